@@ -1,0 +1,52 @@
+// The driver table: allocation and the two builders.
+#include "graphics/driver.h"
+
+#include "graphics/blend.h"
+#include "graphics/directx.h"
+#include "graphics/dx_init.h"
+#include "graphics/dx_mat.h"
+#include "graphics/dx_view.h"
+#include "mem/mem.h"
+
+static const char SRC[] = "lib/src/graphics/driver";
+
+driver_table *driver_table_alloc(void)
+{
+    return static_cast<driver_table *>(mem_calloc(1, sizeof(driver_table), SRC, __LINE__));
+}
+
+void driver_table_free(driver_table *table)
+{
+    if (table)
+        mem_free(table, SRC, __LINE__);
+}
+
+// Slots whose routines are not built yet stay null; the wrappers skip a null slot.
+driver_table *driver_table_build_d3d(app_record *app)
+{
+    driver_table *t = driver_table_alloc();
+    if (!t)
+        return nullptr;
+    t->create = dx_driver_init;
+    t->destroy = dx_driver_shutdown;
+    t->lock_surface = dx_lock_surface;
+    t->unlock_surface = dx_unlock_surface;
+    t->flip = dx_flip;
+    t->clear = d3d_clear;
+    t->clear_all = d3d_clear_all;
+    t->set_viewport = d3d_set_viewport;
+    t->set_clear_color = d3d_set_background;
+    t->set_matrix = d3d_set_matrix;
+    t->get_blend_desc = d3d_get_blend_desc;
+    return t;
+}
+
+driver_table *driver_table_build_sw(app_record *app)
+{
+    driver_table *t = driver_table_alloc();
+    if (!t)
+        return nullptr;
+    t->lock_surface = dx_lock_surface;
+    t->unlock_surface = dx_unlock_surface;
+    return t;
+}

@@ -1,0 +1,1033 @@
+// The OpenGL layer of the host display: one 3.3 core context in the SDL window, render
+// targets as framebuffers whose rows run top-down (target y is screen y), textures as
+// raw pixel values decoded in the shader (palettes, colour keys and formats exactly),
+// and the device's draw with its render states.
+#include <epoxy/gl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "host/host_display_internal.h"
+
+namespace {
+
+std::thread::id g_thread;
+
+struct gl_program {
+    GLuint program;
+    GLint kind, mvp, target, vp_map, vp_z, unlit_color;
+    GLint flat, perspective, tex, texels, palette, tex_size, masks, shifts, maxima, linear,
+        address, key, key_range, tex_blend, tex_alpha, specular, fog, fog_color, alpha_func,
+        alpha_ref;
+};
+
+gl_program g_prog;
+GLuint g_vao, g_vbo, g_ebo;
+
+const char VERTEX_SHADER[] = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in float a_w;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_spec;
+layout(location = 4) in vec2 a_uv;
+uniform int u_kind;
+uniform mat4 u_mvp;
+uniform vec2 u_target;
+uniform vec4 u_vp_map;
+uniform vec2 u_vp_z;
+uniform vec4 u_unlit_color;
+out vec4 v_color;
+flat out vec4 v_color_flat;
+out vec4 v_spec;
+flat out vec4 v_spec_flat;
+out vec2 v_uv;
+noperspective out vec2 v_uv_affine;
+void main() {
+    vec4 color = a_color;
+    vec4 spec = a_spec;
+    if (u_kind == 3) {
+        float w = (a_w > 0.0 && !isinf(a_w)) ? 1.0 / a_w : 1.0;
+        vec2 ndc = 2.0 * (a_pos.xy + 0.5) / u_target - 1.0;
+        gl_Position = vec4(ndc * w, (2.0 * a_pos.z - 1.0) * w, w);
+    } else {
+        vec4 c = u_mvp * vec4(a_pos, 1.0);
+        float x = (2.0 * (u_vp_map.x + 0.5) / u_target.x - 1.0) * c.w + (2.0 * u_vp_map.z / u_target.x) * c.x;
+        float y = (2.0 * (u_vp_map.y + 0.5) / u_target.y - 1.0) * c.w - (2.0 * u_vp_map.w / u_target.y) * c.y;
+        float z = 2.0 * u_vp_z.x * c.w + 2.0 * (u_vp_z.y - u_vp_z.x) * c.z - c.w;
+        gl_Position = vec4(x, y, z, c.w);
+        if (u_kind == 1) {
+            color = u_unlit_color;
+            spec = vec4(0.0, 0.0, 0.0, 1.0);
+        }
+    }
+    v_color = color;
+    v_color_flat = color;
+    v_spec = spec;
+    v_spec_flat = spec;
+    v_uv = a_uv;
+    v_uv_affine = a_uv;
+}
+)";
+
+const char FRAGMENT_SHADER[] = R"(#version 330 core
+in vec4 v_color;
+flat in vec4 v_color_flat;
+in vec4 v_spec;
+flat in vec4 v_spec_flat;
+in vec2 v_uv;
+noperspective in vec2 v_uv_affine;
+uniform int u_flat;
+uniform int u_perspective;
+uniform int u_tex;
+uniform usampler2D u_texels;
+uniform sampler2D u_palette;
+uniform ivec2 u_tex_size;
+uniform uvec4 u_masks;
+uniform uvec4 u_shifts;
+uniform vec4 u_maxima;
+uniform int u_linear;
+uniform ivec2 u_address;
+uniform int u_key;
+uniform uvec2 u_key_range;
+uniform int u_tex_blend;
+uniform int u_tex_alpha;
+uniform int u_specular;
+uniform int u_fog;
+uniform vec3 u_fog_color;
+uniform int u_alpha_func;
+uniform float u_alpha_ref;
+out vec4 o_color;
+
+int address(int i, int n, int mode) {
+    if (mode == 3) return clamp(i, 0, n - 1);
+    if (mode == 2) {
+        int p = 2 * n;
+        int m = ((i % p) + p) % p;
+        return m < n ? m : p - 1 - m;
+    }
+    return ((i % n) + n) % n;
+}
+uint fetch(ivec2 t) {
+    ivec2 a = ivec2(address(t.x, u_tex_size.x, u_address.x), address(t.y, u_tex_size.y, u_address.y));
+    return texelFetch(u_texels, a, 0).r;
+}
+float channel(uint v, uint mask, uint shift, float maximum, float none) {
+    return maximum > 0.0 ? float((v & mask) >> shift) / maximum : none;
+}
+vec4 decode(uint v) {
+    if (u_tex == 2) return vec4(texelFetch(u_palette, ivec2(int(v & 255u), 0), 0).rgb, 1.0);
+    return vec4(channel(v, u_masks.r, u_shifts.r, u_maxima.r, 0.0),
+                channel(v, u_masks.g, u_shifts.g, u_maxima.g, 0.0),
+                channel(v, u_masks.b, u_shifts.b, u_maxima.b, 0.0),
+                channel(v, u_masks.a, u_shifts.a, u_maxima.a, 1.0));
+}
+bool passes(int f, float a, float r) {
+    if (f == 1) return false;
+    if (f == 2) return a < r;
+    if (f == 3) return a == r;
+    if (f == 4) return a <= r;
+    if (f == 5) return a > r;
+    if (f == 6) return a != r;
+    if (f == 7) return a >= r;
+    return true;
+}
+void main() {
+    vec4 diffuse = u_flat != 0 ? v_color_flat : v_color;
+    vec4 spec = u_flat != 0 ? v_spec_flat : v_spec;
+    vec4 color = diffuse;
+    if (u_tex != 0) {
+        vec2 uv = u_perspective != 0 ? v_uv : v_uv_affine;
+        vec2 p = uv * vec2(u_tex_size);
+        uint v = fetch(ivec2(floor(p)));
+        if (u_key != 0 && v >= u_key_range.x && v <= u_key_range.y) discard;
+        vec4 t;
+        if (u_linear != 0) {
+            vec2 q = p - 0.5;
+            ivec2 b = ivec2(floor(q));
+            vec2 f = q - vec2(b);
+            vec4 t00 = decode(fetch(b));
+            vec4 t10 = decode(fetch(b + ivec2(1, 0)));
+            vec4 t01 = decode(fetch(b + ivec2(0, 1)));
+            vec4 t11 = decode(fetch(b + ivec2(1, 1)));
+            t = mix(mix(t00, t10, f.x), mix(t01, t11, f.x), f.y);
+        } else {
+            t = decode(v);
+        }
+        if (u_tex_blend == 2 || u_tex_blend == 6) {
+            color = vec4(t.rgb * diffuse.rgb, u_tex_alpha != 0 ? t.a : diffuse.a);
+        } else if (u_tex_blend == 4) {
+            color = t * diffuse;
+        } else if (u_tex_blend == 3) {
+            color = vec4(mix(diffuse.rgb, t.rgb, t.a), diffuse.a);
+        } else if (u_tex_blend == 8) {
+            color = vec4(min(t.rgb + diffuse.rgb, vec3(1.0)), diffuse.a);
+        } else {
+            color = vec4(t.rgb, u_tex_alpha != 0 ? t.a : 1.0);
+        }
+    }
+    if (u_specular != 0) color.rgb = min(color.rgb + spec.rgb, vec3(1.0));
+    if (u_fog != 0) color.rgb = mix(u_fog_color, color.rgb, spec.a);
+    if (!passes(u_alpha_func, floor(color.a * 255.0 + 0.5), u_alpha_ref)) discard;
+    o_color = color;
+}
+)";
+
+void report(const char *text)
+{
+    fputs(text, stderr);
+}
+
+GLuint compile(GLenum type, const char *source)
+{
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        report("host display: shader compile failed:\n");
+        report(log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+int build_program(void)
+{
+    GLuint vs = compile(GL_VERTEX_SHADER, VERTEX_SHADER);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
+    if (!vs || !fs)
+        return 0;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        report("host display: shader link failed:\n");
+        report(log);
+        glDeleteProgram(p);
+        return 0;
+    }
+    gl_program &g = g_prog;
+    g.program = p;
+#define U(field, name) g.field = glGetUniformLocation(p, name)
+    U(kind, "u_kind");
+    U(mvp, "u_mvp");
+    U(target, "u_target");
+    U(vp_map, "u_vp_map");
+    U(vp_z, "u_vp_z");
+    U(unlit_color, "u_unlit_color");
+    U(flat, "u_flat");
+    U(perspective, "u_perspective");
+    U(tex, "u_tex");
+    U(texels, "u_texels");
+    U(palette, "u_palette");
+    U(tex_size, "u_tex_size");
+    U(masks, "u_masks");
+    U(shifts, "u_shifts");
+    U(maxima, "u_maxima");
+    U(linear, "u_linear");
+    U(address, "u_address");
+    U(key, "u_key");
+    U(key_range, "u_key_range");
+    U(tex_blend, "u_tex_blend");
+    U(tex_alpha, "u_tex_alpha");
+    U(specular, "u_specular");
+    U(fog, "u_fog");
+    U(fog_color, "u_fog_color");
+    U(alpha_func, "u_alpha_func");
+    U(alpha_ref, "u_alpha_ref");
+#undef U
+    glUseProgram(p);
+    glUniform1i(g.texels, 0);
+    glUniform1i(g.palette, 1);
+    return 1;
+}
+
+bool current(uint32_t generation)
+{
+    return generation == host_display().generation;
+}
+
+void forget_names(host_surface *s)
+{
+    s->gl_color = s->gl_fbo = s->gl_depth = s->gl_tex = 0;
+    s->gl_fbo_color = s->gl_fbo_depth = 0;
+    s->gl_generation = host_display().generation;
+}
+
+GLenum depth_format(uint32_t bits)
+{
+    return bits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
+}
+
+// How a target's memory is laid out for OpenGL.
+void target_transfer(const host_surface *s, GLenum *format, GLenum *type)
+{
+    if (s->bytes_per_pixel == 4) {
+        *format = GL_BGRA;
+        *type = GL_UNSIGNED_BYTE;
+    } else {
+        *format = GL_RGB;
+        *type = GL_UNSIGNED_SHORT_5_6_5;
+    }
+}
+
+void row_length(GLenum which, const host_surface *s)
+{
+    glPixelStorei(which == GL_PACK_ROW_LENGTH ? GL_PACK_ALIGNMENT : GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(which, s->pitch / s->bytes_per_pixel);
+}
+
+int ensure_depth(host_surface *z)
+{
+    if (!current(z->gl_generation))
+        forget_names(z);
+    if (z->gl_depth)
+        return 1;
+    glGenRenderbuffers(1, &z->gl_depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, z->gl_depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, depth_format(z->zbits), z->width, z->height);
+    return z->gl_depth != 0;
+}
+
+int ensure_target(host_surface *s)
+{
+    if (!current(s->gl_generation))
+        forget_names(s);
+    if (!s->gl_color) {
+        glGenTextures(1, &s->gl_color);
+        glBindTexture(GL_TEXTURE_2D, s->gl_color);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width, s->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        s->cpu_dirty = 1;  // a new colour buffer starts as the memory says
+    }
+    if (!s->gl_fbo)
+        glGenFramebuffers(1, &s->gl_fbo);
+    GLuint depth = 0;
+    if (s->zbuffer) {
+        if (!ensure_depth(s->zbuffer))
+            return 0;
+        depth = s->zbuffer->gl_depth;
+    }
+    if (s->gl_fbo_color != s->gl_color || s->gl_fbo_depth != depth) {
+        glBindFramebuffer(GL_FRAMEBUFFER, s->gl_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s->gl_color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            report("host display: render target incomplete\n");
+            return 0;
+        }
+        s->gl_fbo_color = s->gl_color;
+        s->gl_fbo_depth = depth;
+    }
+    return 1;
+}
+
+// A surface's raw pixel values as an integer texture, refreshed when the memory changed.
+int ensure_raw(host_surface *s, int force)
+{
+    if (!current(s->gl_generation))
+        forget_names(s);
+    int fresh = 0;
+    if (!s->gl_tex) {
+        glGenTextures(1, &s->gl_tex);
+        fresh = 1;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, s->gl_tex);
+    int dirty = s->gl_target ? 0 : s->cpu_dirty.exchange(0);
+    if (fresh || dirty || force) {
+        GLenum internal = GL_R8UI, type = GL_UNSIGNED_BYTE;
+        if (s->bytes_per_pixel == 2) {
+            internal = GL_R16UI;
+            type = GL_UNSIGNED_SHORT;
+        } else if (s->bytes_per_pixel == 4) {
+            internal = GL_R32UI;
+            type = GL_UNSIGNED_INT;
+        }
+        row_length(GL_UNPACK_ROW_LENGTH, s);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), s->width, s->height, 0, GL_RED_INTEGER, type,
+                     s->memory);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    }
+    return 1;
+}
+
+void bind_palette(host_palette *p)
+{
+    glActiveTexture(GL_TEXTURE1);
+    // A palettised texture without a palette shows black.
+    static GLuint black = 0;
+    if (!p) {
+        static uint32_t black_generation = 0;
+        if (!black || black_generation != host_display().generation) {
+            uint8_t zeros[256 * 4] = {};
+            glGenTextures(1, &black);
+            glBindTexture(GL_TEXTURE_2D, black);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, zeros);
+            black_generation = host_display().generation;
+        }
+        glBindTexture(GL_TEXTURE_2D, black);
+        glActiveTexture(GL_TEXTURE0);
+        return;
+    }
+    if (!current(p->gl_generation)) {
+        p->gl_tex = 0;
+        p->gl_generation = host_display().generation;
+    }
+    int fresh = 0;
+    if (!p->gl_tex) {
+        glGenTextures(1, &p->gl_tex);
+        fresh = 1;
+    }
+    glBindTexture(GL_TEXTURE_2D, p->gl_tex);
+    if (p->dirty.exchange(0) || fresh) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, p->entries);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+int bit_lowest(uint32_t v)
+{
+    if (!v)
+        return 0;
+    int i = 0;
+    while (!(v & 1u)) {
+        v >>= 1;
+        i++;
+    }
+    return i;
+}
+
+// Uniforms that decode a surface's pixel values; returns the texture mode (1 direct, 2
+// palette).
+int texture_uniforms(host_surface *s)
+{
+    const host_ddpixelformat &f = s->format;
+    int mode = (f.flags & HOST_DDPF_PALETTEINDEXED8) ? 2 : 1;
+    ensure_raw(s, 0);
+    bind_palette(mode == 2 ? s->palette : nullptr);
+    uint32_t masks[4] = {f.r_mask, f.g_mask, f.b_mask, f.a_mask};
+    GLuint shifts[4];
+    float maxima[4];
+    for (int i = 0; i < 4; i++) {
+        shifts[i] = GLuint(bit_lowest(masks[i]));
+        maxima[i] = mode == 1 ? float(masks[i] >> shifts[i]) : 0.0f;
+    }
+    glUniform1i(g_prog.tex, mode);
+    glUniform2i(g_prog.tex_size, s->width, s->height);
+    glUniform4ui(g_prog.masks, masks[0], masks[1], masks[2], masks[3]);
+    glUniform4ui(g_prog.shifts, shifts[0], shifts[1], shifts[2], shifts[3]);
+    glUniform4f(g_prog.maxima, maxima[0], maxima[1], maxima[2], maxima[3]);
+    glUniform1i(g_prog.tex_alpha, mode == 1 && f.a_mask ? 1 : 0);
+    return mode;
+}
+
+void use_program(void)
+{
+    glUseProgram(g_prog.program);
+    glBindVertexArray(g_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g_vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_ebo);
+}
+
+GLenum blend_factor(uint32_t v, bool src)
+{
+    switch (v) {
+    case HOST_D3DBLEND_ZERO: return GL_ZERO;
+    case HOST_D3DBLEND_ONE: return GL_ONE;
+    case HOST_D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case HOST_D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case HOST_D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case HOST_D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case HOST_D3DBLEND_DESTALPHA: return GL_ONE;   // the target keeps no alpha: it reads 1
+    case HOST_D3DBLEND_INVDESTALPHA: return GL_ZERO;
+    case HOST_D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
+    case HOST_D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case HOST_D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    case HOST_D3DBLEND_BOTHSRCALPHA: return src ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
+    case HOST_D3DBLEND_BOTHINVSRCALPHA: return src ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+    default: return src ? GL_ONE : GL_ZERO;
+    }
+}
+
+GLenum compare_func(uint32_t v)
+{
+    switch (v) {
+    case HOST_D3DCMP_NEVER: return GL_NEVER;
+    case HOST_D3DCMP_LESS: return GL_LESS;
+    case HOST_D3DCMP_EQUAL: return GL_EQUAL;
+    case HOST_D3DCMP_LESSEQUAL: return GL_LEQUAL;
+    case HOST_D3DCMP_GREATER: return GL_GREATER;
+    case HOST_D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
+    case HOST_D3DCMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+    }
+}
+
+GLenum primitive_mode(uint32_t type)
+{
+    switch (type) {
+    case HOST_D3DPT_POINTLIST: return GL_POINTS;
+    case HOST_D3DPT_LINELIST: return GL_LINES;
+    case HOST_D3DPT_LINESTRIP: return GL_LINE_STRIP;
+    case HOST_D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    case HOST_D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+    default: return GL_TRIANGLES;
+    }
+}
+
+void matrix_multiply(const float_matrix &a, const float_matrix &b, float_matrix *out)
+{
+    float_matrix r;
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; k++)
+                sum += a.m[i][k] * b.m[k][j];
+            r.m[i][j] = sum;
+        }
+    *out = r;
+}
+
+void color_of(uint32_t c, float *out)
+{
+    out[0] = float((c >> 16) & 0xFF) / 255.0f;
+    out[1] = float((c >> 8) & 0xFF) / 255.0f;
+    out[2] = float(c & 0xFF) / 255.0f;
+    out[3] = float(c >> 24) / 255.0f;
+}
+
+void upload_vertices(const void *vertices, uint32_t count)
+{
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count) * 32, vertices, GL_STREAM_DRAW);
+}
+
+// Cylindrical wrapping: each triangle's coordinates take the short way round.
+std::vector<uint8_t> wrap_triangles(uint32_t primitive_type, const uint8_t *vertices,
+                                    uint32_t vertex_count, const uint16_t *indices,
+                                    uint32_t index_count, int wrap_u, int wrap_v)
+{
+    std::vector<uint32_t> order;
+    uint32_t n = indices ? index_count : vertex_count;
+    auto at = [&](uint32_t i) { return indices ? uint32_t(indices[i]) : i; };
+    if (primitive_type == HOST_D3DPT_TRIANGLELIST) {
+        for (uint32_t i = 0; i + 2 < n; i += 3)
+            order.insert(order.end(), {at(i), at(i + 1), at(i + 2)});
+    } else if (primitive_type == HOST_D3DPT_TRIANGLESTRIP) {
+        for (uint32_t i = 0; i + 2 < n; i++) {
+            if (i & 1)
+                order.insert(order.end(), {at(i + 1), at(i), at(i + 2)});
+            else
+                order.insert(order.end(), {at(i), at(i + 1), at(i + 2)});
+        }
+    } else {
+        for (uint32_t i = 1; i + 1 < n; i++)
+            order.insert(order.end(), {at(i), at(i + 1), at(0)});
+    }
+    std::vector<uint8_t> out(order.size() * 32);
+    for (size_t t = 0; t < order.size(); t += 3) {
+        float *first = nullptr;
+        for (size_t k = 0; k < 3; k++) {
+            uint8_t *dst = &out[(t + k) * 32];
+            memcpy(dst, vertices + size_t(order[t + k]) * 32, 32);
+            auto *uv = reinterpret_cast<float *>(dst + 24);
+            if (!first) {
+                first = uv;
+                continue;
+            }
+            for (int c = 0; c < 2; c++) {
+                if (!(c == 0 ? wrap_u : wrap_v))
+                    continue;
+                float d = uv[c] - first[c];
+                if (d > 0.5f)
+                    uv[c] -= 1.0f;
+                else if (d < -0.5f)
+                    uv[c] += 1.0f;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// --- context -----------------------------------------------------------------------
+
+int hgl_on_thread(void)
+{
+    return host_display().gl_ready && std::this_thread::get_id() == g_thread;
+}
+
+int hgl_create_context(SDL_Window *window)
+{
+    host_display_state &d = host_display();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        char line[256];
+        snprintf(line, sizeof line, "host display: no OpenGL 3.3 context: %s\n", SDL_GetError());
+        report(line);
+        return 0;
+    }
+    SDL_GL_MakeCurrent(window, context);
+    d.window = window;
+    d.context = context;
+    d.generation++;
+    g_thread = std::this_thread::get_id();
+    if (!build_program()) {
+        SDL_GL_DeleteContext(context);
+        d.context = nullptr;
+        d.window = nullptr;
+        return 0;
+    }
+    glGenVertexArrays(1, &g_vao);
+    glGenBuffers(1, &g_vbo);
+    glGenBuffers(1, &g_ebo);
+    glBindVertexArray(g_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g_vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_ebo);
+    auto offset = [](size_t n) { return reinterpret_cast<const void *>(n); };
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, offset(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, 32, offset(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 32, offset(16));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 32, offset(20));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, 32, offset(24));
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+    glFrontFace(GL_CCW);
+    glDisable(GL_DITHER);
+    SDL_GL_SetSwapInterval(0);
+    d.gl_ready = 1;
+    return 1;
+}
+
+void hgl_destroy_context(void)
+{
+    host_display_state &d = host_display();
+    if (!d.gl_ready)
+        return;
+    if (hgl_on_thread()) {
+        hgl_collect_garbage();
+        glDeleteProgram(g_prog.program);
+        glDeleteVertexArrays(1, &g_vao);
+        glDeleteBuffers(1, &g_vbo);
+        glDeleteBuffers(1, &g_ebo);
+        SDL_GL_MakeCurrent(d.window, nullptr);
+    }
+    SDL_GL_DeleteContext(d.context);
+    d.context = nullptr;
+    d.window = nullptr;
+    d.gl_ready = 0;
+    d.generation++;  // every name made so far is gone with the context
+    d.garbage_textures.clear();
+    d.garbage_framebuffers.clear();
+    d.garbage_renderbuffers.clear();
+}
+
+void hgl_collect_garbage(void)
+{
+    host_display_state &d = host_display();
+    if (!d.garbage_textures.empty()) {
+        glDeleteTextures(GLsizei(d.garbage_textures.size()), d.garbage_textures.data());
+        d.garbage_textures.clear();
+    }
+    if (!d.garbage_framebuffers.empty()) {
+        glDeleteFramebuffers(GLsizei(d.garbage_framebuffers.size()), d.garbage_framebuffers.data());
+        d.garbage_framebuffers.clear();
+    }
+    if (!d.garbage_renderbuffers.empty()) {
+        glDeleteRenderbuffers(GLsizei(d.garbage_renderbuffers.size()),
+                              d.garbage_renderbuffers.data());
+        d.garbage_renderbuffers.clear();
+    }
+}
+
+void hgl_release_surface(host_surface *s)
+{
+    host_display_state &d = host_display();
+    if (d.gl_ready && current(s->gl_generation)) {
+        // Names are deleted on the context's thread, at its next draw or present.
+        if (s->gl_color)
+            d.garbage_textures.push_back(s->gl_color);
+        if (s->gl_tex)
+            d.garbage_textures.push_back(s->gl_tex);
+        if (s->gl_fbo)
+            d.garbage_framebuffers.push_back(s->gl_fbo);
+        if (s->gl_depth)
+            d.garbage_renderbuffers.push_back(s->gl_depth);
+        if (hgl_on_thread())
+            hgl_collect_garbage();
+    }
+    if (s->gl_color)
+        s->cpu_dirty = 1;  // the memory is all that is left of the pixels
+    forget_names(s);
+}
+
+void hgl_release_palette(host_palette *p)
+{
+    host_display_state &d = host_display();
+    if (d.gl_ready && current(p->gl_generation) && p->gl_tex) {
+        d.garbage_textures.push_back(p->gl_tex);
+        if (hgl_on_thread())
+            hgl_collect_garbage();
+    }
+    p->gl_tex = 0;
+}
+
+// --- targets -----------------------------------------------------------------------
+
+int hgl_target_prepare(host_surface *s)
+{
+    if (!ensure_target(s))
+        return 0;
+    if (s->cpu_dirty.exchange(0)) {
+        GLenum format, type;
+        target_transfer(s, &format, &type);
+        glBindTexture(GL_TEXTURE_2D, s->gl_color);
+        row_length(GL_UNPACK_ROW_LENGTH, s);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, s->width, s->height, format, type, s->memory);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        s->gpu_newer = 0;
+    }
+    return 1;
+}
+
+int hgl_target_read(host_surface *s)
+{
+    if (!hgl_target_prepare(s))
+        return 0;
+    if (!s->gpu_newer)
+        return 1;
+    GLenum format, type;
+    target_transfer(s, &format, &type);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s->gl_fbo);
+    row_length(GL_PACK_ROW_LENGTH, s);
+    glReadPixels(0, 0, s->width, s->height, format, type, s->memory);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    s->gpu_newer = 0;
+    return 1;
+}
+
+void hgl_chain_reattach(host_surface *root)
+{
+    for (host_surface *s = root; s; s = s->chain_next)
+        if (s->gl_color || s->gl_fbo)
+            ensure_target(s);
+}
+
+int hgl_present(host_surface *front)
+{
+    host_display_state &d = host_display();
+    if (!hgl_target_prepare(front))
+        return 0;
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(d.window, &dw, &dh);
+    if (dw < 1 || dh < 1) {
+        dw = front->width;
+        dh = front->height;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, front->gl_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    // Target rows run top-down; the window's run bottom-up.
+    glBlitFramebuffer(0, 0, front->width, front->height, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
+                      (dw == front->width && dh == front->height) ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(d.window);
+    hgl_collect_garbage();
+    return 1;
+}
+
+int hgl_clear(host_surface *t, const host_d3d_rect *rects, uint32_t count, uint32_t flags,
+              const float *rgba, float depth)
+{
+    bool whole = false;
+    for (uint32_t i = 0; i < count; i++)
+        if (rects[i].x1 <= 0 && rects[i].y1 <= 0 && rects[i].x2 >= t->width &&
+            rects[i].y2 >= t->height)
+            whole = true;
+    if (!ensure_target(t))
+        return 0;
+    if (whole && (flags & HOST_D3DCLEAR_TARGET))
+        t->cpu_dirty = 0;  // the pending memory would be covered at once
+    if (!hgl_target_prepare(t))
+        return 0;
+    GLbitfield mask = 0;
+    if (flags & HOST_D3DCLEAR_TARGET)
+        mask |= GL_COLOR_BUFFER_BIT;
+    if ((flags & HOST_D3DCLEAR_ZBUFFER) && t->zbuffer)
+        mask |= GL_DEPTH_BUFFER_BIT;
+    if (!mask)
+        return 1;
+    glBindFramebuffer(GL_FRAMEBUFFER, t->gl_fbo);
+    glViewport(0, 0, t->width, t->height);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(rgba[0], rgba[1], rgba[2], 1.0f);
+    glClearDepth(depth);
+    glEnable(GL_SCISSOR_TEST);
+    for (uint32_t i = 0; i < count; i++) {
+        int x1 = rects[i].x1 < 0 ? 0 : rects[i].x1;
+        int y1 = rects[i].y1 < 0 ? 0 : rects[i].y1;
+        int x2 = rects[i].x2 > t->width ? t->width : rects[i].x2;
+        int y2 = rects[i].y2 > t->height ? t->height : rects[i].y2;
+        if (x1 >= x2 || y1 >= y2)
+            continue;
+        glScissor(x1, y1, x2 - x1, y2 - y1);
+        glClear(mask);
+    }
+    if (mask & GL_COLOR_BUFFER_BIT)
+        t->gpu_newer = 1;
+    return 1;
+}
+
+int hgl_fill(host_surface *t, const host_rect *r, uint32_t value)
+{
+    const host_ddpixelformat &f = t->format;
+    uint32_t masks[3] = {f.r_mask, f.g_mask, f.b_mask};
+    float rgba[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (int i = 0; i < 3; i++) {
+        int shift = bit_lowest(masks[i]);
+        uint32_t maximum = masks[i] >> shift;
+        if (maximum)
+            rgba[i] = float((value & masks[i]) >> shift) / float(maximum);
+    }
+    host_d3d_rect rect = {r->left, r->top, r->right, r->bottom};
+    return hgl_clear(t, &rect, 1, HOST_D3DCLEAR_TARGET, rgba, 1.0f);
+}
+
+int hgl_blit(host_surface *dest, const host_rect *dr, host_surface *src, const host_rect *sr,
+             int key, const host_color_key *color_key)
+{
+    if (!hgl_target_prepare(dest))
+        return 0;
+    if (src->gl_target && !key && src != dest) {
+        if (!hgl_target_prepare(src))
+            return 0;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, src->gl_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dest->gl_fbo);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(sr->left, sr->top, sr->right, sr->bottom, dr->left, dr->top, dr->right,
+                          dr->bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        dest->gpu_newer = 1;
+        return 1;
+    }
+    // Otherwise the source's pixel values are drawn as a textured quad.
+    int force = 0;
+    if (src->gl_target) {
+        if (!hgl_target_read(src))
+            return 0;
+        force = 1;
+    }
+    use_program();
+    if (force)
+        ensure_raw(src, 1);
+    texture_uniforms(src);
+    glBindFramebuffer(GL_FRAMEBUFFER, dest->gl_fbo);
+    glViewport(0, 0, dest->width, dest->height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_DEPTH_CLAMP);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    glUniform1i(g_prog.kind, 3);
+    glUniform2f(g_prog.target, float(dest->width), float(dest->height));
+    glUniform1i(g_prog.flat, 0);
+    glUniform1i(g_prog.perspective, 1);
+    glUniform1i(g_prog.linear, 0);
+    glUniform2i(g_prog.address, HOST_D3DTADDRESS_CLAMP, HOST_D3DTADDRESS_CLAMP);
+    glUniform1i(g_prog.key, key);
+    glUniform2ui(g_prog.key_range, color_key->low, color_key->high);
+    glUniform1i(g_prog.tex_blend, HOST_D3DTBLEND_COPY);
+    glUniform1i(g_prog.specular, 0);
+    glUniform1i(g_prog.fog, 0);
+    glUniform1i(g_prog.alpha_func, HOST_D3DCMP_ALWAYS);
+    float u0 = float(sr->left) / float(src->width), u1 = float(sr->right) / float(src->width);
+    float v0 = float(sr->top) / float(src->height), v1 = float(sr->bottom) / float(src->height);
+    float x0 = float(dr->left), x1 = float(dr->right), y0 = float(dr->top), y1 = float(dr->bottom);
+    host_d3d_tlvertex quad[4] = {
+        {x0, y0, 0.0f, 1.0f, 0xFFFFFFFFu, 0xFF000000u, u0, v0},
+        {x1, y0, 0.0f, 1.0f, 0xFFFFFFFFu, 0xFF000000u, u1, v0},
+        {x1, y1, 0.0f, 1.0f, 0xFFFFFFFFu, 0xFF000000u, u1, v1},
+        {x0, y1, 0.0f, 1.0f, 0xFFFFFFFFu, 0xFF000000u, u0, v1},
+    };
+    // Texel centres: the quad's edges are pixel edges, so shift them back half a pixel.
+    for (auto &v : quad) {
+        v.sx -= 0.5f;
+        v.sy -= 0.5f;
+    }
+    upload_vertices(quad, 4);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    dest->gpu_newer = 1;
+    return 1;
+}
+
+// --- drawing -----------------------------------------------------------------------
+
+uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex_type,
+                  const void *vertices, uint32_t vertex_count, int indexed, const uint16_t *indices,
+                  uint32_t index_count, uint32_t flags)
+{
+    host_surface *t = dev->target;
+    uint32_t count = indexed ? index_count : vertex_count;
+    if (!count)
+        return HOST_DD_OK;
+    if (!hgl_target_prepare(t))
+        return HOST_DDERR_GENERIC;
+    hgl_collect_garbage();
+    const uint32_t *s = dev->states;
+    use_program();
+    glBindFramebuffer(GL_FRAMEBUFFER, t->gl_fbo);
+    glViewport(0, 0, t->width, t->height);
+
+    host_viewport_map map;
+    host_viewport_mapping(dev->current_viewport, &map);
+    glEnable(GL_SCISSOR_TEST);
+    if (flags & HOST_D3DDP_DONOTCLIP)
+        glScissor(0, 0, t->width, t->height);
+    else if (vertex_type == HOST_D3DVT_TLVERTEX)
+        glScissor(map.rect_x, map.rect_y, map.rect_w, map.rect_h);
+    else
+        glScissor(map.clip_x0, map.clip_y0, map.clip_x1 - map.clip_x0, map.clip_y1 - map.clip_y0);
+
+    if (s[HOST_D3DRS_ZENABLE] && t->zbuffer) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(compare_func(s[HOST_D3DRS_ZFUNC]));
+        glDepthMask(s[HOST_D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    if (vertex_type == HOST_D3DVT_TLVERTEX)
+        glEnable(GL_DEPTH_CLAMP);
+    else
+        glDisable(GL_DEPTH_CLAMP);
+    // Screen-clockwise triangles are counter-clockwise on the target, whose y runs down.
+    switch (s[HOST_D3DRS_CULLMODE]) {
+    case HOST_D3DCULL_CW:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        break;
+    case HOST_D3DCULL_CCW:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        break;
+    default: glDisable(GL_CULL_FACE); break;
+    }
+    if (s[HOST_D3DRS_ALPHABLENDENABLE]) {
+        glEnable(GL_BLEND);
+        glBlendFunc(blend_factor(s[HOST_D3DRS_SRCBLEND], true),
+                    blend_factor(s[HOST_D3DRS_DESTBLEND], false));
+    } else {
+        glDisable(GL_BLEND);
+    }
+    uint32_t fill = s[HOST_D3DRS_FILLMODE];
+    glPolygonMode(GL_FRONT_AND_BACK, fill == HOST_D3DFILL_WIREFRAME ? GL_LINE
+                                     : fill == HOST_D3DFILL_POINT   ? GL_POINT
+                                                                    : GL_FILL);
+    if (s[HOST_D3DRS_DITHERENABLE])
+        glEnable(GL_DITHER);
+    else
+        glDisable(GL_DITHER);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+
+    glUniform1i(g_prog.kind, int(vertex_type));
+    glUniform2f(g_prog.target, float(t->width), float(t->height));
+    float_matrix wv, mvp;
+    matrix_multiply(dev->world, dev->view, &wv);
+    matrix_multiply(wv, dev->projection, &mvp);
+    glUniformMatrix4fv(g_prog.mvp, 1, GL_FALSE, &mvp.m[0][0]);
+    glUniform4f(g_prog.vp_map, map.ox, map.oy, map.sx, map.sy);
+    glUniform2f(g_prog.vp_z, map.min_z, map.max_z);
+    float unlit[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    if (host_d3d_material *m = host_material_by_handle(dev->material_handle)) {
+        float ambient[4];
+        color_of(dev->ambient, ambient);
+        const host_d3d_material_desc &md = m->desc;
+        unlit[0] = fminf(1.0f, md.ambient.r * ambient[0] + md.emissive.r);
+        unlit[1] = fminf(1.0f, md.ambient.g * ambient[1] + md.emissive.g);
+        unlit[2] = fminf(1.0f, md.ambient.b * ambient[2] + md.emissive.b);
+        unlit[3] = md.diffuse.a;
+    }
+    glUniform4f(g_prog.unlit_color, unlit[0], unlit[1], unlit[2], unlit[3]);
+    glUniform1i(g_prog.flat, s[HOST_D3DRS_SHADEMODE] == HOST_D3DSHADE_FLAT ? 1 : 0);
+    glUniform1i(g_prog.perspective, s[HOST_D3DRS_TEXTUREPERSPECTIVE] ? 1 : 0);
+
+    host_surface *tex = host_texture_by_handle(s[HOST_D3DRS_TEXTUREHANDLE]);
+    if (tex) {
+        texture_uniforms(tex);
+        int linear = s[HOST_D3DRS_TEXTUREMAG] == HOST_D3DFILTER_LINEAR;
+        glUniform1i(g_prog.linear, linear);
+        glUniform2i(g_prog.address, int(s[HOST_D3DRS_TEXTUREADDRESSU]),
+                    int(s[HOST_D3DRS_TEXTUREADDRESSV]));
+        int key = s[HOST_D3DRS_COLORKEYENABLE] && tex->has_src_key;
+        glUniform1i(g_prog.key, key);
+        glUniform2ui(g_prog.key_range, tex->src_key.low, tex->src_key.high);
+        glUniform1i(g_prog.tex_blend, int(s[HOST_D3DRS_TEXTUREMAPBLEND]));
+    } else {
+        glUniform1i(g_prog.tex, 0);
+        glUniform1i(g_prog.key, 0);
+    }
+    glUniform1i(g_prog.specular, s[HOST_D3DRS_SPECULARENABLE] ? 1 : 0);
+    glUniform1i(g_prog.fog, s[HOST_D3DRS_FOGENABLE] ? 1 : 0);
+    float fog[4];
+    color_of(s[HOST_D3DRS_FOGCOLOR], fog);
+    glUniform3f(g_prog.fog_color, fog[0], fog[1], fog[2]);
+    uint32_t func = s[HOST_D3DRS_ALPHATESTENABLE] ? s[HOST_D3DRS_ALPHAFUNC] : HOST_D3DCMP_ALWAYS;
+    glUniform1i(g_prog.alpha_func, int(func));
+    uint32_t ref = s[HOST_D3DRS_ALPHAREF];
+    glUniform1f(g_prog.alpha_ref, float(ref > 255 ? 255 : ref));
+
+    GLenum mode = primitive_mode(primitive_type);
+    int wrap_u = s[HOST_D3DRS_WRAPU] != 0, wrap_v = s[HOST_D3DRS_WRAPV] != 0;
+    bool triangles = primitive_type >= HOST_D3DPT_TRIANGLELIST;
+    if (tex && triangles && (wrap_u || wrap_v)) {
+        std::vector<uint8_t> expanded =
+            wrap_triangles(primitive_type, static_cast<const uint8_t *>(vertices), vertex_count,
+                           indexed ? indices : nullptr, index_count, wrap_u, wrap_v);
+        if (expanded.empty())
+            return HOST_DD_OK;
+        upload_vertices(expanded.data(), uint32_t(expanded.size() / 32));
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(expanded.size() / 32));
+    } else {
+        upload_vertices(vertices, vertex_count);
+        if (indexed) {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(index_count) * 2, indices,
+                         GL_STREAM_DRAW);
+            glDrawElements(mode, GLsizei(index_count), GL_UNSIGNED_SHORT, nullptr);
+        } else {
+            glDrawArrays(mode, 0, GLsizei(vertex_count));
+        }
+    }
+    t->gpu_newer = 1;
+    return HOST_DD_OK;
+}

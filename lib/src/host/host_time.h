@@ -1,0 +1,25 @@
+// Host clocks and periodic timers: the millisecond clock, the processor cycle counter
+// and multimedia-style periodic timers whose callbacks run on a timer thread.
+#pragma once
+
+#include <cstdint>
+
+// Milliseconds since an arbitrary start, wrapping at 32 bits.
+uint32_t host_time_ms(void);
+// The cycle counter: a monotonic count at HOST_CYCLES_PER_SECOND ticks a second.
+uint64_t host_cycle_counter(void);
+constexpr uint64_t HOST_CYCLES_PER_SECOND = 1000000000ull;
+void host_sleep_ms(uint32_t ms);
+// Offset added to the millisecond clock, so that tests can bring its 32-bit wrap near.
+void host_time_set_offset(uint32_t offset_ms);
+
+// Periodic timers. The callback receives the timer id and the user word; it runs on a
+// timer thread, never on the caller's. Returns the id, 0 on failure.
+using host_timer_proc = void (*)(uint32_t id, uintptr_t user);
+uint32_t host_timer_set(uint32_t period_ms, host_timer_proc proc, uintptr_t user);
+// Stops the timer; returns only after a callback that is running has finished.
+// 1 when the id was live, else 0. Safe to call from inside the timer's own callback.
+int host_timer_kill(uint32_t id);
+// Timer resolution requests: accepted and counted, nothing else.
+int host_timer_begin_period(uint32_t ms);
+int host_timer_end_period(uint32_t ms);

@@ -1,0 +1,18 @@
+// hmdata: one subcommand per data format. Each format's file registers its subcommand
+// with HMDATA_COMMAND; main dispatches on the first argument.
+#pragma once
+
+struct hmdata_command {
+    const char *name;
+    const char *usage; // lines after "hmdata ", each ending in "\n"
+    // argv[0] is the subcommand's name; returns the exit status.
+    int (*run)(int argc, char **argv);
+};
+
+int hmdata_register(const hmdata_command *command);
+// Prints the message and the command's usage to standard error; returns 2.
+int hmdata_usage(const hmdata_command *command, const char *message);
+
+#define HMDATA_COMMAND(id, name, usage, run)                                                       \
+    static const hmdata_command id = {name, usage, run};                                           \
+    static const int id##_registered = hmdata_register(&id)
