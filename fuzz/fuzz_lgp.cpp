@@ -15,13 +15,15 @@
 
 static const char SRC[] = "fuzz/fuzz_lgp";
 
+// The data root: a folder of the working directory, reused by every run (fuzz/run works
+// in the build folder).
 static std::string archive_path() {
     static std::string path;
     if (path.empty()) {
-        char pattern[] = "/tmp/hm_fuzz_XXXXXX";
-        if (!mkdtemp(pattern)) abort();
-        host_set_data_root(pattern);
-        path = std::string(pattern) + "/in.lgp";
+        std::filesystem::path root = std::filesystem::absolute("fuzz_lgp_root");
+        std::filesystem::create_directories(root);
+        host_set_data_root(root.c_str());
+        path = (root / "in.lgp").string();
     }
     return path;
 }

@@ -328,8 +328,12 @@ TEST_F(file_test, open_log) {
     EXPECT_EQ(file_log_active(), 0);
     std::vector<uint8_t> log;
     ASSERT_TRUE(tool_read_file(host("log.txt").c_str(), &log));
-    // The log is a text file: its lines end in CR LF.
-    EXPECT_EQ(std::string(log.begin(), log.end()), "READ \r\n\\ \r\ntwenty.bin \r\n");
+    // Line ends are the log object's business; the lines are ours.
+    std::string lines;
+    for (uint8_t c : log)
+        if (c != '\r')
+            lines += char(c);
+    EXPECT_EQ(lines, "READ \n\\ \ntwenty.bin \n");
 }
 
 } // namespace

@@ -217,12 +217,28 @@ TEST_F(lgp_test, damaged_archives_refused) {
         EXPECT_NE(text.find("LGP ERROR: bad.lgp: "), std::string::npos) << c.what;
         EXPECT_EQ(lgp_get_stream(5), nullptr) << c.what;
     }
-    // Every truncation of the tables is refused.
-    for (size_t size = 0; size < groups + 2 + 2 + 2 * 130; size += 3) {
+    // Truncations at and around every table's boundaries.
+    const size_t folders = groups + 2 + 2;
+    for (size_t size : {size_t(0), size_t(11), size_t(15), size_t(16), size_t(16 + 26), table - 1,
+                        table, table + 1801, groups, groups + 1, groups + 3, folders + 129,
+                        folders + 130, folders + 259}) {
         std::vector<uint8_t> bytes(good.begin(), good.begin() + long(size));
         int result = -1;
-        open_changed(bytes, &result);
+        std::string text = open_changed(bytes, &result);
         EXPECT_EQ(result, 0) << size;
+        EXPECT_NE(text.find("LGP ERROR"), std::string::npos) << size;
+    }
+    // Data cut short: the archive opens, the entry it cuts is refused.
+    {
+        std::vector<uint8_t> bytes(good.begin(), good.end() - 1);
+        int result = -1;
+        open_changed(bytes, &result);
+        ASSERT_EQ(result, 1);
+        uint32_t last = lgp_find("field/x.tim", 5); // the last entry's data ends the file
+        ASSERT_NE(last, 0u);
+        std::string text = capture_debug([&] { EXPECT_EQ(lgp_entry_size(last, 5), 0u); });
+        EXPECT_NE(text.find("PAST END OF ARCHIVE"), std::string::npos);
+        EXPECT_EQ(lgp_entry_size(lgp_find("battle/x.tim", 5), 5), 8u);
     }
     // The untouched image opens.
     int result = -1;

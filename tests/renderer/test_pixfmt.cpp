@@ -3,6 +3,7 @@
 
 #include "graphics/directx.h"
 #include "graphics/pixfmt.h"
+#include "host/host_display.h"
 
 namespace {
 
@@ -63,6 +64,43 @@ TEST(PixelFormat, SetFillsChannelFields) {
     EXPECT_EQ(pf.width, 7);
     EXPECT_EQ(pf.palettised, 1);
     EXPECT_EQ(pf.palette_entries, 3);
+}
+
+TEST(PixelFormat, FromDevicePixelFormat) {
+    pixel_format pf{};
+    host_ddpixelformat rgb = {32, HOST_DDPF_RGB, 0, 16, 0xF800, 0x07E0, 0x001F, 0};
+    pixfmt_from_ddpf(&rgb, &pf);
+    EXPECT_EQ(pf.palettised, 0);
+    EXPECT_EQ(pf.bits_per_pixel, 16);
+    EXPECT_EQ(pf.green_max, 63);
+
+    // Palette flags: the later test wins; a format without the RGB flag keeps the
+    // channel fields it had.
+    host_ddpixelformat pal = {
+        32, HOST_DDPF_PALETTEINDEXED4 | HOST_DDPF_PALETTEINDEXED8 | HOST_DDPF_PALETTEINDEXEDTO8,
+        0,  8,
+        0,  0,
+        0,  0};
+    pixfmt_from_ddpf(&pal, &pf);
+    EXPECT_EQ(pf.palettised, 1);
+    EXPECT_EQ(pf.palette_bits, 8);
+    EXPECT_EQ(pf.indexed_to_8, 1);
+    EXPECT_EQ(pf.bits_per_pixel, 16);
+    EXPECT_EQ(pf.green_max, 63);
+
+    host_ddpixelformat pal4 = {32, HOST_DDPF_PALETTEINDEXED4 | HOST_DDPF_RGB, 0, 4, 0, 0, 0, 0};
+    pixfmt_from_ddpf(&pal4, &pf);
+    EXPECT_EQ(pf.palette_bits, 4);
+    EXPECT_EQ(pf.indexed_to_8, 0);
+    EXPECT_EQ(pf.bytes_per_pixel, 0);
+
+    host_ddpixelformat argb = {
+        32, HOST_DDPF_RGB | HOST_DDPF_ALPHAPIXELS, 0, 16, 0x7C00, 0x03E0, 0x001F, 0x8000};
+    pixfmt_from_ddpf(&argb, &pf);
+    EXPECT_EQ(pf.palettised, 0);
+    EXPECT_EQ(pf.palette_bits, 0);
+    EXPECT_EQ(pf.alpha_bits, 1);
+    EXPECT_EQ(pf.alpha_shift, 15);
 }
 
 TEST(PixelFormat, FromShortDescription) {

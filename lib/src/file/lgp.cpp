@@ -155,8 +155,9 @@ void trim_folder(char *folder) {
     if (n > 0 && is_sep(folder[n - 1])) folder[n - 1] = 0;
 }
 
+// Letters, digits, '_' and '-' all key to a letter.
 int key_valid(int c) {
-    return (c >= 'a' && c <= 'z') || c == 'k' || c == 'l';
+    return c >= 'a' && c <= 'z';
 }
 
 } // namespace

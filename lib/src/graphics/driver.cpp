@@ -10,23 +10,18 @@
 
 static const char SRC[] = "lib/src/graphics/driver";
 
-driver_table *driver_table_alloc(void)
-{
+driver_table *driver_table_alloc(void) {
     return static_cast<driver_table *>(mem_calloc(1, sizeof(driver_table), SRC, __LINE__));
 }
 
-void driver_table_free(driver_table *table)
-{
-    if (table)
-        mem_free(table, SRC, __LINE__);
+void driver_table_free(driver_table *table) {
+    if (table) mem_free(table, SRC, __LINE__);
 }
 
 // Slots whose routines are not built yet stay null; the wrappers skip a null slot.
-driver_table *driver_table_build_d3d(app_record *app)
-{
+driver_table *driver_table_build_d3d(app_record *app) {
     driver_table *t = driver_table_alloc();
-    if (!t)
-        return nullptr;
+    if (!t) return nullptr;
     t->create = dx_driver_init;
     t->destroy = dx_driver_shutdown;
     t->lock_surface = dx_lock_surface;
@@ -41,11 +36,9 @@ driver_table *driver_table_build_d3d(app_record *app)
     return t;
 }
 
-driver_table *driver_table_build_sw(app_record *app)
-{
+driver_table *driver_table_build_sw(app_record *app) {
     driver_table *t = driver_table_alloc();
-    if (!t)
-        return nullptr;
+    if (!t) return nullptr;
     t->lock_surface = dx_lock_surface;
     t->unlock_surface = dx_unlock_surface;
     return t;

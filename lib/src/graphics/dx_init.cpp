@@ -22,22 +22,19 @@ static const char SRC[] = "lib/src/graphics/directx";
 static const uint32_t DDERR_SURFACELOST = 0x887601C2u;
 static const uint32_t DDERR_WASSTILLDRAWING = 0x8876021Cu;
 
-static int64_t cycles_now()
-{
+static int64_t cycles_now() {
     cycle_count c;
     cycle_count_read(&c);
     return int64_t((uint64_t(uint32_t(c.high)) << 32) | c.low);
 }
 
-static void desc_header(host_surface_desc *desc)
-{
+static void desc_header(host_surface_desc *desc) {
     memset(desc, 0, sizeof *desc);
     desc->size = 108;
     desc->pixel_format.size = 32;
 }
 
-static void device_desc_header(host_d3d_device_desc *desc)
-{
+static void device_desc_header(host_d3d_device_desc *desc) {
     memset(desc, 0, sizeof *desc);
     desc->size = 204;
     desc->line_caps.size = 56;
@@ -48,64 +45,55 @@ static void device_desc_header(host_d3d_device_desc *desc)
 
 // --- small routines ----------------------------------------------------------------
 
-int dx_pick_depth_bits(uint32_t depth_flags)
-{
-    if (depth_flags & HOST_DDBD_16)
-        return 16;
-    if (depth_flags & HOST_DDBD_32)
-        return 32;
-    if (depth_flags & HOST_DDBD_8)
-        return 8;
-    if (depth_flags & HOST_DDBD_24)
-        return 24;
+int dx_pick_depth_bits(uint32_t depth_flags) {
+    if (depth_flags & HOST_DDBD_16) return 16;
+    if (depth_flags & HOST_DDBD_32) return 32;
+    if (depth_flags & HOST_DDBD_8) return 8;
+    if (depth_flags & HOST_DDBD_24) return 24;
     return 0;
 }
 
-static uint32_t depth_flag(int bits)
-{
+static uint32_t depth_flag(int bits) {
     switch (bits) {
-    case 8: return HOST_DDBD_8;
-    case 16: return HOST_DDBD_16;
-    case 24: return HOST_DDBD_24;
-    case 32: return HOST_DDBD_32;
-    default: return 0;
+    case 8:
+        return HOST_DDBD_8;
+    case 16:
+        return HOST_DDBD_16;
+    case 24:
+        return HOST_DDBD_24;
+    case 32:
+        return HOST_DDBD_32;
+    default:
+        return 0;
     }
 }
 
-int dd_set_color_key(uint32_t key, host_surface *surface)
-{
-    if (!surface)
-        return 0;
+int dd_set_color_key(uint32_t key, host_surface *surface) {
+    if (!surface) return 0;
     host_color_key ck = {key, key};
     return dx_check(host_surface_set_color_key(surface, HOST_DDCKEY_SRCBLT, &ck), SRC, __LINE__);
 }
 
-int dx_driver_init(app_record *app)
-{
+int dx_driver_init(app_record *app) {
     return 1;
 }
 
 void dx_driver_shutdown(app_record *app) {}
 
-tex_format *dx_alloc_texture_format(void)
-{
+tex_format *dx_alloc_texture_format(void) {
     return static_cast<tex_format *>(mem_calloc(1, sizeof(tex_format), SRC, __LINE__));
 }
 
-static void tex_format_destroy(void *item)
-{
+static void tex_format_destroy(void *item) {
     auto *format = static_cast<tex_format *>(item);
-    if (!format)
-        return;
-    if (format->desc)
-        mem_free(format->desc, SRC, __LINE__);
+    if (!format) return;
+    if (format->desc) mem_free(format->desc, SRC, __LINE__);
     mem_free(format, SRC, __LINE__);
 }
 
 // Positive while the new format belongs after the listed one: ascending bits per pixel,
 // then alpha bits.
-static int tex_format_compare(void *item, void *listed)
-{
+static int tex_format_compare(void *item, void *listed) {
     auto *a = static_cast<tex_format *>(item);
     auto *b = static_cast<tex_format *>(listed);
     if (b->format.bits_per_pixel != a->format.bits_per_pixel)
@@ -113,80 +101,58 @@ static int tex_format_compare(void *item, void *listed)
     return b->format.alpha_bits < a->format.alpha_bits;
 }
 
-void dx_add_texture_format(tex_format *format, app_record *app)
-{
-    if (!format || !app)
-        return;
-    if (!app->tex_formats)
-        app->tex_formats = list_create(tex_format_destroy);
-    if (app->tex_formats)
-        list_insert_sorted(tex_format_compare, format, app->tex_formats);
+void dx_add_texture_format(tex_format *format, app_record *app) {
+    if (!format || !app) return;
+    if (!app->tex_formats) app->tex_formats = list_create(tex_format_destroy);
+    if (app->tex_formats) list_insert_sorted(tex_format_compare, format, app->tex_formats);
 }
 
 // --- enumeration records -----------------------------------------------------------
 
-static void dd_device_destroy(void *item)
-{
+static void dd_device_destroy(void *item) {
     auto *e = static_cast<dd_device_entry *>(item);
-    if (!e)
-        return;
-    if (e->name)
-        mem_free(e->name, SRC, __LINE__);
-    if (e->description)
-        mem_free(e->description, SRC, __LINE__);
+    if (!e) return;
+    if (e->name) mem_free(e->name, SRC, __LINE__);
+    if (e->description) mem_free(e->description, SRC, __LINE__);
     mem_free(e, SRC, __LINE__);
 }
 
-static void d3d_device_destroy(void *item)
-{
+static void d3d_device_destroy(void *item) {
     auto *e = static_cast<d3d_device_entry *>(item);
-    if (!e)
-        return;
-    if (e->name)
-        mem_free(e->name, SRC, __LINE__);
-    if (e->description)
-        mem_free(e->description, SRC, __LINE__);
+    if (!e) return;
+    if (e->name) mem_free(e->name, SRC, __LINE__);
+    if (e->description) mem_free(e->description, SRC, __LINE__);
     mem_free(e, SRC, __LINE__);
 }
 
-static bool guid_null(const host_guid *guid)
-{
-    if (!guid)
-        return true;
+static bool guid_null(const host_guid *guid) {
+    if (!guid) return true;
     for (uint8_t b : guid->bytes)
-        if (b)
-            return false;
+        if (b) return false;
     return true;
 }
 
 static int dd_enum_driver(const host_guid *guid, const char *description, const char *name,
-                          void *context)
-{
+                          void *context) {
     auto *app = static_cast<app_record *>(context);
-    if (guid_null(guid))
-        return 1;
+    if (guid_null(guid)) return 1;
     debug_printf("%s\n", name ? name : "");
     debug_printf("  %s\n", description ? description : "");
     auto *e = static_cast<dd_device_entry *>(mem_calloc(1, sizeof(dd_device_entry), SRC, __LINE__));
-    if (!e)
-        return 1;
+    if (!e) return 1;
     e->guid = *guid;
     e->name = mem_strdup(name ? name : "");
     e->description = mem_strdup(description ? description : "");
-    if (!app->dd_devices)
-        app->dd_devices = list_create(dd_device_destroy);
-    if (!app->dd_devices || !list_prepend(e, app->dd_devices))
-        dd_device_destroy(e);
+    if (!app->dd_devices) app->dd_devices = list_create(dd_device_destroy);
+    if (!app->dd_devices || !list_prepend(e, app->dd_devices)) dd_device_destroy(e);
     return 1;
 }
 
-static int dd_enum_mode(const host_surface_desc *desc, void *context)
-{
+static int dd_enum_mode(const host_surface_desc *desc, void *context) {
     auto *app = static_cast<app_record *>(context);
-    const uint32_t needed = HOST_DDSD_WIDTH | HOST_DDSD_HEIGHT | HOST_DDSD_PITCH |
-                            HOST_DDSD_PIXELFORMAT;
-    if ((desc->flags & needed) != needed)
-        return 1;
+    const uint32_t needed =
+        HOST_DDSD_WIDTH | HOST_DDSD_HEIGHT | HOST_DDSD_PITCH | HOST_DDSD_PIXELFORMAT;
+    if ((desc->flags & needed) != needed) return 1;
     int rgb = (desc->pixel_format.flags & HOST_DDPF_RGB) ? 1 : 0;
     debug_printf("DD MODE: W %d H %d P %d RGB %d BPP %d \n", int(desc->width), int(desc->height),
                  int(desc->pitch), rgb, int(desc->pixel_format.rgb_bit_count));
@@ -199,46 +165,37 @@ static int dd_enum_mode(const host_surface_desc *desc, void *context)
     return 1;
 }
 
-static void copy_device_desc(host_d3d_device_desc *out, const host_d3d_device_desc *in)
-{
+static void copy_device_desc(host_d3d_device_desc *out, const host_d3d_device_desc *in) {
     memset(out, 0, sizeof *out);
-    if (!in)
-        return;
+    if (!in) return;
     uint32_t size = in->size < sizeof *out ? in->size : uint32_t(sizeof *out);
     memcpy(out, in, size);
 }
 
 static int d3d_enum_device(const host_guid *guid, const char *description, const char *name,
                            const host_d3d_device_desc *hw, const host_d3d_device_desc *emu,
-                           void *context)
-{
+                           void *context) {
     auto *app = static_cast<app_record *>(context);
-    if (guid_null(guid))
-        return 1;
+    if (guid_null(guid)) return 1;
     debug_printf("%s\n", name ? name : "");
     debug_printf("  %s\n", description ? description : "");
     auto *e =
         static_cast<d3d_device_entry *>(mem_calloc(1, sizeof(d3d_device_entry), SRC, __LINE__));
-    if (!e)
-        return 1;
+    if (!e) return 1;
     e->guid = *guid;
     e->name = mem_strdup(name ? name : "");
     e->description = mem_strdup(description ? description : "");
     copy_device_desc(&e->hw_desc, hw);
     copy_device_desc(&e->emu_desc, emu);
-    if (!app->d3d_devices)
-        app->d3d_devices = list_create(d3d_device_destroy);
-    if (!app->d3d_devices || !list_prepend(e, app->d3d_devices))
-        d3d_device_destroy(e);
+    if (!app->d3d_devices) app->d3d_devices = list_create(d3d_device_destroy);
+    if (!app->d3d_devices || !list_prepend(e, app->d3d_devices)) d3d_device_destroy(e);
     return 1;
 }
 
-static int d3d_enum_tex_format(const host_surface_desc *desc, void *context)
-{
+static int d3d_enum_tex_format(const host_surface_desc *desc, void *context) {
     auto *app = static_cast<app_record *>(context);
     tex_format *format = dx_alloc_texture_format();
-    if (!format)
-        return 1;
+    if (!format) return 1;
     pixfmt_from_ddpf(&desc->pixel_format, &format->format);
     format->desc = static_cast<host_surface_desc *>(mem_dup(sizeof(host_surface_desc), desc));
     dx_add_texture_format(format, app);
@@ -250,8 +207,7 @@ struct device_pick {
     d3d_device_entry *found;
 };
 
-static int d3d_device_pick(void *item, void *user)
-{
+static int d3d_device_pick(void *item, void *user) {
     auto *e = static_cast<d3d_device_entry *>(item);
     auto *pick = static_cast<device_pick *>(user);
     app_record *app = pick->app;
@@ -270,8 +226,7 @@ static int d3d_device_pick(void *item, void *user)
     return 1;
 }
 
-static int print_tex_format(void *item, void *user)
-{
+static int print_tex_format(void *item, void *user) {
     auto *f = static_cast<tex_format *>(item);
     debug_printf("  PALETTE %d BITS %d RGBA %d:%d:%d:%d \n", f->format.palette_bits,
                  f->format.bits_per_pixel, f->format.red_bits, f->format.green_bits,
@@ -281,22 +236,17 @@ static int print_tex_format(void *item, void *user)
 
 // --- the records the start-up fills ------------------------------------------------
 
-template <typename T> static int alloc_record(T **slot)
-{
-    if (!*slot)
-        *slot = static_cast<T *>(mem_calloc(1, sizeof(T), SRC, __LINE__));
+template <typename T> static int alloc_record(T **slot) {
+    if (!*slot) *slot = static_cast<T *>(mem_calloc(1, sizeof(T), SRC, __LINE__));
     return *slot != nullptr;
 }
 
-static int alloc_void_record(void **slot, int32_t size)
-{
-    if (!*slot)
-        *slot = mem_calloc(1, size, SRC, __LINE__);
+static int alloc_void_record(void **slot, int32_t size) {
+    if (!*slot) *slot = mem_calloc(1, size, SRC, __LINE__);
     return *slot != nullptr;
 }
 
-template <typename T> static void free_record(T **slot)
-{
+template <typename T> static void free_record(T **slot) {
     if (*slot) {
         mem_free(*slot, SRC, __LINE__);
         *slot = nullptr;
@@ -304,8 +254,7 @@ template <typename T> static void free_record(T **slot)
 }
 
 // The descriptions and capability records the start-up reads into.
-static int alloc_records(app_record *app)
-{
+static int alloc_records(app_record *app) {
     int ok = 1;
     for (auto &desc : app->surface_descs)
         ok &= alloc_record(&desc);
@@ -318,8 +267,7 @@ static int alloc_records(app_record *app)
     return ok;
 }
 
-static void free_records(app_record *app)
-{
+static void free_records(app_record *app) {
     for (auto &desc : app->surface_descs)
         free_record(&desc);
     free_record(&app->display_mode);
@@ -333,13 +281,11 @@ static void free_records(app_record *app)
 // --- start-up ----------------------------------------------------------------------
 
 // Steps 16 and on for the Direct3D device; returns the result, or -1 to return 0 at once.
-static int d3d_startup(app_record *app, host_surface *target)
-{
+static int d3d_startup(app_record *app, host_surface *target) {
     int result = 0;
     device_pick pick = {app, nullptr};
     list_visit(d3d_device_pick, &pick, app->d3d_devices);
-    if (!pick.found)
-        return -1;
+    if (!pick.found) return -1;
     d3d_device_entry *entry = pick.found;
     result = 1;
     if (!app->software_device && entry->hw_desc.device_zbuffer_bit_depth == 0)
@@ -355,12 +301,13 @@ static int d3d_startup(app_record *app, host_surface *target)
                 depth = dx_pick_depth_bits(dev.device_zbuffer_bit_depth);
             host_surface_desc desc;
             desc_header(&desc);
-            desc.flags = HOST_DDSD_CAPS | HOST_DDSD_WIDTH | HOST_DDSD_HEIGHT |
-                         HOST_DDSD_ZBUFFERBITDEPTH;
+            desc.flags =
+                HOST_DDSD_CAPS | HOST_DDSD_WIDTH | HOST_DDSD_HEIGHT | HOST_DDSD_ZBUFFERBITDEPTH;
             desc.width = uint32_t(app->width);
             desc.height = uint32_t(app->height);
-            desc.caps.caps = HOST_DDSCAPS_ZBUFFER | (app->software_device ? HOST_DDSCAPS_SYSTEMMEMORY
-                                                                          : HOST_DDSCAPS_VIDEOMEMORY);
+            desc.caps.caps =
+                HOST_DDSCAPS_ZBUFFER |
+                (app->software_device ? HOST_DDSCAPS_SYSTEMMEMORY : HOST_DDSCAPS_VIDEOMEMORY);
             desc.zbuffer_bit_depth = uint32_t(depth);
             if (dx_check(host_dd_create_surface(app->ddraw, &desc, &app->zbuffer), SRC, __LINE__) &&
                 dx_check(host_surface_add_attached(target, app->zbuffer), SRC, __LINE__)) {
@@ -382,18 +329,16 @@ static int d3d_startup(app_record *app, host_surface *target)
             device_desc_header(hw);
             device_desc_header(emu);
             dx_check(host_device_get_caps(app->d3d_device, hw, emu), SRC, __LINE__);
-            if (app->caps)
-                debug_print("HAL \n");
+            if (app->caps) debug_print("HAL \n");
             caps_print_device(app->caps, hw, app->caps_summary[CAPS_HW_TRIANGLE],
                               app->caps_summary[CAPS_HW_LINE]);
-            if (app->caps)
-                debug_print("HEL \n");
+            if (app->caps) debug_print("HEL \n");
             caps_print_device(app->caps, emu, app->caps_summary[CAPS_EMU_TRIANGLE],
                               app->caps_summary[CAPS_EMU_LINE]);
             result = 0;
-            if (dx_check(host_device_enum_texture_formats(app->d3d_device, d3d_enum_tex_format,
-                                                          app),
-                         SRC, __LINE__)) {
+            if (dx_check(
+                    host_device_enum_texture_formats(app->d3d_device, d3d_enum_tex_format, app),
+                    SRC, __LINE__)) {
                 debug_print("TEXTURE FORMATS: \n");
                 list_visit(print_tex_format, nullptr, app->tex_formats);
                 app->d3d_device_record = entry;
@@ -405,16 +350,14 @@ static int d3d_startup(app_record *app, host_surface *target)
     if (app->d3d2) {
         if (result == 1) {
             debug_print("INITIALIZE D3D 2 \n");
-            if (!d3d2_query(app))
-                result = 0;
+            if (!d3d2_query(app)) result = 0;
         }
         if (app->direct3d2)
-            result = dx_check(host_d3d_create_device2(app->direct3d2, &entry->guid, target,
-                                                      &app->d3d_device2),
-                              SRC, __LINE__);
+            result = dx_check(
+                host_d3d_create_device2(app->direct3d2, &entry->guid, target, &app->d3d_device2),
+                SRC, __LINE__);
     }
-    if (result == 0)
-        return -1;
+    if (result == 0) return -1;
 
     debug_print("VIEWPORT INITIALIZE \n");
     host_d3d_viewport_desc desc1;
@@ -427,18 +370,14 @@ static int d3d_startup(app_record *app, host_surface *target)
     viewport2_create(app);
     viewport2_desc_full(&desc2, app);
     viewport2_apply(&desc2, app);
-    if (app->d3d2)
-        result = d3d2_set_target(1, 1, app->surfaces[1], app->d3d_viewport2, app);
+    if (app->d3d2) result = d3d2_set_target(1, 1, app->surfaces[1], app->d3d_viewport2, app);
     return result;
 }
 
-int dx_initialize(app_record *app)
-{
+int dx_initialize(app_record *app) {
     debug_print("INITIALIZE DD/D3D START \n");
-    if (!app)
-        return 0;
-    if (app->driver_kind != 0 && app->driver_kind != 1)
-        return 0;
+    if (!app) return 0;
+    if (app->driver_kind != 0 && app->driver_kind != 1) return 0;
     if (!alloc_records(app)) {
         free_records(app);
         return 0;
@@ -450,12 +389,10 @@ int dx_initialize(app_record *app)
         table = driver_table_build_sw(app);
         app->use_d3d = 0;
     }
-    if (!table)
-        return 0;
+    if (!table) return 0;
     app->driver_table = table;
 
-    if (app->primary_device == 0)
-        app->full_screen = 1;
+    if (app->primary_device == 0) app->full_screen = 1;
 
     int result = 0;
     host_guid *device_guid = nullptr;
@@ -481,8 +418,7 @@ int dx_initialize(app_record *app)
 
     host_ddcaps *hw_caps = static_cast<host_ddcaps *>(app->hw_dd_caps);
     host_ddcaps *emu_caps = static_cast<host_ddcaps *>(app->emu_dd_caps);
-    if (!dx_check(host_dd_create(device_guid, &app->ddraw), SRC, __LINE__))
-        goto finish;
+    if (!dx_check(host_dd_create(device_guid, &app->ddraw), SRC, __LINE__)) goto finish;
     if (app->full_screen) {
         desc_header(app->display_mode);
         if (host_dd_get_display_mode(app->ddraw, app->display_mode) == HOST_DD_OK)
@@ -516,8 +452,7 @@ int dx_initialize(app_record *app)
         dx_check(host_d3d_enum_devices(app->d3d, d3d_enum_device, app), SRC, __LINE__);
 
     if (app->full_screen) {
-        if (app->modes_matched < 1)
-            debug_print("NO REQUESTED DISPLAY MODES SUPPORTED \n");
+        if (app->modes_matched < 1) debug_print("NO REQUESTED DISPLAY MODES SUPPORTED \n");
         if (dx_check(host_dd_set_cooperative_level(app->ddraw, app->window,
                                                    HOST_DDSCL_EXCLUSIVE | HOST_DDSCL_FULLSCREEN),
                      SRC, __LINE__)) {
@@ -538,10 +473,8 @@ int dx_initialize(app_record *app)
     }
 
     {
-        if (app->buffers < 1)
-            app->buffers = 1;
-        if (app->buffers > 3)
-            app->buffers = 3;
+        if (app->buffers < 1) app->buffers = 1;
+        if (app->buffers > 3) app->buffers = 3;
         host_surface_desc desc;
         desc_header(&desc);
         desc.flags = HOST_DDSD_CAPS;
@@ -557,8 +490,7 @@ int dx_initialize(app_record *app)
         }
         caps |= HOST_DDSCAPS_PRIMARYSURFACE;
         caps |= app->system_memory ? HOST_DDSCAPS_SYSTEMMEMORY : HOST_DDSCAPS_VIDEOMEMORY;
-        if (app->use_d3d)
-            caps |= HOST_DDSCAPS_3DDEVICE;
+        if (app->use_d3d) caps |= HOST_DDSCAPS_3DDEVICE;
         desc.caps.caps = caps;
         if (!dx_check(host_dd_create_surface(app->ddraw, &desc, &app->surfaces[0]), SRC, __LINE__))
             goto finish;
@@ -593,8 +525,7 @@ int dx_initialize(app_record *app)
             }
             dd_set_color_key(uint32_t(app->color_key), app->surfaces[i]);
             desc_header(app->surface_descs[i]);
-            dx_check(host_surface_get_desc(app->surfaces[i], app->surface_descs[i]), SRC,
-                     __LINE__);
+            dx_check(host_surface_get_desc(app->surfaces[i], app->surface_descs[i]), SRC, __LINE__);
             result = 1;
         } else {
             host_surface_desc desc;
@@ -617,8 +548,7 @@ int dx_initialize(app_record *app)
                 break;
             }
             desc_header(app->surface_descs[i]);
-            dx_check(host_surface_get_desc(app->surfaces[i], app->surface_descs[i]), SRC,
-                     __LINE__);
+            dx_check(host_surface_get_desc(app->surfaces[i], app->surface_descs[i]), SRC, __LINE__);
             dd_set_color_key(uint32_t(app->color_key), app->surfaces[i]);
             result = 1;
         }
@@ -627,15 +557,13 @@ int dx_initialize(app_record *app)
     if (result == 1 && app->use_d3d) {
         host_surface *target = app->buffers > 1 ? app->surfaces[1] : app->surfaces[0];
         result = d3d_startup(app, target);
-        if (result < 0)
-            return 0;
+        if (result < 0) return 0;
     }
 
     app->dx_ready = result;
     if (result == 1) {
         debug_print("LOCK UNLOCK TEST \n");
-        if (gfx_lock_surface(4))
-            gfx_unlock_surface(1);
+        if (gfx_lock_surface(4)) gfx_unlock_surface(1);
     }
     if (result == 1) {
         pixfmt_build_channel_tables(app->red_table, app->green_table, app->blue_table,
@@ -643,8 +571,7 @@ int dx_initialize(app_record *app)
         app->red_table_zero = app->red_table + 2;
         app->green_table_zero = app->green_table + 2;
         app->blue_table_zero = app->blue_table + 2;
-        if (app->driver_table->create)
-            app->driver_table->create(app);
+        if (app->driver_table->create) app->driver_table->create(app);
         gfx_set_viewport(0, 0, app->width, app->height, app);
         gfx_set_clear_color(0.0f, 0.0f, 0.0f, 1.0f, app);
         gfx_clear_viewport_all(app);
@@ -660,18 +587,15 @@ finish:
 
 // --- shutdown ----------------------------------------------------------------------
 
-void dx_uninitialize(app_record *app)
-{
+void dx_uninitialize(app_record *app) {
     debug_print("UNINITIALIZE DD \n");
-    if (!app)
-        return;
+    if (!app) return;
     gfx_set_clear_color(0.0f, 0.0f, 0.0f, 1.0f, app);
     gfx_clear_viewport_all(app);
     gfx_flip(app);
     gfx_clear_viewport_all(app);
     dx_matrix_uninitialize(app);
-    if (app->driver_table && app->driver_table->destroy)
-        app->driver_table->destroy(app);
+    if (app->driver_table && app->driver_table->destroy) app->driver_table->destroy(app);
     if (app->primary_device && app->full_screen && app->ddraw)
         host_dd_flip_to_gdi_surface(app->ddraw);
     d3d2_release(app);
@@ -718,11 +642,9 @@ void dx_uninitialize(app_record *app)
 
 static void no_destructor(void *item) {}
 
-static void free_matrix_stack(stack_record **slot)
-{
+static void free_matrix_stack(stack_record **slot) {
     stack_record *stack = *slot;
-    if (!stack)
-        return;
+    if (!stack) return;
     while (stack->count > 0)
         mat_free(static_cast<float_matrix *>(stack_pop(stack)));
     stack_destroy(stack);
@@ -732,15 +654,12 @@ static void free_matrix_stack(stack_record **slot)
 // Pools whose Parts are not built yet are left null: state groups, blend states, render
 // camera, texture registry, sort list, instance list, primitive-batch pool, fixed-point
 // matrix stack and draw list.
-int dx_matrix_initialize(app_record *app)
-{
-    if (!app)
-        return 0;
+int dx_matrix_initialize(app_record *app) {
+    if (!app) return 0;
     app->group_list = list_create(no_destructor);
     app->stats = stats_create();
     app->stats_second = stats_create();
-    if (app->stats_second)
-        memset(app->stats_second, 0, sizeof *app->stats_second);
+    if (app->stats_second) memset(app->stats_second, 0, sizeof *app->stats_second);
     debug_print("MATRIX INITIALIZE \n");
     if (app->matrix_stack_depth > 0) {
         for (auto &slot : app->matrix_stacks) {
@@ -757,10 +676,8 @@ int dx_matrix_initialize(app_record *app)
     return 1;
 }
 
-void dx_matrix_uninitialize(app_record *app)
-{
-    if (!app)
-        return;
+void dx_matrix_uninitialize(app_record *app) {
+    if (!app) return;
     stats_free(app->stats);
     app->stats = nullptr;
     stats_free(app->stats_second);
@@ -772,39 +689,32 @@ void dx_matrix_uninitialize(app_record *app)
 
 // --- per-frame routines ------------------------------------------------------------
 
-int dx_restore_lost_surfaces(app_record *app)
-{
-    if (!app)
-        return 1;
+int dx_restore_lost_surfaces(app_record *app) {
+    if (!app) return 1;
     int ok = 1;
     host_surface *surfaces[3] = {app->surfaces[0], app->surfaces[1], app->zbuffer};
     for (host_surface *s : surfaces) {
         if (s && host_surface_is_lost(s) == DDERR_SURFACELOST) {
-            if (!dx_check(host_surface_restore(s), SRC, __LINE__))
-                ok = 0;
+            if (!dx_check(host_surface_restore(s), SRC, __LINE__)) ok = 0;
         }
     }
     return ok;
 }
 
-void dx_flip(app_record *app)
-{
-    if (!app)
-        return;
+void dx_flip(app_record *app) {
+    if (!app) return;
     if (app->full_screen) {
         if (app->surfaces[0]) {
             for (;;) {
                 uint32_t r = host_surface_flip(app->surfaces[0], nullptr, HOST_DDFLIP_WAIT);
-                if (r == HOST_DD_OK)
-                    break;
+                if (r == HOST_DD_OK) break;
                 // A lost surface is restored and the frame is given up either way: a
                 // surface that cannot be restored would otherwise be flipped forever.
                 if (r == DDERR_SURFACELOST) {
                     host_surface_restore(app->surfaces[0]);
                     break;
                 }
-                if (r != DDERR_WASSTILLDRAWING)
-                    break;
+                if (r != DDERR_WASSTILLDRAWING) break;
             }
         }
     } else if (app->surfaces[0] && app->surfaces[1]) {
@@ -829,12 +739,10 @@ void dx_flip(app_record *app)
     app_measure_frame_rate(app);
 }
 
-host_surface_desc *dx_lock_surface(int surface)
-{
+host_surface_desc *dx_lock_surface(int surface) {
     app_record *app = app_get();
     int n = surface == 4 ? 1 : surface;
-    if (!app || n < 0 || n > 2 || !app->surfaces[n] || !app->surface_descs[n])
-        return nullptr;
+    if (!app || n < 0 || n > 2 || !app->surfaces[n] || !app->surface_descs[n]) return nullptr;
     host_surface_desc *desc = app->surface_descs[n];
     desc_header(desc);
     host_surface *s = app->full_screen ? app->surfaces[0] : app->surfaces[n];
@@ -851,17 +759,14 @@ host_surface_desc *dx_lock_surface(int surface)
     pf.height = int32_t(desc->height);
     pf.pitch = desc->pitch;
     pf.pixels = desc->surface;
-    if (surface == 4)
-        pixfmt_from_ddpf(&desc->pixel_format, &pf);
+    if (surface == 4) pixfmt_from_ddpf(&desc->pixel_format, &pf);
     return desc;
 }
 
-int dx_unlock_surface(int surface)
-{
+int dx_unlock_surface(int surface) {
     app_record *app = app_get();
     int n = surface == 4 ? 1 : surface;
-    if (!app || n < 0 || n > 2 || !app->surfaces[n] || !app->surface_descs[n])
-        return 0;
+    if (!app || n < 0 || n > 2 || !app->surfaces[n] || !app->surface_descs[n]) return 0;
     return dx_check(host_surface_unlock(app->surfaces[n], app->surface_descs[n]->surface), SRC,
                     __LINE__);
 }

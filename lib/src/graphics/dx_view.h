@@ -38,10 +38,8 @@ void d3d_material_set_color(int which, const float *color, host_d3d_material_des
 
 // Releases the object an interface pointer holds and clears the pointer; the release's
 // result, 0 without an object.
-template <typename T> uint32_t d3d_release_ref(T **ref)
-{
-    if (!ref || !*ref)
-        return 0;
+template <typename T> uint32_t d3d_release_ref(T **ref) {
+    if (!ref || !*ref) return 0;
     uint32_t result = host_release(*ref);
     *ref = nullptr;
     return result;

@@ -115,7 +115,12 @@ enum : uint32_t {
 };
 
 // Bit-depth flags (render, depth buffer).
-enum : uint32_t { HOST_DDBD_8 = 0x800, HOST_DDBD_16 = 0x400, HOST_DDBD_24 = 0x200, HOST_DDBD_32 = 0x100 };
+enum : uint32_t {
+    HOST_DDBD_8 = 0x800,
+    HOST_DDBD_16 = 0x400,
+    HOST_DDBD_24 = 0x200,
+    HOST_DDBD_32 = 0x100
+};
 
 // Driver capabilities (first, second word) and colour-key capabilities.
 enum : uint32_t {
@@ -697,8 +702,8 @@ uint32_t host_viewport_get(host_d3d_viewport *viewport, host_d3d_viewport_desc *
 uint32_t host_viewport_set2(host_d3d_viewport *viewport, const host_d3d_viewport2_desc *desc);
 uint32_t host_viewport_get2(host_d3d_viewport *viewport, host_d3d_viewport2_desc *desc);
 uint32_t host_viewport_set_background(host_d3d_viewport *viewport, uint32_t material_handle);
-uint32_t host_viewport_clear(host_d3d_viewport *viewport, uint32_t count, const host_d3d_rect *rects,
-                             uint32_t flags);
+uint32_t host_viewport_clear(host_d3d_viewport *viewport, uint32_t count,
+                             const host_d3d_rect *rects, uint32_t flags);
 uint32_t host_material_set(host_d3d_material *material, const host_d3d_material_desc *desc);
 uint32_t host_material_get(host_d3d_material *material, host_d3d_material_desc *desc);
 uint32_t host_material_get_handle(host_d3d_material *material, host_d3d_device *device,

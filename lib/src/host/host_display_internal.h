@@ -66,12 +66,12 @@ struct host_surface {
     host_color_key src_key;
     host_palette *palette;
     host_clipper *clipper;
-    host_surface *chain_next;  // next back buffer of a flip chain
-    host_surface *chain_root;  // the front surface, for surfaces of its chain
-    host_surface *zbuffer;     // attached depth surface
+    host_surface *chain_next; // next back buffer of a flip chain
+    host_surface *chain_root; // the front surface, for surfaces of its chain
+    host_surface *zbuffer;    // attached depth surface
     uint32_t zbits;
-    uint32_t handle;           // texture handle, 0 before the first request
-    int32_t video_bytes;       // counted against the video memory figure
+    uint32_t handle;     // texture handle, 0 before the first request
+    int32_t video_bytes; // counted against the video memory figure
 
     // OpenGL side. A target is drawn by OpenGL: gl_color holds its pixels, the memory a
     // copy made at lock time. Other surfaces keep their pixels in memory; gl_tex is their
@@ -79,7 +79,7 @@ struct host_surface {
     int32_t gl_target;
     uint32_t gl_generation;
     uint32_t gl_color, gl_fbo, gl_depth, gl_tex;
-    uint32_t gl_fbo_color, gl_fbo_depth;  // what the framebuffer has attached
+    uint32_t gl_fbo_color, gl_fbo_depth; // what the framebuffer has attached
     int32_t gpu_newer;
     std::atomic<int> cpu_dirty;
 };
@@ -93,7 +93,7 @@ struct host_d3d_viewport;
 
 struct host_d3d_device {
     host_object obj;
-    int32_t device_kind;  // index into the enumerated devices
+    int32_t device_kind; // index into the enumerated devices
     host_surface *target;
     host_d3d_viewport *current_viewport;
     std::vector<host_d3d_viewport *> viewports;
@@ -109,7 +109,7 @@ struct host_d3d_device {
 struct host_d3d_viewport {
     host_object obj;
     host_d3d_device *device;
-    int32_t has_desc;  // 0 none, 1 first form, 2 second form
+    int32_t has_desc; // 0 none, 1 first form, 2 second form
     host_d3d_viewport_desc desc1;
     host_d3d_viewport2_desc desc2;
     uint32_t background;
@@ -127,10 +127,10 @@ struct host_display_state {
     int32_t ddraw_count;
     SDL_Window *window;
     SDL_GLContext context;
-    uint32_t generation;  // bumped for every context, so stale OpenGL names are known
+    uint32_t generation; // bumped for every context, so stale OpenGL names are known
     int32_t gl_ready;
-    std::vector<host_surface *> textures;          // by handle - 1
-    std::vector<host_d3d_material *> materials;    // by handle - 1
+    std::vector<host_surface *> textures;       // by handle - 1
+    std::vector<host_d3d_material *> materials; // by handle - 1
     std::vector<uint32_t> garbage_textures, garbage_framebuffers, garbage_renderbuffers;
     int64_t video_used;
 };
@@ -141,8 +141,8 @@ host_display_state &host_display(void);
 struct host_viewport_map {
     float ox, oy, sx, sy;
     float min_z, max_z;
-    int32_t rect_x, rect_y, rect_w, rect_h;  // the viewport rectangle
-    int32_t clip_x0, clip_y0, clip_x1, clip_y1;  // the clip volume on the target
+    int32_t rect_x, rect_y, rect_w, rect_h;     // the viewport rectangle
+    int32_t clip_x0, clip_y0, clip_x1, clip_y1; // the clip volume on the target
 };
 void host_viewport_mapping(const host_d3d_viewport *viewport, host_viewport_map *map);
 

@@ -18,9 +18,8 @@ std::thread::id g_thread;
 struct gl_program {
     GLuint program;
     GLint kind, mvp, target, vp_map, vp_z, unlit_color;
-    GLint flat, perspective, tex, texels, palette, tex_size, masks, shifts, maxima, linear,
-        address, key, key_range, tex_blend, tex_alpha, specular, fog, fog_color, alpha_func,
-        alpha_ref;
+    GLint flat, perspective, tex, texels, palette, tex_size, masks, shifts, maxima, linear, address,
+        key, key_range, tex_blend, tex_alpha, specular, fog, fog_color, alpha_func, alpha_ref;
 };
 
 gl_program g_prog;
@@ -174,13 +173,11 @@ void main() {
 }
 )";
 
-void report(const char *text)
-{
+void report(const char *text) {
     fputs(text, stderr);
 }
 
-GLuint compile(GLenum type, const char *source)
-{
+GLuint compile(GLenum type, const char *source) {
     GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
@@ -197,12 +194,10 @@ GLuint compile(GLenum type, const char *source)
     return shader;
 }
 
-int build_program(void)
-{
+int build_program(void) {
     GLuint vs = compile(GL_VERTEX_SHADER, VERTEX_SHADER);
     GLuint fs = compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
-    if (!vs || !fs)
-        return 0;
+    if (!vs || !fs) return 0;
     GLuint p = glCreateProgram();
     glAttachShader(p, vs);
     glAttachShader(p, fs);
@@ -255,26 +250,22 @@ int build_program(void)
     return 1;
 }
 
-bool current(uint32_t generation)
-{
+bool current(uint32_t generation) {
     return generation == host_display().generation;
 }
 
-void forget_names(host_surface *s)
-{
+void forget_names(host_surface *s) {
     s->gl_color = s->gl_fbo = s->gl_depth = s->gl_tex = 0;
     s->gl_fbo_color = s->gl_fbo_depth = 0;
     s->gl_generation = host_display().generation;
 }
 
-GLenum depth_format(uint32_t bits)
-{
+GLenum depth_format(uint32_t bits) {
     return bits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
 }
 
 // How a target's memory is laid out for OpenGL.
-void target_transfer(const host_surface *s, GLenum *format, GLenum *type)
-{
+void target_transfer(const host_surface *s, GLenum *format, GLenum *type) {
     if (s->bytes_per_pixel == 4) {
         *format = GL_BGRA;
         *type = GL_UNSIGNED_BYTE;
@@ -284,28 +275,22 @@ void target_transfer(const host_surface *s, GLenum *format, GLenum *type)
     }
 }
 
-void row_length(GLenum which, const host_surface *s)
-{
+void row_length(GLenum which, const host_surface *s) {
     glPixelStorei(which == GL_PACK_ROW_LENGTH ? GL_PACK_ALIGNMENT : GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(which, s->pitch / s->bytes_per_pixel);
 }
 
-int ensure_depth(host_surface *z)
-{
-    if (!current(z->gl_generation))
-        forget_names(z);
-    if (z->gl_depth)
-        return 1;
+int ensure_depth(host_surface *z) {
+    if (!current(z->gl_generation)) forget_names(z);
+    if (z->gl_depth) return 1;
     glGenRenderbuffers(1, &z->gl_depth);
     glBindRenderbuffer(GL_RENDERBUFFER, z->gl_depth);
     glRenderbufferStorage(GL_RENDERBUFFER, depth_format(z->zbits), z->width, z->height);
     return z->gl_depth != 0;
 }
 
-int ensure_target(host_surface *s)
-{
-    if (!current(s->gl_generation))
-        forget_names(s);
+int ensure_target(host_surface *s) {
+    if (!current(s->gl_generation)) forget_names(s);
     if (!s->gl_color) {
         glGenTextures(1, &s->gl_color);
         glBindTexture(GL_TEXTURE_2D, s->gl_color);
@@ -313,14 +298,12 @@ int ensure_target(host_surface *s)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width, s->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      nullptr);
-        s->cpu_dirty = 1;  // a new colour buffer starts as the memory says
+        s->cpu_dirty = 1; // a new colour buffer starts as the memory says
     }
-    if (!s->gl_fbo)
-        glGenFramebuffers(1, &s->gl_fbo);
+    if (!s->gl_fbo) glGenFramebuffers(1, &s->gl_fbo);
     GLuint depth = 0;
     if (s->zbuffer) {
-        if (!ensure_depth(s->zbuffer))
-            return 0;
+        if (!ensure_depth(s->zbuffer)) return 0;
         depth = s->zbuffer->gl_depth;
     }
     if (s->gl_fbo_color != s->gl_color || s->gl_fbo_depth != depth) {
@@ -338,10 +321,8 @@ int ensure_target(host_surface *s)
 }
 
 // A surface's raw pixel values as an integer texture, refreshed when the memory changed.
-int ensure_raw(host_surface *s, int force)
-{
-    if (!current(s->gl_generation))
-        forget_names(s);
+int ensure_raw(host_surface *s, int force) {
+    if (!current(s->gl_generation)) forget_names(s);
     int fresh = 0;
     if (!s->gl_tex) {
         glGenTextures(1, &s->gl_tex);
@@ -362,15 +343,14 @@ int ensure_raw(host_surface *s, int force)
         row_length(GL_UNPACK_ROW_LENGTH, s);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), s->width, s->height, 0, GL_RED_INTEGER, type,
-                     s->memory);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), s->width, s->height, 0, GL_RED_INTEGER,
+                     type, s->memory);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
     return 1;
 }
 
-void bind_palette(host_palette *p)
-{
+void bind_palette(host_palette *p) {
     glActiveTexture(GL_TEXTURE1);
     // A palettised texture without a palette shows black.
     static GLuint black = 0;
@@ -408,10 +388,8 @@ void bind_palette(host_palette *p)
     glActiveTexture(GL_TEXTURE0);
 }
 
-int bit_lowest(uint32_t v)
-{
-    if (!v)
-        return 0;
+int bit_lowest(uint32_t v) {
+    if (!v) return 0;
     int i = 0;
     while (!(v & 1u)) {
         v >>= 1;
@@ -422,8 +400,7 @@ int bit_lowest(uint32_t v)
 
 // Uniforms that decode a surface's pixel values; returns the texture mode (1 direct, 2
 // palette).
-int texture_uniforms(host_surface *s)
-{
+int texture_uniforms(host_surface *s) {
     const host_ddpixelformat &f = s->format;
     int mode = (f.flags & HOST_DDPF_PALETTEINDEXED8) ? 2 : 1;
     ensure_raw(s, 0);
@@ -444,62 +421,85 @@ int texture_uniforms(host_surface *s)
     return mode;
 }
 
-void use_program(void)
-{
+void use_program(void) {
     glUseProgram(g_prog.program);
     glBindVertexArray(g_vao);
     glBindBuffer(GL_ARRAY_BUFFER, g_vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_ebo);
 }
 
-GLenum blend_factor(uint32_t v, bool src)
-{
+GLenum blend_factor(uint32_t v, bool src) {
     switch (v) {
-    case HOST_D3DBLEND_ZERO: return GL_ZERO;
-    case HOST_D3DBLEND_ONE: return GL_ONE;
-    case HOST_D3DBLEND_SRCCOLOR: return GL_SRC_COLOR;
-    case HOST_D3DBLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
-    case HOST_D3DBLEND_SRCALPHA: return GL_SRC_ALPHA;
-    case HOST_D3DBLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
-    case HOST_D3DBLEND_DESTALPHA: return GL_ONE;   // the target keeps no alpha: it reads 1
-    case HOST_D3DBLEND_INVDESTALPHA: return GL_ZERO;
-    case HOST_D3DBLEND_DESTCOLOR: return GL_DST_COLOR;
-    case HOST_D3DBLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
-    case HOST_D3DBLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
-    case HOST_D3DBLEND_BOTHSRCALPHA: return src ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
-    case HOST_D3DBLEND_BOTHINVSRCALPHA: return src ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
-    default: return src ? GL_ONE : GL_ZERO;
+    case HOST_D3DBLEND_ZERO:
+        return GL_ZERO;
+    case HOST_D3DBLEND_ONE:
+        return GL_ONE;
+    case HOST_D3DBLEND_SRCCOLOR:
+        return GL_SRC_COLOR;
+    case HOST_D3DBLEND_INVSRCCOLOR:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case HOST_D3DBLEND_SRCALPHA:
+        return GL_SRC_ALPHA;
+    case HOST_D3DBLEND_INVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case HOST_D3DBLEND_DESTALPHA:
+        return GL_ONE; // the target keeps no alpha: it reads 1
+    case HOST_D3DBLEND_INVDESTALPHA:
+        return GL_ZERO;
+    case HOST_D3DBLEND_DESTCOLOR:
+        return GL_DST_COLOR;
+    case HOST_D3DBLEND_INVDESTCOLOR:
+        return GL_ONE_MINUS_DST_COLOR;
+    case HOST_D3DBLEND_SRCALPHASAT:
+        return GL_SRC_ALPHA_SATURATE;
+    case HOST_D3DBLEND_BOTHSRCALPHA:
+        return src ? GL_SRC_ALPHA : GL_ONE_MINUS_SRC_ALPHA;
+    case HOST_D3DBLEND_BOTHINVSRCALPHA:
+        return src ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+    default:
+        return src ? GL_ONE : GL_ZERO;
     }
 }
 
-GLenum compare_func(uint32_t v)
-{
+GLenum compare_func(uint32_t v) {
     switch (v) {
-    case HOST_D3DCMP_NEVER: return GL_NEVER;
-    case HOST_D3DCMP_LESS: return GL_LESS;
-    case HOST_D3DCMP_EQUAL: return GL_EQUAL;
-    case HOST_D3DCMP_LESSEQUAL: return GL_LEQUAL;
-    case HOST_D3DCMP_GREATER: return GL_GREATER;
-    case HOST_D3DCMP_NOTEQUAL: return GL_NOTEQUAL;
-    case HOST_D3DCMP_GREATEREQUAL: return GL_GEQUAL;
-    default: return GL_ALWAYS;
+    case HOST_D3DCMP_NEVER:
+        return GL_NEVER;
+    case HOST_D3DCMP_LESS:
+        return GL_LESS;
+    case HOST_D3DCMP_EQUAL:
+        return GL_EQUAL;
+    case HOST_D3DCMP_LESSEQUAL:
+        return GL_LEQUAL;
+    case HOST_D3DCMP_GREATER:
+        return GL_GREATER;
+    case HOST_D3DCMP_NOTEQUAL:
+        return GL_NOTEQUAL;
+    case HOST_D3DCMP_GREATEREQUAL:
+        return GL_GEQUAL;
+    default:
+        return GL_ALWAYS;
     }
 }
 
-GLenum primitive_mode(uint32_t type)
-{
+GLenum primitive_mode(uint32_t type) {
     switch (type) {
-    case HOST_D3DPT_POINTLIST: return GL_POINTS;
-    case HOST_D3DPT_LINELIST: return GL_LINES;
-    case HOST_D3DPT_LINESTRIP: return GL_LINE_STRIP;
-    case HOST_D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
-    case HOST_D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
-    default: return GL_TRIANGLES;
+    case HOST_D3DPT_POINTLIST:
+        return GL_POINTS;
+    case HOST_D3DPT_LINELIST:
+        return GL_LINES;
+    case HOST_D3DPT_LINESTRIP:
+        return GL_LINE_STRIP;
+    case HOST_D3DPT_TRIANGLESTRIP:
+        return GL_TRIANGLE_STRIP;
+    case HOST_D3DPT_TRIANGLEFAN:
+        return GL_TRIANGLE_FAN;
+    default:
+        return GL_TRIANGLES;
     }
 }
 
-void matrix_multiply(const float_matrix &a, const float_matrix &b, float_matrix *out)
-{
+void matrix_multiply(const float_matrix &a, const float_matrix &b, float_matrix *out) {
     float_matrix r;
     for (int i = 0; i < 4; i++)
         for (int j = 0; j < 4; j++) {
@@ -511,24 +511,21 @@ void matrix_multiply(const float_matrix &a, const float_matrix &b, float_matrix 
     *out = r;
 }
 
-void color_of(uint32_t c, float *out)
-{
+void color_of(uint32_t c, float *out) {
     out[0] = float((c >> 16) & 0xFF) / 255.0f;
     out[1] = float((c >> 8) & 0xFF) / 255.0f;
     out[2] = float(c & 0xFF) / 255.0f;
     out[3] = float(c >> 24) / 255.0f;
 }
 
-void upload_vertices(const void *vertices, uint32_t count)
-{
+void upload_vertices(const void *vertices, uint32_t count) {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count) * 32, vertices, GL_STREAM_DRAW);
 }
 
 // Cylindrical wrapping: each triangle's coordinates take the short way round.
 std::vector<uint8_t> wrap_triangles(uint32_t primitive_type, const uint8_t *vertices,
                                     uint32_t vertex_count, const uint16_t *indices,
-                                    uint32_t index_count, int wrap_u, int wrap_v)
-{
+                                    uint32_t index_count, int wrap_u, int wrap_v) {
     std::vector<uint32_t> order;
     uint32_t n = indices ? index_count : vertex_count;
     auto at = [&](uint32_t i) { return indices ? uint32_t(indices[i]) : i; };
@@ -558,8 +555,7 @@ std::vector<uint8_t> wrap_triangles(uint32_t primitive_type, const uint8_t *vert
                 continue;
             }
             for (int c = 0; c < 2; c++) {
-                if (!(c == 0 ? wrap_u : wrap_v))
-                    continue;
+                if (!(c == 0 ? wrap_u : wrap_v)) continue;
                 float d = uv[c] - first[c];
                 if (d > 0.5f)
                     uv[c] -= 1.0f;
@@ -575,13 +571,11 @@ std::vector<uint8_t> wrap_triangles(uint32_t primitive_type, const uint8_t *vert
 
 // --- context -----------------------------------------------------------------------
 
-int hgl_on_thread(void)
-{
+int hgl_on_thread(void) {
     return host_display().gl_ready && std::this_thread::get_id() == g_thread;
 }
 
-int hgl_create_context(SDL_Window *window)
-{
+int hgl_create_context(SDL_Window *window) {
     host_display_state &d = host_display();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -630,11 +624,9 @@ int hgl_create_context(SDL_Window *window)
     return 1;
 }
 
-void hgl_destroy_context(void)
-{
+void hgl_destroy_context(void) {
     host_display_state &d = host_display();
-    if (!d.gl_ready)
-        return;
+    if (!d.gl_ready) return;
     if (hgl_on_thread()) {
         hgl_collect_garbage();
         glDeleteProgram(g_prog.program);
@@ -647,14 +639,13 @@ void hgl_destroy_context(void)
     d.context = nullptr;
     d.window = nullptr;
     d.gl_ready = 0;
-    d.generation++;  // every name made so far is gone with the context
+    d.generation++; // every name made so far is gone with the context
     d.garbage_textures.clear();
     d.garbage_framebuffers.clear();
     d.garbage_renderbuffers.clear();
 }
 
-void hgl_collect_garbage(void)
-{
+void hgl_collect_garbage(void) {
     host_display_state &d = host_display();
     if (!d.garbage_textures.empty()) {
         glDeleteTextures(GLsizei(d.garbage_textures.size()), d.garbage_textures.data());
@@ -671,44 +662,33 @@ void hgl_collect_garbage(void)
     }
 }
 
-void hgl_release_surface(host_surface *s)
-{
+void hgl_release_surface(host_surface *s) {
     host_display_state &d = host_display();
     if (d.gl_ready && current(s->gl_generation)) {
         // Names are deleted on the context's thread, at its next draw or present.
-        if (s->gl_color)
-            d.garbage_textures.push_back(s->gl_color);
-        if (s->gl_tex)
-            d.garbage_textures.push_back(s->gl_tex);
-        if (s->gl_fbo)
-            d.garbage_framebuffers.push_back(s->gl_fbo);
-        if (s->gl_depth)
-            d.garbage_renderbuffers.push_back(s->gl_depth);
-        if (hgl_on_thread())
-            hgl_collect_garbage();
+        if (s->gl_color) d.garbage_textures.push_back(s->gl_color);
+        if (s->gl_tex) d.garbage_textures.push_back(s->gl_tex);
+        if (s->gl_fbo) d.garbage_framebuffers.push_back(s->gl_fbo);
+        if (s->gl_depth) d.garbage_renderbuffers.push_back(s->gl_depth);
+        if (hgl_on_thread()) hgl_collect_garbage();
     }
-    if (s->gl_color)
-        s->cpu_dirty = 1;  // the memory is all that is left of the pixels
+    if (s->gl_color) s->cpu_dirty = 1; // the memory is all that is left of the pixels
     forget_names(s);
 }
 
-void hgl_release_palette(host_palette *p)
-{
+void hgl_release_palette(host_palette *p) {
     host_display_state &d = host_display();
     if (d.gl_ready && current(p->gl_generation) && p->gl_tex) {
         d.garbage_textures.push_back(p->gl_tex);
-        if (hgl_on_thread())
-            hgl_collect_garbage();
+        if (hgl_on_thread()) hgl_collect_garbage();
     }
     p->gl_tex = 0;
 }
 
 // --- targets -----------------------------------------------------------------------
 
-int hgl_target_prepare(host_surface *s)
-{
-    if (!ensure_target(s))
-        return 0;
+int hgl_target_prepare(host_surface *s) {
+    if (!ensure_target(s)) return 0;
     if (s->cpu_dirty.exchange(0)) {
         GLenum format, type;
         target_transfer(s, &format, &type);
@@ -721,12 +701,9 @@ int hgl_target_prepare(host_surface *s)
     return 1;
 }
 
-int hgl_target_read(host_surface *s)
-{
-    if (!hgl_target_prepare(s))
-        return 0;
-    if (!s->gpu_newer)
-        return 1;
+int hgl_target_read(host_surface *s) {
+    if (!hgl_target_prepare(s)) return 0;
+    if (!s->gpu_newer) return 1;
     GLenum format, type;
     target_transfer(s, &format, &type);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s->gl_fbo);
@@ -737,18 +714,14 @@ int hgl_target_read(host_surface *s)
     return 1;
 }
 
-void hgl_chain_reattach(host_surface *root)
-{
+void hgl_chain_reattach(host_surface *root) {
     for (host_surface *s = root; s; s = s->chain_next)
-        if (s->gl_color || s->gl_fbo)
-            ensure_target(s);
+        if (s->gl_color || s->gl_fbo) ensure_target(s);
 }
 
-int hgl_present(host_surface *front)
-{
+int hgl_present(host_surface *front) {
     host_display_state &d = host_display();
-    if (!hgl_target_prepare(front))
-        return 0;
+    if (!hgl_target_prepare(front)) return 0;
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(d.window, &dw, &dh);
     if (dw < 1 || dh < 1) {
@@ -767,26 +740,20 @@ int hgl_present(host_surface *front)
 }
 
 int hgl_clear(host_surface *t, const host_d3d_rect *rects, uint32_t count, uint32_t flags,
-              const float *rgba, float depth)
-{
+              const float *rgba, float depth) {
     bool whole = false;
     for (uint32_t i = 0; i < count; i++)
         if (rects[i].x1 <= 0 && rects[i].y1 <= 0 && rects[i].x2 >= t->width &&
             rects[i].y2 >= t->height)
             whole = true;
-    if (!ensure_target(t))
-        return 0;
+    if (!ensure_target(t)) return 0;
     if (whole && (flags & HOST_D3DCLEAR_TARGET))
-        t->cpu_dirty = 0;  // the pending memory would be covered at once
-    if (!hgl_target_prepare(t))
-        return 0;
+        t->cpu_dirty = 0; // the pending memory would be covered at once
+    if (!hgl_target_prepare(t)) return 0;
     GLbitfield mask = 0;
-    if (flags & HOST_D3DCLEAR_TARGET)
-        mask |= GL_COLOR_BUFFER_BIT;
-    if ((flags & HOST_D3DCLEAR_ZBUFFER) && t->zbuffer)
-        mask |= GL_DEPTH_BUFFER_BIT;
-    if (!mask)
-        return 1;
+    if (flags & HOST_D3DCLEAR_TARGET) mask |= GL_COLOR_BUFFER_BIT;
+    if ((flags & HOST_D3DCLEAR_ZBUFFER) && t->zbuffer) mask |= GL_DEPTH_BUFFER_BIT;
+    if (!mask) return 1;
     glBindFramebuffer(GL_FRAMEBUFFER, t->gl_fbo);
     glViewport(0, 0, t->width, t->height);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -799,39 +766,32 @@ int hgl_clear(host_surface *t, const host_d3d_rect *rects, uint32_t count, uint3
         int y1 = rects[i].y1 < 0 ? 0 : rects[i].y1;
         int x2 = rects[i].x2 > t->width ? t->width : rects[i].x2;
         int y2 = rects[i].y2 > t->height ? t->height : rects[i].y2;
-        if (x1 >= x2 || y1 >= y2)
-            continue;
+        if (x1 >= x2 || y1 >= y2) continue;
         glScissor(x1, y1, x2 - x1, y2 - y1);
         glClear(mask);
     }
-    if (mask & GL_COLOR_BUFFER_BIT)
-        t->gpu_newer = 1;
+    if (mask & GL_COLOR_BUFFER_BIT) t->gpu_newer = 1;
     return 1;
 }
 
-int hgl_fill(host_surface *t, const host_rect *r, uint32_t value)
-{
+int hgl_fill(host_surface *t, const host_rect *r, uint32_t value) {
     const host_ddpixelformat &f = t->format;
     uint32_t masks[3] = {f.r_mask, f.g_mask, f.b_mask};
     float rgba[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     for (int i = 0; i < 3; i++) {
         int shift = bit_lowest(masks[i]);
         uint32_t maximum = masks[i] >> shift;
-        if (maximum)
-            rgba[i] = float((value & masks[i]) >> shift) / float(maximum);
+        if (maximum) rgba[i] = float((value & masks[i]) >> shift) / float(maximum);
     }
     host_d3d_rect rect = {r->left, r->top, r->right, r->bottom};
     return hgl_clear(t, &rect, 1, HOST_D3DCLEAR_TARGET, rgba, 1.0f);
 }
 
 int hgl_blit(host_surface *dest, const host_rect *dr, host_surface *src, const host_rect *sr,
-             int key, const host_color_key *color_key)
-{
-    if (!hgl_target_prepare(dest))
-        return 0;
+             int key, const host_color_key *color_key) {
+    if (!hgl_target_prepare(dest)) return 0;
     if (src->gl_target && !key && src != dest) {
-        if (!hgl_target_prepare(src))
-            return 0;
+        if (!hgl_target_prepare(src)) return 0;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, src->gl_fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dest->gl_fbo);
         glDisable(GL_SCISSOR_TEST);
@@ -843,13 +803,11 @@ int hgl_blit(host_surface *dest, const host_rect *dr, host_surface *src, const h
     // Otherwise the source's pixel values are drawn as a textured quad.
     int force = 0;
     if (src->gl_target) {
-        if (!hgl_target_read(src))
-            return 0;
+        if (!hgl_target_read(src)) return 0;
         force = 1;
     }
     use_program();
-    if (force)
-        ensure_raw(src, 1);
+    if (force) ensure_raw(src, 1);
     texture_uniforms(src);
     glBindFramebuffer(GL_FRAMEBUFFER, dest->gl_fbo);
     glViewport(0, 0, dest->width, dest->height);
@@ -896,14 +854,11 @@ int hgl_blit(host_surface *dest, const host_rect *dr, host_surface *src, const h
 
 uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex_type,
                   const void *vertices, uint32_t vertex_count, int indexed, const uint16_t *indices,
-                  uint32_t index_count, uint32_t flags)
-{
+                  uint32_t index_count, uint32_t flags) {
     host_surface *t = dev->target;
     uint32_t count = indexed ? index_count : vertex_count;
-    if (!count)
-        return HOST_DD_OK;
-    if (!hgl_target_prepare(t))
-        return HOST_DDERR_GENERIC;
+    if (!count) return HOST_DD_OK;
+    if (!hgl_target_prepare(t)) return HOST_DDERR_GENERIC;
     hgl_collect_garbage();
     const uint32_t *s = dev->states;
     use_program();
@@ -941,12 +896,16 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         break;
-    default: glDisable(GL_CULL_FACE); break;
+    default:
+        glDisable(GL_CULL_FACE);
+        break;
     }
     if (s[HOST_D3DRS_ALPHABLENDENABLE]) {
         glEnable(GL_BLEND);
-        glBlendFunc(blend_factor(s[HOST_D3DRS_SRCBLEND], true),
-                    blend_factor(s[HOST_D3DRS_DESTBLEND], false));
+        // The two "both" source factors set the destination factor as well.
+        uint32_t src = s[HOST_D3DRS_SRCBLEND], dest = s[HOST_D3DRS_DESTBLEND];
+        if (src == HOST_D3DBLEND_BOTHSRCALPHA || src == HOST_D3DBLEND_BOTHINVSRCALPHA) dest = src;
+        glBlendFunc(blend_factor(src, true), blend_factor(dest, false));
     } else {
         glDisable(GL_BLEND);
     }
@@ -1014,8 +973,7 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
         std::vector<uint8_t> expanded =
             wrap_triangles(primitive_type, static_cast<const uint8_t *>(vertices), vertex_count,
                            indexed ? indices : nullptr, index_count, wrap_u, wrap_v);
-        if (expanded.empty())
-            return HOST_DD_OK;
+        if (expanded.empty()) return HOST_DD_OK;
         upload_vertices(expanded.data(), uint32_t(expanded.size() / 32));
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(expanded.size() / 32));
     } else {

@@ -6,50 +6,10 @@
 #include <cstdlib>
 
 #include "graphics/dx_dbg.h"
-#include "host/host_file.h"
+#include "file/file.h"
 #include "mem/mem.h"
 
 static const char SRC[] = "lib/src/token/token";
-
-// Loads a whole file into a new block with `spare` bytes after it, as the file layer's
-// whole-file load does: an empty file gives null and size 0, a file that cannot be
-// opened gives null and leaves the size untouched. Disk only for now; the mode record
-// is taken so that the call can move to the file layer unchanged.
-static char *token_load_file(const file_mode *mode, int32_t spare, int32_t *out_size,
-                             const char *path) {
-    (void)mode;
-    FILE *stream = path ? host_fopen(path, "rb") : nullptr;
-    if (!stream) {
-        debug_printf("ERROR: COULD NOT OPEN FILE %s\n", path ? path : "");
-        return nullptr;
-    }
-    long length = -1;
-    if (fseek(stream, 0, SEEK_END) == 0) length = ftell(stream);
-    if (length < 0 || length > INT32_MAX - spare || fseek(stream, 0, SEEK_SET) != 0) {
-        debug_printf("ERROR: COULD NOT READ FROM FILE %s\n", path);
-        fclose(stream);
-        return nullptr;
-    }
-    *out_size = 0;
-    if (length == 0) {
-        fclose(stream);
-        return nullptr;
-    }
-    auto *data = static_cast<char *>(mem_malloc(int32_t(length) + spare, SRC, __LINE__));
-    if (!data) {
-        fclose(stream);
-        return nullptr;
-    }
-    if (fread(data, 1, size_t(length), stream) != size_t(length)) {
-        debug_printf("ERROR: COULD NOT READ FROM FILE %s\n", path);
-        mem_free(data, SRC, __LINE__);
-        fclose(stream);
-        return nullptr;
-    }
-    fclose(stream);
-    *out_size = int32_t(length);
-    return data;
-}
 
 static int token_is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -60,7 +20,7 @@ token_list *token_read_file_mode(token_split_proc split, const file_mode *mode, 
     if (!list) return nullptr;
     list->split = split;
     int32_t size = 0;
-    char *text = token_load_file(mode, 1, &size, path);
+    auto *text = static_cast<char *>(file_load_mode_extra(mode, 1, &size, path));
     if (!text || size <= 0) {
         if (text) mem_free(text, SRC, __LINE__);
         token_free(list);
@@ -96,7 +56,9 @@ token_list *token_read_file_mode(token_split_proc split, const file_mode *mode, 
 
 token_list *token_read_file(token_split_proc split, const char *path) {
     // A disk READ mode: the default of the whole-file load.
-    return token_read_file_mode(split, nullptr, path);
+    file_mode mode;
+    file_mode_init(FILE_MODE_READ, &mode);
+    return token_read_file_mode(split, &mode, path);
 }
 
 void token_free(token_list *list) {
