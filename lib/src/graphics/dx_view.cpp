@@ -24,26 +24,38 @@ static host_surface *render_target(app_record *app) {
     return app->buffers > 1 && app->surfaces[1] ? app->surfaces[1] : app->surfaces[0];
 }
 
-// --- first-interface viewport ------------------------------------------------------
+// --- viewports of both interfaces ---------------------------------------------------
 
-void viewport_delete(app_record *app) {
-    if (!app || !app->d3d_viewport) return;
-    if (app->d3d_device)
-        dx_check(host_device_delete_viewport(app->d3d_device, app->d3d_viewport), SRC, __LINE__);
-    d3d_release_ref(&app->d3d_viewport);
+// The two interfaces keep their own viewport on their own device; these do the work
+// for either.
+static void viewport_delete_on(host_d3d_device *device, host_d3d_viewport **viewport) {
+    if (!*viewport) return;
+    if (device) dx_check(host_device_delete_viewport(device, *viewport), SRC, __LINE__);
+    d3d_release_ref(viewport);
 }
 
-host_d3d_viewport *viewport_create(app_record *app) {
-    if (!app || !app->d3d || !app->d3d_device) return nullptr;
-    viewport_delete(app);
+static host_d3d_viewport *viewport_create_on(host_d3d *d3d, host_d3d_device *device,
+                                             host_d3d_viewport **viewport) {
+    if (!d3d || !device) return nullptr;
+    viewport_delete_on(device, viewport);
     host_d3d_viewport *vp = nullptr;
-    if (!dx_check(host_d3d_create_viewport(app->d3d, &vp), SRC, __LINE__)) return nullptr;
-    if (!dx_check(host_device_add_viewport(app->d3d_device, vp), SRC, __LINE__)) {
+    if (!dx_check(host_d3d_create_viewport(d3d, &vp), SRC, __LINE__)) return nullptr;
+    if (!dx_check(host_device_add_viewport(device, vp), SRC, __LINE__)) {
         host_release(vp);
         return nullptr;
     }
-    app->d3d_viewport = vp;
+    *viewport = vp;
     return vp;
+}
+
+// --- first-interface viewport ------------------------------------------------------
+
+void viewport_delete(app_record *app) {
+    if (app) viewport_delete_on(app->d3d_device, &app->d3d_viewport);
+}
+
+host_d3d_viewport *viewport_create(app_record *app) {
+    return app ? viewport_create_on(app->d3d, app->d3d_device, &app->d3d_viewport) : nullptr;
 }
 
 void viewport_desc(int x, int y, int width, int height, host_d3d_viewport_desc *desc) {
@@ -81,23 +93,12 @@ void viewport_set_full(app_record *app) {
 // --- second-interface viewport -----------------------------------------------------
 
 void viewport2_delete(app_record *app) {
-    if (!app || !app->d3d_viewport2) return;
-    if (app->d3d_device2)
-        dx_check(host_device_delete_viewport(app->d3d_device2, app->d3d_viewport2), SRC, __LINE__);
-    d3d_release_ref(&app->d3d_viewport2);
+    if (app) viewport_delete_on(app->d3d_device2, &app->d3d_viewport2);
 }
 
 host_d3d_viewport *viewport2_create(app_record *app) {
-    if (!app || !app->direct3d2 || !app->d3d_device2) return nullptr;
-    viewport2_delete(app);
-    host_d3d_viewport *vp = nullptr;
-    if (!dx_check(host_d3d_create_viewport(app->direct3d2, &vp), SRC, __LINE__)) return nullptr;
-    if (!dx_check(host_device_add_viewport(app->d3d_device2, vp), SRC, __LINE__)) {
-        host_release(vp);
-        return nullptr;
-    }
-    app->d3d_viewport2 = vp;
-    return vp;
+    return app ? viewport_create_on(app->direct3d2, app->d3d_device2, &app->d3d_viewport2)
+               : nullptr;
 }
 
 void viewport2_desc(int x, int y, int width, int height, host_d3d_viewport2_desc *desc) {
