@@ -1,23 +1,278 @@
-// The hub module. Until the game's modules exist it only clears and presents each
-// frame.
+// The hub module: the per-frame switch on main_state, the closing movie that ends play,
+// and the window-level key, mouse and activation handlers.
 #include "main/hub.h"
 
+#include "graphics/dx_dbg.h"
 #include "graphics/g_drv.h"
+#include "main/initpath.h"
+#include "main/main.h"
+#include "main/standins.h"
+#include "main/timer.h"
+#include "menu/game_state.h"
+#include "menu/party.h"
 
-void hub_enter(app_record *app) {}
+int16_t main_state;
+int32_t movie_ended;
+
+// Field request reasons that end play from the hub's enter.
+static const uint8_t REASON_END_A = 5, REASON_END_B = 10, REASON_END_C = 26;
+static const uint8_t REASON_NO_MERGE = 25;
+
+static void install(app_proc enter, app_proc exit, app_proc frame, app_message_proc mouse,
+                    app_message_proc keys, module_record *record, app_record *app) {
+    record->on_enter = enter;
+    record->on_exit = exit;
+    record->on_frame = frame;
+    record->on_mouse = mouse;
+    record->on_keys = keys;
+    app_switch_module(record, app);
+}
+
+int hub_install(app_record *app) {
+    module_record record = {};
+    record.on_enter = hub_enter;
+    record.on_exit = hub_exit;
+    record.on_frame = hub_main;
+    record.on_mouse = hub_mouse;
+    record.on_keys = hub_keys;
+    return app_switch_module(&record, app);
+}
+
+static void install_menu(module_record *record, app_record *app) {
+    install(menu_module_init, menu_module_exit, menu_module_main, menu_module_mouse,
+            menu_module_keys, record, app);
+}
+
+static void reload_changed_party(void) {
+    if (party_changed != 1) return;
+    party_reload_faces();
+    party_rebuild_slot_tables();
+    party_changed = 0;
+}
+
+void hub_enter(app_record *app) {
+    uint8_t reason = field_request.reason;
+    if (reason != REASON_END_A && reason != REASON_END_B && reason != REASON_END_C) return;
+    for (uint16_t &counter : field_encounter_counters)
+        counter = 0;
+    restore_saved_location();
+    main_state = 19;
+}
 
 void hub_exit(app_record *app) {}
 
-void hub_main(app_record *app)
-{
-    if (gfx_begin_scene(0, app)) {
-        gfx_clear_viewport_all(app);
-        gfx_end_scene(app);
+void set_battle_request(void) {
+    SoundAccessSection(244, 0, 0, 0, 0, 0);
+    battle_request.scene_id = field_request.parameter;
+    battle_request.flags = uint16_t(field_request.battle_flags | pending_battle_flags);
+    pending_battle_flags = 0;
+    SoundAccessSection(245, 0, 0, 0, 0, 0);
+}
+
+static void run_menu_operation(void) {
+    switch (field_request.reason) {
+    case 15:
+        menu_op15_gather_orbs();
+        break;
+    case 16:
+        menu_op16_return_orbs();
+        break;
+    case 17:
+        menu_op17_strip_character(field_request.parameter);
+        break;
+    case 21:
+        menu_op21_scale_hp();
+        break;
+    case 22:
+        menu_op22_check_orb_set(field_request.parameter);
+        break;
+    case 23:
+        menu_op23_add_orb_set(field_request.parameter);
+        break;
+    case 24:
+        menu_op24_store_levels();
+        break;
+    default:
+        break;
     }
 }
 
-void hub_mouse(uint32_t message, host_wparam wparam, host_lparam lparam, app_record *app) {}
+static void end_of_play(app_record *app) {
+    stop_game_timer();
+    clear_screen_black(app);
+    if (movie_ended) {
+        movie_close();
+        host_send_message(app->window, HOST_MSG_CLOSE, host_wparam(app->exit_code), 0);
+        return;
+    }
+    sound_stop_music();
+    main_state = 0;
+    char path[GAME_PATH_SIZE + 16];
+    if (game_path_join(path, sizeof path, get_movie_path(), "demo.avi")) {
+        debug_printf("Opening movie: %s\n", path);
+        movie_open(path, 0);
+        AMStart();
+    }
+    main_state = 24;
+}
 
-void hub_keys(uint32_t message, host_wparam wparam, host_lparam lparam, app_record *app) {}
+static void battle_entry(module_record *record, app_record *app) {
+    install(battle_entry_init, battle_entry_exit, battle_entry_main, battle_entry_mouse,
+            battle_entry_keys, record, app);
+    gs_set_battle_count(uint16_t(gs_battle_count() + 1));
+    reload_changed_party();
+    if (prev_module == 1) {
+        if (!no_battle_setup) {
+            if (field_request.battle_music_id != 0)
+                SoundAccessSection(20, int32_t(field_request.battle_music_id), 0, 0, 0, 0);
+            set_battle_request();
+        }
+    } else {
+        pending_battle_flags = (wm_battle_word & 0x80000000u) ? 4 : 0;
+        field_request.parameter = uint16_t(wm_battle_word & 0xFFFF);
+        set_battle_request();
+    }
+}
 
-void hub_activate(host_wparam active, app_record *app) {}
+static void run_state(module_record *record, app_record *app) {
+    switch (main_state) {
+    case 1:
+        clear_screen_black(app);
+        rsd_set_convert_mode(0);
+        gfx_set_render_state(21, 1, app);
+        install(field_module_init, nullptr, field_module_main, field_module_mouse,
+                field_module_message, record, app);
+        break;
+    case 2:
+        clear_screen_black(app);
+        rsd_set_convert_mode(0);
+        install(battle_module_init, battle_module_exit, battle_module_frame, nullptr, nullptr,
+                record, app);
+        break;
+    case 5:
+        clear_screen_black(app);
+        rsd_set_convert_mode(0);
+        store_saved_location();
+        reload_changed_party();
+        install_menu(record, app);
+        break;
+    case 13:
+        store_saved_location();
+        run_menu_operation();
+        if (field_request.reason != REASON_NO_MERGE) merge_party_into_field_party();
+        field_request.status = 2;
+        prev_module = 13;
+        main_state = 1;
+        break;
+    case 16:
+        field_request.status = 2;
+        prev_module = 16;
+        main_state = 1;
+        break;
+    case 17:
+    case 20:
+        rsd_set_convert_mode(0);
+        install_menu(record, app);
+        break;
+    case 19:
+        end_of_play(app);
+        break;
+    case 21:
+        rsd_set_convert_mode(0);
+        if (movie_is_open()) movie_close();
+        menu_defaults_init();
+        restore_saved_location();
+        party_rebuild_slot_tables();
+        prev_module = 0;
+        start_game_timer();
+        break;
+    case 22:
+        rsd_set_convert_mode(0);
+        menu_defaults_init();
+        reset_new_game_state();
+        set_new_game_location();
+        restore_saved_location();
+        party_rebuild_slot_tables();
+        prev_module = 0;
+        start_game_timer();
+        break;
+    case 23:
+        battle_entry(record, app);
+        break;
+    case 24:
+        if (movie_is_stopped()) {
+            movie_ended = 1;
+            main_state = 19;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void hub_main(app_record *app) {
+    if (!app) return;
+    module_record record = {};
+    app_get_module_callbacks(&record, app);
+    main_record *main = main_record_get();
+    int begun = 0;
+    if (main) {
+        main->word[MAIN_BEGIN_SCENE] = 1;
+        begun = gfx_begin_scene(0, app);
+    }
+    if (!app->minimised) {
+        if (!movie_is_stopped()) movie_update(app->surfaces[1]);
+        if (movie_has_ended()) movie_stop();
+        run_state(&record, app);
+    }
+    if (begun) gfx_end_scene(app);
+}
+
+void hub_mouse(uint32_t message, host_wparam wparam, host_lparam lparam, app_record *app) {
+    if (!app) return;
+    app->mouse_x = int32_t(uint16_t(lparam & 0xFFFF));
+    app->mouse_y = int32_t(uint16_t((lparam >> 16) & 0xFFFF));
+}
+
+void hub_keys(uint32_t message, host_wparam wparam, host_lparam lparam, app_record *app) {
+    main_record *main = main_record_get();
+    if (!main) return;
+    switch (message) {
+    case HOST_MSG_KEYDOWN:
+        if (wparam == HOST_VK_SHIFT) {
+            main->word[MAIN_SHIFT_HELD] = 1;
+        } else if (wparam == HOST_VK_CONTROL) {
+            main->word[MAIN_CTRL_HELD] = 1;
+        } else if (wparam == HOST_VK_F1) {
+            if (main->word[MAIN_SHIFT_HELD])
+                main->word[MAIN_F1_TOGGLE] = !main->word[MAIN_F1_TOGGLE];
+            else
+                app_message_box(app, "F1", "KEYPRESS", 0);
+        }
+        break;
+    case HOST_MSG_KEYUP:
+        if (wparam == HOST_VK_SHIFT)
+            main->word[MAIN_SHIFT_HELD] = 0;
+        else if (wparam == HOST_VK_CONTROL)
+            main->word[MAIN_CTRL_HELD] = 0;
+        break;
+    case HOST_MSG_CHAR:
+        // 'o' once sent a multimedia command whose parameters were never filled in; it
+        // does nothing here.
+        if (wparam == 'q' && main->word[MAIN_CTRL_HELD]) main_state = 19;
+        break;
+    default:
+        break;
+    }
+}
+
+void hub_activate(host_wparam active, app_record *app) {
+    host_debugger_output("WM_ACTIVATEAPP \n");
+    if (active) {
+        movie_log("Activating...\n");
+        if (!movie_restore()) host_debugger_output("Could not restore movie surface \n");
+    } else {
+        movie_log("Deactivating...\n");
+        if (!movie_is_stopped()) movie_stop();
+    }
+}

@@ -1,20 +1,95 @@
-// The game's entry: the record's start-up values and callbacks; start-up and shutdown.
+// The game's entry, start-up and shutdown, and the small routines of its main source.
 #include "main/main.h"
 
+#include <cstring>
+#include <initializer_list>
+
+#include "battle/init/init.h"
+#include "file/lgp.h"
 #include "graphics/directx.h"
+#include "graphics/dx_dbg.h"
 #include "graphics/dx_init.h"
+#include "graphics/dx_mat.h"
+#include "graphics/g_drv.h"
+#include "input/pad.h"
 #include "main/hub.h"
+#include "main/initpath.h"
+#include "main/standins.h"
+#include "main/timer.h"
 #include "mem/mem.h"
+#include "menu/game_state.h"
+#include "menu/party.h"
+
+static const char SRC[] = "src/main/main";
 
 // Memory tracking is off in normal runs.
 static const int32_t GAME_MEMORY_TRACKING = 0;
 
-void game_entry(void)
-{
+static const int32_t SOUND_EFFECT_43 = 43;
+
+// The archives start-up opens, in order, with their slots.
+struct game_archive {
+    const char *name;
+    int slot;
+};
+static const game_archive GAME_ARCHIVES[] = {
+    {"moviecam/moviecam.lgp", 14}, {"battle/bdemo.lgp", 2}, {"battle/mdemo.lgp", 3},
+    {"menu/menu_us.lgp", 4},       {"field/fchar.lgp", 0},  {"field/fdemo.lgp", 1},
+};
+
+// How far start-up got, so that shutdown releases only what exists: a failed start-up
+// is shut down too.
+enum : int32_t {
+    STARTED_NONE = 0,
+    STARTED_DISPLAY = 1,  // DirectX start-up was tried (it releases its own leftovers)
+    STARTED_INPUT = 2,    // paths, menu textures, input
+    STARTED_SOUND = 3,    // sound, MIDI, effect 43
+    STARTED_ARCHIVES = 4, // every archive open
+    STARTED_FIELD = 5,    // field set-up, movie hooks, COM
+    STARTED_MENUS = 6,    // kernel data and menu render states
+};
+static int32_t g_started;
+static int32_t g_com_started;
+
+static main_record *g_main_record;
+
+main_record *main_record_get(void) {
+    return g_main_record;
+}
+
+void main_record_set(main_record *record) {
+    g_main_record = record;
+}
+
+main_record *create_main_record(void) {
+    auto *record = static_cast<main_record *>(mem_calloc(1, sizeof(main_record), SRC, __LINE__));
+    if (!record) return nullptr;
+    record->word[0] = 1;
+    record->word[1] = 1;
+    record->word[6] = 1;
+    record->word[3] = 4;
+    return record;
+}
+
+void free_main_record(main_record *record, app_record *app) {
+    if (!record) return;
+    if (record->resource) rsd_free(record->resource, app);
+    record->resource = nullptr;
+    mem_free(record, SRC, __LINE__);
+}
+
+void reset_main_record(main_record *record) {
+    if (!record) return;
+    for (int32_t i = 13; i <= 34; i++)
+        record->word[i] = 0;
+    for (int32_t i : {15, 16, 22, 28, 29})
+        record->word[i] = 1;
+}
+
+void game_entry(void) {
     mem_set_tracking(GAME_MEMORY_TRACKING);
     app_record *app = app_create_default();
-    if (!app)
-        return;
+    if (!app) return;
     app->width = 640;
     app->height = 480;
     app->bpp = 16;
@@ -42,9 +117,154 @@ void game_entry(void)
     app->callbacks.on_mouse = hub_mouse;
     app->callbacks.on_keys = hub_keys;
     app->callbacks.on_activate = hub_activate;
+    app->callbacks.on_device_change = nullptr;
     app_set(app);
 }
 
-int game_init(app_record *app) { return dx_initialize(app); }
+static int open_archives(void) {
+    for (const game_archive &archive : GAME_ARCHIVES) {
+        char path[GAME_PATH_SIZE + 32];
+        if (!game_path_join(path, sizeof path, get_data_path(), archive.name) ||
+            !lgp_open(path, archive.slot)) {
+            debug_printf("Failed to load: %s\n", path);
+            return 0;
+        }
+    }
+    return 1;
+}
 
-void game_shutdown(app_record *app) { dx_uninitialize(app); }
+// The last step of start-up, also run when DirectX start-up failed.
+static void start_play(void) {
+    load_demo_save();
+    party_rebuild_slot_tables();
+    start_game_timer();
+    prev_module = 0;
+}
+
+int game_init(app_record *app) {
+    g_started = STARTED_NONE;
+    g_com_started = 0;
+    battle_debug_display = 0;
+    movie_ended = 0;
+    if (GAME_MEMORY_TRACKING) mem_print_usage();
+
+    g_main_record = create_main_record();
+    main_state = 1;
+
+    g_started = STARTED_DISPLAY;
+    if (!dx_initialize(app)) {
+        start_play();
+        return 0;
+    }
+
+    init_paths();
+    menu_texture_table_clear();
+    pad_init(app);
+    pad_set_repeat(200, 50);
+    g_started = STARTED_INPUT;
+
+    host_window window = app ? app->window : nullptr;
+    sound_init(get_sound_path(), get_music_path(), window);
+    midi_init(get_midi_path(), window);
+    sound_load(SOUND_EFFECT_43, nullptr);
+    g_started = STARTED_SOUND;
+
+    if (!open_archives()) {
+        main_state = 19;
+        return 0;
+    }
+    g_started = STARTED_ARCHIVES;
+
+    rsd_set_convert_mode(0);
+    set_field_display_mode(0, 2);
+    char field_folder[GAME_PATH_SIZE + 8];
+    game_path_join(field_folder, sizeof field_folder, get_data_path(), "field/");
+    field_global_init(app, field_folder, field_folder);
+    rsd_default_flags = 0x100000;
+    movie_startup();
+    uint32_t com_result = com_initialize();
+    if (com_result != 0)
+        movie_log("Failed to initialize COM (0x%8.8X)\n", com_result);
+    else
+        g_com_started = 1;
+    host_show_cursor(0);
+    if (GAME_MEMORY_TRACKING) mem_print_usage();
+    g_started = STARTED_FIELD;
+
+    init_projection(app);
+    field_start_word = 0;
+    load_kernel_data();
+    menu_render_states_create();
+    menu_defaults_init();
+    clear_field_state_words();
+    field_flag_word = 0;
+    g_started = STARTED_MENUS;
+
+    start_play();
+    return 1;
+}
+
+void game_shutdown(app_record *app) {
+    // Play that ends without the closing movie (the window closed) leaves the clock
+    // running: stop it before the state it writes goes away.
+    stop_game_timer();
+    free_main_record(g_main_record, app);
+    g_main_record = nullptr;
+    free_paths();
+    lgp_close_all();
+    if (g_started >= STARTED_SOUND) {
+        sound_shutdown();
+        midi_shutdown();
+        sound_free(SOUND_EFFECT_43);
+    }
+    if (g_started >= STARTED_INPUT) pad_shutdown();
+    if (g_started >= STARTED_MENUS) menu_render_states_free();
+    if (g_started >= STARTED_FIELD) field_global_exit();
+    if (GAME_MEMORY_TRACKING) {
+        mem_print_usage();
+        mem_dump();
+    }
+    if (g_started >= STARTED_FIELD) {
+        movie_release_sound();
+        movie_close();
+        if (g_com_started) com_uninitialize();
+        movie_cleanup();
+    }
+    g_com_started = 0;
+    if (g_started >= STARTED_DISPLAY) dx_uninitialize(app);
+    g_started = STARTED_NONE;
+}
+
+void init_projection(app_record *app) {
+    float_vector3 offset = {0.0f, 1250.0f, 2500.0f};
+    float_matrix world;
+    mat_translation(&offset, &world);
+    mat_set_world(&world, app);
+}
+
+void clear_screen_black(app_record *app) {
+    gfx_set_viewport(0, 0, 640, 480, app);
+    gfx_set_clear_color(0.0f, 0.0f, 0.0f, 1.0f, app);
+    gfx_clear_viewport_all(app);
+    gfx_flip(app);
+    gfx_clear_viewport_all(app);
+}
+
+// The host offers no text drawing on surfaces yet; the prompt is not drawn until it
+// does.
+void draw_gdi_text(int32_t x, int32_t y, const char *text, host_surface *dc) {}
+
+void play_sound_exclusive(int32_t effect) {
+    if (gs_sound_effects_off()) return;
+    SoundAccessSection(241, 0, 0, 0, 0, 0);
+    sound_play_cached(effect, 64, 127, 0);
+}
+
+int32_t get_resolution_mode(void) {
+    return 2;
+}
+
+void clear_field_state_words(void) {
+    field_state_words[0] = 0;
+    field_state_words[1] = 0;
+}

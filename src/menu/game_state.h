@@ -21,20 +21,20 @@ constexpr int32_t GS_INVENTORY = 1272; // 320 x u16
 constexpr int32_t INVENTORY_COUNT = 320;
 constexpr int32_t GS_ORB_STOCK = 1912; // 200 x u32
 constexpr int32_t ORB_STOCK_COUNT = 200;
-constexpr int32_t GS_MONEY = 2936;             // u32
-constexpr int32_t GS_PLAY_SECONDS = 2940;      // u32
-constexpr int32_t GS_COUNTDOWN_SECONDS = 2944; // i32 (u32 in the countdown box)
-constexpr int32_t GS_PLAY_FRACTION = 2948;     // u32, 16.16
+constexpr int32_t GS_MONEY = 2936;              // u32
+constexpr int32_t GS_PLAY_SECONDS = 2940;       // u32
+constexpr int32_t GS_COUNTDOWN_SECONDS = 2944;  // i32 (u32 in the countdown box)
+constexpr int32_t GS_PLAY_FRACTION = 2948;      // u32, 16.16
 constexpr int32_t GS_COUNTDOWN_FRACTION = 2952; // u32
 // Saved location record 2956-2974.
-constexpr int32_t GS_LOC_MODULE_WORD = 2956;  // u32
-constexpr int32_t GS_LOC_RESUME_STATE = 2960; // i16
-constexpr int32_t GS_LOC_MAP_ID = 2962;       // u16
-constexpr int32_t GS_LOC_X = 2966;            // i16 (2964-2965 not written)
-constexpr int32_t GS_LOC_Y = 2968;            // i16
-constexpr int32_t GS_LOC_TRIANGLE = 2970;     // u16
-constexpr int32_t GS_LOC_DIRECTION = 2972;    // u8
-constexpr int32_t GS_LOC_RANDOM_INDEX = 2973; // u8
+constexpr int32_t GS_LOC_MODULE_WORD = 2956;   // u32
+constexpr int32_t GS_LOC_RESUME_STATE = 2960;  // i16
+constexpr int32_t GS_LOC_MAP_ID = 2962;        // u16
+constexpr int32_t GS_LOC_X = 2966;             // i16 (2964-2965 not written)
+constexpr int32_t GS_LOC_Y = 2968;             // i16
+constexpr int32_t GS_LOC_TRIANGLE = 2970;      // u16
+constexpr int32_t GS_LOC_DIRECTION = 2972;     // u8
+constexpr int32_t GS_LOC_RANDOM_INDEX = 2973;  // u8
 constexpr int32_t GS_LOC_RANDOM_OFFSET = 2974; // u8
 constexpr int32_t GS_SCRIPT_BANKS = 2976;      // five banks of 256 bytes
 constexpr int32_t SCRIPT_BANK_SIZE = 256;
@@ -62,7 +62,7 @@ constexpr int32_t GS_MESSAGE_SPEED = 4328; // u8
 static_assert(GS_CHARACTERS + CHARACTER_RECORD_COUNT * CHARACTER_RECORD_SIZE == GS_PARTY_SLOTS);
 static_assert(GS_PARTY_SLOTS + PARTY_SLOT_COUNT < GS_INVENTORY);
 static_assert(GS_INVENTORY + INVENTORY_COUNT * 2 == GS_ORB_STOCK);
-static_assert(GS_ORB_STOCK + ORB_STOCK_COUNT * 4 == GS_MONEY);
+static_assert(GS_ORB_STOCK + ORB_STOCK_COUNT * 4 <= GS_MONEY);
 static_assert(GS_LOC_RANDOM_OFFSET < GS_SCRIPT_BANKS);
 static_assert(GS_SCRIPT_BANKS + 3 * SCRIPT_BANK_SIZE == GS_DISC);
 static_assert(GS_SCRIPT_BANKS + SCRIPT_BANK_COUNT * SCRIPT_BANK_SIZE == GS_PARTY_LOCK);
@@ -108,8 +108,12 @@ void gs_set_i32(int32_t offset, int32_t value);
 void game_state_clear(void);
 
 // Little-endian helpers over any byte record (kernel records, character records).
-inline uint16_t le_u16(const uint8_t *p) { return (uint16_t)(p[0] | (p[1] << 8)); }
-inline int16_t le_i16(const uint8_t *p) { return (int16_t)le_u16(p); }
+inline uint16_t le_u16(const uint8_t *p) {
+    return (uint16_t)(p[0] | (p[1] << 8));
+}
+inline int16_t le_i16(const uint8_t *p) {
+    return (int16_t)le_u16(p);
+}
 inline uint32_t le_u32(const uint8_t *p) {
     return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
 }
@@ -128,8 +132,8 @@ inline void le_put_u32(uint8_t *p, uint32_t v) {
 uint8_t party_slot_id(int32_t slot);
 void set_party_slot_id(int32_t slot, uint8_t id);
 
-// Character id to record index: ids 0-8 are records 0-8, 9 and 10 are 6 and 7; any
-// other id gives -1.
+// Character id to record index: ids 0-8 are records 0-8, 9 and 10 are 6 and 7, 11-13
+// are 0; any other id gives -1.
 int32_t character_record_index(int32_t id);
 // The record (132 bytes inside game_state) by index 0-8, or null.
 uint8_t *character_record(int32_t index);
@@ -139,47 +143,107 @@ uint8_t *character_record_for_id(int32_t id);
 uint8_t *party_character_record(int32_t slot);
 
 // character_record fields.
-inline uint8_t cr_u8(int32_t field, const uint8_t *rec) { return rec[field]; }
-inline void cr_set_u8(int32_t field, uint8_t value, uint8_t *rec) { rec[field] = value; }
-inline int16_t cr_i16(int32_t field, const uint8_t *rec) { return le_i16(rec + field); }
+inline uint8_t cr_u8(int32_t field, const uint8_t *rec) {
+    return rec[field];
+}
+inline void cr_set_u8(int32_t field, uint8_t value, uint8_t *rec) {
+    rec[field] = value;
+}
+inline int16_t cr_i16(int32_t field, const uint8_t *rec) {
+    return le_i16(rec + field);
+}
 inline void cr_set_i16(int32_t field, int16_t value, uint8_t *rec) {
     le_put_u16(rec + field, (uint16_t)value);
 }
 // Orb slot k 0-15 (0-7 weapon, 8-15 armour).
-inline uint32_t cr_orb_word(int32_t k, const uint8_t *rec) { return le_u32(rec + CR_ORB_SLOTS + 4 * k); }
+inline uint32_t cr_orb_word(int32_t k, const uint8_t *rec) {
+    return le_u32(rec + CR_ORB_SLOTS + 4 * k);
+}
 inline void cr_set_orb_word(int32_t k, uint32_t word, uint8_t *rec) {
     le_put_u32(rec + CR_ORB_SLOTS + 4 * k, word);
 }
 
 // Named fields.
-inline uint32_t gs_money(void) { return gs_get_u32(GS_MONEY); }
-inline void gs_set_money(uint32_t v) { gs_set_u32(GS_MONEY, v); }
-inline uint32_t gs_play_seconds(void) { return gs_get_u32(GS_PLAY_SECONDS); }
-inline void gs_set_play_seconds(uint32_t v) { gs_set_u32(GS_PLAY_SECONDS, v); }
-inline int32_t gs_countdown_seconds(void) { return gs_get_i32(GS_COUNTDOWN_SECONDS); }
-inline void gs_set_countdown_seconds(int32_t v) { gs_set_i32(GS_COUNTDOWN_SECONDS, v); }
-inline uint32_t gs_play_fraction(void) { return gs_get_u32(GS_PLAY_FRACTION); }
-inline void gs_set_play_fraction(uint32_t v) { gs_set_u32(GS_PLAY_FRACTION, v); }
-inline uint32_t gs_countdown_fraction(void) { return gs_get_u32(GS_COUNTDOWN_FRACTION); }
-inline void gs_set_countdown_fraction(uint32_t v) { gs_set_u32(GS_COUNTDOWN_FRACTION, v); }
+inline uint32_t gs_money(void) {
+    return gs_get_u32(GS_MONEY);
+}
+inline void gs_set_money(uint32_t v) {
+    gs_set_u32(GS_MONEY, v);
+}
+inline uint32_t gs_play_seconds(void) {
+    return gs_get_u32(GS_PLAY_SECONDS);
+}
+inline void gs_set_play_seconds(uint32_t v) {
+    gs_set_u32(GS_PLAY_SECONDS, v);
+}
+inline int32_t gs_countdown_seconds(void) {
+    return gs_get_i32(GS_COUNTDOWN_SECONDS);
+}
+inline void gs_set_countdown_seconds(int32_t v) {
+    gs_set_i32(GS_COUNTDOWN_SECONDS, v);
+}
+inline uint32_t gs_play_fraction(void) {
+    return gs_get_u32(GS_PLAY_FRACTION);
+}
+inline void gs_set_play_fraction(uint32_t v) {
+    gs_set_u32(GS_PLAY_FRACTION, v);
+}
+inline uint32_t gs_countdown_fraction(void) {
+    return gs_get_u32(GS_COUNTDOWN_FRACTION);
+}
+inline void gs_set_countdown_fraction(uint32_t v) {
+    gs_set_u32(GS_COUNTDOWN_FRACTION, v);
+}
 // 1 when the countdown counts up (bit 1 of byte 3071 set), else 0.
-inline int32_t gs_countdown_up(void) { return (gs_get_u8(GS_COUNTDOWN_DIRECTION) >> 1) & 1; }
-inline uint16_t gs_battle_count(void) { return gs_get_u16(GS_BATTLE_COUNT); }
-inline void gs_set_battle_count(uint16_t v) { gs_set_u16(GS_BATTLE_COUNT, v); }
-inline uint8_t gs_party_flag(void) { return gs_get_u8(GS_PARTY_FLAG); }
-inline void gs_set_party_flag(uint8_t v) { gs_set_u8(GS_PARTY_FLAG, v); }
-inline uint8_t gs_orb_flags(void) { return gs_get_u8(GS_ORB_FLAGS); }
-inline void gs_set_orb_flags(uint8_t v) { gs_set_u8(GS_ORB_FLAGS, v); }
-inline uint8_t gs_disc(void) { return gs_get_u8(GS_DISC); }
-inline void gs_set_disc(uint8_t v) { gs_set_u8(GS_DISC, v); }
-inline uint8_t gs_options(void) { return gs_get_u8(GS_OPTIONS); }
-inline void gs_set_options(uint8_t v) { gs_set_u8(GS_OPTIONS, v); }
+inline int32_t gs_countdown_up(void) {
+    return (gs_get_u8(GS_COUNTDOWN_DIRECTION) >> 1) & 1;
+}
+inline uint16_t gs_battle_count(void) {
+    return gs_get_u16(GS_BATTLE_COUNT);
+}
+inline void gs_set_battle_count(uint16_t v) {
+    gs_set_u16(GS_BATTLE_COUNT, v);
+}
+inline uint8_t gs_party_flag(void) {
+    return gs_get_u8(GS_PARTY_FLAG);
+}
+inline void gs_set_party_flag(uint8_t v) {
+    gs_set_u8(GS_PARTY_FLAG, v);
+}
+inline uint8_t gs_orb_flags(void) {
+    return gs_get_u8(GS_ORB_FLAGS);
+}
+inline void gs_set_orb_flags(uint8_t v) {
+    gs_set_u8(GS_ORB_FLAGS, v);
+}
+inline uint8_t gs_disc(void) {
+    return gs_get_u8(GS_DISC);
+}
+inline void gs_set_disc(uint8_t v) {
+    gs_set_u8(GS_DISC, v);
+}
+inline uint8_t gs_options(void) {
+    return gs_get_u8(GS_OPTIONS);
+}
+inline void gs_set_options(uint8_t v) {
+    gs_set_u8(GS_OPTIONS, v);
+}
 // 1 when the options byte turns sound effects off.
-inline int32_t gs_sound_effects_off(void) { return (gs_get_u8(GS_OPTIONS) & 0x30) != 0; }
-inline uint16_t gs_party_lock(void) { return gs_get_u16(GS_PARTY_LOCK); }
-inline uint16_t gs_party_mask(void) { return gs_get_u16(GS_PARTY_MASK); }
-inline void gs_set_party_mask(uint16_t v) { gs_set_u16(GS_PARTY_MASK, v); }
-inline uint8_t gs_message_speed(void) { return gs_get_u8(GS_MESSAGE_SPEED); }
+inline int32_t gs_sound_effects_off(void) {
+    return (gs_get_u8(GS_OPTIONS) & 0x30) != 0;
+}
+inline uint16_t gs_party_lock(void) {
+    return gs_get_u16(GS_PARTY_LOCK);
+}
+inline uint16_t gs_party_mask(void) {
+    return gs_get_u16(GS_PARTY_MASK);
+}
+inline void gs_set_party_mask(uint16_t v) {
+    gs_set_u16(GS_PARTY_MASK, v);
+}
+inline uint8_t gs_message_speed(void) {
+    return gs_get_u8(GS_MESSAGE_SPEED);
+}
 // Button map entry i 0-15.
 uint8_t gs_button_map(int32_t i);
 void gs_set_button_map(int32_t i, uint8_t value);

@@ -1,0 +1,201 @@
+// Render groups and render states: the records every drawable is made of, blend modes
+// on render states, vertex locks, the renderer's state groups and blend-mode states,
+// and the Direct3D driver routines that set and apply render states (slots 24, 26-28).
+#pragma once
+
+#include <cstdint>
+
+#include "file/file.h"
+#include "host/host_display.h"
+
+struct app_record;
+struct blend_desc;
+struct draw_instance;
+struct instance_list;
+struct light_record;
+struct matrix_set;
+struct polygon_data;
+struct polygon_uv;
+struct polygon_vector;
+struct tex_data;
+struct texture;
+struct vertex_array;
+struct vertex_light;
+struct vertex_op;
+
+// render_state_id n is bit n of a render_state's value and mask.
+enum : uint32_t {
+    RS_WIREFRAME = 0,
+    RS_TEXTURE = 1,
+    RS_BILINEAR = 2,
+    RS_PERSPECTIVE = 3,
+    RS_MODULATE = 4,
+    RS_WRAP_U = 5,
+    RS_WRAP_V = 6,
+    RS_COLOR_KEY = 8,
+    RS_DITHER = 9,
+    RS_BLEND = 10,
+    RS_ALPHA_TEST = 11,
+    RS_ANTIALIAS = 12,
+    RS_CULL_ORDER = 13,
+    RS_NO_CULL = 14,
+    RS_Z_TEST = 15,
+    RS_Z_WRITE = 16,
+    RS_SHADING = 17,
+    RS_SPECULAR = 18,
+    RS_MATERIAL = 19,
+    RS_FOG = 20,
+    RS_TEXTURE_ADDRESS = 21,
+    RS_COUNT = 22,
+};
+
+// The ids that have Direct3D 1 state groups.
+static const uint32_t STATE_GROUP_IDS = 0x25F77Du;
+
+// The state of one vertex group: device render states as value bits under a mask,
+// with texture, shading, blend factors and alpha.
+struct render_state {
+    int32_t created; // 1
+    int32_t compile; // 1: execute buffers carry this state's instructions
+    uint32_t value;
+    uint32_t mask;
+    int32_t owner_tag;
+    texture *tex; // not owned
+    int32_t spare[3];
+    uint32_t shade_mode; // 1 flat, 2 gouraud
+    uint32_t ambient;
+    int32_t unused0;
+    uint32_t *material_handle;
+    uint32_t src_blend;
+    uint32_t dest_blend;
+    int32_t word2; // 2
+    uint32_t alpha_ref;
+    int32_t blend_mode;
+    int32_t sort;
+    int32_t sort_triangles;
+    int32_t page_by_handle;
+    int32_t unused1;
+    uint32_t *handle_slot; // Direct3D 1: the texture handle inside an execute buffer
+    int32_t alpha;
+    uint32_t blend_last;
+};
+
+// Per-frame instances of a render group.
+struct instance_head {
+    int32_t active;
+    int32_t count;
+    int32_t matrix_mode; // 0 none, 1 the instance's matrix, 2 it times the world matrix
+    uint32_t generation;
+    draw_instance *first;
+    instance_list *list;
+};
+
+// One vertex group's vertices as edited in place, with their source data.
+struct vertex_lock {
+    int32_t unused0;
+    int32_t vertex_count;
+    void *vertices; // valid between lock and unlock
+    int32_t unused1;
+    int32_t *source_indices;
+    polygon_vector *positions;
+    vertex_light *colors;
+    polygon_uv *uvs;
+    texture *tex;
+};
+
+// A drawable: one or more vertex groups, each with a render_state and a device buffer.
+struct render_group {
+    int32_t enabled;
+    int32_t clip; // 0 draws unclipped
+    int32_t unused[2];
+    int32_t group_count;
+    instance_head instances;
+    int32_t use_states;
+    polygon_data *model;
+    render_state *states; // group_count consecutive records, or one handed in
+    int32_t use_state_table;
+    render_state **state_table;
+    matrix_set *matrices;
+    light_record *light_set;
+    void **d3d1_spare;
+    void **d3d1_buffers;
+    vertex_array **arrays;
+    host_d3d_tlvertex immediate[4];
+    uint8_t *projected; // 20 bytes per model vertex, for per-triangle sorting
+    vertex_lock *locks;
+    int32_t vertex_op_flag;
+    vertex_op *last_op;
+    uint32_t raster_options;
+};
+
+// The renderer state record of the application record.
+struct state_groups {
+    uint8_t values[32]; // kept by the software rasteriser
+    int32_t blend_mode;
+    int32_t gouraud;
+    texture *current_texture;
+    render_group *on[RS_COUNT];
+    render_group *off[RS_COUNT];
+    render_state *flat;
+    render_state *gouraud_state;
+};
+
+// The load options every model and texture loader takes.
+struct render_setup {
+    uint32_t flags;
+    int32_t group_word;
+    int32_t convert_mode;
+    int32_t own_matrix_set;
+    int32_t instance_mode;
+    int32_t matrix_count;
+    instance_list *instance_list;
+    int32_t source_flags;
+    int32_t blend_mode;
+    const char *folder;
+    tex_data *texture_data;
+    uint32_t batch_flags;
+    light_record *light_set;
+    float vertex_scale;
+    int32_t load_models;
+    file_mode mode;
+    uint32_t tim_options;
+    uint32_t threshold_color;
+    uint32_t palette_flags;
+    int32_t palette_row;
+    uint32_t raster_options;
+};
+
+render_setup *render_setup_init(render_setup *setup);
+
+// Render states with their defaults, and the camera's two render groups (both defined
+// with the matrix sets).
+render_state *render_state_create(void);
+int render_state_free(render_state *state);
+int render_camera_create(app_record *app);
+void render_camera_free(app_record *app);
+
+// Blend modes on render states.
+void render_state_set_blend(int apply, int mode, render_state *state);
+void render_state_apply_blend(const blend_desc *desc, render_state *state);
+render_state *render_state_create_plain(int shading, render_setup *setup, app_record *app);
+
+// Render-group storage.
+render_group *render_group_alloc(void);
+void render_group_free(render_group *group);
+void render_group_register(render_group *group, app_record *app);
+void render_group_unregister(render_group *group, app_record *app);
+vertex_lock *render_group_lock_vertices(int index, render_group *group, app_record *app);
+void render_group_unlock_vertices(int index, render_group *group, app_record *app);
+void vertex_locks_free(int count, vertex_lock *locks);
+
+// The renderer's state groups and five blend-mode states.
+state_groups *state_groups_create(app_record *app);
+void state_groups_free(state_groups *record, app_record *app);
+void blend_states_create(app_record *app);
+void blend_states_free(app_record *app);
+
+// Direct3D driver slots 24, 26, 27 and 28.
+void d3d_set_render_state(int id, int on, app_record *app);
+void d3d_apply_state(render_state *state, app_record *app);
+void d3d_apply_state_restore(render_state *state, app_record *app);
+void d3d_apply_blend_state(int index, app_record *app);

@@ -1,0 +1,48 @@
+// Compressed-section archives and the kernel loading: the section cursor over an archive
+// in memory ({u16 packed length, u16 unpacked size, u16 id, gzip member}, ended by a 0
+// length), sized blocks, and load_kernel_data, which fills the kernel tables, the glyph
+// widths and the text area from kernel/kernel.bin and kernel/window.bin.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t SECTION_HEADER_SIZE = 6;
+constexpr uint16_t SECTION_END = 0xFFFF;
+
+// Section cursor. The archive occupies `size` bytes; a header or member that runs past
+// them ends the walk like the end mark does (section_truncated then reports it).
+void set_section_cursor(const uint8_t *archive, int32_t size);
+uint16_t section_id(void);       // SECTION_END at the end
+int32_t section_size(void);      // unpacked size, 0 at the end
+int32_t section_truncated(void); // 1 when the walk stopped at a damaged header
+// Unpacks the section at the cursor (at most `capacity` bytes) and returns gunzip's
+// result; the cursor advances only when that equals the unpacked size. -1 at the end.
+int32_t unpack_next_section(uint8_t *out, int32_t capacity);
+// Moves the cursor past the section by its packed length; 0 at the end.
+int32_t skip_section(void);
+// Unpacks the first section with the id; -1 when there is none.
+int32_t unpack_section_by_id(const uint8_t *archive, int32_t size, uint8_t *out, int32_t capacity,
+                             int32_t id);
+// A sized block {u32 size, u32 spare, gzip member} of `block_size` bytes: unpacks the
+// member, then clears spare / 4 words from out + (size rounded down to a multiple of 4),
+// never past `capacity`. Returns gunzip's result.
+int32_t unpack_sized_block(const uint8_t *block, int32_t block_size, uint8_t *out,
+                           int32_t capacity);
+
+// Kernel data. load_kernel_data always returns 1; a missing or damaged file leaves the
+// tables it would fill as they were, with one error line per damaged section.
+int32_t load_kernel_data(void);
+void unpack_window_sections(const uint8_t *archive, int32_t size);
+void unpack_kernel_sections(const uint8_t *archive, int32_t size);
+// Reloads the initial character records (kernel.bin section 3) into game_state; 1 on
+// success.
+int32_t load_initial_characters(void);
+// Byte 16 of an attack record (kinds 0-2: index + 0, 56, 72) or an item record (kind 4,
+// index 0-127); -1 for any other kind or index, or a byte of 255.
+int32_t get_kernel_record_byte(int32_t kind, int32_t index);
+
+// State of modules not built yet that the kernel loading writes; they move to the
+// modules that own them (the menu's text layout, the battle rules).
+extern const uint8_t *menu_glyph_widths;
+extern uint32_t battle_flag_word;
+extern uint8_t *battle_scratch_ptr;

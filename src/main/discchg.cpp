@@ -1,0 +1,48 @@
+// The disc-change module. There is no drive tray to open here: the door command of the
+// enter callback has nothing to act on.
+#include "main/discchg.h"
+
+#include "main/hub.h"
+#include "main/main.h"
+#include "main/standins.h"
+#include "menu/game_state.h"
+
+static int32_t g_typed_disc;
+static int32_t g_wanted_disc;
+
+void disc_change_enter(app_record *app) {
+    g_typed_disc = 0;
+    g_wanted_disc = gs_disc();
+}
+
+void disc_change_exit(app_record *app) {
+    prev_module = 12;
+    main_state = 1;
+}
+
+void disc_change_main(app_record *app) {
+    if (!app) return;
+    draw_gdi_text(10, 50, "Press 1, 2, 3 for disk number.", app->surfaces[1]);
+    if (g_typed_disc == g_wanted_disc) hub_install(app);
+}
+
+void disc_change_mouse(uint32_t message, host_wparam wparam, host_lparam lparam, app_record *app) {}
+
+void disc_change_keys(uint32_t message, host_wparam wparam, host_lparam lparam, app_record *app) {
+    if (message != HOST_MSG_CHAR) return;
+    if (wparam >= '1' && wparam <= '3') g_typed_disc = int32_t(wparam - '0');
+}
+
+int32_t get_typed_disc(void) {
+    return g_typed_disc;
+}
+
+module_record disc_change_module(void) {
+    module_record record = {};
+    record.on_enter = disc_change_enter;
+    record.on_exit = disc_change_exit;
+    record.on_frame = disc_change_main;
+    record.on_mouse = disc_change_mouse;
+    record.on_keys = disc_change_keys;
+    return record;
+}

@@ -1,0 +1,107 @@
+// The real program, headless, on the sample data set that mksample builds into a fresh
+// folder: play runs through the hub's modules and ends by itself through the closing
+// movie; a missing archive and a damaged kernel.bin end the program cleanly. The game
+// prints no debug text, so the runs are judged by their exit: a hang shows as the
+// time-out's status, a crash as a signal.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct game_run {
+    int exit_code; // -1 when the program died of a signal
+    std::string output;
+};
+
+const int TIMED_OUT = 124;
+
+class Game : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/hm_game_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        std::string command = HM_BUILD_DIR "/tools/mksample " + root;
+        ASSERT_EQ(system(command.c_str()), 0) << command;
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+    // `frames` 0: no frame bound, the game must end by itself.
+    game_run run(long frames) {
+        std::string command = frames ? "env HARROWMERE_FRAMES=" + std::to_string(frames)
+                                     : std::string("env -u HARROWMERE_FRAMES");
+        command += " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy HARROWMERE_REGISTRY=" + root +
+                   "/harrowmere.reg HARROWMERE_ROOT=" + root;
+        command += " timeout 60 " HM_PROGRAM_PATH " 2>&1";
+        game_run result{-1, {}};
+        FILE *pipe = popen(command.c_str(), "r");
+        if (!pipe) return result;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            result.output.append(buffer, n);
+        int status = pclose(pipe);
+        result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+    std::string data(const std::string &name) const { return root + "/kv3/data/" + name; }
+    void write(const std::string &name, const std::vector<uint8_t> &bytes) {
+        std::ofstream out(data(name), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    std::vector<uint8_t> read(const std::string &name) {
+        std::ifstream in(data(name), std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string root;
+};
+
+// Nothing but the hub's closing movie ends an unbounded headless run: no input comes.
+TEST_F(Game, PlayEndsByItselfThroughTheClosingMovie) {
+    game_run r = run(0);
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+TEST_F(Game, ABoundedRunClosesTheWindowInTheFieldAndExitsCleanly) {
+    game_run r = run(20);
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+TEST_F(Game, AMissingArchiveEndsTheProgramCleanly) {
+    for (const char *archive : {"moviecam/moviecam.lgp", "field/fdemo.lgp"}) {
+        SCOPED_TRACE(archive);
+        std::filesystem::rename(data(archive), data(archive) + ".gone");
+        game_run r = run(0);
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        std::filesystem::rename(data(archive) + ".gone", data(archive));
+    }
+}
+
+TEST_F(Game, ADamagedKernelNeverHangsTheStartUp) {
+    std::vector<uint8_t> kernel = read("kernel/kernel.bin");
+    ASSERT_GT(kernel.size(), 100u);
+    std::vector<uint8_t> truncated(kernel.begin(), kernel.begin() + kernel.size() / 2);
+    // A first section whose packed length runs far past the file, and one whose member is
+    // not a gzip member at all.
+    std::vector<uint8_t> oversized = {0xF0, 0xFF, 0x00, 0x10, 0x01, 0x00, 0x1F, 0x8B, 0x08};
+    std::vector<uint8_t> garbage(600);
+    for (size_t i = 0; i < garbage.size(); i++)
+        garbage[i] = uint8_t(i * 37 + 11);
+    garbage[0] = 0x40;
+    garbage[1] = 0x00;
+    for (const std::vector<uint8_t> *damaged : {&truncated, &oversized, &garbage}) {
+        write("kernel/kernel.bin", *damaged);
+        game_run r = run(0);
+        EXPECT_NE(r.exit_code, TIMED_OUT) << "hang";
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+    }
+}
+
+} // namespace

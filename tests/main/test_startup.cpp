@@ -1,0 +1,283 @@
+// The game run for real on the host window and the sample data: start-up and shutdown
+// in their order (the stand-ins record their calls; the engine's steps are seen through
+// their effects at those calls), the failure paths, and a whole run that ends through
+// the closing movie.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "battle/init/kernel_tables.h"
+#include "graphics/directx.h"
+#include "input/pad.h"
+#include "main/hub.h"
+#include "main/initpath.h"
+#include "main/main.h"
+#include "main/standins.h"
+#include "main/timer.h"
+#include "main/orbs.h"
+#include "menu/game_state.h"
+#include "menu/party.h"
+#include "support/capture.h"
+#include "boot_fixture.h"
+
+namespace {
+
+const int GAME_SLOTS[6] = {14, 2, 3, 4, 0, 1};
+
+int open_game_slots() {
+    int open = 0;
+    for (int slot : GAME_SLOTS) {
+        const lgp_slot *s = lgp_get_slot(slot);
+        if (s && s->stream) open++;
+    }
+    return open;
+}
+
+void note(const std::string &text) {
+    boot_trace().push_back("[" + text + "]");
+}
+
+// Records the call, and at some calls the state the engine's steps left behind.
+void startup_trace(const char *call) {
+    std::string c = call;
+    boot_trace().push_back(c);
+    if (c.rfind("sound_init", 0) == 0) {
+        uint32_t first = 0, interval = 0;
+        pad_get_repeat(&first, &interval);
+        note("repeat " + std::to_string(first) + " " + std::to_string(interval));
+    } else if (c.rfind("set_field_display_mode", 0) == 0) {
+        note("archives " + std::to_string(open_game_slots()));
+        note("convert " + std::to_string(rsd_convert_mode));
+    } else if (c == "movie_startup") {
+        note("default flags " + std::to_string(rsd_default_flags));
+    } else if (c == "menu_render_states_create") {
+        const uint8_t *ember = kernel_orb_record(37);
+        note(std::string("kernel ") + (ember && orb_kind(ember) == 9 ? "loaded" : "missing"));
+    } else if (c == "load_demo_save") {
+        note("field words " + std::to_string(field_start_word | field_state_words[0] |
+                                             field_state_words[1] | field_flag_word));
+    } else if (c == "sound_shutdown") {
+        note(std::string("paths ") + (get_data_path() ? "kept" : "freed"));
+        note("archives " + std::to_string(open_game_slots()));
+        note(std::string("timer ") + (game_timer_running() ? "running" : "stopped"));
+        note(std::string("main record ") + (main_record_get() ? "kept" : "freed"));
+    }
+}
+
+// The game's entry, then the changes a test asks for.
+void (*g_configure)(app_record *app);
+int g_debug;
+
+void test_entry(void) {
+    game_entry();
+    app_record *app = app_get();
+    ASSERT_NE(app, nullptr);
+    // Both flags: the display start-up sets the debug flag back to the log flag.
+    app->debug_output = app->log_output = g_debug;
+    if (g_configure) g_configure(app);
+}
+
+// After start-up: what the hub will find, then the window closes before any frame.
+void enter_then_close(app_record *app) {
+    hub_enter(app);
+    main_record *main = main_record_get();
+    note("enter state " + std::to_string(main_state) + " map " + std::to_string(current_map_id) +
+         " prev " + std::to_string(prev_module));
+    note(std::string("timer ") + (game_timer_running() ? "running" : "stopped") + " play " +
+         std::to_string(gs_play_seconds()));
+    note("main words " +
+         std::to_string(main ? main->word[0] + main->word[1] + main->word[3] + main->word[6] : -1));
+    note("world y " + std::to_string(int(app->scratch_matrix.m[3][1])) + " z " +
+         std::to_string(int(app->scratch_matrix.m[3][2])));
+    host_post_message(app->window, HOST_MSG_CLOSE, 0, 0);
+}
+
+class Startup : public boot_root_test {
+  protected:
+    void SetUp() override {
+        boot_root_test::SetUp();
+        standin_set_trace(startup_trace);
+        g_configure = nullptr;
+        g_debug = 0;
+    }
+    int run(void (*configure)(app_record *), int debug = 0) {
+        g_configure = configure;
+        g_debug = debug;
+        return app_win_main(test_entry, nullptr);
+    }
+    // Every expected entry in order (others may come between).
+    void expect_in_order(const std::vector<std::string> &expected) {
+        int at = 0;
+        for (const std::string &e : expected) {
+            int found = boot_trace_find(e, at);
+            EXPECT_GE(found, 0) << "missing or out of order: " << e << "\n" << dump();
+            if (found >= 0) at = found + 1;
+        }
+    }
+    std::string dump() {
+        std::string text;
+        for (const std::string &c : boot_trace())
+            text += c + "\n";
+        return text;
+    }
+};
+
+TEST_F(Startup, EveryStepInOrderAndShutdownReleasesInOrder) {
+    build_sample();
+    field_state_words[0] = field_flag_word = field_start_word = 7;
+    int result = -1;
+    std::string text = capture_debug([&] {
+        result = run([](app_record *app) { app->callbacks.on_enter = enter_then_close; }, 1);
+    });
+    EXPECT_EQ(result, 0);
+    // The sample data loads without a single error line.
+    EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+    // The registry names the data folder with backslashes, as an installer writes it.
+    expect_in_order({
+        "menu_texture_table_clear",
+        "sound_init \\kv3\\data\\sound \\kv3\\data\\music",
+        "[repeat 200 50]",
+        "midi_init \\kv3\\data\\midi",
+        "sound_load 43",
+        "set_field_display_mode 0 2",
+        "[archives 6]",
+        "[convert 0]",
+        "field_global_init \\kv3\\data\\field/ \\kv3\\data\\field/",
+        "movie_startup",
+        "[default flags 1048576]",
+        "com_initialize",
+        "menu_render_states_create",
+        "[kernel loaded]",
+        "load_demo_save",
+        "[field words 0]",
+        "[enter state 1 map 458 prev 0]",
+        // Starting the timer set the start state's play time (7200) back to 0.
+        "[timer running play 0]",
+        "[main words 7]",
+        "[world y 1250 z 2500]",
+        "sound_shutdown",
+        "[paths freed]",
+        "[archives 0]",
+        "[timer stopped]",
+        "[main record freed]",
+        "midi_shutdown",
+        "sound_free 43",
+        "menu_render_states_free",
+        "field_global_exit",
+        "movie_release_sound",
+        "movie_close",
+        "com_uninitialize",
+        "movie_cleanup",
+    });
+    EXPECT_EQ(app_get(), nullptr);
+    EXPECT_FALSE(game_timer_running());
+}
+
+TEST_F(Startup, DemoSaveBecomesTheGameStateAndSetsTheEntry) {
+    build_sample();
+    run([](app_record *app) { app->callbacks.on_enter = enter_then_close; });
+    EXPECT_EQ(party_slot_id(0), 0);
+    EXPECT_EQ(party_slot_id(2), 2);
+    EXPECT_EQ(gs_disc(), 1);
+    EXPECT_EQ(gs_money(), 2500u);
+    EXPECT_EQ(field_request.dest_x, 121);
+    EXPECT_EQ(field_request.dest_y, -611);
+    EXPECT_EQ(field_request.dest_triangle, 121);
+    EXPECT_EQ(field_request.dest_direction, 128);
+    EXPECT_EQ(field_random_index, 17);
+    EXPECT_EQ(field_random_offset, 13);
+    // The sample's orbs give the party statistics something to compute: more HP for the
+    // leader, more money, fewer encounters and the party flag.
+    party_recompute_all();
+    EXPECT_GT(cr_i16(CR_MAX_HP, character_record(0)), 620);
+    EXPECT_GT(party_modifiers[0], 16);
+    EXPECT_LT(party_modifiers[1], 16);
+    EXPECT_TRUE(gs_party_flag() & 0x80);
+}
+
+TEST_F(Startup, MissingArchiveNamesItEndsPlayAndStillShutsDown) {
+    build_sample();
+    std::filesystem::remove(host("kv3/data/battle/mdemo.lgp"));
+    std::string text;
+    int result = 0;
+    text = capture_debug([&] { result = run([](app_record *) {}, 1); });
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(text.find("Failed to load: \\kv3\\data\\battle/mdemo.lgp\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(main_state, 19);
+    // Start-up stopped at the archives: nothing after them ran, everything before them
+    // was released.
+    EXPECT_LT(boot_trace_find("set_field_display_mode"), 0);
+    EXPECT_LT(boot_trace_find("load_demo_save"), 0);
+    expect_in_order({"sound_init", "sound_shutdown", "[paths freed]", "[archives 0]",
+                     "midi_shutdown", "sound_free 43"});
+    EXPECT_LT(boot_trace_find("field_global_exit"), 0);
+    EXPECT_LT(boot_trace_find("com_uninitialize"), 0);
+    EXPECT_EQ(app_get(), nullptr);
+}
+
+TEST_F(Startup, WithoutDataTheFirstArchiveFailsWithTheDefaultPath) {
+    std::string text = capture_debug([&] { EXPECT_EQ(run([](app_record *) {}, 1), 0); });
+    EXPECT_NE(text.find("Failed to load: /kv3/data/moviecam/moviecam.lgp\n"), std::string::npos)
+        << text;
+}
+
+TEST_F(Startup, DamagedKernelGivesAnErrorLineAndStartUpGoesOn) {
+    build_sample();
+    // A section whose packed length runs past the end of the file.
+    std::ofstream(host("kv3/data/kernel/kernel.bin"), std::ios::binary | std::ios::trunc)
+        << std::string("\xF0\xFF\x00\x10\x01\x00\x1F\x8B", 8);
+    std::string text = capture_debug(
+        [&] { run([](app_record *app) { app->callbacks.on_enter = enter_then_close; }, 1); });
+    EXPECT_NE(text.find("ERROR: KERNEL.BIN DAMAGED AT SECTION 0"), std::string::npos) << text;
+    expect_in_order(
+        {"menu_render_states_create", "load_demo_save", "[enter state 1 map 458 prev 0]"});
+}
+
+TEST_F(Startup, DisplayFailureStillLoadsTheStartStateAndShutsDownTheTimer) {
+    build_sample();
+    int result = run([](app_record *app) { app->driver_kind = 7; });
+    EXPECT_EQ(result, 0);
+    // Straight to the last step: no archive is open, so the start state is not found.
+    EXPECT_EQ(boot_trace_find("load_demo_save"), 0) << dump();
+    EXPECT_LT(boot_trace_find("sound_init"), 0);
+    // Shutdown releases only what exists: the timer the last step started.
+    EXPECT_LT(boot_trace_find("sound_shutdown"), 0);
+    EXPECT_LT(boot_trace_find("movie_cleanup"), 0);
+    EXPECT_FALSE(game_timer_running());
+}
+
+// The whole game on the stand-ins: the field, the menu, the field, the battle entry, the
+// battle, the field, then the closing movie ends play.
+TEST_F(Startup, PlayEndsThroughTheClosingMovie) {
+    build_sample();
+    int result = run([](app_record *) {});
+    EXPECT_EQ(result, 0);
+    expect_in_order({
+        "field_module_init map 458",
+        "field leaves for 5",
+        "menu_module_init",
+        "menu_module_exit",
+        "field_module_init keep",
+        "field leaves for 23",
+        "battle_entry_init",
+        "SoundAccessSection 241",
+        "sound_play_cached 43 64 127 0",
+        "battle_entry_exit",
+        "battle_module_init scene 1 flags 0",
+        "battle_module_exit",
+        "field_module_init map 458",
+        "field leaves for 19",
+        "sound_stop_music",
+        "movie_open \\kv3\\data\\movies\\demo.avi 0",
+        "AMStart",
+        "movie_stop",
+        "movie_close",
+        "sound_shutdown",
+    });
+    EXPECT_EQ(gs_battle_count(), 1);
+    EXPECT_FALSE(game_timer_running());
+}
+
+} // namespace

@@ -1,0 +1,18 @@
+// The sample data set: the kernel archives (kernel.bin with every table the kernel
+// loader fills and the text sections, window.bin with the glyph widths), the start
+// state kv3demo.sav, and the whole data tree with its registry file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The sample party: character records, equipment and equipped orbs are shared by the
+// kernel's section 3 and the start state.
+std::vector<uint8_t> sample_character_records(void);
+int sample_kernel_bin(std::vector<uint8_t> *out, std::string *error);
+int sample_window_bin(std::vector<uint8_t> *out, std::string *error);
+// One bare save slot: the 4-byte check word and the 4336-byte game state.
+std::vector<uint8_t> sample_demo_save(void);
+// Writes the tree under `root` (a host folder): kv3/data/..., harrowmere.reg.
+int sample_write_tree(const std::string &root, std::string *error);

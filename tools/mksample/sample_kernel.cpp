@@ -1,0 +1,566 @@
+// The sample kernel: every table of kernel.bin (commands, attacks, battle rules, the nine
+// characters, items, weapons, armour, accessories, orbs), its eighteen text sections,
+// and window.bin. The orbs cover every kind, the support codes and the orbs with rules
+// of their own, and the party equips them in linked pairs, so that the party statistics
+// and the orb modifiers have something to compute.
+#include <cstring>
+
+#include "battle/init/kernel_tables.h"
+#include "kernel_writer.h"
+#include "menu/game_state.h"
+#include "sample.h"
+#include "text_writer.h"
+
+namespace {
+
+constexpr uint16_t NO = 0xFFFF; // a threshold that does not exist
+constexpr uint8_t NONE = 255;
+
+// --- orbs -------------------------------------------------------------------------------
+
+struct sample_orb {
+    const char *name;
+    uint16_t thresholds[4]; // hundreds of points
+    uint8_t stat_set;
+    uint32_t status;
+    uint8_t element;
+    uint8_t kind, sub_kind;
+    uint8_t attr[6];
+};
+
+// Support codes of orbs 18-30, in order.
+const uint8_t SUPPORT_CODES[13] = {0x51, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59,
+                                   0x5A, 0x5C, 0x5D, 0x5E, 0x5F, 0x63};
+const char *const SUPPORT_NAMES[13] = {"Amplify", "Extend",  "Spread", "Hasten", "Linger",
+                                       "Deepen",  "Echo",    "Quiet",  "Steady", "Surge",
+                                       "Imbue",   "Afflict", "Attune"};
+
+std::vector<sample_orb> orb_list(void) {
+    std::vector<sample_orb> orbs = {
+        {"Vigour", {10, 25, 50, 100}, NONE, 0, 0, 0, 4, {8, 10, 20, 30, 40, 50}},
+        {"Insight", {10, 25, 50, 100}, NONE, 0, 0, 0, 4, {9, 10, 20, 30, 40, 50}},
+        {"Might", {15, 40, 80, NO}, NONE, 0, 0, 0, 4, {0, 5, 10, 15, 20, NONE}},
+        {"Swiftness", {15, 40, 80, NO}, NONE, 0, 0, 0, 4, {3, 5, 10, 15, 20, NONE}},
+        {"Riposte", {20, 50, NO, NO}, NONE, 0, 0, 0, 2, {10, 8, 16, 24, NONE, NONE}},
+        {"Inversion", {NO, NO, NO, NO}, NONE, 0, 0, 0, 0, {0x62, NONE, NONE, NONE, NONE, NONE}},
+        {"Ward", {NO, NO, NO, NO}, NONE, 0, 0, 0, 0, {0x0C, NONE, NONE, NONE, NONE, NONE}},
+        {"Stealth", {10, 30, NO, NO}, NONE, 0, 0, 1, 4, {1, 4, 8, 12, NONE, NONE}},
+        {"Fortune", {10, 30, 60, NO}, NONE, 0, 0, 1, 4, {0, 4, 8, 12, 16, NONE}},
+        {"Beacon", {10, 30, NO, NO}, NONE, 0, 0, 1, 4, {1, 4, 8, 12, NONE, NONE}},
+        {"Bulwark", {5, 10, 20, 40}, NONE, 0, 0, 1, 2, {3, 16, 32, 48, 64, 85}},
+        {"Aegis", {NO, NO, NO, NO}, NONE, 0, 0, 0, 3, {NONE, NONE, NONE, NONE, NONE, NONE}},
+        {"Blade Art", {10, 30, 60, NO}, 5, 0, 0, 2, 1, {1, 0x18, 0x19, 0x1A, NONE, NONE}},
+        {"Shelter", {10, 30, 60, 90}, NONE, 0, 0, 0, 2, {0, 5, 10, 15, 20, 25}},
+        {"Twin Spell", {20, 50, NO, NO}, NONE, 0, 0, 3, 0, {0x15, NONE, NONE, NONE, NONE, NONE}},
+        {"Twin Call", {20, 50, NO, NO}, NONE, 0, 0, 3, 0, {0x16, NONE, NONE, NONE, NONE, NONE}},
+        {"Twin Use", {20, 50, NO, NO}, NONE, 0, 0, 3, 0, {0x17, NONE, NONE, NONE, NONE, NONE}},
+        {"Resonance", {10, 20, 40, 80}, NONE, 0, 0, 4, 0, {NONE, NONE, NONE, NONE, NONE, NONE}},
+    };
+    for (int i = 0; i < 13; i++) {
+        uint8_t code = SUPPORT_CODES[i];
+        uint8_t sub = (code == 0x51 || code == 0x57 || code == 0x63) ? 3 : 2;
+        orbs.push_back(
+            {SUPPORT_NAMES[i], {10, 30, 60, NO}, NONE, 0, 0, 5, sub, {code, 10, 20, 30, 40, 50}});
+    }
+    std::vector<sample_orb> more = {
+        {"Pilfer", {30, NO, NO, NO}, 5, 0, 0, 6, 0, {5, 17, NONE, NONE, NONE, NONE}},
+        {"Scan", {NO, NO, NO, NO}, NONE, 0, 0, 6, 0, {6, NONE, NONE, NONE, NONE, NONE}},
+        {"Shift", {30, NO, NO, NO}, 4, 0, 0, 6, 0, {9, 10, NONE, NONE, NONE, NONE}},
+        {"Sway", {30, 60, NO, NO}, 4, 0, 0, 6, 0, {11, 12, 7, NONE, NONE, NONE}},
+        {"Lore", {NO, NO, NO, NO}, NONE, 0, 0, 7, 0, {NONE, NONE, NONE, NONE, NONE, NONE}},
+        {"Arsenal", {NO, NO, NO, NO}, 5, 0, 0, 8, 0, {NONE, NONE, NONE, NONE, NONE, NONE}},
+        {"Ember", {20, 60, NO, NO}, 1, 0, 0, 9, 0, {0, 1, 2, NONE, NONE, NONE}},
+        {"Frost", {20, 60, NO, NO}, 1, 0, 1, 9, 0, {3, 4, 5, NONE, NONE, NONE}},
+        {"Spark", {20, 60, NO, NO}, 1, 0, 2, 9, 0, {6, 7, 8, NONE, NONE, NONE}},
+        {"Mend", {20, 60, NO, NO}, 11, 0, 3, 9, 0, {9, 10, 11, NONE, NONE, NONE}},
+        {"Restore", {30, NO, NO, NO}, 11, 0x000003, 3, 9, 0, {12, 13, NONE, NONE, NONE, NONE}},
+        {"Tremor", {30, 80, NO, NO}, 2, 0, 4, 9, 0, {14, 15, 16, NONE, NONE, NONE}},
+        {"Tempo", {30, 80, NO, NO}, 4, 0x000100, 5, 9, 0, {17, 18, 19, NONE, NONE, NONE}},
+        {"Grand Spell", {NO, NO, NO, NO}, 2, 0, 0, 10, 0, {NONE, NONE, NONE, NONE, NONE, NONE}},
+        {"Wyrm", {50, 100, 150, 200}, 13, 0, 0, 11, 0, {56, NONE, NONE, NONE, NONE, NONE}},
+        {"Tide", {50, 100, 150, 200}, 13, 0, 1, 11, 0, {57, NONE, NONE, NONE, NONE, NONE}},
+        {"Golem", {50, 100, 150, 200}, 14, 0, 4, 11, 0, {58, NONE, NONE, NONE, NONE, NONE}},
+        {"Phoenix", {50, 100, 150, 200}, 15, 0, 0, 11, 0, {59, NONE, NONE, NONE, NONE, NONE}},
+        {"Colossus", {50, 100, 150, 200}, 14, 0, 4, 11, 0, {60, NONE, NONE, NONE, NONE, NONE}},
+        {"Grand Call", {NO, NO, NO, NO}, 16, 0, 0, 12, 0, {NONE, NONE, NONE, NONE, NONE, NONE}},
+    };
+    orbs.insert(orbs.end(), more.begin(), more.end());
+    return orbs;
+}
+
+// --- characters -------------------------------------------------------------------------
+
+struct sample_character {
+    const char *name;
+    uint8_t level;
+    uint8_t base[6];
+    uint8_t bonus[6];
+    uint8_t weapon, armour, accessory;
+    uint16_t hp, max_hp, mp, max_mp;
+    uint32_t orbs[16];
+};
+
+constexpr uint32_t E = 0xFFFFFFFFu; // an empty orb slot
+uint32_t orb(uint32_t id, uint32_t points) {
+    return id | (points << 8);
+}
+uint32_t mastered(uint32_t id) {
+    return id | 0xFFFFFF00u;
+}
+
+const sample_character CHARACTERS[9] = {
+    {"Aren",
+     12,
+     {32, 28, 20, 22, 25, 18},
+     {0, 2, 0, 1, 0, 0},
+     0,
+     0,
+     NONE,
+     640,
+     620,
+     80,
+     80,
+     {orb(37, 2500), orb(18, 1200), orb(31, 3500), orb(21, 0), orb(0, 5500), orb(8, 1000), E, E,
+      orb(40, 800), orb(28, 0), orb(7, 1000), E, E, E, E, E}},
+    {"Brisa",
+     11,
+     {24, 22, 30, 28, 27, 20},
+     {0, 0, 2, 2, 0, 0},
+     12,
+     1,
+     25,
+     480,
+     480,
+     120,
+     120,
+     {orb(45, 5000), orb(30, 0), mastered(38), orb(26, 600), orb(10, 2500), orb(36, 0), E, E,
+      orb(14, 2500), orb(1, 1200), orb(42, 0), orb(25, 300), E, E, E, E}},
+    {"Corvin",
+     13,
+     {36, 34, 16, 18, 20, 16},
+     {1, 1, 0, 0, 0, 0},
+     27,
+     2,
+     3,
+     760,
+     760,
+     50,
+     50,
+     {35u | (0x000005u << 8), orb(17, 2000), orb(44, 0), orb(27, 0), orb(6, 0), orb(12, 3500),
+      orb(9, 0), orb(3, 1600), orb(50, 0), orb(23, 900), orb(11, 0), orb(13, 1000), E, E, E, E}},
+    {"Dalla",
+     9,
+     {22, 20, 26, 24, 22, 24},
+     {},
+     36,
+     3,
+     NONE,
+     390,
+     390,
+     96,
+     96,
+     {orb(39, 1000), E, orb(0, 0), E, E, E, E, E, orb(1, 0), E, E, E, E, E, E, E}},
+    {"Eskel",
+     10,
+     {28, 26, 18, 18, 30, 22},
+     {},
+     48,
+     4,
+     NONE,
+     450,
+     450,
+     60,
+     60,
+     {orb(2, 2000), E, orb(32, 0), E, E, E, E, E, E, E, E, E, E, E, E, E}},
+    {"Fenra",
+     9,
+     {20, 18, 32, 30, 24, 26},
+     {},
+     60,
+     5,
+     NONE,
+     360,
+     360,
+     130,
+     130,
+     {orb(41, 3000), orb(19, 0), E, E, E, E, E, E, E, E, E, E, E, E, E, E}},
+    {"Gorran",
+     10,
+     {34, 36, 14, 16, 18, 14},
+     {},
+     72,
+     6,
+     NONE,
+     700,
+     700,
+     40,
+     40,
+     {orb(33, 3000), E, E, E, E, E, E, E, orb(0, 1000), E, E, E, E, E, E, E}},
+    {"Hesper",
+     8,
+     {21, 20, 28, 26, 26, 28},
+     {},
+     84,
+     7,
+     NONE,
+     330,
+     330,
+     110,
+     110,
+     {orb(43, 0), E, E, E, E, E, E, E, E, E, E, E, E, E, E, E}},
+    {"Idris",
+     9,
+     {26, 24, 24, 24, 24, 24},
+     {},
+     96,
+     8,
+     NONE,
+     420,
+     420,
+     90,
+     90,
+     {orb(46, 0), orb(20, 0), E, E, E, E, E, E, E, E, E, E, E, E, E, E}},
+};
+
+// --- texts ------------------------------------------------------------------------------
+
+const char *const MAGIC_NAMES[20] = {
+    "Ember",    "Ember II",  "Ember III",  "Frost",    "Frost II", "Frost III", "Spark",
+    "Spark II", "Spark III", "Mend",       "Mend II",  "Mend III", "Restore",   "Restore II",
+    "Tremor",   "Tremor II", "Tremor III", "Slowfall", "Quicken",  "Halt"};
+const char *const SUMMON_NAMES[5] = {"Wyrm", "Tide", "Golem", "Phoenix", "Colossus"};
+const char *const COMMAND_NAMES[28] = {
+    "",           "Strike",    "Spell",    "Call",   "Use",    "Pilfer", "Scan",
+    "Coin Toss",  "Toss",      "Shift",    "Focus",  "Sway",   "Echo",   "Lore",
+    "Guard",      "Change",    "Defend",   "Snatch", "Limit",  "Wait",   "Flee",
+    "Twin Spell", "Twin Call", "Twin Use", "Sweep",  "Double", "Flurry", "Quad"};
+const char *const CHARACTER_NAMES[9] = {"Aren",  "Brisa",  "Corvin", "Dalla", "Eskel",
+                                        "Fenra", "Gorran", "Hesper", "Idris"};
+
+std::string numbered(const char *stem, int n) {
+    return std::string(stem) + " " + std::to_string(n);
+}
+
+std::vector<std::string> names_of_section(int section) {
+    std::vector<std::string> texts;
+    switch (section) {
+    case 0: // kind 5 and 15
+        for (int i = 0; i < 32; i++)
+            texts.push_back(numbered("Note", i));
+        break;
+    case 1: // kinds 0-3: magic, summons, enemy skills, commands
+        for (int i = 0; i < 56; i++)
+            texts.push_back(i < 20 ? MAGIC_NAMES[i] : numbered("Spell", i));
+        for (int i = 0; i < 16; i++)
+            texts.push_back(i < 5 ? SUMMON_NAMES[i] : numbered("Call", i));
+        for (int i = 0; i < 56; i++)
+            texts.push_back(numbered("Skill", i));
+        for (int i = 0; i < 96; i++)
+            texts.push_back(i < 28 ? COMMAND_NAMES[i] : numbered("Act", i));
+        break;
+    case 2: // items
+        for (int i = 0; i < 128; i++)
+            texts.push_back(i == 0 ? "Tonic" : i == 1 ? "Draught" : numbered("Item", i));
+        break;
+    case 3: // weapons
+        for (int i = 0; i < 128; i++)
+            texts.push_back(numbered("Blade", i));
+        break;
+    case 4: // armour
+        for (int i = 0; i < 32; i++)
+            texts.push_back(numbered("Band", i));
+        break;
+    case 5: { // orbs
+        std::vector<sample_orb> orbs = orb_list();
+        for (int i = 0; i < 96; i++)
+            texts.push_back(i < int(orbs.size()) ? orbs[i].name : numbered("Orb", i));
+        break;
+    }
+    case 6: // accessories
+        for (int i = 0; i < 32; i++)
+            texts.push_back(numbered("Charm", i));
+        break;
+    case 7:
+        for (int i = 0; i < 16; i++)
+            texts.push_back(numbered("Relic", i));
+        break;
+    default:
+        break;
+    }
+    return texts;
+}
+
+// Descriptions (sections 8-15) say what the name of section s - 8 is, and repeat their
+// first words through back-references.
+std::vector<std::string> section_texts(int section) {
+    if (section < 8) return names_of_section(section);
+    if (section < 16) {
+        std::vector<std::string> texts;
+        size_t count = names_of_section(section - 8).size();
+        for (size_t i = 0; i < count; i++)
+            texts.push_back(i % 2 ? "Aids all. Aids{ref 10 4}" : "Hits one.");
+        return texts;
+    }
+    std::vector<std::string> texts;
+    if (section == 16) {
+        for (int i = 0; i < 128; i++) {
+            switch (i) {
+            case 0:
+                texts.push_back("{char ?} learned {text9 ?}!");
+                break;
+            case 1:
+                texts.push_back("Gained {num ?} coins.");
+                break;
+            case 2:
+                texts.push_back("Received {item ?}.");
+                break;
+            case 113:
+                texts.push_back(" (far)");
+                break;
+            case 114:
+                texts.push_back(" {num ?}/{num ?}");
+                break;
+            case 126:
+                texts.push_back("0A"); // the codes of digit zero and of the first letter
+                break;
+            case 127:
+                texts.push_back(" HP");
+                break;
+            default:
+                texts.push_back(numbered("Battle", i));
+                break;
+            }
+        }
+    } else if (section == 17) {
+        for (int i = 0; i < 16; i++)
+            texts.push_back(numbered("Prompt", i));
+    }
+    return texts;
+}
+
+int text_section(int section, std::vector<uint8_t> *out, std::string *error) {
+    std::vector<std::vector<uint8_t>> texts;
+    for (const std::string &readable : section_texts(section)) {
+        std::vector<uint8_t> codes;
+        if (!text_encode(readable, &codes, error)) {
+            *error = "section " + std::to_string(section) + ": " + *error;
+            return 0;
+        }
+        texts.push_back(codes);
+    }
+    return text_section_pack(texts, out, error);
+}
+
+// --- tables -----------------------------------------------------------------------------
+
+void put_name(const char *name, uint8_t *field, int size) {
+    std::vector<uint8_t> codes;
+    std::string error;
+    text_encode(name, &codes, &error);
+    memset(field, 0xFF, size);
+    memcpy(field, codes.data(), codes.size() < size_t(size) ? codes.size() : size_t(size));
+}
+
+std::vector<uint8_t> command_table(void) {
+    std::vector<uint8_t> t(COMMAND_RECORD_COUNT * COMMAND_RECORD_SIZE, 0);
+    for (int i = 0; i < COMMAND_RECORD_COUNT; i++) {
+        uint8_t *r = &t[i * COMMAND_RECORD_SIZE];
+        r[0] = uint8_t(i % 5);       // cursor action
+        r[1] = uint8_t(1 + (i % 3)); // target flags
+        r[2] = uint8_t(i);
+    }
+    return t;
+}
+
+std::vector<uint8_t> attack_table(void) {
+    std::vector<uint8_t> t(ATTACK_RECORD_COUNT * ATTACK_RECORD_SIZE, 0);
+    for (int i = 0; i < ATTACK_RECORD_COUNT; i++) {
+        uint8_t *r = &t[i * ATTACK_RECORD_SIZE];
+        r[4] = uint8_t(4 + (i * 3) % 40); // cost
+        r[12] = uint8_t(i % 4);           // targets
+        r[16] = i < 96 ? uint8_t((i * 7) % 250) : NONE;
+        r[17] = uint8_t(i % 16); // element
+    }
+    return t;
+}
+
+std::vector<uint8_t> battle_rules(void) {
+    std::vector<uint8_t> t(BATTLE_RULES_SIZE, 0);
+    for (int i = 0; i < BATTLE_RULES_SIZE; i++)
+        t[i] = uint8_t((i * 13 + 7) & 0xFF);
+    return t;
+}
+
+std::vector<uint8_t> item_table(void) {
+    std::vector<uint8_t> t(ITEM_RECORD_COUNT * ITEM_RECORD_SIZE, 0);
+    for (int i = 0; i < ITEM_RECORD_COUNT; i++) {
+        uint8_t *r = &t[i * ITEM_RECORD_SIZE];
+        r[16] = i % 5 == 4 ? NONE : uint8_t(i % 64);
+    }
+    return t;
+}
+
+// Weapon k of its owner's twelve: power, growth and orb slots vary with k.
+std::vector<uint8_t> weapon_table(void) {
+    static const uint8_t SLOTS[4][8] = {{2, 3, 2, 3, 1, 1, 0, 0},
+                                        {2, 3, 1, 1, 0, 0, 0, 0},
+                                        {6, 7, 2, 3, 1, 0, 0, 0},
+                                        {2, 3, 2, 3, 2, 3, 2, 3}};
+    static const uint8_t GROWTH[4] = {1, 2, 0, 3};
+    std::vector<uint8_t> t(WEAPON_RECORD_COUNT * WEAPON_RECORD_SIZE, 0);
+    for (int w = 0; w < WEAPON_RECORD_COUNT; w++) {
+        uint8_t *r = &t[w * WEAPON_RECORD_SIZE];
+        int owner = w / 12, k = w % 12;
+        r[WEAPON_POWER] = uint8_t(12 + 4 * k + owner);
+        r[5] = NONE;
+        r[WEAPON_GROWTH] = k < 4 ? GROWTH[k] : 1;
+        for (int j = 0; j < 4; j++) {
+            r[20 + j] = NONE;
+            r[24 + j] = 0;
+        }
+        if (k == 0) {
+            r[20] = 0; // statistic 1 + 2
+            r[24] = 2;
+        }
+        for (int j = 0; j < 8; j++)
+            r[WEAPON_SLOT_KINDS + j] = k < 4 ? SLOTS[k][j] : (j < 3 ? 1 : 0);
+    }
+    return t;
+}
+
+std::vector<uint8_t> armour_table(void) {
+    static const uint8_t SLOTS[4][8] = {{2, 3, 1, 0, 0, 0, 0, 0},
+                                        {2, 3, 2, 3, 0, 0, 0, 0},
+                                        {6, 7, 1, 1, 0, 0, 0, 0},
+                                        {1, 1, 0, 0, 0, 0, 0, 0}};
+    static const uint8_t GROWTH[4] = {1, 2, 1, 0};
+    std::vector<uint8_t> t(ARMOUR_RECORD_COUNT * ARMOUR_RECORD_SIZE, 0);
+    for (int a = 0; a < ARMOUR_RECORD_COUNT; a++) {
+        uint8_t *r = &t[a * ARMOUR_RECORD_SIZE];
+        r[1] = NONE;
+        r[ARMOUR_POWER] = uint8_t(8 + 3 * a);
+        r[6] = NONE;
+        for (int j = 0; j < 8; j++)
+            r[ARMOUR_SLOT_KINDS + j] = SLOTS[a % 4][j];
+        r[ARMOUR_GROWTH] = GROWTH[a % 4];
+        for (int j = 0; j < 4; j++) {
+            r[24 + j] = NONE;
+            r[28 + j] = 0;
+        }
+        if (a % 4 == 1) {
+            r[24] = 1; // statistic 2 + 3
+            r[28] = 3;
+        }
+    }
+    return t;
+}
+
+std::vector<uint8_t> accessory_table(void) {
+    std::vector<uint8_t> t(ACCESSORY_RECORD_COUNT * ACCESSORY_RECORD_SIZE, 0);
+    for (int c = 0; c < ACCESSORY_RECORD_COUNT; c++) {
+        uint8_t *r = &t[c * ACCESSORY_RECORD_SIZE];
+        r[0] = c == 25 ? NONE : uint8_t(c % 6);
+        r[1] = NONE;
+        r[2] = c == 25 ? 0 : uint8_t(2 + c % 4);
+        r[4] = NONE;
+    }
+    return t;
+}
+
+std::vector<uint8_t> orb_table(void) {
+    std::vector<uint8_t> t(ORB_RECORD_COUNT * ORB_RECORD_SIZE, 0);
+    std::vector<sample_orb> orbs = orb_list();
+    for (int i = 0; i < ORB_RECORD_COUNT; i++) {
+        uint8_t *r = &t[i * ORB_RECORD_SIZE];
+        if (i >= int(orbs.size())) {
+            // Unused ids: no levels, no set, a kind that does nothing.
+            memset(r, 0xFF, 8);
+            r[ORB_STAT_SET] = NONE;
+            r[ORB_KIND] = 0x0F;
+            memset(r + ORB_ATTRS, NONE, 6);
+            continue;
+        }
+        const sample_orb &o = orbs[i];
+        for (int k = 0; k < 4; k++)
+            le_put_u16(r + ORB_THRESHOLDS + 2 * k, o.thresholds[k]);
+        r[ORB_STAT_SET] = o.stat_set;
+        r[ORB_STATUS] = uint8_t(o.status);
+        r[ORB_STATUS + 1] = uint8_t(o.status >> 8);
+        r[ORB_STATUS + 2] = uint8_t(o.status >> 16);
+        r[ORB_ELEMENT] = o.element;
+        r[ORB_KIND] = uint8_t(o.kind | (o.sub_kind << 4));
+        memcpy(r + ORB_ATTRS, o.attr, 6);
+    }
+    return t;
+}
+
+} // namespace
+
+std::vector<uint8_t> sample_character_records(void) {
+    std::vector<uint8_t> t(CHARACTER_RECORD_COUNT * CHARACTER_RECORD_SIZE, 0);
+    for (int i = 0; i < CHARACTER_RECORD_COUNT; i++) {
+        const sample_character &c = CHARACTERS[i];
+        uint8_t *r = &t[i * CHARACTER_RECORD_SIZE];
+        r[CR_ID] = uint8_t(i);
+        r[CR_LEVEL] = c.level;
+        memcpy(r + CR_BASE_STATS, c.base, 6);
+        memcpy(r + CR_BONUS_STATS, c.bonus, 6);
+        r[14] = 1; // limit level
+        put_name(CHARACTER_NAMES[i], r + CR_NAME, CR_NAME_SIZE);
+        r[CR_WEAPON] = c.weapon;
+        r[CR_ARMOUR] = c.armour;
+        r[CR_ACCESSORY] = c.accessory;
+        r[CR_ROW] = 1;
+        r[CR_EXPERIENCE_BAR] = uint8_t((i * 7) % 61);
+        le_put_u16(r + CR_CURRENT_HP, c.hp);
+        le_put_u16(r + CR_BASE_MAX_HP, c.max_hp);
+        le_put_u16(r + CR_CURRENT_MP, c.mp);
+        le_put_u16(r + CR_BASE_MAX_MP, c.max_mp);
+        le_put_u16(r + CR_MAX_HP, c.max_hp);
+        le_put_u16(r + CR_MAX_MP, c.max_mp);
+        le_put_u32(r + 60, uint32_t(c.level) * c.level * 120); // experience
+        for (int k = 0; k < 16; k++)
+            le_put_u32(r + CR_ORB_SLOTS + 4 * k, c.orbs[k]);
+        le_put_u32(r + 128, uint32_t(c.level + 1) * 240); // to the next level
+    }
+    return t;
+}
+
+int sample_kernel_bin(std::vector<uint8_t> *out, std::string *error) {
+    std::vector<kernel_section> sections = {
+        {0, command_table()}, {1, attack_table()},
+        {2, battle_rules()},  {3, sample_character_records()},
+        {4, item_table()},    {5, weapon_table()},
+        {6, armour_table()},  {7, accessory_table()},
+        {8, orb_table()},
+    };
+    // The text sections, in the order they fill the text area; a table section sits
+    // between them, as the loader allows.
+    for (int s = 0; s < 18; s++) {
+        kernel_section text = {9, {}};
+        if (!text_section(s, &text.data, error)) return 0;
+        sections.insert(s < 9 ? sections.end() - 1 : sections.end(), text);
+    }
+    int32_t area = 0;
+    for (const kernel_section &s : sections)
+        if (s.id == 9) area += int32_t(s.data.size());
+    if (area > 24064) {
+        *error = "the text sections hold " + std::to_string(area) + " bytes, more than 24064";
+        return 0;
+    }
+    return kernel_archive_pack(sections, out, error);
+}
+
+int sample_window_bin(std::vector<uint8_t> *out, std::string *error) {
+    // Section 0 is read and dropped; section 1 is one width per glyph code.
+    std::vector<uint8_t> font(1024);
+    for (size_t i = 0; i < font.size(); i++)
+        font[i] = uint8_t(i * 31);
+    std::vector<uint8_t> widths(GLYPH_WIDTH_TABLE_SIZE);
+    for (int i = 0; i < GLYPH_WIDTH_TABLE_SIZE; i++) {
+        int code = i & 0xFF;
+        widths[i] = code == 0 ? 5 : code < 0x10 ? 6 : code < 0x20 ? 8 : code < 0x60 ? 10 : 4;
+    }
+    std::vector<kernel_section> sections = {{0, font}, {1, widths}};
+    return kernel_archive_pack(sections, out, error);
+}

@@ -1,0 +1,103 @@
+// The sample start state kv3demo.sav: one bare save slot, the check word and the game
+// state with the sample party, its inventory, the orb stock and the options.
+#include <cstring>
+
+#include "menu/game_state.h"
+#include "sample.h"
+#include "text_writer.h"
+
+namespace {
+
+constexpr int32_t GS_FIELD_PARTY = 3241;
+constexpr int32_t GS_ORB_KEEP_AREA = 2712;
+constexpr int32_t ORB_KEEP_COUNT = 48;
+constexpr int32_t GS_WINDOW_COLOURS = 68;
+
+void put_text(const char *readable, uint8_t *field, size_t size) {
+    std::vector<uint8_t> codes;
+    std::string error;
+    text_encode(readable, &codes, &error);
+    memset(field, 0xFF, size);
+    memcpy(field, codes.data(), codes.size() < size ? codes.size() : size);
+}
+
+} // namespace
+
+std::vector<uint8_t> sample_demo_save(void) {
+    std::vector<uint8_t> slot(4 + GAME_STATE_SIZE, 0);
+    uint8_t *gs = slot.data() + 4;
+    le_put_u32(slot.data(), 0); // the start state's check word is never checked
+
+    std::vector<uint8_t> characters = sample_character_records();
+    memcpy(gs + GS_CHARACTERS, characters.data(), characters.size());
+    gs[GS_PARTY_SLOTS + 0] = 0;
+    gs[GS_PARTY_SLOTS + 1] = 1;
+    gs[GS_PARTY_SLOTS + 2] = 2;
+    gs[GS_PARTY_SLOTS + 3] = 0xFF;
+
+    // Inventory: code in bits 0-8, count in bits 9-15.
+    for (int32_t i = 0; i < INVENTORY_COUNT; i++)
+        le_put_u16(gs + GS_INVENTORY + 2 * i, 0xFFFF);
+    const uint16_t items[][2] = {{0, 12}, {1, 4}, {5, 2}, {130, 1}, {257, 1}, {291, 1}};
+    for (size_t i = 0; i < sizeof items / sizeof items[0]; i++)
+        le_put_u16(gs + GS_INVENTORY + 2 * int32_t(i), uint16_t(items[i][0] | (items[i][1] << 9)));
+
+    // Orb stock: spare orbs of many kinds, the rest empty.
+    for (int32_t i = 0; i < ORB_STOCK_COUNT; i++)
+        le_put_u32(gs + GS_ORB_STOCK + 4 * i, 0xFFFFFFFFu);
+    const uint32_t stock[][2] = {{2, 500},   {4, 0},     {5, 0},     {15, 1800}, {16, 0},
+                                 {19, 0},    {20, 2500}, {27, 0},    {29, 0},    {32, 0},
+                                 {33, 1200}, {34, 0},    {39, 4000}, {41, 0},    {43, 0},
+                                 {46, 0},    {47, 6000}, {48, 0},    {49, 0}};
+    for (size_t i = 0; i < sizeof stock / sizeof stock[0]; i++)
+        le_put_u32(gs + GS_ORB_STOCK + 4 * int32_t(i), stock[i][0] | (stock[i][1] << 8));
+    for (int32_t i = 0; i < ORB_KEEP_COUNT; i++)
+        le_put_u32(gs + GS_ORB_KEEP_AREA + 4 * i, 0xFFFFFFFFu);
+
+    le_put_u32(gs + GS_MONEY, 2500);
+    le_put_u32(gs + GS_PLAY_SECONDS, 7200); // start-up sets it back to 0
+    le_put_u32(gs + GS_COUNTDOWN_SECONDS, 0);
+
+    le_put_u32(gs + GS_LOC_MODULE_WORD, 0);
+    le_put_u16(gs + GS_LOC_RESUME_STATE, 1);
+    le_put_u16(gs + GS_LOC_MAP_ID, 458);
+    le_put_u16(gs + GS_LOC_X, 121);
+    le_put_u16(gs + GS_LOC_Y, uint16_t(-611));
+    le_put_u16(gs + GS_LOC_TRIANGLE, 121);
+    gs[GS_LOC_DIRECTION] = 128;
+    gs[GS_LOC_RANDOM_INDEX] = 17;
+    gs[GS_LOC_RANDOM_OFFSET] = 13;
+
+    le_put_u16(gs + GS_MENU_SHOWN_MASK, 0xFFFF);
+    gs[GS_FIELD_PARTY + 0] = 0;
+    gs[GS_FIELD_PARTY + 1] = 1;
+    gs[GS_FIELD_PARTY + 2] = 2;
+    gs[GS_DISC] = 1;
+    gs[GS_OPTIONS] = 0; // sound effects on
+    put_text("Harrowmere Gate", gs + GS_LOCATION_NAME, GS_LOCATION_NAME_SIZE);
+    le_put_u16(gs + GS_PARTY_LOCK, 0);
+    le_put_u16(gs + GS_PARTY_MASK, 0x01FF);
+    gs[GS_OPTION_A] = 128;
+    gs[GS_OPTION_B] = 128;
+    le_put_u16(gs + GS_OPTION_WORD, 65);
+    for (int32_t i = 0; i < BUTTON_MAP_COUNT; i++)
+        gs[GS_BUTTON_MAP + i] = uint8_t(i);
+    gs[GS_MESSAGE_SPEED] = 128;
+
+    // The preview of the leader, as a save would have built it.
+    const uint8_t *leader = gs + GS_CHARACTERS;
+    gs[0] = leader[CR_LEVEL];
+    memcpy(gs + 1, gs + GS_PARTY_SLOTS, 3);
+    memset(gs + 4, 0xFF, 16);
+    memcpy(gs + 4, leader + CR_NAME, CR_NAME_SIZE);
+    memcpy(gs + 20, leader + CR_CURRENT_HP, 2);
+    memcpy(gs + 22, leader + CR_MAX_HP, 2);
+    memcpy(gs + 24, leader + CR_CURRENT_MP, 2);
+    memcpy(gs + 26, leader + CR_MAX_MP, 2);
+    memcpy(gs + 28, gs + GS_MONEY, 4);
+    memcpy(gs + 32, gs + GS_PLAY_SECONDS, 4);
+    memcpy(gs + 36, gs + GS_LOCATION_NAME, 24);
+    const uint8_t colours[12] = {0, 88, 176, 0, 0, 80, 0, 0, 128, 0, 0, 32};
+    memcpy(gs + GS_WINDOW_COLOURS, colours, sizeof colours);
+    return slot;
+}

@@ -1,0 +1,90 @@
+// The sample data tree: the six archives start-up opens, the kernel files, the start
+// state inside the field archive, and the registry file that points the game at it.
+// The paths are the program's defaults, so that the tree works without the registry
+// file too.
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "lgp_writer.h"
+#include "sample.h"
+#include "tool_file.h"
+
+namespace {
+
+const char REGISTRY_TEXT[] =
+    "# Harrowmere settings (HKEY_LOCAL_MACHINE\\Software\\Corvane\\Harrowmere)\n"
+    "DataDrive=C:\n"
+    "AppPath=\\kv3\\\n"
+    "DataPath=\\kv3\\data\\\n"
+    "MoviePath=\\kv3\\data\\movies\\\n"
+    "MIDI_DeviceID=0\n";
+
+lgp_writer_file text_file(const char *name, const char *text) {
+    return {name, std::vector<uint8_t>(text, text + strlen(text))};
+}
+
+// A camera track of `words` 32-bit words: records of ten words that move a camera along
+// a line, one per movie frame.
+lgp_writer_file camera_track(const char *name, int words) {
+    std::vector<uint8_t> data;
+    for (int i = 0; i < words; i++) {
+        int frame = i / 10, word = i % 10;
+        uint32_t value = uint32_t(word * 1000 + frame * (word < 3 ? 16 : 4));
+        for (int b = 0; b < 4; b++)
+            data.push_back(uint8_t(value >> (8 * b)));
+    }
+    return {name, data};
+}
+
+int write_archive(const std::string &path, const std::vector<lgp_writer_file> &files,
+                  std::string *error) {
+    std::string why;
+    if (!lgp_write_file(path.c_str(), files, &why)) {
+        *error = path + ": " + why;
+        return 0;
+    }
+    return 1;
+}
+
+int write_file(const std::string &path, const std::vector<uint8_t> &data, std::string *error) {
+    if (!tool_write_file(path.c_str(), data.data(), data.size())) {
+        *error = path + ": cannot write";
+        return 0;
+    }
+    return 1;
+}
+
+} // namespace
+
+int sample_write_tree(const std::string &root, std::string *error) {
+    const std::string data = root + "/kv3/data";
+    std::error_code code;
+    for (const char *folder : {"moviecam", "battle", "menu", "field", "kernel", "movies"}) {
+        std::filesystem::create_directories(data + "/" + folder, code);
+        if (code) {
+            *error = data + "/" + folder + ": " + code.message();
+            return 0;
+        }
+    }
+
+    std::vector<uint8_t> kernel, window;
+    if (!sample_kernel_bin(&kernel, error) || !sample_window_bin(&window, error)) return 0;
+    std::vector<uint8_t> save = sample_demo_save();
+    const char *readme = "Sample archive. Its contents come with the module that reads it.\n";
+    return write_archive(data + "/moviecam/moviecam.lgp",
+                         {camera_track("fmc00.cam", 300), camera_track("fmc01.cam", 95),
+                          camera_track("fm1_00.cam", 200)},
+                         error) &&
+           write_archive(data + "/battle/bdemo.lgp", {text_file("readme.txt", readme)}, error) &&
+           write_archive(data + "/battle/mdemo.lgp", {text_file("readme.txt", readme)}, error) &&
+           write_archive(data + "/menu/menu_us.lgp", {text_file("readme.txt", readme)}, error) &&
+           write_archive(data + "/field/fchar.lgp", {text_file("readme.txt", readme)}, error) &&
+           write_archive(data + "/field/fdemo.lgp",
+                         {{"kv3demo.sav", save}, text_file("readme.txt", readme)}, error) &&
+           write_file(data + "/kernel/kernel.bin", kernel, error) &&
+           write_file(data + "/kernel/window.bin", window, error) &&
+           write_file(root + "/harrowmere.reg",
+                      std::vector<uint8_t>(REGISTRY_TEXT, REGISTRY_TEXT + sizeof REGISTRY_TEXT - 1),
+                      error);
+}
