@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/process.h"
 #include "kernel_writer.h"
 #include "main/text.h"
 #include "menu/game_state.h"
@@ -425,17 +426,7 @@ class hmdata_kernel : public testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
     int run(const std::string &arguments, std::string *output = nullptr) {
-        std::string command = "cd '" + dir + "' && '" + tool + "' " + arguments + " 2>&1";
-        FILE *pipe = popen(command.c_str(), "r");
-        if (!pipe) return -1;
-        std::string text;
-        char chunk[256];
-        size_t got;
-        while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0)
-            text.append(chunk, got);
-        int status = pclose(pipe);
-        if (output) *output = text;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run_command("cd '" + dir + "' && '" + tool + "' " + arguments, output);
     }
     void put(const std::string &name, const std::string &text) {
         std::filesystem::create_directories(std::filesystem::path(dir + "/" + name).parent_path());

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/process.h"
 #include "file/lgp.h"
 #include "host/host_file.h"
 #include "lgp_writer.h"
@@ -29,17 +30,7 @@ class hmdata_test : public testing::Test {
         std::filesystem::remove_all(dir);
     }
     int run(const std::string &arguments, std::string *output = nullptr) {
-        std::string command = "cd '" + dir + "' && '" + tool + "' " + arguments + " 2>&1";
-        FILE *pipe = popen(command.c_str(), "r");
-        if (!pipe) return -1;
-        std::string text;
-        char chunk[256];
-        size_t got;
-        while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0)
-            text.append(chunk, got);
-        int status = pclose(pipe);
-        if (output) *output = text;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run_command("cd '" + dir + "' && '" + tool + "' " + arguments, output);
     }
     void put(const std::string &name, const std::string &text) {
         std::filesystem::path path = dir + "/" + name;
