@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "main/standins.h"
+
 struct party_runtime_record;
 
 constexpr int32_t COMMAND_SCRATCH_COUNT = 16;
@@ -70,5 +72,3 @@ void member_work_begin(int32_t slot, party_runtime_record *record);
 // command rows, and resets the support-entry count.
 void build_command_menu(void);
 
-// Battle rules: reorders the slot's magic entries by the configured magic order.
-void sort_member_magic_list(int32_t slot);

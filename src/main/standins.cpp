@@ -1,5 +1,5 @@
 // Stand-ins for the modules not built yet. Each section names the module it stands in
-// for; the issues that build those modules replace the section.
+// for; that module, once built, replaces the section.
 #include "main/standins.h"
 
 #include <cstdarg>
@@ -44,7 +44,6 @@ static int32_t g_field_visits;
 field_request_record field_request;
 uint8_t party_changed;
 uint8_t no_battle_setup;
-uint8_t field_party[3] = {255, 255, 255};
 
 void reset_new_game_state(void) {
     trace("reset_new_game_state");
@@ -53,8 +52,9 @@ void reset_new_game_state(void) {
     set_party_slot_id(0, 0);
     set_party_slot_id(1, 255);
     set_party_slot_id(2, 255);
-    field_party[0] = 0;
-    field_party[1] = field_party[2] = 255;
+    gs_set_u8(GS_FIELD_PARTY, 0);
+    gs_set_u8(GS_FIELD_PARTY + 1, 255);
+    gs_set_u8(GS_FIELD_PARTY + 2, 255);
     field_request.dest_x = field_request.dest_y = 0;
     field_request.dest_triangle = 0;
     field_request.dest_direction = 0;
@@ -62,10 +62,11 @@ void reset_new_game_state(void) {
 
 void merge_party_into_field_party(void) {
     trace("merge_party_into_field_party");
+    uint8_t *field_party = game_state + GS_FIELD_PARTY;
     for (int32_t slot = 0; slot < PARTY_SLOT_COUNT; slot++) {
         uint8_t id = party_slot_id(slot);
-        if (id == 255 || memchr(field_party, id, sizeof field_party)) continue;
-        uint8_t *free_slot = static_cast<uint8_t *>(memchr(field_party, 255, sizeof field_party));
+        if (id == 255 || memchr(field_party, id, 3)) continue;
+        uint8_t *free_slot = static_cast<uint8_t *>(memchr(field_party, 255, 3));
         if (free_slot) *free_slot = id;
     }
 }
@@ -124,9 +125,6 @@ void field_global_init(app_record *app, const char *folder, const char *folder2)
     trace("field_global_init %s %s", text_or_null(folder), text_or_null(folder2));
     g_field_visits = 0;
     g_module_frames = 0;
-    field_party[0] = party_slot_id(0);
-    field_party[1] = party_slot_id(1);
-    field_party[2] = party_slot_id(2);
 }
 
 void field_global_exit(void) {
@@ -458,3 +456,19 @@ int32_t rsd_get_convert_mode(void) {
 void rsd_free(rsd_resource *resource, app_record *app) {
     trace("rsd_free");
 }
+
+// --- menu text layout, console-style layer, battle rules, menu screens ------------------
+
+const uint8_t *menu_glyph_widths;
+uint8_t psx_scratch_area[4096];
+uint32_t battle_flag_word;
+uint8_t *battle_scratch_ptr;
+uint8_t battle_slot_records[BATTLE_SLOT_COUNT * BATTLE_SLOT_RECORD_SIZE];
+uint8_t scene_enemy_records[SCENE_ENEMY_COUNT * SCENE_ENEMY_RECORD_SIZE];
+uint8_t scene_name_table[SCENE_NAME_COUNT * BATTLE_NAME_SIZE];
+combatant_display_record combatant_display[BATTLE_ACTOR_COUNT];
+combatant_record combatant[BATTLE_ACTOR_COUNT];
+
+void sort_member_magic_list(int32_t slot) {}
+
+void party_fill_special_tables(void) {}

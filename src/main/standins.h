@@ -41,8 +41,9 @@ struct field_request_record {
 extern field_request_record field_request;
 extern uint8_t party_changed;
 extern uint8_t no_battle_setup;
-// The field's party list (character ids, 255 = empty).
-extern uint8_t field_party[3];
+// The field's own copy of the party (three character ids, 255 = empty) in the game
+// state.
+constexpr int32_t GS_FIELD_PARTY = 3241;
 
 void reset_new_game_state(void);
 void merge_party_into_field_party(void);
@@ -169,3 +170,55 @@ extern uint32_t rsd_default_flags;
 int32_t rsd_set_convert_mode(int32_t value);
 int32_t rsd_get_convert_mode(void);
 void rsd_free(rsd_resource *resource, app_record *app);
+
+// --- menu text layout ------------------------------------------------------------------
+
+// The glyph-width pointer of the menu's text layout, set by the kernel loading.
+extern const uint8_t *menu_glyph_widths;
+
+// --- console-style layer -----------------------------------------------------------------
+
+// The layer's 4096-byte scratch area.
+extern uint8_t psx_scratch_area[4096];
+
+// --- battle rules -------------------------------------------------------------------------
+
+extern uint32_t battle_flag_word;
+extern uint8_t *battle_scratch_ptr;
+// Reorders a party slot's magic entries by the configured magic order.
+void sort_member_magic_list(int32_t slot);
+
+// The battle data the game texts read.
+constexpr int32_t BATTLE_SLOT_COUNT = 9; // enemy slots 0-5, then party slots 0-2
+constexpr int32_t BATTLE_SLOT_RECORD_SIZE = 16;
+constexpr int32_t BATTLE_PARTY_SLOT_FIRST = 6;
+constexpr int32_t BATTLE_ENEMY_SLOTS = 6;
+constexpr int32_t SCENE_ENEMY_COUNT = 3;
+constexpr int32_t SCENE_ENEMY_RECORD_SIZE = 184; // the first 32 bytes are the name
+constexpr int32_t BATTLE_NAME_SIZE = 32;
+constexpr int32_t SCENE_NAME_COUNT = 32;
+constexpr int32_t BATTLE_ACTOR_COUNT = 10; // actors 4-9 are the enemies
+
+struct combatant_display_record {
+    uint8_t suffix; // 255 = none
+    uint8_t flags;
+    uint16_t display_word;
+};
+
+struct combatant_record {
+    uint32_t flags;
+    uint16_t value;
+};
+
+// Enemy slots: u16 index of the scene's enemy record at byte 0; party slots: the
+// character id in byte 0.
+extern uint8_t battle_slot_records[BATTLE_SLOT_COUNT * BATTLE_SLOT_RECORD_SIZE];
+extern uint8_t scene_enemy_records[SCENE_ENEMY_COUNT * SCENE_ENEMY_RECORD_SIZE];
+extern uint8_t scene_name_table[SCENE_NAME_COUNT * BATTLE_NAME_SIZE];
+extern combatant_display_record combatant_display[BATTLE_ACTOR_COUNT];
+extern combatant_record combatant[BATTLE_ACTOR_COUNT];
+
+// --- menu screens -------------------------------------------------------------------------
+
+// The special-command tables of each party slot.
+void party_fill_special_tables(void);

@@ -284,11 +284,6 @@ uint8_t text_compose_buffer[TEXT_COMPOSE_SIZE];
 int32_t text_digit_base;
 int32_t text_letter_base;
 
-uint8_t battle_slot_records[BATTLE_SLOT_COUNT * BATTLE_SLOT_RECORD_SIZE];
-uint8_t scene_enemy_records[SCENE_ENEMY_COUNT * SCENE_ENEMY_RECORD_SIZE];
-uint8_t scene_name_table[SCENE_NAME_COUNT * BATTLE_NAME_SIZE];
-combatant_display_record combatant_display[BATTLE_ACTOR_COUNT];
-combatant_record combatant[BATTLE_ACTOR_COUNT];
 
 void reset_text_sections(void) {
     text_area.fill = 0;

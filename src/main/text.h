@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "main/standins.h"
+
 constexpr uint8_t TEXT_END = 0xFF;
 constexpr uint8_t TEXT_BACKREF = 0xF9;
 constexpr uint8_t TEXT_INSERT_FIRST = 0xEA;
@@ -89,33 +91,3 @@ int32_t fill_text_values(uint8_t *dst, const uint8_t *src, const uint16_t *value
                          int32_t capacity);
 int32_t queue_battle_text(const uint8_t *text, const uint16_t *values);
 const uint8_t *get_queued_text(int32_t slot);
-
-// Battle data the texts read; they move to the battle modules that own them.
-constexpr int32_t BATTLE_SLOT_COUNT = 9; // enemy slots 0-5, then party slots 0-2
-constexpr int32_t BATTLE_SLOT_RECORD_SIZE = 16;
-constexpr int32_t BATTLE_PARTY_SLOT_FIRST = 6;
-constexpr int32_t BATTLE_ENEMY_SLOTS = 6;
-constexpr int32_t SCENE_ENEMY_COUNT = 3;
-constexpr int32_t SCENE_ENEMY_RECORD_SIZE = 184; // the first 32 bytes are the name
-constexpr int32_t BATTLE_NAME_SIZE = 32;
-constexpr int32_t SCENE_NAME_COUNT = 32;
-constexpr int32_t BATTLE_ACTOR_COUNT = 10; // actors 4-9 are the enemies
-
-struct combatant_display_record {
-    uint8_t suffix; // 255 = none
-    uint8_t flags;
-    uint16_t display_word;
-};
-
-struct combatant_record {
-    uint32_t flags;
-    uint16_t value;
-};
-
-// Enemy slots: u16 index of the scene's enemy record at byte 0; party slots: the
-// character id in byte 0.
-extern uint8_t battle_slot_records[BATTLE_SLOT_COUNT * BATTLE_SLOT_RECORD_SIZE];
-extern uint8_t scene_enemy_records[SCENE_ENEMY_COUNT * SCENE_ENEMY_RECORD_SIZE];
-extern uint8_t scene_name_table[SCENE_NAME_COUNT * BATTLE_NAME_SIZE];
-extern combatant_display_record combatant_display[BATTLE_ACTOR_COUNT];
-extern combatant_record combatant[BATTLE_ACTOR_COUNT];

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "main/standins.h"
+
 struct party_support_entry {
     uint8_t mode;
     uint8_t target;
@@ -141,5 +143,3 @@ void party_rebuild_slot_tables(void);
 // button map.
 void menu_defaults_init(void);
 
-// Stand-in until the menu screens exist: fills every party slot's special-command tables.
-void party_fill_special_tables(void);

@@ -5,14 +5,13 @@
 // time-out's status, a crash as a signal.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "support/process.h"
 
 namespace {
 
@@ -39,16 +38,9 @@ class Game : public testing::Test {
                                      : std::string("env -u HARROWMERE_FRAMES");
         command += " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy HARROWMERE_REGISTRY=" + root +
                    "/harrowmere.reg HARROWMERE_ROOT=" + root;
-        command += " timeout 60 " HM_PROGRAM_PATH " 2>&1";
-        game_run result{-1, {}};
-        FILE *pipe = popen(command.c_str(), "r");
-        if (!pipe) return result;
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            result.output.append(buffer, n);
-        int status = pclose(pipe);
-        result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        command += " timeout 60 " HM_PROGRAM_PATH;
+        game_run result;
+        result.exit_code = run_command(command, &result.output);
         return result;
     }
     std::string data(const std::string &name) const { return root + "/kv3/data/" + name; }

@@ -2,6 +2,7 @@
 // operations, the battle entry, and the key, mouse and activation handlers.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,19 @@ TEST_F(Hub, MenuOperationsByReasonThenBackToTheField) {
         EXPECT_EQ(gs_get_u16(GS_LOC_MAP_ID), 300 + c.reason);
         EXPECT_EQ(app.switch_pending, 0);
     }
+}
+
+TEST_F(Hub, TheMergeFillsTheFieldPartysEmptySlots) {
+    set_party_slot_id(0, 0);
+    set_party_slot_id(1, 3);
+    set_party_slot_id(2, 255);
+    const uint8_t field_party[3] = {0, 255, 255};
+    memcpy(game_state + GS_FIELD_PARTY, field_party, 3);
+    field_request.reason = 16;
+    frame(13);
+    EXPECT_EQ(gs_get_u8(GS_FIELD_PARTY), 0);
+    EXPECT_EQ(gs_get_u8(GS_FIELD_PARTY + 1), 3);
+    EXPECT_EQ(gs_get_u8(GS_FIELD_PARTY + 2), 255);
 }
 
 TEST_F(Hub, FieldNoOpCompletesTheRequest) {

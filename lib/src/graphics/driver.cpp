@@ -5,6 +5,8 @@
 #include "graphics/directx.h"
 #include "graphics/dx_init.h"
 #include "graphics/dx_mat.h"
+#include "graphics/dx_rend.h"
+#include "graphics/dx_rend5.h"
 #include "graphics/dx_view.h"
 #include "mem/mem.h"
 
@@ -31,8 +33,23 @@ driver_table *driver_table_build_d3d(app_record *app) {
     t->clear_all = d3d_clear_all;
     t->set_viewport = d3d_set_viewport;
     t->set_clear_color = d3d_set_background;
+    // Execute buffers of the first interface are not kept: with the d3d2 switch off the
+    // group slots stay empty.
+    if (app && app->d3d2) {
+        t->group_buffers_alloc = d3d2_group_arrays_alloc;
+        t->group_build = d3d2_group_array_build;
+    }
     t->set_matrix = d3d_set_matrix;
     t->get_blend_desc = d3d_get_blend_desc;
+    t->set_render_state = d3d_set_render_state;
+    t->apply_render_state = d3d2_apply_state;
+    t->apply_state = d3d_apply_state;
+    t->apply_state_restore = d3d_apply_state_restore;
+    t->apply_blend_state = d3d_apply_blend_state;
+    t->draw_group = d3d_draw_group;
+    t->set_render_mode = d3d_set_render_mode;
+    t->begin_scene = d3d_begin_scene;
+    t->end_scene = d3d_end_scene;
     return t;
 }
 

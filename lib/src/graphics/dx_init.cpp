@@ -10,6 +10,7 @@
 #include "graphics/dx_caps.h"
 #include "graphics/dx_dbg.h"
 #include "graphics/dx_mat.h"
+#include "graphics/dx_rend.h"
 #include "graphics/dx_stat.h"
 #include "graphics/dx_view.h"
 #include "graphics/g_drv.h"
@@ -651,12 +652,14 @@ static void free_matrix_stack(stack_record **slot) {
     *slot = nullptr;
 }
 
-// Pools whose Parts are not built yet are left null: state groups, blend states, render
-// camera, texture registry, sort list, instance list, primitive-batch pool, fixed-point
-// matrix stack and draw list.
+// Pools whose Parts are not built yet are left null: texture registry, sort list,
+// instance list, primitive-batch pool, fixed-point matrix stack and draw list.
 int dx_matrix_initialize(app_record *app) {
     if (!app) return 0;
     app->group_list = list_create(no_destructor);
+    state_groups_create(app);
+    blend_states_create(app);
+    render_camera_create(app);
     app->stats = stats_create();
     app->stats_second = stats_create();
     if (app->stats_second) memset(app->stats_second, 0, sizeof *app->stats_second);
@@ -678,6 +681,9 @@ int dx_matrix_initialize(app_record *app) {
 
 void dx_matrix_uninitialize(app_record *app) {
     if (!app) return;
+    blend_states_free(app);
+    state_groups_free(app->state_groups, app);
+    render_camera_free(app);
     stats_free(app->stats);
     app->stats = nullptr;
     stats_free(app->stats_second);

@@ -8,6 +8,7 @@
 #include "graphics/directx.h"
 #include "graphics/driver.h"
 #include "graphics/dx_dbg.h"
+#include "graphics/dx_rend.h"
 #include "graphics/dx_stat.h"
 #include "graphics/g_drv.h"
 #include "host/host_display.h"
@@ -735,11 +736,10 @@ void mat_mul_world(const float_matrix *m, app_record *app) {
     if (app && m) mat_mul_in_place(m, &app->scratch_matrix);
 }
 
-// The matrix set of camera group 0. The camera's render groups are not built yet, so
-// there is none and the camera operations take their "no camera" paths.
+// The matrix set of camera group 0.
 static matrix_set *camera_matrix_set(app_record *app, bool *has_camera) {
     *has_camera = app && app->render_camera[0];
-    return nullptr;
+    return *has_camera ? app->render_camera[0]->matrices : nullptr;
 }
 
 void gfx_set_view(float_matrix *m, app_record *app) {
@@ -909,4 +909,109 @@ void d3d_matrix_set(const float_matrix *m, uint32_t handle, app_record *app) {
 void d3d_matrix_get(float_matrix *out, uint32_t handle, app_record *app) {
     if (!out || !handle || !app || !app->d3d_device) return;
     dx_check(host_device_get_matrix(app->d3d_device, handle, out), SRC, __LINE__);
+}
+
+// ---- render states and the camera
+
+render_state *render_state_create(void) {
+    auto *s = static_cast<render_state *>(mem_calloc(1, sizeof(render_state), SRC, __LINE__));
+    if (!s) return nullptr;
+    s->created = 1;
+    s->compile = 1;
+    s->mask = 0xFFFFFFFFu;
+    s->shade_mode = 2;
+    s->ambient = 0xFFFFFFFFu;
+    s->src_blend = 2;
+    s->dest_blend = 1;
+    s->word2 = 2;
+    s->blend_mode = 4;
+    return s;
+}
+
+int render_state_free(render_state *state) {
+    if (!state) return 0;
+    mem_free(state, SRC, __LINE__);
+    return 1;
+}
+
+// The base states of the opaque (0) and semi-transparent (1) passes.
+static render_state *camera_state(int pass, app_record *app) {
+    render_state *s = render_state_create();
+    if (!s) return nullptr;
+    uint32_t v = 1u << 3 | 1u << 8 | 1u << 15 | 1u << 17;
+    if (!app->software_device) v |= 1u << 2;
+    if (pass == 0) {
+        v |= 1u << 9 | 1u << 16;
+    } else {
+        v |= 1u << 10;
+        s->src_blend = 5;
+        s->dest_blend = 2;
+    }
+    s->value = v;
+    return s;
+}
+
+static void camera_matrix(int kind, float_matrix *m, matrix_set *set, app_record *app) {
+    if (!m) return;
+    gfx_set_matrix(kind, m, set, app);
+    if (matrix_set_get(kind, set) != m) mat_free(m);
+}
+
+int render_camera_create(app_record *app) {
+    if (!app) return 0;
+    render_state *opaque = camera_state(0, app);
+    render_state *semi = camera_state(1, app);
+    if (!opaque || !semi) {
+        render_state_free(opaque);
+        render_state_free(semi);
+        return 0;
+    }
+    const app_projection_params &p = app->projection_params;
+    matrix_set *set = matrix_set_create_empty();
+    if (set) {
+        float_matrix *proj = mat_create();
+        if (proj)
+            mat_projection(gfx_viewport_aspect(app), p.fov, p.near_plane, p.far_plane,
+                           p.projection_offset_x, p.projection_offset_y, float(app->viewport.width),
+                           float(app->viewport.height), proj);
+        camera_matrix(2, proj, set, app);
+        float_matrix *view = mat_create();
+        if (view) mat_rotation_y(0.0f, view);
+        camera_matrix(1, view, set, app);
+        float_matrix *world = mat_create();
+        if (world) mat_rotation_z(0.0f, world);
+        camera_matrix(0, world, set, app);
+        if (app->d3d_viewport) gfx_set_viewport(0, 0, app->width, app->height, app);
+    }
+    render_setup setup;
+    render_setup_init(&setup);
+    render_group *groups[2] = {gfx_create_render_group(set, opaque, nullptr, &setup, app),
+                               gfx_create_render_group(nullptr, semi, nullptr, &setup, app)};
+    // What a group was not built from stays with nobody else: free it here.
+    if (!groups[0]) {
+        matrix_set_free(set);
+        render_state_free(opaque);
+    }
+    if (!groups[1]) render_state_free(semi);
+    for (int i = 0; i < 2; i++) {
+        app->render_camera[i] = groups[i];
+        render_group_register(groups[i], app);
+    }
+    gfx_set_projection(p.fov, p.near_plane, p.far_plane, p.projection_offset_x,
+                       p.projection_offset_y, float(app->viewport.width),
+                       float(app->viewport.height), app);
+    return groups[0] && groups[1];
+}
+
+void render_camera_free(app_record *app) {
+    if (!app) return;
+    for (int i = 0; i < 2; i++) {
+        render_group *g = app->render_camera[i];
+        if (!g) continue;
+        render_group_unregister(g, app);
+        if (i == 0) matrix_set_free(g->matrices);
+        render_state_free(g->states);
+        render_group_free(g);
+        app->render_camera[i] = nullptr;
+    }
 }

@@ -24,7 +24,7 @@ struct vertex_light;
 struct vertex_op;
 
 // render_state_id n is bit n of a render_state's value and mask.
-enum : uint32_t {
+enum : int {
     RS_WIREFRAME = 0,
     RS_TEXTURE = 1,
     RS_BILINEAR = 2,
@@ -148,7 +148,7 @@ struct render_setup {
     int32_t own_matrix_set;
     int32_t instance_mode;
     int32_t matrix_count;
-    instance_list *instance_list;
+    instance_list *instances; // instead of the record's own list
     int32_t source_flags;
     int32_t blend_mode;
     const char *folder;

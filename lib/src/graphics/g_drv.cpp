@@ -1,9 +1,17 @@
 // The graphics wrappers over the driver table's slots.
 #include "graphics/g_drv.h"
 
+#include <cstring>
+
 #include "graphics/directx.h"
 #include "graphics/driver.h"
 #include "graphics/dx_mat.h"
+#include "graphics/dx_rend.h"
+#include "edge/polygon_data.h"
+#include "list/list.h"
+#include "mem/mem.h"
+
+static const char SRC[] = "lib/src/graphics/g_drv";
 
 static driver_table *table_of(app_record *app) {
     return app_get_driver_table(app);
@@ -72,6 +80,14 @@ void gfx_apply_render_state_restored(render_state *state, app_record *app) {
     if (t && t->apply_state_restore) t->apply_state_restore(state, app);
 }
 
+void gfx_apply_state_group_a(app_record *app) {
+    if (app && app->state_groups) gfx_apply_render_state(app->state_groups->flat, app);
+}
+
+void gfx_apply_state_group_b(app_record *app) {
+    if (app && app->state_groups) gfx_apply_render_state(app->state_groups->gouraud_state, app);
+}
+
 void gfx_apply_blend_state(int index, app_record *app) {
     driver_table *t = table_of(app);
     if (t && t->apply_blend_state) t->apply_blend_state(index, app);
@@ -136,4 +152,137 @@ float gfx_viewport_aspect(app_record *app) {
     if (app->viewport.width > 0) return float(app->viewport.height) / float(app->viewport.width);
     if (app->width < 1) return 1.0f;
     return float(app->height) / float(app->width);
+}
+
+// ---- render groups
+
+static void fill_lock(vertex_lock *lock, const polygon_group *record, const render_state *state,
+                      const polygon_data *model) {
+    int32_t first = record && model->group_count >= 2 ? record->first_vertex : 0;
+    int32_t count = record ? record->vertex_count : model->vertex_count;
+    lock->vertex_count = count;
+    if (model->vertices && first >= 0 && count >= 0 &&
+        int64_t(first) + count <= model->vertex_count)
+        lock->positions = model->vertices + first;
+    if (record && record->textured) {
+        lock->tex = state ? state->tex : nullptr;
+        if (model->uvs && record->first_uv >= 0 && record->first_uv < model->uv_count)
+            lock->uvs = model->uvs + record->first_uv;
+    }
+}
+
+render_group *gfx_create_render_group(matrix_set *set, render_state *states, polygon_data *model,
+                                      render_setup *setup, app_record *app) {
+    if (!app) return nullptr;
+    render_setup defaults;
+    if (!setup) setup = render_setup_init(&defaults);
+    render_group *g = render_group_alloc();
+    if (!g) return nullptr;
+    g->model = model;
+    g->raster_options = setup->raster_options;
+    memset(&g->instances, 0, sizeof g->instances);
+    g->instances.list = setup->instances ? setup->instances : app->instances;
+    g->instances.matrix_mode = setup->instance_mode;
+
+    bool whole = states || !model || !model->groups || model->group_count <= 0;
+    g->group_count = whole ? 1 : model->group_count;
+    polygon_group *records = whole ? nullptr : model->groups;
+    if (states)
+        g->states = states;
+    else if (model && model->render_states && model->render_state_count >= 1)
+        g->states = model->render_states;
+    g->matrices = set;
+
+    const int32_t n = g->group_count;
+    if ((setup->source_flags & 1) || (setup->flags & 0x2000000u)) {
+        g->locks =
+            static_cast<vertex_lock *>(mem_calloc(size_t(n), sizeof(vertex_lock), SRC, __LINE__));
+        if (g->locks) g->light_set = setup->light_set;
+    }
+    g->state_table =
+        static_cast<render_state **>(mem_calloc(size_t(n), sizeof(render_state *), SRC, __LINE__));
+    driver_table *t = table_of(app);
+    bool ok = g->state_table != nullptr;
+    if (ok && t && t->group_buffers_alloc) ok = t->group_buffers_alloc(g) != 0;
+    if (!ok) {
+        render_group_free(g);
+        return nullptr;
+    }
+
+    bool need_projected = false;
+    for (int32_t i = 0; i < n && ok; i++) {
+        render_state *s = g->states ? g->states + i : nullptr;
+        polygon_group *record = records ? &records[i] : nullptr;
+        if (s) {
+            if (setup->blend_mode != 4) render_state_set_blend(1, setup->blend_mode, s);
+            if ((s->value & 0x8000u) && !app->zbuffer_wanted) s->value &= ~0x8000u;
+            if (setup->flags & 0x10000000u) s->sort = 1;
+            if (setup->flags & 0x20000000u) {
+                s->sort_triangles = 1;
+                need_projected = true;
+            }
+        }
+        if (g->locks && model) fill_lock(&g->locks[i], record, s, model);
+        if ((setup->flags & 0x8000000u) && s) s->shade_mode = 2;
+        if (model && t && t->group_build)
+            ok = t->group_build(i, set, s, reinterpret_cast<group_record *>(record), model, g,
+                                app) != 0;
+    }
+    if (ok && need_projected && model && model->vertex_count > 0) {
+        g->projected =
+            static_cast<uint8_t *>(mem_calloc(size_t(model->vertex_count), 20, SRC, __LINE__));
+        ok = g->projected != nullptr;
+    }
+    if (!ok) {
+        render_group_free(g);
+        return nullptr;
+    }
+    return g;
+}
+
+// ---- rasteriser option flags
+
+void group_flags_and(uint32_t mask, render_group *group) {
+    if (group) group->raster_options &= mask;
+}
+
+void group_flags_or(uint32_t mask, render_group *group) {
+    if (group) group->raster_options |= mask;
+}
+
+// Instances and draw objects hold their render group in their second word.
+static render_group *item_group(void *item) {
+    return item ? static_cast<render_group **>(item)[1] : nullptr;
+}
+
+void item_group_flags_and(uint32_t mask, void *item) {
+    group_flags_and(mask, item_group(item));
+}
+
+void item_group_flags_or(uint32_t mask, void *item) {
+    group_flags_or(mask, item_group(item));
+}
+
+void list_group_flags_and(uint32_t mask, list_record *list) {
+    if (!list) return;
+    for (list_node *n = list->head; n; n = n->next)
+        item_group_flags_and(mask, n->item);
+}
+
+void list_group_flags_or(uint32_t mask, list_record *list) {
+    if (!list) return;
+    for (list_node *n = list->head; n; n = n->next)
+        item_group_flags_or(mask, n->item);
+}
+
+static render_group *object_group(void *object) {
+    return object ? static_cast<render_group **>(object)[5] : nullptr;
+}
+
+void object_group_flags_and(uint32_t mask, void *object) {
+    group_flags_and(mask, object_group(object));
+}
+
+void object_group_flags_or(uint32_t mask, void *object) {
+    group_flags_or(mask, object_group(object));
 }

@@ -12,6 +12,9 @@ struct matrix_set;
 struct render_group;
 struct render_state;
 struct light_record;
+struct list_record;
+struct polygon_data;
+struct render_setup;
 struct tex_palette;
 
 // Wrappers on the global record's table.
@@ -30,6 +33,9 @@ void gfx_set_render_state(int id, int value, app_record *app);
 void gfx_apply_render_state_masked(render_state *state, app_record *app);
 void gfx_apply_render_state(render_state *state, app_record *app);
 void gfx_apply_render_state_restored(render_state *state, app_record *app);
+// Slot 26 with the state groups' flat (a) or gouraud (b) untextured render_state.
+void gfx_apply_state_group_a(app_record *app);
+void gfx_apply_state_group_b(app_record *app);
 void gfx_apply_blend_state(int index, app_record *app);
 void gfx_draw_group(render_group *group, app_record *app);
 void gfx_draw_object(void *object, app_record *app);
@@ -43,3 +49,18 @@ blend_desc *gfx_get_blend_desc(int mode, app_record *app);
 void gfx_set_viewport(int x, int y, int width, int height, app_record *app);
 void gfx_set_clear_color(float blue, float green, float red, float alpha, app_record *app);
 float gfx_viewport_aspect(app_record *app);
+
+// A render group for a model (or a state-only group without one); null on failure.
+render_group *gfx_create_render_group(matrix_set *set, render_state *states, polygon_data *model,
+                                      render_setup *setup, app_record *app);
+
+// AND or OR a mask into the rasteriser options of a render group: the group itself, the
+// group in an item's second word, of every item of a list, or in an object's sixth word.
+void group_flags_and(uint32_t mask, render_group *group);
+void group_flags_or(uint32_t mask, render_group *group);
+void item_group_flags_and(uint32_t mask, void *item);
+void item_group_flags_or(uint32_t mask, void *item);
+void list_group_flags_and(uint32_t mask, list_record *list);
+void list_group_flags_or(uint32_t mask, list_record *list);
+void object_group_flags_and(uint32_t mask, void *object);
+void object_group_flags_or(uint32_t mask, void *object);

@@ -16,15 +16,7 @@
 
 static const char SRC[] = "src/battle/init/init";
 
-// These move to the menu's text layout and to the battle rules when those are built.
-const uint8_t *menu_glyph_widths;
-uint32_t battle_flag_word;
-uint8_t *battle_scratch_ptr;
-
 namespace {
-
-// The console-style layer's 4096-byte scratch area, until that layer is built.
-uint8_t scratch_area_standin[4096];
 
 // An unpacked size is a u16, so one block takes any section.
 constexpr int32_t SECTION_SCRATCH_SIZE = 65536;
@@ -242,7 +234,7 @@ void unpack_kernel_sections(const uint8_t *archive, int32_t size) {
 int32_t load_kernel_data(void) {
     battle_request.flags = 0;
     battle_flag_word = 0;
-    battle_scratch_ptr = scratch_area_standin;
+    battle_scratch_ptr = psx_scratch_area;
     menu_glyph_widths = glyph_width_table;
     reset_text_sections();
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "main/standins.h"
+
 constexpr int32_t SECTION_HEADER_SIZE = 6;
 constexpr uint16_t SECTION_END = 0xFFFF;
 
@@ -40,9 +42,3 @@ int32_t load_initial_characters(void);
 // Byte 16 of an attack record (kinds 0-2: index + 0, 56, 72) or an item record (kind 4,
 // index 0-127); -1 for any other kind or index, or a byte of 255.
 int32_t get_kernel_record_byte(int32_t kind, int32_t index);
-
-// State of modules not built yet that the kernel loading writes; they move to the
-// modules that own them (the menu's text layout, the battle rules).
-extern const uint8_t *menu_glyph_widths;
-extern uint32_t battle_flag_word;
-extern uint8_t *battle_scratch_ptr;

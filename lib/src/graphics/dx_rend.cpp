@@ -1,0 +1,330 @@
+// Render groups and render states: blend modes on render states, render-group storage
+// and vertex locks, the state groups and blend-mode states, and the Direct3D routines
+// that set one render state or apply a whole render_state.
+#include "graphics/dx_rend.h"
+
+#include <cstring>
+
+#include "graphics/directx.h"
+#include "graphics/driver.h"
+#include "graphics/dx_dbg.h"
+#include "graphics/dx_rend5.h"
+#include "graphics/g_drv.h"
+#include "list/list.h"
+#include "mem/mem.h"
+
+static const char SRC[] = "lib/src/graphics/dx_rend";
+
+// The engine-wide load words keep their initial values until the model loader sets them.
+static const uint32_t DEFAULT_SETUP_FLAGS = 0x20;
+static const int32_t DEFAULT_CONVERT_MODE = 1;
+
+render_setup *render_setup_init(render_setup *setup) {
+    if (!setup) return nullptr;
+    memset(setup, 0, sizeof *setup);
+    setup->flags = DEFAULT_SETUP_FLAGS;
+    setup->group_word = 1;
+    setup->convert_mode = DEFAULT_CONVERT_MODE;
+    setup->own_matrix_set = 1;
+    setup->instance_mode = 2;
+    setup->blend_mode = 4;
+    setup->vertex_scale = 1.0f;
+    setup->load_models = 1;
+    return setup;
+}
+
+// ---- blend modes
+
+void render_state_apply_blend(const blend_desc *desc, render_state *state) {
+    if (!desc || !state) return;
+    state->sort = desc->sort;
+    state->alpha = desc->alpha;
+    state->src_blend = desc->src_blend;
+    state->dest_blend = desc->dest_blend;
+    state->blend_last = desc->last;
+}
+
+void render_state_set_blend(int apply, int mode, render_state *state) {
+    if (!state) return;
+    if (mode == 6)
+        mode = state->blend_mode;
+    else
+        state->blend_mode = mode;
+    const uint32_t bit = 1u << RS_BLEND;
+    state->mask |= bit;
+    state->value |= bit;
+    struct factors {
+        int32_t alpha;
+        uint32_t src, dest;
+    };
+    static const factors table[4] = {
+        {128, HOST_D3DBLEND_SRCALPHA, HOST_D3DBLEND_INVSRCALPHA},
+        {128, HOST_D3DBLEND_SRCALPHA, HOST_D3DBLEND_ONE},
+        {255, HOST_D3DBLEND_INVSRCCOLOR, HOST_D3DBLEND_ONE},
+        {64, HOST_D3DBLEND_SRCALPHA, HOST_D3DBLEND_ONE},
+    };
+    factors f = {255, HOST_D3DBLEND_ONE, HOST_D3DBLEND_ZERO};
+    if (mode >= 0 && mode <= 3) {
+        f = table[mode];
+    } else {
+        state->mask &= ~bit;
+        state->value &= ~bit;
+    }
+    state->alpha = f.alpha;
+    state->src_blend = f.src;
+    state->dest_blend = f.dest;
+    if (!apply || mode == 4) return;
+    blend_desc *desc = gfx_get_blend_desc(mode, app_get());
+    if (desc)
+        render_state_apply_blend(desc, state);
+    else
+        debug_print("BLEND MODE NOT FOUND \n");
+}
+
+render_state *render_state_create_plain(int shading, render_setup *setup, app_record *app) {
+    render_state *s = render_state_create();
+    if (!s) return nullptr;
+    s->mask = (1u << RS_TEXTURE) | (1u << RS_SHADING);
+    s->value = (1u << RS_SHADING) | (1u << RS_DITHER) | (1u << RS_Z_TEST);
+    s->shade_mode = shading == 1 ? HOST_D3DSHADE_GOURAUD : HOST_D3DSHADE_FLAT;
+    s->ambient = 0xFFFFFFFFu;
+    render_state_set_blend(1, setup ? setup->blend_mode : 4, s);
+    return s;
+}
+
+// ---- render-group storage
+
+render_group *render_group_alloc(void) {
+    auto *g = static_cast<render_group *>(mem_calloc(1, sizeof(render_group), SRC, __LINE__));
+    if (!g) return nullptr;
+    g->enabled = 1;
+    g->clip = 1;
+    g->use_states = 1;
+    return g;
+}
+
+void vertex_locks_free(int count, vertex_lock *locks) {
+    if (!locks) return;
+    for (int i = 0; i < count; i++)
+        if (locks[i].colors) mem_free(locks[i].colors, SRC, __LINE__);
+    mem_free(locks, SRC, __LINE__);
+}
+
+static void release_table(int count, void **table) {
+    if (!table) return;
+    for (int i = 0; i < count; i++)
+        if (table[i]) host_release(table[i]);
+    mem_free(table, SRC, __LINE__);
+}
+
+void render_group_free(render_group *group) {
+    if (!group) return;
+    if (group->projected) mem_free(group->projected, SRC, __LINE__);
+    vertex_locks_free(group->group_count, group->locks);
+    if (group->state_table) mem_free(group->state_table, SRC, __LINE__);
+    if (group->arrays) {
+        for (int i = 0; i < group->group_count; i++)
+            vertex_array_free(group->arrays[i]);
+        mem_free(group->arrays, SRC, __LINE__);
+    }
+    release_table(group->group_count, group->d3d1_spare);
+    release_table(group->group_count, group->d3d1_buffers);
+    mem_free(group, SRC, __LINE__);
+}
+
+void render_group_register(render_group *group, app_record *app) {
+    if (group && app && app->group_list) list_append(group, app->group_list);
+}
+
+void render_group_unregister(render_group *group, app_record *app) {
+    if (group && app && app->group_list) list_remove(group, app->group_list);
+}
+
+vertex_lock *render_group_lock_vertices(int index, render_group *group, app_record *app) {
+    if (!group || !group->locks || index < 0 || index >= group->group_count) return nullptr;
+    // Only the DrawPrimitive flavour keeps vertices the CPU can reach.
+    if (!app || !app->d3d2) return nullptr;
+    vertex_array *a = group->arrays ? group->arrays[index] : nullptr;
+    if (!a || !a->vertices) return nullptr;
+    vertex_lock *lock = &group->locks[index];
+    lock->vertices = a->vertices;
+    return lock;
+}
+
+void render_group_unlock_vertices(int index, render_group *group, app_record *app) {}
+
+// ---- state groups and blend-mode states
+
+static render_group *state_only_group(render_state *state, render_setup *setup, app_record *app) {
+    return gfx_create_render_group(nullptr, state, nullptr, setup, app);
+}
+
+static void free_state_group(render_group *group) {
+    if (!group) return;
+    render_state_free(group->states);
+    render_group_free(group);
+}
+
+state_groups *state_groups_create(app_record *app) {
+    auto *r = static_cast<state_groups *>(mem_calloc(1, sizeof(state_groups), SRC, __LINE__));
+    if (!r) return nullptr;
+    render_setup setup;
+    render_setup_init(&setup);
+    bool ok = true;
+    for (int id = 0; id < RS_COUNT && ok; id++) {
+        uint32_t bit = 1u << id;
+        if (!(STATE_GROUP_IDS & bit)) continue;
+        for (int on = 1; on >= 0 && ok; on--) {
+            render_state *s = render_state_create();
+            render_group *g = nullptr;
+            if (s) {
+                s->value = on ? bit : 0;
+                s->mask = bit;
+                g = state_only_group(s, &setup, app);
+            }
+            if (!g) {
+                render_state_free(s);
+                ok = false;
+                break;
+            }
+            (on ? r->on : r->off)[id] = g;
+        }
+    }
+    render_setup second;
+    render_setup_init(&second);
+    if (ok) r->flat = render_state_create_plain(0, &second, app);
+    if (ok) r->gouraud_state = render_state_create_plain(1, &second, app);
+    if (!ok || !r->flat || !r->gouraud_state) {
+        state_groups_free(r, nullptr);
+        return nullptr;
+    }
+    if (app) app->state_groups = r;
+    return r;
+}
+
+void state_groups_free(state_groups *record, app_record *app) {
+    if (!record) return;
+    for (int id = 0; id < RS_COUNT; id++) {
+        free_state_group(record->on[id]);
+        free_state_group(record->off[id]);
+    }
+    render_state_free(record->flat);
+    render_state_free(record->gouraud_state);
+    mem_free(record, SRC, __LINE__);
+    if (app && app->state_groups == record) app->state_groups = nullptr;
+}
+
+void blend_states_create(app_record *app) {
+    if (!app) return;
+    for (int i = 0; i < 5; i++) {
+        render_state *s = render_state_create();
+        app->blend_states[i] = s;
+        if (!s) continue;
+        s->value = 0;
+        s->mask = 0;
+        render_state_set_blend(1, i, s);
+        // Applying state 4 switches blending off rather than leaving it alone.
+        if (i == 4) s->mask |= 1u << RS_BLEND;
+    }
+}
+
+void blend_states_free(app_record *app) {
+    if (!app) return;
+    for (auto &s : app->blend_states) {
+        render_state_free(s);
+        s = nullptr;
+    }
+}
+
+// ---- Direct3D driver slots
+
+void d3d_set_render_state(int id, int on, app_record *app) {
+    if (!app) return;
+    host_d3d_device *dev = app->d3d_device2;
+    if (!dev) {
+        // The first interface has no single-state calls: the state's group is drawn.
+        state_groups *r = app->state_groups;
+        if (r && id >= 0 && id < RS_COUNT) d3d_draw_group_now(on ? r->on[id] : r->off[id], app);
+        return;
+    }
+    auto set = [dev](uint32_t state, uint32_t value) {
+        dx_check(host_device_set_render_state(dev, state, value), SRC, __LINE__);
+    };
+    uint32_t v = on ? 1 : 0;
+    switch (id) {
+    case RS_WIREFRAME:
+        set(HOST_D3DRS_FILLMODE, on ? HOST_D3DFILL_WIREFRAME : HOST_D3DFILL_SOLID);
+        break;
+    case RS_BILINEAR: {
+        uint32_t f = on && !app->software_device ? HOST_D3DFILTER_LINEAR : HOST_D3DFILTER_NEAREST;
+        set(HOST_D3DRS_TEXTUREMAG, f);
+        set(HOST_D3DRS_TEXTUREMIN, f);
+        break;
+    }
+    case RS_PERSPECTIVE:
+        set(HOST_D3DRS_TEXTUREPERSPECTIVE, v);
+        break;
+    case RS_WRAP_U:
+        set(HOST_D3DRS_WRAPU, v);
+        break;
+    case RS_WRAP_V:
+        set(HOST_D3DRS_WRAPV, v);
+        break;
+    case RS_COLOR_KEY:
+        set(HOST_D3DRS_COLORKEYENABLE, v);
+        break;
+    case RS_DITHER:
+        set(HOST_D3DRS_DITHERENABLE, v);
+        break;
+    case RS_BLEND:
+        if (on) {
+            set(HOST_D3DRS_ALPHABLENDENABLE, 1);
+        } else {
+            set(HOST_D3DRS_SRCBLEND, HOST_D3DBLEND_ONE);
+            set(HOST_D3DRS_DESTBLEND, HOST_D3DBLEND_ZERO);
+            set(HOST_D3DRS_ALPHABLENDENABLE, 0);
+        }
+        break;
+    case RS_ANTIALIAS:
+        set(HOST_D3DRS_ANTIALIAS, v);
+        break;
+    case RS_CULL_ORDER:
+        set(HOST_D3DRS_CULLMODE, on ? HOST_D3DCULL_CW : HOST_D3DCULL_CCW);
+        break;
+    case RS_NO_CULL:
+        if (on) set(HOST_D3DRS_CULLMODE, HOST_D3DCULL_NONE);
+        break;
+    case RS_Z_TEST:
+        set(HOST_D3DRS_ZENABLE, v);
+        set(HOST_D3DRS_ZFUNC, HOST_D3DCMP_LESSEQUAL);
+        break;
+    case RS_Z_WRITE:
+        set(HOST_D3DRS_ZWRITEENABLE, v);
+        break;
+    case RS_SPECULAR:
+        set(HOST_D3DRS_SPECULARENABLE, v);
+        break;
+    case RS_TEXTURE_ADDRESS:
+        set(HOST_D3DRS_TEXTUREADDRESS, on ? HOST_D3DTADDRESS_WRAP : HOST_D3DTADDRESS_CLAMP);
+        break;
+    default: // texture, modulate, alpha test, shading, material, fog: nothing alone
+        break;
+    }
+}
+
+void d3d_apply_state(render_state *state, app_record *app) {
+    if (!app || !app->d3d_device2) return;
+    d3d2_apply_state(state, app);
+}
+
+// A lost texture is restored before the state is applied; textures come with the
+// texture registry, so a state without one is never applied here.
+void d3d_apply_state_restore(render_state *state, app_record *app) {
+    if (!state || !state->tex) return;
+    d3d_apply_state(state, app);
+}
+
+void d3d_apply_blend_state(int index, app_record *app) {
+    if (!app || index < 0 || index >= 5) return;
+    d3d_apply_state(app->blend_states[index], app);
+}

@@ -1,0 +1,450 @@
+// The Direct3D 2 renderer: vertex arrays built once per vertex group, render states
+// sent by mask, render groups drawn with DrawIndexedPrimitive, scenes and passes.
+#include "graphics/dx_rend5.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "edge/polygon_data.h"
+#include "graphics/cycles.h"
+#include "graphics/directx.h"
+#include "graphics/dx_dbg.h"
+#include "graphics/dx_mat.h"
+#include "graphics/dx_rend.h"
+#include "graphics/dx_stat.h"
+#include "graphics/dx_view.h"
+#include "graphics/g_drv.h"
+#include "host/host_display.h"
+#include "mem/mem.h"
+
+static const char SRC[] = "lib/src/graphics/dx_rend5";
+
+// ---- vertex arrays
+
+vertex_array *vertex_array_create(void) {
+    auto *a = static_cast<vertex_array *>(mem_calloc(1, sizeof(vertex_array), SRC, __LINE__));
+    if (!a) return nullptr;
+    a->vertex_size = 32;
+    a->primitive_type = HOST_D3DPT_TRIANGLELIST;
+    a->flags = HOST_D3DDP_DONOTUPDATEEXTENTS;
+    return a;
+}
+
+void vertex_array_free(vertex_array *array) {
+    if (!array) return;
+    if (array->vertices) mem_free(array->vertices, SRC, __LINE__);
+    if (array->indices) mem_free(array->indices, SRC, __LINE__);
+    mem_free(array, SRC, __LINE__);
+}
+
+static uint32_t vertex_type_of(int32_t mode) {
+    switch (mode) {
+    case 1:
+        return HOST_D3DVT_LVERTEX;
+    case 2:
+        return HOST_D3DVT_TLVERTEX;
+    default:
+        return HOST_D3DVT_VERTEX;
+    }
+}
+
+// The part of a model one vertex array covers.
+namespace {
+struct vertex_range {
+    int32_t first_vertex, vertex_count;
+    int32_t first_polygon, polygon_count;
+    int32_t first_uv;
+    int textured;
+    const render_state *state;
+};
+} // namespace
+
+static bool range_of(int index, const polygon_data *model, vertex_range *r) {
+    if (!model->groups || model->group_count <= 0) {
+        *r = {0,
+              model->vertex_count,
+              0,
+              model->polygon_count,
+              0,
+              model->uv_count > 0,
+              model->render_states && model->render_state_count > 0 ? model->render_states
+                                                                    : nullptr};
+        return true;
+    }
+    if (index < 0 || index >= model->group_count) return false;
+    const polygon_group &g = model->groups[index];
+    bool has_state = model->render_states && index < model->render_state_count;
+    *r = {g.first_vertex,
+          g.vertex_count,
+          g.first_polygon,
+          g.polygon_count,
+          g.first_uv,
+          g.textured != 0,
+          has_state ? &model->render_states[index] : nullptr};
+    return true;
+}
+
+// A range that leaves the model's arrays, or a polygon that names a vertex outside its
+// group, would make the device read past the vertex block.
+static bool range_valid(const polygon_data *model, const vertex_range &r) {
+    if (r.first_vertex < 0 || r.vertex_count < 0 || r.first_polygon < 0 || r.polygon_count < 0)
+        return false;
+    if (int64_t(r.first_vertex) + r.vertex_count > model->vertex_count) return false;
+    if (int64_t(r.first_polygon) + r.polygon_count > model->polygon_count) return false;
+    if (r.vertex_count > 0 && !model->vertices) return false;
+    if (r.polygon_count > 0 && !model->polygons) return false;
+    if (r.vertex_count > 65536) return false;
+    for (int32_t p = 0; p < r.polygon_count; p++)
+        for (uint16_t v : model->polygons[r.first_polygon + p].vertex)
+            if (v >= r.vertex_count) return false;
+    return true;
+}
+
+static void fill_vertex(const polygon_data *model, const vertex_range &r, int32_t j, uint8_t *out) {
+    int32_t vi = r.first_vertex + j;
+    const polygon_vector &p = model->vertices[vi];
+    float u = 0.0f, v = 0.0f;
+    int32_t uv = r.first_uv + j;
+    if (r.textured && model->uvs && uv >= 0 && uv < model->uv_count) {
+        u = model->uvs[uv].u;
+        v = model->uvs[uv].v;
+    }
+    uint32_t color =
+        model->vertex_colors && vi < model->vertex_color_count ? model->vertex_colors[vi] : 0;
+    if (r.state && (r.state->value & (1u << RS_BLEND)))
+        color = (color & 0x00FFFFFFu) | (uint32_t(r.state->alpha) << 24);
+    switch (model->vertex_mode) {
+    case 1: {
+        host_d3d_lvertex lv = {p.x, p.y, p.z, 0, color, 0xFF000000u, u, v};
+        memcpy(out, &lv, 32);
+        break;
+    }
+    case 2: {
+        host_d3d_tlvertex tv = {p.x, p.y, p.z, 1.0f, color, 0xFF000000u, u, v};
+        memcpy(out, &tv, 32);
+        break;
+    }
+    default: {
+        polygon_vector n = {1.0f, 0.0f, 0.0f};
+        if (model->normals && vi < model->normal_count) n = model->normals[vi];
+        host_d3d_vertex dv = {p.x, p.y, p.z, n.x, n.y, n.z, u, v};
+        memcpy(out, &dv, 32);
+        break;
+    }
+    }
+}
+
+vertex_array *vertex_array_build(int index, polygon_data *model) {
+    if (!model) return nullptr;
+    vertex_range r;
+    if (!range_of(index, model, &r)) return nullptr;
+    if (!range_valid(model, r)) {
+        debug_printf("ERROR: VERTEX GROUP %d OUT OF RANGE \n", index);
+        return nullptr;
+    }
+    vertex_array *a = vertex_array_create();
+    if (!a) return nullptr;
+    a->vertex_type = vertex_type_of(model->vertex_mode);
+    a->vertex_count = r.vertex_count;
+    a->index_count = 3 * r.polygon_count;
+    if (r.vertex_count > 0) a->vertices = mem_malloc(size_t(r.vertex_count) * 32, SRC, __LINE__);
+    if (r.polygon_count > 0)
+        a->indices = static_cast<uint16_t *>(
+            mem_malloc(size_t(a->index_count) * sizeof(uint16_t), SRC, __LINE__));
+    if ((r.vertex_count > 0 && !a->vertices) || (r.polygon_count > 0 && !a->indices)) {
+        vertex_array_free(a);
+        return nullptr;
+    }
+    auto *bytes = static_cast<uint8_t *>(a->vertices);
+    for (int32_t j = 0; j < r.vertex_count; j++)
+        fill_vertex(model, r, j, bytes + size_t(j) * 32);
+    for (int32_t p = 0; p < r.polygon_count; p++)
+        for (int k = 0; k < 3; k++)
+            a->indices[3 * p + k] = model->polygons[r.first_polygon + p].vertex[k];
+    return a;
+}
+
+int d3d2_group_arrays_alloc(render_group *group) {
+    if (!group || group->group_count <= 0) return 0;
+    group->arrays = static_cast<vertex_array **>(
+        mem_calloc(size_t(group->group_count), sizeof(vertex_array *), SRC, __LINE__));
+    return group->arrays ? 1 : 0;
+}
+
+int d3d2_group_array_build(int index, matrix_set *set, render_state *state, group_record *record,
+                           polygon_data *model, render_group *group, app_record *app) {
+    if (!model) return 1;
+    if (!group || !group->arrays || index < 0 || index >= group->group_count) return 0;
+    vertex_array_free(group->arrays[index]);
+    group->arrays[index] = vertex_array_build(index, model);
+    return group->arrays[index] ? 1 : 0;
+}
+
+// ---- render states
+
+namespace {
+struct state_sender {
+    host_d3d_device *device;
+    void set(uint32_t state, uint32_t value) {
+        dx_check(host_device_set_render_state(device, state, value), SRC, __LINE__);
+    }
+    void light(uint32_t state, uint32_t value) {
+        dx_check(host_device_set_light_state(device, state, value), SRC, __LINE__);
+    }
+};
+} // namespace
+
+// Textures come with the texture registry; until then a render_state carries none that
+// the device knows, and these give the untextured answers.
+static uint32_t texture_handle(const texture *tex) {
+    return 0;
+}
+
+static uint32_t texture_color_key(const texture *tex) {
+    return 0;
+}
+
+static void send_id(int id, const render_state *s, app_record *app, state_sender &d) {
+    uint32_t v = s->value, m = s->mask;
+    uint32_t on = (v >> id) & 1u;
+    switch (id) {
+    case RS_WIREFRAME:
+        d.set(HOST_D3DRS_FILLMODE, on ? HOST_D3DFILL_WIREFRAME : HOST_D3DFILL_SOLID);
+        break;
+    case RS_TEXTURE:
+        if (s->tex && on) {
+            d.set(HOST_D3DRS_COLORKEYENABLE, texture_color_key(s->tex));
+            d.set(HOST_D3DRS_TEXTUREHANDLE, texture_handle(s->tex));
+        } else {
+            d.set(HOST_D3DRS_TEXTUREHANDLE, 0);
+        }
+        break;
+    case RS_BILINEAR: {
+        uint32_t f = on && !app->software_device ? HOST_D3DFILTER_LINEAR : HOST_D3DFILTER_NEAREST;
+        d.set(HOST_D3DRS_TEXTUREMAG, f);
+        d.set(HOST_D3DRS_TEXTUREMIN, f);
+        break;
+    }
+    case RS_PERSPECTIVE:
+        d.set(HOST_D3DRS_TEXTUREPERSPECTIVE, on);
+        break;
+    case RS_MODULATE:
+        d.set(HOST_D3DRS_TEXTUREMAPBLEND, HOST_D3DTBLEND_MODULATE);
+        break;
+    case RS_WRAP_U:
+        d.set(HOST_D3DRS_WRAPU, on);
+        break;
+    case RS_WRAP_V:
+        d.set(HOST_D3DRS_WRAPV, on);
+        break;
+    case RS_COLOR_KEY:
+        d.set(HOST_D3DRS_COLORKEYENABLE, on);
+        break;
+    case RS_DITHER:
+        d.set(HOST_D3DRS_DITHERENABLE, on);
+        break;
+    case RS_BLEND:
+        d.set(HOST_D3DRS_ALPHABLENDENABLE, on);
+        if (on) {
+            const render_state *f =
+                app->blend_override && app->blend_override_state ? app->blend_override_state : s;
+            d.set(HOST_D3DRS_SRCBLEND, f->src_blend);
+            d.set(HOST_D3DRS_DESTBLEND, f->dest_blend);
+        } else {
+            d.set(HOST_D3DRS_SRCBLEND, HOST_D3DBLEND_ONE);
+            d.set(HOST_D3DRS_DESTBLEND, HOST_D3DBLEND_ZERO);
+        }
+        break;
+    case RS_ALPHA_TEST:
+        d.set(HOST_D3DRS_ALPHATESTENABLE, on);
+        d.set(HOST_D3DRS_ALPHAFUNC, on ? HOST_D3DCMP_GREATER : HOST_D3DCMP_ALWAYS);
+        d.set(HOST_D3DRS_ALPHAREF, s->alpha_ref);
+        break;
+    case RS_ANTIALIAS:
+        d.set(HOST_D3DRS_ANTIALIAS, on);
+        break;
+    case RS_NO_CULL: // with the cull order
+        if ((m & (1u << RS_NO_CULL)) && (v & (1u << RS_NO_CULL)))
+            d.set(HOST_D3DRS_CULLMODE, HOST_D3DCULL_NONE);
+        else if (m & (1u << RS_CULL_ORDER))
+            d.set(HOST_D3DRS_CULLMODE,
+                  (v & (1u << RS_CULL_ORDER)) ? HOST_D3DCULL_CW : HOST_D3DCULL_CCW);
+        break;
+    case RS_Z_TEST:
+        d.set(HOST_D3DRS_ZENABLE, on);
+        d.set(HOST_D3DRS_ZFUNC, HOST_D3DCMP_LESSEQUAL);
+        break;
+    case RS_Z_WRITE:
+        d.set(HOST_D3DRS_ZWRITEENABLE, on);
+        break;
+    case RS_SHADING:
+        d.set(HOST_D3DRS_SHADEMODE,
+              on && !app->flat_shading_override ? s->shade_mode : HOST_D3DSHADE_FLAT);
+        break;
+    case RS_SPECULAR:
+        d.set(HOST_D3DRS_SPECULARENABLE, on);
+        break;
+    case RS_MATERIAL:
+        d.light(HOST_D3DLIGHTSTATE_MATERIAL, s->material_handle && on ? *s->material_handle : 0);
+        d.light(HOST_D3DLIGHTSTATE_AMBIENT, s->ambient);
+        break;
+    case RS_FOG:
+        d.set(HOST_D3DRS_FOGENABLE, on);
+        break;
+    default:
+        break;
+    }
+}
+
+void d3d2_apply_state(render_state *state, app_record *app) {
+    if (!state || !app || !app->d3d_device2) return;
+    state_sender d = {app->d3d_device2};
+    uint32_t m = state->mask;
+    const uint32_t fast = (1u << RS_TEXTURE) | (1u << RS_BLEND) | (1u << RS_SHADING);
+    if (!(m & ~fast)) {
+        for (int id : {RS_BLEND, RS_TEXTURE, RS_SHADING})
+            if (m & (1u << id)) send_id(id, state, app, d);
+        return;
+    }
+    static const int order[] = {RS_WIREFRAME,   RS_TEXTURE, RS_DITHER,   RS_BILINEAR,
+                                RS_PERSPECTIVE, RS_NO_CULL, RS_Z_TEST,   RS_Z_WRITE,
+                                RS_COLOR_KEY,   RS_BLEND,   RS_MODULATE, RS_ALPHA_TEST,
+                                RS_ANTIALIAS,   RS_FOG,     RS_SPECULAR, RS_SHADING,
+                                RS_MATERIAL,    RS_WRAP_U,  RS_WRAP_V};
+    for (int id : order) {
+        uint32_t bits = 1u << id;
+        if (id == RS_NO_CULL) bits |= 1u << RS_CULL_ORDER;
+        if (m & bits) send_id(id, state, app, d);
+    }
+}
+
+// ---- drawing
+
+// The scene is open on this device; one device draws at a time.
+static host_d3d_device *scene_device = nullptr;
+
+static host_d3d_device *draw_device(app_record *app) {
+    return app->d3d2 ? app->d3d_device2 : app->d3d_device;
+}
+
+static bool in_scene(app_record *app) {
+    return app && scene_device && scene_device == draw_device(app);
+}
+
+static int64_t cycles_since(const cycle_count &start) {
+    cycle_count now, delta;
+    cycle_count_read(&now);
+    cycle_count_sub(&now, &start, &delta);
+    return int64_t((uint64_t(uint32_t(delta.high)) << 32) | delta.low);
+}
+
+static void draw_array(vertex_array *a, const render_group *g, app_record *app) {
+    if (!a->vertices || !a->indices || a->index_count <= 0) return;
+    cycle_count start;
+    cycle_count_read(&start);
+    if (g->clip)
+        a->flags &= ~uint32_t(HOST_D3DDP_DONOTCLIP);
+    else
+        a->flags |= HOST_D3DDP_DONOTCLIP;
+    uint32_t r;
+    do {
+        r = host_device_draw_indexed_primitive(app->d3d_device2, a->primitive_type, a->vertex_type,
+                                               a->vertices, uint32_t(a->vertex_count), a->indices,
+                                               uint32_t(a->index_count), a->flags);
+    } while (r == HOST_DDERR_WASSTILLDRAWING);
+    dx_check(r, SRC, __LINE__);
+    if (app->stats) app->stats->draw_cycles += cycles_since(start);
+}
+
+static void set_transform(uint32_t kind, const float_matrix *m, app_record *app) {
+    if (m) dx_check(host_device_set_transform(app->d3d_device2, kind, m), SRC, __LINE__);
+}
+
+static render_state *state_of(int i, render_group *g) {
+    if (!g->use_states) return nullptr;
+    if (g->use_state_table && g->state_table) return g->state_table[i];
+    return g->states ? &g->states[i] : nullptr;
+}
+
+static void d3d2_draw(render_group *g, app_record *app) {
+    if (!app->d3d_device2 || !g->enabled) return;
+    matrix_set *m = g->matrices;
+    polygon_data *model = g->model;
+    frame_stats *stats = model ? app->stats : nullptr;
+    // Instances are drawn from their instance list; a group whose head is active draws
+    // nothing without current instances, and instance lists are not kept yet.
+    if (g->instances.active) return;
+    for (int i = 0; i < g->group_count; i++) {
+        render_state *s = state_of(i, g);
+        const polygon_group *record =
+            model && model->groups && i < model->group_count ? &model->groups[i] : nullptr;
+        bool deferred = false;
+        if (s) {
+            bool semi = (s->value & ((1u << RS_MODULATE) | (1u << RS_BLEND))) != 0;
+            bool sorted = app->sort_enabled && s->sort;
+            if (app->render_pass == 0)
+                deferred = semi && !sorted;
+            else if (app->render_pass != 1 && app->render_pass != 3)
+                continue;
+        }
+        if (!deferred) gfx_apply_render_state_masked(s, app);
+        if (m) {
+            if (m->view_handle) set_transform(HOST_D3DTRANSFORMSTATE_VIEW, m->view, app);
+            if (m->projection_handle)
+                set_transform(HOST_D3DTRANSFORMSTATE_PROJECTION, m->projection, app);
+        }
+        if (stats) {
+            stats->groups += 1;
+            stats->prims += record ? record->polygon_count : model->polygon_count;
+            stats->vertices += record ? record->vertex_count : model->vertex_count;
+        }
+        // Deferred groups belong to the draw list of the semi-transparent pass.
+        if (deferred) continue;
+        vertex_array *a = g->arrays ? g->arrays[i] : nullptr;
+        if (!a) continue;
+        if (m && m->world_handle) set_transform(HOST_D3DTRANSFORMSTATE_WORLD, m->world, app);
+        draw_array(a, g, app);
+    }
+}
+
+void d3d_draw_group_now(render_group *group, app_record *app) {
+    if (!group || !app) return;
+    // Execute buffers of the first device interface are not kept: only the second
+    // interface draws.
+    if (app->d3d2) d3d2_draw(group, app);
+}
+
+void d3d_draw_group(render_group *group, app_record *app) {
+    if (!group || !in_scene(app)) return;
+    d3d_draw_group_now(group, app);
+}
+
+void d3d_set_render_mode(int mode, app_record *app) {
+    if (!in_scene(app)) return;
+    app->render_pass = mode;
+    if (mode != 0 && mode != 1) return;
+    render_group *shown = app->render_camera[mode];
+    render_group *hidden = app->render_camera[1 - mode];
+    if (shown) shown->enabled = 1;
+    if (hidden) hidden->enabled = 0;
+    gfx_draw_group(shown, app);
+}
+
+int d3d_begin_scene(int mode, app_record *app) {
+    if (!app || in_scene(app)) return 0;
+    host_d3d_device *device = draw_device(app);
+    if (!device) return 0;
+    if (app->d3d2) {
+        host_surface *back = app->surfaces[1] ? app->surfaces[1] : app->surfaces[0];
+        d3d2_set_target(1, 1, back, app->d3d_viewport2, app);
+    }
+    int result = dx_check(host_device_begin_scene(device), SRC, __LINE__);
+    scene_device = result ? device : nullptr;
+    gfx_set_render_mode(mode, app);
+    return result;
+}
+
+void d3d_end_scene(app_record *app) {
+    if (!in_scene(app)) return;
+    if (dx_check(host_device_end_scene(scene_device), SRC, __LINE__)) scene_device = nullptr;
+}
