@@ -165,8 +165,9 @@ TEST(lzss, round_trips) {
             EXPECT_TRUE(std::equal(data.begin(), data.end(), out.bytes.begin()))
                 << size << " " << kind;
             EXPECT_TRUE(out.guard_intact());
-            if (kind == 2 && size >= 4096) // runs compress
+            if (kind == 2 && size >= 4096) { // runs compress
                 EXPECT_LT(block.size(), size / 4);
+            }
         }
 }
 

@@ -31,7 +31,9 @@ TEST_F(Device, FirstMatrixOfAKindCreatesItsDeviceHandle) {
     EXPECT_EQ(set->world, world);
     d3d_matrix_get(&back, set->world_handle, app);
     EXPECT_EQ(memcmp(&back, &turn, sizeof(turn)), 0);
-    if (app->stats) EXPECT_EQ(app->stats->matrix_sets, before + 2);
+    if (app->stats) {
+        EXPECT_EQ(app->stats->matrix_sets, before + 2);
+    }
 
     // A set with stored matrices gets its world handle at creation.
     matrix_set *stored = matrix_set_create(2);
