@@ -2,6 +2,7 @@
 // enter callback has nothing to act on.
 #include "main/discchg.h"
 
+#include "host/host_text.h"
 #include "main/hub.h"
 #include "main/main.h"
 #include "main/standins.h"
@@ -22,7 +23,10 @@ void disc_change_exit(app_record *app) {
 
 void disc_change_main(app_record *app) {
     if (!app) return;
-    draw_gdi_text(10, 50, "Press 1, 2, 3 for disk number.", app->surfaces[1]);
+    if (host_dc *dc = host_surface_get_dc(app->surfaces[1])) {
+        draw_gdi_text(10, 50, "Press 1, 2, 3 for disk number.", dc);
+        host_surface_release_dc(app->surfaces[1], dc);
+    }
     if (g_typed_disc == g_wanted_disc) hub_install(app);
 }
 

@@ -11,6 +11,7 @@
 #include "graphics/dx_init.h"
 #include "graphics/dx_mat.h"
 #include "graphics/g_drv.h"
+#include "host/host_text.h"
 #include "input/pad.h"
 #include "main/hub.h"
 #include "main/initpath.h"
@@ -250,9 +251,12 @@ void clear_screen_black(app_record *app) {
     gfx_clear_viewport_all(app);
 }
 
-// The host offers no text drawing on surfaces yet; the prompt is not drawn until it
-// does.
-void draw_gdi_text(int32_t x, int32_t y, const char *text, host_surface *dc) {}
+void draw_gdi_text(int32_t x, int32_t y, const char *text, host_dc *dc) {
+    if (!dc || !text) return;
+    host_dc_set_bk_color(dc, 0xFF0000);
+    host_dc_set_text_color(dc, 0x00FFFF);
+    host_dc_text_out(dc, x, y, text, int32_t(strlen(text)));
+}
 
 void play_sound_exclusive(int32_t effect) {
     if (gs_sound_effects_off()) return;

@@ -39,8 +39,8 @@ void game_shutdown(app_record *app);
 
 void init_projection(app_record *app);
 void clear_screen_black(app_record *app);
-// Text on a surface at x, y, yellow on blue; `dc` is the surface drawn on.
-void draw_gdi_text(int32_t x, int32_t y, const char *text, host_surface *dc);
+// Text at x, y, yellow on blue, through a device context of the surface drawn on.
+void draw_gdi_text(int32_t x, int32_t y, const char *text, struct host_dc *dc);
 void play_sound_exclusive(int32_t effect);
 int32_t get_resolution_mode(void);
 void clear_field_state_words(void);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "display/display_fixture.h"
@@ -311,8 +312,67 @@ TEST_F(Camera, TransformedVerticesDrawWhereTheySay) {
     gfx_end_scene(app);
     EXPECT_EQ(pixel(1, 20, 20), display_test::rgb565(0, 255, 0));
     EXPECT_EQ(pixel(1, 55, 55), 0);
+
+    // Which passes draw a group with a render state, and what keeps a group from drawing.
+    struct row {
+        const char *what;
+        int pass;
+        bool drawn;
+    };
+    const row rows[] = {
+        {"pass 0", 0, true},
+        {"pass 2 draws nothing", 2, false},
+        {"pass 3", 3, true},
+        {"disabled", 0, false},
+        {"instanced without instances", 0, false},
+        {"per-group table", 0, true},
+    };
+    render_state wire = *state;
+    wire.value = bit(14) | bit(0); // wireframe: the inside stays black
+    render_state *entries[1] = {&wire};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        std::string what = r.what;
+        bool table = what == "per-group table";
+        gfx_clear_viewport_all(app);
+        ASSERT_NE(gfx_begin_scene(0, app), 0);
+        EXPECT_EQ(gfx_begin_scene(0, app), 0); // a scene is open already
+        gfx_set_render_mode(r.pass, app);
+        if (what == "disabled") g->enabled = 0;
+        if (what == "instanced without instances") g->instances.active = 1;
+        render_state **own = g->state_table;
+        if (table) {
+            g->state_table = entries;
+            g->use_state_table = 1;
+        }
+        gfx_draw_group(g, app);
+        gfx_end_scene(app);
+        g->state_table = own;
+        g->use_state_table = 0;
+        g->enabled = 1;
+        g->instances.active = 0;
+        gfx_set_render_state(0, 0, app); // solid fill again
+        EXPECT_EQ(pixel(1, 20, 20), r.drawn && !table ? display_test::rgb565(0, 255, 0) : 0);
+        if (table) {
+            EXPECT_EQ(pixel(1, 10, 30), display_test::rgb565(0, 255, 0));
+        }
+    }
     render_group_free(g);
     render_state_free(state);
+}
+
+TEST_F(Camera, RegisteredGroupsAreNotOwnedByTheList) {
+    start_ok();
+    render_group *g = gfx_create_render_group(nullptr, nullptr, nullptr, nullptr, app);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->states, nullptr);
+    render_group_register(g, app);
+    EXPECT_EQ(list_count(app->group_list), 3);
+    render_group_unregister(g, app);
+    EXPECT_EQ(list_count(app->group_list), 2);
+    render_group_register(nullptr, app);
+    EXPECT_EQ(list_count(app->group_list), 2);
+    render_group_free(g);
 }
 
 } // namespace

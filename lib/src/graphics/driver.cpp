@@ -7,6 +7,7 @@
 #include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
 #include "graphics/dx_rend5.h"
+#include "graphics/dx_sfx.h"
 #include "graphics/dx_view.h"
 #include "mem/mem.h"
 
@@ -47,6 +48,7 @@ driver_table *driver_table_build_d3d(app_record *app) {
     t->apply_state_restore = d3d_apply_state_restore;
     t->apply_blend_state = d3d_apply_blend_state;
     t->draw_group = d3d_draw_group;
+    if (app && app->d3d2) t->draw_entry = d3d2_draw_entry;
     t->set_render_mode = d3d_set_render_mode;
     t->begin_scene = d3d_begin_scene;
     t->end_scene = d3d_end_scene;

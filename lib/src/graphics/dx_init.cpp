@@ -11,6 +11,7 @@
 #include "graphics/dx_dbg.h"
 #include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
+#include "graphics/dx_sfx.h"
 #include "graphics/dx_stat.h"
 #include "graphics/dx_view.h"
 #include "graphics/g_drv.h"
@@ -653,7 +654,7 @@ static void free_matrix_stack(stack_record **slot) {
 }
 
 // Pools whose Parts are not built yet are left null: texture registry, sort list,
-// instance list, primitive-batch pool, fixed-point matrix stack and draw list.
+// instance list, primitive-batch pool and fixed-point matrix stack.
 int dx_matrix_initialize(app_record *app) {
     if (!app) return 0;
     app->group_list = list_create(no_destructor);
@@ -676,11 +677,14 @@ int dx_matrix_initialize(app_record *app) {
     }
     mat_identity(&app->scratch_matrix);
     app->rate_stamp = uint64_t(cycles_now());
+    app->draw_list = draw_list_create(100);
     return 1;
 }
 
 void dx_matrix_uninitialize(app_record *app) {
     if (!app) return;
+    draw_list_free(app->draw_list);
+    app->draw_list = nullptr;
     blend_states_free(app);
     state_groups_free(app->state_groups, app);
     render_camera_free(app);

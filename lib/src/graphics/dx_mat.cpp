@@ -951,7 +951,8 @@ static render_state *camera_state(int pass, app_record *app) {
     return s;
 }
 
-static void camera_matrix(int kind, float_matrix *m, matrix_set *set, app_record *app) {
+// The set adopts the first matrix of a kind; one it did not take is freed.
+static void camera_take_matrix(int kind, float_matrix *m, matrix_set *set, app_record *app) {
     if (!m) return;
     gfx_set_matrix(kind, m, set, app);
     if (matrix_set_get(kind, set) != m) mat_free(m);
@@ -974,20 +975,20 @@ int render_camera_create(app_record *app) {
             mat_projection(gfx_viewport_aspect(app), p.fov, p.near_plane, p.far_plane,
                            p.projection_offset_x, p.projection_offset_y, float(app->viewport.width),
                            float(app->viewport.height), proj);
-        camera_matrix(2, proj, set, app);
+        camera_take_matrix(2, proj, set, app);
         float_matrix *view = mat_create();
         if (view) mat_rotation_y(0.0f, view);
-        camera_matrix(1, view, set, app);
+        camera_take_matrix(1, view, set, app);
         float_matrix *world = mat_create();
         if (world) mat_rotation_z(0.0f, world);
-        camera_matrix(0, world, set, app);
+        camera_take_matrix(0, world, set, app);
         if (app->d3d_viewport) gfx_set_viewport(0, 0, app->width, app->height, app);
     }
     render_setup setup;
     render_setup_init(&setup);
     render_group *groups[2] = {gfx_create_render_group(set, opaque, nullptr, &setup, app),
                                gfx_create_render_group(nullptr, semi, nullptr, &setup, app)};
-    // What a group was not built from stays with nobody else: free it here.
+    // A group that could not be built leaves its matrix set and state to nobody.
     if (!groups[0]) {
         matrix_set_free(set);
         render_state_free(opaque);

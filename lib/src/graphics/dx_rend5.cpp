@@ -11,6 +11,7 @@
 #include "graphics/dx_dbg.h"
 #include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
+#include "graphics/dx_sfx.h"
 #include "graphics/dx_stat.h"
 #include "graphics/dx_view.h"
 #include "graphics/g_drv.h"
@@ -366,6 +367,20 @@ static render_state *state_of(int i, render_group *g) {
     return g->states ? &g->states[i] : nullptr;
 }
 
+// Keeps vertex group i for the draw list of the semi-transparent pass, with a copy of
+// the group's world matrix; without a block from the pool the group is not drawn.
+static void defer_group(int i, render_group *g, render_state *s, app_record *app) {
+    draw_entry *e = draw_list_add(app->draw_list);
+    if (!e) return;
+    e->group_index = i;
+    e->group = g;
+    e->state = s;
+    if (g->matrices && g->matrices->world) {
+        e->own_matrix = 1;
+        e->matrix = *g->matrices->world;
+    }
+}
+
 static void d3d2_draw(render_group *g, app_record *app) {
     if (!app->d3d_device2 || !g->enabled) return;
     matrix_set *m = g->matrices;
@@ -398,13 +413,29 @@ static void d3d2_draw(render_group *g, app_record *app) {
             stats->prims += record ? record->polygon_count : model->polygon_count;
             stats->vertices += record ? record->vertex_count : model->vertex_count;
         }
-        // Deferred groups belong to the draw list of the semi-transparent pass.
-        if (deferred) continue;
+        if (deferred) {
+            defer_group(i, g, s, app);
+            continue;
+        }
         vertex_array *a = g->arrays ? g->arrays[i] : nullptr;
         if (!a) continue;
         if (m && m->world_handle) set_transform(HOST_D3DTRANSFORMSTATE_WORLD, m->world, app);
         draw_array(a, g, app);
     }
+}
+
+void d3d2_draw_entry(draw_entry *entry, app_record *app) {
+    if (!entry || !app || !app->d3d_device2) return;
+    render_group *g = entry->group;
+    if (!g || !g->arrays || entry->group_index < 0 || entry->group_index >= g->group_count)
+        return;
+    vertex_array *a = g->arrays[entry->group_index];
+    if (!a) return;
+    gfx_apply_render_state_masked(entry->state, app);
+    if (entry->own_matrix) set_transform(HOST_D3DTRANSFORMSTATE_WORLD, &entry->matrix, app);
+    if (entry->has_second)
+        set_transform(HOST_D3DTRANSFORMSTATE_WORLD, entry->second_matrix, app);
+    draw_array(a, g, app);
 }
 
 void d3d_draw_group_now(render_group *group, app_record *app) {

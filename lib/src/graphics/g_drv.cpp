@@ -7,6 +7,7 @@
 #include "graphics/driver.h"
 #include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
+#include "graphics/dx_sfx.h"
 #include "edge/polygon_data.h"
 #include "list/list.h"
 #include "mem/mem.h"
@@ -152,6 +153,26 @@ float gfx_viewport_aspect(app_record *app) {
     if (app->viewport.width > 0) return float(app->viewport.height) / float(app->viewport.width);
     if (app->width < 1) return 1.0f;
     return float(app->height) / float(app->width);
+}
+
+// ---- the deferred draw list
+
+void draw_list_clear(app_record *app) {
+    if (app) draw_list_reset(app->draw_list);
+}
+
+void draw_list_flush(app_record *app) {
+    if (app) draw_list_draw(app->draw_list, app);
+}
+
+void draw_list_draw(draw_list *list, app_record *app) {
+    if (!list) return;
+    driver_table *t = table_of(app);
+    for (draw_entry *e = list->head; e; e = e->next) {
+        // Vertex operations are not built: no group remembers one, so an entry has no
+        // operation to apply to its vertex group before it is drawn.
+        if (t && t->draw_entry) t->draw_entry(e, app);
+    }
 }
 
 // ---- render groups

@@ -6,6 +6,7 @@
 
 struct app_record;
 struct blend_desc;
+struct draw_list;
 struct float_matrix;
 struct host_surface_desc;
 struct matrix_set;
@@ -49,6 +50,12 @@ blend_desc *gfx_get_blend_desc(int mode, app_record *app);
 void gfx_set_viewport(int x, int y, int width, int height, app_record *app);
 void gfx_set_clear_color(float blue, float green, float red, float alpha, app_record *app);
 float gfx_viewport_aspect(app_record *app);
+
+// The record's deferred draw list: emptied at the start of each frame, and drawn
+// entry by entry through slot 30 once the semi-transparent render mode is set.
+void draw_list_clear(app_record *app);
+void draw_list_flush(app_record *app);
+void draw_list_draw(draw_list *list, app_record *app);
 
 // A render group for a model (or a state-only group without one); null on failure.
 render_group *gfx_create_render_group(matrix_set *set, render_state *states, polygon_data *model,
