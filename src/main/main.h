@@ -6,7 +6,6 @@
 #include <cstdint>
 
 struct app_record;
-struct host_surface;
 struct rsd_resource;
 
 constexpr int32_t MAIN_RECORD_WORDS = 36;
