@@ -427,14 +427,12 @@ static void d3d2_draw(render_group *g, app_record *app) {
 void d3d2_draw_entry(draw_entry *entry, app_record *app) {
     if (!entry || !app || !app->d3d_device2) return;
     render_group *g = entry->group;
-    if (!g || !g->arrays || entry->group_index < 0 || entry->group_index >= g->group_count)
-        return;
+    if (!g || !g->arrays || entry->group_index < 0 || entry->group_index >= g->group_count) return;
     vertex_array *a = g->arrays[entry->group_index];
     if (!a) return;
     gfx_apply_render_state_masked(entry->state, app);
     if (entry->own_matrix) set_transform(HOST_D3DTRANSFORMSTATE_WORLD, &entry->matrix, app);
-    if (entry->has_second)
-        set_transform(HOST_D3DTRANSFORMSTATE_WORLD, entry->second_matrix, app);
+    if (entry->has_second) set_transform(HOST_D3DTRANSFORMSTATE_WORLD, entry->second_matrix, app);
     draw_array(a, g, app);
 }
 

@@ -12,6 +12,7 @@ struct polygon_data;
 struct group_record;
 struct render_group;
 struct render_state;
+struct draw_entry;
 
 // The vertices and index list of one vertex group.
 struct vertex_array {
@@ -40,5 +41,7 @@ void d3d_draw_group(render_group *group, app_record *app);
 void d3d_set_render_mode(int mode, app_record *app);
 int d3d_begin_scene(int mode, app_record *app);
 void d3d_end_scene(app_record *app);
+// Driver slot 30: draws one deferred entry of the draw list.
+void d3d2_draw_entry(draw_entry *entry, app_record *app);
 // Draws a render group whether or not a scene is open (the state groups use it).
 void d3d_draw_group_now(render_group *group, app_record *app);

@@ -40,6 +40,3 @@ void draw_list_free(draw_list *list);
 draw_entry *draw_list_add(draw_list *list);
 // Empties the list; the pool's chunks stay for the next frame.
 void draw_list_reset(draw_list *list);
-
-// Driver slot 30 of the DrawPrimitive renderer (defined with it in dx_rend5.cpp).
-void d3d2_draw_entry(draw_entry *entry, app_record *app);
