@@ -5,9 +5,11 @@
 #include "graphics/directx.h"
 #include "graphics/dx_init.h"
 #include "graphics/dx_mat.h"
+#include "graphics/dx_pal.h"
 #include "graphics/dx_rend.h"
 #include "graphics/dx_rend5.h"
 #include "graphics/dx_sfx.h"
+#include "graphics/dx_tex.h"
 #include "graphics/dx_view.h"
 #include "mem/mem.h"
 
@@ -41,6 +43,9 @@ driver_table *driver_table_build_d3d(app_record *app) {
         t->group_build = d3d2_group_array_build;
     }
     t->set_matrix = d3d_set_matrix;
+    t->tex_load = d3d_tex_load;
+    t->palette_upload = d3d_palette_upload;
+    t->palette_write = d3d_palette_write;
     t->get_blend_desc = d3d_get_blend_desc;
     t->set_render_state = d3d_set_render_state;
     t->apply_render_state = d3d2_apply_state;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "file/registry.h"
 #include "graphics/cycles.h"
 #include "graphics/directx.h"
 #include "graphics/driver.h"
@@ -13,6 +14,7 @@
 #include "graphics/dx_rend.h"
 #include "graphics/dx_sfx.h"
 #include "graphics/dx_stat.h"
+#include "graphics/dx_tex.h"
 #include "graphics/dx_view.h"
 #include "graphics/g_drv.h"
 #include "list/list.h"
@@ -653,11 +655,12 @@ static void free_matrix_stack(stack_record **slot) {
     *slot = nullptr;
 }
 
-// Pools whose Parts are not built yet are left null: texture registry, sort list,
-// instance list, primitive-batch pool and fixed-point matrix stack.
+// Pools whose Parts are not built yet are left null: sort list, instance list,
+// primitive-batch pool and fixed-point matrix stack.
 int dx_matrix_initialize(app_record *app) {
     if (!app) return 0;
     app->group_list = list_create(no_destructor);
+    app->tex_registry = registry_create(tex_registry_item_free);
     state_groups_create(app);
     blend_states_create(app);
     render_camera_create(app);
@@ -695,6 +698,8 @@ void dx_matrix_uninitialize(app_record *app) {
     for (auto &slot : app->matrix_stacks)
         free_matrix_stack(&slot);
     list_destroy_ref(&app->group_list);
+    registry_destroy(app->tex_registry);
+    app->tex_registry = nullptr;
 }
 
 // --- per-frame routines ------------------------------------------------------------

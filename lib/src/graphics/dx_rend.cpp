@@ -9,7 +9,9 @@
 #include "graphics/driver.h"
 #include "graphics/dx_dbg.h"
 #include "graphics/dx_rend5.h"
+#include "graphics/dx_tex.h"
 #include "graphics/g_drv.h"
+#include "host/host_display.h"
 #include "list/list.h"
 #include "mem/mem.h"
 
@@ -317,10 +319,14 @@ void d3d_apply_state(render_state *state, app_record *app) {
     d3d2_apply_state(state, app);
 }
 
-// A lost texture is restored before the state is applied; textures come with the
-// texture registry, so a state without one is never applied here.
+// A lost texture is restored before the state is applied; a state without a textured
+// surface is not applied here.
 void d3d_apply_state_restore(render_state *state, app_record *app) {
-    if (!state || !state->tex) return;
+    if (!state || !state->tex || !state->tex->video_surface) return;
+    if (host_surface_is_lost(state->tex->video_surface) == HOST_DDERR_SURFACELOST) {
+        state->tex = tex_restore(state->tex);
+        if (!state->tex) return;
+    }
     d3d_apply_state(state, app);
 }
 

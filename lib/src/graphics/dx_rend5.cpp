@@ -9,10 +9,12 @@
 #include "graphics/cycles.h"
 #include "graphics/directx.h"
 #include "graphics/dx_dbg.h"
+#include "graphics/dx_pal.h"
 #include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
 #include "graphics/dx_sfx.h"
 #include "graphics/dx_stat.h"
+#include "graphics/dx_tex.h"
 #include "graphics/dx_view.h"
 #include "graphics/g_drv.h"
 #include "host/host_display.h"
@@ -195,14 +197,20 @@ struct state_sender {
 };
 } // namespace
 
-// Textures come with the texture registry; until then a render_state carries none that
-// the device knows, and these give the untextured answers.
 static uint32_t texture_handle(const texture *tex) {
-    return 0;
+    return tex->handle2 ? tex->handle2 : tex->handle;
 }
 
+// The colour key of the texture's current page: the page's flag byte when the palette
+// has them, else the texture data's flag.
 static uint32_t texture_color_key(const texture *tex) {
-    return 0;
+    const tex_data *d = tex->data;
+    const tex_palette *p = tex->palette;
+    if (p && p->page_flags_present && p->page_flags && tex->current_page >= 0) {
+        if (d && tex->current_page >= d->palette_count) return 0;
+        return p->page_flags[tex->current_page] & 1u;
+    }
+    return d && d->color_key ? 1 : 0;
 }
 
 static void send_id(int id, const render_state *s, app_record *app, state_sender &d) {

@@ -7,7 +7,9 @@
 #include "graphics/driver.h"
 #include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
+#include "graphics/dx_pal.h"
 #include "graphics/dx_sfx.h"
+#include "graphics/dx_tex.h"
 #include "edge/polygon_data.h"
 #include "list/list.h"
 #include "mem/mem.h"
@@ -32,6 +34,15 @@ int gfx_palette_write(int first, int count, const uint32_t *colors, int dest_fir
                       tex_palette *palette) {
     driver_table *t = table_of(app_get());
     return t && t->palette_write ? t->palette_write(first, count, colors, dest_first, palette) : 0;
+}
+
+int gfx_palette_select(int index, texture *tex) {
+    if (!tex || !tex->palette) return 0;
+    tex_palette *p = tex->palette;
+    driver_table *t = table_of(app_get());
+    return t && t->palette_upload
+               ? t->palette_upload(index * p->entries_per_page, p->entries_per_page, 0, p, tex)
+               : 0;
 }
 
 void gfx_light_group(render_group *group, light_record *light) {

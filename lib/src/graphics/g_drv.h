@@ -17,12 +17,15 @@ struct list_record;
 struct polygon_data;
 struct render_setup;
 struct tex_palette;
+struct texture;
 
 // Wrappers on the global record's table.
 host_surface_desc *gfx_lock_surface(int surface);
 int gfx_unlock_surface(int surface);
 int gfx_palette_write(int first, int count, const uint32_t *colors, int dest_first,
                       tex_palette *palette);
+// Makes page `index` the texture's device palette; 0 without a palette.
+int gfx_palette_select(int index, texture *tex);
 void gfx_light_group(render_group *group, light_record *light);
 
 // 0 when the record has no driver table.
