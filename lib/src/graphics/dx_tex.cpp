@@ -406,54 +406,50 @@ static bool within(int32_t v, int32_t least, int32_t most) {
     return v >= least && v <= most;
 }
 
+// Every pass counts its visit and needs the texture data it searches for.
+static tex_data *search_visit(tex_format_search *s) {
+    s->visits++;
+    if (!s->data) debug_print("INVALID TEXTURE DATA POINTER\n");
+    return s->data;
+}
+
+// Ends the walk on this format.
+static int search_found(tex_format *f, tex_format_search *s) {
+    s->found = 1;
+    s->match = f;
+    return 0;
+}
+
 int tex_format_match_palette(void *format, void *search) {
     auto *f = static_cast<tex_format *>(format);
     auto *s = static_cast<tex_format_search *>(search);
-    s->visits++;
-    if (!s->data) {
-        debug_print("INVALID TEXTURE DATA POINTER\n");
-        return 1;
-    }
-    if (f->format.palettised && format_bpp(f->format) >= s->data->source_bpp) {
-        s->found = 1;
-        s->match = f;
-        return 0;
-    }
+    tex_data *d = search_visit(s);
+    if (!d) return 1;
+    if (f->format.palettised && format_bpp(f->format) >= d->source_bpp) return search_found(f, s);
     return 1;
 }
 
 int tex_format_match_rgb(void *format, void *search) {
     auto *f = static_cast<tex_format *>(format);
     auto *s = static_cast<tex_format_search *>(search);
-    s->visits++;
-    tex_data *d = s->data;
-    if (!d) {
-        debug_print("INVALID TEXTURE DATA POINTER\n");
-        return 1;
-    }
+    tex_data *d = search_visit(s);
+    if (!d) return 1;
     if (d->palettised_only) return 0;
     if (f->format.palettised) return 1;
     s->fallback = f;
     const pixel_format &p = f->format;
     if (within(p.bits_per_pixel, d->bpp_min, d->bpp_max) &&
         within(p.green_bits, d->green_min, d->green_max) &&
-        within(p.alpha_bits, d->alpha_min, d->alpha_max)) {
-        s->found = 1;
-        s->match = f;
-        return 0;
-    }
+        within(p.alpha_bits, d->alpha_min, d->alpha_max))
+        return search_found(f, s);
     return 1;
 }
 
 int tex_format_match_screen(void *format, void *search) {
     auto *f = static_cast<tex_format *>(format);
     auto *s = static_cast<tex_format_search *>(search);
-    s->visits++;
-    tex_data *d = s->data;
-    if (!d) {
-        debug_print("INVALID TEXTURE DATA POINTER\n");
-        return 1;
-    }
+    tex_data *d = search_visit(s);
+    if (!d) return 1;
     if (d->palettised_only) return 0;
     app_record *app = app_get();
     if (!app || f->format.palettised) return 1;
@@ -463,11 +459,8 @@ int tex_format_match_screen(void *format, void *search) {
                                          : screen.bits_per_pixel;
     if (p.bits_per_pixel >= d->bpp_min && p.bits_per_pixel == mode_bpp &&
         within(p.green_bits, d->green_min, d->green_max) && p.red_bits == screen.red_bits &&
-        p.green_bits == screen.green_bits && p.blue_bits == screen.blue_bits) {
-        s->found = 1;
-        s->match = f;
-        return 0;
-    }
+        p.green_bits == screen.green_bits && p.blue_bits == screen.blue_bits)
+        return search_found(f, s);
     return 1;
 }
 
