@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "display/display_fixture.h"
-#include "edge/polygon_data.h"
+#include "polygon/polygon.h"
 #include "graphics/blend.h"
 #include "graphics/driver.h"
 #include "graphics/dx_mat.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "display/display_fixture.h"
-#include "edge/polygon_data.h"
+#include "polygon/polygon.h"
 #include "graphics/driver.h"
 #include "graphics/dx_rend.h"
 #include "graphics/dx_rend5.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "edge/polygon_data.h"
+#include "polygon/polygon.h"
 
 int edge_build_table(polygon_data *polygon);
 int edge_table_is_empty(void);

@@ -8,7 +8,9 @@
 #include "graphics/directx.h"
 #include "graphics/driver.h"
 #include "graphics/dx_dbg.h"
+#include "graphics/dx_pal.h"
 #include "graphics/dx_rend5.h"
+#include "graphics/dx_stat.h"
 #include "graphics/dx_tex.h"
 #include "graphics/g_drv.h"
 #include "host/host_display.h"
@@ -333,4 +335,34 @@ void d3d_apply_state_restore(render_state *state, app_record *app) {
 void d3d_apply_blend_state(int index, app_record *app) {
     if (!app || index < 0 || index >= 5) return;
     d3d_apply_state(app->blend_states[index], app);
+}
+
+// --- palette pages -----------------------------------------------------------------
+
+void render_state_set_page(int page, render_state *state) {
+    if (!state || !state->tex) return;
+    texture *tex = state->tex;
+    tex_palette *palette = tex->palette;
+    if (!palette) return;
+    app_record *app = app_get();
+    frame_stats *stats = app ? app->stats : nullptr;
+    if (page != tex->current_page) {
+        // A page outside the palette (negative ones too) selects page 0.
+        if (page < 0 || page >= palette->pages) page = 0;
+        tex->current_page = page;
+        driver_table *t = app ? app->driver_table : nullptr;
+        if (t && t->palette_upload)
+            t->palette_upload(page * palette->entries_per_page, palette->entries_per_page, 0,
+                              palette, tex);
+        if (stats) stats->palette_changes++;
+    } else if (stats) {
+        stats->palette_matches++;
+    }
+    if (tex->current_page < 0) return;
+    int key;
+    if (palette->page_flags_present)
+        key = palette->page_flags && (palette->page_flags[tex->current_page] & 1);
+    else
+        key = tex->data && tex->data->color_key;
+    gfx_set_render_state(RS_COLOR_KEY, key, app);
 }

@@ -179,6 +179,10 @@ void render_state_set_blend(int apply, int mode, render_state *state);
 void render_state_apply_blend(const blend_desc *desc, render_state *state);
 render_state *render_state_create_plain(int shading, render_setup *setup, app_record *app);
 
+// Selects a palette page of the state's texture: uploads it and sets the colour key
+// from the page's flag (or the texture data's) through driver slot 24.
+void render_state_set_page(int page, render_state *state);
+
 // Render-group storage.
 render_group *render_group_alloc(void);
 void render_group_free(render_group *group);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "edge/polygon_data.h"
+#include "polygon/polygon.h"
 #include "graphics/cycles.h"
 #include "graphics/directx.h"
 #include "graphics/dx_dbg.h"

@@ -10,7 +10,7 @@
 #include "graphics/dx_pal.h"
 #include "graphics/dx_sfx.h"
 #include "graphics/dx_tex.h"
-#include "edge/polygon_data.h"
+#include "polygon/polygon.h"
 #include "list/list.h"
 #include "mem/mem.h"
 

@@ -1,5 +1,5 @@
-// The in-memory polygon model and its element records: the header of a polygon file
-// with the addresses of its arrays, which the model owns.
+// Polygon models: the in-memory polygon model and its element records (a polygon
+// file's header with the addresses of its arrays, which the model owns).
 #pragma once
 
 #include <cstdint>
