@@ -11,7 +11,7 @@ struct host_surface_desc;
 struct matrix_set;
 struct render_group;
 struct render_state;
-struct group_record;
+struct polygon_group;
 struct polygon_data;
 struct texture;
 struct tex_data;
@@ -44,7 +44,7 @@ using drv_viewport_proc = void (*)(int x, int y, int width, int height, app_reco
 using drv_clear_color_proc = void (*)(const float *color, app_record *app);
 using drv_group_alloc_proc = int (*)(render_group *group);
 using drv_group_build_proc = int (*)(int index, matrix_set *set, render_state *state,
-                                     group_record *record, polygon_data *model, render_group *group,
+                                     polygon_group *record, polygon_data *model, render_group *group,
                                      app_record *app);
 using drv_set_matrix_proc = void (*)(int kind, float_matrix *matrix, matrix_set *set,
                                      app_record *app);

@@ -174,7 +174,7 @@ int d3d2_group_arrays_alloc(render_group *group) {
     return group->arrays ? 1 : 0;
 }
 
-int d3d2_group_array_build(int index, matrix_set *set, render_state *state, group_record *record,
+int d3d2_group_array_build(int index, matrix_set *set, render_state *state, polygon_group *record,
                            polygon_data *model, render_group *group, app_record *app) {
     if (!model) return 1;
     if (!group || !group->arrays || index < 0 || index >= group->group_count) return 0;

@@ -9,7 +9,7 @@
 struct app_record;
 struct matrix_set;
 struct polygon_data;
-struct group_record;
+struct polygon_group;
 struct render_group;
 struct render_state;
 struct draw_entry;
@@ -32,7 +32,7 @@ vertex_array *vertex_array_build(int index, polygon_data *model);
 
 // Driver slots 16, 17 and 25.
 int d3d2_group_arrays_alloc(render_group *group);
-int d3d2_group_array_build(int index, matrix_set *set, render_state *state, group_record *record,
+int d3d2_group_array_build(int index, matrix_set *set, render_state *state, polygon_group *record,
                            polygon_data *model, render_group *group, app_record *app);
 void d3d2_apply_state(render_state *state, app_record *app);
 

@@ -257,7 +257,7 @@ render_group *gfx_create_render_group(matrix_set *set, render_state *states, pol
         if (g->locks && model) fill_lock(&g->locks[i], record, s, model);
         if ((setup->flags & 0x8000000u) && s) s->shade_mode = 2;
         if (model && t && t->group_build)
-            ok = t->group_build(i, set, s, reinterpret_cast<group_record *>(record), model, g,
+            ok = t->group_build(i, set, s, record, model, g,
                                 app) != 0;
     }
     if (ok && need_projected && model && model->vertex_count > 0) {
