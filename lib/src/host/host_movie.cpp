@@ -1,0 +1,239 @@
+// Multimedia streams on the platform's media decoders: the container is demuxed and
+// the video decoded on the caller's thread when a frame is due, converted into the
+// sample surface's 16-bit pixels. The frame clock starts when the stream runs.
+#include "host/host_movie.h"
+
+#include <cstring>
+#include <new>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include "host/host_display.h"
+#include "host/host_file.h"
+#include "host/host_time.h"
+
+struct host_mmstream {
+    int initialised = 0;
+    int has_video = 0;
+    int has_audio = 0;
+    AVFormatContext *format = nullptr;
+    AVCodecContext *codec = nullptr;
+    int video_index = -1;
+    SwsContext *scaler = nullptr;
+    AVPacket *packet = nullptr;
+    AVFrame *frame = nullptr;
+    int width = 0, height = 0;
+    double fps = 15.0;
+    host_surface *surface = nullptr;
+    int running = 0;
+    int pending = 0;  // an update was asked for
+    int at_end = 0;   // the decoder has given its last frame
+    int64_t next = 0; // number of the next frame to show
+    uint32_t start_ms = 0;
+    uint32_t stop_ms = 0; // when the stream was stopped, so the clock can resume
+};
+
+uint32_t host_mmstream_create(host_mmstream **out) {
+    if (!out) return HOST_E_POINTER;
+    *out = new (std::nothrow) host_mmstream;
+    return *out ? 0 : HOST_E_FAIL;
+}
+
+uint32_t host_mmstream_initialize(host_mmstream *s) {
+    if (!s) return HOST_E_POINTER;
+    s->initialised = 1;
+    return 0;
+}
+
+uint32_t host_mmstream_add_video(host_mmstream *s, host_ddraw *dd) {
+    if (!s || !s->initialised) return HOST_E_FAIL;
+    s->has_video = 1;
+    return 0;
+}
+
+uint32_t host_mmstream_add_audio(host_mmstream *s) {
+    if (!s || !s->initialised) return HOST_E_FAIL;
+    s->has_audio = 1;
+    return 0;
+}
+
+static void close_decoder(host_mmstream *s) {
+    sws_freeContext(s->scaler);
+    s->scaler = nullptr;
+    av_frame_free(&s->frame);
+    av_packet_free(&s->packet);
+    avcodec_free_context(&s->codec);
+    avformat_close_input(&s->format);
+    s->video_index = -1;
+}
+
+uint32_t host_mmstream_open_file(host_mmstream *s, const char *path) {
+    if (!s || !path || !s->has_video) return HOST_E_FAIL;
+    close_decoder(s);
+    char resolved[4096];
+    if (!host_resolve_path(path, resolved, sizeof resolved)) return HOST_E_FILE_NOT_FOUND;
+    av_log_set_level(AV_LOG_QUIET);
+    if (avformat_open_input(&s->format, resolved, nullptr, nullptr) < 0) {
+        s->format = nullptr;
+        return HOST_E_FILE_NOT_FOUND;
+    }
+    uint32_t bad = HOST_VFW_E_INVALID_FILE_FORMAT;
+    if (avformat_find_stream_info(s->format, nullptr) < 0) return close_decoder(s), bad;
+    const AVCodec *decoder = nullptr;
+    s->video_index = av_find_best_stream(s->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    if (s->video_index < 0 || !decoder) return close_decoder(s), bad;
+    AVStream *st = s->format->streams[s->video_index];
+    s->codec = avcodec_alloc_context3(decoder);
+    if (!s->codec || avcodec_parameters_to_context(s->codec, st->codecpar) < 0 ||
+        avcodec_open2(s->codec, decoder, nullptr) < 0)
+        return close_decoder(s), bad;
+    s->width = s->codec->width;
+    s->height = s->codec->height;
+    if (s->width < 1 || s->height < 1 || s->width > 4096 || s->height > 4096)
+        return close_decoder(s), bad;
+    AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+    s->fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 15.0;
+    if (s->fps < 1.0 || s->fps > 240.0) s->fps = 15.0;
+    s->packet = av_packet_alloc();
+    s->frame = av_frame_alloc();
+    if (!s->packet || !s->frame) return close_decoder(s), HOST_E_FAIL;
+    s->next = 0;
+    s->at_end = 0;
+    return 0;
+}
+
+uint32_t host_mmstream_get_format(host_mmstream *s, host_surface_desc *desc) {
+    if (!s || !desc) return HOST_E_POINTER;
+    if (!s->codec) return HOST_E_FAIL;
+    std::memset(desc, 0, sizeof *desc);
+    desc->size = sizeof *desc;
+    desc->flags = HOST_DDSD_CAPS | HOST_DDSD_WIDTH | HOST_DDSD_HEIGHT | HOST_DDSD_PIXELFORMAT;
+    desc->width = uint32_t(s->width);
+    desc->height = uint32_t(s->height);
+    desc->pixel_format.size = sizeof desc->pixel_format;
+    desc->pixel_format.flags = HOST_DDPF_RGB;
+    desc->pixel_format.rgb_bit_count = 16;
+    desc->pixel_format.r_mask = 0xF800;
+    desc->pixel_format.g_mask = 0x07E0;
+    desc->pixel_format.b_mask = 0x001F;
+    desc->caps.caps = HOST_DDSCAPS_OFFSCREENPLAIN | HOST_DDSCAPS_SYSTEMMEMORY;
+    return 0;
+}
+
+uint32_t host_mmstream_create_sample(host_mmstream *s, host_surface *surface) {
+    if (!s || !surface) return HOST_E_POINTER;
+    if (!s->codec) return HOST_E_FAIL;
+    s->surface = surface;
+    return 0;
+}
+
+uint32_t host_mmstream_set_state(host_mmstream *s, int run) {
+    if (!s || !s->codec) return HOST_E_FAIL;
+    uint32_t now = host_time_ms();
+    if (run && !s->running) {
+        // Resume where the clock stopped: the next frame is due at once.
+        s->start_ms = now - uint32_t(double(s->next) * 1000.0 / s->fps);
+        s->running = 1;
+    } else if (!run && s->running) {
+        s->running = 0;
+        s->stop_ms = now;
+    }
+    return 0;
+}
+
+uint32_t host_mmstream_update(host_mmstream *s) {
+    if (!s || !s->surface) return HOST_E_FAIL;
+    s->pending = 1;
+    return 0;
+}
+
+// Decodes the next frame into s->frame; false at the end of the stream.
+static bool decode_next(host_mmstream *s) {
+    for (;;) {
+        int r = avcodec_receive_frame(s->codec, s->frame);
+        if (r == 0) return true;
+        if (r == AVERROR_EOF) return false;
+        if (r != AVERROR(EAGAIN)) return false;
+        r = av_read_frame(s->format, s->packet);
+        if (r < 0) {
+            avcodec_send_packet(s->codec, nullptr); // drain what the decoder holds
+            continue;
+        }
+        if (s->packet->stream_index == s->video_index) avcodec_send_packet(s->codec, s->packet);
+        av_packet_unref(s->packet);
+    }
+}
+
+static uint32_t put_frame(host_mmstream *s) {
+    host_surface_desc d{};
+    d.size = sizeof d;
+    uint32_t r = host_surface_lock(s->surface, nullptr, &d, HOST_DDLOCK_WAIT);
+    if (r) return r;
+    int w = int(d.width), h = int(d.height);
+    s->scaler = sws_getCachedContext(s->scaler, s->frame->width, s->frame->height,
+                                     AVPixelFormat(s->frame->format), w, h, AV_PIX_FMT_RGB565LE,
+                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (s->scaler) {
+        uint8_t *planes[4] = {static_cast<uint8_t *>(d.surface), nullptr, nullptr, nullptr};
+        int pitches[4] = {d.pitch, 0, 0, 0};
+        sws_scale(s->scaler, s->frame->data, s->frame->linesize, 0, s->frame->height, planes,
+                  pitches);
+    }
+    host_surface_unlock(s->surface, d.surface);
+    return s->scaler ? 0 : HOST_E_FAIL;
+}
+
+uint32_t host_mmstream_complete(host_mmstream *s, uint32_t wait_ms) {
+    if (!s || !s->surface || !s->running) return HOST_E_FAIL;
+    if (s->at_end) return HOST_MS_S_ENDOFSTREAM;
+    if (!s->pending) return HOST_MS_S_NOUPDATE;
+    uint32_t due = s->start_ms + uint32_t(double(s->next) * 1000.0 / s->fps);
+    int32_t ahead = int32_t(due - host_time_ms());
+    if (ahead > 0) {
+        if (uint32_t(ahead) > wait_ms) {
+            host_sleep_ms(wait_ms);
+            return HOST_MS_S_NOUPDATE;
+        }
+        host_sleep_ms(uint32_t(ahead));
+    }
+    if (!decode_next(s)) {
+        s->at_end = 1;
+        return HOST_MS_S_ENDOFSTREAM;
+    }
+    s->next++;
+    s->pending = 0;
+    uint32_t r = put_frame(s);
+    av_frame_unref(s->frame);
+    return r;
+}
+
+uint32_t host_mmstream_seek(host_mmstream *s, int64_t frame) {
+    if (!s || !s->format) return HOST_E_FAIL;
+    if (frame != 0) return HOST_E_INVALIDARG; // only rewinding is asked for
+    if (av_seek_frame(s->format, s->video_index, 0, AVSEEK_FLAG_BACKWARD) < 0 &&
+        avformat_seek_file(s->format, -1, INT64_MIN, 0, 0, 0) < 0)
+        return HOST_E_FAIL;
+    avcodec_flush_buffers(s->codec);
+    s->next = 0;
+    s->at_end = 0;
+    s->start_ms = host_time_ms();
+    return 0;
+}
+
+uint32_t host_mmstream_position(host_mmstream *s, int64_t *frame) {
+    if (!s || !frame) return HOST_E_POINTER;
+    if (!s->format) return HOST_E_FAIL;
+    *frame = s->next > 0 ? s->next - 1 : 0;
+    return 0;
+}
+
+void host_mmstream_release(host_mmstream *s) {
+    if (!s) return;
+    close_decoder(s);
+    delete s;
+}
