@@ -460,7 +460,6 @@ void rsd_free(rsd_resource *resource, app_record *app) {
 // --- menu text layout, console-style layer, battle rules, menu screens ------------------
 
 const uint8_t *menu_glyph_widths;
-uint8_t psx_scratch_area[4096];
 uint32_t battle_flag_word;
 uint8_t *battle_scratch_ptr;
 uint8_t battle_slot_records[BATTLE_SLOT_COUNT * BATTLE_SLOT_RECORD_SIZE];

@@ -176,11 +176,6 @@ void rsd_free(rsd_resource *resource, app_record *app);
 // The glyph-width pointer of the menu's text layout, set by the kernel loading.
 extern const uint8_t *menu_glyph_widths;
 
-// --- console-style layer -----------------------------------------------------------------
-
-// The layer's 4096-byte scratch area.
-extern uint8_t psx_scratch_area[4096];
-
 // --- battle rules -------------------------------------------------------------------------
 
 extern uint32_t battle_flag_word;

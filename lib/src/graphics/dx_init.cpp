@@ -10,6 +10,7 @@
 #include "graphics/driver.h"
 #include "graphics/dx_caps.h"
 #include "graphics/dx_dbg.h"
+#include "graphics/psx.h"
 #include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
 #include "graphics/dx_sfx.h"
@@ -655,8 +656,6 @@ static void free_matrix_stack(stack_record **slot) {
     *slot = nullptr;
 }
 
-// Pools whose Parts are not built yet are left null: sort list, instance list,
-// primitive-batch pool and fixed-point matrix stack.
 int dx_matrix_initialize(app_record *app) {
     if (!app) return 0;
     app->group_list = list_create(no_destructor);
@@ -681,6 +680,7 @@ int dx_matrix_initialize(app_record *app) {
     mat_identity(&app->scratch_matrix);
     app->rate_stamp = uint64_t(cycles_now());
     app->draw_list = draw_list_create(100);
+    app->psx_matrix_stack = psx_matrix_stack_create();
     return 1;
 }
 
@@ -688,6 +688,8 @@ void dx_matrix_uninitialize(app_record *app) {
     if (!app) return;
     draw_list_free(app->draw_list);
     app->draw_list = nullptr;
+    psx_matrix_stack_free(app->psx_matrix_stack);
+    app->psx_matrix_stack = nullptr;
     blend_states_free(app);
     state_groups_free(app->state_groups, app);
     render_camera_free(app);

@@ -7,6 +7,7 @@
 #include "file/file.h"
 #include "file/smcdfile.h"
 #include "graphics/dx_dbg.h"
+#include "graphics/psx.h"
 #include "main/initpath.h"
 #include "main/standins.h"
 #include "main/text.h"
