@@ -439,24 +439,6 @@ void com_uninitialize(void) {
     trace("com_uninitialize");
 }
 
-// --- render set-up (stands in for the RSD loader's engine-wide words) ----------------
-
-int32_t rsd_convert_mode = 1;
-uint32_t rsd_default_flags = 0x20;
-
-int32_t rsd_set_convert_mode(int32_t value) {
-    rsd_convert_mode = value;
-    return value;
-}
-
-int32_t rsd_get_convert_mode(void) {
-    return rsd_convert_mode;
-}
-
-void rsd_free(rsd_resource *resource, app_record *app) {
-    trace("rsd_free");
-}
-
 // --- menu text layout, console-style layer, battle rules, menu screens ------------------
 
 const uint8_t *menu_glyph_widths;

@@ -1,7 +1,7 @@
 // Stand-ins for the modules the game's start-up, hub and clocks call but that are not
 // built yet: the field (its state, start state and module), the field's event-script
 // state, the battle and the battle-entry transition, the menu module and its
-// operations, sound, MIDI, the movie player, COM and the render set-up mode. Each keeps
+// operations, sound, MIDI, the movie player and COM. Each keeps
 // the interface its module will have, with the least behaviour that lets the game run:
 // the modules show empty frames for a moment and hand back to the hub on a short fixed
 // tour (field, menu, field, battle entry, battle, field, end of play). Every call can be
@@ -13,7 +13,6 @@
 #include "host/host_window.h"
 
 struct app_record;
-struct rsd_resource;
 
 // Trace of the stand-in calls (null: none).
 using standin_trace_proc = void (*)(const char *call);
@@ -165,11 +164,7 @@ void com_uninitialize(void);
 
 // --- render set-up --------------------------------------------------------------------
 
-extern int32_t rsd_convert_mode;
-extern uint32_t rsd_default_flags;
-int32_t rsd_set_convert_mode(int32_t value);
-int32_t rsd_get_convert_mode(void);
-void rsd_free(rsd_resource *resource, app_record *app);
+#include "polygon/rsd.h"
 
 // --- menu text layout ------------------------------------------------------------------
 

@@ -3,14 +3,18 @@
 
 #include "graphics/blend.h"
 #include "graphics/directx.h"
+#include "graphics/dx_graph.h"
 #include "graphics/dx_init.h"
 #include "graphics/dx_mat.h"
 #include "graphics/dx_pal.h"
 #include "graphics/dx_rend.h"
 #include "graphics/dx_rend5.h"
 #include "graphics/dx_sfx.h"
+#include "graphics/dx_spr.h"
 #include "graphics/dx_tex.h"
 #include "graphics/dx_view.h"
+#include "graphics/light.h"
+#include "graphics/sort_list.h"
 #include "mem/mem.h"
 
 static const char SRC[] = "lib/src/graphics/driver";
@@ -52,11 +56,31 @@ driver_table *driver_table_build_d3d(app_record *app) {
     t->apply_state = d3d_apply_state;
     t->apply_state_restore = d3d_apply_state_restore;
     t->apply_blend_state = d3d_apply_blend_state;
+    t->light_group = light_apply;
     t->draw_group = d3d_draw_group;
     if (app && app->d3d2) t->draw_entry = d3d2_draw_entry;
+    t->draw_object = d3d_draw_object;
     t->set_render_mode = d3d_set_render_mode;
     t->begin_scene = d3d_begin_scene;
     t->end_scene = d3d_end_scene;
+    t->draw_sort_entry = d3d_draw_sort_entry;
+    t->batch_setup_flat = d3d_batch_setup_plain;
+    t->batch_setup_gouraud = d3d_batch_setup_plain;
+    t->batch_setup_tex = d3d_batch_setup_tex;
+    t->batch_setup_page = d3d_batch_setup_page;
+    t->batch_setup_pal = d3d_batch_setup_pal;
+    t->batch_draw_flat = d3d_batch_draw_2d;
+    t->batch_draw_gouraud = d3d_batch_draw_2d;
+    t->batch_draw_tex = d3d_batch_draw_2d;
+    t->batch_draw_pages = d3d_batch_draw_pages;
+    t->batch_setup_3d_flat = d3d_batch_setup_3d;
+    t->batch_setup_3d_gouraud = d3d_batch_setup_3d;
+    t->batch_draw_3d_flat = d3d_batch_draw_3d;
+    t->batch_draw_3d_gouraud = d3d_batch_draw_3d;
+    t->batch_setup_lines = d3d_batch_setup_lines;
+    t->batch_setup_lines3 = d3d_batch_setup_lines;
+    t->batch_draw_lines = d3d_batch_draw_lines;
+    t->batch_draw_lines3 = d3d_batch_draw_lines;
     return t;
 }
 

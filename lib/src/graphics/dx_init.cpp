@@ -10,7 +10,10 @@
 #include "graphics/driver.h"
 #include "graphics/dx_caps.h"
 #include "graphics/dx_dbg.h"
+#include "graphics/instance.h"
 #include "graphics/psx.h"
+#include "graphics/sort_list.h"
+#include "graphics/dx_graph.h"
 #include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
 #include "graphics/dx_sfx.h"
@@ -647,11 +650,27 @@ void dx_uninitialize(app_record *app) {
 
 static void no_destructor(void *item) {}
 
+// Every slot of a float-matrix stack holds its own matrix from the start: pushes take
+// the next slot's matrix and write it in place, so an empty slot would be written
+// through a null pointer.
+static stack_record *create_matrix_stack(int32_t depth) {
+    stack_record *stack = stack_create(depth);
+    if (!stack) return nullptr;
+    for (int32_t i = 0; i < depth; i++) {
+        float_matrix *m = mat_create();
+        if (!m) break;
+        stack->items[i] = mat_identity(m);
+    }
+    stack->count = stack->items[0] ? 1 : 0;
+    return stack;
+}
+
 static void free_matrix_stack(stack_record **slot) {
     stack_record *stack = *slot;
     if (!stack) return;
-    while (stack->count > 0)
-        mat_free(static_cast<float_matrix *>(stack_pop(stack)));
+    for (int32_t i = 0; i < stack->capacity; i++)
+        mat_free(static_cast<float_matrix *>(stack->items[i]));
+    stack->count = 0;
     stack_destroy(stack);
     *slot = nullptr;
 }
@@ -667,20 +686,16 @@ int dx_matrix_initialize(app_record *app) {
     app->stats_second = stats_create();
     if (app->stats_second) memset(app->stats_second, 0, sizeof *app->stats_second);
     debug_print("MATRIX INITIALIZE \n");
-    if (app->matrix_stack_depth > 0) {
-        for (auto &slot : app->matrix_stacks) {
-            slot = stack_create(app->matrix_stack_depth);
-            float_matrix *m = mat_create();
-            if (slot && m)
-                stack_push(mat_identity(m), slot);
-            else
-                mat_free(m);
-        }
-    }
+    if (app->matrix_stack_depth > 0)
+        for (auto &slot : app->matrix_stacks)
+            slot = create_matrix_stack(app->matrix_stack_depth);
     mat_identity(&app->scratch_matrix);
+    app->sort_list = sort_list_create(2048, 65536, 512);
+    app->instances = instance_list_create(512);
+    app->prim_batch_pool = prim_batch_pool_create(50, 256, 50, 256, app);
+    app->psx_matrix_stack = psx_matrix_stack_create();
     app->rate_stamp = uint64_t(cycles_now());
     app->draw_list = draw_list_create(100);
-    app->psx_matrix_stack = psx_matrix_stack_create();
     return 1;
 }
 
@@ -688,8 +703,8 @@ void dx_matrix_uninitialize(app_record *app) {
     if (!app) return;
     draw_list_free(app->draw_list);
     app->draw_list = nullptr;
-    psx_matrix_stack_free(app->psx_matrix_stack);
-    app->psx_matrix_stack = nullptr;
+    sort_list_free(app->sort_list);
+    app->sort_list = nullptr;
     blend_states_free(app);
     state_groups_free(app->state_groups, app);
     render_camera_free(app);
@@ -697,8 +712,14 @@ void dx_matrix_uninitialize(app_record *app) {
     app->stats = nullptr;
     stats_free(app->stats_second);
     app->stats_second = nullptr;
+    psx_matrix_stack_free(app->psx_matrix_stack);
+    app->psx_matrix_stack = nullptr;
     for (auto &slot : app->matrix_stacks)
         free_matrix_stack(&slot);
+    instance_list_free(app->instances);
+    app->instances = nullptr;
+    prim_batch_pool_free(app->prim_batch_pool);
+    app->prim_batch_pool = nullptr;
     list_destroy_ref(&app->group_list);
     registry_destroy(app->tex_registry);
     app->tex_registry = nullptr;

@@ -16,19 +16,16 @@
 #include "host/host_display.h"
 #include "list/list.h"
 #include "mem/mem.h"
+#include "polygon/rsd.h"
 
 static const char SRC[] = "lib/src/graphics/dx_rend";
-
-// The engine-wide load words keep their initial values until the model loader sets them.
-static const uint32_t DEFAULT_SETUP_FLAGS = 0x20;
-static const int32_t DEFAULT_CONVERT_MODE = 1;
 
 render_setup *render_setup_init(render_setup *setup) {
     if (!setup) return nullptr;
     memset(setup, 0, sizeof *setup);
-    setup->flags = DEFAULT_SETUP_FLAGS;
+    setup->flags = rsd_default_flags;
     setup->group_word = 1;
-    setup->convert_mode = DEFAULT_CONVERT_MODE;
+    setup->convert_mode = rsd_convert_mode;
     setup->own_matrix_set = 1;
     setup->instance_mode = 2;
     setup->blend_mode = 4;

@@ -9,6 +9,8 @@
 #include "graphics/cycles.h"
 #include "graphics/directx.h"
 #include "graphics/dx_dbg.h"
+#include "graphics/dx_graph.h"
+#include "graphics/dx_mesh.h"
 #include "graphics/dx_pal.h"
 #include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
@@ -17,6 +19,9 @@
 #include "graphics/dx_tex.h"
 #include "graphics/dx_view.h"
 #include "graphics/g_drv.h"
+#include "graphics/instance.h"
+#include "graphics/sort_list.h"
+#include "graphics/vertex_op.h"
 #include "host/host_display.h"
 #include "mem/mem.h"
 
@@ -347,22 +352,34 @@ static int64_t cycles_since(const cycle_count &start) {
     return int64_t((uint64_t(uint32_t(delta.high)) << 32) | delta.low);
 }
 
-static void draw_array(vertex_array *a, const render_group *g, app_record *app) {
-    if (!a->vertices || !a->indices || a->index_count <= 0) return;
-    cycle_count start;
-    cycle_count_read(&start);
+// DrawIndexedPrimitive of the array's indices on the given vertices, repeated while the
+// device is busy, timed into the statistics.
+static void draw_vertices(vertex_array *a, const void *vertices, const render_group *g,
+                          app_record *app) {
     if (g->clip)
         a->flags &= ~uint32_t(HOST_D3DDP_DONOTCLIP);
     else
         a->flags |= HOST_D3DDP_DONOTCLIP;
+    if (!vertices || !a->indices || a->index_count <= 0) return;
+    cycle_count start;
+    cycle_count_read(&start);
     uint32_t r;
     do {
         r = host_device_draw_indexed_primitive(app->d3d_device2, a->primitive_type, a->vertex_type,
-                                               a->vertices, uint32_t(a->vertex_count), a->indices,
+                                               vertices, uint32_t(a->vertex_count), a->indices,
                                                uint32_t(a->index_count), a->flags);
     } while (r == HOST_DDERR_WASSTILLDRAWING);
     dx_check(r, SRC, __LINE__);
     if (app->stats) app->stats->draw_cycles += cycles_since(start);
+}
+
+void d3d2_draw_array(vertex_array *array, const render_group *group, app_record *app) {
+    if (!array || !group || !app || !app->d3d_device2) return;
+    draw_vertices(array, array->vertices, group, app);
+}
+
+static void draw_array(vertex_array *a, const render_group *g, app_record *app) {
+    draw_vertices(a, a->vertices, g, app);
 }
 
 static void set_transform(uint32_t kind, const float_matrix *m, app_record *app) {
@@ -375,17 +392,159 @@ static render_state *state_of(int i, render_group *g) {
     return g->states ? &g->states[i] : nullptr;
 }
 
-// Keeps vertex group i for the draw list of the semi-transparent pass, with a copy of
-// the group's world matrix; without a block from the pool the group is not drawn.
-static void defer_group(int i, render_group *g, render_state *s, app_record *app) {
+// Keeps vertex group i for the draw list of the semi-transparent pass; without a block
+// from the pool the group is not drawn.
+static draw_entry *defer_entry(int i, render_group *g, render_state *s, app_record *app) {
     draw_entry *e = draw_list_add(app->draw_list);
-    if (!e) return;
+    if (!e) return nullptr;
     e->group_index = i;
     e->group = g;
     e->state = s;
+    return e;
+}
+
+// A deferred group keeps a copy of its world matrix and of its last vertex operation.
+static void defer_group(int i, render_group *g, render_state *s, app_record *app) {
+    draw_entry *e = defer_entry(i, g, s, app);
+    if (!e) return;
     if (g->matrices && g->matrices->world) {
         e->own_matrix = 1;
         e->matrix = *g->matrices->world;
+    }
+    if (g->last_op) {
+        e->op = *g->last_op;
+        e->has_op = 1;
+    }
+}
+
+// A deferred instance: its matrix by the head's mode (the instance outlives the draw
+// list, so mode 1 points at it), and the instance's own operation for type 1.
+static void defer_instance(int i, render_group *g, render_state *s, draw_instance *inst,
+                           app_record *app) {
+    draw_entry *e = defer_entry(i, g, s, app);
+    if (!e) return;
+    switch (g->instances.matrix_mode) {
+    case 1:
+        e->has_second = 1;
+        e->second_matrix = &inst->matrix;
+        break;
+    case 2:
+        e->own_matrix = 1;
+        mat_mul(&inst->matrix, &app->scratch_matrix, &e->matrix);
+        mat_clear_col3(&e->matrix);
+        break;
+    default:
+        break;
+    }
+    if (inst->type == INSTANCE_VERTEX_OP) {
+        e->op = inst->op;
+        e->has_op = 1;
+    } else if (g->last_op) {
+        e->op = *g->last_op;
+        e->has_op = 1;
+    }
+}
+
+// The instance's matrix by the head's mode: itself, itself times the app record's world
+// matrix (into scratch), or none.
+static float_matrix *instance_matrix(const render_group *g, draw_instance *inst,
+                                     float_matrix *scratch, app_record *app) {
+    switch (g->instances.matrix_mode) {
+    case 1:
+        return &inst->matrix;
+    case 2:
+        mat_mul(&inst->matrix, &app->scratch_matrix, scratch);
+        return scratch;
+    default:
+        return nullptr;
+    }
+}
+
+namespace {
+// What one vertex group of a render group is drawn with.
+struct group_pass {
+    int index;
+    render_group *g;
+    matrix_set *m;
+    render_state *s;
+    polygon_group *record;
+    vertex_array *a;
+    bool sorted;
+    bool deferred;
+};
+} // namespace
+
+static void set_world(const group_pass &p, const float_matrix *world, app_record *app) {
+    if (world && p.m && p.m->world_handle) set_transform(HOST_D3DTRANSFORMSTATE_WORLD, world, app);
+}
+
+static void draw_matrix_instances(const group_pass &p, app_record *app) {
+    for (draw_instance *inst = p.g->instances.first; inst; inst = inst->next) {
+        if (p.deferred) {
+            defer_instance(p.index, p.g, p.s, inst, app);
+            continue;
+        }
+        float_matrix scratch;
+        float_matrix *world = instance_matrix(p.g, inst, &scratch, app);
+        if (!p.a) continue;
+        if (p.sorted) {
+            sort_list_add_group(world, nullptr, p.a, p.g, p.s, p.record, app);
+            continue;
+        }
+        set_world(p, world, app);
+        draw_array(p.a, p.g, app);
+    }
+}
+
+static void draw_op_instances(const group_pass &p, app_record *app) {
+    for (draw_instance *inst = p.g->instances.first; inst; inst = inst->next) {
+        if (p.deferred) {
+            defer_instance(p.index, p.g, p.s, inst, app);
+            continue;
+        }
+        float_matrix scratch;
+        float_matrix *world = instance_matrix(p.g, inst, &scratch, app);
+        if (inst->op.mesh[0] || inst->op.mesh[1]) {
+            vertex_op_apply_group(p.index, p.g, &inst->op);
+            mesh_draw_transformed(world, p.a, p.g, p.s, p.record, &inst->op, app);
+        } else if (p.sorted) {
+            if (p.a) sort_list_add_group(world, nullptr, p.a, p.g, p.s, p.record, app);
+        } else {
+            vertex_op_apply_group(p.index, p.g, &inst->op);
+            set_world(p, world, app);
+            if (p.a) draw_array(p.a, p.g, app);
+        }
+    }
+}
+
+static void draw_prim_instances(const group_pass &p, app_record *app) {
+    if (!p.a) return;
+    if (p.g->clip)
+        p.a->flags &= ~uint32_t(HOST_D3DDP_DONOTCLIP);
+    else
+        p.a->flags |= HOST_D3DDP_DONOTCLIP;
+    // Primitives cannot wait for the draw list (each one is written into the same
+    // vertices), so a deferred state is applied here, before they are drawn.
+    if (p.deferred) gfx_apply_render_state_masked(p.s, app);
+    for (draw_instance *inst = p.g->instances.first; inst; inst = inst->next) {
+        float_matrix scratch;
+        float_matrix *world = instance_matrix(p.g, inst, &scratch, app);
+        if (!p.sorted) set_world(p, world, app);
+        auto *record = static_cast<prim_record *>(inst->data);
+        if (!record) continue;
+        const void *vertices;
+        if (record->kind == PRIM_SHEET) {
+            vertices = record->quad;
+            if (!vertices) continue;
+        } else {
+            prim_batch_write_prim(p.sorted ? 1 : 0, p.s, record);
+            vertices = p.a->vertices;
+        }
+        if (p.sorted)
+            sort_list_add_prim(world, const_cast<void *>(vertices), p.a, p.s, record, app);
+        // A quad of its own has four vertices, whatever the array holds.
+        else if (record->kind != PRIM_SHEET || p.a->vertex_count <= 4)
+            draw_vertices(p.a, vertices, p.g, app);
     }
 }
 
@@ -394,21 +553,27 @@ static void d3d2_draw(render_group *g, app_record *app) {
     matrix_set *m = g->matrices;
     polygon_data *model = g->model;
     frame_stats *stats = model ? app->stats : nullptr;
-    // Instances are drawn from their instance list; a group whose head is active draws
-    // nothing without current instances, and instance lists are not kept yet.
-    if (g->instances.active) return;
+    instance_head &head = g->instances;
+    bool instanced = head.active != 0;
+    bool current = instanced && head.list && head.generation == head.list->generation;
     for (int i = 0; i < g->group_count; i++) {
         render_state *s = state_of(i, g);
-        const polygon_group *record =
+        polygon_group *record =
             model && model->groups && i < model->group_count ? &model->groups[i] : nullptr;
+        bool sorted = s && app->sort_enabled && s->sort;
         bool deferred = false;
         if (s) {
             bool semi = (s->value & ((1u << RS_MODULATE) | (1u << RS_BLEND))) != 0;
-            bool sorted = app->sort_enabled && s->sort;
             if (app->render_pass == 0)
                 deferred = semi && !sorted;
             else if (app->render_pass != 1 && app->render_pass != 3)
                 continue;
+        }
+        // A texture that cannot be restored ends the group's drawing.
+        if (s && s->tex && s->tex->video_surface &&
+            host_surface_is_lost(s->tex->video_surface) == HOST_DDERR_SURFACELOST) {
+            s->tex = tex_restore(s->tex);
+            if (!s->tex) return;
         }
         if (!deferred) gfx_apply_render_state_masked(s, app);
         if (m) {
@@ -416,19 +581,46 @@ static void d3d2_draw(render_group *g, app_record *app) {
             if (m->projection_handle)
                 set_transform(HOST_D3DTRANSFORMSTATE_PROJECTION, m->projection, app);
         }
-        if (stats) {
-            stats->groups += 1;
-            stats->prims += record ? record->polygon_count : model->polygon_count;
-            stats->vertices += record ? record->vertex_count : model->vertex_count;
-        }
-        if (deferred) {
-            defer_group(i, g, s, app);
+        group_pass p = {i, g, m, s, record, g->arrays ? g->arrays[i] : nullptr, sorted, deferred};
+        if (!instanced) {
+            if (stats) {
+                stats->groups += 1;
+                stats->prims += record ? record->polygon_count : model->polygon_count;
+                stats->vertices += record ? record->vertex_count : model->vertex_count;
+            }
+            if (deferred) {
+                defer_group(i, g, s, app);
+                continue;
+            }
+            if (!p.a) continue;
+            if (sorted) {
+                sort_list_add_group(m ? m->world : nullptr, nullptr, p.a, g, s, record, app);
+                continue;
+            }
+            if (m && m->world_handle) set_transform(HOST_D3DTRANSFORMSTATE_WORLD, m->world, app);
+            draw_array(p.a, g, app);
             continue;
         }
-        vertex_array *a = g->arrays ? g->arrays[i] : nullptr;
-        if (!a) continue;
-        if (m && m->world_handle) set_transform(HOST_D3DTRANSFORMSTATE_WORLD, m->world, app);
-        draw_array(a, g, app);
+        // Instances of an earlier frame are never drawn.
+        if (!current || !head.first) continue;
+        if (stats && record) {
+            stats->groups += head.count;
+            stats->prims += record->polygon_count * head.count;
+            stats->vertices += record->vertex_count * head.count;
+        }
+        switch (head.first->type) {
+        case INSTANCE_MATRIX:
+            draw_matrix_instances(p, app);
+            break;
+        case INSTANCE_VERTEX_OP:
+            draw_op_instances(p, app);
+            break;
+        case INSTANCE_PRIM:
+            draw_prim_instances(p, app);
+            break;
+        default:
+            break;
+        }
     }
 }
 
@@ -454,6 +646,12 @@ void d3d_draw_group_now(render_group *group, app_record *app) {
 void d3d_draw_group(render_group *group, app_record *app) {
     if (!group || !in_scene(app)) return;
     d3d_draw_group_now(group, app);
+}
+
+// Any record holding its render group in its sixth word.
+void d3d_draw_object(void *object, app_record *app) {
+    if (!object) return;
+    gfx_draw_group(static_cast<render_group **>(object)[5], app);
 }
 
 void d3d_set_render_mode(int mode, app_record *app) {

@@ -1,7 +1,7 @@
 // The Direct3D 2 (DrawPrimitive) renderer: one vertex array with a 16-bit index list
 // per vertex group (driver slots 16 and 17), the masked application of a render_state
 // (slot 25), and drawing render groups with the scene and render-pass routines
-// (slots 29 and 32-34).
+// (slots 29-34).
 #pragma once
 
 #include <cstdint>
@@ -43,5 +43,10 @@ int d3d_begin_scene(int mode, app_record *app);
 void d3d_end_scene(app_record *app);
 // Driver slot 30: draws one deferred entry of the draw list.
 void d3d2_draw_entry(draw_entry *entry, app_record *app);
+// Driver slot 31: draws the render group held in the object's sixth word.
+void d3d_draw_object(void *object, app_record *app);
+// Draws one vertex array of a render group with the group's clip word, timed into the
+// statistics.
+void d3d2_draw_array(vertex_array *array, const render_group *group, app_record *app);
 // Draws a render group whether or not a scene is open (the state groups use it).
 void d3d_draw_group_now(render_group *group, app_record *app);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "graphics/matrix.h"
+#include "graphics/vertex_op.h"
 
 struct app_record;
 struct heap_pool;
@@ -22,8 +23,8 @@ struct draw_entry {
     float_matrix matrix;
     int32_t has_second; // 1: second_matrix points at an instance's matrix
     float_matrix *second_matrix;
-    // The copy of the group's last vertex operation joins here once vertex operations
-    // exist; until then no group carries one.
+    int32_t has_op; // 1: op is applied to the vertex group before the entry is drawn
+    vertex_op op;   // the group's last operation, or a type-1 instance's own
 };
 
 struct draw_list {

@@ -10,6 +10,8 @@
 #include "graphics/dx_pal.h"
 #include "graphics/dx_sfx.h"
 #include "graphics/dx_tex.h"
+#include "graphics/light.h"
+#include "graphics/vertex_op.h"
 #include "polygon/polygon.h"
 #include "list/list.h"
 #include "mem/mem.h"
@@ -180,8 +182,14 @@ void draw_list_draw(draw_list *list, app_record *app) {
     if (!list) return;
     driver_table *t = table_of(app);
     for (draw_entry *e = list->head; e; e = e->next) {
-        // Vertex operations are not built: no group remembers one, so an entry has no
-        // operation to apply to its vertex group before it is drawn.
+        if (e->group && e->has_op) {
+            vertex_op *op = &e->op;
+            if (op->kind == 1 && op->callback)
+                reinterpret_cast<vertex_matrix_proc>(op->callback)(
+                    e->own_matrix ? &e->matrix : nullptr,
+                    e->has_second ? e->second_matrix : nullptr);
+            vertex_op_apply_group(e->group_index, e->group, op);
+        }
         if (t && t->draw_entry) t->draw_entry(e, app);
     }
 }
@@ -189,7 +197,7 @@ void draw_list_draw(draw_list *list, app_record *app) {
 // ---- render groups
 
 static void fill_lock(vertex_lock *lock, const polygon_group *record, const render_state *state,
-                      const polygon_data *model) {
+                      const polygon_data *model, uint32_t setup_flags) {
     int32_t first = record && model->group_count >= 2 ? record->first_vertex : 0;
     int32_t count = record ? record->vertex_count : model->vertex_count;
     lock->vertex_count = count;
@@ -198,9 +206,13 @@ static void fill_lock(vertex_lock *lock, const polygon_group *record, const rend
         lock->positions = model->vertices + first;
     if (record && record->textured) {
         lock->tex = state ? state->tex : nullptr;
-        if (model->uvs && record->first_uv >= 0 && record->first_uv < model->uv_count)
+        // The coordinates are read per vertex: all of them must lie inside the model's.
+        if (model->uvs && record->first_uv >= 0 && count >= 0 &&
+            int64_t(record->first_uv) + count <= model->uv_count)
             lock->uvs = model->uvs + record->first_uv;
     }
+    // One record per vertex of the group (of the model without group records).
+    if (setup_flags & 0x2000000u) lock->colors = light_vertex_normals(record, model);
 }
 
 render_group *gfx_create_render_group(matrix_set *set, render_state *states, polygon_data *model,
@@ -254,11 +266,10 @@ render_group *gfx_create_render_group(matrix_set *set, render_state *states, pol
                 need_projected = true;
             }
         }
-        if (g->locks && model) fill_lock(&g->locks[i], record, s, model);
+        if (g->locks && model) fill_lock(&g->locks[i], record, s, model, setup->flags);
         if ((setup->flags & 0x8000000u) && s) s->shade_mode = 2;
         if (model && t && t->group_build)
-            ok = t->group_build(i, set, s, record, model, g,
-                                app) != 0;
+            ok = t->group_build(i, set, s, record, model, g, app) != 0;
     }
     if (ok && need_projected && model && model->vertex_count > 0) {
         g->projected =

@@ -1,11 +1,13 @@
-// Polygon models: the in-memory polygon model and its element records (a polygon
-// file's header with the addresses of its arrays, which the model owns).
+// Polygon models: the in-memory polygon model (a polygon file's header with the
+// addresses of its arrays, which the model owns), its build lists, finishing, vertex
+// merging, flat colours, and reading and writing polygon files.
 #pragma once
 
 #include <cstdint>
 
+struct file_mode;
+struct list_record;
 struct render_state;
-struct polygon_build_lists;
 
 struct polygon_vector {
     float x, y, z;
@@ -28,7 +30,7 @@ static_assert(sizeof(polygon_record) == 24);
 
 // Fourteen 32-bit words.
 struct polygon_group {
-    int32_t kind;
+    int32_t kind; // 0 flat, 1 gouraud, 2 textured, 3 textured flat, 4 textured gouraud
     int32_t first_polygon;
     int32_t polygon_count;
     int32_t first_vertex;
@@ -49,10 +51,23 @@ struct polygon_box {
 };
 static_assert(sizeof(polygon_box) == 28);
 
+// One list per kind of appended item, in this order.
+struct polygon_build_lists {
+    list_record *vertices;       // 12-byte copies
+    list_record *normals;        // 12-byte copies
+    list_record *vectors;        // 12-byte copies
+    list_record *uvs;            // 8-byte copies
+    list_record *vertex_colors;  // the packed values
+    list_record *polygons;       // 24-byte copies
+    list_record *render_states;  // render_state copies
+    list_record *groups;         // 56-byte copies
+    list_record *source_indices; // the values
+};
+
 struct polygon_data {
     int32_t version;
     int32_t created;
-    int32_t vertex_mode;
+    int32_t vertex_mode; // 0 untransformed and unlit, 1 lit, 2 transformed and lit
     int32_t vertex_count;
     int32_t normal_count;
     int32_t vector_count;
@@ -71,7 +86,7 @@ struct polygon_data {
     polygon_vector *normals;
     polygon_vector *vectors;
     polygon_uv *uvs;
-    uint32_t *vertex_colors;
+    uint32_t *vertex_colors; // 0xAARRGGBB
     uint32_t *polygon_colors;
     uint32_t *edges; // a | b << 16
     polygon_record *polygons;
@@ -84,3 +99,49 @@ struct polygon_data {
     uintptr_t zero_word;
     polygon_build_lists *build_lists;
 };
+
+// Sizes in the file.
+constexpr int32_t POLYGON_HEADER_SIZE = 128;
+constexpr int32_t POLYGON_STATE_SIZE = 100;
+
+// Creation, build lists and freeing.
+polygon_data *polygon_create(int with_lists, int32_t value);
+int polygon_create_build_lists(polygon_data *polygon);
+void polygon_free_build_lists(polygon_data *polygon);
+void polygon_free_arrays(int free_record, polygon_data *polygon);
+void polygon_free(polygon_data *polygon);
+void *polygon_copy_block(int32_t size, const void *source, const char *file, int32_t line);
+
+// Building: each item given (non-null) is copied onto its list.
+void polygon_add_vertex(int32_t source_index, const uint32_t *color, const polygon_uv *uv,
+                        const polygon_vector *normal, const polygon_vector *position,
+                        polygon_data *polygon);
+void polygon_add_polygon(const polygon_record *record, polygon_data *polygon);
+void polygon_add_normal(const polygon_vector *normal, polygon_data *polygon);
+void polygon_add_render_state(const render_state *state, polygon_data *polygon);
+void polygon_add_group(const polygon_group *group, polygon_data *polygon);
+void polygon_add_vector(const polygon_vector *vector, const polygon_record *record,
+                        polygon_data *polygon);
+// Turns the build lists into arrays; 0 when an array could not be made.
+int polygon_finish(polygon_data *polygon);
+
+// Preparing for writing.
+void polygon_flat_colors(polygon_data *polygon);
+void polygon_merge_vertices(polygon_data *polygon);
+int polygon_vertex_equal(const polygon_vector *a, const polygon_vector *b, uint32_t color_a,
+                         uint32_t color_b);
+int polygon_uv_equal(const polygon_uv *a, const polygon_uv *b);
+void polygon_scale(float factor, polygon_data *polygon);
+
+// 1 when every group range and every index of the model lies inside its arrays (edge
+// indices only with check_edges); otherwise prints one line naming the path, 0.
+int polygon_check(int check_edges, const char *path, const polygon_data *polygon);
+
+// Polygon files. The pointer fields of render states are not carried: they read as null.
+polygon_data *polygon_read(const file_mode *mode, int with_lists, const char *path);
+// 1 when the file was written.
+int polygon_write(const char *path, polygon_data *polygon);
+
+// A render_state in its 100-byte file form, and back.
+void polygon_state_to_bytes(const render_state *state, uint8_t *out);
+void polygon_state_from_bytes(const uint8_t *in, render_state *state);
