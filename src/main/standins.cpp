@@ -11,6 +11,7 @@
 #include "main/fmovie.h"
 #include "main/hub.h"
 #include "main/main.h"
+#include "main/showcase.h"
 #include "menu/game_state.h"
 
 static standin_trace_proc g_trace;
@@ -129,6 +130,7 @@ void field_global_init(app_record *app, const char *folder, const char *folder2)
 
 void field_global_exit(void) {
     trace("field_global_exit");
+    showcase_close(app_get());
 }
 
 void field_reset_counter(void) {
@@ -152,6 +154,7 @@ void field_module_init(app_record *app) {
 // The tour: the first visit opens the menu, the second meets a battle, the third ends
 // play.
 void field_module_main(app_record *app) {
+    showcase_frame(app);
     field_frame();
     if (!movie_is_stopped()) update_movie_camera();
     if (++g_module_frames < STANDIN_MODULE_FRAMES) return;
@@ -205,6 +208,7 @@ void battle_module_exit(app_record *app) {
 }
 
 void battle_module_frame(app_record *app) {
+    showcase_frame(app);
     if (++g_module_frames < STANDIN_MODULE_FRAMES) return;
     prev_module = 2;
     main_state = 1;
@@ -257,6 +261,7 @@ void menu_module_exit(app_record *app) {
 }
 
 void menu_module_main(app_record *app) {
+    showcase_frame(app);
     if (++g_module_frames < STANDIN_MODULE_FRAMES) return;
     prev_module = 5;
     field_request.status = 2;
@@ -290,43 +295,7 @@ void menu_op24_store_levels(void) {
     trace("menu_op24_store_levels");
 }
 
-// --- sound and MIDI (stands in for the sound and MIDI modules: silent) ---------------
-
-static int32_t g_sound_on;
-
-int sound_init(const char *sound_folder, const char *music_folder, host_window window) {
-    trace("sound_init %s %s", text_or_null(sound_folder), text_or_null(music_folder));
-    g_sound_on = 1;
-    return 1;
-}
-
-void sound_shutdown(void) {
-    trace("sound_shutdown");
-    g_sound_on = 0;
-}
-
-int sound_load(int32_t id, void *holder) {
-    trace("sound_load %d", id);
-    return g_sound_on && id >= 1 && id <= 750;
-}
-
-void sound_free(int32_t id) {
-    trace("sound_free %d", id);
-}
-
-int sound_play_cached(int32_t id, int32_t pan, int32_t volume, int32_t pitch) {
-    trace("sound_play_cached %d %d %d %d", id, pan, volume, pitch);
-    return g_sound_on && id >= 1 && id <= 750;
-}
-
-void sound_stop_music(void) {
-    trace("sound_stop_music");
-}
-
-int SoundAccessSection(int32_t code, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
-    trace("SoundAccessSection %d %d", code, a);
-    return 0;
-}
+// --- MIDI (stands in for the MIDI module: silent) --------------------------------------
 
 int midi_init(const char *midi_folder, host_window window) {
     trace("midi_init %s", text_or_null(midi_folder));
@@ -337,98 +306,7 @@ void midi_shutdown(void) {
     trace("midi_shutdown");
 }
 
-// --- movies and COM (stands in for the movie player: a movie that ends after a few
-// frames and shows nothing) ----------------------------------------------------------
-
-static int32_t g_movie_open;
-static int32_t g_movie_playing;
-static int32_t g_movie_ended;
-static int32_t g_movie_loop;
-static int32_t g_movie_frame;
-
-void movie_startup(void) {
-    trace("movie_startup");
-}
-void movie_cleanup(void) {
-    trace("movie_cleanup");
-}
-
-void movie_init(void) {
-    g_movie_open = g_movie_playing = g_movie_ended = g_movie_loop = g_movie_frame = 0;
-}
-
-int movie_open(const char *path, int32_t loop) {
-    trace("movie_open %s %d", text_or_null(path), loop);
-    movie_init();
-    g_movie_loop = loop;
-    g_movie_open = 1;
-    return 1;
-}
-
-int AMStart(void) {
-    trace("AMStart");
-    if (g_movie_open) g_movie_playing = 1;
-    return 1;
-}
-
-int movie_update(void *surface) {
-    g_movie_ended = 0;
-    if (!g_movie_playing) {
-        movie_log("Movie is not playing\n");
-        return 0;
-    }
-    if (++g_movie_frame >= STANDIN_MOVIE_FRAMES) {
-        if (g_movie_loop)
-            g_movie_frame = 0;
-        else
-            g_movie_ended = 1;
-    }
-    return 1;
-}
-
-int movie_stop(void) {
-    trace("movie_stop");
-    g_movie_playing = 0;
-    g_movie_ended = 0;
-    return 1;
-}
-
-void movie_close(void) {
-    trace("movie_close");
-    g_movie_open = 0;
-    g_movie_playing = 0;
-    g_movie_ended = 0;
-}
-
-int movie_restore(void) {
-    return 1;
-}
-int32_t movie_get_frame(void) {
-    return g_movie_playing ? g_movie_frame : 0;
-}
-int movie_is_stopped(void) {
-    return !g_movie_playing;
-}
-int movie_has_ended(void) {
-    return g_movie_ended;
-}
-int movie_is_open(void) {
-    return g_movie_open;
-}
-void movie_release_sound(void) {
-    trace("movie_release_sound");
-}
-
-// The movie log writes nothing; the trace sees it.
-void movie_log(const char *format, ...) {
-    if (!g_trace) return;
-    char text[320];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    trace("movie_log %s", text);
-}
+// --- COM -------------------------------------------------------------------------------
 
 uint32_t com_initialize(void) {
     trace("com_initialize");

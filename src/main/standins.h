@@ -1,9 +1,9 @@
 // Stand-ins for the modules the game's start-up, hub and clocks call but that are not
 // built yet: the field (its state, start state and module), the field's event-script
 // state, the battle and the battle-entry transition, the menu module and its
-// operations, sound, MIDI, the movie player and COM. Each keeps
+// operations, MIDI, COM and the render set-up mode. Each keeps
 // the interface its module will have, with the least behaviour that lets the game run:
-// the modules show empty frames for a moment and hand back to the hub on a short fixed
+// the modules show the sample scene for a moment and hand back to the hub on a short fixed
 // tour (field, menu, field, battle entry, battle, field, end of play). Every call can be
 // reported to a trace callback, so that tests see the order of the calls.
 #pragma once
@@ -13,14 +13,13 @@
 #include "host/host_window.h"
 
 struct app_record;
+struct rsd_resource;
 
 // Trace of the stand-in calls (null: none).
 using standin_trace_proc = void (*)(const char *call);
 void standin_set_trace(standin_trace_proc proc);
 // Frames each stand-in module shows before it hands back to the hub.
 constexpr int32_t STANDIN_MODULE_FRAMES = 60;
-// Frames the stand-in movie plays before it reports its end.
-constexpr int32_t STANDIN_MOVIE_FRAMES = 30;
 
 // --- field event scripts --------------------------------------------------------------
 
@@ -131,33 +130,15 @@ void menu_op24_store_levels(void);
 
 // --- sound and MIDI -------------------------------------------------------------------
 
-int sound_init(const char *sound_folder, const char *music_folder, host_window window);
-void sound_shutdown(void);
-int sound_load(int32_t id, void *holder);
-void sound_free(int32_t id);
-int sound_play_cached(int32_t id, int32_t pan, int32_t volume, int32_t pitch);
-void sound_stop_music(void);
-int SoundAccessSection(int32_t code, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+// The sound module is built; MIDI still stands in.
+#include "sound/sound.h"
 int midi_init(const char *midi_folder, host_window window);
 void midi_shutdown(void);
 
 // --- movies and COM -------------------------------------------------------------------
 
-void movie_startup(void);
-void movie_cleanup(void);
-void movie_init(void);
-int movie_open(const char *path, int32_t loop);
-int AMStart(void);
-int movie_update(void *surface);
-int movie_stop(void);
-void movie_close(void);
-int movie_restore(void);
-int32_t movie_get_frame(void);
-int movie_is_stopped(void);
-int movie_has_ended(void);
-int movie_is_open(void);
-void movie_release_sound(void);
-void movie_log(const char *format, ...) __attribute__((format(printf, 1, 2)));
+#include "movie/movie.h"
+
 // 0 on success, else an error code.
 uint32_t com_initialize(void);
 void com_uninitialize(void);

@@ -32,10 +32,11 @@ class Game : public testing::Test {
         ASSERT_EQ(system(command.c_str()), 0) << command;
     }
     void TearDown() override { std::filesystem::remove_all(root); }
-    // `frames` 0: no frame bound, the game must end by itself.
-    game_run run(long frames) {
+    // `frames` 0: no frame bound, the game must end by itself. `extra`: more variables.
+    game_run run(long frames, const std::string &extra = "") {
         std::string command = frames ? "env HARROWMERE_FRAMES=" + std::to_string(frames)
                                      : std::string("env -u HARROWMERE_FRAMES");
+        if (!extra.empty()) command += " " + extra;
         command += " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy HARROWMERE_REGISTRY=" + root +
                    "/harrowmere.reg HARROWMERE_ROOT=" + root;
         command += " timeout 60 " HM_PROGRAM_PATH;
@@ -64,6 +65,51 @@ TEST_F(Game, PlayEndsByItselfThroughTheClosingMovie) {
 TEST_F(Game, ABoundedRunClosesTheWindowInTheFieldAndExitsCleanly) {
     game_run r = run(20);
     EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+// A presented frame of the field, read back from the snapshot the host writes.
+struct snapshot {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t at(int x, int y) const {
+        const uint8_t *p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+};
+
+snapshot read_snapshot(const std::string &path) {
+    snapshot s;
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int max = 0;
+    in >> magic >> s.width >> s.height >> max;
+    in.get();
+    if (magic != "P6" || s.width <= 0 || s.height <= 0) return {};
+    s.rgb.resize(size_t(s.width) * size_t(s.height) * 3);
+    in.read(reinterpret_cast<char *>(s.rgb.data()), std::streamsize(s.rgb.size()));
+    if (!in) return {};
+    return s;
+}
+
+// The stand-in field draws the sample scene: the animated figure loaded through the
+// model list, skeleton, RSD and polygon files, and the panel drawn as batch instances.
+TEST_F(Game, TheFieldShowsTheSampleFigureAndPanel) {
+    std::string shot = root + "/field.ppm";
+    game_run r = run(40, "HARROWMERE_SNAPSHOT=" + shot + " HARROWMERE_SNAPSHOT_FRAME=30");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    snapshot s = read_snapshot(shot);
+    ASSERT_EQ(s.width, 640);
+    ASSERT_EQ(s.height, 480);
+    // Panel: a frame in the outer colour around the inner colour (565 rounding).
+    EXPECT_EQ(s.at(18, 402), 0x203062u);
+    EXPECT_EQ(s.at(320, 430), 0x101831u);
+    // Figure: lit, coloured pixels near the middle of the screen, nothing at the corners.
+    int figure = 0;
+    for (int y = 160; y < 360; y++)
+        for (int x = 220; x < 420; x++)
+            if (s.at(x, y) != 0) figure++;
+    EXPECT_GT(figure, 500);
+    EXPECT_EQ(s.at(5, 5), 0u);
 }
 
 TEST_F(Game, AMissingArchiveEndsTheProgramCleanly) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/directx.h"
+#include "avi_writer.h"
 #include "lgp_writer.h"
 #include "main/discchg.h"
 #include "main/fmovie.h"
@@ -35,6 +36,13 @@ class FieldMovie : public boot_root_test {
                                    {track("fmc00.cam", 95), track("fm3_01.cam", 40)}, &error))
             << error;
         ASSERT_TRUE(lgp_open("/moviecam.lgp", 14));
+        give_movie_display(&app);
+        // Each movie has its own width, so that its dimensions say which one opened.
+        const char *movies[] = {"fmc00", "fm1_00", "fm3_00", "fm3_01", "fm3_02"};
+        for (int i = 0; i < 5; i++)
+            ASSERT_TRUE(avi_write_file(
+                movie_file(movies[i]).c_str(),
+                avi_colour_movie(32 + 8 * i, 24, BOOT_MOVIE_FRAMES, BOOT_MOVIE_FPS, 0)));
         init_paths();
         game_state_clear();
         gs_set_disc(1);
@@ -47,10 +55,20 @@ class FieldMovie : public boot_root_test {
         free_paths();
         boot_root_test::TearDown();
     }
-    static void end_the_movie() {
-        for (int i = 0; i < STANDIN_MOVIE_FRAMES; i++)
-            movie_update(nullptr);
+    std::string movie_file(const char *name) {
+        std::filesystem::create_directories(host("kv3/data/movies"));
+        return host("kv3/data/movies/") + name + ".avi";
     }
+    static void end_the_movie() {
+        for (int i = 0; i < 10 * BOOT_MOVIE_FRAMES && !movie_has_ended(); i++)
+            movie_update(nullptr);
+        ASSERT_TRUE(movie_has_ended());
+    }
+    static int opened(int width) {
+        std::string text = "movie_log Movie dimensions: " + std::to_string(width) + "x24\n";
+        return boot_trace_find(text) >= 0;
+    }
+    app_record app{};
 };
 
 struct name_case {
@@ -84,7 +102,9 @@ TEST_F(FieldMovie, NamesComeFromTheCommonOrTheDiscTableAndOutsideThemThereIsNone
 
 TEST_F(FieldMovie, ATrackOf95WordsGivesNineCameraRecords) {
     EXPECT_EQ(open_field_movie(0, 0), 1);
-    EXPECT_EQ(boot_trace().front(), "movie_open /kv3/data/movies/fmc00.avi 0");
+    EXPECT_TRUE(movie_is_open());
+    EXPECT_TRUE(opened(32));
+    EXPECT_EQ(movie_get_player()->loop, 0);
     start_field_movie();
     movie_camera_record *camera = nullptr;
     for (int i = 0; i < 12; i++)
@@ -109,6 +129,7 @@ TEST_F(FieldMovie, KeepCameraAndAStoppedMovieLeaveTheRecord) {
 TEST_F(FieldMovie, WithoutItsCameraFileTheMoviePlaysAndTheCameraStays) {
     movie_camera_record before = *update_movie_camera();
     open_field_movie(0, 20); // disc 1, movie 20: no track in the archive
+    EXPECT_TRUE(opened(40));
     start_field_movie();
     EXPECT_FALSE(movie_is_stopped());
     movie_camera_record *camera = update_movie_camera();
@@ -117,22 +138,26 @@ TEST_F(FieldMovie, WithoutItsCameraFileTheMoviePlaysAndTheCameraStays) {
 }
 
 TEST_F(FieldMovie, NoMovieForTheNumberClosesAtOnce) {
+    ASSERT_EQ(open_field_movie(0, 0), 1);
+    ASSERT_TRUE(movie_is_open());
+    boot_trace().clear();
     gs_set_disc(0); // a damaged save
     std::string text = capture_debug([] { EXPECT_EQ(open_field_movie(0, 25), 1); });
     EXPECT_NE(text.find("No movie 25 on disc 0\n"), std::string::npos) << text;
-    EXPECT_LT(boot_trace_find("movie_open"), 0);
-    EXPECT_GE(boot_trace_find("movie_close"), 0);
+    EXPECT_LT(boot_trace_find("movie_log Movie dimensions"), 0);
+    EXPECT_FALSE(movie_is_open());
     EXPECT_EQ(prev_module, 13);
 }
 
 TEST_F(FieldMovie, OnDiscThreeMovies20And21Loop) {
     gs_set_disc(3);
     for (int number : {20, 21, 22}) {
+        SCOPED_TRACE(number);
         boot_trace().clear();
         open_field_movie(0, number);
-        EXPECT_EQ(boot_trace().front(), "movie_open /kv3/data/movies/fm3_0" +
-                                            std::to_string(number - 20) + ".avi " +
-                                            (number < 22 ? "1" : "0"));
+        EXPECT_TRUE(movie_is_open());
+        EXPECT_TRUE(opened(48 + 8 * (number - 20))); // fm3_00 .. fm3_02
+        EXPECT_EQ(movie_get_player()->loop, number < 22 ? 1 : 0);
     }
 }
 

@@ -36,6 +36,8 @@ class Hub : public boot_root_test {
         wm_battle_word = 0;
         current_map_id = 0;
         movie_close();
+        give_movie_display(&app);
+        write_movie("m.avi");
         boot_trace().clear();
     }
     void TearDown() override {
@@ -104,8 +106,11 @@ TEST_F(Hub, StatesWithoutWorkLeaveEverythingAsItWas) {
 }
 
 TEST_F(Hub, MinimisedWindowDoesNoStateWorkAndNoMovieStep) {
-    movie_open("m.avi", 0);
-    AMStart();
+    ASSERT_TRUE(movie_open("/m.avi", 0));
+    ASSERT_TRUE(AMStart());
+    // The first step shows the first frame again; the frame number moves on the next.
+    hub_main(&app);
+    ASSERT_EQ(movie_get_frame(), 0);
     app.minimised = 1;
     frame(1);
     EXPECT_EQ(app.switch_pending, 0);
@@ -201,32 +206,36 @@ TEST_F(Hub, FieldNoOpCompletesTheRequest) {
 }
 
 TEST_F(Hub, EndOfPlayRunsTheClosingMovieThenCloses) {
+    write_movie("kv3/data/movies/demo.avi");
     start_game_timer();
     frame(19);
     EXPECT_FALSE(game_timer_running());
     EXPECT_EQ(main_state, 24);
-    EXPECT_EQ(trace(),
-              (std::vector<std::string>{"sound_stop_music",
-                                        "movie_open /kv3/data/movies/demo.avi 0", "AMStart"}));
+    EXPECT_GE(boot_trace_find("movie_log Movie dimensions: 32x24\n"), 0);
+    EXPECT_TRUE(movie_is_open());
+    EXPECT_FALSE(movie_is_stopped());
     int frames = 0;
     while (main_state == 24 && frames < 1000) {
         hub_main(&app);
         frames++;
     }
-    EXPECT_EQ(frames, STANDIN_MOVIE_FRAMES);
+    // The first step shows the first frame again, the last one finds the end.
+    EXPECT_EQ(frames, BOOT_MOVIE_FRAMES + 1);
     EXPECT_EQ(main_state, 19);
     EXPECT_EQ(movie_ended, 1);
-    EXPECT_GE(boot_trace_find("movie_stop"), 0);
+    EXPECT_TRUE(movie_is_stopped());
+    EXPECT_TRUE(movie_is_open());
     trace().clear();
     hub_main(&app);
-    EXPECT_EQ(trace(), (std::vector<std::string>{"movie_close"}));
+    EXPECT_FALSE(movie_is_open());
+    EXPECT_TRUE(trace().empty());
     EXPECT_EQ(main_state, 19);
 }
 
 TEST_F(Hub, ClosingMovieStateWaitsWhileTheMoviePlays) {
-    movie_open("m.avi", 1);
-    AMStart();
-    for (int i = 0; i < 3 * STANDIN_MOVIE_FRAMES; i++)
+    ASSERT_TRUE(movie_open("/m.avi", 1));
+    ASSERT_TRUE(AMStart());
+    for (int i = 0; i < 3 * BOOT_MOVIE_FRAMES; i++)
         frame(24);
     EXPECT_EQ(movie_ended, 0);
     movie_stop();
@@ -239,7 +248,7 @@ TEST_F(Hub, ResumeRestoresTheLocationAndRestartsTheClock) {
     saved_location loc = {2, 3, 300, 10, 20, 5, 1, 7, 8};
     gs_set_location(&loc);
     gs_set_play_seconds(99);
-    movie_open("m.avi", 0);
+    ASSERT_TRUE(movie_open("/m.avi", 0));
     prev_module = 5;
     frame(21);
     EXPECT_EQ(main_state, 3);
@@ -274,27 +283,25 @@ TEST_F(Hub, BattleEntryFromTheFieldAsksForTheBattle) {
     field_request.battle_flags = 2;
     pending_battle_flags = 4;
     frame(23);
-    EXPECT_EQ(trace(),
-              (std::vector<std::string>{"SoundAccessSection 20 9", "SoundAccessSection 244 0",
-                                        "SoundAccessSection 245 0"}));
     EXPECT_EQ(battle_request.scene_id, 33);
     EXPECT_EQ(battle_request.flags, 6);
     EXPECT_EQ(pending_battle_flags, 0);
     EXPECT_EQ(gs_battle_count(), 1);
 
-    // Without music only the request; with the no-set-up byte nothing at all.
+    // Without music only the request; with the no-set-up byte no request at all.
     trace().clear();
     app = app_record{};
     field_request.battle_music_id = 0;
+    field_request.parameter = 34;
     frame(23);
-    EXPECT_EQ(trace().front(), "SoundAccessSection 244 0");
+    EXPECT_EQ(battle_request.scene_id, 34);
     trace().clear();
     app = app_record{};
     no_battle_setup = 1;
     field_request.parameter = 50;
     frame(23);
     EXPECT_TRUE(trace().empty());
-    EXPECT_EQ(battle_request.scene_id, 33);
+    EXPECT_EQ(battle_request.scene_id, 34);
     EXPECT_EQ(gs_battle_count(), 3);
 }
 
@@ -366,8 +373,8 @@ TEST_F(Hub, MouseTakesThePackedPosition) {
 }
 
 TEST_F(Hub, DeactivationStopsAPlayingMovie) {
-    movie_open("m.avi", 0);
-    AMStart();
+    ASSERT_TRUE(movie_open("/m.avi", 0));
+    ASSERT_TRUE(AMStart());
     testing::internal::CaptureStderr();
     hub_activate(0, &app);
     std::string text = testing::internal::GetCapturedStderr();

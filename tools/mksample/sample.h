@@ -16,3 +16,5 @@ int sample_window_bin(std::vector<uint8_t> *out, std::string *error);
 std::vector<uint8_t> sample_demo_save(void);
 // Writes the tree under `root` (a host folder): kv3/data/..., harrowmere.reg.
 int sample_write_tree(const std::string &root, std::string *error);
+// The showcase models under data/field/showcase; data is the host folder of \kv3\data.
+int sample_write_models(const std::string &data, std::string *error);

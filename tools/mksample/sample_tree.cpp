@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "audio_writer.h"
+#include "avi_writer.h"
 #include "lgp_writer.h"
 #include "sample.h"
 #include "tool_file.h"
@@ -55,12 +57,20 @@ int write_file(const std::string &path, const std::vector<uint8_t> &data, std::s
     return 1;
 }
 
+// The effects (audio.fmt, audio.dat) and the music (music.idx and its WAV files).
+int write_sounds(const std::string &data, std::string *error) {
+    if (audio_write_sample(data + "/sound", data + "/music")) return 1;
+    *error = data + "/sound: the sample sounds could not be written";
+    return 0;
+}
+
 } // namespace
 
 int sample_write_tree(const std::string &root, std::string *error) {
     const std::string data = root + "/kv3/data";
     std::error_code code;
-    for (const char *folder : {"moviecam", "battle", "menu", "field", "kernel", "movies"}) {
+    for (const char *folder :
+         {"moviecam", "battle", "menu", "field", "kernel", "movies", "sound", "music"}) {
         std::filesystem::create_directories(data + "/" + folder, code);
         if (code) {
             *error = data + "/" + folder + ": " + code.message();
@@ -83,7 +93,8 @@ int sample_write_tree(const std::string &root, std::string *error) {
            write_archive(data + "/field/fdemo.lgp",
                          {{"kv3demo.sav", save}, text_file("readme.txt", readme)}, error) &&
            write_file(data + "/kernel/kernel.bin", kernel, error) &&
-           write_file(data + "/kernel/window.bin", window, error) &&
+           write_file(data + "/kernel/window.bin", window, error) && write_sounds(data, error) &&
+           sample_write_models(data, error) && avi_write_sample_movies(data + "/movies", error) &&
            write_file(root + "/harrowmere.reg",
                       std::vector<uint8_t>(REGISTRY_TEXT, REGISTRY_TEXT + sizeof REGISTRY_TEXT - 1),
                       error);

@@ -9,6 +9,7 @@
 #include "graphics/dx_pal.h"
 #include "graphics/dx_rend.h"
 #include "graphics/dx_rend5.h"
+#include "graphics/dx_rendx.h"
 #include "graphics/dx_sfx.h"
 #include "graphics/dx_spr.h"
 #include "graphics/dx_tex.h"
@@ -40,11 +41,14 @@ driver_table *driver_table_build_d3d(app_record *app) {
     t->clear_all = d3d_clear_all;
     t->set_viewport = d3d_set_viewport;
     t->set_clear_color = d3d_set_background;
-    // Execute buffers of the first interface are not kept: with the d3d2 switch off the
-    // group slots stay empty.
+    // The d3d2 switch chooses how vertex groups reach the device: vertex arrays for
+    // DrawPrimitive, or compiled execute buffers.
     if (app && app->d3d2) {
         t->group_buffers_alloc = d3d2_group_arrays_alloc;
         t->group_build = d3d2_group_array_build;
+    } else {
+        t->group_buffers_alloc = d3d1_group_buffers_alloc;
+        t->group_build = d3d1_group_compile;
     }
     t->set_matrix = d3d_set_matrix;
     t->tex_load = d3d_tex_load;
@@ -81,6 +85,7 @@ driver_table *driver_table_build_d3d(app_record *app) {
     t->batch_setup_lines3 = d3d_batch_setup_lines;
     t->batch_draw_lines = d3d_batch_draw_lines;
     t->batch_draw_lines3 = d3d_batch_draw_lines;
+    t->end_frame = d3d_end_frame_flush;
     return t;
 }
 

@@ -196,65 +196,13 @@ prim_batch_pool *app_prim_batch_pool_reset(app_record *app) {
 
 // ---- render states
 
-static void release_state(int release_data, render_state *state) {
-    if (!state) return;
-    if (texture *tex = state->tex) {
-        tex_data *data = tex->data;
-        if (release_data && data) tex_data_release(data);
-        tex_release(tex);
-    }
-    render_state_free(state);
-}
-
-// A render_state for textured primitives, its texture from the set-up's texture data or
-// loaded from the path.
-static render_state *state_create_tex(int tag, int shading, const char *path, render_setup *setup,
-                                      app_record *app) {
-    tex_data *data = setup->texture_data;
-    bool loaded = false;
-    if (!data) {
-        if (!path) return nullptr;
-        rsd_texture_slot slot;
-        rsd_texture_load(&slot, setup, path);
-        if (slot.failed) return nullptr;
-        // The texture keeps the data; the source image is not needed.
-        tim_free(slot.tim);
-        data = slot.data;
-        loaded = true;
-    }
-    if (setup->flags & 0x20u) data->keep_near_black = 1;
-    data->palette_row = setup->palette_row;
-    render_state *s = render_state_create();
-    if (!s) {
-        if (loaded) tex_data_release(data);
-        return nullptr;
-    }
-    s->mask = (1u << RS_TEXTURE) | (1u << RS_SHADING);
-    s->value = (1u << RS_TEXTURE) | (1u << RS_BILINEAR) | (1u << RS_PERSPECTIVE) |
-               (1u << RS_SHADING) | (1u << RS_DITHER) | (1u << RS_Z_TEST);
-    s->shade_mode = shading == 1 ? HOST_D3DSHADE_GOURAUD : HOST_D3DSHADE_FLAT;
-    s->ambient = 0xFFFFFFFFu;
-    render_state_set_blend(1, setup->blend_mode, s);
-    data->replacement_alpha = s->alpha;
-    data->blend_mode = s->blend_mode;
-    texture *tex = tex_get(setup, data, app);
-    if (!tex) {
-        render_state_free(s);
-        if (loaded) tex_data_release(data);
-        return nullptr;
-    }
-    s->owner_tag = tag;
-    s->tex = tex;
-    return s;
-}
-
 static render_state *state_for_kind(int kind, render_setup *setup, const char *path,
                                     app_record *app) {
     int shading = kind_gouraud(kind) ? 1 : 0;
     if (!kind_textured(kind)) return render_state_create_plain(shading, setup, app);
     char saved[256] = "";
     if (setup->folder) dir_change_mode(&setup->mode, setup->folder, saved);
-    render_state *s = state_create_tex(1, shading, path, setup, app);
+    render_state *s = render_state_create_tex(1, shading, path, setup, app);
     if (setup->folder) dir_change_mode(&setup->mode, saved, nullptr);
     return s;
 }
@@ -268,7 +216,7 @@ void prim_batch_destroy(prim_batch *batch) {
         if (batch->group->model) render_group_unregister(batch->group, app);
         render_group_free(batch->group);
     }
-    release_state(batch->owns_tex_data, batch->state);
+    render_state_destroy(batch->owns_tex_data, batch->state);
     matrix_set_free(batch->matrices);
     sprite_sheet_free(batch->sheet);
     mem_free(batch->quad, SRC, __LINE__);
@@ -297,7 +245,7 @@ prim_batch *prim_batch_create(int clip, int kind, render_setup *setup, const cha
     if (!state) return nullptr;
     auto *batch = static_cast<prim_batch *>(heap_alloc(pool->batches));
     if (!batch) {
-        release_state(setup->texture_data ? 0 : 1, state);
+        render_state_destroy(setup->texture_data ? 0 : 1, state);
         return nullptr;
     }
     memset(batch, 0, sizeof *batch);

@@ -16,7 +16,9 @@
 #include "host/host_display.h"
 #include "list/list.h"
 #include "mem/mem.h"
+#include "polygon/polygon_blend.h"
 #include "polygon/rsd.h"
+#include "polygon/tim.h"
 
 static const char SRC[] = "lib/src/graphics/dx_rend";
 
@@ -362,4 +364,66 @@ void render_state_set_page(int page, render_state *state) {
     else
         key = tex->data && tex->data->color_key;
     gfx_set_render_state(RS_COLOR_KEY, key, app);
+}
+
+// --- textured render states and RSD drawing -----------------------------------------
+
+render_state *render_state_create_tex(int tag, int shading, const char *path, render_setup *setup,
+                                      app_record *app) {
+    if (!setup) return nullptr;
+    tex_data *data = setup->texture_data;
+    bool loaded = false;
+    if (!data) {
+        if (!path) return nullptr;
+        rsd_texture_slot slot;
+        rsd_texture_load(&slot, setup, path);
+        if (slot.failed) return nullptr;
+        // The texture keeps the data; the source image is not needed.
+        tim_free(slot.tim);
+        data = slot.data;
+        loaded = true;
+    }
+    if (setup->flags & 0x20u) data->keep_near_black = 1;
+    data->palette_row = setup->palette_row;
+    render_state *s = render_state_create();
+    if (!s) {
+        if (loaded) tex_data_release(data);
+        return nullptr;
+    }
+    s->mask = (1u << RS_TEXTURE) | (1u << RS_SHADING);
+    s->value = (1u << RS_TEXTURE) | (1u << RS_BILINEAR) | (1u << RS_PERSPECTIVE) |
+               (1u << RS_SHADING) | (1u << RS_DITHER) | (1u << RS_Z_TEST);
+    s->shade_mode = shading == 1 ? HOST_D3DSHADE_GOURAUD : HOST_D3DSHADE_FLAT;
+    s->ambient = 0xFFFFFFFFu;
+    render_state_set_blend(1, setup->blend_mode, s);
+    tex_data_take_blend(data, s);
+    texture *tex = tex_get(setup, data, app);
+    if (!tex) {
+        render_state_free(s);
+        if (loaded) tex_data_release(data);
+        return nullptr;
+    }
+    s->owner_tag = tag;
+    s->tex = tex;
+    return s;
+}
+
+int render_state_destroy(int release_data, render_state *state) {
+    if (!state) return 0;
+    if (texture *tex = state->tex) {
+        if (release_data && tex->data) tex_data_release(tex->data);
+        tex_release(tex);
+    }
+    render_state_free(state);
+    return 1;
+}
+
+int render_state_free_tex(render_state *state) {
+    return render_state_destroy(1, state);
+}
+
+int gfx_draw_rsd(rsd_resource *resource, app_record *app) {
+    if (!resource) return 0;
+    gfx_draw_group(resource->group, app);
+    return 1;
 }

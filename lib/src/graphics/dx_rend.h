@@ -178,6 +178,17 @@ void render_camera_free(app_record *app);
 void render_state_set_blend(int apply, int mode, render_state *state);
 void render_state_apply_blend(const blend_desc *desc, render_state *state);
 render_state *render_state_create_plain(int shading, render_setup *setup, app_record *app);
+// A textured render_state: its texture from the set-up's texture data, else loaded from
+// the path; null when the texture cannot be had.
+render_state *render_state_create_tex(int tag, int shading, const char *path, render_setup *setup,
+                                      app_record *app);
+// Release the state's texture (and its data with the flag, always for _free_tex), then
+// the state; 0 for null.
+int render_state_destroy(int release_data, render_state *state);
+int render_state_free_tex(render_state *state);
+// Draws an RSD resource's render group through slot 29; 0 for null.
+struct rsd_resource;
+int gfx_draw_rsd(rsd_resource *resource, app_record *app);
 
 // Selects a palette page of the state's texture: uploads it and sets the colour key
 // from the page's flag (or the texture data's) through driver slot 24.

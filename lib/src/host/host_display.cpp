@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/host_display_internal.h"
+#include "host/host_exec.h"
 #include "host/host_internal.h"
 
 using guard = std::lock_guard<std::recursive_mutex>;
@@ -1605,6 +1606,9 @@ static void destroy_object(host_object *obj) {
         delete m;
         break;
     }
+    case HOST_OBJ_EXECUTE_BUFFER:
+        host_exec_destroy(obj);
+        break;
     default:
         break;
     }

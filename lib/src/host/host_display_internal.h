@@ -20,6 +20,7 @@ enum host_object_kind : uint32_t {
     HOST_OBJ_DEVICE,
     HOST_OBJ_VIEWPORT,
     HOST_OBJ_MATERIAL,
+    HOST_OBJ_EXECUTE_BUFFER = 0x100, // kept by host_exec
 };
 
 static const uint32_t HOST_OBJECT_MAGIC = 0x48444f42u;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include <unistd.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -32,6 +34,7 @@ struct host_mmstream {
     host_surface *surface = nullptr;
     int running = 0;
     int pending = 0;  // an update was asked for
+    int done = 0;     // the asked frame is in the surface (until the next update)
     int at_end = 0;   // the decoder has given its last frame
     int64_t next = 0; // number of the next frame to show
     uint32_t start_ms = 0;
@@ -52,6 +55,7 @@ uint32_t host_mmstream_initialize(host_mmstream *s) {
 
 uint32_t host_mmstream_add_video(host_mmstream *s, host_ddraw *dd) {
     if (!s || !s->initialised) return HOST_E_FAIL;
+    if (!dd) return HOST_E_POINTER; // frames need a display to make their surface on
     s->has_video = 1;
     return 0;
 }
@@ -78,11 +82,12 @@ uint32_t host_mmstream_open_file(host_mmstream *s, const char *path) {
     char resolved[4096];
     if (!host_resolve_path(path, resolved, sizeof resolved)) return HOST_E_FILE_NOT_FOUND;
     av_log_set_level(AV_LOG_QUIET);
+    uint32_t bad = HOST_VFW_E_INVALID_FILE_FORMAT;
+    if (access(resolved, R_OK) != 0) return HOST_E_FILE_NOT_FOUND;
     if (avformat_open_input(&s->format, resolved, nullptr, nullptr) < 0) {
         s->format = nullptr;
-        return HOST_E_FILE_NOT_FOUND;
+        return bad;
     }
-    uint32_t bad = HOST_VFW_E_INVALID_FILE_FORMAT;
     if (avformat_find_stream_info(s->format, nullptr) < 0) return close_decoder(s), bad;
     const AVCodec *decoder = nullptr;
     s->video_index = av_find_best_stream(s->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
@@ -129,6 +134,7 @@ uint32_t host_mmstream_create_sample(host_mmstream *s, host_surface *surface) {
     if (!s || !surface) return HOST_E_POINTER;
     if (!s->codec) return HOST_E_FAIL;
     s->surface = surface;
+    s->pending = s->done = 0;
     return 0;
 }
 
@@ -149,6 +155,7 @@ uint32_t host_mmstream_set_state(host_mmstream *s, int run) {
 uint32_t host_mmstream_update(host_mmstream *s) {
     if (!s || !s->surface) return HOST_E_FAIL;
     s->pending = 1;
+    s->done = 0;
     return 0;
 }
 
@@ -169,15 +176,34 @@ static bool decode_next(host_mmstream *s) {
     }
 }
 
+// The decoder's name for a surface's RGB layout, or none for layouts it has no name for.
+static AVPixelFormat surface_format(const host_ddpixelformat &f) {
+    if (!(f.flags & HOST_DDPF_RGB)) return AV_PIX_FMT_NONE;
+    if (f.rgb_bit_count == 16 && f.r_mask == 0xF800 && f.g_mask == 0x07E0 && f.b_mask == 0x001F)
+        return AV_PIX_FMT_RGB565LE;
+    if (f.rgb_bit_count == 16 && f.r_mask == 0x7C00 && f.g_mask == 0x03E0 && f.b_mask == 0x001F)
+        return AV_PIX_FMT_RGB555LE;
+    if (f.rgb_bit_count == 32 && f.r_mask == 0xFF0000 && f.g_mask == 0xFF00 && f.b_mask == 0xFF)
+        return AV_PIX_FMT_BGR0; // bytes in memory: blue, green, red, unused
+    if (f.rgb_bit_count == 32 && f.r_mask == 0xFF && f.g_mask == 0xFF00 && f.b_mask == 0xFF0000)
+        return AV_PIX_FMT_RGB0;
+    return AV_PIX_FMT_NONE;
+}
+
 static uint32_t put_frame(host_mmstream *s) {
     host_surface_desc d{};
     d.size = sizeof d;
     uint32_t r = host_surface_lock(s->surface, nullptr, &d, HOST_DDLOCK_WAIT);
     if (r) return r;
     int w = int(d.width), h = int(d.height);
+    AVPixelFormat target = surface_format(d.pixel_format);
+    if (target == AV_PIX_FMT_NONE) {
+        host_surface_unlock(s->surface, d.surface);
+        return HOST_E_INVALIDARG;
+    }
     s->scaler = sws_getCachedContext(s->scaler, s->frame->width, s->frame->height,
-                                     AVPixelFormat(s->frame->format), w, h, AV_PIX_FMT_RGB565LE,
-                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                     AVPixelFormat(s->frame->format), w, h, target, SWS_BILINEAR,
+                                     nullptr, nullptr, nullptr);
     if (s->scaler) {
         uint8_t *planes[4] = {static_cast<uint8_t *>(d.surface), nullptr, nullptr, nullptr};
         int pitches[4] = {d.pitch, 0, 0, 0};
@@ -191,7 +217,7 @@ static uint32_t put_frame(host_mmstream *s) {
 uint32_t host_mmstream_complete(host_mmstream *s, uint32_t wait_ms) {
     if (!s || !s->surface || !s->running) return HOST_E_FAIL;
     if (s->at_end) return HOST_MS_S_ENDOFSTREAM;
-    if (!s->pending) return HOST_MS_S_NOUPDATE;
+    if (!s->pending) return s->done ? 0 : HOST_MS_S_NOUPDATE;
     uint32_t due = s->start_ms + uint32_t(double(s->next) * 1000.0 / s->fps);
     int32_t ahead = int32_t(due - host_time_ms());
     if (ahead > 0) {
@@ -207,6 +233,7 @@ uint32_t host_mmstream_complete(host_mmstream *s, uint32_t wait_ms) {
     }
     s->next++;
     s->pending = 0;
+    s->done = 1;
     uint32_t r = put_frame(s);
     av_frame_unref(s->frame);
     return r;

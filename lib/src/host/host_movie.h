@@ -22,20 +22,23 @@ enum : uint32_t {
 
 uint32_t host_mmstream_create(host_mmstream **out);
 uint32_t host_mmstream_initialize(host_mmstream *stream);
+// The video's surfaces are made on dd, which must be given.
 uint32_t host_mmstream_add_video(host_mmstream *stream, host_ddraw *dd);
 uint32_t host_mmstream_add_audio(host_mmstream *stream);
 // The path is a data path (resolved against the data root).
 uint32_t host_mmstream_open_file(host_mmstream *stream, const char *path);
 // The movie's size in a surface description (16-bit 565, system memory).
 uint32_t host_mmstream_get_format(host_mmstream *stream, host_surface_desc *desc);
-// The stream's one sample decodes into this surface (the surface's own size).
+// The stream's one sample decodes into this surface (scaled to the surface's size, in
+// its pixel format: 16-bit 565 or 555, or 32-bit RGB).
 uint32_t host_mmstream_create_sample(host_mmstream *stream, host_surface *surface);
 // Running starts the stream's clock; stopping halts it.
 uint32_t host_mmstream_set_state(host_mmstream *stream, int run);
 // Asks the sample for its next frame.
 uint32_t host_mmstream_update(host_mmstream *stream);
-// Waits up to wait_ms for the asked frame: 0 when it is in the surface,
-// HOST_MS_S_NOUPDATE when it is not due yet, HOST_MS_S_ENDOFSTREAM at the end.
+// Waits up to wait_ms for the asked frame: 0 when it is in the surface (and so on
+// until the next update is asked), HOST_MS_S_NOUPDATE when it is not due yet or none was
+// asked, HOST_MS_S_ENDOFSTREAM at the end.
 uint32_t host_mmstream_complete(host_mmstream *stream, uint32_t wait_ms);
 uint32_t host_mmstream_seek(host_mmstream *stream, int64_t frame);
 uint32_t host_mmstream_position(host_mmstream *stream, int64_t *frame);

@@ -1,0 +1,163 @@
+// The sound module: start-up and shutdown, the effect directory (audio.fmt, audio.dat)
+// and the music names (music.idx), five channels with volume, pan and pitch
+// transitions, effects played on channels or streamed, streamed WAV music and the
+// game's sound command entry point. With sound off every operation does nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "host/host_sound.h"
+
+struct file_handle;
+
+constexpr int32_t SOUND_EFFECT_COUNT = 750;
+constexpr int32_t SOUND_MUSIC_COUNT = 98;
+constexpr int32_t SOUND_CHANNEL_COUNT = 5;
+constexpr int32_t SOUND_STREAM_COUNT = 5;
+constexpr int32_t SOUND_FOLDER_SIZE = 128;
+constexpr int32_t SOUND_MUSIC_NAME_SIZE = 20; // 19 characters
+constexpr int32_t SOUND_MUSIC_PATH_SIZE = 164;
+constexpr int32_t SOUND_FMT_HEADER_SIZE = 24;
+
+struct sound_effect_entry {
+    uint32_t size; // 0: no effect under this id
+    uint32_t offset;
+    uint8_t loop;
+    uint8_t unused[3];
+    uint32_t loop_restart; // position in the data file
+    uint32_t loop_start;   // bytes of decoded data (MS-ADPCM)
+    uint32_t loop_end;
+    host_wave_format *format; // owned: 18 bytes plus the extra bytes
+};
+
+struct sound_transition {
+    int32_t active;
+    int32_t current;
+    int32_t target;
+    int32_t rate; // steps per second
+    int32_t elapsed;
+};
+
+struct sound_channel {
+    sound_transition volume; // 0-127
+    sound_transition pan;    // 0-127, 64 the centre
+    sound_transition pitch;  // -128 to 127, 0 the sound's own rate
+    int32_t base_frequency;
+    int32_t effect_id;
+    host_ds_buffer buffer; // owned
+};
+
+struct sound_stream {
+    host_ds_buffer buffer; // the ring, owned
+    sound_effect_entry *entry;
+    int32_t music;
+    uint32_t ring_size;
+    uint32_t chunk_size;
+    int32_t playing;
+    int32_t paused;
+    int32_t source_finished;
+    int32_t source_left;
+    int32_t play_left;
+    uint32_t write_position;
+    uint32_t last_cursor;
+    int32_t loop;
+    int32_t stop_request;
+    int32_t one_shot;
+    uint8_t *source; // owned
+    uint32_t source_chunk;
+    uint8_t *decoded; // owned
+    host_acm_stream conversion;
+    host_acm_header header;
+    int32_t conversion_ended;
+    uint32_t total;
+    uint32_t last_read_position;
+    int32_t loop_skip;
+    uint32_t loop_offset;
+    uint32_t total_before_loop;
+};
+
+// --- start-up, data files and channels ------------------------------------------------
+
+int sound_init(const char *sound_folder, const char *music_folder, host_window window);
+void sound_shutdown(void);
+void sound_update(void);
+void sound_read_music_idx(void);
+int sound_read_audio_fmt(void);
+void sound_channel_init(int32_t channel, int32_t pan, int32_t base_frequency);
+void sound_set_effect_folder(const char *path);
+void sound_set_music_folder(const char *path);
+// DirectSound values of a 0-127 volume or pan.
+int32_t sound_volume_value(int32_t volume);
+int32_t sound_pan_value(int32_t pan);
+// Spare slots that nothing else uses.
+void sound_set_spare_pointer(void *pointer);
+void *sound_get_spare_pointer(void);
+void sound_set_spare_file(file_handle *file);
+file_handle *sound_get_spare_file(void);
+
+// --- effects, fades and streaming -----------------------------------------------------
+
+void sound_play(int32_t pan, int32_t id, int32_t channel);
+void sound_play_ui(int32_t id);
+void sound_play_multi(int32_t pan, int32_t id1, int32_t id2, int32_t id3, int32_t id4);
+void sound_pause_effects(void);
+void sound_resume_effects(void);
+void sound_stop_effects(void);
+// Holder null: the cache slot. 1 when the effect is (now) loaded.
+int sound_load(int32_t id, host_ds_buffer *holder);
+void sound_free(int32_t id);
+int sound_play_cached(int32_t id, int32_t pan, int32_t volume, int32_t pitch);
+// Operations on a cached buffer.
+void sound_cached_play(int32_t id);
+void sound_cached_stop_rewind(int32_t id);
+void sound_cached_stop(int32_t id);
+void sound_cached_resume(int32_t id);
+void sound_cached_set_volume(int32_t id, int32_t volume);
+void sound_cached_set_pan(int32_t id, int32_t pan);
+void sound_cached_set_pitch(int32_t id, int32_t pitch);
+
+void sound_set_volume(int32_t volume, int32_t channel);
+void sound_fade_volume(int32_t target, int32_t channel, int32_t frames);
+void sound_set_pan(int32_t pan, int32_t channel);
+void sound_fade_pan(int32_t target, int32_t channel, int32_t frames);
+void sound_set_pitch(int32_t pitch, int32_t channel);
+void sound_fade_pitch(int32_t target, int32_t channel, int32_t frames);
+void sound_set_volume_all(int32_t volume);
+void sound_fade_volume_all(int32_t target, int32_t frames);
+void sound_set_pan_all(int32_t pan);
+void sound_fade_pan_all(int32_t target, int32_t frames);
+void sound_set_pitch_all(int32_t pitch);
+void sound_fade_pitch_all(int32_t target, int32_t frames);
+int32_t sound_pitch_to_frequency(int32_t pitch, int32_t base_frequency);
+
+int sound_effect_stream_open(int32_t id, sound_stream *stream);
+int sound_stream_open(sound_stream *stream, file_handle *source);
+int sound_stream_refill(sound_stream *stream);
+int32_t sound_stream_chunk(sound_stream *stream, file_handle *source);
+void sound_buffer_write(const uint8_t *source, uint32_t length, host_ds_buffer buffer,
+                        uint32_t position, uint32_t size);
+void sound_stream_close(sound_stream *stream);
+int sound_stream_next(void);
+int sound_effect_timer_start(void);
+void sound_effect_timer_stop(void);
+void sound_effect_timer_proc(uint32_t id, uintptr_t user);
+int sound_music_timer_start(void);
+void sound_music_timer_stop(void);
+void sound_music_timer_proc(uint32_t id, uintptr_t user);
+
+// --- music ---------------------------------------------------------------------------
+
+void sound_play_music(int32_t id);
+void sound_stop_music(void);
+int sound_music_playing(void);
+void sound_pause_music(void);
+void sound_resume_music(void);
+void sound_music_set(int32_t id);
+int sound_music_open(void);
+int sound_read_wav(sound_effect_entry *entry);
+
+// --- command entry point -------------------------------------------------------------
+
+extern int32_t music_kind;
+int32_t music_kind_of(int32_t music_id);
+int SoundAccessSection(int32_t code, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);

@@ -1,0 +1,189 @@
+// Sound start-up, the data files, the channel tables and the transitions.
+#include "sound_fixture.h"
+
+#include "host/host_time.h"
+
+namespace {
+
+using SoundData = sound_test;
+
+TEST_F(SoundData, ReadsTheDirectoryRecordByRecord) {
+    audio_effect pcm = pcm_effect(5, std::vector<int16_t>(100, 1), 2, 44100);
+    pcm.pcm_extra_field = 32; // not read: the record stays 42 bytes long
+    pcm.loop = 1;
+    pcm.loop_restart = 40;
+    audio_effect adpcm = adpcm_effect(6, std::vector<int16_t>(3000, 5), 1, 512);
+    adpcm.loop = 1;
+    adpcm.loop_start = 400;
+    adpcm.loop_end = 4000;
+    audio_effect after = pcm_effect(7, std::vector<int16_t>(10, 1), 1, 11025);
+    write_effects({pcm, adpcm, after});
+    ASSERT_EQ(start(), 1);
+    const sound_effect_entry &e5 = g_sound.effects[5];
+    EXPECT_EQ(e5.size, 200u);
+    EXPECT_EQ(e5.loop, 1);
+    EXPECT_EQ(e5.loop_restart, e5.offset + 40);
+    EXPECT_EQ(e5.format->channels, 2);
+    EXPECT_EQ(e5.format->extra_size, 0);
+    const sound_effect_entry &e6 = g_sound.effects[6];
+    EXPECT_EQ(e6.format->format_tag, 2);
+    EXPECT_EQ(e6.format->extra_size, 32);
+    const uint8_t *extra = reinterpret_cast<const uint8_t *>(e6.format) + 18;
+    EXPECT_EQ(extra[0] | extra[1] << 8, 1012); // samples per block
+    EXPECT_EQ(e6.loop_start, 400u);
+    EXPECT_EQ(e6.loop_end, 4000u);
+    EXPECT_EQ(e6.offset, e5.offset + 200);
+    EXPECT_EQ(g_sound.effects[7].format->samples_per_sec, 11025u);
+    EXPECT_EQ(g_sound.effects[8].size, 0u);
+    EXPECT_EQ(g_sound.effects[750].size, 0u);
+}
+
+TEST_F(SoundData, StartUpCachesTheFirstEffectsAndSetsTheChannels) {
+    write_effects({pcm_effect(1, std::vector<int16_t>(100, 1), 1, 22050),
+                   pcm_effect(2, std::vector<int16_t>(100, 1), 1, 32000),
+                   pcm_effect(5, std::vector<int16_t>(100, 1), 1, 22050)});
+    ASSERT_EQ(start(), 1);
+    EXPECT_EQ(g_sound.on, 1);
+    EXPECT_NE(g_sound.cache[1], nullptr);
+    EXPECT_NE(g_sound.cache[2], nullptr);
+    EXPECT_EQ(g_sound.cache[3], nullptr); // absent
+    EXPECT_EQ(g_sound.cache[5], nullptr); // not a static sound
+    for (int ch = 1; ch <= 5; ch++) {
+        const sound_channel &c = g_sound.channels[ch];
+        EXPECT_EQ(c.volume.current, 127);
+        EXPECT_EQ(c.pan.current, 64);
+        EXPECT_EQ(c.pitch.current, 0);
+        EXPECT_EQ(c.base_frequency, 32000);
+    }
+}
+
+TEST_F(SoundData, MusicNamesComeLineByLine) {
+    write_effects({});
+    std::ofstream(root + "/music/music.idx", std::ios::binary)
+        << "first\r\nsecond\nabcdefghijklmnopqrstuvwxyz\n";
+    ASSERT_EQ(start(), 1);
+    EXPECT_STREQ(g_sound.music_names[1], "first");
+    EXPECT_STREQ(g_sound.music_names[2], "second");
+    EXPECT_STREQ(g_sound.music_names[3], "abcdefghijklmnopqrs"); // 19 characters kept
+    EXPECT_STREQ(g_sound.music_names[4], "");
+    EXPECT_STREQ(g_sound.music_names[98], "");
+}
+
+TEST_F(SoundData, MissingDataLeavesSoundOffAndEveryCallQuiet) {
+    write_music({"a"});
+    EXPECT_EQ(start(), 0);
+    EXPECT_EQ(g_sound.on, 0);
+    EXPECT_EQ(g_sound.primary, nullptr);
+    EXPECT_EQ(sound_load(1, nullptr), 0);
+    sound_play(64, 1, 1);
+    sound_play_multi(64, 1, 0, 0, 0);
+    sound_play_music(1);
+    EXPECT_EQ(sound_music_playing(), 0);
+    EXPECT_EQ(SoundAccessSection(16, 1, 0, 0, 0, 0), 1);
+    sound_shutdown();
+    sound_shutdown();
+}
+
+TEST_F(SoundData, LongFolderNamesAreCut) {
+    std::string folder(300, 'x');
+    EXPECT_EQ(sound_init(folder.c_str(), folder.c_str(), nullptr), 0);
+    EXPECT_EQ(strlen(g_sound.effect_folder), 127u);
+    EXPECT_EQ(strlen(g_sound.music_folder), 127u);
+}
+
+TEST(SoundTables, VolumeAndPanValues) {
+    struct {
+        int32_t value, volume, pan;
+    } cases[] = {{0, -10000, -10000}, {1, -9546, -9205}, {63, -936, -7}, {64, -900, 0},
+                 {65, -864, 15},      {126, -7, 9205},   {127, 0, 10000}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(sound_volume_value(c.value), c.volume) << c.value;
+        EXPECT_EQ(sound_pan_value(c.value), c.pan) << c.value;
+    }
+}
+
+TEST(SoundTables, PitchToFrequency) {
+    struct {
+        int32_t pitch, base, frequency;
+    } cases[] = {{0, 22050, 22050},   {64, 22050, 33161},   {-64, 22050, 16538},
+                 {127, 22050, 44100}, {-128, 22050, 11025}, {1, 44100, 44447}};
+    for (const auto &c : cases)
+        EXPECT_EQ(sound_pitch_to_frequency(c.pitch, c.base), c.frequency) << c.pitch;
+}
+
+class SoundChannels : public sound_test {
+  protected:
+    void SetUp() override {
+        sound_test::SetUp();
+        write_effects({pcm_effect(10, std::vector<int16_t>(22050, 1000), 1, 22050)});
+        ASSERT_EQ(start(), 1);
+        sound_play(64, 10, 1);
+        ASSERT_NE(g_sound.channels[1].buffer, nullptr);
+    }
+    // One update as if ms milliseconds had passed since the last.
+    void update_after(uint32_t ms) {
+        g_sound_last_tick = host_time_ms() - ms;
+        sound_update();
+    }
+    int32_t buffer_volume(int ch) {
+        int32_t v = 1;
+        host_ds_buffer_get_volume(g_sound.channels[ch].buffer, &v);
+        return v;
+    }
+};
+
+TEST_F(SoundChannels, AFadeStartsOnTheNextUpdateThenMovesByElapsedTime) {
+    sound_fade_volume(0, 1, 60);
+    const sound_transition &t = g_sound.channels[1].volume;
+    EXPECT_EQ(t.rate, -127);
+    EXPECT_EQ(g_sound.pending, 1);
+    update_after(17);
+    EXPECT_EQ(t.active, 1);
+    EXPECT_EQ(t.current, 127);
+    update_after(17);
+    EXPECT_EQ(t.current, 125);
+    EXPECT_EQ(t.elapsed, 0);
+    EXPECT_EQ(buffer_volume(1), sound_volume_value(125));
+    // A step too small to move keeps its elapsed time.
+    update_after(5);
+    EXPECT_EQ(t.current, 125);
+    EXPECT_EQ(t.elapsed, 5);
+    update_after(3000);
+    EXPECT_EQ(t.current, 0);
+    EXPECT_EQ(t.active, 0);
+    EXPECT_EQ(g_sound.pending, 0);
+    EXPECT_EQ(buffer_volume(1), -10000);
+}
+
+TEST_F(SoundChannels, FadeRatesAndIgnoredValues) {
+    sound_set_volume(0, 2);
+    sound_fade_volume(127, 2, 30);
+    EXPECT_EQ(g_sound.channels[2].volume.rate, 254);
+    sound_fade_pitch(-128, 3, 120);
+    EXPECT_EQ(g_sound.channels[3].pitch.rate, -64);
+    EXPECT_EQ(g_sound.channels[3].pitch.target, -128);
+    sound_set_volume(200, 1);
+    EXPECT_EQ(g_sound.channels[1].volume.current, 127);
+    sound_set_volume(100, 5);
+    EXPECT_EQ(g_sound.channels[5].volume.current, 127);
+    sound_fade_pan(130, 1, 10);
+    EXPECT_EQ(g_sound.channels[1].pan.target, 64);
+}
+
+TEST_F(SoundChannels, SettersApplyAtOnce) {
+    sound_set_volume(64, 1);
+    EXPECT_EQ(buffer_volume(1), -900);
+    sound_set_pan(0, 1);
+    int32_t pan = 0;
+    host_ds_buffer_get_pan(g_sound.channels[1].buffer, &pan);
+    EXPECT_EQ(pan, -10000);
+    sound_set_pitch(0xC0, 1); // -64 as a signed byte
+    uint32_t f = 0;
+    host_ds_buffer_get_frequency(g_sound.channels[1].buffer, &f);
+    EXPECT_EQ(f, 16538u);
+    sound_set_volume_all(10);
+    EXPECT_EQ(g_sound.channels[4].volume.current, 10);
+    EXPECT_EQ(g_sound.channels[5].volume.current, 127);
+}
+
+} // namespace
