@@ -295,17 +295,6 @@ void menu_op24_store_levels(void) {
     trace("menu_op24_store_levels");
 }
 
-// --- MIDI (stands in for the MIDI module: silent) --------------------------------------
-
-int midi_init(const char *midi_folder, host_window window) {
-    trace("midi_init %s", text_or_null(midi_folder));
-    return 1;
-}
-
-void midi_shutdown(void) {
-    trace("midi_shutdown");
-}
-
 // --- COM -------------------------------------------------------------------------------
 
 uint32_t com_initialize(void) {

@@ -1,7 +1,7 @@
 // Stand-ins for the modules the game's start-up, hub and clocks call but that are not
 // built yet: the field (its state, start state and module), the field's event-script
 // state, the battle and the battle-entry transition, the menu module and its
-// operations, MIDI, COM and the render set-up mode. Each keeps
+// operations, and COM. Each keeps
 // the interface its module will have, with the least behaviour that lets the game run:
 // the modules show the sample scene for a moment and hand back to the hub on a short fixed
 // tour (field, menu, field, battle entry, battle, field, end of play). Every call can be
@@ -130,10 +130,9 @@ void menu_op24_store_levels(void);
 
 // --- sound and MIDI -------------------------------------------------------------------
 
-// The sound module is built; MIDI still stands in.
+// The sound and MIDI modules are built.
 #include "sound/sound.h"
-int midi_init(const char *midi_folder, host_window window);
-void midi_shutdown(void);
+#include "sound/midi1.h"
 
 // --- movies and COM -------------------------------------------------------------------
 

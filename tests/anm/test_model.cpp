@@ -9,6 +9,7 @@
 #include "graphics/cycles.h"
 #include "hrc_writer.h"
 #include "model_list_writer.h"
+#include "graphics/g_drv.h"
 #include "polygon/anm_model.h"
 
 using namespace anm_test;

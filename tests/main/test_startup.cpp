@@ -43,32 +43,32 @@ void note(const std::string &text) {
 void startup_trace(const char *call) {
     std::string c = call;
     boot_trace().push_back(c);
-    if (c.rfind("midi_init", 0) == 0) {
+    if (c.rfind("set_field_display_mode", 0) == 0) {
+        // Input, sound and MIDI started before it.
         uint32_t first = 0, interval = 0;
         pad_get_repeat(&first, &interval);
         note("repeat " + std::to_string(first) + " " + std::to_string(interval));
         note(std::string("sound ") + (g_sound.on ? "on " : "off ") + g_sound.effect_folder + " " +
              g_sound.music_folder);
-    } else if (c.rfind("set_field_display_mode", 0) == 0) {
         note(std::string("effect 43 ") + (g_sound.cache[43] ? "loaded" : "missing"));
         note("archives " + std::to_string(open_game_slots()));
         note("convert " + std::to_string(rsd_convert_mode));
     } else if (c == "com_initialize") {
         note("default flags " + std::to_string(rsd_default_flags));
-    } else if (c == "menu_render_states_free") {
-        note(std::string("effect 43 ") + (g_sound.cache[43] ? "loaded" : "freed"));
     } else if (c == "menu_render_states_create") {
         const uint8_t *ember = kernel_orb_record(37);
         note(std::string("kernel ") + (ember && orb_kind(ember) == 9 ? "loaded" : "missing"));
     } else if (c == "load_demo_save") {
         note("field words " + std::to_string(field_start_word | field_state_words[0] |
                                              field_state_words[1] | field_flag_word));
-    } else if (c == "midi_shutdown") {
+    } else if (c == "menu_render_states_free") {
+        // Sound, paths, archives, the clock, the main record and MIDI went before it.
         note(std::string("sound ") + (g_sound.on ? "on" : "off"));
         note(std::string("paths ") + (get_data_path() ? "kept" : "freed"));
         note("archives " + std::to_string(open_game_slots()));
         note(std::string("timer ") + (game_timer_running() ? "running" : "stopped"));
         note(std::string("main record ") + (main_record_get() ? "kept" : "freed"));
+        note(std::string("effect 43 ") + (g_sound.cache[43] ? "loaded" : "freed"));
     }
 }
 
@@ -143,10 +143,9 @@ TEST_F(Startup, EveryStepInOrderAndShutdownReleasesInOrder) {
     // The registry names the data folder with backslashes, as an installer writes it.
     expect_in_order({
         "menu_texture_table_clear",
-        "midi_init \\kv3\\data\\midi",
+        "set_field_display_mode 0 2",
         "[repeat 200 50]",
         "[sound on \\kv3\\data\\sound \\kv3\\data\\music]",
-        "set_field_display_mode 0 2",
         "[effect 43 loaded]",
         "[archives 6]",
         "[convert 0]",
@@ -162,13 +161,12 @@ TEST_F(Startup, EveryStepInOrderAndShutdownReleasesInOrder) {
         "[timer running play 0]",
         "[main words 7]",
         "[world y 1250 z 2500]",
-        "midi_shutdown",
+        "menu_render_states_free",
         "[sound off]",
         "[paths freed]",
         "[archives 0]",
         "[timer stopped]",
         "[main record freed]",
-        "menu_render_states_free",
         "[effect 43 freed]",
         "field_global_exit",
         "com_uninitialize",
@@ -213,8 +211,9 @@ TEST_F(Startup, MissingArchiveNamesItEndsPlayAndStillShutsDown) {
     // was released.
     EXPECT_LT(boot_trace_find("set_field_display_mode"), 0);
     EXPECT_LT(boot_trace_find("load_demo_save"), 0);
-    expect_in_order({"midi_init", "[repeat 200 50]", "[sound on", "midi_shutdown", "[sound off]",
-                     "[paths freed]", "[archives 0]"});
+    // Sound had started; shutdown stopped it with the rest.
+    EXPECT_FALSE(g_sound.on);
+    EXPECT_EQ(g_sound.cache[43], nullptr);
     EXPECT_LT(boot_trace_find("field_global_exit"), 0);
     EXPECT_LT(boot_trace_find("com_uninitialize"), 0);
     EXPECT_EQ(app_get(), nullptr);
@@ -244,7 +243,6 @@ TEST_F(Startup, DisplayFailureStillLoadsTheStartStateAndShutsDownTheTimer) {
     EXPECT_EQ(result, 0);
     // Straight to the last step: no archive is open, so the start state is not found.
     EXPECT_EQ(boot_trace_find("load_demo_save"), 0) << dump();
-    EXPECT_LT(boot_trace_find("midi_init"), 0);
     // Shutdown releases only what exists: the timer the last step started.
     EXPECT_FALSE(g_sound.on);
     EXPECT_LT(boot_trace_find("movie_cleanup"), 0);
@@ -271,7 +269,7 @@ TEST_F(Startup, PlayEndsThroughTheClosingMovie) {
         "field_module_init map 458",
         "field leaves for 19",
         "movie_log Movie dimensions: 160x120\n",
-        "midi_shutdown",
+        "menu_render_states_free",
     });
     EXPECT_EQ(gs_battle_count(), 1);
     EXPECT_FALSE(game_timer_running());

@@ -328,6 +328,8 @@ TEST_F(RenderPool, AModelRowKeepsItsTextureState) {
 // The loading thread registers objects while the main thread ages and draws the pool.
 TEST_F(RenderPool, ObjectsRegisteredFromALoadingThread) {
     std::vector<render_object *> handles(40, nullptr);
+    // Keyed objects never expire, however many frames the main thread runs meanwhile.
+    request.key = 7;
     std::atomic<bool> done{false};
     std::thread loader([&] {
         for (auto &h : handles)
@@ -344,10 +346,10 @@ TEST_F(RenderPool, ObjectsRegisteredFromALoadingThread) {
     EXPECT_EQ(pool->used, 40);
     std::vector<int> seen(50, 0);
     for (render_object *h : handles) {
-        ASSERT_NE(h, nullptr);
-        int slot = slot_of(h);
-        ASSERT_GE(slot, 0);
-        seen[slot]++;
+        EXPECT_NE(h, nullptr);
+        int slot = h ? slot_of(h) : -1;
+        EXPECT_GE(slot, 0);
+        if (slot >= 0 && slot < 50) seen[size_t(slot)]++;
     }
     for (int i = 0; i < 40; i++)
         EXPECT_EQ(seen[i], 1) << i;

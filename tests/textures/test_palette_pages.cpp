@@ -52,6 +52,8 @@ class PalettePages : public ::testing::Test {
     void TearDown() override {
         tex_palette_free(palette);
         app->stats = nullptr;
+        app_set_driver_table(nullptr, app);
+        driver_table_free(table);
         app_destroy();
     }
     recording r;

@@ -74,3 +74,7 @@ void list_group_flags_and(uint32_t mask, list_record *list);
 void list_group_flags_or(uint32_t mask, list_record *list);
 void object_group_flags_and(uint32_t mask, void *object);
 void object_group_flags_or(uint32_t mask, void *object);
+// Every render group of every bone model of an animated model.
+struct anim_model;
+void anm_group_flags_and(uint32_t mask, anim_model *model);
+void anm_group_flags_or(uint32_t mask, anim_model *model);

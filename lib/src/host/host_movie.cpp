@@ -1,10 +1,15 @@
 // Multimedia streams on the platform's media decoders: the container is demuxed and
 // the video decoded on the caller's thread when a frame is due, converted into the
-// sample surface's 16-bit pixels. The frame clock starts when the stream runs.
+// sample surface's 16-bit pixels. The frame clock starts when the stream runs. The
+// sound track is decoded whole at open into one host sound buffer, which plays, stops
+// and rewinds with the stream; the mixer keeps its time, the frame clock the video's.
 #include "host/host_movie.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include <unistd.h>
 
@@ -17,7 +22,12 @@ extern "C" {
 
 #include "host/host_display.h"
 #include "host/host_file.h"
+#include "host/host_sound.h"
 #include "host/host_time.h"
+
+// Decoded sound beyond this many bytes is dropped, so that a long or damaged track
+// cannot take all memory; the movie then goes on silently.
+static const size_t AUDIO_BYTES_LIMIT = size_t(64) << 20;
 
 struct host_mmstream {
     int initialised = 0;
@@ -39,12 +49,16 @@ struct host_mmstream {
     int64_t next = 0; // number of the next frame to show
     uint32_t start_ms = 0;
     uint32_t stop_ms = 0; // when the stream was stopped, so the clock can resume
+    host_dsound sound = nullptr;
+    host_ds_buffer track = nullptr; // the whole sound track, when there is one
+    int track_done = 0;             // it has played to its end (until the next seek)
+    uint32_t audio_result = 0;
 };
 
 uint32_t host_mmstream_create(host_mmstream **out) {
     if (!out) return HOST_E_POINTER;
     *out = new (std::nothrow) host_mmstream;
-    return *out ? 0 : HOST_E_FAIL;
+    return *out ? 0u : uint32_t(HOST_E_FAIL);
 }
 
 uint32_t host_mmstream_initialize(host_mmstream *s) {
@@ -62,8 +76,183 @@ uint32_t host_mmstream_add_video(host_mmstream *s, host_ddraw *dd) {
 
 uint32_t host_mmstream_add_audio(host_mmstream *s) {
     if (!s || !s->initialised) return HOST_E_FAIL;
+    if (!s->sound) {
+        uint32_t r = host_ds_create(nullptr, &s->sound);
+        if (r) return r;
+        host_ds_set_cooperative_level(s->sound, nullptr, HOST_DSSCL_NORMAL);
+    }
     s->has_audio = 1;
     return 0;
+}
+
+static void release_track(host_mmstream *s) {
+    if (s->track) host_ds_buffer_release(s->track);
+    s->track = nullptr;
+    s->track_done = 0;
+    s->audio_result = 0;
+}
+
+// One decoded sample as 16 bits.
+static int16_t sample_s16(const uint8_t *p, AVSampleFormat packed) {
+    int32_t v = 0;
+    switch (packed) {
+    case AV_SAMPLE_FMT_U8:
+        return int16_t((int32_t(p[0]) - 128) * 256);
+    case AV_SAMPLE_FMT_S16: {
+        int16_t x;
+        memcpy(&x, p, 2);
+        return x;
+    }
+    case AV_SAMPLE_FMT_S32: {
+        memcpy(&v, p, 4);
+        return int16_t(v >> 16);
+    }
+    case AV_SAMPLE_FMT_S64: {
+        int64_t x;
+        memcpy(&x, p, 8);
+        return int16_t(x >> 48);
+    }
+    case AV_SAMPLE_FMT_FLT:
+    case AV_SAMPLE_FMT_DBL: {
+        double x;
+        if (packed == AV_SAMPLE_FMT_FLT) {
+            float f;
+            memcpy(&f, p, 4);
+            x = f;
+        } else {
+            memcpy(&x, p, 8);
+        }
+        if (!(x == x)) return 0; // not a number
+        return int16_t(std::lrint(std::clamp(x, -1.0, 1.0) * 32767.0));
+    }
+    default:
+        return 0;
+    }
+}
+
+// Appends a decoded frame as interleaved 16-bit samples of `channels` channels (the
+// first ones of the frame); false once the limit is reached.
+static bool append_frame(const AVFrame *f, int source_channels, int channels,
+                         std::vector<int16_t> *pcm) {
+    AVSampleFormat format = AVSampleFormat(f->format);
+    AVSampleFormat packed = av_get_packed_sample_fmt(format);
+    int planar = av_sample_fmt_is_planar(format);
+    int bytes = av_get_bytes_per_sample(format);
+    if (bytes <= 0 || f->nb_samples <= 0 || !f->extended_data) return true;
+    size_t room = (AUDIO_BYTES_LIMIT / 2 - pcm->size()) / size_t(channels);
+    size_t n = std::min(size_t(f->nb_samples), room);
+    for (size_t i = 0; i < n; i++)
+        for (int c = 0; c < channels; c++) {
+            const uint8_t *p = planar
+                                   ? f->extended_data[c] + i * size_t(bytes)
+                                   : f->extended_data[0] +
+                                         (i * size_t(source_channels) + size_t(c)) * size_t(bytes);
+            pcm->push_back(sample_s16(p, packed));
+        }
+    return n == size_t(f->nb_samples);
+}
+
+// Decodes the file's sound track whole; 0 with the samples (none when the file has no
+// track), else a failure code.
+static uint32_t decode_track(const char *resolved, std::vector<int16_t> *pcm, int *channels,
+                             int *rate) {
+    const uint32_t bad = HOST_VFW_E_INVALID_FILE_FORMAT;
+    AVFormatContext *format = nullptr;
+    if (avformat_open_input(&format, resolved, nullptr, nullptr) < 0) return bad;
+    AVCodecContext *codec = nullptr;
+    AVPacket *packet = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    uint32_t r = 0;
+    const AVCodec *decoder = nullptr;
+    int index = -1;
+    if (!packet || !frame) {
+        r = HOST_E_FAIL;
+    } else if (avformat_find_stream_info(format, nullptr) < 0) {
+        r = bad;
+    } else {
+        index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+        if (index == AVERROR_STREAM_NOT_FOUND)
+            index = -2; // a silent movie
+        else if (index < 0 || !decoder)
+            r = bad;
+    }
+    if (!r && index >= 0) {
+        codec = avcodec_alloc_context3(decoder);
+        if (!codec || avcodec_parameters_to_context(codec, format->streams[index]->codecpar) < 0 ||
+            avcodec_open2(codec, decoder, nullptr) < 0)
+            r = bad;
+    }
+    if (!r && codec) {
+        int source_channels = codec->ch_layout.nb_channels;
+        *channels = std::min(source_channels, 2);
+        *rate = codec->sample_rate;
+        if (source_channels < 1 || *rate < 1) r = bad;
+        bool room = true, draining = false;
+        while (!r && room) {
+            int got = avcodec_receive_frame(codec, frame);
+            if (got == 0) {
+                // Frames whose layout differs from the opened one are not mixed in.
+                if (frame->ch_layout.nb_channels == source_channels)
+                    room = append_frame(frame, source_channels, *channels, pcm);
+                av_frame_unref(frame);
+                continue;
+            }
+            if (got == AVERROR_EOF || draining) break;
+            if (got != AVERROR(EAGAIN)) break;
+            if (av_read_frame(format, packet) < 0) {
+                avcodec_send_packet(codec, nullptr);
+                draining = true; // receive until the decoder's end
+                continue;
+            }
+            // A damaged packet is skipped; the rest of the track still plays.
+            if (packet->stream_index == index) avcodec_send_packet(codec, packet);
+            av_packet_unref(packet);
+        }
+        if (!r && pcm->empty()) r = bad;
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+    return r;
+}
+
+// Loads the sound track into one sound buffer; 0 also when the file has none.
+static uint32_t open_track(host_mmstream *s, const char *resolved) {
+    std::vector<int16_t> pcm;
+    int channels = 0, rate = 0;
+    uint32_t r = decode_track(resolved, &pcm, &channels, &rate);
+    if (r || pcm.empty()) return r;
+    size_t bytes = pcm.size() * 2;
+    if (bytes < 4) return 0; // too short to be heard
+    uint16_t block = uint16_t(channels * 2);
+    bytes -= bytes % block;
+    host_wave_format wave = {HOST_WAVE_FORMAT_PCM,
+                             uint16_t(channels),
+                             uint32_t(rate),
+                             uint32_t(rate) * block,
+                             block,
+                             16,
+                             0};
+    host_ds_buffer_desc desc{};
+    desc.size = sizeof desc;
+    desc.flags = HOST_DSBCAPS_GETCURRENTPOSITION2;
+    desc.buffer_bytes = uint32_t(bytes);
+    desc.format = &wave;
+    r = host_ds_create_buffer(s->sound, &desc, &s->track);
+    if (r) return s->track = nullptr, r;
+    void *part1 = nullptr, *part2 = nullptr;
+    uint32_t bytes1 = 0, bytes2 = 0;
+    r = host_ds_buffer_lock(s->track, 0, uint32_t(bytes), &part1, &bytes1, &part2, &bytes2, 0);
+    if (!r) {
+        memcpy(part1, pcm.data(), bytes1);
+        r = host_ds_buffer_unlock(s->track, part1, bytes1, part2, bytes2);
+    }
+    if (r) {
+        host_ds_buffer_release(s->track);
+        s->track = nullptr;
+    }
+    return r;
 }
 
 static void close_decoder(host_mmstream *s) {
@@ -79,6 +268,7 @@ static void close_decoder(host_mmstream *s) {
 uint32_t host_mmstream_open_file(host_mmstream *s, const char *path) {
     if (!s || !path || !s->has_video) return HOST_E_FAIL;
     close_decoder(s);
+    release_track(s);
     char resolved[4096];
     if (!host_resolve_path(path, resolved, sizeof resolved)) return HOST_E_FILE_NOT_FOUND;
     av_log_set_level(AV_LOG_QUIET);
@@ -109,7 +299,12 @@ uint32_t host_mmstream_open_file(host_mmstream *s, const char *path) {
     if (!s->packet || !s->frame) return close_decoder(s), HOST_E_FAIL;
     s->next = 0;
     s->at_end = 0;
+    if (s->has_audio) s->audio_result = open_track(s, resolved);
     return 0;
+}
+
+uint32_t host_mmstream_audio_result(host_mmstream *s) {
+    return s ? s->audio_result : HOST_E_POINTER;
 }
 
 uint32_t host_mmstream_get_format(host_mmstream *s, host_surface_desc *desc) {
@@ -145,9 +340,17 @@ uint32_t host_mmstream_set_state(host_mmstream *s, int run) {
         // Resume where the clock stopped: the next frame is due at once.
         s->start_ms = now - uint32_t(double(s->next) * 1000.0 / s->fps);
         s->running = 1;
+        // A track that has played out stays quiet until the stream is rewound.
+        if (s->track && !s->track_done) host_ds_buffer_play(s->track, 0);
     } else if (!run && s->running) {
         s->running = 0;
         s->stop_ms = now;
+        if (s->track) {
+            uint32_t status = 0;
+            host_ds_buffer_get_status(s->track, &status);
+            if (!(status & HOST_DSBSTATUS_PLAYING)) s->track_done = 1;
+            host_ds_buffer_stop(s->track);
+        }
     }
     return 0;
 }
@@ -211,13 +414,13 @@ static uint32_t put_frame(host_mmstream *s) {
                   pitches);
     }
     host_surface_unlock(s->surface, d.surface);
-    return s->scaler ? 0 : HOST_E_FAIL;
+    return s->scaler ? 0u : uint32_t(HOST_E_FAIL);
 }
 
 uint32_t host_mmstream_complete(host_mmstream *s, uint32_t wait_ms) {
     if (!s || !s->surface || !s->running) return HOST_E_FAIL;
     if (s->at_end) return HOST_MS_S_ENDOFSTREAM;
-    if (!s->pending) return s->done ? 0 : HOST_MS_S_NOUPDATE;
+    if (!s->pending) return s->done ? 0u : uint32_t(HOST_MS_S_NOUPDATE);
     uint32_t due = s->start_ms + uint32_t(double(s->next) * 1000.0 / s->fps);
     int32_t ahead = int32_t(due - host_time_ms());
     if (ahead > 0) {
@@ -249,6 +452,12 @@ uint32_t host_mmstream_seek(host_mmstream *s, int64_t frame) {
     s->next = 0;
     s->at_end = 0;
     s->start_ms = host_time_ms();
+    if (s->track) {
+        host_ds_buffer_stop(s->track);
+        host_ds_buffer_set_position(s->track, 0);
+        s->track_done = 0;
+        if (s->running) host_ds_buffer_play(s->track, 0);
+    }
     return 0;
 }
 
@@ -262,5 +471,7 @@ uint32_t host_mmstream_position(host_mmstream *s, int64_t *frame) {
 void host_mmstream_release(host_mmstream *s) {
     if (!s) return;
     close_decoder(s);
+    release_track(s);
+    if (s->sound) host_ds_release(s->sound);
     delete s;
 }

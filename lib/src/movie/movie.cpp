@@ -219,6 +219,9 @@ int movie_open(const char *path, int32_t loop) {
         movie_log("Failed to open movie file (0x%8.8X)\n", r);
         return open_failed();
     }
+    // The sound track is set up with the file; without it the movie plays silently.
+    r = host_mmstream_audio_result(p.stream);
+    if (r) movie_log("Failed to add audio stream, so no sound (0x%8.8X)\n", r);
     p.has_media_stream = 1;
     host_surface_desc desc{};
     r = host_mmstream_get_format(p.stream, &desc);

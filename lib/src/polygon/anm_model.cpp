@@ -8,6 +8,7 @@
 #include "file/direct.h"
 #include "graphics/cycles.h"
 #include "graphics/directx.h"
+#include "graphics/g_drv.h"
 #include "graphics/dx_rend.h"
 #include "mem/mem.h"
 #include "polygon/anm.h"
