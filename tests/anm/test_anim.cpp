@@ -135,6 +135,9 @@ TEST_F(anim_file_test, BadFilesAreRefused) {
          "ERROR: INVALID FRAME COUNT 2147483647 IN ANIMATION FILE bad.a \n"},
         {"negative bone count", 1, 2, -5, whole,
          "ERROR: INVALID FRAME COUNT 2 IN ANIMATION FILE bad.a \n"},
+        // Their product passes 64 bits.
+        {"huge frame and bone counts", 1, 0x3239000A, 0x7FFFFF61, whole,
+         "ERROR: INVALID FRAME COUNT 842596362 IN ANIMATION FILE bad.a \n"},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(r.what);
@@ -142,6 +145,7 @@ TEST_F(anim_file_test, BadFilesAreRefused) {
         w.version = r.version;
         w.frame_count = r.frames;
         w.bone_count = r.bones;
+        w.frames.clear(); // only the header is taken from it
         std::vector<uint8_t> bytes = anim_write_binary(good);
         bytes.resize(r.keep);
         std::vector<uint8_t> header = anim_write_binary(w);

@@ -20,8 +20,10 @@ static int64_t frame_size(int32_t bone_count) {
 // The frame data size in 64 bits; -1 for counts no file can hold.
 static int64_t data_size64(int32_t frame_count, int32_t bone_count) {
     if (frame_count < 0 || bone_count < 0) return -1;
-    int64_t size = int64_t(frame_count) * frame_size(bone_count);
-    return size > INT32_MAX ? -1 : size;
+    const int64_t per_frame = frame_size(bone_count);
+    // Divide first: the product of two file counts can pass even 64 bits.
+    if (frame_count > 0 && per_frame > INT32_MAX / frame_count) return -1;
+    return int64_t(frame_count) * per_frame;
 }
 
 int32_t anim_data_size(const anim *a) {
