@@ -36,44 +36,19 @@ void put_square(uint8_t *out, float x, float y, float size, uint32_t color) {
 class BatchDraw : public display_fixture {
   protected:
     prim_batch_pool *pool = nullptr;
-    bool own_list = false;
 
     void SetUp() override {
         display_fixture::SetUp();
         start_ok();
-        driver_table *t = app->driver_table;
-        ASSERT_NE(t, nullptr);
-        t->batch_setup_flat = d3d_batch_setup_plain;
-        t->batch_setup_gouraud = d3d_batch_setup_plain;
-        t->batch_setup_tex = d3d_batch_setup_tex;
-        t->batch_setup_page = d3d_batch_setup_page;
-        t->batch_setup_pal = d3d_batch_setup_pal;
-        t->batch_draw_flat = d3d_batch_draw_2d;
-        t->batch_draw_gouraud = d3d_batch_draw_2d;
-        t->batch_draw_tex = d3d_batch_draw_2d;
-        t->batch_draw_pages = d3d_batch_draw_pages;
-        t->batch_setup_3d_flat = d3d_batch_setup_3d;
-        t->batch_setup_3d_gouraud = d3d_batch_setup_3d;
-        t->batch_draw_3d_flat = d3d_batch_draw_3d;
-        t->batch_draw_3d_gouraud = d3d_batch_draw_3d;
-        t->batch_setup_lines = d3d_batch_setup_lines;
-        t->batch_setup_lines3 = d3d_batch_setup_lines;
-        t->batch_draw_lines = d3d_batch_draw_lines;
-        t->batch_draw_lines3 = d3d_batch_draw_lines;
-        if (!app->instances) {
-            app->instances = instance_list_create(64);
-            own_list = true;
-        }
+        // Start-up gave the table its batch slots and the record its instance list.
+        ASSERT_NE(app->driver_table->batch_draw_flat, nullptr);
+        ASSERT_NE(app->instances, nullptr);
         pool = prim_batch_pool_create(50, 256, 50, 256, app);
         ASSERT_NE(pool, nullptr);
     }
 
     void TearDown() override {
         prim_batch_pool_free(pool);
-        if (own_list) {
-            instance_list_free(app->instances);
-            app->instances = nullptr;
-        }
         display_fixture::TearDown();
     }
 

@@ -15,6 +15,7 @@
 #include "graphics/g_drv.h"
 #include "graphics/sort_list.h"
 #include "polygon/polygon.h"
+#include "support/triangle_model.h"
 
 using display_test::display_fixture;
 using display_test::rgb565;
@@ -155,29 +156,6 @@ TEST_F(SortDraw, PrimitiveAndBatchEntriesUseTheirOwnVertices) {
     EXPECT_EQ(pixel(1, 135, 45), rgb565(0, 0, 255));
     EXPECT_EQ(pixel(1, 245, 45), 0);
 }
-
-// A pre-transformed triangle model of one vertex group.
-struct triangle_model {
-    polygon_vector vertices[3] = {{10, 10, 0.5f}, {60, 10, 0.5f}, {10, 60, 0.5f}};
-    uint32_t colors[3] = {0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u};
-    polygon_record polygon = {};
-    polygon_group record = {};
-    polygon_data model = {};
-    triangle_model() {
-        polygon.vertex[0] = 0, polygon.vertex[1] = 1, polygon.vertex[2] = 2;
-        record.polygon_count = 1;
-        record.vertex_count = 3;
-        model.vertex_mode = 2;
-        model.vertex_count = 3;
-        model.vertex_color_count = 3;
-        model.polygon_count = 1;
-        model.group_count = 1;
-        model.vertices = vertices;
-        model.vertex_colors = colors;
-        model.polygons = &polygon;
-        model.groups = &record;
-    }
-};
 
 TEST_F(SortDraw, SortedGroupGoesToTheListAndIsDrawnFromIt) {
     triangle_model tri;

@@ -4,15 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-static void put32(uint32_t v, std::vector<uint8_t> *out) {
-    for (int i = 0; i < 4; i++)
-        out->push_back(uint8_t(v >> (8 * i)));
-}
+#include "byte_writer.h"
 
 static void put_float(float f, std::vector<uint8_t> *out) {
     uint32_t bits;
     memcpy(&bits, &f, 4);
-    put32(bits, out);
+    put32(out, bits);
 }
 
 static uint32_t get32(const uint8_t *p) {
@@ -28,12 +25,12 @@ static float get_float(const uint8_t *p) {
 
 std::vector<uint8_t> anim_write_binary(const anim_writer_binary &a) {
     std::vector<uint8_t> out;
-    put32(uint32_t(a.version), &out);
-    put32(uint32_t(a.frame_count), &out);
-    put32(uint32_t(a.bone_count), &out);
+    put32(&out, uint32_t(a.version));
+    put32(&out, uint32_t(a.frame_count));
+    put32(&out, uint32_t(a.bone_count));
     out.insert(out.end(), a.order, a.order + 4);
     for (int i = 0; i < 5; i++)
-        put32(0, &out);
+        put32(&out, 0);
     size_t per_frame = a.bone_count > 0 ? size_t(a.bone_count) * 3 : 0;
     for (const anim_writer_frame &f : a.frames) {
         for (float v : f.root)

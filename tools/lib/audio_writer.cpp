@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "byte_writer.h"
 #include "tool_file.h"
 
 namespace {
@@ -13,21 +14,6 @@ const int32_t COEF[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
                             {240, 0}, {460, -208}, {392, -232}};
 const int32_t ADAPT[16] = {230, 230, 230, 230, 307, 409, 512, 614,
                            768, 614, 512, 409, 307, 230, 230, 230};
-
-void put16(std::vector<uint8_t> *out, uint32_t v) {
-    out->push_back(uint8_t(v));
-    out->push_back(uint8_t(v >> 8));
-}
-
-void put32(std::vector<uint8_t> *out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-void put_id(std::vector<uint8_t> *out, const char id[4]) {
-    for (int i = 0; i < 4; i++)
-        out->push_back(uint8_t(id[i]));
-}
 
 void set32(std::vector<uint8_t> *out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; i++)

@@ -4,23 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "byte_writer.h"
 #include "tool_file.h"
 
 namespace {
-
-void put16(std::vector<uint8_t> *out, uint32_t v) {
-    out->push_back(uint8_t(v));
-    out->push_back(uint8_t(v >> 8));
-}
-
-void put32(std::vector<uint8_t> *out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-void put_id(std::vector<uint8_t> *out, const char id[4]) {
-    out->insert(out->end(), id, id + 4);
-}
 
 void set32(std::vector<uint8_t> *out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; i++)

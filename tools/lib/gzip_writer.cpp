@@ -4,10 +4,7 @@
 #include <cstring>
 #include <zlib.h>
 
-static void put_u32(std::vector<uint8_t> *out, uint32_t v) {
-    for (int i = 0; i < 4; i++)
-        out->push_back(uint8_t(v >> (8 * i)));
-}
+#include "byte_writer.h"
 
 std::vector<uint8_t> gzip_pack(const uint8_t *data, size_t size) {
     // Magic, deflate, no flags, no time, best compression, Unix.
@@ -25,7 +22,7 @@ std::vector<uint8_t> gzip_pack(const uint8_t *data, size_t size) {
     out.resize(header + z.total_out);
     deflateEnd(&z);
     if (result != Z_STREAM_END) return {};
-    put_u32(&out, uint32_t(crc32(0, data, uInt(size))));
-    put_u32(&out, uint32_t(size));
+    put32(&out, uint32_t(crc32(0, data, uInt(size))));
+    put32(&out, uint32_t(size));
     return out;
 }

@@ -1,22 +1,13 @@
 // Compressed-section archive writer and reader.
 #include "kernel_writer.h"
 
+#include "byte_writer.h"
 #include "gzip_writer.h"
 #include "main/unpack.h"
 
 namespace {
 
 constexpr size_t SECTION_LIMIT = 0xFFFF;
-
-void put_u16(std::vector<uint8_t> *out, uint32_t v) {
-    out->push_back(uint8_t(v));
-    out->push_back(uint8_t(v >> 8));
-}
-
-void put_u32(std::vector<uint8_t> *out, uint32_t v) {
-    put_u16(out, v & 0xFFFF);
-    put_u16(out, v >> 16);
-}
 
 uint16_t get_u16(const uint8_t *p) {
     return uint16_t(p[0] | (p[1] << 8));
@@ -40,12 +31,12 @@ int kernel_archive_pack(const std::vector<kernel_section> &sections, std::vector
                      ") packs to more than 65535 bytes";
             return 0;
         }
-        put_u16(&archive, uint32_t(member.size()));
-        put_u16(&archive, uint32_t(s.data.size()));
-        put_u16(&archive, s.id);
+        put16(&archive, uint32_t(member.size()));
+        put16(&archive, uint32_t(s.data.size()));
+        put16(&archive, s.id);
         archive.insert(archive.end(), member.begin(), member.end());
     }
-    put_u16(&archive, 0);
+    put16(&archive, 0);
     *out = std::move(archive);
     return 1;
 }
@@ -83,8 +74,8 @@ int kernel_archive_unpack(const uint8_t *archive, size_t size, std::vector<kerne
 
 std::vector<uint8_t> sized_block_pack(const uint8_t *data, size_t size, uint32_t spare) {
     std::vector<uint8_t> block;
-    put_u32(&block, uint32_t(size));
-    put_u32(&block, spare);
+    put32(&block, uint32_t(size));
+    put32(&block, spare);
     std::vector<uint8_t> member = gzip_pack(data, size);
     block.insert(block.end(), member.begin(), member.end());
     return block;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "byte_writer.h"
 #include "file/lgp.h"
 #include "tool_file.h"
 
@@ -23,16 +24,6 @@ struct item {
     int cell;
     uint16_t conflict;
 };
-
-void put_u16(std::vector<uint8_t> *out, uint16_t v) {
-    out->push_back(uint8_t(v));
-    out->push_back(uint8_t(v >> 8));
-}
-
-void put_u32(std::vector<uint8_t> *out, uint32_t v) {
-    for (int i = 0; i < 4; i++)
-        out->push_back(uint8_t(v >> (8 * i)));
-}
 
 void put_text(std::vector<uint8_t> *out, const std::string &text, size_t width) {
     size_t at = out->size();
@@ -123,14 +114,14 @@ int lgp_build(const std::vector<lgp_writer_file> &files, std::vector<uint8_t> *o
     std::vector<uint8_t> &o = *out;
     o.clear();
     o.reserve(data_at);
-    put_u16(&o, 0);
+    put16(&o, 0);
     put_text(&o, "HARROWMERE", HEADER - 2);
-    put_u32(&o, uint32_t(items.size()));
+    put32(&o, uint32_t(items.size()));
     for (size_t i = 0; i < items.size(); i++) {
         put_text(&o, items[i].name, LGP_NAME_SIZE);
-        put_u32(&o, offsets[i]);
+        put32(&o, offsets[i]);
         o.push_back(0);
-        put_u16(&o, items[i].conflict);
+        put16(&o, items[i].conflict);
     }
     for (int cell = 0; cell < LGP_KEY_COUNT * LGP_KEY_COUNT; cell++) {
         uint16_t first = 0, count = 0;
@@ -139,20 +130,20 @@ int lgp_build(const std::vector<lgp_writer_file> &files, std::vector<uint8_t> *o
                 if (!count) first = uint16_t(i + 1);
                 count++;
             }
-        put_u16(&o, first);
-        put_u16(&o, count);
+        put16(&o, first);
+        put16(&o, count);
     }
-    put_u16(&o, uint16_t(groups.size()));
+    put16(&o, uint16_t(groups.size()));
     for (const auto &group : groups) {
-        put_u16(&o, uint16_t(group.size()));
+        put16(&o, uint16_t(group.size()));
         for (size_t k : group) {
             put_text(&o, items[k].folder, LGP_FOLDER_SIZE);
-            put_u16(&o, uint16_t(k));
+            put16(&o, uint16_t(k));
         }
     }
     for (const item &it : items) {
         put_text(&o, it.name, LGP_NAME_SIZE);
-        put_u32(&o, uint32_t(it.data->size()));
+        put32(&o, uint32_t(it.data->size()));
         o.insert(o.end(), it.data->begin(), it.data->end());
     }
     return 1;
