@@ -708,3 +708,7 @@ uint32_t host_material_set(host_d3d_material *material, const host_d3d_material_
 uint32_t host_material_get(host_d3d_material *material, host_d3d_material_desc *desc);
 uint32_t host_material_get_handle(host_d3d_material *material, host_d3d_device *device,
                                   uint32_t *handle);
+
+// Drawing uses one OpenGL program per combination of pixel modes (the default), or the
+// one general program with every mode a uniform (0), for comparing their cost.
+void host_gl_specialise(int on);

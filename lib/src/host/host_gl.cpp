@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "host/host_display_internal.h"
@@ -24,16 +26,40 @@ struct gl_program {
         key, key_range, tex_blend, tex_alpha, specular, fog, fog_color, alpha_func, alpha_ref;
 };
 
-gl_program g_prog;
+// What a pixel does depends on a few modes; each combination gets its own program with
+// the modes as constants, so the driver compiles out every branch a draw does not take
+// (on a software OpenGL the one general program costs several times the specialised).
+struct gl_variant {
+    int kind, flat, perspective, tex, linear, key, tex_blend, tex_alpha, specular, fog, alpha_func;
+};
+
+uint32_t variant_key(const gl_variant &v) {
+    auto field = [](int value, int bits) { return uint32_t(value) & ((1u << bits) - 1); };
+    return field(v.kind, 2) | field(v.flat, 1) << 2 | field(v.perspective, 1) << 3 |
+           field(v.tex, 2) << 4 | field(v.linear, 1) << 6 | field(v.key, 1) << 7 |
+           field(v.tex_blend, 4) << 8 | field(v.tex_alpha, 1) << 12 | field(v.specular, 1) << 13 |
+           field(v.fog, 1) << 14 | field(v.alpha_func, 4) << 15;
+}
+
+// Values outside the few each mode takes go to the general program.
+bool variant_fits(const gl_variant &v) {
+    return v.kind >= 0 && v.kind < 4 && v.tex >= 0 && v.tex < 4 && v.tex_blend >= 0 &&
+           v.tex_blend < 16 && v.alpha_func >= 0 && v.alpha_func < 16;
+}
+
+std::unordered_map<uint32_t, gl_program> g_programs;
+gl_program g_general; // every mode a uniform
+gl_program *g_prog_ptr = &g_general;
+#define g_prog (*g_prog_ptr)
+int g_specialise = 1;
 GLuint g_vao, g_vbo, g_ebo;
 
-const char VERTEX_SHADER[] = R"(#version 330 core
+const char VERTEX_SHADER[] = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in float a_w;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec4 a_spec;
 layout(location = 4) in vec2 a_uv;
-uniform int u_kind;
 uniform mat4 u_mvp;
 uniform vec2 u_target;
 uniform vec4 u_vp_map;
@@ -72,32 +98,22 @@ void main() {
 }
 )";
 
-const char FRAGMENT_SHADER[] = R"(#version 330 core
+const char FRAGMENT_SHADER[] = R"(
 in vec4 v_color;
 flat in vec4 v_color_flat;
 in vec4 v_spec;
 flat in vec4 v_spec_flat;
 in vec2 v_uv;
 noperspective in vec2 v_uv_affine;
-uniform int u_flat;
-uniform int u_perspective;
-uniform int u_tex;
 uniform usampler2D u_texels;
 uniform sampler2D u_palette;
 uniform ivec2 u_tex_size;
 uniform uvec4 u_masks;
 uniform uvec4 u_shifts;
 uniform vec4 u_maxima;
-uniform int u_linear;
 uniform ivec2 u_address;
-uniform int u_key;
 uniform uvec2 u_key_range;
-uniform int u_tex_blend;
-uniform int u_tex_alpha;
-uniform int u_specular;
-uniform int u_fog;
 uniform vec3 u_fog_color;
-uniform int u_alpha_func;
 uniform float u_alpha_ref;
 out vec4 o_color;
 
@@ -196,10 +212,38 @@ GLuint compile(GLenum type, const char *source) {
     return shader;
 }
 
-int build_program(void) {
-    GLuint vs = compile(GL_VERTEX_SHADER, VERTEX_SHADER);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
-    if (!vs || !fs) return 0;
+// The modes as constants of one variant, or as uniforms for the general program.
+std::string prologue(const gl_variant *v, bool fragment) {
+    static const char *const names[] = {"u_kind",     "u_flat", "u_perspective", "u_tex",
+                                        "u_linear",   "u_key",  "u_tex_blend",   "u_tex_alpha",
+                                        "u_specular", "u_fog",  "u_alpha_func"};
+    std::string text = "#version 330 core\n";
+    const int values[] = {v ? v->kind : 0,      v ? v->flat : 0,      v ? v->perspective : 0,
+                          v ? v->tex : 0,       v ? v->linear : 0,    v ? v->key : 0,
+                          v ? v->tex_blend : 0, v ? v->tex_alpha : 0, v ? v->specular : 0,
+                          v ? v->fog : 0,       v ? v->alpha_func : 0};
+    for (int i = 0; i < 11; i++) {
+        if ((i == 0) == fragment) continue; // the kind is the vertex stage's, the rest the pixel's
+        char line[64];
+        if (v)
+            snprintf(line, sizeof line, "const int %s = %d;\n", names[i], values[i]);
+        else
+            snprintf(line, sizeof line, "uniform int %s;\n", names[i]);
+        text += line;
+    }
+    return text;
+}
+
+int build_program(const gl_variant *variant, gl_program *out) {
+    std::string vertex = prologue(variant, false) + VERTEX_SHADER;
+    std::string fragment = prologue(variant, true) + FRAGMENT_SHADER;
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex.c_str());
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment.c_str());
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
     GLuint p = glCreateProgram();
     glAttachShader(p, vs);
     glAttachShader(p, fs);
@@ -216,7 +260,7 @@ int build_program(void) {
         glDeleteProgram(p);
         return 0;
     }
-    gl_program &g = g_prog;
+    gl_program &g = *out;
     g.program = p;
 #define U(field, name) g.field = glGetUniformLocation(p, name)
     U(kind, "u_kind");
@@ -250,6 +294,33 @@ int build_program(void) {
     glUniform1i(g.texels, 0);
     glUniform1i(g.palette, 1);
     return 1;
+}
+
+void delete_programs(void) {
+    for (auto &entry : g_programs)
+        glDeleteProgram(entry.second.program);
+    g_programs.clear();
+    if (g_general.program) glDeleteProgram(g_general.program);
+    g_general = gl_program{};
+    g_prog_ptr = &g_general;
+}
+
+// Makes the program of a draw's modes current (built at its first use; the general one
+// when specialising is off or a variant fails to build). Uniforms that a variant holds as
+// constants have no location there, so setting them is a no-op.
+void select_program(const gl_variant &v) {
+    gl_program *chosen = &g_general;
+    if (g_specialise && variant_fits(v)) {
+        uint32_t key = variant_key(v);
+        auto found = g_programs.find(key);
+        if (found == g_programs.end()) {
+            gl_program built{};
+            if (build_program(&v, &built)) found = g_programs.emplace(key, built).first;
+        }
+        if (found != g_programs.end()) chosen = &found->second;
+    }
+    g_prog_ptr = chosen;
+    glUseProgram(chosen->program);
 }
 
 bool current(uint32_t generation) {
@@ -400,11 +471,21 @@ int bit_lowest(uint32_t v) {
     return i;
 }
 
-// Uniforms that decode a surface's pixel values; returns the texture mode (1 direct, 2
-// palette).
+// How a surface's pixel values decode: 1 direct, 2 through its palette; and whether its
+// format carries alpha.
+int texture_mode(const host_surface *s) {
+    return (s->format.flags & HOST_DDPF_PALETTEINDEXED8) ? 2 : 1;
+}
+
+int texture_has_alpha(const host_surface *s) {
+    return texture_mode(s) == 1 && s->format.a_mask ? 1 : 0;
+}
+
+// Uniforms that decode a surface's pixel values (after its program is selected); returns
+// the texture mode.
 int texture_uniforms(host_surface *s) {
     const host_ddpixelformat &f = s->format;
-    int mode = (f.flags & HOST_DDPF_PALETTEINDEXED8) ? 2 : 1;
+    int mode = texture_mode(s);
     ensure_raw(s, 0);
     bind_palette(mode == 2 ? s->palette : nullptr);
     uint32_t masks[4] = {f.r_mask, f.g_mask, f.b_mask, f.a_mask};
@@ -419,12 +500,12 @@ int texture_uniforms(host_surface *s) {
     glUniform4ui(g_prog.masks, masks[0], masks[1], masks[2], masks[3]);
     glUniform4ui(g_prog.shifts, shifts[0], shifts[1], shifts[2], shifts[3]);
     glUniform4f(g_prog.maxima, maxima[0], maxima[1], maxima[2], maxima[3]);
-    glUniform1i(g_prog.tex_alpha, mode == 1 && f.a_mask ? 1 : 0);
+    glUniform1i(g_prog.tex_alpha, texture_has_alpha(s));
     return mode;
 }
 
-void use_program(void) {
-    glUseProgram(g_prog.program);
+void use_program(const gl_variant &v) {
+    select_program(v);
     glBindVertexArray(g_vao);
     glBindBuffer(GL_ARRAY_BUFFER, g_vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_ebo);
@@ -573,6 +654,10 @@ std::vector<uint8_t> wrap_triangles(uint32_t primitive_type, const uint8_t *vert
 
 // --- context -----------------------------------------------------------------------
 
+void host_gl_specialise(int on) {
+    g_specialise = on ? 1 : 0;
+}
+
 int hgl_on_thread(void) {
     return host_display().gl_ready && std::this_thread::get_id() == g_thread;
 }
@@ -595,7 +680,7 @@ int hgl_create_context(SDL_Window *window) {
     d.context = context;
     d.generation++;
     g_thread = std::this_thread::get_id();
-    if (!build_program()) {
+    if (!build_program(nullptr, &g_general)) {
         SDL_GL_DeleteContext(context);
         d.context = nullptr;
         d.window = nullptr;
@@ -631,7 +716,7 @@ void hgl_destroy_context(void) {
     if (!d.gl_ready) return;
     if (hgl_on_thread()) {
         hgl_collect_garbage();
-        glDeleteProgram(g_prog.program);
+        delete_programs();
         glDeleteVertexArrays(1, &g_vao);
         glDeleteBuffers(1, &g_vbo);
         glDeleteBuffers(1, &g_ebo);
@@ -839,7 +924,18 @@ int hgl_blit(host_surface *dest, const host_rect *dr, host_surface *src, const h
         if (!hgl_target_read(src)) return 0;
         force = 1;
     }
-    use_program();
+    gl_variant variant{3,
+                       0,
+                       1,
+                       texture_mode(src),
+                       0,
+                       key,
+                       HOST_D3DTBLEND_COPY,
+                       texture_has_alpha(src),
+                       0,
+                       0,
+                       HOST_D3DCMP_ALWAYS};
+    use_program(variant);
     if (force) ensure_raw(src, 1);
     texture_uniforms(src);
     glBindFramebuffer(GL_FRAMEBUFFER, dest->gl_fbo);
@@ -894,7 +990,20 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
     if (!hgl_target_prepare(t)) return HOST_DDERR_GENERIC;
     hgl_collect_garbage();
     const uint32_t *s = dev->states;
-    use_program();
+    host_surface *tex = host_texture_by_handle(s[HOST_D3DRS_TEXTUREHANDLE]);
+    uint32_t func = s[HOST_D3DRS_ALPHATESTENABLE] ? s[HOST_D3DRS_ALPHAFUNC] : HOST_D3DCMP_ALWAYS;
+    gl_variant variant{int(vertex_type),
+                       s[HOST_D3DRS_SHADEMODE] == HOST_D3DSHADE_FLAT ? 1 : 0,
+                       s[HOST_D3DRS_TEXTUREPERSPECTIVE] ? 1 : 0,
+                       tex ? texture_mode(tex) : 0,
+                       tex && s[HOST_D3DRS_TEXTUREMAG] == HOST_D3DFILTER_LINEAR ? 1 : 0,
+                       tex && s[HOST_D3DRS_COLORKEYENABLE] && tex->has_src_key ? 1 : 0,
+                       tex ? int(s[HOST_D3DRS_TEXTUREMAPBLEND]) : 0,
+                       tex ? texture_has_alpha(tex) : 0,
+                       s[HOST_D3DRS_SPECULARENABLE] ? 1 : 0,
+                       s[HOST_D3DRS_FOGENABLE] ? 1 : 0,
+                       int(func)};
+    use_program(variant);
     glBindFramebuffer(GL_FRAMEBUFFER, t->gl_fbo);
     glViewport(0, 0, t->width, t->height);
 
@@ -974,7 +1083,6 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
     glUniform1i(g_prog.flat, s[HOST_D3DRS_SHADEMODE] == HOST_D3DSHADE_FLAT ? 1 : 0);
     glUniform1i(g_prog.perspective, s[HOST_D3DRS_TEXTUREPERSPECTIVE] ? 1 : 0);
 
-    host_surface *tex = host_texture_by_handle(s[HOST_D3DRS_TEXTUREHANDLE]);
     if (tex) {
         texture_uniforms(tex);
         int linear = s[HOST_D3DRS_TEXTUREMAG] == HOST_D3DFILTER_LINEAR;
@@ -994,7 +1102,6 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
     float fog[4];
     color_of(s[HOST_D3DRS_FOGCOLOR], fog);
     glUniform3f(g_prog.fog_color, fog[0], fog[1], fog[2]);
-    uint32_t func = s[HOST_D3DRS_ALPHATESTENABLE] ? s[HOST_D3DRS_ALPHAFUNC] : HOST_D3DCMP_ALWAYS;
     glUniform1i(g_prog.alpha_func, int(func));
     uint32_t ref = s[HOST_D3DRS_ALPHAREF];
     glUniform1f(g_prog.alpha_ref, float(ref > 255 ? 255 : ref));
