@@ -61,7 +61,10 @@ int showcase_open(app_record *app) {
 void showcase_frame(app_record *app) {
     if (!app) return;
     showcase_open(app);
+    // The panel's primitives are the frame's own: they go back with the pool each frame,
+    // as a module's frame gives back its own.
     instance_pool_reset(app);
+    app_prim_batch_pool_reset(app);
     draw_list_clear(app);
     sort_list_clear(app);
     gfx_clear_viewport_all(app);

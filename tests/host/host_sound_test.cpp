@@ -1,12 +1,20 @@
 // The host mixer: gains, resampling, cursors, wrapping locks, duplicates, lost buffers,
-// and the MS-ADPCM conversion stream against the samples it was encoded from.
+// and the MS-ADPCM conversion stream, sample for sample against the media library's
+// own decoder on blocks from the library's encoder.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
 #include "audio_writer.h"
+#include "bytes/bytes.h"
 #include "host/host_sound.h"
 #include "host/host_time.h"
 
@@ -289,6 +297,264 @@ std::vector<int16_t> decode_all(const adpcm_fixture &f, uint32_t flags, uint32_t
     return out;
 }
 
+// --- blocks from the media library's encoder, decoded by the library itself ------------
+
+// MS-ADPCM made by the library's encoder: the wave format (18 bytes and the extra
+// bytes the encoder writes) and the blocks, one packet each.
+struct library_blocks {
+    std::vector<uint8_t> format;
+    std::vector<std::vector<uint8_t>> packets;
+    uint16_t align = 0;
+    uint32_t samples_per_block = 0;
+    const host_wave_format *wave() const {
+        return reinterpret_cast<const host_wave_format *>(format.data());
+    }
+    std::vector<uint8_t> joined() const {
+        std::vector<uint8_t> all;
+        for (const auto &p : packets)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    }
+};
+
+library_blocks library_encode(const std::vector<int16_t> &samples, uint16_t channels,
+                              int block_size) {
+    library_blocks out;
+    const AVCodec *encoder = avcodec_find_encoder(AV_CODEC_ID_ADPCM_MS);
+    if (!encoder) {
+        ADD_FAILURE() << "no MS-ADPCM encoder";
+        return out;
+    }
+    AVCodecContext *c = avcodec_alloc_context3(encoder);
+    c->sample_rate = 22050;
+    av_channel_layout_default(&c->ch_layout, channels);
+    c->sample_fmt = AV_SAMPLE_FMT_S16;
+    av_opt_set_int(c->priv_data, "block_size", block_size, 0);
+    if (avcodec_open2(c, encoder, nullptr) < 0) {
+        ADD_FAILURE() << "encoder does not open";
+        avcodec_free_context(&c);
+        return out;
+    }
+    out.align = uint16_t(c->block_align);
+    out.samples_per_block = uint32_t(c->frame_size);
+    byte_writer w(&out.format);
+    w.u16(HOST_WAVE_FORMAT_ADPCM);
+    w.u16(channels);
+    w.u32(22050);
+    w.u32(uint32_t(22050ull * out.align / out.samples_per_block));
+    w.u16(out.align);
+    w.u16(4);
+    w.u16(uint16_t(c->extradata_size));
+    w.bytes(c->extradata, size_t(c->extradata_size));
+    AVFrame *frame = av_frame_alloc();
+    AVPacket *packet = av_packet_alloc();
+    size_t frames = samples.size() / channels;
+    auto drain = [&] {
+        while (avcodec_receive_packet(c, packet) == 0) {
+            out.packets.emplace_back(packet->data, packet->data + packet->size);
+            av_packet_unref(packet);
+        }
+    };
+    for (size_t at = 0; at < frames; at += out.samples_per_block) {
+        frame->nb_samples = c->frame_size;
+        frame->format = c->sample_fmt;
+        av_channel_layout_copy(&frame->ch_layout, &c->ch_layout);
+        EXPECT_GE(av_frame_get_buffer(frame, 0), 0);
+        auto *dst = reinterpret_cast<int16_t *>(frame->data[0]);
+        for (size_t i = 0; i < size_t(c->frame_size) * channels; i++) {
+            size_t k = at * channels + i;
+            dst[i] = k < samples.size() ? samples[k] : 0;
+        }
+        EXPECT_EQ(avcodec_send_frame(c, frame), 0);
+        av_frame_unref(frame);
+        drain();
+    }
+    avcodec_send_frame(c, nullptr);
+    drain();
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&c);
+    return out;
+}
+
+// The library's own decode of each packet, interleaved.
+std::vector<int16_t> library_decode(const library_blocks &b,
+                                    const std::vector<std::vector<uint8_t>> &packets) {
+    std::vector<int16_t> out;
+    const AVCodec *decoder = avcodec_find_decoder(AV_CODEC_ID_ADPCM_MS);
+    AVCodecContext *c = avcodec_alloc_context3(decoder);
+    c->sample_rate = 22050;
+    av_channel_layout_default(&c->ch_layout, b.wave()->channels);
+    c->block_align = b.align;
+    EXPECT_EQ(avcodec_open2(c, decoder, nullptr), 0);
+    AVPacket *packet = av_packet_alloc();
+    AVFrame *frame = av_frame_alloc();
+    for (const auto &p : packets) {
+        std::vector<uint8_t> padded(p);
+        padded.resize(p.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        packet->data = padded.data();
+        packet->size = int(p.size());
+        EXPECT_EQ(avcodec_send_packet(c, packet), 0);
+        while (avcodec_receive_frame(c, frame) == 0) {
+            EXPECT_EQ(frame->format, AV_SAMPLE_FMT_S16);
+            auto *s = reinterpret_cast<const int16_t *>(frame->data[0]);
+            out.insert(out.end(), s, s + size_t(frame->nb_samples) * b.wave()->channels);
+            av_frame_unref(frame);
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&c);
+    return out;
+}
+
+struct conversion {
+    std::vector<int16_t> samples;
+    uint32_t src_used = 0;
+};
+
+// One conversion through the host stream of src_bytes of the blocks into room bytes.
+conversion host_convert(const host_wave_format *format, const std::vector<uint8_t> &blocks,
+                        uint32_t src_bytes, uint32_t flags, uint32_t room) {
+    conversion c;
+    host_wave_format pcm = pcm_format(format->channels, format->samples_per_sec, 16);
+    host_acm_stream s = nullptr;
+    EXPECT_EQ(host_acm_open(&s, format, &pcm, 0), HOST_MMSYSERR_NOERROR);
+    if (!s) return c;
+    c.samples.assign(room / 2 + 1, 0);
+    host_acm_header h = {};
+    h.size = sizeof h;
+    h.src = const_cast<uint8_t *>(blocks.data());
+    h.src_length = src_bytes;
+    h.dst = reinterpret_cast<uint8_t *>(c.samples.data());
+    h.dst_length = room;
+    EXPECT_EQ(host_acm_prepare(s, &h), HOST_MMSYSERR_NOERROR);
+    EXPECT_EQ(host_acm_convert(s, &h, flags), HOST_MMSYSERR_NOERROR);
+    EXPECT_EQ(host_acm_unprepare(s, &h), HOST_MMSYSERR_NOERROR);
+    EXPECT_EQ(host_acm_close(s), HOST_MMSYSERR_NOERROR);
+    c.samples.resize(h.dst_length_used / 2);
+    c.src_used = h.src_length_used;
+    return c;
+}
+
+// A tone, a sweep up to the clipping edge and seeded noise: every predictor and the
+// clamp get their turn. The second channel differs from the first.
+std::vector<int16_t> test_signal(size_t frames, uint16_t channels) {
+    std::vector<int16_t> s(frames * channels);
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < frames; i++) {
+        double t = double(i) / 22050.0;
+        double tone = 9000.0 * std::sin(2 * M_PI * 440.0 * t);
+        double sweep = 22000.0 * std::sin(2 * M_PI * (50.0 + 4000.0 * t) * t);
+        seed = seed * 214013u + 2531011u;
+        double noise = double(int32_t(seed >> 16 & 0x7FFF) - 16384) / 2.0;
+        double v = i < frames / 3 ? tone : i < 2 * frames / 3 ? sweep : noise + tone / 3;
+        for (uint16_t k = 0; k < channels; k++) {
+            double x = k == 0 ? v : -0.7 * v + 300.0;
+            s[i * channels + k] = int16_t(std::clamp(x, -32768.0, 32767.0));
+        }
+    }
+    return s;
+}
+
+TEST(HostAdpcm, DecodesTheLibraryEncodersBlocksExactlyAsTheLibraryDoes) {
+    struct {
+        uint16_t channels;
+        int block_size;
+    } cases[] = {{1, 512}, {2, 1024}, {1, 256}, {2, 2048}};
+    for (const auto &c : cases) {
+        library_blocks b = library_encode(test_signal(30000, c.channels), c.channels, c.block_size);
+        ASSERT_GT(b.packets.size(), 10u) << c.channels << " " << c.block_size;
+        for (const auto &p : b.packets)
+            ASSERT_EQ(p.size(), b.align);
+        std::vector<uint8_t> all = b.joined();
+        std::vector<int16_t> expected = library_decode(b, b.packets);
+        ASSERT_EQ(expected.size(), b.packets.size() * b.samples_per_block * c.channels);
+        conversion got =
+            host_convert(b.wave(), all, uint32_t(all.size()), 0, uint32_t(expected.size() * 2));
+        EXPECT_EQ(got.src_used, all.size());
+        ASSERT_EQ(got.samples.size(), expected.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < expected.size(); i++)
+            differ += got.samples[i] != expected[i];
+        EXPECT_EQ(differ, 0u) << c.channels << " channels, blocks of " << c.block_size;
+    }
+}
+
+// The library's encoder always takes the first predictor, whose coefficients divide
+// exactly; blocks from the tools' encoder use the others too, where a decoder that
+// rounds the prediction differently from the library's parts from it at once.
+TEST(HostAdpcm, BlocksOfOtherPredictorsDecodeAsTheLibraryDecodesThem) {
+    for (uint16_t channels : {1, 2}) {
+        uint16_t align = uint16_t(512 * channels);
+        std::vector<int16_t> signal = test_signal(30000, channels);
+        library_blocks b;
+        b.format = wave_format_adpcm(channels, 22050, align);
+        b.align = align;
+        b.samples_per_block = adpcm_samples_per_block(channels, align);
+        std::vector<uint8_t> all = adpcm_encode(signal.data(), 30000, channels, align);
+        int predictors = 0;
+        for (size_t at = 0; at < all.size(); at += align) {
+            b.packets.emplace_back(all.begin() + at, all.begin() + at + align);
+            predictors |= 1 << all[at];
+        }
+        EXPECT_NE(predictors & ~1, 0) << "predictors other than the first in use";
+        std::vector<int16_t> expected = library_decode(b, b.packets);
+        conversion got =
+            host_convert(b.wave(), all, uint32_t(all.size()), 0, uint32_t(expected.size() * 2));
+        ASSERT_EQ(got.samples.size(), expected.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < expected.size(); i++)
+            differ += got.samples[i] != expected[i];
+        EXPECT_EQ(differ, 0u) << channels << " channels";
+    }
+}
+
+TEST(HostAdpcm, PartialAndShortBlocksFollowTheBlockRules) {
+    for (uint16_t channels : {1, 2}) {
+        library_blocks b = library_encode(test_signal(6000, channels), channels, 512);
+        std::vector<uint8_t> all = b.joined();
+        uint32_t block_bytes = b.samples_per_block * channels * 2;
+        // A partial last block of odd length decodes as the library decodes that piece.
+        uint32_t part = 7 * channels + 13;
+        std::vector<std::vector<uint8_t>> cut = {b.packets[0], b.packets[1]};
+        cut.push_back(std::vector<uint8_t>(b.packets[2].begin(), b.packets[2].begin() + part));
+        std::vector<int16_t> expected = library_decode(b, cut);
+        conversion plain = host_convert(b.wave(), all, 2 * b.align + part, 0, 4 * block_bytes);
+        EXPECT_EQ(plain.src_used, 2u * b.align + part);
+        EXPECT_EQ(plain.samples, expected) << channels;
+        // With the block-align flag the piece stays for the next call.
+        conversion aligned = host_convert(b.wave(), all, 2 * b.align + part,
+                                          HOST_ACM_STREAMCONVERTF_BLOCKALIGN, 4 * block_bytes);
+        EXPECT_EQ(aligned.src_used, 2u * b.align);
+        EXPECT_EQ(aligned.samples.size(), 2u * block_bytes / 2);
+        // A piece shorter than a block header is taken but yields nothing.
+        conversion header =
+            host_convert(b.wave(), all, b.align + 7 * channels - 1, 0, 4 * block_bytes);
+        EXPECT_EQ(header.src_used, b.align + 7u * channels - 1);
+        EXPECT_EQ(header.samples.size(), block_bytes / 2u);
+        // A whole block goes only where all of its output fits.
+        conversion room = host_convert(b.wave(), all, 3 * b.align, 0, 2 * block_bytes + 100);
+        EXPECT_EQ(room.src_used, 2u * b.align);
+        EXPECT_EQ(room.samples.size(), 2u * block_bytes / 2);
+    }
+}
+
+TEST(HostAdpcm, ABlockWithAnUnknownPredictorIsSilenceOfItsLength) {
+    library_blocks b = library_encode(test_signal(4000, 1), 1, 512);
+    std::vector<int16_t> expected = library_decode(b, b.packets);
+    std::vector<uint8_t> all = b.joined();
+    all[b.align] = 7; // the second block's predictor
+    conversion got =
+        host_convert(b.wave(), all, uint32_t(all.size()), 0, uint32_t(expected.size() * 2));
+    ASSERT_EQ(got.samples.size(), expected.size());
+    uint32_t spb = b.samples_per_block;
+    for (size_t i = 0; i < expected.size(); i++) {
+        int16_t want = i >= spb && i < 2 * spb ? 0 : expected[i];
+        ASSERT_EQ(got.samples[i], want) << i;
+    }
+}
+
 TEST(HostAdpcm, DecodesWhatTheEncoderMadeWithinATolerance) {
     for (uint16_t channels : {1, 2}) {
         uint16_t align = uint16_t(512 * channels);
@@ -334,15 +600,6 @@ TEST(HostAdpcm, SizesCountWholeBlocks) {
     host_acm_close(s);
 }
 
-TEST(HostAdpcm, BlockAlignedConversionLeavesAPartialBlock) {
-    adpcm_fixture f = make_adpcm(1, 512, 3000);
-    uint32_t src = 512 * 2 + 7 + 10; // two blocks, a header and 20 nibbles
-    std::vector<int16_t> aligned = decode_all(f, HOST_ACM_STREAMCONVERTF_BLOCKALIGN, src);
-    EXPECT_EQ(aligned.size(), 2u * 1012);
-    std::vector<int16_t> plain = decode_all(f, 0, src);
-    EXPECT_EQ(plain.size(), 2u * 1012 + 22);
-}
-
 TEST(HostAdpcm, RefusesFormatsItCannotDecode) {
     adpcm_fixture f = make_adpcm(1, 512, 100);
     host_wave_format pcm = pcm_format(1, 22050, 16);
@@ -354,6 +611,15 @@ TEST(HostAdpcm, RefusesFormatsItCannotDecode) {
               HOST_ACMERR_NOTPOSSIBLE);
     host_wave_format stereo = pcm_format(2, 22050, 16);
     EXPECT_EQ(host_acm_open(&s, f.wave(), &stereo, 0), HOST_ACMERR_NOTPOSSIBLE);
+    // Coefficients other than the seven standard pairs, or fewer of them.
+    std::vector<uint8_t> coef = f.format;
+    coef[22] ^= 1;
+    EXPECT_EQ(host_acm_open(&s, reinterpret_cast<host_wave_format *>(coef.data()), &pcm, 0),
+              HOST_ACMERR_NOTPOSSIBLE);
+    std::vector<uint8_t> count = f.format;
+    count[20] = 6;
+    EXPECT_EQ(host_acm_open(&s, reinterpret_cast<host_wave_format *>(count.data()), &pcm, 0),
+              HOST_ACMERR_NOTPOSSIBLE);
     EXPECT_EQ(s, nullptr);
     // An unprepared header is not converted.
     ASSERT_EQ(host_acm_open(&s, f.wave(), &pcm, 0), HOST_MMSYSERR_NOERROR);

@@ -1,6 +1,8 @@
 // Lists, stacks and the object registry.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -211,11 +213,38 @@ TEST(List, NullListDoesNothing) {
     list_visit([](void *, void *) { return 1; }, nullptr, nullptr);
 }
 
+// Bytes the platform heap has handed out and not had back (0 where it does not say, as
+// under the sanitizer, whose leak check then covers the same ground).
+size_t heap_in_use() {
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+std::vector<void *> freed_items;
+
+void count_then_free(void *item) {
+    freed_items.push_back(item);
+    list_free_item(item);
+}
+
 TEST(List, FreeItemDestructorReleasesItems) {
-    list_record *list = list_create(list_free_item);
-    list_append(mem_malloc(8, "t", 1), list);
-    list_append(mem_strdup("x"), list);
-    list_destroy(list); // leaks would show under the sanitizer build
+    // Items large enough to stand out from whatever else the heap does meanwhile.
+    constexpr int32_t ITEM_BYTES = 1 << 20;
+    freed_items.clear();
+    size_t before = heap_in_use();
+    list_record *list = list_create(count_then_free);
+    void *a = mem_malloc(ITEM_BYTES, "t", 1);
+    void *b = mem_malloc(ITEM_BYTES, "t", 2);
+    ASSERT_TRUE(a && b);
+    list_append(a, list);
+    list_append(b, list);
+    size_t held = heap_in_use();
+    list_destroy(list);
+    size_t after = heap_in_use();
+    EXPECT_EQ(freed_items, (std::vector<void *>{b, a})); // last to first
+    if (held >= before + 2 * size_t(ITEM_BYTES)) {
+        EXPECT_LE(after + 2 * size_t(ITEM_BYTES), held);
+    }
 }
 
 TEST(Stack, OverflowAndUnderflowMessages) {

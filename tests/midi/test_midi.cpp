@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bytes/bytes.h"
 #include "host/host_file.h"
 #include "midi_writer.h"
 #include "support/capture.h"
@@ -28,18 +29,17 @@ std::ostream &operator<<(std::ostream &os, const ev &e) {
     return os << "{" << e.delta << ", 0x" << std::hex << e.word << std::dec << "}";
 }
 
-uint32_t rd32(const uint8_t *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 std::vector<ev> events_of(const midi_stream_buffer &b) {
     std::vector<ev> out;
-    for (int32_t at = 0; at + 12 <= b.used;) {
-        EXPECT_EQ(rd32(b.data + at + 4), 0u);
-        uint32_t word = rd32(b.data + at + 8);
-        out.push_back({rd32(b.data + at), word});
-        at += 12 + ((word & 0x80000000u) ? int32_t(word & 0xffffff) : 0);
+    byte_reader r(b.data, size_t(b.used));
+    while (r.has(12)) {
+        uint32_t delta = r.u32();
+        EXPECT_EQ(r.u32(), 0u);
+        uint32_t word = r.u32();
+        out.push_back({delta, word});
+        if (word & 0x80000000u) r.skip(word & 0xffffff);
     }
+    EXPECT_TRUE(r.ok());
     return out;
 }
 

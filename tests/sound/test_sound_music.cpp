@@ -5,6 +5,7 @@
 #include "graphics/dx_dbg.h"
 #include "mem/mem.h"
 #include "sound/dx_snd.h"
+#include "sound/midi1.h"
 #include "support/capture.h"
 
 namespace {
@@ -183,6 +184,33 @@ TEST_F(SoundMusic, AMusicWithoutALoopEndsAndStopsItsTimer) {
 }
 
 // --- the command entry point -----------------------------------------------------------
+
+// The MIDI module's play entries start the same streamed music; the silent MIDI device
+// is opened at start-up but gets no stream.
+TEST_F(SoundMusic, TheMidiPlayEntriesStartTheStreamedMusic) {
+    write_music({"one", "two"});
+    write_wav("one", pcm_music(100000));
+    write_wav("two", pcm_music(100000));
+    ASSERT_EQ(start(), 1);
+    ASSERT_EQ(midi_init("\\midi", nullptr), 1);
+    midi_play_music(1, 7, 9);
+    EXPECT_EQ(sound_music_playing(), 1);
+    EXPECT_EQ(g_sound.music_id, 1);
+    host_ds_buffer ring = g_sound.music_stream.buffer;
+    ASSERT_NE(ring, nullptr);
+    midi_play(1, 5); // the same music goes on
+    EXPECT_EQ(g_sound.music_stream.buffer, ring);
+    midi_play(2, 0);
+    EXPECT_EQ(g_sound.music_id, 2);
+    EXPECT_EQ(sound_music_playing(), 1);
+    midi_play_music(99, 0, 0); // no such music: nothing changes
+    EXPECT_EQ(g_sound.music_id, 2);
+    EXPECT_EQ(midi_is_playing(), 0);
+    EXPECT_EQ(g_midi.stream, nullptr);
+    midi_stop();
+    EXPECT_EQ(sound_music_playing(), 0);
+    midi_shutdown();
+}
 
 class SoundAccess : public SoundMusic {
   protected:

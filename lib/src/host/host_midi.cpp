@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "bytes/bytes.h"
+
 struct host_midi_stream_rec {
     host_midi_stream_proc proc = nullptr;
     uintptr_t instance = 0;
@@ -31,6 +33,9 @@ struct host_midi_stream_rec {
 
 namespace {
 
+// The one output device. It stays silent, with no synthesiser attached: the game plays
+// its music as streamed WAV and never queues a MIDI file, so the device only opens,
+// keeps its volume and gives buffers back at their times.
 std::mutex g_device_lock;
 int g_present = 1;
 uint16_t g_mid = 1;
@@ -45,29 +50,32 @@ bool device_ok(uint32_t device) {
     return g_present && (device == 0 || device == HOST_MIDI_MAPPER);
 }
 
-uint32_t rd32(const uint8_t *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 // The event at `header->offset`: consumes it and returns its delta in ticks; 0 when
 // the buffer is finished (then *done is set).
 uint32_t take_event(host_midi_stream_rec *s, host_midi_header *h, bool *done) {
     uint32_t used = h->bytes_recorded < h->buffer_length ? h->bytes_recorded : h->buffer_length;
-    if (h->offset + 12 > used) {
+    byte_reader events(h->data, used);
+    // An event is a delta, a stream id and the event word.
+    if (!events.seek(h->offset) || !events.has(12)) {
         *done = true;
         return 0;
     }
-    const uint8_t *p = h->data + h->offset;
-    uint32_t delta = rd32(p);
-    uint32_t word = rd32(p + 8);
-    uint32_t size = 12;
+    uint32_t delta = events.u32();
+    events.skip(4);
+    uint32_t word = events.u32();
     if (word & HOST_MEVT_LONG) {
-        size += ((word & 0x00ffffffu) + 3) & ~3u;
+        // The message bytes follow, padded to whole words; a message cut short ends
+        // the buffer.
+        uint32_t length = ((word & 0x00ffffffu) + 3) & ~3u;
+        if (!events.skip(length)) {
+            *done = true;
+            return 0;
+        }
     } else {
         if ((word >> 24) == 1) s->tempo = word & 0x00ffffffu;
         s->consumed.push_back(word);
     }
-    h->offset += size;
+    h->offset = uint32_t(events.pos);
     return delta;
 }
 

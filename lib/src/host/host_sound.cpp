@@ -1,5 +1,6 @@
 // Host sound: the software mixer behind the DirectSound-shaped buffers, the SDL audio
-// device it feeds, and the MS-ADPCM conversion streams.
+// device it feeds, and the MS-ADPCM conversion streams, decoded by the media library
+// block by block under our own size and block rules.
 #include "host/host_sound.h"
 
 #include <algorithm>
@@ -10,6 +11,13 @@
 #include <new>
 #include <vector>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
+}
+
+#include "bytes/bytes.h"
 #include "host/host_internal.h"
 
 namespace {
@@ -39,11 +47,15 @@ struct host_ds_buffer_rec {
     float left, right;
 };
 
+// A conversion stream: one decoder of its own, so that streams converted on the timer
+// thread and on the main thread never share state.
 struct host_acm_stream_rec {
     host_wave_format src;
-    int16_t coef[256][2];
-    uint32_t coef_count;
     uint32_t samples_per_block;
+    AVCodecContext *codec;
+    AVPacket *packet;
+    AVFrame *frame;
+    std::vector<uint8_t> scratch; // one padded block
 };
 
 namespace {
@@ -67,9 +79,10 @@ uint32_t rate_of(const host_ds_buffer_rec *b) {
     return b->frequency ? b->frequency : b->data->format.samples_per_sec;
 }
 
+// A sample of a frame that lies inside the buffer.
 int32_t sample_at(const uint8_t *p, int bits) {
     if (bits == 8) return (int32_t(p[0]) - 128) << 8;
-    return int16_t(uint16_t(p[0] | p[1] << 8));
+    return int16_t(le16(p));
 }
 
 // Mixes one buffer into the accumulator (stereo pairs) and moves its position.
@@ -437,77 +450,68 @@ void host_ds_buffer_lose(host_ds_buffer buffer) {
     buffer->playing = 0;
 }
 
-// --- MS-ADPCM ------------------------------------------------------------------------------
+// --- conversion streams: MS-ADPCM through the media decoder ----------------------------
 
 namespace {
 
-const int32_t adapt_table[16] = {230, 230, 230, 230, 307, 409, 512, 614,
-                                 768, 614, 512, 409, 307, 230, 230, 230};
-
-uint16_t get16(const uint8_t *p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-
-struct adpcm_channel {
-    int32_t coef1, coef2, delta, sample1, sample2;
-};
-
-int16_t adpcm_expand(int nibble, adpcm_channel *c) {
-    int32_t signed_nibble = nibble >= 8 ? nibble - 16 : nibble;
-    int32_t predicted = (c->sample1 * c->coef1 + c->sample2 * c->coef2) >> 8;
-    predicted += signed_nibble * c->delta;
-    predicted = std::clamp(predicted, int32_t(-32768), int32_t(32767));
-    c->sample2 = c->sample1;
-    c->sample1 = predicted;
-    c->delta = (adapt_table[nibble] * c->delta) >> 8;
-    if (c->delta < 16) c->delta = 16;
-    return int16_t(predicted);
-}
+// The seven coefficient pairs of MS-ADPCM. The decoder knows only these, so a format
+// that lists others is refused rather than decoded with the wrong predictors.
+const int16_t standard_coef[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
+                                     {240, 0}, {460, -208}, {392, -232}};
 
 uint32_t decoded_block_bytes(const host_acm_stream_rec *s) {
     return s->samples_per_block * s->src.channels * 2;
 }
 
-// Decodes one block of length bytes (a whole block, or a partial last one of at least
-// its header) into out; returns the frames written, at most max_frames.
-uint32_t decode_block(const host_acm_stream_rec *s, const uint8_t *block, uint32_t length,
-                      int16_t *out, uint32_t max_frames) {
+// Frames a block of length bytes holds: two in its header, then a nibble per sample.
+uint32_t block_frames(const host_acm_stream_rec *s, uint32_t length) {
     uint32_t ch = s->src.channels;
-    if (length < 7 * ch || max_frames == 0) return 0;
-    adpcm_channel c[2];
-    for (uint32_t k = 0; k < ch; k++) {
-        uint32_t predictor = block[k];
-        if (predictor >= s->coef_count) predictor = 0;
-        c[k].coef1 = s->coef[predictor][0];
-        c[k].coef2 = s->coef[predictor][1];
-        c[k].delta = int16_t(get16(block + ch + 2 * k));
-        c[k].sample1 = int16_t(get16(block + 3 * ch + 2 * k));
-        c[k].sample2 = int16_t(get16(block + 5 * ch + 2 * k));
-    }
-    uint32_t frames = 0;
+    if (length < 7 * ch) return 0;
+    return std::min(s->samples_per_block, (length - 7 * ch) * 2 / ch + 2);
+}
+
+// Decodes one block (a whole one, or a partial last one of at least its header) into
+// out as interleaved samples; returns the frames written, at most max_frames. A block
+// with a predictor beyond the seven, which the decoder would refuse, comes out as
+// silence of its length, so the blocks after it keep their place in time.
+uint32_t decode_block(host_acm_stream_rec *s, const uint8_t *block, uint32_t length, int16_t *out,
+                      uint32_t max_frames) {
+    uint32_t ch = s->src.channels;
+    uint32_t frames = std::min(block_frames(s, length), max_frames);
+    if (frames == 0) return 0;
+    memset(out, 0, size_t(frames) * ch * 2);
     for (uint32_t k = 0; k < ch; k++)
-        out[k] = int16_t(c[k].sample2);
-    frames++;
-    if (frames < max_frames) {
-        for (uint32_t k = 0; k < ch; k++)
-            out[ch + k] = int16_t(c[k].sample1);
-        frames++;
-    }
-    uint32_t limit = std::min(max_frames, s->samples_per_block);
-    uint32_t nibble_index = 0;
-    const uint8_t *p = block + 7 * ch;
-    const uint8_t *end = block + length;
-    while (frames < limit) {
-        for (uint32_t k = 0; k < ch; k++) {
-            uint32_t byte = nibble_index / 2;
-            if (p + byte >= end) return frames;
-            int nibble = nibble_index % 2 == 0 ? p[byte] >> 4 : p[byte] & 15;
-            nibble_index++;
-            out[frames * ch + k] = adpcm_expand(nibble, &c[k]);
+        if (block[k] >= 7) return frames;
+    // The decoder may read a little past the packet: it gets a padded copy.
+    memcpy(s->scratch.data(), block, length);
+    memset(s->scratch.data() + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    s->packet->data = s->scratch.data();
+    s->packet->size = int(length);
+    if (avcodec_send_packet(s->codec, s->packet) < 0) return frames;
+    uint32_t done = 0;
+    while (avcodec_receive_frame(s->codec, s->frame) == 0) {
+        uint32_t n = std::min(uint32_t(std::max(s->frame->nb_samples, 0)), frames - done);
+        int16_t *to = out + size_t(done) * ch;
+        if (s->frame->format == AV_SAMPLE_FMT_S16) {
+            memcpy(to, s->frame->data[0], size_t(n) * ch * 2);
+        } else if (s->frame->format == AV_SAMPLE_FMT_S16P) {
+            for (uint32_t k = 0; k < ch; k++) {
+                const int16_t *lane = reinterpret_cast<const int16_t *>(s->frame->data[k]);
+                for (uint32_t i = 0; i < n; i++)
+                    to[i * ch + k] = lane[i];
+            }
         }
-        frames++;
+        done += n;
+        av_frame_unref(s->frame);
     }
     return frames;
+}
+
+void stream_free(host_acm_stream_rec *s) {
+    avcodec_free_context(&s->codec);
+    av_packet_free(&s->packet);
+    av_frame_free(&s->frame);
+    delete s;
 }
 
 } // namespace
@@ -523,24 +527,52 @@ uint32_t host_acm_open(host_acm_stream *out, const host_wave_format *src,
     uint32_t ch = src->channels;
     if ((ch != 1 && ch != 2) || dst->channels != ch || dst->bits_per_sample != 16 ||
         dst->samples_per_sec != src->samples_per_sec || src->bits_per_sample != 4 ||
-        src->block_align <= 7 * ch || src->extra_size < 4)
+        src->block_align <= 7 * ch || src->samples_per_sec == 0)
         return HOST_ACMERR_NOTPOSSIBLE;
-    const uint8_t *extra = reinterpret_cast<const uint8_t *>(src) + sizeof(host_wave_format);
-    uint32_t samples_per_block = get16(extra);
-    uint32_t coef_count = get16(extra + 2);
+    // The extra bytes: samples per block, the coefficient count and the pairs.
+    byte_reader extra(reinterpret_cast<const uint8_t *>(src) + sizeof(host_wave_format),
+                      src->extra_size);
+    uint32_t samples_per_block = extra.u16();
+    uint32_t coef_count = extra.u16();
+    int standard = coef_count == 7;
+    for (uint32_t i = 0; i < 7 && standard; i++) {
+        int16_t c1 = extra.i16(), c2 = extra.i16();
+        standard = c1 == standard_coef[i][0] && c2 == standard_coef[i][1];
+    }
     // The block holds two header samples and two nibbles a byte per channel.
     uint32_t fits = (src->block_align - 7 * ch) * 2 / ch + 2;
-    if (samples_per_block < 2 || samples_per_block > fits || coef_count == 0 || coef_count > 256 ||
-        src->extra_size < 4 + 4 * coef_count)
+    if (!extra.ok() || !standard || samples_per_block < 2 || samples_per_block > fits)
         return HOST_ACMERR_NOTPOSSIBLE;
+    const AVCodec *decoder = avcodec_find_decoder(AV_CODEC_ID_ADPCM_MS);
+    if (!decoder) return HOST_ACMERR_NOTPOSSIBLE;
+    // The decoder's own warnings (a damaged block's runaway step) would go straight to
+    // stderr; a stream speaks only through its results.
+    av_log_set_level(AV_LOG_QUIET);
     host_acm_stream s = new (std::nothrow) host_acm_stream_rec{};
     if (!s) return HOST_MMSYSERR_NOMEM;
     s->src = *src;
     s->samples_per_block = samples_per_block;
-    s->coef_count = coef_count;
-    for (uint32_t i = 0; i < coef_count; i++) {
-        s->coef[i][0] = int16_t(get16(extra + 4 + 4 * i));
-        s->coef[i][1] = int16_t(get16(extra + 6 + 4 * i));
+    s->codec = avcodec_alloc_context3(decoder);
+    s->packet = av_packet_alloc();
+    s->frame = av_frame_alloc();
+    if (!s->codec || !s->packet || !s->frame) {
+        stream_free(s);
+        return HOST_MMSYSERR_NOMEM;
+    }
+    s->codec->sample_rate = int(src->samples_per_sec);
+    av_channel_layout_default(&s->codec->ch_layout, int(ch));
+    s->codec->block_align = src->block_align;
+    s->codec->bits_per_coded_sample = 4;
+    s->codec->thread_count = 1;
+    try {
+        s->scratch.assign(size_t(src->block_align) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    } catch (const std::bad_alloc &) {
+        stream_free(s);
+        return HOST_MMSYSERR_NOMEM;
+    }
+    if (avcodec_open2(s->codec, decoder, nullptr) < 0) {
+        stream_free(s);
+        return HOST_ACMERR_NOTPOSSIBLE;
     }
     *out = s;
     return HOST_MMSYSERR_NOERROR;
@@ -548,7 +580,7 @@ uint32_t host_acm_open(host_acm_stream *out, const host_wave_format *src,
 
 uint32_t host_acm_close(host_acm_stream stream) {
     if (!stream) return HOST_MMSYSERR_INVALHANDLE;
-    delete stream;
+    stream_free(stream);
     return HOST_MMSYSERR_NOERROR;
 }
 

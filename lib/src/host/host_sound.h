@@ -159,7 +159,8 @@ struct host_acm_header {
 };
 
 // The source format is followed by its extra bytes (samples per block, coefficient
-// count and pairs); the destination must be 16-bit PCM of the same rate and channels.
+// count and pairs: the seven standard pairs, the only ones the decoder knows); the
+// destination must be 16-bit PCM of the same rate and channels.
 uint32_t host_acm_open(host_acm_stream *out, const host_wave_format *src,
                        const host_wave_format *dst, uint32_t flags);
 uint32_t host_acm_close(host_acm_stream stream);
@@ -169,5 +170,6 @@ uint32_t host_acm_size(host_acm_stream stream, uint32_t input, uint32_t *output,
 uint32_t host_acm_prepare(host_acm_stream stream, host_acm_header *header);
 uint32_t host_acm_unprepare(host_acm_stream stream, host_acm_header *header);
 // Decodes whole blocks that fit the destination; without the block-align flag a last
-// partial block is decoded as far as it goes.
+// partial block is decoded as far as it goes (nothing when it is shorter than its
+// header). A block with a predictor beyond the seven decodes as silence.
 uint32_t host_acm_convert(host_acm_stream stream, host_acm_header *header, uint32_t flags);

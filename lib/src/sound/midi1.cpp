@@ -2,7 +2,9 @@
 // the standard MIDI file reader that fills the six stream buffers in time order.
 #include "sound/midi1.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -125,6 +127,14 @@ int midi_is_playing(void) {
     return g_midi.stream_state == 1;
 }
 
+void midi_play_music(int32_t music_id, int32_t unused1, int32_t unused2) {
+    sound_play_music(music_id);
+}
+
+void midi_play(int32_t music_id, int32_t unused) {
+    sound_play_music(music_id);
+}
+
 int midi_stream_open(void) {
     midi_stream_close();
     midi_log("opening midi device\n");
@@ -149,10 +159,6 @@ void midi_stream_close(void) {
 
 // --- SoundFont manager -----------------------------------------------------------------
 
-static uint32_t rd32(const uint8_t *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 static void sf_free_library(void) {
     if (g_midi.sf_library) host_free_library(g_midi.sf_library);
     g_midi.sf_library = nullptr;
@@ -167,10 +173,13 @@ static uint16_t sf_device_count(void) {
 
 // 1 with the device's flags and name (80 bytes) filled.
 static int sf_device_caps(uint16_t device, uint32_t *flags, char *name) {
-    uint8_t caps[102] = {102, 0, 0, 0};
+    uint8_t caps[102] = {};
+    byte_writer(caps, sizeof caps).u32(sizeof caps);
     if (!g_midi.sf_table->get_caps || g_midi.sf_table->get_caps(device, caps) != 0) return 0;
-    *flags = rd32(caps + 6);
-    memcpy(name, caps + 22, 80);
+    byte_reader record(caps, sizeof caps);
+    *flags = record.u32_at(6);
+    record.seek(22);
+    record.bytes(name, 80);
     name[79] = 0;
     return 1;
 }
@@ -449,17 +458,13 @@ int midi_use_file(const uint8_t *bytes, int32_t size) {
     return 1;
 }
 
-static const uint8_t *track_end(const midi_track *t) {
-    return t->start + t->length;
-}
-
 // The next byte of a track; an exhausted track ends.
 static int track_byte(midi_track *t, uint8_t *out) {
-    if (t->read >= track_end(t)) {
+    if (!t->bytes.has(1)) {
         t->ended = 1;
         return 0;
     }
-    *out = *t->read++;
+    *out = t->bytes.u8();
     return 1;
 }
 
@@ -474,14 +479,14 @@ static uint32_t track_varlen(midi_track *t) {
 }
 
 static void track_skip(midi_track *t, uint32_t count) {
-    uint32_t left = uint32_t(track_end(t) - t->read);
-    t->read += count < left ? count : left;
+    t->bytes.skip(count < t->bytes.left() ? count : t->bytes.left());
 }
 
-static uint32_t be(const uint8_t *p, int bytes) {
+// A big-endian value of the file's headers and tempo events.
+static uint32_t read_be(byte_reader &r, int bytes) {
     uint32_t v = 0;
     for (int i = 0; i < bytes; i++)
-        v = v << 8 | p[i];
+        v = v << 8 | r.u8();
     return v;
 }
 
@@ -497,6 +502,11 @@ static void pick_smallest(void) {
     }
 }
 
+static int has_id(byte_reader &r, const char *id) {
+    const uint8_t *p = r.span(4);
+    return p && memcmp(p, id, 4) == 0;
+}
+
 int midi_read_tracks(void) {
     g_midi.last_event_time = 0;
     g_midi.smallest_time = 0;
@@ -505,60 +515,51 @@ int midi_read_tracks(void) {
     g_midi.loop_start_found = 0;
     g_midi.loop_start = 0;
     g_midi.loop_end = 0;
-    memset(g_midi.tracks, 0, sizeof g_midi.tracks);
-    memset(g_midi.loop_tracks, 0, sizeof g_midi.loop_tracks);
+    for (int32_t i = 0; i < MIDI_TRACK_MAX; i++)
+        g_midi.tracks[i] = g_midi.loop_tracks[i] = midi_track{};
     g_midi.track_count = 0;
     g_midi.file_read = g_midi.file;
     if (!g_midi.file) return 0;
-    const uint8_t *end = g_midi.file + g_midi.file_size;
-    const uint8_t *p = g_midi.file;
-    if (end - p < 14 || memcmp(p, "MThd", 4) != 0) {
+    byte_reader file(g_midi.file, size_t(g_midi.file_size));
+    if (!file.has(14) || !has_id(file, "MThd")) {
         debug_print("midi file: no MThd header\n");
         return 0;
     }
-    uint32_t header_length = be(p + 4, 4);
-    g_midi.format = uint16_t(be(p + 8, 2));
-    uint16_t tracks = uint16_t(be(p + 10, 2));
-    g_midi.division = uint16_t(be(p + 12, 2));
-    uint32_t header_room = uint32_t(end - p - 8);
+    uint32_t header_length = read_be(file, 4);
+    size_t header_start = file.pos;
+    g_midi.format = uint16_t(read_be(file, 2));
+    uint16_t tracks = uint16_t(read_be(file, 2));
+    g_midi.division = uint16_t(read_be(file, 2));
     if (header_length < 6) header_length = 6;
-    p += 8 + (header_length < header_room ? header_length : header_room);
+    file.seek(header_start + (header_length < file.size - header_start ? header_length
+                                                                       : file.size - header_start));
     if (tracks > MIDI_TRACK_MAX) {
         debug_printf("midi file: %d tracks, only %d are played\n", tracks, MIDI_TRACK_MAX);
         tracks = MIDI_TRACK_MAX;
     }
     int32_t count = 0;
     for (; count < tracks; count++) {
-        if (end - p < 8 || memcmp(p, "MTrk", 4) != 0) break;
-        uint32_t length = be(p + 4, 4);
-        p += 8;
-        if (length > uint32_t(end - p)) length = uint32_t(end - p);
+        if (!file.has(8) || !has_id(file, "MTrk")) break;
+        uint32_t length = read_be(file, 4);
+        if (length > file.left()) length = uint32_t(file.left());
         midi_track *t = &g_midi.tracks[count];
-        t->length = int32_t(length);
-        t->start = p;
-        t->read = p;
+        t->bytes = byte_reader(file.span(length), length);
         t->index = count;
-        p += length;
         t->time = track_varlen(t);
     }
     g_midi.track_count = uint16_t(count);
-    g_midi.file_read = p;
+    g_midi.file_read = g_midi.file + file.pos;
     pick_smallest();
     return 1;
 }
 
-static void put32(uint8_t *p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
 static void write_event(midi_stream_buffer *b, uint32_t delta, uint32_t word) {
-    put32(b->data + b->used, delta);
-    put32(b->data + b->used + 4, 0);
-    put32(b->data + b->used + 8, word);
-    b->used += 12;
+    byte_writer w(b->data, MIDI_BUFFER_SIZE);
+    w.seek(size_t(b->used));
+    w.u32(delta);
+    w.u32(0);
+    w.u32(word);
+    if (w.ok()) b->used = int32_t(w.pos);
 }
 
 static void next_delta(midi_track *t) {
@@ -582,7 +583,7 @@ static int write_track_event(midi_stream_buffer *b) {
             next_delta(t);
             return 1;
         }
-        t->read--;
+        t->bytes.seek(t->bytes.pos - 1);
         status = t->running_status;
     }
     t->running_status = status;
@@ -601,17 +602,19 @@ static int write_track_event(midi_stream_buffer *b) {
             return 0;
         }
         write_event(b, t->time - g_midi.last_event_time, HOST_MEVT_LONG | padded);
-        uint8_t *out = b->data + b->used;
+        byte_writer out(b->data + b->used, padded);
         uint32_t n = 0;
-        out[n++] = 0xF0;
+        out.u8(0xF0);
+        n++;
         uint8_t c = 0;
         while (n < length + 1 && track_byte(t, &c)) {
-            out[n++] = c;
+            out.u8(c);
+            n++;
             if (c == 0xF7) break;
         }
         // Bytes after an early end marker are not part of the message.
         if (n < length + 1) track_skip(t, length + 1 - n);
-        memset(out + n, 0, padded - n);
+        out.skip(padded - n);
         b->used += int32_t(padded);
         g_midi.last_event_time = t->time;
         next_delta(t);
@@ -624,12 +627,11 @@ static int write_track_event(midi_stream_buffer *b) {
         uint32_t length = track_varlen(t);
         if (type == 6) {
             char text[80];
-            uint32_t n = length < 79 ? length : 79;
-            uint32_t left = uint32_t(track_end(t) - t->read);
-            if (n > left) n = left;
-            memcpy(text, t->read, n);
+            size_t n = length < 79 ? length : 79;
+            if (n > t->bytes.left()) n = t->bytes.left();
+            t->bytes.bytes(text, n);
             text[n] = 0;
-            track_skip(t, length);
+            track_skip(t, uint32_t(length - n));
             if (strncmp(text, "loopEnd", 7) == 0 && g_midi.loop_start_found) {
                 if (LOOP_END_BYTES > room) {
                     *t = before;
@@ -638,7 +640,8 @@ static int write_track_event(midi_stream_buffer *b) {
                 g_midi.loop_end = t->time;
                 uint32_t delta = g_midi.loop_end - g_midi.last_event_time;
                 g_midi.last_event_time = g_midi.loop_start;
-                memcpy(g_midi.tracks, g_midi.loop_tracks, sizeof g_midi.tracks);
+                std::copy(std::begin(g_midi.loop_tracks), std::end(g_midi.loop_tracks),
+                          g_midi.tracks);
                 for (uint32_t channel = 0; channel < 16; channel++)
                     write_event(b, channel == 0 ? delta : 0, 0x7BB0 | channel);
                 return 1;
@@ -647,7 +650,7 @@ static int write_track_event(midi_stream_buffer *b) {
                 g_midi.loop_start_found = 1;
                 g_midi.loop_start = t->time;
                 next_delta(t);
-                memcpy(g_midi.loop_tracks, g_midi.tracks, sizeof g_midi.loop_tracks);
+                std::copy(std::begin(g_midi.tracks), std::end(g_midi.tracks), g_midi.loop_tracks);
                 return 1;
             }
             next_delta(t);
@@ -657,13 +660,13 @@ static int write_track_event(midi_stream_buffer *b) {
             t->ended = 1;
             return 1;
         }
-        if (type == 0x51 && length >= 3 && track_end(t) - t->read >= 3) {
+        if (type == 0x51 && length >= 3 && t->bytes.left() >= 3) {
             if (12 > room) {
                 *t = before;
                 return 0;
             }
-            uint32_t tempo = be(t->read, 3);
-            track_skip(t, length);
+            uint32_t tempo = read_be(t->bytes, 3);
+            track_skip(t, length - 3);
             g_midi.base_tempo = tempo;
             write_event(b, t->time - g_midi.last_event_time, HOST_MEVT_TEMPO | tempo);
             g_midi.last_event_time = t->time;

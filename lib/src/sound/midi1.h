@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "bytes/bytes.h"
 #include "host/host_midi.h"
 #include "host/host_window.h"
 
@@ -16,9 +17,8 @@ constexpr int32_t MIDI_BUFFER_FULL = 960;
 constexpr int32_t MIDI_MUSIC_COUNT = 99;
 
 struct midi_track {
-    int32_t length;
-    const uint8_t *start;
-    const uint8_t *read;
+    // The track's bytes: its start, its length and the read position.
+    byte_reader bytes;
     uint32_t time;
     uint8_t running_status;
     int32_t ended;
@@ -101,6 +101,10 @@ int midi_read_file(int32_t music_id);
 int midi_fill_streams(void);
 void midi_set_folder(const char *folder);
 const char *midi_music_name(int32_t music_id);
+// The two play entries: both start the streamed music of that id, as music plays here;
+// the further arguments are not used.
+void midi_play_music(int32_t music_id, int32_t unused1, int32_t unused2);
+void midi_play(int32_t music_id, int32_t unused);
 
 // File reading and stream filling, usable on a file given directly.
 int midi_use_file(const uint8_t *bytes, int32_t size);
