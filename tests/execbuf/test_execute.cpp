@@ -56,16 +56,22 @@ TEST_F(Exec, RegisteredGroupDrawsItsTriangle) {
     start_ok();
     ASSERT_NE(app->d3d_device, nullptr);
     ASSERT_EQ(app->d3d_device2, nullptr);
+    // The start-up's state groups and camera groups hold buffers of their own.
+    const int start_up = host_exec_live_count();
+    EXPECT_EQ(start_up, 2 * 16 + 2);
     tri_model m(2);
     render_state s = plain_state(SOLID_NO_CULL, ids({RS_NO_CULL, RS_SHADING}));
     render_group *g = compiled_group(m, &s);
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(host_exec_live_count(), 1);
+    EXPECT_EQ(host_exec_live_count(), start_up + 1);
     render_group_register(g, app);
 
     draw_registered_groups(5, app);
     EXPECT_LE(distance565(pixel(1, 150, 150), rgb565(255, 0, 0)), 1);
     EXPECT_EQ(pixel(1, 400, 400), 0);
+    // The registered semi-transparent camera group runs last in pass 1: look at the
+    // states after the opaque pass alone, where this group runs after the camera's.
+    draw_registered_groups(0, app);
     EXPECT_EQ(device_state(HOST_D3DRS_FILLMODE), uint32_t(HOST_D3DFILL_SOLID));
     EXPECT_EQ(device_state(HOST_D3DRS_CULLMODE), uint32_t(HOST_D3DCULL_NONE));
     EXPECT_EQ(device_state(HOST_D3DRS_SHADEMODE), uint32_t(HOST_D3DSHADE_GOURAUD));
@@ -79,7 +85,7 @@ TEST_F(Exec, RegisteredGroupDrawsItsTriangle) {
     render_group_unregister(g, app);
     render_group_free(g);
     host_exec_collect();
-    EXPECT_EQ(host_exec_live_count(), 0);
+    EXPECT_EQ(host_exec_live_count(), start_up);
 }
 
 TEST_F(Exec, OpaquePassRunsBeforeTheSemiTransparentPass) {

@@ -62,7 +62,7 @@ driver_table *driver_table_build_d3d(app_record *app) {
     t->apply_blend_state = d3d_apply_blend_state;
     t->light_group = light_apply;
     t->draw_group = d3d_draw_group;
-    if (app && app->d3d2) t->draw_entry = d3d2_draw_entry;
+    t->draw_entry = app && app->d3d2 ? d3d2_draw_entry : d3d1_draw_entry;
     t->draw_object = d3d_draw_object;
     t->set_render_mode = d3d_set_render_mode;
     t->begin_scene = d3d_begin_scene;

@@ -10,6 +10,7 @@
 #include "graphics/dx_dbg.h"
 #include "graphics/dx_pal.h"
 #include "graphics/dx_rend5.h"
+#include "graphics/dx_rendx.h"
 #include "graphics/dx_stat.h"
 #include "graphics/dx_tex.h"
 #include "graphics/g_drv.h"
@@ -132,6 +133,7 @@ void render_group_free(render_group *group) {
     }
     release_table(group->group_count, group->d3d1_spare);
     release_table(group->group_count, group->d3d1_buffers);
+    d3d1_transform_free(&group->transform);
     mem_free(group, SRC, __LINE__);
 }
 
@@ -143,18 +145,44 @@ void render_group_unregister(render_group *group, app_record *app) {
     if (group && app && app->group_list) list_remove(group, app->group_list);
 }
 
+// The execute-buffer flavour keeps vertices in the buffers; every other back end in
+// vertex arrays.
+static host_exec_buffer *group_buffer(int index, const render_group *group, const app_record *app) {
+    if (app->d3d2 || !group->d3d1_buffers) return nullptr;
+    return static_cast<host_exec_buffer *>(group->d3d1_buffers[index]);
+}
+
 vertex_lock *render_group_lock_vertices(int index, render_group *group, app_record *app) {
-    if (!group || !group->locks || index < 0 || index >= group->group_count) return nullptr;
-    // Only the DrawPrimitive flavour keeps vertices the CPU can reach.
-    if (!app || !app->d3d2) return nullptr;
-    vertex_array *a = group->arrays ? group->arrays[index] : nullptr;
-    if (!a || !a->vertices) return nullptr;
+    if (!group || !group->locks || index < 0 || index >= group->group_count || !app) return nullptr;
     vertex_lock *lock = &group->locks[index];
-    lock->vertices = a->vertices;
+    if (app->d3d2 || !group->d3d1_buffers) {
+        vertex_array *a = group->arrays ? group->arrays[index] : nullptr;
+        if (!a || !a->vertices) return nullptr;
+        lock->vertices = a->vertices;
+        return lock;
+    }
+    // The vertices lie at the start of the vertex group's execute buffer.
+    host_exec_buffer *buffer = group_buffer(index, group, app);
+    if (!buffer) return nullptr;
+    host_d3d_execute_buffer_desc desc = {HOST_EXEC_DESC_SIZE, 0, 0, 0, nullptr};
+    if (!dx_check(host_exec_buffer_lock(buffer, &desc), SRC, __LINE__)) return nullptr;
+    if (!desc.data) {
+        // Nobody unlocks a lock that was not handed out: a buffer left locked would
+        // never execute again.
+        dx_check(host_exec_buffer_unlock(buffer), SRC, __LINE__);
+        return nullptr;
+    }
+    lock->vertices = desc.data;
     return lock;
 }
 
-void render_group_unlock_vertices(int index, render_group *group, app_record *app) {}
+void render_group_unlock_vertices(int index, render_group *group, app_record *app) {
+    if (!group || !app || index < 0 || index >= group->group_count) return;
+    host_exec_buffer *buffer = group_buffer(index, group, app);
+    if (!buffer) return;
+    dx_check(host_exec_buffer_unlock(buffer), SRC, __LINE__);
+    if (group->locks) group->locks[index].vertices = nullptr;
+}
 
 // ---- state groups and blend-mode states
 
@@ -245,9 +273,9 @@ void d3d_set_render_state(int id, int on, app_record *app) {
     if (!app) return;
     host_d3d_device *dev = app->d3d_device2;
     if (!dev) {
-        // The first interface has no single-state calls: the state's group is drawn.
+        // The first interface has no single-state calls: the state's group is executed.
         state_groups *r = app->state_groups;
-        if (r && id >= 0 && id < RS_COUNT) d3d_draw_group_now(on ? r->on[id] : r->off[id], app);
+        if (r && id >= 0 && id < RS_COUNT) d3d1_execute_states(on ? r->on[id] : r->off[id], app);
         return;
     }
     auto set = [dev](uint32_t state, uint32_t value) {

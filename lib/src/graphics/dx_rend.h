@@ -7,6 +7,7 @@
 
 #include "file/file.h"
 #include "host/host_display.h"
+#include "host/host_exec.h"
 
 struct app_record;
 struct blend_desc;
@@ -119,6 +120,9 @@ struct render_group {
     light_record *light_set;
     void **d3d1_spare;
     void **d3d1_buffers;
+    // Direct3D 1: the viewport's vertex transform of a lit vertex group whose model asks
+    // for transformable copies; the group owns the three arrays.
+    host_d3d_transform_data transform;
     vertex_array **arrays;
     host_d3d_tlvertex immediate[4];
     uint8_t *projected; // 20 bytes per model vertex, for per-triangle sorting

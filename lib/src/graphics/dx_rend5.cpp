@@ -14,6 +14,7 @@
 #include "graphics/dx_pal.h"
 #include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
+#include "graphics/dx_rendx.h"
 #include "graphics/dx_sfx.h"
 #include "graphics/dx_stat.h"
 #include "graphics/dx_tex.h"
@@ -638,9 +639,14 @@ void d3d2_draw_entry(draw_entry *entry, app_record *app) {
 
 void d3d_draw_group_now(render_group *group, app_record *app) {
     if (!group || !app) return;
-    // Execute buffers of the first device interface are not kept: only the second
-    // interface draws.
-    if (app->d3d2) d3d2_draw(group, app);
+    if (app->d3d2)
+        d3d2_draw(group, app);
+    else
+        d3d1_draw_group(group, app);
+}
+
+int d3d_scene_open(app_record *app) {
+    return in_scene(app) ? 1 : 0;
 }
 
 void d3d_draw_group(render_group *group, app_record *app) {

@@ -48,5 +48,7 @@ void d3d_draw_object(void *object, app_record *app);
 // Draws one vertex array of a render group with the group's clip word, timed into the
 // statistics.
 void d3d2_draw_array(vertex_array *array, const render_group *group, app_record *app);
-// Draws a render group whether or not a scene is open (the state groups use it).
+// Draws a render group on the flavour's device whether or not a scene is open.
 void d3d_draw_group_now(render_group *group, app_record *app);
+// 1 while slot 33 has a scene open on the flavour's device.
+int d3d_scene_open(app_record *app);

@@ -15,6 +15,7 @@
 #include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
 #include "graphics/dx_rend5.h"
+#include "graphics/dx_sfx.h"
 #include "graphics/dx_stat.h"
 #include "graphics/dx_tex.h"
 #include "graphics/dx_view.h"
@@ -357,6 +358,49 @@ struct quiet_outputs {
 };
 } // namespace
 
+// ---- the transform description
+
+// The model's word at offset 120, zero when a model is created, asks for copies of a lit
+// model's vertices that the viewport can transform.
+static bool wants_transform_copies(const polygon_data *model) {
+    return model && model->vertex_mode == 1 && model->zero_word != 0;
+}
+
+void d3d1_transform_free(host_d3d_transform_data *t) {
+    if (!t) return;
+    if (t->in) mem_free(t->in, SRC, __LINE__);
+    if (t->out) mem_free(t->out, SRC, __LINE__);
+    if (t->hout) mem_free(t->hout, SRC, __LINE__);
+    *t = {};
+}
+
+// The description of the vertices just written: they are copied into the input array;
+// the output and homogeneous arrays receive what the viewport makes of them. The render
+// group has one description: each compile replaces (and frees) the one before.
+static int transform_copies(const uint8_t *vertices, int32_t count, host_d3d_transform_data *t) {
+    d3d1_transform_free(t);
+    if (count <= 0) return 1;
+    size_t n = size_t(count);
+    void *in = mem_calloc(count, HOST_EXEC_VERTEX_SIZE, SRC, __LINE__);
+    void *out = mem_calloc(count, HOST_EXEC_VERTEX_SIZE, SRC, __LINE__);
+    void *hout = mem_calloc(count, int32_t(sizeof(host_d3d_hvertex)), SRC, __LINE__);
+    if (!in || !out || !hout) {
+        if (in) mem_free(in, SRC, __LINE__);
+        if (out) mem_free(out, SRC, __LINE__);
+        if (hout) mem_free(hout, SRC, __LINE__);
+        return 0;
+    }
+    memcpy(in, vertices, n * HOST_EXEC_VERTEX_SIZE);
+    t->size = HOST_D3DTRANSFORMDATA_SIZE;
+    t->in = in;
+    t->in_size = HOST_EXEC_VERTEX_SIZE;
+    t->out = out;
+    t->out_size = HOST_EXEC_VERTEX_SIZE;
+    t->hout = static_cast<host_d3d_hvertex *>(hout);
+    t->clip = HOST_D3DCLIP_ALL;
+    return 1;
+}
+
 static int compile(int index, exec_source &src, render_state *state, render_group *group,
                    quiet_outputs &q) {
     app_record *app = q.app;
@@ -412,6 +456,9 @@ static int compile(int index, exec_source &src, render_state *state, render_grou
     }
     if (written.light_states != sized.light_states) q.report("TOTAL LIGHT STATES ERROR \n");
     if (written.render_states != sized.render_states) q.report("TOTAL RENDER STATES ERROR \n");
+    if (wants_transform_copies(src.model) &&
+        !transform_copies(bytes, written.vertex_count, &group->transform))
+        return fail();
     debug_print("AFTER DATA COMPILE \n");
     if (state)
         state->handle_slot =
@@ -565,6 +612,160 @@ void d3d1_draw_registered(int pass, list_record *list, app_record *app) {
             }
         }
     }
+}
+
+// ---- drawing render groups on the first device
+
+// A world matrix given to the group's set through slot 18; the set must hold its own
+// matrix, since slot 18 adopts the matrix it is handed when the set has none.
+static void set_world(const float_matrix *world, matrix_set *m, app_record *app) {
+    if (world && m && m->world) gfx_set_matrix(0, const_cast<float_matrix *>(world), m, app);
+}
+
+static draw_entry *defer_entry(int i, render_group *g, render_state *s, app_record *app) {
+    draw_entry *e = draw_list_add(app->draw_list);
+    if (!e) return nullptr;
+    e->group_index = i;
+    e->group = g;
+    e->state = s;
+    return e;
+}
+
+// A deferred group keeps a copy of its world matrix and of its last vertex operation.
+static void defer_group(int i, render_group *g, render_state *s, app_record *app) {
+    draw_entry *e = defer_entry(i, g, s, app);
+    if (!e) return;
+    if (g->matrices && g->matrices->world) {
+        e->own_matrix = 1;
+        e->matrix = *g->matrices->world;
+    }
+    if (g->last_op) {
+        e->op = *g->last_op;
+        e->has_op = 1;
+    }
+}
+
+// A deferred matrix instance: its matrix by the head's mode (the instance outlives the
+// draw list, so mode 1 points at it).
+static void defer_instance(int i, render_group *g, render_state *s, draw_instance *inst,
+                           app_record *app) {
+    draw_entry *e = defer_entry(i, g, s, app);
+    if (!e) return;
+    switch (g->instances.matrix_mode) {
+    case 1:
+        e->has_second = 1;
+        e->second_matrix = &inst->matrix;
+        break;
+    case 2:
+        e->own_matrix = 1;
+        mat_mul(&inst->matrix, &app->scratch_matrix, &e->matrix);
+        mat_clear_col3(&e->matrix);
+        break;
+    default:
+        break;
+    }
+    if (g->last_op) {
+        e->op = *g->last_op;
+        e->has_op = 1;
+    }
+}
+
+// The instance's matrix by the head's mode, as the second device takes it.
+static float_matrix *instance_matrix(const render_group *g, draw_instance *inst,
+                                     float_matrix *scratch, app_record *app) {
+    switch (g->instances.matrix_mode) {
+    case 1:
+        return &inst->matrix;
+    case 2:
+        mat_mul(&inst->matrix, &app->scratch_matrix, scratch);
+        return scratch;
+    default:
+        return nullptr;
+    }
+}
+
+static void count_instances(const polygon_group *record, int times, frame_stats *stats) {
+    if (!stats || !record) return;
+    stats->groups += times;
+    stats->prims += record->polygon_count * times;
+    stats->vertices += record->vertex_count * times;
+}
+
+void d3d1_draw_group(render_group *g, app_record *app) {
+    if (!g || !app || !app->d3d_device || !app->d3d_viewport || !g->enabled) return;
+    matrix_set *m = g->matrices;
+    polygon_data *model = g->model;
+    frame_stats *stats = model ? app->stats : nullptr;
+    instance_head &head = g->instances;
+    const bool instanced = head.active != 0;
+    const bool current = instances_current(g);
+    for (int i = 0; i < g->group_count; i++) {
+        // The buffer holds the states: nothing is applied, nothing is sorted.
+        render_state *s = group_state(i, g);
+        polygon_group *record =
+            model && model->groups && i < model->group_count ? &model->groups[i] : nullptr;
+        bool deferred = false;
+        if (s) {
+            bool semi = (s->value & ((1u << RS_MODULATE) | (1u << RS_BLEND))) != 0;
+            if (app->render_pass == 0)
+                deferred = semi;
+            else if (app->render_pass != 1 && app->render_pass != 3)
+                continue;
+        }
+        if (!texture_ready(s)) return;
+        if (!instanced) {
+            if (stats) {
+                stats->groups += 1;
+                stats->prims += record ? record->polygon_count : model->polygon_count;
+                stats->vertices += record ? record->vertex_count : model->vertex_count;
+            }
+            if (deferred)
+                defer_group(i, g, s, app);
+            else
+                execute(g, i, app);
+            continue;
+        }
+        // Instances of an earlier frame are never drawn.
+        if (!current || !head.first) continue;
+        int type = head.first->type;
+        if (type != INSTANCE_MATRIX && type != INSTANCE_PRIM) continue;
+        count_instances(record, head.count, stats);
+        for (draw_instance *inst = head.first; inst; inst = inst->next) {
+            if (type == INSTANCE_MATRIX && deferred) {
+                defer_instance(i, g, s, inst, app);
+                continue;
+            }
+            // Each primitive is written into the same vertices, so none can wait for
+            // the draw list.
+            if (type == INSTANCE_PRIM) {
+                auto *prim = static_cast<prim_record *>(inst->data);
+                if (!prim) continue;
+                prim_batch_write_prim(0, s, prim);
+            }
+            float_matrix scratch;
+            set_world(instance_matrix(g, inst, &scratch, app), m, app);
+            execute(g, i, app);
+        }
+    }
+}
+
+void d3d1_draw_entry(draw_entry *entry, app_record *app) {
+    if (!entry || !app || !app->d3d_device || !app->d3d_viewport) return;
+    render_group *g = entry->group;
+    if (!g || !g->d3d1_buffers || entry->group_index < 0 || entry->group_index >= g->group_count)
+        return;
+    if (entry->own_matrix) set_world(&entry->matrix, g->matrices, app);
+    if (entry->has_second) set_world(entry->second_matrix, g->matrices, app);
+    if (!texture_ready(entry->state)) return;
+    execute(g, entry->group_index, app);
+}
+
+void d3d1_execute_states(render_group *group, app_record *app) {
+    if (!group || !app || !app->d3d_device || !app->d3d_viewport || !group->d3d1_buffers) return;
+    // Outside a scene the device executes nothing; the state waits for its next set.
+    if (!d3d_scene_open(app)) return;
+    for (int i = 0; i < group->group_count; i++)
+        execute(group, i, app);
 }
 
 static void set_transform(uint32_t kind, const float_matrix *m, app_record *app) {

@@ -268,8 +268,9 @@ render_group *gfx_create_render_group(matrix_set *set, render_state *states, pol
         }
         if (g->locks && model) fill_lock(&g->locks[i], record, s, model, setup->flags);
         if ((setup->flags & 0x8000000u) && s) s->shade_mode = 2;
-        if (model && t && t->group_build)
-            ok = t->group_build(i, set, s, record, model, g, app) != 0;
+        // Without a model too: the execute-buffer flavour compiles the states and matrix
+        // bindings of a state-only group; the vertex-array flavour builds nothing then.
+        if (t && t->group_build) ok = t->group_build(i, set, s, record, model, g, app) != 0;
     }
     if (ok && need_projected && model && model->vertex_count > 0) {
         g->projected =

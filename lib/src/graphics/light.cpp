@@ -472,9 +472,12 @@ struct group_lock {
     group_lock(int i, render_group *g) : index(i), group(g), app(app_get()) {
         lock = render_group_lock_vertices(i, g, app);
         vertices = lock ? static_cast<host_d3d_lvertex *>(lock->vertices) : nullptr;
-        // Unlit vertices hold normals where the colour words would be.
+        // Unlit vertices hold normals where the colour words would be (execute buffers
+        // have no vertex array to say so: their model's vertex mode does).
         const vertex_array *a = lock && g->arrays ? g->arrays[i] : nullptr;
         if (a && a->vertex_type == HOST_D3DVT_VERTEX) vertices = nullptr;
+        if (!a && g->model && g->model->vertex_mode != 1 && g->model->vertex_mode != 2)
+            vertices = nullptr;
         n = vertices ? lock->vertex_count : 0;
         if (a && a->vertex_count < n) n = a->vertex_count;
         if (n < 0) n = 0;

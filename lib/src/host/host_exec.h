@@ -85,6 +85,34 @@ struct host_d3d_execute_data {
 };
 static_assert(sizeof(host_d3d_execute_data) == 48, "execute data is 48 bytes");
 
+// A homogeneous vertex of a viewport's vertex transform: clip flags, then x, y, z.
+struct host_d3d_hvertex {
+    uint32_t flags;
+    float hx, hy, hz;
+};
+static_assert(sizeof(host_d3d_hvertex) == 16, "homogeneous vertices are 16 bytes");
+
+// The description of a viewport's vertex transform: input vertices and their stride,
+// transformed vertices and theirs, the homogeneous output, the clip planes to test and
+// what the test found. Its size word is 52 whatever sizeof says on 64-bit.
+struct host_d3d_transform_data {
+    uint32_t size;
+    void *in;
+    uint32_t in_size;
+    void *out;
+    uint32_t out_size;
+    host_d3d_hvertex *hout;
+    uint32_t clip;
+    uint32_t clip_intersection;
+    uint32_t clip_union;
+    host_d3d_rect extent;
+};
+
+enum : uint32_t {
+    HOST_D3DTRANSFORMDATA_SIZE = 52,
+    HOST_D3DCLIP_ALL = 63, // left, right, top, bottom, front and back
+};
+
 struct host_exec_buffer;
 
 // A buffer of desc->buffer_size bytes (flags must give the size) on the device; released
