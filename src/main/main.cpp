@@ -1,6 +1,7 @@
 // The game's entry, start-up and shutdown, and the small routines of its main source.
 #include "main/main.h"
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -11,6 +12,8 @@
 #include "graphics/dx_init.h"
 #include "graphics/dx_mat.h"
 #include "graphics/g_drv.h"
+#include "graphics/options.h"
+#include "host/host_file.h"
 #include "host/host_text.h"
 #include "input/pad.h"
 #include "main/hub.h"
@@ -25,6 +28,8 @@ static const char SRC[] = "src/main/main";
 
 // Memory tracking is off in normal runs.
 static const int32_t GAME_MEMORY_TRACKING = 0;
+// The pointer file of the display options, in the data root.
+static const char GAME_OPTION_POINTER_FILE[] = "APP.CFG";
 
 static const int32_t SOUND_EFFECT_43 = 43;
 
@@ -119,6 +124,12 @@ void game_entry(void) {
     app->callbacks.on_keys = hub_keys;
     app->callbacks.on_activate = hub_activate;
     app->callbacks.on_device_change = nullptr;
+    // A display option file named by APP.CFG in the data root may change the display
+    // options, the back end among them ("sw" as its tenth word draws in software).
+    if (FILE *pointer = host_fopen(GAME_OPTION_POINTER_FILE, "rb")) {
+        fclose(pointer);
+        gfx_options_parse(GAME_OPTION_POINTER_FILE, app);
+    }
     app_set(app);
 }
 

@@ -5,6 +5,8 @@
 // time-out's status, a crash as a signal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +112,50 @@ TEST_F(Game, TheFieldShowsTheSampleFigureAndPanel) {
             if (s.at(x, y) != 0) figure++;
     EXPECT_GT(figure, 500);
     EXPECT_EQ(s.at(5, 5), 0u);
+}
+
+// The same field frame with the software rasteriser chosen by the display option file:
+// it matches the Direct3D frame within 2 steps of 565 per channel on all but 3% of the
+// pixels. The exceptions: the figure's pose follows the wall clock, so the two runs show
+// it in slightly different poses (about 1,000 of its 5,000 pixels move), and the
+// rasteriser takes whole-pixel vertices where OpenGL samples pixel centres, so the
+// figure's slanted triangle edges differ by a pixel here and there.
+TEST_F(Game, TheSoftwareRasteriserShowsTheSameField) {
+    std::string hw = root + "/hw.ppm", sw = root + "/sw.ppm";
+    game_run a = run(40, "HARROWMERE_SNAPSHOT=" + hw + " HARROWMERE_SNAPSHOT_FRAME=30");
+    ASSERT_EQ(a.exit_code, 0) << a.output;
+    {
+        std::ofstream pointer(root + "/APP.CFG");
+        pointer << "sw.cfg\n";
+        std::ofstream options(root + "/sw.cfg");
+        options << "640 480 np hw nosys full nocaps alpha d3d2 sw\n";
+    }
+    game_run b = run(40, "HARROWMERE_SNAPSHOT=" + sw + " HARROWMERE_SNAPSHOT_FRAME=30");
+    ASSERT_EQ(b.exit_code, 0) << b.output;
+    snapshot d3d = read_snapshot(hw), soft = read_snapshot(sw);
+    ASSERT_EQ(soft.width, 640);
+    ASSERT_EQ(soft.height, 480);
+    ASSERT_EQ(d3d.width, 640);
+    // The panel is drawn exactly alike.
+    EXPECT_EQ(soft.at(18, 402), 0x203062u);
+    EXPECT_EQ(soft.at(320, 430), 0x101831u);
+    auto steps = [](uint32_t a, uint32_t b) {
+        auto q = [](uint32_t c, int shift, int max) {
+            return int(std::lround(double(c >> shift & 255) * max / 255.0));
+        };
+        int d = 0;
+        for (auto [shift, max] : {std::pair{16, 31}, std::pair{8, 63}, std::pair{0, 31}})
+            d = std::max(d, std::abs(q(a, shift, max) - q(b, shift, max)));
+        return d;
+    };
+    int differ = 0, figure = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) {
+            if (steps(d3d.at(x, y), soft.at(x, y)) > 2) differ++;
+            if (y >= 160 && y < 360 && x >= 220 && x < 420 && soft.at(x, y) != 0) figure++;
+        }
+    EXPECT_GT(figure, 500);
+    EXPECT_LE(differ, 640 * 480 * 3 / 100);
 }
 
 TEST_F(Game, AMissingArchiveEndsTheProgramCleanly) {

@@ -1,4 +1,4 @@
-// Blend-mode candidate choice over synthetic device capabilities, and rectangle copies.
+// Blend-mode candidate choice over synthetic device capabilities.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -101,31 +101,4 @@ TEST_F(BlendDesc, ModesWithoutListsAndMissingDevice) {
     app.hw_device_desc = nullptr;
     EXPECT_EQ(d3d_get_blend_desc(0, &app), nullptr);
     EXPECT_EQ(d3d_get_blend_desc(0, nullptr), nullptr);
-}
-
-TEST(PixCopyRect, OddWidthSixteenBitRowsDoNotShear) {
-    // Three 16-bit pixels per row (6 bytes) from a pitch of 8 into a packed buffer.
-    const int rows = 4, width = 3, pitch = 8, row_bytes = width * 2;
-    std::vector<uint8_t> src(pitch * rows);
-    for (size_t i = 0; i < src.size(); i++)
-        src[i] = uint8_t(i + 1);
-    std::vector<uint8_t> dest(row_bytes * rows + 4, 0xEE);
-    const void *end = pix_copy_rect(row_bytes, rows, pitch - row_bytes, 0, src.data(), dest.data());
-    EXPECT_EQ(end, src.data() + pitch * rows);
-    for (int r = 0; r < rows; r++)
-        EXPECT_EQ(memcmp(&dest[r * row_bytes], &src[r * pitch], row_bytes), 0) << r;
-    EXPECT_EQ(dest[row_bytes * rows], 0xEE);
-}
-
-TEST(PixCopyRect, DestinationSkipAndEmptyCopies) {
-    uint8_t src[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    uint8_t dest[16];
-    memset(dest, 0, sizeof dest);
-    // Two rows of 4 bytes, packed source, destination pitch 8.
-    EXPECT_EQ(pix_copy_rect(4, 2, 0, 4, src, dest), src + 8);
-    const uint8_t expect[16] = {1, 2, 3, 4, 0, 0, 0, 0, 5, 6, 7, 8, 0, 0, 0, 0};
-    EXPECT_EQ(memcmp(dest, expect, sizeof dest), 0);
-    EXPECT_EQ(pix_copy_rect(4, 0, 0, 0, src, dest), src);
-    EXPECT_EQ(pix_copy_rect(-4, 2, 0, 0, src, dest), src);
-    EXPECT_EQ(memcmp(dest, expect, sizeof dest), 0);
 }

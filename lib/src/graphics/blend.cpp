@@ -1,4 +1,4 @@
-// Blend-mode candidates, the device lookup of driver slot 22, and rectangle copies.
+// Blend-mode candidates and the device lookup of driver slot 22.
 #include "graphics/blend.h"
 
 #include <cstring>
@@ -59,19 +59,4 @@ blend_desc *d3d_get_blend_desc(int mode, app_record *app) {
         if ((c->src_cap & src_caps) && (c->dest_cap & dest_caps) && (kinds & kind_needed)) return c;
     }
     return nullptr;
-}
-
-// Rows are copied at their exact length: rounding the length down to whole words
-// would drop the last pixel of odd-width 16-bit rows and shear every row after.
-const void *pix_copy_rect(int32_t bytes_per_row, int32_t rows, int32_t src_skip, int32_t dest_skip,
-                          const void *src, void *dest) {
-    const auto *s = static_cast<const uint8_t *>(src);
-    auto *d = static_cast<uint8_t *>(dest);
-    if (bytes_per_row < 0 || !s || !d) return src;
-    for (int32_t row = 0; row < rows; row++) {
-        memcpy(d, s, size_t(bytes_per_row));
-        s += bytes_per_row + src_skip;
-        d += bytes_per_row + dest_skip;
-    }
-    return s;
 }
