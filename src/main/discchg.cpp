@@ -2,10 +2,10 @@
 // enter callback has nothing to act on.
 #include "main/discchg.h"
 
+#include "field/field.h"
 #include "host/host_text.h"
 #include "main/hub.h"
 #include "main/main.h"
-#include "main/standins.h"
 #include "menu/game_state.h"
 
 static int32_t g_typed_disc;

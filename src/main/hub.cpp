@@ -2,14 +2,20 @@
 // and the window-level key, mouse and activation handlers.
 #include "main/hub.h"
 
+#include "battle/battle.h"
+#include "field/field.h"
 #include "graphics/dx_dbg.h"
 #include "graphics/g_drv.h"
 #include "main/initpath.h"
 #include "main/main.h"
-#include "main/standins.h"
 #include "main/timer.h"
 #include "menu/game_state.h"
+#include "menu/menu.h"
 #include "menu/party.h"
+#include "movie/movie.h"
+#include "polygon/rsd.h"
+#include "sound/sound.h"
+#include "wm/wm.h"
 
 int16_t main_state;
 int32_t movie_ended;

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "battle/battle.h"
 #include "battle/init/init.h"
+#include "field/field.h"
 #include "file/lgp.h"
 #include "graphics/directx.h"
 #include "graphics/dx_dbg.h"
@@ -13,13 +15,18 @@
 #include "graphics/g_drv.h"
 #include "host/host_text.h"
 #include "input/pad.h"
+#include "main/com.h"
 #include "main/hub.h"
 #include "main/initpath.h"
-#include "main/standins.h"
 #include "main/timer.h"
 #include "mem/mem.h"
 #include "menu/game_state.h"
+#include "menu/menu.h"
 #include "menu/party.h"
+#include "movie/movie.h"
+#include "polygon/rsd.h"
+#include "sound/midi1.h"
+#include "sound/sound.h"
 
 static const char SRC[] = "src/main/main";
 

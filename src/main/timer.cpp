@@ -5,9 +5,10 @@
 
 #include <atomic>
 
+#include "battle/battle.h"
+#include "field/field.h"
 #include "host/host_time.h"
 #include "main/hub.h"
-#include "main/standins.h"
 #include "menu/game_state.h"
 
 static const uint32_t TIMER_PERIOD_MS = 17;
