@@ -34,8 +34,8 @@ void battle_module_exit(app_record *app) {
 void battle_module_frame(app_record *app) {
     showcase_frame(app);
     if (++g_module_frames < STANDIN_MODULE_FRAMES) return;
-    prev_module = 2;
-    main_state = 1;
+    prev_module = MAIN_STATE_BATTLE;
+    main_state = MAIN_STATE_FIELD;
     hub_install(app);
 }
 
@@ -46,7 +46,7 @@ void battle_entry_init(app_record *app) {
 
 void battle_entry_exit(app_record *app) {
     standin_trace("battle_entry_exit");
-    main_state = 2;
+    main_state = MAIN_STATE_BATTLE;
 }
 
 void battle_entry_main(app_record *app) {

@@ -30,7 +30,7 @@ int load_demo_save(void) {
     if (taken > 4) memcpy(game_state, slot + 4, taken - 4);
 
     wm_entry_word = gs_get_u32(GS_LOC_MODULE_WORD);
-    main_state = 1;
+    main_state = MAIN_STATE_FIELD;
     current_map_id = 458;
     field_request.prev_map = gs_get_u16(GS_LOC_MAP_ID);
     field_request.dest_x = 121;

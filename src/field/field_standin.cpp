@@ -97,7 +97,7 @@ void field_frame(void) {
 void field_module_init(app_record *app) {
     g_module_frames = 0;
     g_field_visits++;
-    if (prev_module == 5)
+    if (prev_module == MAIN_STATE_MENU)
         standin_trace("field_module_init keep");
     else
         standin_trace("field_module_init map %u", unsigned(current_map_id));
@@ -108,16 +108,16 @@ void field_module_main(app_record *app) {
     field_frame();
     if (!movie_is_stopped()) update_movie_camera();
     if (++g_module_frames < STANDIN_MODULE_FRAMES) return;
-    prev_module = 1;
+    prev_module = MAIN_STATE_FIELD;
     if (g_field_visits == 1) {
-        field_request.reason = 6;
-        main_state = 5;
+        field_request.reason = REASON_NAME_ENTRY;
+        main_state = MAIN_STATE_MENU;
     } else if (g_field_visits == 2) {
-        field_request.reason = 2;
+        field_request.reason = REASON_BATTLE;
         field_request.parameter = 1;
-        main_state = 23;
+        main_state = MAIN_STATE_BATTLE_ENTRY;
     } else {
-        main_state = 19;
+        main_state = MAIN_STATE_END_OF_PLAY;
     }
     standin_trace("field leaves for %d", main_state);
     hub_install(app);

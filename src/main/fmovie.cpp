@@ -7,6 +7,7 @@
 #include "field/field.h"
 #include "file/lgp.h"
 #include "graphics/dx_dbg.h"
+#include "main/hub.h"
 #include "main/initpath.h"
 #include "mem/mem.h"
 #include "menu/game_state.h"
@@ -165,7 +166,7 @@ int start_field_movie(void) {
 void close_field_movie(void) {
     free_track();
     movie_close();
-    prev_module = 13;
+    prev_module = MAIN_STATE_MENU_OPERATION;
     field_reset_counter();
 }
 
@@ -174,20 +175,20 @@ void update_field_movie(void) {
     if ((movie_has_ended() && !movie_is_stopped()) || reason == REASON_MOVIE_STOP) {
         close_field_movie();
         g_playing = 0;
-        field_request.status = 2;
+        field_request.status = REQUEST_DONE;
         return;
     }
-    if (reason == REASON_MOVIE_SET && field_request.status == 0) {
+    if (reason == REASON_MOVIE_SET && field_request.status == REQUEST_PENDING) {
         if (!movie_is_open()) open_field_movie(0, field_request.parameter);
-        field_request.status = 1;
+        field_request.status = REQUEST_AT_WORK;
     }
     if (g_playing == 1) {
         g_playing = 0;
-        field_request.status = 2;
+        field_request.status = REQUEST_DONE;
     }
-    if (reason == REASON_MOVIE_SET) field_request.status = 2;
+    if (reason == REASON_MOVIE_SET) field_request.status = REQUEST_DONE;
     if (reason == REASON_MOVIE_PLAY) {
-        field_request.status = 1;
+        field_request.status = REQUEST_AT_WORK;
         start_field_movie();
         g_playing = 1;
     }

@@ -43,9 +43,9 @@ void menu_module_exit(app_record *app) {
 void menu_module_main(app_record *app) {
     showcase_frame(app);
     if (++g_module_frames < STANDIN_MODULE_FRAMES) return;
-    prev_module = 5;
-    field_request.status = 2;
-    main_state = 1;
+    prev_module = MAIN_STATE_MENU;
+    field_request.status = REQUEST_DONE;
+    main_state = MAIN_STATE_FIELD;
     hub_install(app);
 }
 

@@ -661,7 +661,7 @@ prim_batch *prim_batch_create_grab(int kind, int blend_mode, int winding, grab_d
     if (!desc || !pool) return nullptr;
     render_setup setup;
     render_setup_init_mode(blend_mode, &setup);
-    setup.flags |= 4u;
+    setup.flags |= RSD_FLAG_TEX_SCREEN;
     if (winding) setup.batch_flags |= PRIM_FLAG_FORWARD;
     setup.instances = list;
     tex_data *data = grab_make_tex_data(desc, pool->app);

@@ -212,7 +212,7 @@ static void fill_lock(vertex_lock *lock, const polygon_group *record, const rend
             lock->uvs = model->uvs + record->first_uv;
     }
     // One record per vertex of the group (of the model without group records).
-    if (setup_flags & 0x2000000u) lock->colors = light_vertex_normals(record, model);
+    if (setup_flags & RSD_FLAG_LIT) lock->colors = light_vertex_normals(record, model);
 }
 
 render_group *gfx_create_render_group(matrix_set *set, render_state *states, polygon_data *model,
@@ -238,7 +238,7 @@ render_group *gfx_create_render_group(matrix_set *set, render_state *states, pol
     g->matrices = set;
 
     const int32_t n = g->group_count;
-    if ((setup->source_flags & 1) || (setup->flags & 0x2000000u)) {
+    if ((setup->source_flags & 1) || (setup->flags & RSD_FLAG_LIT)) {
         g->locks =
             static_cast<vertex_lock *>(mem_calloc(size_t(n), sizeof(vertex_lock), SRC, __LINE__));
         if (g->locks) g->light_set = setup->light_set;
@@ -260,14 +260,14 @@ render_group *gfx_create_render_group(matrix_set *set, render_state *states, pol
         if (s) {
             if (setup->blend_mode != 4) render_state_set_blend(1, setup->blend_mode, s);
             if ((s->value & 0x8000u) && !app->zbuffer_wanted) s->value &= ~0x8000u;
-            if (setup->flags & 0x10000000u) s->sort = 1;
-            if (setup->flags & 0x20000000u) {
+            if (setup->flags & RSD_FLAG_SORT) s->sort = 1;
+            if (setup->flags & RSD_FLAG_SORT_TRIANGLES) {
                 s->sort_triangles = 1;
                 need_projected = true;
             }
         }
         if (g->locks && model) fill_lock(&g->locks[i], record, s, model, setup->flags);
-        if ((setup->flags & 0x8000000u) && s) s->shade_mode = 2;
+        if ((setup->flags & RSD_FLAG_GOURAUD) && s) s->shade_mode = 2;
         if (model && t && t->group_build)
             ok = t->group_build(i, set, s, record, model, g, app) != 0;
     }

@@ -33,7 +33,7 @@ static const int SAVED_FOLDER_SIZE = 260;
 // --- engine-wide words -------------------------------------------------------------
 
 int32_t rsd_convert_mode = 1;
-uint32_t rsd_default_flags = 0x20;
+uint32_t rsd_default_flags = RSD_FLAG_KEEP_NEAR_BLACK;
 
 int32_t rsd_get_convert_mode(void) {
     return rsd_convert_mode;
