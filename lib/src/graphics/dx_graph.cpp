@@ -15,6 +15,7 @@
 #include "graphics/dx_stat.h"
 #include "graphics/dx_tex.h"
 #include "graphics/g_drv.h"
+#include "graphics/group_build.h"
 #include "graphics/instance.h"
 #include "mem/heap.h"
 #include "mem/mem.h"

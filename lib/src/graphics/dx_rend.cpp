@@ -13,6 +13,7 @@
 #include "graphics/dx_stat.h"
 #include "graphics/dx_tex.h"
 #include "graphics/g_drv.h"
+#include "graphics/group_build.h"
 #include "host/host_display.h"
 #include "list/list.h"
 #include "mem/mem.h"

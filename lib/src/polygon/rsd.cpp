@@ -14,6 +14,7 @@
 #include "graphics/dx_rend.h"
 #include "graphics/dx_tex.h"
 #include "graphics/g_drv.h"
+#include "graphics/group_build.h"
 #include "graphics/light.h"
 #include "mem/mem.h"
 #include "polygon/plytopd.h"
