@@ -2,10 +2,10 @@
 // enter callback has nothing to act on.
 #include "main/discchg.h"
 
+#include "field/field.h"
 #include "host/host_text.h"
 #include "main/hub.h"
 #include "main/main.h"
-#include "main/standins.h"
 #include "menu/game_state.h"
 
 static int32_t g_typed_disc;
@@ -17,8 +17,8 @@ void disc_change_enter(app_record *app) {
 }
 
 void disc_change_exit(app_record *app) {
-    prev_module = 12;
-    main_state = 1;
+    prev_module = MAIN_STATE_DISC_CHANGE;
+    main_state = MAIN_STATE_FIELD;
 }
 
 void disc_change_main(app_record *app) {

@@ -4,19 +4,18 @@
 
 #include <cstring>
 
+#include "field/field.h"
 #include "file/lgp.h"
 #include "graphics/dx_dbg.h"
+#include "main/hub.h"
 #include "main/initpath.h"
-#include "main/standins.h"
 #include "mem/mem.h"
 #include "menu/game_state.h"
+#include "movie/movie.h"
 
 static const char SRC[] = "src/main/fmovie";
 
 static const int MOVIECAM_SLOT = 14;
-static const uint8_t REASON_MOVIE_SETUP = 3;
-static const uint8_t REASON_MOVIE_PLAY = 4;
-static const uint8_t REASON_MOVIE_CLOSE = 20;
 static const int32_t CAMERA_WORDS = 10;
 
 static const char *const COMMON_MOVIES[20] = {
@@ -167,29 +166,29 @@ int start_field_movie(void) {
 void close_field_movie(void) {
     free_track();
     movie_close();
-    prev_module = 13;
+    prev_module = MAIN_STATE_MENU_OPERATION;
     field_reset_counter();
 }
 
 void update_field_movie(void) {
     uint8_t reason = field_request.reason;
-    if ((movie_has_ended() && !movie_is_stopped()) || reason == REASON_MOVIE_CLOSE) {
+    if ((movie_has_ended() && !movie_is_stopped()) || reason == REASON_MOVIE_STOP) {
         close_field_movie();
         g_playing = 0;
-        field_request.status = 2;
+        field_request.status = REQUEST_DONE;
         return;
     }
-    if (reason == REASON_MOVIE_SETUP && field_request.status == 0) {
+    if (reason == REASON_MOVIE_SET && field_request.status == REQUEST_PENDING) {
         if (!movie_is_open()) open_field_movie(0, field_request.parameter);
-        field_request.status = 1;
+        field_request.status = REQUEST_AT_WORK;
     }
     if (g_playing == 1) {
         g_playing = 0;
-        field_request.status = 2;
+        field_request.status = REQUEST_DONE;
     }
-    if (reason == REASON_MOVIE_SETUP) field_request.status = 2;
+    if (reason == REASON_MOVIE_SET) field_request.status = REQUEST_DONE;
     if (reason == REASON_MOVIE_PLAY) {
-        field_request.status = 1;
+        field_request.status = REQUEST_AT_WORK;
         start_field_movie();
         g_playing = 1;
     }

@@ -2,21 +2,24 @@
 // and the window-level key, mouse and activation handlers.
 #include "main/hub.h"
 
+#include "battle/battle.h"
+#include "field/field.h"
 #include "graphics/dx_dbg.h"
+#include "graphics/dx_rend.h"
 #include "graphics/g_drv.h"
 #include "main/initpath.h"
 #include "main/main.h"
-#include "main/standins.h"
 #include "main/timer.h"
 #include "menu/game_state.h"
+#include "menu/menu.h"
 #include "menu/party.h"
+#include "movie/movie.h"
+#include "polygon/rsd.h"
+#include "sound/sound.h"
+#include "wm/wm.h"
 
 int16_t main_state;
 int32_t movie_ended;
-
-// Field request reasons that end play from the hub's enter.
-static const uint8_t REASON_END_A = 5, REASON_END_B = 10, REASON_END_C = 26;
-static const uint8_t REASON_NO_MERGE = 25;
 
 static void install(app_proc enter, app_proc exit, app_proc frame, app_message_proc mouse,
                     app_message_proc keys, module_record *record, app_record *app) {
@@ -51,12 +54,14 @@ static void reload_changed_party(void) {
 }
 
 void hub_enter(app_record *app) {
+    // The reasons that end play.
     uint8_t reason = field_request.reason;
-    if (reason != REASON_END_A && reason != REASON_END_B && reason != REASON_END_C) return;
+    if (reason != REASON_QUIT && reason != REASON_WORLD_MAP_QUIT && reason != REASON_END_PLAY)
+        return;
     for (uint16_t &counter : field_encounter_counters)
         counter = 0;
     restore_saved_location();
-    main_state = 19;
+    main_state = MAIN_STATE_END_OF_PLAY;
 }
 
 void hub_exit(app_record *app) {}
@@ -71,25 +76,25 @@ void set_battle_request(void) {
 
 static void run_menu_operation(void) {
     switch (field_request.reason) {
-    case 15:
+    case REASON_GATHER_ORBS:
         menu_op15_gather_orbs();
         break;
-    case 16:
+    case REASON_RETURN_ORBS:
         menu_op16_return_orbs();
         break;
-    case 17:
+    case REASON_STRIP_CHARACTER:
         menu_op17_strip_character(field_request.parameter);
         break;
-    case 21:
+    case REASON_SCALE_HP:
         menu_op21_scale_hp();
         break;
-    case 22:
+    case REASON_CHECK_ORB_SET:
         menu_op22_check_orb_set(field_request.parameter);
         break;
-    case 23:
+    case REASON_ADD_ORB_SET:
         menu_op23_add_orb_set(field_request.parameter);
         break;
-    case 24:
+    case REASON_STORE_LEVELS:
         menu_op24_store_levels();
         break;
     default:
@@ -106,14 +111,14 @@ static void end_of_play(app_record *app) {
         return;
     }
     sound_stop_music();
-    main_state = 0;
+    main_state = MAIN_STATE_NONE;
     char path[GAME_PATH_SIZE + 16];
     if (game_path_join(path, sizeof path, get_movie_path(), "demo.avi")) {
         debug_printf("Opening movie: %s\n", path);
         movie_open(path, 0);
         AMStart();
     }
-    main_state = 24;
+    main_state = MAIN_STATE_CLOSING_MOVIE;
 }
 
 static void battle_entry(module_record *record, app_record *app) {
@@ -121,7 +126,7 @@ static void battle_entry(module_record *record, app_record *app) {
             battle_entry_keys, record, app);
     gs_set_battle_count(uint16_t(gs_battle_count() + 1));
     reload_changed_party();
-    if (prev_module == 1) {
+    if (prev_module == MAIN_STATE_FIELD) {
         if (!no_battle_setup) {
             if (field_request.battle_music_id != 0)
                 SoundAccessSection(20, int32_t(field_request.battle_music_id), 0, 0, 0, 0);
@@ -136,73 +141,73 @@ static void battle_entry(module_record *record, app_record *app) {
 
 static void run_state(module_record *record, app_record *app) {
     switch (main_state) {
-    case 1:
+    case MAIN_STATE_FIELD:
         clear_screen_black(app);
         rsd_set_convert_mode(0);
-        gfx_set_render_state(21, 1, app);
+        gfx_set_render_state(RS_TEXTURE_ADDRESS, 1, app);
         install(field_module_init, nullptr, field_module_main, field_module_mouse,
                 field_module_message, record, app);
         break;
-    case 2:
+    case MAIN_STATE_BATTLE:
         clear_screen_black(app);
         rsd_set_convert_mode(0);
         install(battle_module_init, battle_module_exit, battle_module_frame, nullptr, nullptr,
                 record, app);
         break;
-    case 5:
+    case MAIN_STATE_MENU:
         clear_screen_black(app);
         rsd_set_convert_mode(0);
         store_saved_location();
         reload_changed_party();
         install_menu(record, app);
         break;
-    case 13:
+    case MAIN_STATE_MENU_OPERATION:
         store_saved_location();
         run_menu_operation();
-        if (field_request.reason != REASON_NO_MERGE) merge_party_into_field_party();
-        field_request.status = 2;
-        prev_module = 13;
-        main_state = 1;
+        if (field_request.reason != REASON_RELOAD_RESUME) merge_party_into_field_party();
+        field_request.status = REQUEST_DONE;
+        prev_module = MAIN_STATE_MENU_OPERATION;
+        main_state = MAIN_STATE_FIELD;
         break;
-    case 16:
-        field_request.status = 2;
-        prev_module = 16;
-        main_state = 1;
+    case MAIN_STATE_FIELD_NO_OP:
+        field_request.status = REQUEST_DONE;
+        prev_module = MAIN_STATE_FIELD_NO_OP;
+        main_state = MAIN_STATE_FIELD;
         break;
-    case 17:
-    case 20:
+    case MAIN_STATE_RESULTS:
+    case MAIN_STATE_LOAD_SCREEN:
         rsd_set_convert_mode(0);
         install_menu(record, app);
         break;
-    case 19:
+    case MAIN_STATE_END_OF_PLAY:
         end_of_play(app);
         break;
-    case 21:
+    case MAIN_STATE_RESUME:
         rsd_set_convert_mode(0);
         if (movie_is_open()) movie_close();
         menu_defaults_init();
         restore_saved_location();
         party_rebuild_slot_tables();
-        prev_module = 0;
+        prev_module = MAIN_STATE_NONE;
         start_game_timer();
         break;
-    case 22:
+    case MAIN_STATE_NEW_GAME:
         rsd_set_convert_mode(0);
         menu_defaults_init();
         reset_new_game_state();
         set_new_game_location();
         restore_saved_location();
         party_rebuild_slot_tables();
-        prev_module = 0;
+        prev_module = MAIN_STATE_NONE;
         start_game_timer();
         break;
-    case 23:
+    case MAIN_STATE_BATTLE_ENTRY:
         battle_entry(record, app);
         break;
-    case 24:
+    case MAIN_STATE_CLOSING_MOVIE:
         if (movie_is_stopped()) {
             movie_ended = 1;
-            main_state = 19;
+            main_state = MAIN_STATE_END_OF_PLAY;
         }
         break;
     default:
@@ -259,7 +264,7 @@ void hub_keys(uint32_t message, host_wparam wparam, host_lparam lparam, app_reco
     case HOST_MSG_CHAR:
         // 'o' once sent a multimedia command whose parameters were never filled in; it
         // does nothing here.
-        if (wparam == 'q' && main->word[MAIN_CTRL_HELD]) main_state = 19;
+        if (wparam == 'q' && main->word[MAIN_CTRL_HELD]) main_state = MAIN_STATE_END_OF_PLAY;
         break;
     default:
         break;

@@ -5,24 +5,32 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "battle/battle.h"
 #include "battle/init/init.h"
+#include "field/field.h"
 #include "file/lgp.h"
 #include "graphics/directx.h"
 #include "graphics/dx_dbg.h"
 #include "graphics/dx_init.h"
 #include "graphics/dx_mat.h"
+#include "graphics/dx_rend.h"
 #include "graphics/g_drv.h"
 #include "graphics/options.h"
 #include "host/host_file.h"
 #include "host/host_text.h"
 #include "input/pad.h"
+#include "main/com.h"
 #include "main/hub.h"
 #include "main/initpath.h"
-#include "main/standins.h"
 #include "main/timer.h"
 #include "mem/mem.h"
 #include "menu/game_state.h"
+#include "menu/menu.h"
 #include "menu/party.h"
+#include "movie/movie.h"
+#include "polygon/rsd.h"
+#include "sound/midi1.h"
+#include "sound/sound.h"
 
 static const char SRC[] = "src/main/main";
 
@@ -150,7 +158,7 @@ static void start_play(void) {
     load_demo_save();
     party_rebuild_slot_tables();
     start_game_timer();
-    prev_module = 0;
+    prev_module = MAIN_STATE_NONE;
 }
 
 int game_init(app_record *app) {
@@ -161,7 +169,7 @@ int game_init(app_record *app) {
     if (GAME_MEMORY_TRACKING) mem_print_usage();
 
     g_main_record = create_main_record();
-    main_state = 1;
+    main_state = MAIN_STATE_FIELD;
 
     g_started = STARTED_DISPLAY;
     if (!dx_initialize(app)) {
@@ -182,7 +190,7 @@ int game_init(app_record *app) {
     g_started = STARTED_SOUND;
 
     if (!open_archives()) {
-        main_state = 19;
+        main_state = MAIN_STATE_END_OF_PLAY;
         return 0;
     }
     g_started = STARTED_ARCHIVES;
@@ -192,7 +200,7 @@ int game_init(app_record *app) {
     char field_folder[GAME_PATH_SIZE + 8];
     game_path_join(field_folder, sizeof field_folder, get_data_path(), "field/");
     field_global_init(app, field_folder, field_folder);
-    rsd_default_flags = 0x100000;
+    rsd_default_flags = RSD_FLAG_POSE_DRAW;
     movie_startup();
     uint32_t com_result = com_initialize();
     if (com_result != 0)

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "battle/battle.h"
 #include "battle/init/kernel_tables.h"
 #include "graphics/dx_dbg.h"
 #include "main/orbs.h"

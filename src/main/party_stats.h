@@ -6,8 +6,6 @@
 
 #include <cstdint>
 
-#include "main/standins.h"
-
 struct party_runtime_record;
 
 constexpr int32_t COMMAND_SCRATCH_COUNT = 16;
@@ -71,4 +69,3 @@ void member_work_begin(int32_t slot, party_runtime_record *record);
 // The command menu of the working state: fills the record's 16 command entries and the
 // command rows, and resets the support-entry count.
 void build_command_menu(void);
-

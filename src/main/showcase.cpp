@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "graphics/directx.h"
+#include "graphics/draw_list.h"
 #include "graphics/dx_graph.h"
 #include "graphics/dx_rend.h"
 #include "graphics/g_drv.h"

@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "battle/battle.h"
 #include "graphics/dx_dbg.h"
 #include "menu/game_state.h"
 
@@ -283,7 +284,6 @@ uint8_t text_expand_buffer[TEXT_EXPAND_SIZE];
 uint8_t text_compose_buffer[TEXT_COMPOSE_SIZE];
 int32_t text_digit_base;
 int32_t text_letter_base;
-
 
 void reset_text_sections(void) {
     text_area.fill = 0;

@@ -8,8 +8,6 @@
 
 #include <cstdint>
 
-#include "main/standins.h"
-
 constexpr uint8_t TEXT_END = 0xFF;
 constexpr uint8_t TEXT_BACKREF = 0xF9;
 constexpr uint8_t TEXT_INSERT_FIRST = 0xEA;

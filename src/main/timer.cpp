@@ -5,9 +5,10 @@
 
 #include <atomic>
 
+#include "battle/battle.h"
+#include "field/field.h"
 #include "host/host_time.h"
 #include "main/hub.h"
-#include "main/standins.h"
 #include "menu/game_state.h"
 
 static const uint32_t TIMER_PERIOD_MS = 17;
@@ -75,12 +76,12 @@ int game_timer_running(void) {
 void store_saved_location(void) {
     saved_location loc;
     gs_get_location(&loc);
-    if (main_state == 3) {
+    if (main_state == MAIN_STATE_WORLD_MAP) {
         loc.module_word = 2;
-        loc.resume_state = 3;
+        loc.resume_state = MAIN_STATE_WORLD_MAP;
     } else {
         loc.module_word = 0;
-        loc.resume_state = 1;
+        loc.resume_state = MAIN_STATE_FIELD;
     }
     loc.map_id = current_map_id;
     // The leader index is the field's; one outside the table keeps the stored position.
@@ -100,7 +101,7 @@ void restore_saved_location(void) {
     saved_location loc;
     gs_get_location(&loc);
     field_module_word = loc.module_word;
-    main_state = loc.resume_state != 0 ? loc.resume_state : 1;
+    main_state = loc.resume_state != 0 ? loc.resume_state : int16_t(MAIN_STATE_FIELD);
     current_map_id = loc.map_id;
     field_map_id_copy = loc.map_id;
     field_request.dest_x = loc.x;

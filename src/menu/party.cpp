@@ -8,6 +8,7 @@
 #include "main/orbs.h"
 #include "main/party_stats.h"
 #include "menu/game_state.h"
+#include "menu/menu.h"
 
 party_runtime_record party_runtime[3];
 uint8_t orb_added_log[ORB_ADDED_LOG_SIZE];

@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "main/standins.h"
-
 struct party_support_entry {
     uint8_t mode;
     uint8_t target;
@@ -142,4 +140,3 @@ void party_rebuild_slot_tables(void);
 // Reset for a new or loaded game: slot tables, party statistics, option bytes and the
 // button map.
 void menu_defaults_init(void);
-

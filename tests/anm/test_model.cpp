@@ -7,6 +7,7 @@
 #include "anm/anm_fixture.h"
 #include "file/file_fixture.h"
 #include "graphics/cycles.h"
+#include "graphics/group_flags.h"
 #include "hrc_writer.h"
 #include "model_list_writer.h"
 #include "graphics/g_drv.h"

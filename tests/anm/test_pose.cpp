@@ -60,7 +60,7 @@ class pose_test : public anm_app_test {
         render_setup setup;
         render_setup_init(&setup);
         setup.load_models = 0;
-        setup.flags = SKELETON_POSITIONS | SKELETON_MATRICES;
+        setup.flags = RSD_FLAG_POSE_POSITIONS | RSD_FLAG_POSE_MATRICES;
         skeleton_load_models(nullptr, s, &setup, app);
         const uint8_t order[4] = {0, 1, 2, 0};
         a = anim_create(2, 2, order);
@@ -79,7 +79,7 @@ class pose_test : public anm_app_test {
     }
     // The posed root, saved by the skeleton.
     float_matrix posed_root() {
-        s->flags |= SKELETON_SAVE_POSED_ROOT;
+        s->flags |= RSD_FLAG_SAVE_POSED_ROOT;
         EXPECT_EQ(anm_pose(0, a, &t, s, app), 1);
         return s->saved_posed_root;
     }
@@ -174,7 +174,7 @@ TEST_F(pose_test, WorldOutputKeepsAnAffineLastColumn) {
     EXPECT_FLOAT_EQ(matrices[1].m[3][0], 10.0f);
     // Without the matrix flag the outputs stay untouched.
     matrices[1].m[3][0] = 99.0f;
-    s->flags &= ~SKELETON_MATRICES;
+    s->flags &= ~RSD_FLAG_POSE_MATRICES;
     ASSERT_EQ(anm_pose(0, a, &t, s, app), 1);
     EXPECT_EQ(matrices[1].m[3][0], 99.0f);
 }
@@ -263,7 +263,7 @@ TEST_F(pose_test, ModelsGetTheirMatrixAreLitAndDrawn) {
     EXPECT_TRUE(log().drawn.empty());
     EXPECT_TRUE(log().lit.empty());
 
-    s->flags |= SKELETON_DRAW | SKELETON_LIGHT;
+    s->flags |= RSD_FLAG_POSE_DRAW | RSD_FLAG_LIT;
     ASSERT_EQ(anm_pose(0, a, &t, s, app), 1);
     EXPECT_EQ(log().drawn.size(), 1u);
     EXPECT_EQ(log().lit.size(), 1u);

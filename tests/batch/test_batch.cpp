@@ -725,7 +725,7 @@ TEST_F(Batch, SpriteSheetCells) {
     prim_batch_destroy(b);
 
     // Immediate sheets keep one quad of their own and take no instances.
-    setup.flags = SHEET_IMMEDIATE;
+    setup.flags = RSD_FLAG_SPRITE_IMMEDIATE;
     prim_batch *im = prim_batch_create_sheet(8, 8, 8, 8, 1, 0.0f, 1, &setup, nullptr, pool);
     ASSERT_NE(im, nullptr);
     EXPECT_EQ(im->immediate, 1);

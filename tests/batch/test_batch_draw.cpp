@@ -179,7 +179,7 @@ TEST_F(BatchDraw, ImmediateSheetCellDrawsAtOnce) {
     render_setup setup;
     render_setup_init(&setup);
     setup.texture_data = d;
-    setup.flags = SHEET_IMMEDIATE;
+    setup.flags = RSD_FLAG_SPRITE_IMMEDIATE;
     prim_batch *b = prim_batch_create_sheet(32, 32, 2, 2, 4, 0.5f, 1, &setup, nullptr, pool);
     ASSERT_NE(b, nullptr);
     begin_frame();

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "display/display_fixture.h"
+#include "graphics/draw_list.h"
+#include "graphics/group_build.h"
 #include "polygon/polygon.h"
 #include "graphics/driver.h"
 #include "graphics/dx_mat.h"

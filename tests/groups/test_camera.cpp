@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/display_fixture.h"
+#include "graphics/group_build.h"
 #include "polygon/polygon.h"
 #include "graphics/blend.h"
 #include "graphics/driver.h"

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "display/display_fixture.h"
+#include "graphics/group_build.h"
+#include "graphics/group_flags.h"
 #include "polygon/polygon.h"
 #include "graphics/driver.h"
 #include "graphics/dx_rend.h"

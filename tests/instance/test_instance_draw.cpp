@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/display_fixture.h"
+#include "graphics/draw_list.h"
 #include "graphics/driver.h"
 #include "graphics/dx_graph.h"
 #include "graphics/dx_mat.h"
@@ -15,6 +16,7 @@
 #include "graphics/dx_sfx.h"
 #include "graphics/dx_stat.h"
 #include "graphics/g_drv.h"
+#include "graphics/group_build.h"
 #include "graphics/instance.h"
 #include "graphics/sort_list.h"
 #include "graphics/vertex_op.h"

@@ -11,15 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle.h"
 #include "battle/init/init.h"
 #include "battle/init/kernel_tables.h"
 #include "gzip_writer.h"
 #include "host/host_file.h"
 #include "kernel_writer.h"
 #include "main/initpath.h"
-#include "main/standins.h"
 #include "main/text.h"
 #include "menu/game_state.h"
+#include "menu/menu.h"
 #include "support/capture.h"
 #include "tool_file.h"
 

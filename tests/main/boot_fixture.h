@@ -16,7 +16,7 @@
 #include "graphics/directx.h"
 #include "host/host_display.h"
 #include "host/host_file.h"
-#include "main/standins.h"
+#include "main/standin_trace.h"
 #include "movie/movie.h"
 
 inline std::vector<std::string> &boot_trace() {

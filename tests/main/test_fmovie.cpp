@@ -9,6 +9,7 @@
 #include "graphics/directx.h"
 #include "avi_writer.h"
 #include "lgp_writer.h"
+#include "field/field.h"
 #include "main/discchg.h"
 #include "main/fmovie.h"
 #include "main/hub.h"

@@ -6,14 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle.h"
+#include "field/field.h"
 #include "graphics/directx.h"
 #include "main/hub.h"
 #include "main/initpath.h"
 #include "main/main.h"
-#include "main/standins.h"
 #include "main/timer.h"
 #include "menu/game_state.h"
+#include "menu/menu.h"
+#include "polygon/rsd.h"
 #include "support/capture.h"
+#include "wm/wm.h"
 #include "boot_fixture.h"
 
 namespace {

@@ -7,17 +7,20 @@
 #include <cstdio>
 #include <string>
 
+#include "battle/battle.h"
 #include "battle/init/kernel_tables.h"
+#include "field/field.h"
 #include "graphics/directx.h"
 #include "input/pad.h"
 #include "main/hub.h"
 #include "main/initpath.h"
 #include "main/main.h"
-#include "main/standins.h"
-#include "main/timer.h"
 #include "main/orbs.h"
+#include "main/timer.h"
 #include "menu/game_state.h"
+#include "menu/menu.h"
 #include "menu/party.h"
+#include "polygon/rsd.h"
 #include "sound/sound_internal.h"
 #include "support/capture.h"
 #include "boot_fixture.h"

@@ -2,9 +2,10 @@
 // and the saved location.
 #include <gtest/gtest.h>
 
+#include "battle/battle.h"
+#include "field/field.h"
 #include "host/host_time.h"
 #include "main/hub.h"
-#include "main/standins.h"
 #include "main/timer.h"
 #include "menu/game_state.h"
 

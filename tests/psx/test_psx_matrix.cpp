@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "graphics/dx_mat.h"
-#include "main/standins.h"
 #include "psx/psx_fixture.h"
 #include "stack/stack.h"
 #include "support/capture.h"

@@ -13,6 +13,7 @@
 #include "graphics/dx_rend5.h"
 #include "graphics/dx_stat.h"
 #include "graphics/g_drv.h"
+#include "graphics/group_build.h"
 #include "graphics/sort_list.h"
 #include "polygon/polygon.h"
 #include "support/triangle_model.h"

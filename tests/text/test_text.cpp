@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/battle.h"
 #include "support/process.h"
 #include "kernel_writer.h"
 #include "main/text.h"

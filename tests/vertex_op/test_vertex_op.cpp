@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "display/display_fixture.h"
+#include "graphics/draw_list.h"
 #include "graphics/dx_mat.h"
 #include "graphics/dx_mesh.h"
 #include "graphics/dx_pal.h"
 #include "graphics/dx_sfx.h"
 #include "graphics/dx_tex.h"
 #include "graphics/g_drv.h"
+#include "graphics/group_build.h"
 #include "graphics/vertex_op.h"
 #include "light/lit_group.h"
 #include "polygon/polygon.h"

@@ -15,6 +15,7 @@
 #include "graphics/dx_stat.h"
 #include "graphics/dx_tex.h"
 #include "graphics/g_drv.h"
+#include "graphics/group_build.h"
 #include "graphics/instance.h"
 #include "mem/heap.h"
 #include "mem/mem.h"
@@ -661,7 +662,7 @@ prim_batch *prim_batch_create_grab(int kind, int blend_mode, int winding, grab_d
     if (!desc || !pool) return nullptr;
     render_setup setup;
     render_setup_init_mode(blend_mode, &setup);
-    setup.flags |= 4u;
+    setup.flags |= RSD_FLAG_TEX_SCREEN;
     if (winding) setup.batch_flags |= PRIM_FLAG_FORWARD;
     setup.instances = list;
     tex_data *data = grab_make_tex_data(desc, pool->app);

@@ -11,6 +11,7 @@
 #include "graphics/dx_rend.h"
 #include "graphics/dx_stat.h"
 #include "graphics/g_drv.h"
+#include "graphics/group_build.h"
 #include "host/host_display.h"
 #include "mem/mem.h"
 

@@ -14,6 +14,7 @@
 #include "graphics/dx_stat.h"
 #include "graphics/dx_tex.h"
 #include "graphics/g_drv.h"
+#include "graphics/group_build.h"
 #include "host/host_display.h"
 #include "list/list.h"
 #include "mem/mem.h"
@@ -411,7 +412,7 @@ render_state *render_state_create_tex(int tag, int shading, const char *path, re
         data = slot.data;
         loaded = true;
     }
-    if (setup->flags & 0x20u) data->keep_near_black = 1;
+    if (setup->flags & RSD_FLAG_KEEP_NEAR_BLACK) data->keep_near_black = 1;
     data->palette_row = setup->palette_row;
     render_state *s = render_state_create();
     if (!s) {

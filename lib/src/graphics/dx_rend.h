@@ -144,6 +144,28 @@ struct state_groups {
     render_state *gouraud_state;
 };
 
+// Bits of a render_setup's flags (and of rsd_default_flags). A skeleton keeps the flags
+// of its set-up, so posing reads the skeleton bits from there. Bits not named here are
+// carried unchanged.
+enum : uint32_t {
+    RSD_FLAG_TEX_PALETTISED = 0x1,        // texture format choice: try palettised formats
+    RSD_FLAG_TEX_DIRECT = 0x2,            // try direct-colour formats
+    RSD_FLAG_TEX_SCREEN = 0x4,            // try screen-like formats
+    RSD_FLAG_KEEP_TRANSPARENT = 0x10,     // TIMs keep transparent entries where they are
+    RSD_FLAG_KEEP_NEAR_BLACK = 0x20,      // the textures made keep near-black colours
+    RSD_FLAG_NAME_AS_IS = 0x200,          // texture names are the texture data file names
+    RSD_FLAG_SAVE_ROOT = 0x400,           // a posed skeleton saves its root matrix
+    RSD_FLAG_SAVE_POSED_ROOT = 0x800,     // and its posed root matrix
+    RSD_FLAG_POSE_POSITIONS = 0x2000,     // posing writes the root and bone positions
+    RSD_FLAG_POSE_MATRICES = 0x4000,      // posing writes every bone matrix
+    RSD_FLAG_POSE_DRAW = 0x100000,        // posing draws each bone's models at once
+    RSD_FLAG_SPRITE_IMMEDIATE = 0x200000, // a sprite sheet has its own quad, drawn per cell
+    RSD_FLAG_LIT = 0x2000000,             // groups keep source data and normals, and are lit
+    RSD_FLAG_GOURAUD = 0x8000000,         // every material is drawn gouraud-shaded
+    RSD_FLAG_SORT = 0x10000000,           // every render_state is depth-sorted
+    RSD_FLAG_SORT_TRIANGLES = 0x20000000, // sorted triangle by triangle
+};
+
 // The load options every model and texture loader takes.
 struct render_setup {
     uint32_t flags;

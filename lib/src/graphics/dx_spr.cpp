@@ -440,7 +440,7 @@ prim_batch *prim_batch_create_sheet(int32_t cell_width, int32_t cell_height,
             sheet->cells = heap_create_ex(128, int32_t(bytes), 0, sheet, cells_init);
         ok = sheet->cells != nullptr;
     }
-    if (ok && (setup->flags & SHEET_IMMEDIATE)) {
+    if (ok && (setup->flags & RSD_FLAG_SPRITE_IMMEDIATE)) {
         batch->immediate = 1;
         batch->quad = static_cast<host_d3d_tlvertex *>(
             mem_malloc(4 * sizeof(host_d3d_tlvertex), SRC, __LINE__));

@@ -75,9 +75,6 @@ void prim_batch_add_cell_uv_z(int32_t x, int32_t y, float u, float v, float z, p
 prim_batch *prim_batch_reset_sheet(prim_batch *batch);
 void sprite_sheet_free(sprite_sheet *sheet);
 
-// Flag of the render setup that makes a sprite sheet draw each cell at once.
-const uint32_t SHEET_IMMEDIATE = 0x200000u;
-
 // Test routines: fixed primitives reserved, flushed, then the batch reset.
 void prim_batch_test_lines(prim_batch *batch, app_record *app);
 void prim_batch_test_quads(prim_batch *batch, app_record *app);

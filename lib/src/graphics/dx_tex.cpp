@@ -477,9 +477,10 @@ tex_format *tex_find_format(render_setup *setup, tex_data *data, app_record *app
     tex_format_search s{0, 0, nullptr, nullptr, data};
     list_record *list = app->tex_formats;
     bool found = false;
-    if (flags & 1) found = run_pass(tex_format_match_palette, &s, list);
-    if (!found && (flags & 2)) found = run_pass(tex_format_match_rgb, &s, list);
-    if (!found && (flags & 4)) found = run_pass(tex_format_match_screen, &s, list);
+    if (flags & RSD_FLAG_TEX_PALETTISED) found = run_pass(tex_format_match_palette, &s, list);
+    if (!found && (flags & RSD_FLAG_TEX_DIRECT)) found = run_pass(tex_format_match_rgb, &s, list);
+    if (!found && (flags & RSD_FLAG_TEX_SCREEN))
+        found = run_pass(tex_format_match_screen, &s, list);
     if (found) return s.match;
     if (run_pass(tex_format_match_palette, &s, list)) return s.match;
     s.fallback = nullptr;

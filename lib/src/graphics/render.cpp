@@ -81,7 +81,7 @@ static void setup_for_row(const render_file_entry *row, const char *folder,
     setup->vertex_scale = float(row->vertex_scale);
     render_setup_set_mode(flags & RENDER_ROW_BLEND, setup);
     if (flags & RENDER_ROW_SOURCE) setup->source_flags |= 1;
-    if (flags & RENDER_ROW_LIT) setup->flags |= 0x2000000u;
+    if (flags & RENDER_ROW_LIT) setup->flags |= RSD_FLAG_LIT;
 }
 
 static void load_row(const render_file_entry *row, const char *folder,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "graphics/directx.h"
+#include "graphics/draw_list.h"
 #include "graphics/dx_graph.h"
 #include "graphics/dx_mat.h"
 #include "graphics/dx_spr.h"

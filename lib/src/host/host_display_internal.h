@@ -1,5 +1,5 @@
-// The host display's object records and the OpenGL layer beneath them; shared by
-// host_display.cpp and host_gl.cpp only.
+// The host display's object records, the helpers its files share, and the OpenGL
+// layer beneath them; for the host display's own files only.
 #pragma once
 
 #include <SDL.h>
@@ -137,6 +137,33 @@ struct host_display_state {
 };
 
 host_display_state &host_display(void);
+
+// Objects: a new object's header (one reference), and the kind check of a pointer.
+void host_object_init(host_object *obj, uint32_t kind);
+template <typename T> bool host_is_kind(T *p, uint32_t kind) {
+    return p && p->obj.magic == HOST_OBJECT_MAGIC && p->obj.kind == kind;
+}
+inline host_surface *host_surface_of(host_surface *s) {
+    return host_is_kind(s, HOST_OBJ_SURFACE) ? s : nullptr;
+}
+inline host_d3d_device *host_device_of(host_d3d_device *d) {
+    return host_is_kind(d, HOST_OBJ_DEVICE) ? d : nullptr;
+}
+// Frees a surface and what it holds (its OpenGL side, handle, palette, clipper, depth).
+void host_surface_free(host_surface *s);
+// Takes a viewport off its device, dropping the device's reference.
+void host_viewport_detach(host_d3d_viewport *vp);
+// The device's render states and transforms as a new device has them.
+void host_device_defaults(host_d3d_device *dev);
+
+// Pixel formats: the display's at a depth, equality, the texture formats the device
+// offers, and whether a format is one of them.
+host_ddpixelformat host_format_display(uint32_t bpp);
+bool host_format_equal(const host_ddpixelformat *a, const host_ddpixelformat *b);
+const host_ddpixelformat *host_texture_formats(int *count);
+bool host_texture_format_known(const host_ddpixelformat *format);
+// The desktop's size and depth (16 or 32).
+void host_desktop_mode(uint32_t *width, uint32_t *height, uint32_t *bpp);
 
 // The viewport's mapping of clip coordinates to the render target and its clip bounds.
 struct host_viewport_map {

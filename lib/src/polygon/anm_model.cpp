@@ -10,6 +10,7 @@
 #include "graphics/directx.h"
 #include "graphics/g_drv.h"
 #include "graphics/dx_rend.h"
+#include "graphics/group_flags.h"
 #include "mem/mem.h"
 #include "polygon/anm.h"
 #include "polygon/rsd.h"

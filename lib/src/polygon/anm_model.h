@@ -88,7 +88,7 @@ void anim_model_set_rot(int axis, float angle, anim_model *model);
 float anim_model_get_scale(const anim_model *model);
 void anim_model_set_scale(float scale, anim_model *model);
 
-// anm_group_flags_and/_or live with the other group-flag routines (graphics/g_drv.h).
+// anm_group_flags_and/_or live with the other group-flag routines (graphics/group_flags.h).
 
 anim_model_desc *anim_model_desc_alloc(void);
 void anim_model_desc_free(anim_model_desc *desc);

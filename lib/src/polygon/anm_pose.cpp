@@ -236,7 +236,7 @@ static void pose_models(const skeleton_bone *bone, float_matrix *h, float_matrix
             group->matrices->world = mat_identity(mat_create());
         gfx_set_matrix(0, w, group->matrices, app);
         light_record *light = group->light_set;
-        if ((skel->flags & SKELETON_LIGHT) && light) {
+        if ((skel->flags & RSD_FLAG_LIT) && light) {
             fog_set_matrix(group->matrices ? matrix_set_get(0, group->matrices) : nullptr, light);
             if (light->spare0) {
                 float_matrix product;
@@ -248,7 +248,7 @@ static void pose_models(const skeleton_bone *bone, float_matrix *h, float_matrix
             }
             gfx_light_group(group, light);
         }
-        if (skel->draw && (skel->flags & SKELETON_DRAW)) gfx_draw_group(group, app);
+        if (skel->draw && (skel->flags & RSD_FLAG_POSE_DRAW)) gfx_draw_group(group, app);
     }
     if (app->stats) {
         cycle_count end, spent;
@@ -278,10 +278,10 @@ int anm_pose(int32_t frame, anim *a, anm_transform *transform, skeleton *skel, a
     float_matrix *root = push_matrix(stack);
     if (!root) return 0;
     root_matrix(root, entry, a, offset);
-    if (skel->flags & SKELETON_SAVE_ROOT) skel->saved_root = *root;
+    if (skel->flags & RSD_FLAG_SAVE_ROOT) skel->saved_root = *root;
     if (transform) place_root(root, transform);
-    if (skel->flags & SKELETON_SAVE_POSED_ROOT) skel->saved_posed_root = *root;
-    if ((skel->flags & SKELETON_POSITIONS) && transform && transform->positions)
+    if (skel->flags & RSD_FLAG_SAVE_POSED_ROOT) skel->saved_posed_root = *root;
+    if ((skel->flags & RSD_FLAG_POSE_POSITIONS) && transform && transform->positions)
         transform->positions[0] = {root->m[3][0], root->m[3][1], root->m[3][2]};
 
     int ok = 1;
@@ -310,11 +310,11 @@ int anm_pose(int32_t frame, anim *a, anm_transform *transform, skeleton *skel, a
         float_matrix *w = h;
         if (anm_flags & ANM_WORLD_OUTPUT) {
             w = &temp;
-            if ((skel->flags & SKELETON_MATRICES) && transform && transform->matrices)
+            if ((skel->flags & RSD_FLAG_POSE_MATRICES) && transform && transform->matrices)
                 w = &transform->matrices[b + 1];
             mat_mul(h, &app->scratch_matrix, w);
             set_column3(w);
-            if ((skel->flags & SKELETON_POSITIONS) && transform && transform->positions)
+            if ((skel->flags & RSD_FLAG_POSE_POSITIONS) && transform && transform->positions)
                 transform->positions[b + 1] = {h->m[3][0], h->m[3][1], h->m[3][2]};
         }
         if (bone->models && bone->model_count > 0) pose_models(bone, h, w, skel, app);
@@ -332,7 +332,7 @@ void anim_cache_frame(int32_t frame, anim *a, skeleton *skel) {
     a->current_cache = first;
     const anim_frame_entry *entry = &a->frame_index[frame];
     root_matrix(first, entry, a, nullptr);
-    if (skel->flags & SKELETON_SAVE_ROOT) skel->saved_root = *first;
+    if (skel->flags & RSD_FLAG_SAVE_ROOT) skel->saved_root = *first;
     for (list_node *node = skel->traversal ? skel->traversal->head : nullptr; node;
          node = node->next) {
         uint32_t item = uint32_t(reinterpret_cast<uintptr_t>(node->item));

@@ -32,15 +32,9 @@ enum : uint32_t {
 };
 constexpr uint32_t ANM_DEFAULT_FLAGS = 0x807B;
 
-// Skeleton flag bits (the set-up's flags) that posing reads.
-enum : uint32_t {
-    SKELETON_SAVE_ROOT = 0x400,
-    SKELETON_SAVE_POSED_ROOT = 0x800,
-    SKELETON_POSITIONS = 0x2000,
-    SKELETON_MATRICES = 0x4000,
-    SKELETON_DRAW = 0x100000,
-    SKELETON_LIGHT = 0x2000000,
-};
+// A skeleton's flags are its set-up's: posing reads the RSD_FLAG_SAVE_ROOT,
+// _SAVE_POSED_ROOT, _POSE_POSITIONS, _POSE_MATRICES, _POSE_DRAW and _LIT bits
+// (graphics/dx_rend.h).
 
 // Set while the uniform scale is not 1.0.
 constexpr uint32_t ANM_TRANSFORM_SCALED = 0x40;

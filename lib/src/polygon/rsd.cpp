@@ -14,6 +14,7 @@
 #include "graphics/dx_rend.h"
 #include "graphics/dx_tex.h"
 #include "graphics/g_drv.h"
+#include "graphics/group_build.h"
 #include "graphics/light.h"
 #include "mem/mem.h"
 #include "polygon/plytopd.h"
@@ -33,7 +34,7 @@ static const int SAVED_FOLDER_SIZE = 260;
 // --- engine-wide words -------------------------------------------------------------
 
 int32_t rsd_convert_mode = 1;
-uint32_t rsd_default_flags = 0x20;
+uint32_t rsd_default_flags = RSD_FLAG_KEEP_NEAR_BLACK;
 
 int32_t rsd_get_convert_mode(void) {
     return rsd_convert_mode;

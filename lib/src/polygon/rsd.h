@@ -16,13 +16,6 @@ struct render_setup;
 struct tex_data;
 struct tim_image;
 
-// Set-up flag bits read by this loader.
-enum : uint32_t {
-    RSD_FLAG_KEEP_TRANSPARENT = 0x10, // TIMs keep transparent entries where they are
-    RSD_FLAG_KEEP_NEAR_BLACK = 0x20,
-    RSD_FLAG_NAME_AS_IS = 0x200, // texture names are the texture data file names
-};
-
 extern int32_t rsd_convert_mode;
 extern uint32_t rsd_default_flags;
 

@@ -3,17 +3,18 @@
 
 #include <cstring>
 
+#include "battle/battle.h"
 #include "battle/init/kernel_tables.h"
 #include "file/file.h"
 #include "file/smcdfile.h"
 #include "graphics/dx_dbg.h"
 #include "graphics/psx.h"
 #include "main/initpath.h"
-#include "main/standins.h"
 #include "main/text.h"
 #include "main/unpack.h"
 #include "mem/mem.h"
 #include "menu/game_state.h"
+#include "menu/menu.h"
 
 static const char SRC[] = "src/battle/init/init";
 

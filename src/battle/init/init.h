@@ -6,8 +6,6 @@
 
 #include <cstdint>
 
-#include "main/standins.h"
-
 constexpr int32_t SECTION_HEADER_SIZE = 6;
 constexpr uint16_t SECTION_END = 0xFFFF;
 

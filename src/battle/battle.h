@@ -1,0 +1,76 @@
+// The battle's interface to the hub and the other modules: the battle request, the
+// pause bytes that the game timer reads, the battle module's and the battle-entry
+// transition's callbacks, and the battle rules' data that the kernel loading, the
+// party statistics and the game texts use. Until the battle is built,
+// battle_standin.cpp answers for it.
+#pragma once
+
+#include <cstdint>
+
+#include "host/host_window.h"
+
+struct app_record;
+
+// --- the battle module ------------------------------------------------------------------
+
+struct battle_request_words {
+    uint16_t scene_id;
+    uint16_t flags;
+};
+extern battle_request_words battle_request;
+// Battle flags for the next request (4 or 0), consumed by set_battle_request.
+extern uint8_t pending_battle_flags;
+// The battle's pause byte and the battle menu's pause flag: either stops the game clocks.
+extern uint8_t pause_byte;
+extern uint8_t battle_pause_flag;
+extern uint32_t battle_debug_display;
+
+// The module's callbacks; it has no mouse or key callback.
+void battle_module_init(app_record *app);
+void battle_module_exit(app_record *app);
+void battle_module_frame(app_record *app);
+// The battle-entry transition module; its exit leads to the battle.
+void battle_entry_init(app_record *app);
+void battle_entry_exit(app_record *app);
+void battle_entry_main(app_record *app);
+void battle_entry_mouse(uint32_t message, host_wparam wparam, host_lparam lparam, app_record *app);
+void battle_entry_keys(uint32_t message, host_wparam wparam, host_lparam lparam, app_record *app);
+
+// --- battle rules -----------------------------------------------------------------------
+
+// Cleared by the kernel loading; the battle's start sets bit 2.
+extern uint32_t battle_flag_word;
+// The battle's pointer to the console-style scratch area, set by the kernel loading.
+extern uint8_t *battle_scratch_ptr;
+// Reorders a party slot's magic entries by the configured magic order.
+void sort_member_magic_list(int32_t slot);
+
+// The battle data the game texts read.
+constexpr int32_t BATTLE_SLOT_COUNT = 9; // enemy slots 0-5, then party slots 0-2
+constexpr int32_t BATTLE_SLOT_RECORD_SIZE = 16;
+constexpr int32_t BATTLE_PARTY_SLOT_FIRST = 6;
+constexpr int32_t BATTLE_ENEMY_SLOTS = 6;
+constexpr int32_t SCENE_ENEMY_COUNT = 3;
+constexpr int32_t SCENE_ENEMY_RECORD_SIZE = 184; // the first 32 bytes are the name
+constexpr int32_t BATTLE_NAME_SIZE = 32;
+constexpr int32_t SCENE_NAME_COUNT = 32;
+constexpr int32_t BATTLE_ACTOR_COUNT = 10; // actors 4-9 are the enemies
+
+struct combatant_display_record {
+    uint8_t suffix; // 255 = none
+    uint8_t flags;
+    uint16_t display_word;
+};
+
+struct combatant_record {
+    uint32_t flags;
+    uint16_t value;
+};
+
+// Enemy slots: u16 index of the scene's enemy record at byte 0; party slots: the
+// character id in byte 0.
+extern uint8_t battle_slot_records[BATTLE_SLOT_COUNT * BATTLE_SLOT_RECORD_SIZE];
+extern uint8_t scene_enemy_records[SCENE_ENEMY_COUNT * SCENE_ENEMY_RECORD_SIZE];
+extern uint8_t scene_name_table[SCENE_NAME_COUNT * BATTLE_NAME_SIZE];
+extern combatant_display_record combatant_display[BATTLE_ACTOR_COUNT];
+extern combatant_record combatant[BATTLE_ACTOR_COUNT];

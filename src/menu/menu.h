@@ -1,0 +1,46 @@
+// The menu system's interface to the hub, the start-up and the other modules: the menu
+// layer's set-up, the menu module's callbacks, the menu operations that the hub runs
+// without a screen, the glyph-width pointer of the text layout and the party's special
+// tables. The saved game state and the party records have headers of their own
+// (menu/game_state.h, menu/party.h). Until the menus are built, menu_standin.cpp
+// answers for the rest.
+#pragma once
+
+#include <cstdint>
+
+#include "host/host_window.h"
+
+struct app_record;
+
+// --- menu layer -------------------------------------------------------------------------
+
+void menu_texture_table_clear(void);
+void menu_render_states_create(void);
+void menu_render_states_free(void);
+// Recomputes every party slot and reloads the party members' faces.
+void party_reload_faces(void);
+// The glyph-width pointer of the menu's text layout, set by the kernel loading.
+extern const uint8_t *menu_glyph_widths;
+
+// --- the menu module --------------------------------------------------------------------
+
+void menu_module_init(app_record *app);
+void menu_module_exit(app_record *app);
+void menu_module_main(app_record *app);
+void menu_module_mouse(uint32_t message, host_wparam wparam, host_lparam lparam, app_record *app);
+void menu_module_keys(uint32_t message, host_wparam wparam, host_lparam lparam, app_record *app);
+
+// --- menu operations without a screen ---------------------------------------------------
+
+void menu_op15_gather_orbs(void);
+void menu_op16_return_orbs(void);
+void menu_op17_strip_character(int32_t character);
+void menu_op21_scale_hp(void);
+void menu_op22_check_orb_set(int32_t set);
+void menu_op23_add_orb_set(int32_t set);
+void menu_op24_store_levels(void);
+
+// --- menu screens -----------------------------------------------------------------------
+
+// The special-command tables of each party slot.
+void party_fill_special_tables(void);
