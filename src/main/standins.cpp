@@ -102,7 +102,7 @@ int load_demo_save(void) {
     uint32_t taken = size < uint32_t(SAVE_SLOT_SIZE) ? size : uint32_t(SAVE_SLOT_SIZE);
     if (taken == 0 || !lgp_read(offset, FIELD_DATA_SLOT, slot, taken)) return 0;
     // A short entry replaces only the bytes it has.
-    if (taken >= 4) save_crc = le_u32(slot);
+    if (taken >= 4) save_crc = le32(slot);
     if (taken > 4) memcpy(game_state, slot + 4, taken - 4);
 
     wm_entry_word = gs_get_u32(GS_LOC_MODULE_WORD);
