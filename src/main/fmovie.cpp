@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "bytes/bytes.h"
 #include "field/field.h"
 #include "file/lgp.h"
 #include "graphics/dx_dbg.h"
@@ -200,7 +201,7 @@ movie_camera_record *update_movie_camera(void) {
         return &g_camera;
     const uint8_t *p = g_track + 4 * g_consumed;
     for (int32_t i = 0; i < CAMERA_WORDS; i++)
-        g_camera.word[i] = le_u32(p + 4 * i);
+        g_camera.word[i] = le32(p + 4 * i);
     g_consumed += CAMERA_WORDS;
     return &g_camera;
 }

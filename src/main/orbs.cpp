@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "bytes/bytes.h"
 #include "battle/init/kernel_tables.h"
 #include "graphics/dx_dbg.h"
 #include "main/party_stats.h"
@@ -75,7 +76,7 @@ int32_t orb_level(int32_t orb_id, uint32_t points) {
         }
         orb_description[ORB_DESC_LEVEL] = (uint8_t)level;
         orb_description[ORB_DESC_MAX_LEVEL] = (uint8_t)orb_max_level;
-        le_put_u32(orb_description + ORB_DESC_POINTS_NEEDED, needed);
+        put_le32(orb_description + ORB_DESC_POINTS_NEEDED, needed);
     }
     return level;
 }
@@ -180,7 +181,7 @@ static void describe_orb(int32_t id, uint32_t points, const uint8_t *rec) {
     int32_t set = orb_stat_set(rec);
     if (set != 255 && set < STAT_CHANGE_SET_COUNT)
         for (int32_t k = 0; k < 8; k++)
-            le_put_u16(d + ORB_DESC_STAT_SET + 2 * k, (uint16_t)stat_change_sets[set][k]);
+            put_le16(d + ORB_DESC_STAT_SET + 2 * k, (uint16_t)stat_change_sets[set][k]);
     int32_t level = orb_level(id, points);
     int32_t kind = orb_kind(rec);
     int32_t sub = orb_sub_kind(rec);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "battle/battle.h"
+#include "bytes/bytes.h"
 #include "graphics/dx_dbg.h"
 #include "menu/game_state.h"
 
@@ -169,7 +170,7 @@ void put_character_name(text_writer *w, int32_t id) {
 const uint8_t *enemy_name(int32_t slot) {
     if (slot < 0 || slot >= BATTLE_ENEMY_SLOTS) return nullptr;
     const uint8_t *rec = battle_slot_records + slot * BATTLE_SLOT_RECORD_SIZE;
-    int32_t enemy = rec[0] | (rec[1] << 8);
+    int32_t enemy = le16(rec);
     if (enemy >= SCENE_ENEMY_COUNT) return nullptr;
     return scene_enemy_records + enemy * SCENE_ENEMY_RECORD_SIZE;
 }
@@ -317,7 +318,7 @@ const uint8_t *get_text_entry(int32_t section, int32_t index, int32_t variant) {
     int32_t size = end - start;
     if (int64_t(index) * 2 + 2 > size) return empty_text;
     const uint8_t *table = text_area.bytes + start;
-    int32_t offset = table[2 * index] | (table[2 * index + 1] << 8);
+    int32_t offset = byte_reader(table, size_t(size)).u16_at(size_t(index) * 2);
     if (offset >= size) return empty_text;
     return table + offset;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <zlib.h>
 
+#include "bytes/bytes.h"
 #include "graphics/dx_dbg.h"
 
 namespace {
@@ -13,10 +14,6 @@ constexpr int32_t GZIP_TRAILER = 8;
 
 constexpr int32_t LZSS_WINDOW = 4096;
 constexpr int32_t LZSS_START = 0xFEE;
-
-uint32_t read_u32(const uint8_t *p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 int32_t gunzip_fail(const char *why) {
     debug_printf("GUNZIP ERROR: %s \n", why);
@@ -58,7 +55,7 @@ int32_t gunzip(const uint8_t *member, int32_t size, uint8_t *out, int32_t capaci
     // The CRC-32 is read but not compared; ISIZE must match.
     int32_t trailer = GZIP_HEADER + used;
     if (size - trailer < GZIP_TRAILER) return gunzip_fail("MEMBER TRUNCATED");
-    uint32_t isize = read_u32(member + trailer + 4);
+    uint32_t isize = byte_reader(member, size_t(size)).u32_at(size_t(trailer) + 4);
     if (isize != produced) return gunzip_fail("BAD SIZE");
     return int32_t(isize);
 }
@@ -66,7 +63,8 @@ int32_t gunzip(const uint8_t *member, int32_t size, uint8_t *out, int32_t capaci
 int32_t lzss_decompress(const uint8_t *block, int32_t size, uint8_t *out, int32_t capacity) {
     if (!block || size < 4 || capacity < 0 || (!out && capacity > 0))
         return lzss_fail("BLOCK TOO SHORT");
-    uint32_t length = read_u32(block);
+    byte_reader in(block, size_t(size));
+    uint32_t length = in.u32();
     if (int64_t(length) > int64_t(size) - 4) return lzss_fail("BLOCK TRUNCATED");
 
     uint8_t window[LZSS_WINDOW];
@@ -74,26 +72,24 @@ int32_t lzss_decompress(const uint8_t *block, int32_t size, uint8_t *out, int32_
     int32_t write = LZSS_START;
     // Flags and items are read only while the read position is before byte L + 3; the
     // second byte of a back-reference may be byte L + 3 itself.
-    const int64_t end = int64_t(length) + 3;
-    int64_t read = 4;
+    const size_t end = size_t(length) + 3;
     int32_t done = 0;
     uint32_t flags = 0;
-    while (read < end) {
+    while (in.pos < end) {
         flags >>= 1;
         if (!(flags & 0x100)) {
-            flags = 0xFF00u | block[read++];
-            if (read >= end) break;
+            flags = 0xFF00u | in.u8();
+            if (in.pos >= end) break;
         }
         if (flags & 1) {
             if (done >= capacity) return lzss_fail("OUTPUT FULL");
-            uint8_t c = block[read++];
+            uint8_t c = in.u8();
             out[done++] = c;
             window[write] = c;
             write = (write + 1) & (LZSS_WINDOW - 1);
         } else {
-            uint8_t b0 = block[read];
-            uint8_t b1 = block[read + 1];
-            read += 2;
+            uint8_t b0 = in.u8();
+            uint8_t b1 = in.u8();
             int32_t from = b0 | ((b1 & 0xF0) << 4);
             int32_t count = (b1 & 0x0F) + 3;
             if (count > capacity - done) return lzss_fail("OUTPUT FULL");

@@ -20,7 +20,7 @@ uint8_t gs_get_u8(int32_t offset) {
 }
 
 uint16_t gs_get_u16(int32_t offset) {
-    return gs_in_range(offset, 2) ? le_u16(game_state + offset) : 0;
+    return gs_in_range(offset, 2) ? le16(game_state + offset) : 0;
 }
 
 int16_t gs_get_i16(int32_t offset) {
@@ -28,7 +28,7 @@ int16_t gs_get_i16(int32_t offset) {
 }
 
 uint32_t gs_get_u32(int32_t offset) {
-    return gs_in_range(offset, 4) ? le_u32(game_state + offset) : 0;
+    return gs_in_range(offset, 4) ? le32(game_state + offset) : 0;
 }
 
 int32_t gs_get_i32(int32_t offset) {
@@ -40,7 +40,7 @@ void gs_set_u8(int32_t offset, uint8_t value) {
 }
 
 void gs_set_u16(int32_t offset, uint16_t value) {
-    if (gs_in_range(offset, 2)) le_put_u16(game_state + offset, value);
+    if (gs_in_range(offset, 2)) put_le16(game_state + offset, value);
 }
 
 void gs_set_i16(int32_t offset, int16_t value) {
@@ -48,7 +48,7 @@ void gs_set_i16(int32_t offset, int16_t value) {
 }
 
 void gs_set_u32(int32_t offset, uint32_t value) {
-    if (gs_in_range(offset, 4)) le_put_u32(game_state + offset, value);
+    if (gs_in_range(offset, 4)) put_le32(game_state + offset, value);
 }
 
 void gs_set_i32(int32_t offset, int32_t value) {
@@ -103,47 +103,33 @@ void gs_set_button_map(int32_t i, uint8_t value) {
 }
 
 void gs_get_location(saved_location *loc) {
-    loc->module_word = gs_get_u32(GS_LOC_MODULE_WORD);
-    loc->resume_state = gs_get_i16(GS_LOC_RESUME_STATE);
-    loc->map_id = gs_get_u16(GS_LOC_MAP_ID);
-    loc->x = gs_get_i16(GS_LOC_X);
-    loc->y = gs_get_i16(GS_LOC_Y);
-    loc->triangle = gs_get_u16(GS_LOC_TRIANGLE);
-    loc->direction = gs_get_u8(GS_LOC_DIRECTION);
-    loc->random_index = gs_get_u8(GS_LOC_RANDOM_INDEX);
-    loc->random_offset = gs_get_u8(GS_LOC_RANDOM_OFFSET);
+    byte_reader r(game_state + GS_LOC_MODULE_WORD, SAVED_LOCATION_SIZE);
+    io_fields(r, *loc);
 }
 
 void gs_set_location(const saved_location *loc) {
-    gs_set_u32(GS_LOC_MODULE_WORD, loc->module_word);
-    gs_set_i16(GS_LOC_RESUME_STATE, loc->resume_state);
-    gs_set_u16(GS_LOC_MAP_ID, loc->map_id);
-    gs_set_i16(GS_LOC_X, loc->x);
-    gs_set_i16(GS_LOC_Y, loc->y);
-    gs_set_u16(GS_LOC_TRIANGLE, loc->triangle);
-    gs_set_u8(GS_LOC_DIRECTION, loc->direction);
-    gs_set_u8(GS_LOC_RANDOM_INDEX, loc->random_index);
-    gs_set_u8(GS_LOC_RANDOM_OFFSET, loc->random_offset);
+    byte_writer w(game_state + GS_LOC_MODULE_WORD, SAVED_LOCATION_SIZE);
+    io_fields(w, *loc);
 }
 
 uint32_t orb_stock_get(int32_t i) {
     if (i < 0 || i >= ORB_STOCK_COUNT) return 0xFFFFFFFFu;
-    return le_u32(game_state + GS_ORB_STOCK + 4 * i);
+    return le32(game_state + GS_ORB_STOCK + 4 * i);
 }
 
 void orb_stock_set(int32_t i, uint32_t word) {
     if (i < 0 || i >= ORB_STOCK_COUNT) return;
-    le_put_u32(game_state + GS_ORB_STOCK + 4 * i, word);
+    put_le32(game_state + GS_ORB_STOCK + 4 * i, word);
 }
 
 uint16_t inventory_get(int32_t i) {
     if (i < 0 || i >= INVENTORY_COUNT) return 0xFFFF;
-    return le_u16(game_state + GS_INVENTORY + 2 * i);
+    return le16(game_state + GS_INVENTORY + 2 * i);
 }
 
 void inventory_set(int32_t i, uint16_t value) {
     if (i < 0 || i >= INVENTORY_COUNT) return;
-    le_put_u16(game_state + GS_INVENTORY + 2 * i, value);
+    put_le16(game_state + GS_INVENTORY + 2 * i, value);
 }
 
 static int32_t script_bank_offset(int32_t bank, int32_t index) {

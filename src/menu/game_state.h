@@ -1,9 +1,11 @@
 // The saved game state: one 4336-byte record, the body of every save slot. Offsets are
-// those of the save format; fields are read and written little-endian through the
-// helpers below, never through a cast struct. Also the character id to record map.
+// those of the save format; fields are read and written little-endian through the byte
+// cursor's helpers, never through a cast struct. Also the character id to record map.
 #pragma once
 
 #include <cstdint>
+
+#include "bytes/bytes.h"
 
 constexpr int32_t GAME_STATE_SIZE = 4336;
 
@@ -107,27 +109,6 @@ void gs_set_u32(int32_t offset, uint32_t value);
 void gs_set_i32(int32_t offset, int32_t value);
 void game_state_clear(void);
 
-// Little-endian helpers over any byte record (kernel records, character records).
-inline uint16_t le_u16(const uint8_t *p) {
-    return (uint16_t)(p[0] | (p[1] << 8));
-}
-inline int16_t le_i16(const uint8_t *p) {
-    return (int16_t)le_u16(p);
-}
-inline uint32_t le_u32(const uint8_t *p) {
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
-inline void le_put_u16(uint8_t *p, uint16_t v) {
-    p[0] = (uint8_t)v;
-    p[1] = (uint8_t)(v >> 8);
-}
-inline void le_put_u32(uint8_t *p, uint32_t v) {
-    p[0] = (uint8_t)v;
-    p[1] = (uint8_t)(v >> 8);
-    p[2] = (uint8_t)(v >> 16);
-    p[3] = (uint8_t)(v >> 24);
-}
-
 // Party slots (0-2): character id, 255 = empty; an out-of-range slot reads 255.
 uint8_t party_slot_id(int32_t slot);
 void set_party_slot_id(int32_t slot, uint8_t id);
@@ -150,17 +131,17 @@ inline void cr_set_u8(int32_t field, uint8_t value, uint8_t *rec) {
     rec[field] = value;
 }
 inline int16_t cr_i16(int32_t field, const uint8_t *rec) {
-    return le_i16(rec + field);
+    return (int16_t)le16(rec + field);
 }
 inline void cr_set_i16(int32_t field, int16_t value, uint8_t *rec) {
-    le_put_u16(rec + field, (uint16_t)value);
+    put_le16(rec + field, (uint16_t)value);
 }
 // Orb slot k 0-15 (0-7 weapon, 8-15 armour).
 inline uint32_t cr_orb_word(int32_t k, const uint8_t *rec) {
-    return le_u32(rec + CR_ORB_SLOTS + 4 * k);
+    return le32(rec + CR_ORB_SLOTS + 4 * k);
 }
 inline void cr_set_orb_word(int32_t k, uint32_t word, uint8_t *rec) {
-    le_put_u32(rec + CR_ORB_SLOTS + 4 * k, word);
+    put_le32(rec + CR_ORB_SLOTS + 4 * k, word);
 }
 
 // Named fields.
@@ -260,6 +241,29 @@ struct saved_location {
     uint8_t random_index;
     uint8_t random_offset;
 };
+constexpr int32_t SAVED_LOCATION_SIZE = GS_LOC_RANDOM_OFFSET + 1 - GS_LOC_MODULE_WORD;
+static_assert(GS_LOC_RESUME_STATE == GS_LOC_MODULE_WORD + 4 &&
+              GS_LOC_MAP_ID == GS_LOC_RESUME_STATE + 2 && GS_LOC_X == GS_LOC_MAP_ID + 4 &&
+              GS_LOC_Y == GS_LOC_X + 2 && GS_LOC_TRIANGLE == GS_LOC_Y + 2 &&
+              GS_LOC_DIRECTION == GS_LOC_TRIANGLE + 2 &&
+              GS_LOC_RANDOM_INDEX == GS_LOC_DIRECTION + 1 &&
+              GS_LOC_RANDOM_OFFSET == GS_LOC_RANDOM_INDEX + 1);
+
+// Its fields from GS_LOC_MODULE_WORD on, listed once for reading and writing; bytes
+// 2964-2965 are passed over (a writer leaves them as they are).
+template <class Io, record_of<saved_location> R> void io_fields(Io &io, R &loc) {
+    io.field(loc.module_word);
+    io.field(loc.resume_state);
+    io.field(loc.map_id);
+    io.seek(io.pos + 2);
+    io.field(loc.x);
+    io.field(loc.y);
+    io.field(loc.triangle);
+    io.field(loc.direction);
+    io.field(loc.random_index);
+    io.field(loc.random_offset);
+}
+
 void gs_get_location(saved_location *loc);
 // Writes every field; bytes 2964-2965 are left as they are.
 void gs_set_location(const saved_location *loc);

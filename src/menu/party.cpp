@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "bytes/bytes.h"
 #include "battle/init/kernel_tables.h"
 #include "graphics/dx_dbg.h"
 #include "main/orbs.h"
@@ -101,12 +102,12 @@ void party_recompute_stats(int32_t slot) {
 
     for (int32_t j = 0; j < 4; j++)
         party_add_stat(slot, weapon[20 + j], weapon[24 + j]);
-    party_or_weapon_status(slot, le_u16(weapon + 16));
+    party_or_weapon_status(slot, le16(weapon + 16));
     party_set_weapon_mask_bit(slot, weapon[5]);
 
     for (int32_t j = 0; j < 4; j++)
         party_add_stat(slot, armour[24 + j], armour[28 + j]);
-    party_or_status_word(slot, armour[1], le_u16(armour + 20));
+    party_or_status_word(slot, armour[1], le16(armour + 20));
     party_set_armour_mask_bit(slot, armour[6]);
 
     uint8_t accessory_id = c[CR_ACCESSORY];
@@ -117,8 +118,8 @@ void party_recompute_stats(int32_t slot) {
         } else {
             for (int32_t j = 0; j < 2; j++)
                 party_add_stat(slot, acc[j], acc[2 + j]);
-            party_or_status_word(slot, acc[4], le_u16(acc + 6));
-            party_or_armour_mask(slot, le_u32(acc + 8));
+            party_or_status_word(slot, acc[4], le16(acc + 6));
+            party_or_armour_mask(slot, le32(acc + 8));
         }
     }
 

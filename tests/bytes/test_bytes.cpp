@@ -123,4 +123,66 @@ TEST(ByteCursor, OneFieldListDrivesBothDirections) {
     EXPECT_FALSE(short_read.ok());
 }
 
+struct named_record {
+    char name[6];
+    uint8_t raw[3];
+    uint16_t count;
+};
+
+// Constrained to its record, as the format headers write their lists.
+template <class Io, record_of<named_record> R> void io_fields(Io &io, R &r) {
+    io.field(r.name);
+    io.skip(1); // padding: written as zero
+    io.field(r.raw);
+    io.field(r.count);
+}
+
+TEST(ByteCursor, TextAndByteArraysTravelWholeAndPaddingIsZero) {
+    named_record in = {{'a', 'b', 'c', 0, 0, 0}, {7, 8, 9}, 0x0102};
+    std::vector<uint8_t> out = {0xEE};
+    byte_writer w(&out);
+    io_fields(w, in);
+    const std::vector<uint8_t> expect = {0xEE, 'a', 'b', 'c', 0, 0, 0, 0, 7, 8, 9, 2, 1};
+    EXPECT_EQ(out, expect);
+
+    named_record back{};
+    byte_reader r(out.data() + 1, out.size() - 1);
+    io_fields(r, back);
+    ASSERT_TRUE(r.ok());
+    EXPECT_STREQ(back.name, "abc");
+    EXPECT_EQ(back.raw[2], 9);
+    EXPECT_EQ(back.count, 0x0102);
+}
+
+TEST(ByteCursor, SubCursorCoversAChunkAndMovesPastIt) {
+    const uint8_t data[] = {3, 0, 0xAA, 0xBB, 0xCC, 0x44};
+    byte_reader r(data, sizeof data);
+    uint16_t n = r.u16();
+    byte_reader chunk = r.sub(n);
+    EXPECT_EQ(chunk.size, 3u);
+    EXPECT_EQ(chunk.u16(), 0xBBAA);
+    EXPECT_EQ(chunk.u16(), 0); // the chunk ends before the parent does
+    EXPECT_FALSE(chunk.ok());
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.u8(), 0x44);
+
+    byte_reader empty = r.sub(0); // nothing left, nothing asked: still sound
+    EXPECT_TRUE(empty.ok());
+    byte_reader past = r.sub(1);
+    EXPECT_FALSE(past.ok());
+    EXPECT_EQ(past.size, 0u);
+    EXPECT_FALSE(r.ok());
+}
+
+TEST(ByteCursor, SeekOverBytesLeavesAFixedWritersBytesAsTheyAre) {
+    uint8_t buf[4] = {1, 2, 3, 4};
+    byte_writer w(buf, sizeof buf);
+    w.u8(9);
+    EXPECT_TRUE(w.seek(w.pos + 2));
+    w.u8(8);
+    const uint8_t expect[] = {9, 2, 3, 8};
+    EXPECT_EQ(std::memcmp(buf, expect, 4), 0);
+    EXPECT_TRUE(w.ok());
+}
+
 } // namespace

@@ -5,25 +5,24 @@
 #include <cstring>
 #include <vector>
 
+#include "bytes/bytes.h"
 #include "graphics/dx_rend.h"
 #include "polygon/polygon.h"
 
 namespace execbuf_test {
 
 inline uint32_t u32_at(const std::vector<uint8_t> &b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-           uint32_t(b[at + 3]) << 24;
+    return byte_reader(b.data(), b.size()).u32_at(at);
 }
 
 inline uint16_t u16_at(const std::vector<uint8_t> &b, size_t at) {
-    return uint16_t(b[at] | b[at + 1] << 8);
+    return byte_reader(b.data(), b.size()).u16_at(at);
 }
 
 inline float f32_at(const std::vector<uint8_t> &b, size_t at) {
-    uint32_t v = u32_at(b, at);
-    float f;
-    memcpy(&f, &v, 4);
-    return f;
+    byte_reader r(b.data(), b.size());
+    r.seek(at);
+    return r.f32();
 }
 
 // Three vertices and one polygon, as the whole model or as its single group record.

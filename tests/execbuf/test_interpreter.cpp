@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bytes/bytes.h"
 #include "execbuf/execbuf_fixture.h"
 #include "graphics/dx_mat.h"
 #include "graphics/dx_rendx.h"
@@ -48,13 +49,11 @@ uint32_t validate_exact(const std::vector<uint8_t> &bytes, size_t size,
 }
 
 void put16(std::vector<uint8_t> &b, size_t at, uint16_t v) {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
+    byte_writer(b.data(), b.size()).u16_at(at, v);
 }
 
 void put32(std::vector<uint8_t> &b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; i++)
-        b[at + i] = uint8_t(v >> (8 * i));
+    byte_writer(b.data(), b.size()).u32_at(at, v);
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <thread>
 
+#include "bytes/bytes.h"
 #include "file/file_fixture.h"
 #include "file/lgp.h"
 #include "support/capture.h"
@@ -176,12 +177,10 @@ TEST_F(lgp_test, damaged_archives_refused) {
     const size_t table = 16 + 27 * n;
     const size_t groups = table + 3600;
     auto put16 = [](std::vector<uint8_t> &b, size_t at, uint16_t v) {
-        b[at] = uint8_t(v);
-        b[at + 1] = uint8_t(v >> 8);
+        byte_writer(b.data(), b.size()).u16_at(at, v);
     };
     auto put32 = [](std::vector<uint8_t> &b, size_t at, uint32_t v) {
-        for (int i = 0; i < 4; i++)
-            b[at + i] = uint8_t(v >> (8 * i));
+        byte_writer(b.data(), b.size()).u32_at(at, v);
     };
     struct change {
         const char *what;

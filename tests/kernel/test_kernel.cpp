@@ -14,6 +14,7 @@
 #include "battle/battle.h"
 #include "battle/init/init.h"
 #include "battle/init/kernel_tables.h"
+#include "bytes/bytes.h"
 #include "gzip_writer.h"
 #include "host/host_file.h"
 #include "kernel_writer.h"
@@ -44,7 +45,7 @@ std::vector<uint8_t> pack(const std::vector<kernel_section> &sections) {
 size_t section_offset(const std::vector<uint8_t> &archive, int n) {
     size_t at = 0;
     for (int i = 0; i < n; i++)
-        at += 6 + size_t(archive[at] | (archive[at + 1] << 8));
+        at += 6 + size_t(byte_reader(archive.data(), archive.size()).u16_at(at));
     return at;
 }
 

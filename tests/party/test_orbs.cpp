@@ -698,7 +698,7 @@ TEST_F(orbs, orb_levels_from_thresholds) {
         orb_level(30, c.points);
         EXPECT_EQ(desc[0], c.level);
         EXPECT_EQ(desc[1], c.max);
-        EXPECT_EQ(le_u32(desc + 4), uint32_t(c.needed)) << c.points;
+        EXPECT_EQ(le32(desc + 4), uint32_t(c.needed)) << c.points;
     }
     orb_describe_flag = 0;
     EXPECT_EQ(orb_level(ORB_RECORD_COUNT, 5000), 1);
@@ -760,7 +760,7 @@ TEST_F(orbs, describe_mode_fills_the_description_and_leaves_the_member) {
         EXPECT_EQ(desc[1], 5);
         const int16_t set1[8] = {-2, -1, 2, 1, 0, 0, -5, 5};
         for (int32_t k = 0; k < 8; k++)
-            EXPECT_EQ(le_i16(desc + 10 + 2 * k), set1[k]) << k;
+            EXPECT_EQ(int16_t(le16(desc + 10 + 2 * k)), set1[k]) << k;
         for (size_t i = 0; i < c.pairs.size(); i++)
             EXPECT_EQ(desc[26 + i], c.pairs[i]) << i;
         if (c.pairs.empty()) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bytes/bytes.h"
 #include "file/file.h"
 #include "graphics/dx_rend.h"
 #include "host/host_file.h"
@@ -57,13 +58,11 @@ class poly_root : public testing::Test {
 };
 
 inline uint32_t le32(const std::vector<uint8_t> &b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
-           uint32_t(b[at + 3]) << 24;
+    return byte_reader(b.data(), b.size()).u32_at(at);
 }
 
 inline void set_le32(std::vector<uint8_t> &b, size_t at, uint32_t v) {
-    for (int k = 0; k < 4; k++)
-        b[at + k] = uint8_t(v >> (8 * k));
+    byte_writer(b.data(), b.size()).u32_at(at, v);
 }
 
 // Appends a group of triangles (three corners each) with a plain render state.

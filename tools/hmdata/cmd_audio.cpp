@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio_writer.h"
+#include "bytes/bytes.h"
 #include "tool_file.h"
 
 static int run_audio(int argc, char **argv);
@@ -45,8 +46,9 @@ static int run_wav(int argc, char **argv) {
     if (adpcm) {
         uint16_t align = uint16_t(512 * channels);
         std::vector<int16_t> samples(in.size() / 2);
-        for (size_t i = 0; i < samples.size(); i++)
-            samples[i] = int16_t(in[2 * i] | in[2 * i + 1] << 8);
+        byte_reader r(in.data(), in.size());
+        for (int16_t &sample : samples)
+            sample = r.i16();
         music.format = wave_format_adpcm(uint16_t(channels), uint32_t(rate), align);
         music.data =
             adpcm_encode(samples.data(), samples.size() / channels, uint16_t(channels), align);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bytes/bytes.h"
 #include "gzip_writer.h"
 #include "main/unpack.h"
 #include "tool_file.h"
@@ -33,8 +34,7 @@ static int run_gzip(int argc, char **argv) {
             fprintf(stderr, "hmdata gzip: %s is not a valid gzip member\n", argv[2]);
             return 1;
         }
-        const uint8_t *t = in.data() + in.size() - 4;
-        uint32_t isize = t[0] | (t[1] << 8) | (t[2] << 16) | (uint32_t(t[3]) << 24);
+        uint32_t isize = byte_reader(in.data(), in.size()).u32_at(in.size() - 4);
         if (isize > 0x40000000u) {
             fprintf(stderr, "hmdata gzip: %s is too large\n", argv[2]);
             return 1;

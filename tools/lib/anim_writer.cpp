@@ -4,64 +4,48 @@
 #include <cstdio>
 #include <cstring>
 
-#include "byte_writer.h"
-
-static void put_float(float f, std::vector<uint8_t> *out) {
-    uint32_t bits;
-    memcpy(&bits, &f, 4);
-    put32(out, bits);
-}
-
-static uint32_t get32(const uint8_t *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-static float get_float(const uint8_t *p) {
-    uint32_t bits = get32(p);
-    float f;
-    memcpy(&f, &bits, 4);
-    return f;
-}
+#include "bytes/bytes.h"
+#include "polygon/anm.h"
 
 std::vector<uint8_t> anim_write_binary(const anim_writer_binary &a) {
     std::vector<uint8_t> out;
-    put32(&out, uint32_t(a.version));
-    put32(&out, uint32_t(a.frame_count));
-    put32(&out, uint32_t(a.bone_count));
-    out.insert(out.end(), a.order, a.order + 4);
-    for (int i = 0; i < 5; i++)
-        put32(&out, 0);
+    byte_writer w(&out);
+    anim_file_header h = {a.version, a.frame_count, a.bone_count, {}, 0};
+    memcpy(h.rotation_order, a.order, 4);
+    io_fields(w, h);
     size_t per_frame = a.bone_count > 0 ? size_t(a.bone_count) * 3 : 0;
     for (const anim_writer_frame &f : a.frames) {
         for (float v : f.root)
-            put_float(v, &out);
+            w.f32(v);
         for (size_t i = 0; i < per_frame; i++)
-            put_float(i < f.bones.size() ? f.bones[i] : 0.0f, &out);
+            w.f32(i < f.bones.size() ? f.bones[i] : 0.0f);
     }
     return out;
 }
 
 int anim_read_binary(const uint8_t *data, size_t size, anim_writer_binary *out) {
     if (size < 36) return 0;
+    byte_reader r(data, size);
+    anim_file_header h{};
+    io_fields(r, h);
     anim_writer_binary a;
-    a.version = int32_t(get32(data));
-    a.frame_count = int32_t(get32(data + 4));
-    a.bone_count = int32_t(get32(data + 8));
-    memcpy(a.order, data + 12, 4);
+    a.version = h.version;
+    a.frame_count = h.frame_count;
+    a.bone_count = h.bone_count;
+    memcpy(a.order, h.rotation_order, 4);
     if (a.frame_count < 0 || a.bone_count < 0) return 0;
+    // Divided, not multiplied: the product of two file counts can pass 64 bits.
     uint64_t frame = 24 + uint64_t(a.bone_count) * 12;
-    if (uint64_t(a.frame_count) * frame > size - 36) return 0;
-    const uint8_t *p = data + 36;
+    if (a.frame_count > 0 && frame > r.left() / uint64_t(a.frame_count)) return 0;
     for (int32_t f = 0; f < a.frame_count; f++) {
         anim_writer_frame fr;
-        for (float &v : fr.root) {
-            v = get_float(p);
-            p += 4;
-        }
-        for (int32_t i = 0; i < a.bone_count * 3; i++, p += 4)
-            fr.bones.push_back(get_float(p));
+        for (float &v : fr.root)
+            v = r.f32();
+        for (int32_t i = 0; i < a.bone_count * 3; i++)
+            fr.bones.push_back(r.f32());
         a.frames.push_back(fr);
     }
+    if (!r.ok()) return 0;
     *out = a;
     return 1;
 }

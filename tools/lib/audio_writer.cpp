@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "byte_writer.h"
+#include "bytes/bytes.h"
+#include "sound/sound.h"
 #include "tool_file.h"
 
 namespace {
@@ -15,9 +16,14 @@ const int32_t COEF[7][2] = {{256, 0}, {512, -256}, {0, 0},     {192, 64},
 const int32_t ADAPT[16] = {230, 230, 230, 230, 307, 409, 512, 614,
                            768, 614, 512, 409, 307, 230, 230, 230};
 
-void set32(std::vector<uint8_t> *out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; i++)
-        (*out)[at + i] = uint8_t(v >> (8 * i));
+// The first 18 bytes of a format made by the functions below (zeros past its end).
+host_wave_format format_record(const std::vector<uint8_t> &bytes) {
+    std::vector<uint8_t> f = bytes;
+    f.resize(std::max<size_t>(f.size(), 18), 0);
+    host_wave_format format{};
+    byte_reader r(f.data(), 18);
+    io_fields(r, format);
+    return format;
 }
 
 struct channel_state {
@@ -51,14 +57,11 @@ int64_t encode_channel(const int16_t *s, uint32_t count, int predictor, int32_t 
 
 std::vector<uint8_t> wave_format_pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
     std::vector<uint8_t> f;
+    byte_writer w(&f);
     uint16_t align = uint16_t(channels * bits / 8);
-    put16(&f, 1);
-    put16(&f, channels);
-    put32(&f, rate);
-    put32(&f, rate * align);
-    put16(&f, align);
-    put16(&f, bits);
-    put16(&f, 0);
+    const host_wave_format format = {
+        HOST_WAVE_FORMAT_PCM, channels, rate, rate * align, align, bits, 0};
+    io_fields(w, format);
     return f;
 }
 
@@ -68,19 +71,21 @@ uint32_t adpcm_samples_per_block(uint16_t channels, uint16_t block_align) {
 
 std::vector<uint8_t> wave_format_adpcm(uint16_t channels, uint32_t rate, uint16_t block_align) {
     std::vector<uint8_t> f;
+    byte_writer w(&f);
     uint32_t spb = adpcm_samples_per_block(channels, block_align);
-    put16(&f, 2);
-    put16(&f, channels);
-    put32(&f, rate);
-    put32(&f, uint32_t(uint64_t(rate) * block_align / spb));
-    put16(&f, block_align);
-    put16(&f, 4);
-    put16(&f, 32);
-    put16(&f, spb);
-    put16(&f, 7);
+    const host_wave_format format = {HOST_WAVE_FORMAT_ADPCM,
+                                     channels,
+                                     rate,
+                                     uint32_t(uint64_t(rate) * block_align / spb),
+                                     block_align,
+                                     4,
+                                     32};
+    io_fields(w, format);
+    w.u16(uint16_t(spb));
+    w.u16(7);
     for (const auto &c : COEF) {
-        put16(&f, uint16_t(int16_t(c[0])));
-        put16(&f, uint16_t(int16_t(c[1])));
+        w.i16(int16_t(c[0]));
+        w.i16(int16_t(c[1]));
     }
     return f;
 }
@@ -120,14 +125,15 @@ std::vector<uint8_t> adpcm_encode(const int16_t *samples, size_t frames, uint16_
             second[ch] = lane[1];
         }
         size_t block_start = out.size();
+        byte_writer w(&out);
         for (uint16_t ch = 0; ch < channels; ch++)
-            out.push_back(predictor[ch]);
+            w.u8(predictor[ch]);
         for (uint16_t ch = 0; ch < channels; ch++)
-            put16(&out, uint16_t(int16_t(delta[ch])));
+            w.i16(int16_t(delta[ch]));
         for (uint16_t ch = 0; ch < channels; ch++)
-            put16(&out, uint16_t(second[ch]));
+            w.i16(second[ch]);
         for (uint16_t ch = 0; ch < channels; ch++)
-            put16(&out, uint16_t(first[ch]));
+            w.i16(first[ch]);
         // Nibbles interleave by channel, the high nibble first.
         std::vector<uint8_t> stream;
         for (uint32_t i = 0; i + 2 < spb; i++)
@@ -135,7 +141,7 @@ std::vector<uint8_t> adpcm_encode(const int16_t *samples, size_t frames, uint16_
                 stream.push_back(nib[ch][i]);
         for (size_t i = 0; i < stream.size(); i += 2) {
             uint8_t lo = i + 1 < stream.size() ? stream[i + 1] : 0;
-            out.push_back(uint8_t(stream[i] << 4 | lo));
+            w.u8(uint8_t(stream[i] << 4 | lo));
         }
         out.resize(block_start + block_align, 0);
     }
@@ -145,8 +151,9 @@ std::vector<uint8_t> adpcm_encode(const int16_t *samples, size_t frames, uint16_
 std::vector<uint8_t> pcm_bytes(const std::vector<int16_t> &samples) {
     std::vector<uint8_t> out;
     out.reserve(samples.size() * 2);
+    byte_writer w(&out);
     for (int16_t s : samples)
-        put16(&out, uint16_t(s));
+        w.i16(s);
     return out;
 }
 
@@ -174,34 +181,32 @@ void audio_build(const std::vector<audio_effect> &effects, std::vector<uint8_t> 
         dat->insert(dat->end(), e.data.begin(), e.data.end());
     }
     static const std::vector<uint8_t> empty_format = wave_format_pcm(1, 22050, 16);
+    byte_writer w(fmt);
     for (int32_t id = 1; id <= AUDIO_EFFECT_COUNT; id++) {
         const audio_effect *e = by_id[id];
         if (!e) {
-            put32(fmt, 0);
-            put32(fmt, 0);
-            for (int i = 0; i < 16; i++)
-                fmt->push_back(0);
-            fmt->insert(fmt->end(), empty_format.begin(), empty_format.end());
+            const sound_effect_entry none{};
+            io_fields(w, none);
+            w.bytes(empty_format.data(), empty_format.size());
             continue;
         }
-        put32(fmt, uint32_t(e->data.size()));
-        put32(fmt, offset[id]);
-        fmt->push_back(e->loop);
-        fmt->push_back(0);
-        fmt->push_back(0);
-        fmt->push_back(0);
         int adpcm = e->format.size() >= 2 && e->format[0] == 2 && e->format[1] == 0;
-        put32(fmt, adpcm ? 0 : offset[id] + e->loop_restart);
-        put32(fmt, e->loop_start);
-        put32(fmt, e->loop_end);
-        std::vector<uint8_t> f = e->format;
-        f.resize(std::max<size_t>(f.size(), 18), 0);
+        const sound_effect_entry entry = {uint32_t(e->data.size()),
+                                          offset[id],
+                                          e->loop,
+                                          {0, 0, 0},
+                                          adpcm ? 0 : offset[id] + e->loop_restart,
+                                          e->loop_start,
+                                          e->loop_end,
+                                          nullptr};
+        io_fields(w, entry);
+        host_wave_format format = format_record(e->format);
         if (adpcm) {
-            fmt->insert(fmt->end(), f.begin(), f.end());
+            io_fields(w, format);
+            if (e->format.size() > 18) w.bytes(e->format.data() + 18, e->format.size() - 18);
         } else {
-            f[16] = uint8_t(e->pcm_extra_field);
-            f[17] = uint8_t(e->pcm_extra_field >> 8);
-            fmt->insert(fmt->end(), f.begin(), f.begin() + 18);
+            format.extra_size = e->pcm_extra_field;
+            io_fields(w, format);
         }
     }
 }
@@ -222,53 +227,53 @@ std::string music_idx_text(const std::vector<std::string> &names) {
 
 std::vector<uint8_t> riff_chunk(const char id[4], const std::vector<uint8_t> &content) {
     std::vector<uint8_t> out;
-    put_id(&out, id);
-    put32(&out, uint32_t(content.size()));
-    out.insert(out.end(), content.begin(), content.end());
-    if (content.size() % 2) out.push_back(0);
+    byte_writer w(&out);
+    w.id(id);
+    w.u32(uint32_t(content.size()));
+    w.bytes(content.data(), content.size());
+    if (content.size() % 2) w.u8(0);
     return out;
 }
 
 std::vector<uint8_t> wav_build(const wav_music &music) {
     std::vector<uint8_t> out;
-    put_id(&out, "RIFF");
-    put32(&out, 0);
-    put_id(&out, "WAVE");
-    std::vector<uint8_t> f = music.format;
-    f.resize(std::max<size_t>(f.size(), 18), 0);
-    int adpcm = f[0] == 2 && f[1] == 0;
-    if (adpcm) {
-        std::vector<uint8_t> chunk = riff_chunk("fmt ", f);
-        out.insert(out.end(), chunk.begin(), chunk.end());
-        uint32_t align = f[12] | f[13] << 8;
-        uint32_t channels = f[2] | f[3] << 8;
+    byte_writer w(&out);
+    auto chunk = [&w](const char id[4], const std::vector<uint8_t> &content) {
+        std::vector<uint8_t> bytes = riff_chunk(id, content);
+        w.bytes(bytes.data(), bytes.size());
+    };
+    w.id("RIFF");
+    w.u32(0);
+    w.id("WAVE");
+    const host_wave_format format = format_record(music.format);
+    if (format.format_tag == HOST_WAVE_FORMAT_ADPCM) {
+        std::vector<uint8_t> f = music.format;
+        f.resize(std::max<size_t>(f.size(), 18), 0);
+        chunk("fmt ", f);
+        uint32_t align = format.block_align;
         uint32_t frames = uint32_t(music.data.size() / align) *
-                          adpcm_samples_per_block(uint16_t(channels), uint16_t(align));
+                          adpcm_samples_per_block(format.channels, uint16_t(align));
         std::vector<uint8_t> fact;
-        put32(&fact, frames);
-        chunk = riff_chunk("fact", fact);
-        out.insert(out.end(), chunk.begin(), chunk.end());
+        byte_writer(&fact).u32(frames);
+        chunk("fact", fact);
     } else {
-        std::vector<uint8_t> chunk =
-            riff_chunk("fmt ", std::vector<uint8_t>(f.begin(), f.begin() + 16));
-        out.insert(out.end(), chunk.begin(), chunk.end());
+        std::vector<uint8_t> pcm;
+        byte_writer f(&pcm);
+        wave_format_fields(f, format, false);
+        chunk("fmt ", pcm);
     }
-    std::vector<uint8_t> chunk = riff_chunk("data", music.data);
-    out.insert(out.end(), chunk.begin(), chunk.end());
+    chunk("data", music.data);
     if (music.loop) {
-        std::vector<uint8_t> smpl(36, 0);
-        set32(&smpl, 28, 1);
-        put32(&smpl, 0);                // cue point id
-        put32(&smpl, 0);                // forward loop
-        put32(&smpl, music.loop_start); // offset 44
-        put32(&smpl, music.loop_end);   // offset 48
-        put32(&smpl, 0);
-        put32(&smpl, 0);
-        chunk = riff_chunk("smpl", smpl);
-        out.insert(out.end(), chunk.begin(), chunk.end());
+        std::vector<uint8_t> smpl;
+        byte_writer s(&smpl);
+        const wav_sample_loop loop = {1, music.loop_start, music.loop_end};
+        io_fields(s, loop);
+        s.u32(0); // fraction
+        s.u32(0); // play count
+        chunk("smpl", smpl);
     }
-    out.insert(out.end(), music.trailing.begin(), music.trailing.end());
-    set32(&out, 4, uint32_t(out.size() - 8));
+    w.bytes(music.trailing.data(), music.trailing.size());
+    w.u32_at(4, uint32_t(out.size() - 8));
     return out;
 }
 

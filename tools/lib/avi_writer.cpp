@@ -4,51 +4,47 @@
 #include <algorithm>
 #include <cmath>
 
-#include "byte_writer.h"
+#include "bytes/bytes.h"
+#include "sound/sound.h"
 #include "tool_file.h"
 
 namespace {
 
-void set32(std::vector<uint8_t> *out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; i++)
-        (*out)[at + i] = uint8_t(v >> (8 * i));
-}
-
 // Opens a chunk (or, with a list type, a list); returns where its size goes.
-size_t open_chunk(std::vector<uint8_t> *out, const char id[4], const char *list_type = nullptr) {
-    put_id(out, id);
-    size_t at = out->size();
-    put32(out, 0);
-    if (list_type) put_id(out, list_type);
+size_t open_chunk(byte_writer &w, const char id[4], const char *list_type = nullptr) {
+    w.id(id);
+    size_t at = w.pos;
+    w.u32(0);
+    if (list_type) w.id(list_type);
     return at;
 }
 
-void close_chunk(std::vector<uint8_t> *out, size_t at) {
-    set32(out, at, uint32_t(out->size() - at - 4));
-    if (out->size() & 1) out->push_back(0);
+void close_chunk(byte_writer &w, size_t at) {
+    w.u32_at(at, uint32_t(w.pos - at - 4));
+    if (w.pos & 1) w.u8(0);
 }
 
-void put_stream_header(std::vector<uint8_t> *out, const char type[4], const char handler[4],
-                       uint32_t scale, uint32_t rate, uint32_t length, uint32_t buffer,
-                       uint32_t sample_size, int32_t width, int32_t height) {
-    size_t at = open_chunk(out, "strh");
-    put_id(out, type);
-    put_id(out, handler);
-    put32(out, 0); // flags
-    put32(out, 0); // priority, language
-    put32(out, 0); // initial frames
-    put32(out, scale);
-    put32(out, rate);
-    put32(out, 0); // start
-    put32(out, length);
-    put32(out, buffer);
-    put32(out, 0xFFFFFFFFu); // quality
-    put32(out, sample_size);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, uint32_t(width));
-    put16(out, uint32_t(height));
-    close_chunk(out, at);
+void put_stream_header(byte_writer &w, const char type[4], const char handler[4], uint32_t scale,
+                       uint32_t rate, uint32_t length, uint32_t buffer, uint32_t sample_size,
+                       int32_t width, int32_t height) {
+    size_t at = open_chunk(w, "strh");
+    w.id(type);
+    w.id(handler);
+    w.u32(0); // flags
+    w.u32(0); // priority, language
+    w.u32(0); // initial frames
+    w.u32(scale);
+    w.u32(rate);
+    w.u32(0); // start
+    w.u32(length);
+    w.u32(buffer);
+    w.u32(0xFFFFFFFFu); // quality
+    w.u32(sample_size);
+    w.u16(0);
+    w.u16(0);
+    w.u16(uint16_t(width));
+    w.u16(uint16_t(height));
+    close_chunk(w, at);
 }
 
 struct index_entry {
@@ -74,97 +70,89 @@ std::vector<uint8_t> avi_build(const avi_movie &m) {
     const uint32_t per_video_frame = (m.rate + m.fps - 1) / m.fps;
     const uint32_t frames = uint32_t(m.frames.size());
 
-    size_t riff = open_chunk(&out, "RIFF", "AVI ");
-    size_t hdrl = open_chunk(&out, "LIST", "hdrl");
-    size_t avih = open_chunk(&out, "avih");
-    put32(&out, 1000000u / m.fps);
-    put32(&out, frame_bytes * m.fps + (sound ? m.rate * block : 0));
-    put32(&out, 0);
-    put32(&out, 0x10); // has an index
-    put32(&out, frames);
-    put32(&out, 0);
-    put32(&out, sound ? 2 : 1);
-    put32(&out, frame_bytes);
-    put32(&out, uint32_t(m.width));
-    put32(&out, uint32_t(m.height));
-    for (int i = 0; i < 4; i++)
-        put32(&out, 0);
-    close_chunk(&out, avih);
+    byte_writer w(&out);
+    size_t riff = open_chunk(w, "RIFF", "AVI ");
+    size_t hdrl = open_chunk(w, "LIST", "hdrl");
+    size_t avih = open_chunk(w, "avih");
+    w.u32(1000000u / m.fps);
+    w.u32(frame_bytes * m.fps + (sound ? m.rate * block : 0));
+    w.u32(0);
+    w.u32(0x10); // has an index
+    w.u32(frames);
+    w.u32(0);
+    w.u32(sound ? 2 : 1);
+    w.u32(frame_bytes);
+    w.u32(uint32_t(m.width));
+    w.u32(uint32_t(m.height));
+    w.skip(16);
+    close_chunk(w, avih);
 
-    size_t strl = open_chunk(&out, "LIST", "strl");
-    put_stream_header(&out, "vids", "DIB ", 1, m.fps, frames, frame_bytes, 0, m.width, m.height);
-    size_t strf = open_chunk(&out, "strf");
-    put32(&out, 40);
-    put32(&out, uint32_t(m.width));
-    put32(&out, uint32_t(m.height)); // positive: bottom row first
-    put16(&out, 1);
-    put16(&out, 24);
-    put32(&out, 0); // uncompressed RGB
-    put32(&out, frame_bytes);
-    put32(&out, 0);
-    put32(&out, 0);
-    put32(&out, 0);
-    put32(&out, 0);
-    close_chunk(&out, strf);
-    close_chunk(&out, strl);
+    size_t strl = open_chunk(w, "LIST", "strl");
+    put_stream_header(w, "vids", "DIB ", 1, m.fps, frames, frame_bytes, 0, m.width, m.height);
+    size_t strf = open_chunk(w, "strf");
+    w.u32(40);
+    w.u32(uint32_t(m.width));
+    w.u32(uint32_t(m.height)); // positive: bottom row first
+    w.u16(1);
+    w.u16(24);
+    w.u32(0); // uncompressed RGB
+    w.u32(frame_bytes);
+    w.skip(16);
+    close_chunk(w, strf);
+    close_chunk(w, strl);
 
     if (sound) {
-        strl = open_chunk(&out, "LIST", "strl");
-        put_stream_header(&out, "auds", "\0\0\0\0", block, m.rate * block, sound_frames,
+        strl = open_chunk(w, "LIST", "strl");
+        put_stream_header(w, "auds", "\0\0\0\0", block, m.rate * block, sound_frames,
                           per_video_frame * block, block, 0, 0);
-        strf = open_chunk(&out, "strf");
-        put16(&out, 1); // PCM
-        put16(&out, m.channels);
-        put32(&out, m.rate);
-        put32(&out, m.rate * block);
-        put16(&out, block);
-        put16(&out, 16);
-        close_chunk(&out, strf);
-        close_chunk(&out, strl);
+        strf = open_chunk(w, "strf");
+        const host_wave_format format = {HOST_WAVE_FORMAT_PCM, m.channels, m.rate, m.rate * block,
+                                         uint16_t(block),      16,         0};
+        wave_format_fields(w, format, false);
+        close_chunk(w, strf);
+        close_chunk(w, strl);
     }
-    close_chunk(&out, hdrl);
+    close_chunk(w, hdrl);
 
     std::vector<index_entry> index;
-    size_t movi = open_chunk(&out, "LIST", "movi");
+    size_t movi = open_chunk(w, "LIST", "movi");
     const size_t movi_base = movi + 4; // offsets count from the list type
     uint32_t sound_done = 0;
     for (uint32_t n = 0; n < frames; n++) {
         if (sound && sound_done < sound_frames) {
             uint32_t count = std::min(per_video_frame, sound_frames - sound_done);
-            index.push_back(
-                {{'0', '1', 'w', 'b'}, uint32_t(out.size() - movi_base), count * block});
-            size_t at = open_chunk(&out, "01wb");
+            index.push_back({{'0', '1', 'w', 'b'}, uint32_t(w.pos - movi_base), count * block});
+            size_t at = open_chunk(w, "01wb");
             for (uint32_t i = 0; i < count * m.channels; i++)
-                put16(&out, uint16_t(m.samples[size_t(sound_done) * m.channels + i]));
-            close_chunk(&out, at);
+                w.i16(m.samples[size_t(sound_done) * m.channels + i]);
+            close_chunk(w, at);
             sound_done += count;
         }
-        index.push_back({{'0', '0', 'd', 'b'}, uint32_t(out.size() - movi_base), frame_bytes});
-        size_t at = open_chunk(&out, "00db");
+        index.push_back({{'0', '0', 'd', 'b'}, uint32_t(w.pos - movi_base), frame_bytes});
+        size_t at = open_chunk(w, "00db");
         const std::vector<uint32_t> &f = m.frames[n];
         for (int32_t y = m.height - 1; y >= 0; y--) {
             for (int32_t x = 0; x < m.width; x++) {
                 uint32_t c = f[size_t(y) * size_t(m.width) + size_t(x)];
-                out.push_back(uint8_t(c));       // blue
-                out.push_back(uint8_t(c >> 8));  // green
-                out.push_back(uint8_t(c >> 16)); // red
+                w.u8(uint8_t(c));       // blue
+                w.u8(uint8_t(c >> 8));  // green
+                w.u8(uint8_t(c >> 16)); // red
             }
-            for (uint32_t pad = uint32_t(m.width) * 3; pad < row_bytes; pad++)
-                out.push_back(0);
+            w.skip(row_bytes - uint32_t(m.width) * 3);
         }
-        close_chunk(&out, at);
+        close_chunk(w, at);
     }
-    close_chunk(&out, movi);
+    close_chunk(w, movi);
 
-    size_t idx1 = open_chunk(&out, "idx1");
+    size_t idx1 = open_chunk(w, "idx1");
     for (const index_entry &e : index) {
-        put_id(&out, e.id);
-        put32(&out, 0x10); // key frame
-        put32(&out, e.offset);
-        put32(&out, e.size);
+        w.id(e.id);
+        w.u32(0x10); // key frame
+        w.u32(e.offset);
+        w.u32(e.size);
     }
-    close_chunk(&out, idx1);
-    close_chunk(&out, riff);
+    close_chunk(w, idx1);
+    close_chunk(w, riff);
     return out;
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <zlib.h>
 
-#include "byte_writer.h"
+#include "bytes/bytes.h"
 
 std::vector<uint8_t> gzip_pack(const uint8_t *data, size_t size) {
     // Magic, deflate, no flags, no time, best compression, Unix.
@@ -22,7 +22,8 @@ std::vector<uint8_t> gzip_pack(const uint8_t *data, size_t size) {
     out.resize(header + z.total_out);
     deflateEnd(&z);
     if (result != Z_STREAM_END) return {};
-    put32(&out, uint32_t(crc32(0, data, uInt(size))));
-    put32(&out, uint32_t(size));
+    byte_writer w(&out);
+    w.u32(uint32_t(crc32(0, data, uInt(size))));
+    w.u32(uint32_t(size));
     return out;
 }

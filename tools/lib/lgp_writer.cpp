@@ -5,14 +5,13 @@
 #include <cstring>
 #include <strings.h>
 
-#include "byte_writer.h"
+#include "bytes/bytes.h"
 #include "file/lgp.h"
 #include "tool_file.h"
 
 namespace {
 
-constexpr size_t HEADER = 12;
-constexpr size_t ENTRY = 27;
+constexpr size_t ENTRY = LGP_ENTRY_RECORD;
 constexpr size_t TABLE = LGP_KEY_COUNT * LGP_KEY_COUNT * 4;
 constexpr size_t FOLDER_RECORD = LGP_FOLDER_SIZE + 2;
 constexpr size_t NAME_MAX = sizeof(lgp_entry::name) - 1;
@@ -25,10 +24,10 @@ struct item {
     uint16_t conflict;
 };
 
-void put_text(std::vector<uint8_t> *out, const std::string &text, size_t width) {
-    size_t at = out->size();
-    out->resize(at + width, 0);
-    memcpy(out->data() + at, text.data(), std::min(text.size(), width));
+// A text into a fixed-size field: cut to it, the rest zeros.
+template <size_t N> void set_text(char (&field)[N], const std::string &text) {
+    memset(field, 0, N);
+    memcpy(field, text.data(), std::min(text.size(), N));
 }
 
 int fail(std::string *error, const std::string &why) {
@@ -100,7 +99,7 @@ int lgp_build(const std::vector<lgp_writer_file> &files, std::vector<uint8_t> *o
     if (groups.size() > size_t(LGP_MAX_CONFLICTS))
         return fail(error, "more than 1000 names occur more than once");
 
-    size_t data_at = HEADER + 4 + ENTRY * items.size() + TABLE + 2;
+    size_t data_at = LGP_HEADER_RECORD + ENTRY * items.size() + TABLE + 2;
     for (const auto &group : groups)
         data_at += 2 + FOLDER_RECORD * group.size();
     std::vector<uint32_t> offsets;
@@ -111,42 +110,42 @@ int lgp_build(const std::vector<lgp_writer_file> &files, std::vector<uint8_t> *o
         data_at += LGP_DATA_HEADER + it.data->size();
     }
 
-    std::vector<uint8_t> &o = *out;
-    o.clear();
-    o.reserve(data_at);
-    put16(&o, 0);
-    put_text(&o, "HARROWMERE", HEADER - 2);
-    put32(&o, uint32_t(items.size()));
+    out->clear();
+    out->reserve(data_at);
+    byte_writer w(out);
+    lgp_header header = {0, {}, uint32_t(items.size())};
+    memcpy(header.maker, "HARROWMERE", sizeof header.maker);
+    io_fields(w, header);
     for (size_t i = 0; i < items.size(); i++) {
-        put_text(&o, items[i].name, LGP_NAME_SIZE);
-        put32(&o, offsets[i]);
-        o.push_back(0);
-        put16(&o, items[i].conflict);
+        lgp_entry_record entry = {{}, offsets[i], 0, items[i].conflict};
+        set_text(entry.name, items[i].name);
+        io_fields(w, entry);
     }
     for (int cell = 0; cell < LGP_KEY_COUNT * LGP_KEY_COUNT; cell++) {
-        uint16_t first = 0, count = 0;
+        lgp_cell c = {0, 0};
         for (size_t i = 0; i < items.size(); i++)
             if (items[i].cell == cell) {
-                if (!count) first = uint16_t(i + 1);
-                count++;
+                if (!c.count) c.first = uint16_t(i + 1);
+                c.count++;
             }
-        put16(&o, first);
-        put16(&o, count);
+        io_fields(w, c);
     }
-    put16(&o, uint16_t(groups.size()));
+    w.u16(uint16_t(groups.size()));
     for (const auto &group : groups) {
-        put16(&o, uint16_t(group.size()));
+        w.u16(uint16_t(group.size()));
         for (size_t k : group) {
-            put_text(&o, items[k].folder, LGP_FOLDER_SIZE);
-            put16(&o, uint16_t(k));
+            lgp_folder folder = {{}, uint16_t(k)};
+            set_text(folder.folder, items[k].folder);
+            io_fields(w, folder);
         }
     }
     for (const item &it : items) {
-        put_text(&o, it.name, LGP_NAME_SIZE);
-        put32(&o, uint32_t(it.data->size()));
-        o.insert(o.end(), it.data->begin(), it.data->end());
+        lgp_data_header head = {{}, uint32_t(it.data->size())};
+        set_text(head.name, it.name);
+        io_fields(w, head);
+        w.bytes(it.data->data(), it.data->size());
     }
-    return 1;
+    return w.ok() ? 1 : 0;
 }
 
 int lgp_write_file(const char *host_path, const std::vector<lgp_writer_file> &files,

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "bytes/bytes.h"
+
 namespace {
 
 constexpr int WINDOW = 4096;
@@ -87,9 +89,8 @@ std::vector<uint8_t> lzss_pack(const uint8_t *data, size_t size) {
 
     std::vector<uint8_t> out;
     out.reserve(4 + stream.size());
-    uint32_t length = uint32_t(stream.size());
-    for (int k = 0; k < 4; k++)
-        out.push_back(uint8_t(length >> (8 * k)));
-    out.insert(out.end(), stream.begin(), stream.end());
+    byte_writer w(&out);
+    w.u32(uint32_t(stream.size()));
+    w.bytes(stream.data(), stream.size());
     return out;
 }

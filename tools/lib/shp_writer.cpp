@@ -3,33 +3,20 @@
 
 #include <cstdio>
 
+#include "bytes/bytes.h"
+#include "graphics/shp.h"
+
 std::vector<uint8_t> shp_table_bytes(const std::vector<shp_writer_frame> &frames, uint8_t version) {
     std::vector<uint8_t> out;
-    auto u16 = [&](uint32_t v) {
-        out.push_back(uint8_t(v));
-        out.push_back(uint8_t(v >> 8));
-    };
-    out.push_back(35);
-    out.push_back(version);
-    u16(0);
-    u16(uint32_t(frames.size()) & 0xFFFF);
-    u16(uint32_t(frames.size()) >> 16);
+    byte_writer w(&out);
+    const shp_header header = {SHP_MAGIC, version, uint32_t(frames.size())};
+    io_fields(w, header);
     for (const shp_writer_frame &f : frames) {
-        u16(f.word);
-        u16(uint32_t(f.items.size()));
+        const shp_frame_header head = {f.word, uint16_t(f.items.size())};
+        io_fields(w, head);
         for (const shp_writer_item &i : f.items) {
-            u16(i.flags);
-            u16(0);
-            u16(uint16_t(i.x));
-            u16(uint16_t(i.y));
-            u16(uint16_t(i.u));
-            u16(uint16_t(i.v));
-            u16(uint16_t(i.page));
-            u16(0);
-            out.push_back(i.width);
-            out.push_back(0);
-            out.push_back(i.height);
-            out.push_back(0);
+            const shp_item item = {i.flags, i.x, i.y, i.u, i.v, i.page, i.width, i.height};
+            io_fields(w, item);
         }
     }
     return out;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bytes/bytes.h"
+
 void tex_file_set(tex_file *file, int offset, int32_t value) {
     if (offset >= 0 && offset < 236 && offset % 4 == 0) file->header[offset / 4] = uint32_t(value);
 }
@@ -79,18 +81,14 @@ tex_file tex_file_direct(int32_t width, int32_t height, int32_t bits, uint32_t r
 
 std::vector<uint8_t> tex_file_bytes(const tex_file &file) {
     std::vector<uint8_t> out;
-    auto word = [&](uint32_t v) {
-        for (int i = 0; i < 4; i++)
-            out.push_back(uint8_t(v >> (8 * i)));
-    };
-    for (uint32_t w : file.header)
-        word(w);
+    byte_writer w(&out);
+    for (uint32_t word : file.header)
+        w.u32(word);
     if (tex_file_get(&file, 76))
         for (uint32_t c : file.palette)
-            word(c);
-    out.insert(out.end(), file.pixels.begin(), file.pixels.end());
-    if (tex_file_get(&file, 188))
-        out.insert(out.end(), file.page_flags.begin(), file.page_flags.end());
+            w.u32(c);
+    w.bytes(file.pixels.data(), file.pixels.size());
+    if (tex_file_get(&file, 188)) w.bytes(file.page_flags.data(), file.page_flags.size());
     return out;
 }
 

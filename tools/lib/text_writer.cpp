@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bytes/bytes.h"
+
 namespace {
 
 constexpr uint8_t END = 0xFF;
@@ -188,14 +190,14 @@ int text_section_pack(const std::vector<std::vector<uint8_t>> &texts, std::vecto
         return 0;
     }
     std::vector<uint8_t> section;
+    byte_writer w(&section);
     size_t offset = texts.size() * 2;
     for (const std::vector<uint8_t> &t : texts) {
-        section.push_back(uint8_t(offset));
-        section.push_back(uint8_t(offset >> 8));
+        w.u16(uint16_t(offset));
         offset += t.size();
     }
     for (const std::vector<uint8_t> &t : texts)
-        section.insert(section.end(), t.begin(), t.end());
+        w.bytes(t.data(), t.size());
     *out = std::move(section);
     return 1;
 }
@@ -227,11 +229,12 @@ int text_section_from_source(const std::string &source, std::vector<uint8_t> *ou
 int text_section_to_source(const uint8_t *section, size_t size, std::string *out) {
     std::vector<size_t> offsets;
     if (size > 0) {
+        byte_reader r(section, size);
         if (size < 2) return 0;
-        size_t first = size_t(section[0] | (section[1] << 8));
+        size_t first = r.u16_at(0);
         if (first % 2 || first > size || first == 0) return 0;
         for (size_t k = 0; k < first / 2; k++)
-            offsets.push_back(size_t(section[2 * k] | (section[2 * k + 1] << 8)));
+            offsets.push_back(r.u16());
     }
     std::string source;
     for (size_t k = 0; k < offsets.size(); k++) {

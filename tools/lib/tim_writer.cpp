@@ -3,6 +3,9 @@
 
 #include <cstdio>
 
+#include "bytes/bytes.h"
+#include "polygon/tim.h"
+
 uint16_t tim_color(int red, int green, int blue, int stp) {
     return uint16_t((red & 31) | (green & 31) << 5 | (blue & 31) << 10 | (stp ? 0x8000 : 0));
 }
@@ -51,8 +54,7 @@ void tim_file_set_pixel(tim_file *f, int x, int y, uint32_t value) {
         row[x] = uint8_t(value);
         break;
     case 2:
-        row[2 * x] = uint8_t(value);
-        row[2 * x + 1] = uint8_t(value >> 8);
+        put_le16(row + 2 * x, uint16_t(value));
         break;
     default:
         row[3 * x] = uint8_t(value >> 16);
@@ -70,7 +72,7 @@ uint32_t tim_file_get_pixel(const tim_file &f, int x, int y) {
     case 1:
         return row[x];
     case 2:
-        return uint32_t(row[2 * x]) | uint32_t(row[2 * x + 1]) << 8;
+        return le16(row + 2 * x);
     default:
         return uint32_t(row[3 * x]) << 16 | uint32_t(row[3 * x + 1]) << 8 | row[3 * x + 2];
     }
@@ -78,33 +80,30 @@ uint32_t tim_file_get_pixel(const tim_file &f, int x, int y) {
 
 std::vector<uint8_t> tim_file_bytes(const tim_file &f) {
     std::vector<uint8_t> out;
-    auto u16 = [&](uint32_t v) {
-        out.push_back(uint8_t(v));
-        out.push_back(uint8_t(v >> 8));
-    };
-    auto u32 = [&](uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    };
-    out.push_back(f.id);
-    out.push_back(f.version);
-    u16(0);
-    u32((f.mode & 7) | (f.has_clut ? 8u : 0u));
+    byte_writer w(&out);
+    // Bytes 0-3: the id, the version and two zero bytes.
+    const tim_header header = {uint32_t(f.id) | uint32_t(f.version) << 8,
+                               (f.mode & 7) | (f.has_clut ? TIM_FLAG_CLUT : 0u)};
+    io_fields(w, header);
     if (f.has_clut) {
-        u32(uint32_t(f.clut.size() * 2 + 12));
-        u16(f.clut_x);
-        u16(f.clut_y);
-        u16(f.clut_width);
-        u16(f.clut_height);
-        for (uint16_t w : f.clut)
-            u16(w);
+        const tim_block clut = {uint32_t(f.clut.size() * 2 + TIM_BLOCK_HEADER_SIZE),
+                                f.clut_x,
+                                f.clut_y,
+                                f.clut_width,
+                                f.clut_height,
+                                nullptr};
+        io_fields(w, clut);
+        for (uint16_t word : f.clut)
+            w.u16(word);
     }
-    u32(uint32_t(f.image.size() + 12));
-    u16(f.image_x);
-    u16(f.image_y);
-    u16(f.image_width);
-    u16(f.image_height);
-    out.insert(out.end(), f.image.begin(), f.image.end());
+    const tim_block image = {uint32_t(f.image.size() + TIM_BLOCK_HEADER_SIZE),
+                             f.image_x,
+                             f.image_y,
+                             f.image_width,
+                             f.image_height,
+                             nullptr};
+    io_fields(w, image);
+    w.bytes(f.image.data(), f.image.size());
     return out;
 }
 

@@ -5,6 +5,7 @@
 // and the orb modifiers have something to compute.
 #include <cstring>
 
+#include "bytes/bytes.h"
 #include "battle/init/kernel_tables.h"
 #include "kernel_writer.h"
 #include "menu/game_state.h"
@@ -482,7 +483,7 @@ std::vector<uint8_t> orb_table(void) {
         }
         const sample_orb &o = orbs[i];
         for (int k = 0; k < 4; k++)
-            le_put_u16(r + ORB_THRESHOLDS + 2 * k, o.thresholds[k]);
+            put_le16(r + ORB_THRESHOLDS + 2 * k, o.thresholds[k]);
         r[ORB_STAT_SET] = o.stat_set;
         r[ORB_STATUS] = uint8_t(o.status);
         r[ORB_STATUS + 1] = uint8_t(o.status >> 8);
@@ -512,16 +513,16 @@ std::vector<uint8_t> sample_character_records(void) {
         r[CR_ACCESSORY] = c.accessory;
         r[CR_ROW] = 1;
         r[CR_EXPERIENCE_BAR] = uint8_t((i * 7) % 61);
-        le_put_u16(r + CR_CURRENT_HP, c.hp);
-        le_put_u16(r + CR_BASE_MAX_HP, c.max_hp);
-        le_put_u16(r + CR_CURRENT_MP, c.mp);
-        le_put_u16(r + CR_BASE_MAX_MP, c.max_mp);
-        le_put_u16(r + CR_MAX_HP, c.max_hp);
-        le_put_u16(r + CR_MAX_MP, c.max_mp);
-        le_put_u32(r + 60, uint32_t(c.level) * c.level * 120); // experience
+        put_le16(r + CR_CURRENT_HP, c.hp);
+        put_le16(r + CR_BASE_MAX_HP, c.max_hp);
+        put_le16(r + CR_CURRENT_MP, c.mp);
+        put_le16(r + CR_BASE_MAX_MP, c.max_mp);
+        put_le16(r + CR_MAX_HP, c.max_hp);
+        put_le16(r + CR_MAX_MP, c.max_mp);
+        put_le32(r + 60, uint32_t(c.level) * c.level * 120); // experience
         for (int k = 0; k < 16; k++)
-            le_put_u32(r + CR_ORB_SLOTS + 4 * k, c.orbs[k]);
-        le_put_u32(r + 128, uint32_t(c.level + 1) * 240); // to the next level
+            put_le32(r + CR_ORB_SLOTS + 4 * k, c.orbs[k]);
+        put_le32(r + 128, uint32_t(c.level + 1) * 240); // to the next level
     }
     return t;
 }

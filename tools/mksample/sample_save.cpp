@@ -2,6 +2,7 @@
 // state with the sample party, its inventory, the orb stock and the options.
 #include <cstring>
 
+#include "bytes/bytes.h"
 #include "menu/game_state.h"
 #include "sample.h"
 #include "text_writer.h"
@@ -26,7 +27,7 @@ void put_text(const char *readable, uint8_t *field, size_t size) {
 std::vector<uint8_t> sample_demo_save(void) {
     std::vector<uint8_t> slot(4 + GAME_STATE_SIZE, 0);
     uint8_t *gs = slot.data() + 4;
-    le_put_u32(slot.data(), 0); // the start state's check word is never checked
+    put_le32(slot.data(), 0); // the start state's check word is never checked
 
     std::vector<uint8_t> characters = sample_character_records();
     memcpy(gs + GS_CHARACTERS, characters.data(), characters.size());
@@ -37,49 +38,43 @@ std::vector<uint8_t> sample_demo_save(void) {
 
     // Inventory: code in bits 0-8, count in bits 9-15.
     for (int32_t i = 0; i < INVENTORY_COUNT; i++)
-        le_put_u16(gs + GS_INVENTORY + 2 * i, 0xFFFF);
+        put_le16(gs + GS_INVENTORY + 2 * i, 0xFFFF);
     const uint16_t items[][2] = {{0, 12}, {1, 4}, {5, 2}, {130, 1}, {257, 1}, {291, 1}};
     for (size_t i = 0; i < sizeof items / sizeof items[0]; i++)
-        le_put_u16(gs + GS_INVENTORY + 2 * int32_t(i), uint16_t(items[i][0] | (items[i][1] << 9)));
+        put_le16(gs + GS_INVENTORY + 2 * int32_t(i), uint16_t(items[i][0] | (items[i][1] << 9)));
 
     // Orb stock: spare orbs of many kinds, the rest empty.
     for (int32_t i = 0; i < ORB_STOCK_COUNT; i++)
-        le_put_u32(gs + GS_ORB_STOCK + 4 * i, 0xFFFFFFFFu);
+        put_le32(gs + GS_ORB_STOCK + 4 * i, 0xFFFFFFFFu);
     const uint32_t stock[][2] = {{2, 500},   {4, 0},     {5, 0},     {15, 1800}, {16, 0},
                                  {19, 0},    {20, 2500}, {27, 0},    {29, 0},    {32, 0},
                                  {33, 1200}, {34, 0},    {39, 4000}, {41, 0},    {43, 0},
                                  {46, 0},    {47, 6000}, {48, 0},    {49, 0}};
     for (size_t i = 0; i < sizeof stock / sizeof stock[0]; i++)
-        le_put_u32(gs + GS_ORB_STOCK + 4 * int32_t(i), stock[i][0] | (stock[i][1] << 8));
+        put_le32(gs + GS_ORB_STOCK + 4 * int32_t(i), stock[i][0] | (stock[i][1] << 8));
     for (int32_t i = 0; i < ORB_KEEP_COUNT; i++)
-        le_put_u32(gs + GS_ORB_KEEP_AREA + 4 * i, 0xFFFFFFFFu);
+        put_le32(gs + GS_ORB_KEEP_AREA + 4 * i, 0xFFFFFFFFu);
 
-    le_put_u32(gs + GS_MONEY, 2500);
-    le_put_u32(gs + GS_PLAY_SECONDS, 7200); // start-up sets it back to 0
-    le_put_u32(gs + GS_COUNTDOWN_SECONDS, 0);
+    put_le32(gs + GS_MONEY, 2500);
+    put_le32(gs + GS_PLAY_SECONDS, 7200); // start-up sets it back to 0
+    put_le32(gs + GS_COUNTDOWN_SECONDS, 0);
 
-    le_put_u32(gs + GS_LOC_MODULE_WORD, 0);
-    le_put_u16(gs + GS_LOC_RESUME_STATE, 1);
-    le_put_u16(gs + GS_LOC_MAP_ID, 458);
-    le_put_u16(gs + GS_LOC_X, 121);
-    le_put_u16(gs + GS_LOC_Y, uint16_t(-611));
-    le_put_u16(gs + GS_LOC_TRIANGLE, 121);
-    gs[GS_LOC_DIRECTION] = 128;
-    gs[GS_LOC_RANDOM_INDEX] = 17;
-    gs[GS_LOC_RANDOM_OFFSET] = 13;
+    const saved_location location = {0, 1, 458, 121, -611, 121, 128, 17, 13};
+    byte_writer at_location(gs + GS_LOC_MODULE_WORD, SAVED_LOCATION_SIZE);
+    io_fields(at_location, location);
 
-    le_put_u16(gs + GS_MENU_SHOWN_MASK, 0xFFFF);
+    put_le16(gs + GS_MENU_SHOWN_MASK, 0xFFFF);
     gs[GS_FIELD_PARTY + 0] = 0;
     gs[GS_FIELD_PARTY + 1] = 1;
     gs[GS_FIELD_PARTY + 2] = 2;
     gs[GS_DISC] = 1;
     gs[GS_OPTIONS] = 0; // sound effects on
     put_text("Harrowmere Gate", gs + GS_LOCATION_NAME, GS_LOCATION_NAME_SIZE);
-    le_put_u16(gs + GS_PARTY_LOCK, 0);
-    le_put_u16(gs + GS_PARTY_MASK, 0x01FF);
+    put_le16(gs + GS_PARTY_LOCK, 0);
+    put_le16(gs + GS_PARTY_MASK, 0x01FF);
     gs[GS_OPTION_A] = 128;
     gs[GS_OPTION_B] = 128;
-    le_put_u16(gs + GS_OPTION_WORD, 65);
+    put_le16(gs + GS_OPTION_WORD, 65);
     for (int32_t i = 0; i < BUTTON_MAP_COUNT; i++)
         gs[GS_BUTTON_MAP + i] = uint8_t(i);
     gs[GS_MESSAGE_SPEED] = 128;

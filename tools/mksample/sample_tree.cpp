@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "audio_writer.h"
+#include "bytes/bytes.h"
 #include "avi_writer.h"
 #include "lgp_writer.h"
 #include "sample.h"
@@ -30,11 +31,10 @@ lgp_writer_file text_file(const char *name, const char *text) {
 // a line, one per movie frame.
 lgp_writer_file camera_track(const char *name, int words) {
     std::vector<uint8_t> data;
+    byte_writer w(&data);
     for (int i = 0; i < words; i++) {
         int frame = i / 10, word = i % 10;
-        uint32_t value = uint32_t(word * 1000 + frame * (word < 3 ? 16 : 4));
-        for (int b = 0; b < 4; b++)
-            data.push_back(uint8_t(value >> (8 * b)));
+        w.u32(uint32_t(word * 1000 + frame * (word < 3 ? 16 : 4)));
     }
     return {name, data};
 }

@@ -21,29 +21,12 @@ bool byte_reader::skip(size_t n) {
     return true;
 }
 
-const uint8_t *byte_reader::span(size_t n) {
-    if (!has(n)) {
-        failed = true;
-        return nullptr;
-    }
-    const uint8_t *p = data + pos;
-    pos += n;
-    return p;
-}
-
-uint8_t byte_reader::u8() {
-    const uint8_t *p = span(1);
-    return p ? p[0] : 0;
-}
-
-uint16_t byte_reader::u16() {
-    const uint8_t *p = span(2);
-    return p ? le16(p) : 0;
-}
-
-uint32_t byte_reader::u32() {
-    const uint8_t *p = span(4);
-    return p ? le32(p) : 0;
+byte_reader byte_reader::sub(size_t n) {
+    bool there = has(n);
+    const uint8_t *p = span(n);
+    byte_reader chunk(p, there ? n : 0);
+    chunk.failed = !there;
+    return chunk;
 }
 
 float byte_reader::f32() {

@@ -2,12 +2,37 @@
 // at a position. A cursor never passes its end; a read or write that would is refused,
 // yields zero, and marks the cursor failed for good, so a reader checks once at the end.
 // A record that is both read and written lists its fields once in a template over the
-// direction (io_fields(cursor, record)); byte_reader and byte_writer both offer field().
+// direction (io_fields(cursor, record)); byte_reader and byte_writer both offer field(),
+// skip() (padding: written as zeros) and seek().
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
+
+// Plain little-endian words at a pointer, for data already bounds-checked by a cursor
+// (a table walked in place). Prefer the cursor wherever the size is not yet known.
+inline uint16_t le16(const uint8_t *p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+inline uint32_t le32(const uint8_t *p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline void put_le16(uint8_t *p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+inline void put_le32(uint8_t *p, uint32_t v) {
+    for (int i = 0; i < 4; i++)
+        p[i] = uint8_t(v >> (8 * i));
+}
+
+// Constrains a field list to its record, read (R = T) or written (R = const T):
+//   template <class Io, record_of<my_record> R> void io_fields(Io &io, R &r) { ... }
+template <class R, class T>
+concept record_of = std::same_as<std::remove_const_t<R>, T>;
 
 struct byte_reader {
     const uint8_t *data = nullptr;
@@ -28,9 +53,18 @@ struct byte_reader {
     bool seek(size_t at);
     bool skip(size_t n);
 
-    uint8_t u8();
-    uint16_t u16();
-    uint32_t u32();
+    uint8_t u8() {
+        const uint8_t *p = span(1);
+        return p ? p[0] : 0;
+    }
+    uint16_t u16() {
+        const uint8_t *p = span(2);
+        return p ? le16(p) : 0;
+    }
+    uint32_t u32() {
+        const uint8_t *p = span(4);
+        return p ? le32(p) : 0;
+    }
     int8_t i8() { return int8_t(u8()); }
     int16_t i16() { return int16_t(u16()); }
     int32_t i32() { return int32_t(u32()); }
@@ -38,7 +72,18 @@ struct byte_reader {
     // Copies n bytes out (zero-filled on failure).
     bool bytes(void *out, size_t n);
     // The next n bytes in place, or null (and failed) when they are not all there.
-    const uint8_t *span(size_t n);
+    const uint8_t *span(size_t n) {
+        if (!has(n)) {
+            failed = true;
+            return nullptr;
+        }
+        const uint8_t *p = data + pos;
+        pos += n;
+        return p;
+    }
+    // A cursor over the next n bytes (a chunk, an instruction's entries), moving past
+    // them; a failed, empty cursor when they are not all there.
+    byte_reader sub(size_t n);
 
     // Reads at a position without moving or failing the cursor; 0 when out of range.
     uint8_t u8_at(size_t at) const;
@@ -59,6 +104,9 @@ struct byte_reader {
         for (auto &item : array)
             field(item);
     }
+    // Byte arrays and fixed-size texts travel whole.
+    template <size_t N> void field(uint8_t (&array)[N]) { bytes(array, N); }
+    template <size_t N> void field(char (&text)[N]) { bytes(text, N); }
     void raw(void *p, size_t n) { bytes(p, n); }
     static constexpr bool reading = true;
 };
@@ -111,26 +159,11 @@ struct byte_writer {
         for (const auto &item : array)
             field(item);
     }
+    template <size_t N> void field(const uint8_t (&array)[N]) { bytes(array, N); }
+    template <size_t N> void field(const char (&text)[N]) { bytes(text, N); }
     void raw(const void *p, size_t n) { bytes(p, n); }
     static constexpr bool reading = false;
 
   private:
     uint8_t *room(size_t at, size_t n);
 };
-
-// Plain little-endian words at a pointer, for data already bounds-checked by a cursor
-// (a table walked in place). Prefer the cursor wherever the size is not yet known.
-inline uint16_t le16(const uint8_t *p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-inline uint32_t le32(const uint8_t *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline void put_le16(uint8_t *p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-inline void put_le32(uint8_t *p, uint32_t v) {
-    for (int i = 0; i < 4; i++)
-        p[i] = uint8_t(v >> (8 * i));
-}

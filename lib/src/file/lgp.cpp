@@ -12,9 +12,8 @@ namespace {
 
 // The platform's path length, which bounds a request's folder.
 constexpr int LGP_PATH_MAX = 260;
-constexpr int LGP_HEADER = 12;
-constexpr int LGP_ENTRY_SIZE = 27;
-constexpr int LGP_TABLE_SIZE = LGP_KEY_COUNT * LGP_KEY_COUNT * 4;
+constexpr int LGP_CELL_RECORD = 4;
+constexpr int LGP_TABLE_SIZE = LGP_KEY_COUNT * LGP_KEY_COUNT * LGP_CELL_RECORD;
 constexpr int LGP_FOLDER_RECORD = LGP_FOLDER_SIZE + 2;
 
 lgp_slot lgp_slots[LGP_SLOT_COUNT] = {};
@@ -66,34 +65,41 @@ void slot_release(lgp_slot *s) {
     s->length = 0;
 }
 
+// Reads a record of `size` file bytes from the stream through its field list.
+template <class R> bool read_record(FILE *stream, uint32_t size, R *record) {
+    uint8_t bytes[LGP_FOLDER_RECORD];
+    if (size > sizeof bytes || !lgp_read_bytes(stream, bytes, size)) return false;
+    byte_reader in(bytes, size);
+    io_fields(in, *record);
+    return in.ok();
+}
+
 // Header, count and directory. Every entry's data header must lie inside the file.
 int lgp_read_directory(const char *path, lgp_slot *s) {
-    uint16_t head;
-    uint8_t rest[LGP_HEADER - 2];
-    uint32_t count;
-    if (!lgp_read_u16(s->stream, &head) || !lgp_read_bytes(s->stream, rest, sizeof rest) ||
-        !lgp_read_u32(s->stream, &count))
+    lgp_header header;
+    if (!read_record(s->stream, LGP_HEADER_RECORD, &header))
         return refuse(path, "HEADER TRUNCATED");
-    int64_t tables = LGP_HEADER + 4 + int64_t(count) * LGP_ENTRY_SIZE + LGP_TABLE_SIZE + 2;
+    uint32_t count = header.count;
+    int64_t tables = LGP_HEADER_RECORD + int64_t(count) * LGP_ENTRY_RECORD + LGP_TABLE_SIZE + 2;
     if (tables > s->length) return refuse(path, "ENTRY COUNT PAST END OF FILE");
     s->entries = static_cast<lgp_entry *>(calloc(count ? count : 1, sizeof(lgp_entry)));
     if (!s->entries) return refuse(path, "OUT OF MEMORY");
     s->entry_count = int32_t(count);
     for (uint32_t i = 0; i < count; i++) {
         lgp_entry *e = &s->entries[i];
-        char name[LGP_NAME_SIZE];
-        uint32_t offset;
-        if (!lgp_read_bytes(s->stream, name, sizeof name) || !lgp_read_u32(s->stream, &offset) ||
-            !lgp_read_u8(s->stream, &e->flag) || !lgp_read_u16(s->stream, &e->conflict))
+        lgp_entry_record record;
+        if (!read_record(s->stream, LGP_ENTRY_RECORD, &record))
             return refuse(path, "DIRECTORY TRUNCATED");
+        e->flag = record.flag;
+        e->conflict = record.conflict;
         // Only names that end within the kept 16 bytes can match; a longer one is kept
         // empty so that no lookup reaches it.
-        if (memchr(name, 0, sizeof e->name))
-            memcpy(e->name, name, sizeof e->name);
+        if (memchr(record.name, 0, sizeof e->name))
+            memcpy(e->name, record.name, sizeof e->name);
         else
             debug_printf("LGP ERROR: %s: NAME OF ENTRY %u TOO LONG \n", path, i);
-        e->offset = offset;
-        if (int64_t(offset) + LGP_DATA_HEADER > s->length)
+        e->offset = record.offset;
+        if (int64_t(record.offset) + LGP_DATA_HEADER > s->length)
             return refuse(path, "ENTRY PAST END OF FILE");
     }
     return 1;
@@ -106,7 +112,7 @@ int lgp_read_lookup(const char *path, lgp_slot *s) {
     for (int i = 0; i < LGP_KEY_COUNT; i++)
         for (int j = 0; j < LGP_KEY_COUNT; j++) {
             lgp_cell *cell = &s->lookup[i * LGP_KEY_COUNT + j];
-            if (!lgp_read_u16(s->stream, &cell->first) || !lgp_read_u16(s->stream, &cell->count))
+            if (!read_record(s->stream, LGP_CELL_RECORD, cell))
                 return refuse(path, "LOOKUP TABLE TRUNCATED");
             if (cell->first && int32_t(cell->first) - 1 + cell->count > s->entry_count)
                 return refuse(path, "LOOKUP CELL OUTSIDE DIRECTORY");
@@ -133,8 +139,7 @@ int lgp_read_conflicts(const char *path, lgp_slot *s) {
         if (!c->folders) return refuse(path, "OUT OF MEMORY");
         for (uint16_t k = 0; k < count; k++) {
             lgp_folder *f = &c->folders[k];
-            if (!lgp_read_bytes(s->stream, f->folder, sizeof f->folder) ||
-                !lgp_read_u16(s->stream, &f->entry))
+            if (!read_record(s->stream, LGP_FOLDER_RECORD, f))
                 return refuse(path, "CONFLICT TABLE TRUNCATED");
             if (!memchr(f->folder, 0, sizeof f->folder))
                 return refuse(path, "FOLDER NAME NOT TERMINATED");
@@ -276,14 +281,16 @@ uint32_t lgp_find(const char *path, int slot) {
 uint32_t lgp_entry_size(uint32_t offset, int slot) {
     lgp_slot *s = slot_at(slot);
     if (!s || !s->stream) return 0;
-    uint8_t b[4];
+    uint8_t b[LGP_DATA_HEADER];
     if (int64_t(offset) + LGP_DATA_HEADER > s->length ||
-        host_pread(s->descriptor, b, 4, int64_t(offset) + LGP_NAME_SIZE) != 4) {
+        host_pread(s->descriptor, b, LGP_DATA_HEADER, int64_t(offset)) != LGP_DATA_HEADER) {
         debug_printf("LGP ERROR: SLOT %d: ENTRY AT %u PAST END OF ARCHIVE \n", slot, offset);
         return 0;
     }
-    uint32_t size =
-        uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+    byte_reader r(b, sizeof b);
+    lgp_data_header header;
+    io_fields(r, header);
+    uint32_t size = header.size;
     if (int64_t(size) > s->length - int64_t(offset) - LGP_DATA_HEADER) {
         debug_printf("LGP ERROR: SLOT %d: ENTRY AT %u SIZE %u PAST END OF ARCHIVE \n", slot, offset,
                      size);
@@ -389,15 +396,14 @@ int lgp_read_u8(FILE *stream, uint8_t *value) {
 int lgp_read_u16(FILE *stream, uint16_t *value) {
     uint8_t b[2];
     if (!lgp_read_bytes(stream, b, 2)) return 0;
-    *value = uint16_t(b[0] | (b[1] << 8));
+    *value = byte_reader(b, 2).u16();
     return 1;
 }
 
 int lgp_read_u32(FILE *stream, uint32_t *value) {
     uint8_t b[4];
     if (!lgp_read_bytes(stream, b, 4)) return 0;
-    *value =
-        uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+    *value = byte_reader(b, 4).u32();
     return 1;
 }
 
@@ -416,12 +422,13 @@ int lgp_write_u8(FILE *stream, uint8_t value) {
 }
 
 int lgp_write_u16(FILE *stream, uint16_t value) {
-    uint8_t b[2] = {uint8_t(value), uint8_t(value >> 8)};
+    uint8_t b[2];
+    byte_writer(b, 2).u16(value);
     return lgp_write_bytes(stream, b, 2);
 }
 
 int lgp_write_u32(FILE *stream, uint32_t value) {
-    uint8_t b[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16),
-                    uint8_t(value >> 24)};
+    uint8_t b[4];
+    byte_writer(b, 4).u32(value);
     return lgp_write_bytes(stream, b, 4);
 }

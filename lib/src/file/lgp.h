@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "bytes/bytes.h"
+
 constexpr int LGP_SLOT_COUNT = 15;
 constexpr int LGP_KEY_COUNT = 30;
 constexpr int LGP_MAX_CONFLICTS = 1000;
@@ -31,6 +33,61 @@ struct lgp_folder {
     char folder[LGP_FOLDER_SIZE];
     uint16_t entry;
 };
+
+// The archive's records in file form, each listed once for reading and writing.
+// The header: a zero word, ten bytes naming the maker, the entry count.
+struct lgp_header {
+    uint16_t zero;
+    char maker[10];
+    uint32_t count;
+};
+constexpr int LGP_HEADER_RECORD = 16;
+
+// A directory entry: the name (only the first 16 bytes are kept in memory), the offset
+// of its data header, a flag byte and its conflict group (0: none).
+struct lgp_entry_record {
+    char name[LGP_NAME_SIZE];
+    uint32_t offset;
+    uint8_t flag;
+    uint16_t conflict;
+};
+constexpr int LGP_ENTRY_RECORD = 27;
+
+// The data header of an entry.
+struct lgp_data_header {
+    char name[LGP_NAME_SIZE];
+    uint32_t size;
+};
+
+template <class Io, record_of<lgp_header> R> void io_fields(Io &io, R &h) {
+    io.field(h.zero);
+    io.field(h.maker);
+    io.field(h.count);
+}
+
+template <class Io, record_of<lgp_entry_record> R> void io_fields(Io &io, R &e) {
+    io.field(e.name);
+    io.field(e.offset);
+    io.field(e.flag);
+    io.field(e.conflict);
+}
+
+// A lookup table cell: the first entry (1-based, 0 for none) and the count.
+template <class Io, record_of<lgp_cell> R> void io_fields(Io &io, R &c) {
+    io.field(c.first);
+    io.field(c.count);
+}
+
+// A folder of a conflict group and the index of its entry.
+template <class Io, record_of<lgp_folder> R> void io_fields(Io &io, R &f) {
+    io.field(f.folder);
+    io.field(f.entry);
+}
+
+template <class Io, record_of<lgp_data_header> R> void io_fields(Io &io, R &h) {
+    io.field(h.name);
+    io.field(h.size);
+}
 
 struct lgp_conflict {
     int32_t count;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "graphics/cycles.h"
 #include "graphics/directx.h"
@@ -41,35 +42,16 @@ struct exec_range {
     bool textured;
 };
 
-// Little-endian output that only counts when there is nowhere to write.
-struct exec_writer {
-    uint8_t *out;
-    uint32_t pos;
-    void u8(uint32_t v) {
-        if (out) out[pos] = uint8_t(v);
-        pos += 1;
-    }
-    void u16(uint32_t v) {
-        u8(v);
-        u8(v >> 8);
-    }
-    void u32(uint32_t v) {
-        u16(v);
-        u16(v >> 16);
-    }
-    void f32(float f) {
-        uint32_t bits;
-        memcpy(&bits, &f, 4);
-        u32(bits);
-    }
+// The compile's output through the cursor, with the instruction records' field lists.
+struct exec_writer : byte_writer {
+    using byte_writer::byte_writer;
     void op(uint32_t code, uint32_t entry_size, uint32_t count) {
-        u8(code);
-        u8(entry_size);
-        u16(count);
+        const host_d3d_instruction head = {uint8_t(code), uint8_t(entry_size), uint16_t(count)};
+        io_fields(*this, head);
     }
     void state(uint32_t id, uint32_t value) {
-        u32(id);
-        u32(value);
+        const host_d3d_state entry = {id, value};
+        io_fields(*this, entry);
     }
 };
 
@@ -229,7 +211,11 @@ static void walk_layout(const exec_source &src, uint8_t *out, const exec_layout 
                         exec_layout *layout) {
     *layout = {};
     layout->texture_handle_offset = -1;
-    exec_writer w = {out, 0};
+    // The measuring walk writes into scratch; the writing walk into out, which holds the
+    // measured size.
+    std::vector<uint8_t> scratch;
+    exec_writer w = out && sized ? exec_writer(out, sized->vertex_bytes + sized->instruction_bytes)
+                                 : exec_writer(&scratch);
     const polygon_data *m = src.model;
     const exec_range &r = src.range;
     if (m) {
@@ -237,7 +223,7 @@ static void walk_layout(const exec_source &src, uint8_t *out, const exec_layout 
             write_vertex(src, j, w);
         layout->vertex_count = r.vertex_count;
     }
-    layout->vertex_bytes = w.pos;
+    layout->vertex_bytes = uint32_t(w.pos);
     trace(src, "AFTER VERTEX LIST \n");
 
     const render_state *s = src.state;
@@ -276,11 +262,8 @@ static void walk_layout(const exec_source &src, uint8_t *out, const exec_layout 
         if (m->vertex_mode == 1) flags = HOST_D3DPROCESSVERTICES_TRANSFORM;
         if (m->vertex_mode == 2) flags = HOST_D3DPROCESSVERTICES_COPY;
         w.op(HOST_D3DOP_PROCESSVERTICES, HOST_EXEC_PROCESS_SIZE, 1);
-        w.u32(flags);
-        w.u16(0); // start
-        w.u16(0); // destination
-        w.u32(uint32_t(r.vertex_count));
-        w.u32(0);
+        const host_d3d_process_vertices process = {flags, 0, 0, uint32_t(r.vertex_count), 0};
+        io_fields(w, process);
         trace(src, "AFTER PROCESS VERTICES \n");
 
         if ((w.pos - layout->vertex_bytes) % 8 != 0)
@@ -288,15 +271,15 @@ static void walk_layout(const exec_source &src, uint8_t *out, const exec_layout 
         w.op(HOST_D3DOP_TRIANGLE, HOST_EXEC_TRIANGLE_SIZE, uint32_t(r.polygon_count));
         for (int32_t p = 0; p < r.polygon_count; p++) {
             const polygon_record &poly = m->polygons[r.first_polygon + p];
-            for (uint16_t v : poly.vertex)
-                w.u16(v);
-            w.u16(HOST_D3DTRIFLAG_EDGEENABLETRIANGLE);
+            const host_d3d_triangle t = {{poly.vertex[0], poly.vertex[1], poly.vertex[2]},
+                                         uint16_t(HOST_D3DTRIFLAG_EDGEENABLETRIANGLE)};
+            io_fields(w, t);
         }
         trace(src, "AFTER TRIANGLE LIST \n");
     }
     w.op(HOST_D3DOP_EXIT, 0, 0);
     trace(src, "AFTER D3DOP_EXIT \n");
-    layout->instruction_bytes = w.pos - layout->vertex_bytes;
+    layout->instruction_bytes = uint32_t(w.pos) - layout->vertex_bytes;
 }
 
 static bool source_of(matrix_set *set, render_state *state, polygon_group *record,

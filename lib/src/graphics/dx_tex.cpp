@@ -24,19 +24,6 @@ static const int32_t TEX_SIDE_MAX = 32768;
 static const int64_t TEX_PIXEL_BYTES_MAX = 64 * 1024 * 1024;
 static const int32_t TEX_PALETTE_MAX = 65536;
 
-// --- little-endian words -----------------------------------------------------------
-
-static void put32(uint8_t *p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-static uint32_t get32(const uint8_t *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 // --- texture data ------------------------------------------------------------------
 
 tex_data *tex_data_create(void) {
@@ -57,148 +44,19 @@ void tex_data_free(tex_data *data) {
     mem_free(data, SRC, __LINE__);
 }
 
-// The header's words in file order; address words are written as 0.
-static void header_words(const tex_data *d, uint32_t *w) {
-    const pixel_format &f = d->format;
-    const int32_t fields[] = {d->version,
-                              d->palettised_only,
-                              d->color_key,
-                              d->semi_transparent,
-                              d->tex_page,
-                              d->green_min,
-                              d->green_max,
-                              d->alpha_min,
-                              d->alpha_max,
-                              d->bpp_min,
-                              d->bpp_max,
-                              int32_t(d->palette_flags),
-                              d->palette_count,
-                              d->palette_entries,
-                              d->source_bpp,
-                              f.width,
-                              f.height,
-                              f.pitch,
-                              0,
-                              f.palettised,
-                              f.palette_bits,
-                              f.indexed_to_8,
-                              f.palette_entries,
-                              f.entries_per_palette,
-                              0,
-                              f.bits_per_pixel,
-                              f.bytes_per_pixel,
-                              f.red_bits,
-                              f.green_bits,
-                              f.blue_bits,
-                              f.alpha_bits,
-                              int32_t(f.red_mask),
-                              int32_t(f.green_mask),
-                              int32_t(f.blue_mask),
-                              int32_t(f.alpha_mask),
-                              f.red_shift,
-                              f.green_shift,
-                              f.blue_shift,
-                              f.alpha_shift,
-                              f.red_loss,
-                              f.green_loss,
-                              f.blue_loss,
-                              f.alpha_loss,
-                              f.red_max,
-                              f.green_max,
-                              f.blue_max,
-                              f.alpha_max,
-                              d->page_flags_present,
-                              0,
-                              d->replacement_alpha,
-                              d->blend_mode,
-                              d->keep_near_black,
-                              d->palette_row,
-                              0,
-                              0,
-                              d->clut_x,
-                              d->clut_y,
-                              d->image_x,
-                              d->image_y};
-    static_assert(sizeof fields / sizeof fields[0] == TEX_HEADER_SIZE / 4);
-    for (int i = 0; i < TEX_HEADER_SIZE / 4; i++)
-        w[i] = uint32_t(fields[i]);
-}
-
 void tex_data_header_write(const tex_data *data, uint8_t *out) {
-    uint32_t w[TEX_HEADER_SIZE / 4];
-    header_words(data, w);
-    for (int i = 0; i < TEX_HEADER_SIZE / 4; i++)
-        put32(out + i * 4, w[i]);
+    byte_writer w(out, TEX_HEADER_SIZE);
+    io_fields(w, *data);
 }
 
 void tex_data_header_read(const uint8_t *in, tex_data *d) {
-    int i = 0;
-    auto next = [&]() { return int32_t(get32(in + 4 * i++)); };
-    pixel_format &f = d->format;
-    d->version = next();
-    d->palettised_only = next();
-    d->color_key = next();
-    d->semi_transparent = next();
-    d->tex_page = next();
-    d->green_min = next();
-    d->green_max = next();
-    d->alpha_min = next();
-    d->alpha_max = next();
-    d->bpp_min = next();
-    d->bpp_max = next();
-    d->palette_flags = uint32_t(next());
-    d->palette_count = next();
-    d->palette_entries = next();
-    d->source_bpp = next();
-    f.width = next();
-    f.height = next();
-    f.pitch = next();
-    next();
-    f.pixels = nullptr;
-    f.palettised = next();
-    f.palette_bits = next();
-    f.indexed_to_8 = next();
-    f.palette_entries = next();
-    f.entries_per_palette = next();
-    next();
-    f.palette = nullptr;
-    f.bits_per_pixel = next();
-    f.bytes_per_pixel = next();
-    f.red_bits = next();
-    f.green_bits = next();
-    f.blue_bits = next();
-    f.alpha_bits = next();
-    f.red_mask = uint32_t(next());
-    f.green_mask = uint32_t(next());
-    f.blue_mask = uint32_t(next());
-    f.alpha_mask = uint32_t(next());
-    f.red_shift = next();
-    f.green_shift = next();
-    f.blue_shift = next();
-    f.alpha_shift = next();
-    f.red_loss = next();
-    f.green_loss = next();
-    f.blue_loss = next();
-    f.alpha_loss = next();
-    f.red_max = next();
-    f.green_max = next();
-    f.blue_max = next();
-    f.alpha_max = next();
-    d->page_flags_present = next();
-    next();
+    byte_reader r(in, TEX_HEADER_SIZE);
+    io_fields(r, *d);
+    d->format.pixels = nullptr;
+    d->format.palette = nullptr;
     d->page_flags = nullptr;
-    d->replacement_alpha = next();
-    d->blend_mode = next();
-    d->keep_near_black = next();
-    d->palette_row = next();
-    next();
     d->pixels = nullptr;
-    next();
     d->sw_copy = nullptr;
-    d->clut_x = next();
-    d->clut_y = next();
-    d->image_x = next();
-    d->image_y = next();
 }
 
 // Bytes of the pixel array, or -1 when the size is out of bounds.
@@ -230,9 +88,10 @@ static int read_body(tex_data *d, file_handle *h) {
             if (!raw) return 0;
             d->format.palette =
                 static_cast<uint32_t *>(mem_malloc(n * int32_t(sizeof(uint32_t)), SRC, __LINE__));
+            byte_reader r(raw, size_t(n) * 4);
             if (d->format.palette)
                 for (int32_t i = 0; i < n; i++)
-                    d->format.palette[i] = get32(raw + 4 * i);
+                    d->format.palette[i] = r.u32();
             mem_free(raw, SRC, __LINE__);
             if (!d->format.palette) return 0;
         }
@@ -358,14 +217,18 @@ int tex_data_save(const char *path, tex_data *data) {
     }
     if (ok) {
         int32_t entries = data->format.palettised ? data->format.palette_entries : 0;
-        std::vector<uint8_t> out(size_t(TEX_HEADER_SIZE + int64_t(entries) * 4 + size + flags), 0);
-        tex_data_header_write(data, out.data());
-        uint8_t *p = out.data() + TEX_HEADER_SIZE;
-        for (int32_t i = 0; i < entries; i++, p += 4)
-            put32(p, data->format.palette[i]);
-        memcpy(p, data->pixels, size_t(size));
-        p += size;
-        if (flags > 0 && data->page_flags) memcpy(p, data->page_flags, size_t(flags));
+        std::vector<uint8_t> out;
+        out.reserve(size_t(TEX_HEADER_SIZE + int64_t(entries) * 4 + size + flags));
+        byte_writer w(&out);
+        io_fields(w, *data);
+        for (int32_t i = 0; i < entries; i++)
+            w.u32(data->format.palette[i]);
+        w.bytes(data->pixels, size_t(size));
+        // Missing page flags are written as zeros.
+        if (flags > 0 && data->page_flags)
+            w.bytes(data->page_flags, size_t(flags));
+        else
+            w.skip(size_t(flags));
         file_handle *h = file_open(FILE_MODE_CREATE, path);
         ok = h && file_write(int32_t(out.size()), out.data(), h);
         file_close(h);
@@ -582,14 +445,13 @@ void tex_convert_pixels(tex_data *data, const pixel_format *dest, uint8_t *first
                 c = pixfmt_unpack_at(s[0], data->palette_row, &src);
                 break;
             case 2:
-                c = pixfmt_unpack(uint32_t(s[0]) | uint32_t(s[1]) << 8, &src);
+                c = pixfmt_unpack(le16(s), &src);
                 break;
             case 3:
-                c = pixfmt_unpack(uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16,
-                                  &src);
+                c = pixfmt_unpack(le16(s) | uint32_t(s[2]) << 16, &src);
                 break;
             default:
-                c = pixfmt_unpack(get32(s), &src);
+                c = pixfmt_unpack(le32(s), &src);
                 break;
             }
             if (c >> 24) {
@@ -606,8 +468,7 @@ void tex_convert_pixels(tex_data *data, const pixel_format *dest, uint8_t *first
                 d[0] = uint8_t(v);
                 break;
             case 2:
-                d[0] = uint8_t(v);
-                d[1] = uint8_t(v >> 8);
+                put_le16(d, uint16_t(v));
                 break;
             case 3:
                 d[0] = uint8_t(c);
@@ -615,7 +476,7 @@ void tex_convert_pixels(tex_data *data, const pixel_format *dest, uint8_t *first
                 d[2] = uint8_t(c >> 16);
                 break;
             default:
-                put32(d, v);
+                put_le32(d, v);
                 break;
             }
         }

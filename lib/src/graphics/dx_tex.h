@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "bytes/bytes.h"
+
 #include "graphics/pixfmt.h"
 #include "host/host_display.h"
 
@@ -44,6 +46,75 @@ struct tex_data {
 };
 
 const int32_t TEX_HEADER_SIZE = 236;
+
+// The texture data file's header, listed once for reading and writing: the record's
+// words in order, its pixel format inside it; the address words are written as 0 and
+// not read. The palette, the pixels and the page flags follow it.
+template <class Io, record_of<pixel_format> R> void io_fields(Io &io, R &f) {
+    io.field(f.width);
+    io.field(f.height);
+    io.field(f.pitch);
+    io.skip(4); // pixels
+    io.field(f.palettised);
+    io.field(f.palette_bits);
+    io.field(f.indexed_to_8);
+    io.field(f.palette_entries);
+    io.field(f.entries_per_palette);
+    io.skip(4); // palette
+    io.field(f.bits_per_pixel);
+    io.field(f.bytes_per_pixel);
+    io.field(f.red_bits);
+    io.field(f.green_bits);
+    io.field(f.blue_bits);
+    io.field(f.alpha_bits);
+    io.field(f.red_mask);
+    io.field(f.green_mask);
+    io.field(f.blue_mask);
+    io.field(f.alpha_mask);
+    io.field(f.red_shift);
+    io.field(f.green_shift);
+    io.field(f.blue_shift);
+    io.field(f.alpha_shift);
+    io.field(f.red_loss);
+    io.field(f.green_loss);
+    io.field(f.blue_loss);
+    io.field(f.alpha_loss);
+    io.field(f.red_max);
+    io.field(f.green_max);
+    io.field(f.blue_max);
+    io.field(f.alpha_max);
+}
+
+template <class Io, record_of<tex_data> R> void io_fields(Io &io, R &d) {
+    io.field(d.version);
+    io.field(d.palettised_only);
+    io.field(d.color_key);
+    io.field(d.semi_transparent);
+    io.field(d.tex_page);
+    io.field(d.green_min);
+    io.field(d.green_max);
+    io.field(d.alpha_min);
+    io.field(d.alpha_max);
+    io.field(d.bpp_min);
+    io.field(d.bpp_max);
+    io.field(d.palette_flags);
+    io.field(d.palette_count);
+    io.field(d.palette_entries);
+    io.field(d.source_bpp);
+    io_fields(io, d.format);
+    io.field(d.page_flags_present);
+    io.skip(4); // page_flags
+    io.field(d.replacement_alpha);
+    io.field(d.blend_mode);
+    io.field(d.keep_near_black);
+    io.field(d.palette_row);
+    io.skip(4); // pixels
+    io.skip(4); // sw_copy
+    io.field(d.clut_x);
+    io.field(d.clut_y);
+    io.field(d.image_x);
+    io.field(d.image_y);
+}
 
 struct texture {
     host_surface *system_surface;

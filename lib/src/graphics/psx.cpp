@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "bytes/bytes.h"
 #include "graphics/directx.h"
 #include "graphics/dx_mat.h"
 #include "mem/mem.h"
@@ -212,8 +213,7 @@ psx_matrix *psx_matrix_from_words(const psx_matrix *src, psx_matrix *dst) {
     std::memcpy(bytes, src, sizeof bytes);
     uint32_t words[5];
     for (int w = 0; w < 5; w++)
-        words[w] = uint32_t(bytes[4 * w]) | uint32_t(bytes[4 * w + 1]) << 8 |
-                   uint32_t(bytes[4 * w + 2]) << 16 | uint32_t(bytes[4 * w + 3]) << 24;
+        words[w] = le32(bytes + 4 * w);
     int16_t e[9];
     for (int k = 0; k < 9; k++)
         e[k] = int16_t(uint16_t(k & 1 ? words[k / 2] >> 16 : words[k / 2]));
@@ -325,8 +325,7 @@ void psx_set_far_color(int r, int g, int b) {
 }
 
 uint32_t psx_get_far_color(void) {
-    const uint8_t *c = gte_state.far_color;
-    return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
+    return le32(gte_state.far_color);
 }
 
 float psx_get_last_z(void) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "bytes/bytes.h"
 #include "graphics/dx_graph.h"
 #include "graphics/dx_rend.h"
 #include "graphics/dx_spr.h"
@@ -479,14 +480,6 @@ void psx_emit_vertex_3d(const float_vector4 *slot, uint32_t color, uint32_t u, u
 
 // ---- packets
 
-static int16_t s16(const uint8_t *p, int at) {
-    return int16_t(uint16_t(p[at] | p[at + 1] << 8));
-}
-
-static uint16_t u16(const uint8_t *p, int at) {
-    return uint16_t(p[at] | p[at + 1] << 8);
-}
-
 static uint32_t flat_color(const uint8_t *p, int at, uint8_t alpha) {
     return uint32_t(alpha) << 24 | uint32_t(p[at]) << 16 | uint32_t(p[at + 1]) << 8 |
            uint32_t(p[at + 2]);
@@ -495,7 +488,7 @@ static uint32_t flat_color(const uint8_t *p, int at, uint8_t alpha) {
 static uint32_t tex_color(const uint8_t *p, int at, uint8_t alpha) {
     uint8_t c[4];
     psx_packet_color(p[at], p[at + 1], p[at + 2], alpha, c);
-    return uint32_t(c[0]) | uint32_t(c[1]) << 8 | uint32_t(c[2]) << 16 | uint32_t(c[3]) << 24;
+    return le32(c);
 }
 
 static int32_t palette_of(uint32_t page, uint32_t clut, prim_batch *batch) {
@@ -513,8 +506,8 @@ struct packet_layout {
 
 static void read_2d(const uint8_t *p, const packet_layout &l, float *x, float *y) {
     for (int i = 0; i < l.n; i++) {
-        x[i] = float(s16(p, l.xy + l.stride * i));
-        y[i] = float(s16(p, l.xy + l.stride * i + 2));
+        x[i] = float(int16_t(le16(p + l.xy + l.stride * i)));
+        y[i] = float(int16_t(le16(p + l.xy + l.stride * i + 2)));
     }
 }
 
@@ -585,7 +578,7 @@ static void draw_flat(const uint8_t *p, int kind, uint8_t alpha, psx_batch_set *
     if (!b) return;
     int32_t u[4], v[4];
     read_uv(p, l, u, v);
-    const int32_t palette = palette_of(u16(p, 22), u16(p, 14), b);
+    const int32_t palette = palette_of(le16(p + 22), le16(p + 14), b);
     if (!state.mode_2d)
         (quad ? psx_emit_tex_quad_3d : psx_emit_tex_tri_3d)(color, slots, u, v, palette, b);
     else if (quad)
@@ -630,7 +623,7 @@ static void draw_gouraud(const uint8_t *p, int kind, uint8_t alpha, psx_batch_se
     if (!b) return;
     int32_t u[4], v[4];
     read_uv(p, l, u, v);
-    const int32_t palette = palette_of(u16(p, 26), u16(p, 14), b);
+    const int32_t palette = palette_of(le16(p + 26), le16(p + 14), b);
     if (state.mode_2d)
         (quad ? psx_emit_tex_gquad_2d : psx_emit_tex_gtri_2d)(c, x, y, u, v, palette, z, rhw, b);
     else
@@ -672,14 +665,14 @@ static void draw_line(const uint8_t *p, int kind, uint8_t alpha, psx_batch_set *
 // Rectangles and sprites (kinds 24, 25, 28-31): screen space only.
 static void draw_rect(const uint8_t *p, int kind, uint8_t alpha, psx_batch_set *set) {
     if (!state.mode_2d) return;
-    const int32_t x = s16(p, 8), y = s16(p, 10);
+    const int32_t x = int16_t(le16(p + 8)), y = int16_t(le16(p + 10));
     int32_t w = 8, h = 8;
     if (kind == 24) {
-        w = s16(p, 12);
-        h = s16(p, 14);
+        w = int16_t(le16(p + 12));
+        h = int16_t(le16(p + 14));
     } else if (kind == 25) {
-        w = s16(p, 16);
-        h = s16(p, 18);
+        w = int16_t(le16(p + 16));
+        h = int16_t(le16(p + 18));
     } else if (kind >= 30) {
         w = h = 16;
     }
@@ -690,15 +683,15 @@ static void draw_rect(const uint8_t *p, int kind, uint8_t alpha, psx_batch_set *
     }
     prim_batch *b = set->tex_quad;
     if (!b) return;
-    const int32_t palette = palette_of(0, u16(p, 14), b);
+    const int32_t palette = palette_of(0, le16(p + 14), b);
     psx_draw_sprite(x, y, w, h, p[12], p[13], z, rhw, tex_color(p, 4, alpha), palette, b);
 }
 
 static void draw_dot(const uint8_t *p, uint8_t alpha, psx_batch_set *set) {
     const uint32_t color = flat_color(p, 4, alpha);
     if (state.mode_2d) {
-        psx_emit_dot_2d(color, float(s16(p, 8)), float(s16(p, 10)), state.z_2d, state.rhw_2d,
-                        set->tri_flat);
+        psx_emit_dot_2d(color, float(int16_t(le16(p + 8))), float(int16_t(le16(p + 10))),
+                        state.z_2d, state.rhw_2d, set->tri_flat);
         return;
     }
     float_vector4 slot;

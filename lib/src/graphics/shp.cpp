@@ -14,32 +14,27 @@ static const char SRC[] = "lib/src/graphics/shp";
 
 static const int SAVED_FOLDER_SIZE = 260;
 
-static uint16_t get16(const uint8_t *p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-
 uint32_t shp_frame_count(const uint8_t *header) {
-    return header ? uint32_t(header[4]) | uint32_t(header[5]) << 8 | uint32_t(header[6]) << 16 |
-                        uint32_t(header[7]) << 24
-                  : 0;
+    if (!header) return 0;
+    byte_reader r(header, SHP_HEADER_SIZE);
+    shp_header h{};
+    io_fields(r, h);
+    return h.frame_count;
 }
 
 int32_t shp_item_count(const shp_frame *frame) {
-    return frame && frame->header ? get16(frame->header + 2) : 0;
+    if (!frame || !frame->header) return 0;
+    byte_reader r(frame->header, SHP_FRAME_HEADER_SIZE);
+    shp_frame_header h{};
+    io_fields(r, h);
+    return h.item_count;
 }
 
 shp_item shp_get_item(int32_t index, const shp_frame *frame) {
     shp_item item{};
     if (!frame || index < 0 || index >= shp_item_count(frame)) return item;
-    const uint8_t *p = frame->items + index * SHP_ITEM_SIZE;
-    item.flags = get16(p);
-    item.x = int16_t(get16(p + 4));
-    item.y = int16_t(get16(p + 6));
-    item.u = int16_t(get16(p + 8));
-    item.v = int16_t(get16(p + 10));
-    item.page = int16_t(get16(p + 12));
-    item.width = p[16];
-    item.height = p[18];
+    byte_reader r(frame->items + index * SHP_ITEM_SIZE, SHP_ITEM_SIZE);
+    io_fields(r, item);
     return item;
 }
 
@@ -64,33 +59,34 @@ void size_error(table_kind kind, const char *path) {
 // Checks the header and walks the frames, each bounded by the data's size; the frame
 // table is null on failure.
 shp_frame *build_frames(table_kind kind, const uint8_t *data, int32_t size, const char *path) {
-    if (size < 2 || data[0] != SHP_MAGIC || (data[1] != 16 && data[1] != 32)) {
+    byte_reader r(data, size > 0 ? size_t(size) : 0);
+    if (!r.has(2) || data[0] != SHP_MAGIC || (data[1] != 16 && data[1] != 32)) {
         type_error(kind, path);
         return nullptr;
     }
-    if (size < SHP_HEADER_SIZE) {
+    shp_header header{};
+    io_fields(r, header);
+    if (!r.ok()) {
         size_error(kind, path);
         return nullptr;
     }
-    uint32_t count = shp_frame_count(data);
+    uint32_t count = header.frame_count;
     if (count == 0) return nullptr;
     // Every frame needs at least its own header.
-    if (count > uint32_t(size - SHP_HEADER_SIZE) / SHP_FRAME_HEADER_SIZE) {
+    if (count > r.left() / SHP_FRAME_HEADER_SIZE) {
         size_error(kind, path);
         return nullptr;
     }
     auto *frames =
         static_cast<shp_frame *>(mem_calloc(int32_t(count), sizeof(shp_frame), SRC, __LINE__));
     if (!frames) return nullptr;
-    int64_t at = SHP_HEADER_SIZE;
     for (uint32_t i = 0; i < count; i++) {
-        if (at + SHP_FRAME_HEADER_SIZE > size) break;
-        int64_t items = get16(data + at + 2);
-        int64_t next = at + SHP_FRAME_HEADER_SIZE + items * SHP_ITEM_SIZE;
-        if (next > size) break;
+        size_t at = r.pos;
+        shp_frame_header frame{};
+        io_fields(r, frame);
+        if (!r.skip(size_t(frame.item_count) * SHP_ITEM_SIZE)) break;
         frames[i].header = data + at;
         frames[i].items = data + at + SHP_FRAME_HEADER_SIZE;
-        at = next;
         if (i + 1 == count) return frames;
     }
     size_error(kind, path);
@@ -103,7 +99,7 @@ void collect_pages(spt_record *r, const char *path) {
     for (uint32_t f = 0; f < count; f++) {
         const shp_frame *frame = &r->frames[f];
         for (int32_t i = 0; i < shp_item_count(frame); i++) {
-            int16_t page = int16_t(get16(frame->items + i * SHP_ITEM_SIZE + 12));
+            int16_t page = shp_get_item(i, frame).page;
             bool listed = false;
             for (int32_t k = 0; k < r->page_count; k++)
                 listed = listed || r->pages[k] == page;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "bytes/bytes.h"
+
 struct render_setup;
 struct texture;
 
@@ -43,6 +45,48 @@ struct shp_item {
     int16_t page;
     uint8_t width, height; // in units of 8
 };
+
+// The table's records, each listed once for reading and writing.
+// The 8-byte header: magic, version, two bytes not read, the frame count.
+struct shp_header {
+    uint8_t magic;
+    uint8_t version; // 16 or 32
+    uint32_t frame_count;
+};
+
+// A frame's 4-byte header; its items follow it.
+struct shp_frame_header {
+    uint16_t word; // not read
+    uint16_t item_count;
+};
+
+template <class Io, record_of<shp_header> R> void io_fields(Io &io, R &h) {
+    io.field(h.magic);
+    io.field(h.version);
+    io.skip(2);
+    io.field(h.frame_count);
+}
+
+template <class Io, record_of<shp_frame_header> R> void io_fields(Io &io, R &h) {
+    io.field(h.word);
+    io.field(h.item_count);
+}
+
+// A 20-byte item; the pad bytes are not read.
+template <class Io, record_of<shp_item> R> void io_fields(Io &io, R &item) {
+    io.field(item.flags);
+    io.skip(2);
+    io.field(item.x);
+    io.field(item.y);
+    io.field(item.u);
+    io.field(item.v);
+    io.field(item.page);
+    io.skip(2);
+    io.field(item.width);
+    io.skip(1);
+    io.field(item.height);
+    io.skip(1);
+}
 
 shp_record *shp_load(const char *path, render_setup *setup);
 void shp_free(shp_record *record);

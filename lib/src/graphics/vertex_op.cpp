@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "bytes/bytes.h"
 #include "graphics/directx.h"
 #include "graphics/dx_rend.h"
 #include "graphics/dx_rend5.h"
@@ -33,8 +34,7 @@ void vertex_op_init(int op_code, vertex_op *op) {
 }
 
 static uint32_t color_word(const vertex_op *op) {
-    return uint32_t(op->color[0]) | uint32_t(op->color[1]) << 8 | uint32_t(op->color[2]) << 16 |
-           uint32_t(op->color[3]) << 24;
+    return le32(op->color);
 }
 
 static void apply_color(int i, render_group *g, vertex_op *op) {

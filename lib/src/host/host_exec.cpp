@@ -130,14 +130,6 @@ uint32_t host_exec_buffer_get_data(host_exec_buffer *buffer, host_d3d_execute_da
 
 // --- the interpreter ---------------------------------------------------------------
 
-static uint16_t get16(const uint8_t *p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-
-static uint32_t get32(const uint8_t *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 static uint32_t vertex_type_of(uint32_t op) {
     switch (op) {
     case HOST_D3DPROCESSVERTICES_TRANSFORM:
@@ -167,15 +159,18 @@ struct exec_walk {
 
     uint32_t fail() const { return HOST_D3DERR_EXECUTE_FAILED; }
     uint32_t run();
-    uint32_t states(uint32_t op, const uint8_t *p, uint32_t count);
-    uint32_t process(const uint8_t *p, uint32_t count);
-    uint32_t triangles(const uint8_t *p, uint32_t count, uint32_t step);
+    uint32_t states(uint32_t op, byte_reader entries, uint32_t count);
+    uint32_t process(byte_reader entries, uint32_t count);
+    uint32_t triangles(byte_reader entries, uint32_t count, uint32_t step);
 };
 } // namespace
 
-uint32_t exec_walk::states(uint32_t op, const uint8_t *p, uint32_t count) {
-    for (uint32_t i = 0; i < count; i++, p += HOST_EXEC_STATE_SIZE) {
-        uint32_t state = get32(p), value = get32(p + 4);
+uint32_t exec_walk::states(uint32_t op, byte_reader entries, uint32_t count) {
+    for (uint32_t i = 0; i < count; i++) {
+        host_d3d_state entry;
+        io_fields(entries, entry);
+        if (!entries.ok()) return fail();
+        uint32_t state = entry.state, value = entry.value;
         uint32_t r = HOST_DD_OK;
         switch (op) {
         case HOST_D3DOP_STATERENDER:
@@ -202,12 +197,16 @@ uint32_t exec_walk::states(uint32_t op, const uint8_t *p, uint32_t count) {
     return HOST_DD_OK;
 }
 
-uint32_t exec_walk::process(const uint8_t *p, uint32_t count) {
+uint32_t exec_walk::process(byte_reader entries, uint32_t count) {
     const uint32_t n = data->vertex_count;
-    for (uint32_t i = 0; i < count; i++, p += HOST_EXEC_PROCESS_SIZE) {
-        uint32_t type = vertex_type_of(get32(p) & HOST_D3DPROCESSVERTICES_OPMASK);
-        uint32_t start = get16(p + 4), dest = get16(p + 6), vertices = get32(p + 8);
-        if (!type || uint64_t(start) + vertices > n || uint64_t(dest) + vertices > n) return fail();
+    for (uint32_t i = 0; i < count; i++) {
+        host_d3d_process_vertices entry;
+        io_fields(entries, entry);
+        uint32_t type = vertex_type_of(entry.flags & HOST_D3DPROCESSVERTICES_OPMASK);
+        uint32_t start = entry.start, dest = entry.dest, vertices = entry.count;
+        if (!entries.ok() || !type || uint64_t(start) + vertices > n ||
+            uint64_t(dest) + vertices > n)
+            return fail();
         std::fill(types.begin() + dest, types.begin() + dest + vertices, uint8_t(type));
         if (device)
             memcpy(pool.data() + size_t(dest) * HOST_EXEC_VERTEX_SIZE,
@@ -217,19 +216,24 @@ uint32_t exec_walk::process(const uint8_t *p, uint32_t count) {
     return HOST_DD_OK;
 }
 
-uint32_t exec_walk::triangles(const uint8_t *p, uint32_t count, uint32_t step) {
+uint32_t exec_walk::triangles(byte_reader entries, uint32_t count, uint32_t step) {
     if (!count) return HOST_DD_OK;
     indices.clear();
     uint32_t type = 0;
-    for (uint32_t i = 0; i < count; i++, p += step)
-        for (int k = 0; k < 3; k++) {
-            uint16_t v = get16(p + 2 * k);
+    for (uint32_t i = 0; i < count; i++) {
+        // An entry may be longer than a triangle: the rest of it is passed over.
+        byte_reader entry = entries.sub(step);
+        host_d3d_triangle t;
+        io_fields(entry, t);
+        if (!entry.ok()) return fail();
+        for (uint16_t v : t.vertex) {
             // Every corner must be a processed vertex, all of one type.
             if (v >= types.size() || !types[v]) return fail();
             if (type && types[v] != type) return fail();
             type = types[v];
             indices.push_back(v);
         }
+    }
     if (!device) return HOST_DD_OK;
     return host_device_draw_indexed_primitive(device, HOST_D3DPT_TRIANGLELIST, type, pool.data(),
                                               uint32_t(types.size()), indices.data(),
@@ -246,17 +250,17 @@ uint32_t exec_walk::run() {
     types.assign(data->vertex_count, 0);
     if (device) pool.assign(size_t(data->vertex_count) * HOST_EXEC_VERTEX_SIZE, 0);
 
-    uint64_t pos = data->instruction_offset;
+    byte_reader stream(bytes, size_t(end));
+    stream.seek(data->instruction_offset);
     for (;;) {
         // A stream that runs out before its EXIT is truncated.
-        if (end - pos < HOST_EXEC_HEADER_SIZE) return fail();
-        const uint8_t *h = bytes + pos;
-        uint32_t op = h[0], step = h[1], count = get16(h + 2);
-        pos += HOST_EXEC_HEADER_SIZE;
+        host_d3d_instruction head;
+        io_fields(stream, head);
+        if (!stream.ok()) return fail();
+        uint32_t op = head.opcode, step = head.size, count = head.count;
         if (op == HOST_D3DOP_EXIT) return HOST_DD_OK;
-        uint64_t length = uint64_t(step) * count;
-        if (length > end - pos) return fail();
-        const uint8_t *p = bytes + pos;
+        byte_reader p = stream.sub(size_t(step) * count);
+        if (!p.ok()) return fail();
         uint32_t r;
         switch (op) {
         case HOST_D3DOP_STATERENDER:
@@ -277,7 +281,6 @@ uint32_t exec_walk::run() {
             return fail();
         }
         if (r != HOST_DD_OK) return r;
-        pos += length;
     }
 }
 

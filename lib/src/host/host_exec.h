@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "bytes/bytes.h"
 #include "host/host_display.h"
 
 // Result codes of the execute-buffer calls.
@@ -57,6 +58,57 @@ enum : uint32_t {
     HOST_EXEC_DESC_SIZE = 20,
     HOST_EXEC_DATA_SIZE = 48,
 };
+
+// The instruction stream's records, each listed once for the compiler that writes a
+// buffer and the interpreter that runs it.
+struct host_d3d_instruction {
+    uint8_t opcode;
+    uint8_t size; // of each entry
+    uint16_t count;
+};
+
+// A render, light or transform state entry.
+struct host_d3d_state {
+    uint32_t state;
+    uint32_t value;
+};
+
+struct host_d3d_process_vertices {
+    uint32_t flags;
+    uint16_t start;
+    uint16_t dest;
+    uint32_t count;
+    uint32_t reserved;
+};
+
+struct host_d3d_triangle {
+    uint16_t vertex[3];
+    uint16_t flags;
+};
+
+template <class Io, record_of<host_d3d_instruction> R> void io_fields(Io &io, R &r) {
+    io.field(r.opcode);
+    io.field(r.size);
+    io.field(r.count);
+}
+
+template <class Io, record_of<host_d3d_state> R> void io_fields(Io &io, R &r) {
+    io.field(r.state);
+    io.field(r.value);
+}
+
+template <class Io, record_of<host_d3d_process_vertices> R> void io_fields(Io &io, R &r) {
+    io.field(r.flags);
+    io.field(r.start);
+    io.field(r.dest);
+    io.field(r.count);
+    io.field(r.reserved);
+}
+
+template <class Io, record_of<host_d3d_triangle> R> void io_fields(Io &io, R &r) {
+    io.field(r.vertex);
+    io.field(r.flags);
+}
 
 // The buffer description; its size word is 20 whatever sizeof says on 64-bit.
 struct host_d3d_execute_buffer_desc {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "bytes/bytes.h"
 #include "graphics/matrix.h"
 
 struct app_record;
@@ -105,6 +106,27 @@ struct anim_frame_entry {
 constexpr int32_t ANIM_HEADER_SIZE = 36;
 constexpr int32_t ANIM_ROOT_SIZE = 24;
 constexpr int32_t ANIM_BONE_SIZE = 12;
+
+// The binary animation file's header, listed once for reading and writing: the counts,
+// the rotation order, and of the five in-memory words only the cache flag (the others
+// are addresses, written as 0). Little-endian floats follow it, frame by frame.
+struct anim_file_header {
+    int32_t version;
+    int32_t frame_count;
+    int32_t bone_count;
+    uint8_t rotation_order[4];
+    int32_t cache_flag;
+};
+
+template <class Io, record_of<anim_file_header> R> void io_fields(Io &io, R &h) {
+    io.field(h.version);
+    io.field(h.frame_count);
+    io.field(h.bone_count);
+    io.field(h.rotation_order);
+    io.skip(8);
+    io.field(h.cache_flag);
+    io.skip(8);
+}
 
 struct anim {
     int32_t version;

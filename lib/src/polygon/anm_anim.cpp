@@ -140,35 +140,30 @@ void anim_scale_translation(float factor, anim *a) {
 
 // ---- binary files
 
-static uint32_t get32(const uint8_t *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-static void put32(uint32_t v, uint8_t *p) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-// The frame data holds floats in host order; the file holds them little-endian.
+// The frame data holds floats in host order; the file holds them little-endian. Each
+// value is read before its own bytes are overwritten.
 static void floats_from_file(int32_t size, uint8_t *data) {
-    for (int32_t i = 0; i + 4 <= size; i += 4) {
-        uint32_t bits = get32(data + i);
-        memcpy(data + i, &bits, 4);
-    }
+    byte_reader r(data, size_t(size));
+    auto *values = reinterpret_cast<float *>(data);
+    for (int32_t i = 0; i < size / 4; i++)
+        values[i] = r.f32();
 }
 
 anim *anim_read(const file_mode *mode, const char *path) {
     file_handle *file = file_open_mode(mode, path);
     if (!file) return nullptr;
     anim *result = nullptr;
-    uint8_t header[ANIM_HEADER_SIZE];
+    uint8_t bytes[ANIM_HEADER_SIZE];
+    anim_file_header header{};
     int32_t available = file_size(file);
-    if (available >= ANIM_HEADER_SIZE && file_read(ANIM_HEADER_SIZE, header, file) &&
-        get32(header) == 1) {
-        int32_t frames = int32_t(get32(header + 4));
-        int32_t bones = int32_t(get32(header + 8));
+    bool read = available >= ANIM_HEADER_SIZE && file_read(ANIM_HEADER_SIZE, bytes, file);
+    if (read) {
+        byte_reader r(bytes, sizeof bytes);
+        io_fields(r, header);
+    }
+    if (read && header.version == 1) {
+        int32_t frames = header.frame_count;
+        int32_t bones = header.bone_count;
         int64_t size = data_size64(frames, bones);
         // Counts are checked against the file before anything is allocated.
         if (frames != 0 && (size < 0 || (size > 0 && size > available - ANIM_HEADER_SIZE))) {
@@ -176,7 +171,7 @@ anim *anim_read(const file_mode *mode, const char *path) {
         } else if (size > 0) {
             anim *a = anim_alloc(frames, bones);
             if (a && file_read(int32_t(size), a->frame_data, file)) {
-                memcpy(a->rotation_order, header + 12, 4);
+                memcpy(a->rotation_order, header.rotation_order, 4);
                 floats_from_file(int32_t(size), a->frame_data);
                 result = a;
             } else {
@@ -198,20 +193,17 @@ int anim_write(anim *a, const char *path) {
     if (!rsd_get_convert_mode()) return 1;
     int32_t size = anim_data_size(a);
     if (size <= 0) return 0;
-    uint8_t header[ANIM_HEADER_SIZE] = {};
-    put32(uint32_t(a->version), header);
-    put32(uint32_t(a->frame_count), header + 4);
-    put32(uint32_t(a->bone_count), header + 8);
-    memcpy(header + 12, a->rotation_order, 4);
-    // The five in-memory words: only the cache flag means anything outside this process.
-    put32(uint32_t(a->cache_flag), header + 24);
+    anim_file_header h = {a->version, a->frame_count, a->bone_count, {}, a->cache_flag};
+    memcpy(h.rotation_order, a->rotation_order, 4);
+    uint8_t header[ANIM_HEADER_SIZE];
+    byte_writer hw(header, sizeof header);
+    io_fields(hw, h);
     auto *data = static_cast<uint8_t *>(mem_malloc(size, SRC, __LINE__));
     if (!data) return 0;
-    for (int32_t i = 0; i + 4 <= size; i += 4) {
-        uint32_t bits;
-        memcpy(&bits, a->frame_data + i, 4);
-        put32(bits, data + i);
-    }
+    byte_writer w(data, size_t(size));
+    const auto *values = reinterpret_cast<const float *>(a->frame_data);
+    for (int32_t i = 0; i < size / 4; i++)
+        w.f32(values[i]);
     int ok = 0;
     file_handle *file = file_open(FILE_MODE_CREATE, path);
     if (file) {

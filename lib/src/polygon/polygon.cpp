@@ -1,10 +1,11 @@
 // Polygon models: build lists, finishing, vertex merging and flat colours, and the
 // polygon file (a 128-byte header, then the arrays), read with every count and index
-// checked against the data.
+// checked against the data. Reading and writing follow the same field lists.
 #include "polygon/polygon.h"
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "edge/edge.h"
 #include "file/file.h"
@@ -16,39 +17,6 @@
 static const char SRC[] = "lib/src/polygon/polygon";
 
 namespace {
-
-void put32(uint8_t *p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-uint32_t get32(const uint8_t *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void put16(uint8_t *p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-uint16_t get16(const uint8_t *p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-
-void putf(uint8_t *p, float f) {
-    uint32_t v;
-    memcpy(&v, &f, 4);
-    put32(p, v);
-}
-
-float getf(const uint8_t *p) {
-    uint32_t v = get32(p);
-    float f;
-    memcpy(&f, &v, 4);
-    return f;
-}
 
 void free_block(void *block) {
     if (block) mem_free(block, SRC, __LINE__);
@@ -443,65 +411,14 @@ int polygon_check(int check_edges, const char *path, const polygon_data *polygon
 // ---- render states in file form
 
 void polygon_state_to_bytes(const render_state *s, uint8_t *out) {
-    // Addresses (texture, material handle, execute-buffer slot) are not carried.
-    const uint32_t words[25] = {
-        uint32_t(s->created),
-        uint32_t(s->compile),
-        s->value,
-        s->mask,
-        uint32_t(s->owner_tag),
-        0,
-        uint32_t(s->spare[0]),
-        uint32_t(s->spare[1]),
-        uint32_t(s->spare[2]),
-        s->shade_mode,
-        s->ambient,
-        uint32_t(s->unused0),
-        0,
-        s->src_blend,
-        s->dest_blend,
-        uint32_t(s->word2),
-        s->alpha_ref,
-        uint32_t(s->blend_mode),
-        uint32_t(s->sort),
-        uint32_t(s->sort_triangles),
-        uint32_t(s->page_by_handle),
-        uint32_t(s->unused1),
-        0,
-        uint32_t(s->alpha),
-        s->blend_last,
-    };
-    for (int i = 0; i < 25; i++)
-        put32(out + 4 * i, words[i]);
+    byte_writer w(out, POLYGON_STATE_SIZE);
+    io_fields(w, *s);
 }
 
 void polygon_state_from_bytes(const uint8_t *in, render_state *s) {
-    auto w = [in](int i) { return get32(in + 4 * i); };
     *s = render_state{};
-    s->created = int32_t(w(0));
-    s->compile = int32_t(w(1));
-    s->value = w(2);
-    s->mask = w(3);
-    s->owner_tag = int32_t(w(4));
-    s->tex = nullptr;
-    for (int k = 0; k < 3; k++)
-        s->spare[k] = int32_t(w(6 + k));
-    s->shade_mode = w(9);
-    s->ambient = w(10);
-    s->unused0 = int32_t(w(11));
-    s->material_handle = nullptr;
-    s->src_blend = w(13);
-    s->dest_blend = w(14);
-    s->word2 = int32_t(w(15));
-    s->alpha_ref = w(16);
-    s->blend_mode = int32_t(w(17));
-    s->sort = int32_t(w(18));
-    s->sort_triangles = int32_t(w(19));
-    s->page_by_handle = int32_t(w(20));
-    s->unused1 = int32_t(w(21));
-    s->handle_slot = nullptr;
-    s->alpha = int32_t(w(23));
-    s->blend_last = w(24);
+    byte_reader r(in, POLYGON_STATE_SIZE);
+    io_fields(r, *s);
 }
 
 // ---- the file
@@ -546,129 +463,56 @@ int64_t arrays_size(const polygon_data *p) {
     return total;
 }
 
-void write_vectors(int32_t count, const polygon_vector *v, uint8_t *&out) {
-    for (int32_t i = 0; i < count; i++, out += SIZE_VECTOR) {
-        polygon_vector e = v ? v[i] : polygon_vector{};
-        putf(out, e.x);
-        putf(out + 4, e.y);
-        putf(out + 8, e.z);
-    }
-}
-
-void write_words(int32_t count, const uint32_t *w, uint8_t *&out) {
-    for (int32_t i = 0; i < count; i++, out += 4)
-        put32(out, w ? w[i] : 0);
-}
-
-void write_bytes(int32_t count, int32_t size, const uint8_t *data, uint8_t *&out) {
-    size_t n = size_t(count) * size_t(size);
-    if (data)
-        memcpy(out, data, n);
+template <class Io, class T> void element_fields(Io &io, T &e) {
+    if constexpr (std::is_arithmetic_v<std::remove_const_t<T>>)
+        io.field(e);
     else
-        memset(out, 0, n);
-    out += n;
+        io_fields(io, e);
 }
 
-void read_vectors(int32_t count, polygon_vector *v, const uint8_t *&in) {
-    for (int32_t i = 0; i < count; i++, in += SIZE_VECTOR)
-        v[i] = {getf(in), getf(in + 4), getf(in + 8)};
-}
-
-void read_words(int32_t count, uint32_t *w, const uint8_t *&in) {
-    for (int32_t i = 0; i < count; i++, in += 4)
-        w[i] = get32(in);
-}
-
-void write_header(const polygon_data *p, uint8_t *out) {
-    memset(out, 0, POLYGON_HEADER_SIZE);
-    const int32_t words[16] = {p->version,
-                               p->created,
-                               p->vertex_mode,
-                               p->vertex_count,
-                               p->normal_count,
-                               p->vector_count,
-                               p->uv_count,
-                               p->vertex_color_count,
-                               p->edge_count,
-                               p->polygon_count,
-                               p->spare24_count,
-                               p->spare3_count,
-                               p->render_state_count,
-                               p->group_count,
-                               p->box_count,
-                               p->source_index_flag};
-    for (int i = 0; i < 16; i++)
-        put32(out + 4 * i, uint32_t(words[i]));
-    // The address words (64-127) mean nothing outside this process: written as 0.
-}
-
-void read_header(const uint8_t *in, polygon_data *p) {
-    int32_t *words[16] = {&p->version,
-                          &p->created,
-                          &p->vertex_mode,
-                          &p->vertex_count,
-                          &p->normal_count,
-                          &p->vector_count,
-                          &p->uv_count,
-                          &p->vertex_color_count,
-                          &p->edge_count,
-                          &p->polygon_count,
-                          &p->spare24_count,
-                          &p->spare3_count,
-                          &p->render_state_count,
-                          &p->group_count,
-                          &p->box_count,
-                          &p->source_index_flag};
-    for (int i = 0; i < 16; i++)
-        *words[i] = int32_t(get32(in + 4 * i));
-}
-
-void write_arrays(const polygon_data *p, uint8_t *out) {
-    write_vectors(p->vertex_count, p->vertices, out);
-    write_vectors(p->normal_count, p->normals, out);
-    write_vectors(p->vector_count, p->vectors, out);
-    for (int32_t i = 0; i < p->uv_count; i++, out += SIZE_UV) {
-        polygon_uv e = p->uvs ? p->uvs[i] : polygon_uv{};
-        putf(out, e.u);
-        putf(out + 4, e.v);
+// One array in file order; an array the model lacks is written as zeroed elements.
+template <class Io, class T> void array_fields(Io &io, int32_t count, T *items) {
+    for (int32_t i = 0; i < count && io.ok(); i++) {
+        if constexpr (Io::reading) {
+            element_fields(io, items[i]);
+        } else {
+            const T e = items ? items[i] : T{};
+            element_fields(io, e);
+        }
     }
-    write_words(p->vertex_color_count, p->vertex_colors, out);
-    write_words(p->polygon_count, p->polygon_colors, out);
-    write_words(p->edge_count, p->edges, out);
-    for (int32_t i = 0; i < p->polygon_count; i++) {
-        polygon_record r = p->polygons ? p->polygons[i] : polygon_record{};
-        const uint16_t *w = &r.zero;
-        for (int k = 0; k < 12; k++, out += 2)
-            put16(out, w[k]);
-    }
-    write_bytes(p->spare24_count, SIZE_SPARE24, p->spare24, out);
-    write_bytes(p->spare3_count, SIZE_SPARE3, p->spare3, out);
-    for (int32_t i = 0; i < p->render_state_count; i++, out += POLYGON_STATE_SIZE) {
-        if (p->render_states)
-            polygon_state_to_bytes(&p->render_states[i], out);
-        else
-            memset(out, 0, POLYGON_STATE_SIZE);
-    }
-    for (int32_t i = 0; i < p->group_count; i++) {
-        polygon_group g = p->groups ? p->groups[i] : polygon_group{};
-        const int32_t *w = &g.kind;
-        for (int k = 0; k < 14; k++, out += 4)
-            put32(out, uint32_t(w[k]));
-    }
-    for (int32_t i = 0; i < p->box_count; i++, out += SIZE_BOX) {
-        polygon_box b = p->boxes ? p->boxes[i] : polygon_box{};
-        put32(out, uint32_t(b.kind));
-        const float f[6] = {b.max_x, b.max_y, b.max_z, b.min_x, b.min_y, b.min_z};
-        for (int k = 0; k < 6; k++)
-            putf(out + 4 + 4 * k, f[k]);
-    }
-    if (p->source_index_flag)
-        write_words(p->vertex_count, reinterpret_cast<const uint32_t *>(p->source_indices), out);
 }
 
-// Allocates every array of the header's counts and fills it from `in`; 0 on allocation
-// failure (the arrays made so far stay with the model).
-int read_arrays(const uint8_t *in, polygon_data *p) {
+// Arrays of raw bytes travel whole.
+template <class Io> void byte_array_fields(Io &io, int32_t count, int32_t size, uint8_t *bytes) {
+    if (count <= 0) return;
+    size_t n = size_t(count) * size_t(size);
+    if (bytes)
+        io.raw(bytes, n);
+    else
+        io.skip(n);
+}
+
+// Every array after the header, in file order; the counts are the header's.
+template <class Io, record_of<polygon_data> R> void arrays_fields(Io &io, R &p) {
+    array_fields(io, p.vertex_count, p.vertices);
+    array_fields(io, p.normal_count, p.normals);
+    array_fields(io, p.vector_count, p.vectors);
+    array_fields(io, p.uv_count, p.uvs);
+    array_fields(io, p.vertex_color_count, p.vertex_colors);
+    array_fields(io, p.polygon_count, p.polygon_colors);
+    array_fields(io, p.edge_count, p.edges);
+    array_fields(io, p.polygon_count, p.polygons);
+    byte_array_fields(io, p.spare24_count, SIZE_SPARE24, p.spare24);
+    byte_array_fields(io, p.spare3_count, SIZE_SPARE3, p.spare3);
+    array_fields(io, p.render_state_count, p.render_states);
+    array_fields(io, p.group_count, p.groups);
+    array_fields(io, p.box_count, p.boxes);
+    if (p.source_index_flag) array_fields(io, p.vertex_count, p.source_indices);
+}
+
+// Allocates every array of the header's counts and fills it from the data; 0 on
+// allocation failure (the arrays made so far stay with the model) or short data.
+int read_arrays(const uint8_t *in, int64_t size, polygon_data *p) {
     array_desc arrays[14];
     array_layout(p, arrays);
     void **targets[14] = {
@@ -681,44 +525,13 @@ int read_arrays(const uint8_t *in, polygon_data *p) {
     for (int i = 0; i < 14; i++) {
         if (arrays[i].count <= 0) continue;
         // The in-memory render state holds addresses, so it is larger than its file form.
-        int32_t size = i == 10 ? int32_t(sizeof(render_state)) : arrays[i].size;
-        *targets[i] = mem_calloc(arrays[i].count, size, SRC, __LINE__);
+        int32_t item = i == 10 ? int32_t(sizeof(render_state)) : arrays[i].size;
+        *targets[i] = mem_calloc(arrays[i].count, item, SRC, __LINE__);
         if (!*targets[i]) return 0;
     }
-    read_vectors(p->vertex_count, p->vertices, in);
-    read_vectors(p->normal_count, p->normals, in);
-    read_vectors(p->vector_count, p->vectors, in);
-    for (int32_t i = 0; i < p->uv_count; i++, in += SIZE_UV)
-        p->uvs[i] = {getf(in), getf(in + 4)};
-    read_words(p->vertex_color_count, p->vertex_colors, in);
-    read_words(p->polygon_count, p->polygon_colors, in);
-    read_words(p->edge_count, p->edges, in);
-    for (int32_t i = 0; i < p->polygon_count; i++) {
-        uint16_t *w = &p->polygons[i].zero;
-        for (int k = 0; k < 12; k++, in += 2)
-            w[k] = get16(in);
-    }
-    if (p->spare24_count > 0) memcpy(p->spare24, in, size_t(p->spare24_count) * SIZE_SPARE24);
-    in += size_t(p->spare24_count) * SIZE_SPARE24;
-    if (p->spare3_count > 0) memcpy(p->spare3, in, size_t(p->spare3_count) * SIZE_SPARE3);
-    in += size_t(p->spare3_count) * SIZE_SPARE3;
-    for (int32_t i = 0; i < p->render_state_count; i++, in += POLYGON_STATE_SIZE)
-        polygon_state_from_bytes(in, &p->render_states[i]);
-    for (int32_t i = 0; i < p->group_count; i++) {
-        int32_t *w = &p->groups[i].kind;
-        for (int k = 0; k < 14; k++, in += 4)
-            w[k] = int32_t(get32(in));
-    }
-    for (int32_t i = 0; i < p->box_count; i++, in += SIZE_BOX) {
-        polygon_box &b = p->boxes[i];
-        b.kind = int32_t(get32(in));
-        float *f[6] = {&b.max_x, &b.max_y, &b.max_z, &b.min_x, &b.min_y, &b.min_z};
-        for (int k = 0; k < 6; k++)
-            *f[k] = getf(in + 4 + 4 * k);
-    }
-    if (p->source_index_flag)
-        read_words(p->vertex_count, reinterpret_cast<uint32_t *>(p->source_indices), in);
-    return 1;
+    byte_reader r(in, size_t(size));
+    arrays_fields(r, *p);
+    return r.ok() ? 1 : 0;
 }
 
 } // namespace
@@ -742,10 +555,11 @@ int polygon_write(const char *path, polygon_data *polygon) {
     auto *data =
         static_cast<uint8_t *>(mem_malloc(int32_t(POLYGON_HEADER_SIZE + size), SRC, __LINE__));
     if (!data) return 0;
-    write_header(polygon, data);
-    write_arrays(polygon, data + POLYGON_HEADER_SIZE);
+    byte_writer w(data, size_t(POLYGON_HEADER_SIZE + size));
+    io_fields(w, *polygon);
+    arrays_fields(w, *polygon);
 
-    file_handle *file = file_open(FILE_MODE_CREATE, path);
+    file_handle *file = w.ok() ? file_open(FILE_MODE_CREATE, path) : nullptr;
     int ok = 0;
     if (file) {
         ok = file_write(POLYGON_HEADER_SIZE, data, file);
@@ -772,7 +586,8 @@ polygon_data *polygon_read(const file_mode *mode, int with_lists, const char *pa
     uint8_t *data = nullptr;
     int64_t size = 0;
     if (ok) {
-        read_header(header, p);
+        byte_reader r(header, sizeof header);
+        io_fields(r, *p);
         if (p->version != 1) {
             debug_printf("ERROR: INVALID VERSION IN POLYGON FILE %s \n", path);
             ok = false;
@@ -789,7 +604,7 @@ polygon_data *polygon_read(const file_mode *mode, int with_lists, const char *pa
         data = static_cast<uint8_t *>(mem_malloc(int32_t(size), SRC, __LINE__));
         ok = data && file_read(int32_t(size), data, file);
     }
-    if (ok) ok = read_arrays(data, p) && polygon_check(1, path, p);
+    if (ok) ok = read_arrays(data, size, p) && polygon_check(1, path, p);
     if (ok && with_lists) ok = polygon_create_build_lists(p) != 0;
     free_block(data);
     file_close(file);

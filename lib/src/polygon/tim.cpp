@@ -12,24 +12,6 @@
 
 static const char SRC[] = "lib/src/polygon/tim";
 
-static uint16_t get16(const uint8_t *p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-
-static uint32_t get32(const uint8_t *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-static void put16(uint8_t *p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-static void put32(uint8_t *p, uint32_t v) {
-    for (int i = 0; i < 4; i++)
-        p[i] = uint8_t(v >> (8 * i));
-}
-
 // --- size helpers ------------------------------------------------------------------
 
 int32_t tim_mode(const tim_image *tim) {
@@ -120,33 +102,23 @@ void tim_free(tim_image *tim) {
     mem_free(tim, SRC, __LINE__);
 }
 
-// Reads a block header and its data; `remaining` is what the file still holds. The data
-// stays null when the block declares none.
-static tim_block *block_read(int32_t *remaining, file_handle *h) {
-    uint8_t head[TIM_BLOCK_HEADER_SIZE];
-    if (*remaining < TIM_BLOCK_HEADER_SIZE || !file_read(TIM_BLOCK_HEADER_SIZE, head, h))
-        return nullptr;
-    *remaining -= TIM_BLOCK_HEADER_SIZE;
+// Reads a block header and its data from the file's bytes. The data stays null when the
+// block declares none.
+static tim_block *block_read(byte_reader *file) {
+    if (!file->has(TIM_BLOCK_HEADER_SIZE)) return nullptr;
     auto *b = static_cast<tim_block *>(mem_calloc(1, sizeof(tim_block), SRC, __LINE__));
     if (!b) return nullptr;
-    b->length = get32(head);
-    b->x = get16(head + 4);
-    b->y = get16(head + 6);
-    b->width = get16(head + 8);
-    b->height = get16(head + 10);
+    io_fields(*file, *b);
     int64_t size = int64_t(b->length) - TIM_BLOCK_HEADER_SIZE;
     if (size <= 0) return b;
     // A length past the file's end is a short read, found before allocating for it.
-    if (size > *remaining) {
+    const uint8_t *data = file->span(size_t(size));
+    if (data) b->data = static_cast<uint8_t *>(mem_malloc(int32_t(size), SRC, __LINE__));
+    if (!b->data) {
         block_free(b);
         return nullptr;
     }
-    b->data = static_cast<uint8_t *>(mem_malloc(int32_t(size), SRC, __LINE__));
-    if (!b->data || !file_read(int32_t(size), b->data, h)) {
-        block_free(b);
-        return nullptr;
-    }
-    *remaining -= int32_t(size);
+    memcpy(b->data, data, size_t(size));
     return b;
 }
 
@@ -159,12 +131,10 @@ static bool block_fits(const tim_block *b) {
     return int64_t(b->width) * b->height * 2 <= block_data_size(b);
 }
 
-static bool read_body(tim_image *t, const char *path, int32_t remaining, file_handle *h) {
-    uint8_t head[8];
-    if (remaining < 8 || !file_read(8, head, h)) return false;
-    remaining -= 8;
-    t->header->id = get32(head);
-    t->header->flags = get32(head + 4);
+static bool read_body(tim_image *t, const char *path, byte_reader file) {
+    const uint8_t *head = file.data;
+    if (!file.has(8)) return false;
+    io_fields(file, *t->header);
     if (head[0] != TIM_ID) {
         debug_printf("ERROR: FILE %s IS NOT A TIM FILE \n", path);
         return false;
@@ -175,7 +145,7 @@ static bool read_body(tim_image *t, const char *path, int32_t remaining, file_ha
     }
     int32_t mode = tim_mode(t);
     if (t->header->flags & TIM_FLAG_CLUT) {
-        t->clut = block_read(&remaining, h);
+        t->clut = block_read(&file);
         if (!t->clut || !t->clut->data) return false;
         if (!block_fits(t->clut)) {
             debug_printf("ERROR: INCORRECT CLUT SIZE IN TIM FILE %s \n", path);
@@ -186,7 +156,7 @@ static bool read_body(tim_image *t, const char *path, int32_t remaining, file_ha
                            : mode == TIM_MODE_8BIT ? int32_t(size / 512)
                                                    : 0;
     }
-    t->image = block_read(&remaining, h);
+    t->image = block_read(&file);
     if (!t->image) return false;
     if (!t->image->data) return true;
     if (!block_fits(t->image)) {
@@ -207,8 +177,17 @@ tim_image *tim_read(const file_mode *mode, const char *path) {
     t->header = static_cast<tim_header *>(mem_calloc(1, sizeof(tim_header), SRC, __LINE__));
     file_handle *h = nullptr;
     if (t->header) h = mode ? file_open_mode(mode, path) : file_open(FILE_MODE_READ, path);
-    // Sized before reading: sizing an archive entry rewinds it.
-    bool ok = h && read_body(t, path, file_size(h), h);
+    bool ok = false;
+    if (h) {
+        // Sized before reading: sizing an archive entry rewinds it. A file too short for
+        // its own header is refused without reading.
+        int32_t size = file_size(h);
+        uint8_t *bytes =
+            size >= 8 ? static_cast<uint8_t *>(mem_malloc(size, SRC, __LINE__)) : nullptr;
+        ok = bytes && file_read(size, bytes, h) &&
+             read_body(t, path, byte_reader(bytes, size_t(size)));
+        mem_free(bytes, SRC, __LINE__);
+    }
     file_close(h);
     if (!ok) {
         tim_free(t);
@@ -310,9 +289,10 @@ static bool convert_clut(tex_data *d, const tim_image *t, const char *path, pale
     f.palette_entries = count;
     pixel_format console{};
     console_format(&console);
-    const uint8_t *words = t->clut->data + int64_t(first) * 2;
+    byte_reader words(t->clut->data, size_t(block_data_size(t->clut)));
+    words.seek(size_t(first) * 2);
     for (int32_t i = 0; i < count; i++)
-        f.palette[i] = clut_entry(get16(words + 2 * i), &console, marks);
+        f.palette[i] = clut_entry(words.u16(), &console, marks);
     if (marks->transparent && t->move_transparent) {
         move_transparent(palettes, entries, f.palette, remap);
         *remapped = true;
@@ -385,8 +365,9 @@ static bool pad_pow2(tex_data *d, int32_t bytes, uint32_t options) {
 // bit 15 semi-transparent.
 static void mark_direct(const tim_image *t, palette_marks *marks) {
     int64_t count = int64_t(t->image->width) * t->image->height;
+    byte_reader words(t->image->data, size_t(block_data_size(t->image)));
     for (int64_t i = 0; i < count; i++) {
-        uint16_t v = get16(t->image->data + 2 * i);
+        uint16_t v = words.u16();
         if (v == 0) marks->transparent = true;
         if (v & 0x8000) marks->semi_transparent = true;
     }
@@ -510,15 +491,11 @@ tex_data_set *tim_to_tiles(int32_t tile_width, int32_t tile_height, tim_image *t
 
 // --- writing -----------------------------------------------------------------------
 
-static bool write_block_head(uint32_t length, uint16_t x, uint16_t y, uint16_t w, uint16_t h,
-                             file_handle *fh) {
+static bool write_block_head(const tim_block &block, file_handle *fh) {
     uint8_t head[TIM_BLOCK_HEADER_SIZE];
-    put32(head, length);
-    put16(head + 4, x);
-    put16(head + 6, y);
-    put16(head + 8, w);
-    put16(head + 10, h);
-    return file_write(TIM_BLOCK_HEADER_SIZE, head, fh) != 0;
+    byte_writer w(head, sizeof head);
+    io_fields(w, block);
+    return w.ok() && file_write(TIM_BLOCK_HEADER_SIZE, head, fh) != 0;
 }
 
 static int32_t units_of(int32_t mode, int32_t pixels) {
@@ -537,16 +514,14 @@ static int32_t units_of(int32_t mode, int32_t pixels) {
 static bool write_body(int rectangle, int32_t x, int32_t y, int32_t w, int32_t h,
                        const tim_image *t, file_handle *fh) {
     uint8_t head[8];
-    put32(head, t->header->id);
-    put32(head + 4, t->header->flags);
-    if (!file_write(8, head, fh)) return false;
+    byte_writer hw(head, sizeof head);
+    io_fields(hw, *t->header);
+    if (!hw.ok() || !file_write(8, head, fh)) return false;
     if (t->header->flags & TIM_FLAG_CLUT) {
         const tim_block *c = t->clut;
         int64_t size = block_data_size(c);
         if (size <= 0) return false;
-        if (!write_block_head(c->length, c->x, c->y, c->width, c->height, fh) ||
-            !file_write(int32_t(size), c->data, fh))
-            return false;
+        if (!write_block_head(*c, fh) || !file_write(int32_t(size), c->data, fh)) return false;
     }
     const tim_block *b = t->image;
     if (!b || !b->data) return false;
@@ -560,9 +535,13 @@ static bool write_body(int rectangle, int32_t x, int32_t y, int32_t w, int32_t h
     // The rectangle must lie within the loaded rows.
     if (x < 0 || y < 0 || units < 1 || h < 1 || unit_x + units > b->width || y + h > b->height)
         return false;
-    if (!write_block_head(uint32_t(units) * uint32_t(h) * 2 + TIM_BLOCK_HEADER_SIZE, b->x, b->y,
-                          uint16_t(units), uint16_t(h), fh))
-        return false;
+    const tim_block part = {uint32_t(units) * uint32_t(h) * 2 + TIM_BLOCK_HEADER_SIZE,
+                            b->x,
+                            b->y,
+                            uint16_t(units),
+                            uint16_t(h),
+                            nullptr};
+    if (!write_block_head(part, fh)) return false;
     int64_t row_bytes = int64_t(b->width) * 2;
     for (int32_t r = 0; r < h; r++)
         if (!file_write(units * 2, b->data + (y + r) * row_bytes + int64_t(unit_x) * 2, fh))

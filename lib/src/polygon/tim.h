@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "bytes/bytes.h"
+
 struct file_mode;
 struct tex_data;
 
@@ -36,6 +38,21 @@ struct tim_block {
     uint16_t height;
     uint8_t *data; // length - 12 bytes
 };
+
+// The file's records, each listed once for reading and writing.
+template <class Io, record_of<tim_header> R> void io_fields(Io &io, R &h) {
+    io.field(h.id);
+    io.field(h.flags);
+}
+
+// A block's 12-byte header; its data follows it.
+template <class Io, record_of<tim_block> R> void io_fields(Io &io, R &b) {
+    io.field(b.length);
+    io.field(b.x);
+    io.field(b.y);
+    io.field(b.width);
+    io.field(b.height);
+}
 
 struct tim_image {
     tim_header *header;

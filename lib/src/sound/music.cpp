@@ -12,14 +12,6 @@
 
 static const char SRC[] = "lib/src/sound/music";
 
-static uint32_t get32(const uint8_t *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-static uint16_t get16(const uint8_t *p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-
 static int read_exact(void *out, int32_t size, file_handle *file) {
     return file_read_some(size, out, file) == size;
 }
@@ -51,33 +43,32 @@ int sound_read_wav(sound_effect_entry *entry) {
         return 0;
     uint8_t head[16];
     if (!read_exact(head, 16, file)) return 0;
-    uint16_t tag = get16(head);
+    host_wave_format read{};
+    byte_reader r(head, sizeof head);
+    wave_format_fields(r, read, false);
+    uint16_t tag = read.format_tag;
     uint16_t extra = 0;
     if (tag == HOST_WAVE_FORMAT_ADPCM) {
         if (!read_exact(word, 2, file)) return 0;
-        extra = get16(word);
+        extra = byte_reader(word, 2).u16();
     } else if (tag != HOST_WAVE_FORMAT_PCM) {
         return 0;
     }
     auto *format = static_cast<host_wave_format *>(mem_calloc(1, 18 + extra, SRC, __LINE__));
     if (!format) return 0;
     entry->format = format;
-    format->format_tag = tag;
-    format->channels = get16(head + 2);
-    format->samples_per_sec = get32(head + 4);
-    format->avg_bytes_per_sec = get32(head + 8);
-    format->block_align = get16(head + 12);
-    format->bits_per_sample = get16(head + 14);
+    *format = read;
     format->extra_size = extra;
     if (tag == HOST_WAVE_FORMAT_ADPCM) {
         if (extra && !read_exact(reinterpret_cast<uint8_t *>(format) + 18, extra, file)) return 0;
         // One whole chunk (the fact chunk) lies between the format and the data.
         uint8_t skip[8];
         if (!read_exact(skip, 8, file)) return 0;
-        if (!file_seek(file, int32_t(file_tell(file) + padded(get32(skip + 4))))) return 0;
+        uint32_t size = byte_reader(skip, sizeof skip).u32_at(4);
+        if (!file_seek(file, int32_t(file_tell(file) + padded(size)))) return 0;
     }
     if (!expect_id("data", file) || !read_exact(word, 4, file)) return 0;
-    entry->size = get32(word);
+    entry->size = byte_reader(word, 4).u32();
     entry->offset = uint32_t(file_tell(file));
     int64_t length = file_size(file);
     if (int64_t(entry->offset) + entry->size > length) {
@@ -87,13 +78,16 @@ int sound_read_wav(sound_effect_entry *entry) {
     int64_t at = int64_t(entry->offset) + padded(entry->size);
     uint8_t chunk[8];
     while (at + 8 <= length && file_seek(file, int32_t(at)) && read_exact(chunk, 8, file)) {
-        uint32_t size = get32(chunk + 4);
+        uint32_t size = byte_reader(chunk, sizeof chunk).u32_at(4);
         if (memcmp(chunk, "smpl", 4) == 0) {
             // The first sample loop's start and end frames lie at 44 and 48.
-            uint8_t smpl[52];
+            uint8_t smpl[WAV_SAMPLE_LOOP_SIZE];
             if (size >= sizeof smpl && read_exact(smpl, sizeof smpl, file)) {
-                uint32_t start = get32(smpl + 44);
-                uint32_t end = get32(smpl + 48);
+                byte_reader r(smpl, sizeof smpl);
+                wav_sample_loop loop{};
+                io_fields(r, loop);
+                uint32_t start = loop.start;
+                uint32_t end = loop.end;
                 entry->loop = 1;
                 if (tag == HOST_WAVE_FORMAT_PCM) {
                     entry->loop_restart = entry->offset + start * format->block_align;

@@ -113,14 +113,6 @@ static int read_exact(void *out, int32_t size, file_handle *file) {
     return file_read_some(size, out, file) == size;
 }
 
-static uint32_t get32(const uint8_t *p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-static uint16_t get16(const uint8_t *p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-
 int sound_read_audio_fmt(void) {
     char path[SOUND_FOLDER_SIZE + 16];
     snprintf(path, sizeof path, "%s\\audio.fmt", g_sound.effect_folder);
@@ -141,27 +133,20 @@ int sound_read_audio_fmt(void) {
             debug_printf("ERROR: audio.fmt ends at effect %d\n", id);
             break;
         }
-        e->size = get32(head);
-        e->offset = get32(head + 4);
-        e->loop = head[8];
-        memcpy(e->unused, head + 9, 3);
-        e->loop_restart = get32(head + 12);
-        e->loop_start = get32(head + 16);
-        e->loop_end = get32(head + 20);
-        uint16_t tag = get16(wave);
-        uint16_t extra = tag == HOST_WAVE_FORMAT_ADPCM ? get16(wave + 16) : 0;
+        byte_reader entry(head, sizeof head);
+        io_fields(entry, *e);
+        host_wave_format read{};
+        byte_reader wave_format(wave, sizeof wave);
+        io_fields(wave_format, read);
+        // A PCM record's extra-size word is not read.
+        uint16_t extra = read.format_tag == HOST_WAVE_FORMAT_ADPCM ? read.extra_size : 0;
         auto *format = static_cast<host_wave_format *>(mem_malloc(18 + extra, SRC, __LINE__));
         if (!format) {
             file_close(fmt);
             file_close(dat);
             return 0;
         }
-        format->format_tag = tag;
-        format->channels = get16(wave + 2);
-        format->samples_per_sec = get32(wave + 4);
-        format->avg_bytes_per_sec = get32(wave + 8);
-        format->block_align = get16(wave + 12);
-        format->bits_per_sample = get16(wave + 14);
+        *format = read;
         format->extra_size = extra;
         e->format = format;
         if (extra && !read_exact(reinterpret_cast<uint8_t *>(format) + 18, extra, fmt)) {

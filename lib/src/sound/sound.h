@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "bytes/bytes.h"
 #include "host/host_sound.h"
 
 struct file_handle;
@@ -29,6 +30,65 @@ struct sound_effect_entry {
     uint32_t loop_end;
     host_wave_format *format; // owned: 18 bytes plus the extra bytes
 };
+
+// The file records, each listed once for reading and writing.
+// An audio.fmt record: these 24 bytes, then the effect's wave format.
+template <class Io, record_of<sound_effect_entry> R> void io_fields(Io &io, R &e) {
+    io.field(e.size);
+    io.field(e.offset);
+    io.field(e.loop);
+    io.field(e.unused);
+    io.field(e.loop_restart);
+    io.field(e.loop_start);
+    io.field(e.loop_end);
+}
+
+// A wave format; without its extra-size word it is a WAV file's 16-byte PCM "fmt "
+// chunk. The record is packed, so its fields travel through copies.
+template <class Io, record_of<host_wave_format> R>
+void wave_format_fields(Io &io, R &f, bool with_extra_size) {
+    uint16_t tag = f.format_tag, channels = f.channels;
+    uint32_t rate = f.samples_per_sec, average = f.avg_bytes_per_sec;
+    uint16_t align = f.block_align, bits = f.bits_per_sample, extra = f.extra_size;
+    io.field(tag);
+    io.field(channels);
+    io.field(rate);
+    io.field(average);
+    io.field(align);
+    io.field(bits);
+    if (with_extra_size) io.field(extra);
+    if constexpr (Io::reading) {
+        f.format_tag = tag;
+        f.channels = channels;
+        f.samples_per_sec = rate;
+        f.avg_bytes_per_sec = average;
+        f.block_align = align;
+        f.bits_per_sample = bits;
+        f.extra_size = extra;
+    }
+}
+
+// The 18-byte wave format; the extra bytes (MS-ADPCM) follow it.
+template <class Io, record_of<host_wave_format> R> void io_fields(Io &io, R &f) {
+    wave_format_fields(io, f, true);
+}
+
+// The part of a WAV "smpl" chunk that is read: the loop count, then the first loop's
+// start and end sample frames (at 44 and 48); the words between are 0 when written.
+struct wav_sample_loop {
+    uint32_t loop_count;
+    uint32_t start;
+    uint32_t end;
+};
+constexpr int32_t WAV_SAMPLE_LOOP_SIZE = 52;
+
+template <class Io, record_of<wav_sample_loop> R> void io_fields(Io &io, R &s) {
+    io.skip(28);
+    io.field(s.loop_count);
+    io.skip(12); // sampler data, cue point id, loop type
+    io.field(s.start);
+    io.field(s.end);
+}
 
 struct sound_transition {
     int32_t active;

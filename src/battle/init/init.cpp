@@ -23,65 +23,66 @@ namespace {
 // An unpacked size is a u16, so one block takes any section.
 constexpr int32_t SECTION_SCRATCH_SIZE = 65536;
 
-uint16_t read_u16(const uint8_t *p) {
-    return uint16_t(p[0] | (p[1] << 8));
-}
-uint32_t read_u32(const uint8_t *p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
 struct section_walk {
-    const uint8_t *at;
-    const uint8_t *end;
+    byte_reader archive; // at the section's header
     int32_t truncated;
 };
 
 section_walk cursor;
 
 void walk_start(const uint8_t *archive, int32_t size, section_walk *w) {
-    w->at = archive;
-    w->end = archive && size > 0 ? archive + size : archive;
+    w->archive = byte_reader(archive, size > 0 ? size_t(size) : 0);
     w->truncated = 0;
 }
 
 // The packed length of the section at the walk, 0 at the end. A header or member that
 // does not lie inside the archive ends the walk as damaged.
 int32_t walk_packed_length(section_walk *w) {
-    if (!w->at) return 0;
-    int64_t left = w->end - w->at;
-    if (left < 2) {
+    const byte_reader &r = w->archive;
+    if (!r.data) return 0;
+    if (r.left() < 2) {
         w->truncated = 1; // no end mark
         return 0;
     }
-    int32_t packed = read_u16(w->at);
+    int32_t packed = r.u16_at(r.pos);
     if (packed == 0) return 0;
-    if (left < SECTION_HEADER_SIZE + packed) {
+    if (!r.has(size_t(SECTION_HEADER_SIZE) + size_t(packed))) {
         w->truncated = 1;
         return 0;
     }
     return packed;
 }
 
+// The header at the walk, which walk_packed_length has found whole.
+section_header walk_header(const section_walk *w) {
+    byte_reader r = w->archive;
+    section_header h{};
+    io_fields(r, h);
+    return h;
+}
+
 uint16_t walk_id(section_walk *w) {
-    return walk_packed_length(w) ? read_u16(w->at + 4) : SECTION_END;
+    return walk_packed_length(w) ? walk_header(w).id : SECTION_END;
 }
 
 int32_t walk_size(section_walk *w) {
-    return walk_packed_length(w) ? read_u16(w->at + 2) : 0;
+    return walk_packed_length(w) ? walk_header(w).size : 0;
 }
 
 int32_t walk_unpack(uint8_t *out, int32_t capacity, section_walk *w) {
     int32_t packed = walk_packed_length(w);
     if (!packed) return -1;
-    int32_t result = gunzip(w->at + SECTION_HEADER_SIZE, packed, out, capacity);
-    if (result == read_u16(w->at + 2)) w->at += SECTION_HEADER_SIZE + packed;
+    byte_reader &r = w->archive;
+    const uint8_t *member = r.data + r.pos + SECTION_HEADER_SIZE;
+    int32_t result = gunzip(member, packed, out, capacity);
+    if (result == walk_header(w).size) r.skip(size_t(SECTION_HEADER_SIZE) + size_t(packed));
     return result;
 }
 
 int32_t walk_skip(section_walk *w) {
     int32_t packed = walk_packed_length(w);
     if (!packed) return 0;
-    w->at += SECTION_HEADER_SIZE + packed;
+    w->archive.skip(size_t(SECTION_HEADER_SIZE) + size_t(packed));
     return 1;
 }
 
@@ -163,13 +164,17 @@ int32_t unpack_section_by_id(const uint8_t *archive, int32_t size, uint8_t *out,
 
 int32_t unpack_sized_block(const uint8_t *block, int32_t block_size, uint8_t *out,
                            int32_t capacity) {
-    if (!block || block_size < 8) {
+    if (!block || block_size < SIZED_BLOCK_HEADER_SIZE) {
         debug_print("ERROR: SIZED BLOCK TOO SHORT\n");
         return -1;
     }
-    uint32_t size = read_u32(block);
-    uint32_t spare = read_u32(block + 4);
-    int32_t result = gunzip(block + 8, block_size - 8, out, capacity);
+    byte_reader r(block, size_t(block_size));
+    sized_block_header h{};
+    io_fields(r, h);
+    uint32_t size = h.size;
+    uint32_t spare = h.spare;
+    int32_t result = gunzip(block + SIZED_BLOCK_HEADER_SIZE, block_size - SIZED_BLOCK_HEADER_SIZE,
+                            out, capacity);
     int64_t from = int64_t(size & ~3u);
     int64_t to = from + int64_t(spare / 4) * 4;
     if (to > capacity) {

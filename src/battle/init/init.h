@@ -6,8 +6,37 @@
 
 #include <cstdint>
 
+#include "bytes/bytes.h"
+
 constexpr int32_t SECTION_HEADER_SIZE = 6;
 constexpr uint16_t SECTION_END = 0xFFFF;
+
+// The archive records, each listed once for the reader and the writer. A section's
+// header; its gzip member of packed_size bytes follows, and a packed size of 0 ends the
+// archive.
+struct section_header {
+    uint16_t packed_size;
+    uint16_t size; // unpacked
+    uint16_t id;
+};
+
+template <class Io, record_of<section_header> R> void io_fields(Io &io, R &h) {
+    io.field(h.packed_size);
+    io.field(h.size);
+    io.field(h.id);
+}
+
+// A sized block's header; its gzip member follows.
+struct sized_block_header {
+    uint32_t size;
+    uint32_t spare; // bytes of words cleared after the data
+};
+constexpr int32_t SIZED_BLOCK_HEADER_SIZE = 8;
+
+template <class Io, record_of<sized_block_header> R> void io_fields(Io &io, R &h) {
+    io.field(h.size);
+    io.field(h.spare);
+}
 
 // Section cursor. The archive occupies `size` bytes; a header or member that runs past
 // them ends the walk like the end mark does (section_truncated then reports it).

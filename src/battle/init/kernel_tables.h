@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "bytes/bytes.h"
+
 // Record sizes and counts of the fixed tables.
 constexpr int32_t COMMAND_RECORD_SIZE = 8;
 constexpr int32_t COMMAND_RECORD_COUNT = 32;
@@ -103,14 +105,13 @@ constexpr int32_t ORB_KIND = 13;  // kind in the low four bits, sub-kind in the 
 constexpr int32_t ORB_ATTRS = 14; // six attribute bytes; 255 = none
 constexpr uint16_t ORB_NO_THRESHOLD = 0xFFFF;
 inline uint16_t orb_threshold(int32_t k, const uint8_t *rec) {
-    return uint16_t(rec[ORB_THRESHOLDS + 2 * k] | (rec[ORB_THRESHOLDS + 2 * k + 1] << 8));
+    return le16(rec + ORB_THRESHOLDS + 2 * k);
 }
 inline uint8_t orb_stat_set(const uint8_t *rec) {
     return rec[ORB_STAT_SET];
 }
 inline uint32_t orb_status_bits(const uint8_t *rec) {
-    return uint32_t(rec[ORB_STATUS]) | (uint32_t(rec[ORB_STATUS + 1]) << 8) |
-           (uint32_t(rec[ORB_STATUS + 2]) << 16);
+    return le32(rec + ORB_STATUS) & 0xFFFFFF; // byte 12 lies inside the record
 }
 inline uint8_t orb_element(const uint8_t *rec) {
     return rec[ORB_ELEMENT];
