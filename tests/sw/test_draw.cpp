@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/dx_mat.h"
+#include "graphics/group_build.h"
 #include "graphics/dx_sfx.h"
 #include "graphics/instance.h"
 #include "graphics/vertex_op.h"
