@@ -18,6 +18,7 @@
 #include "graphics/options.h"
 #include "host/host_file.h"
 #include "host/host_text.h"
+#include "host/host_window.h"
 #include "input/pad.h"
 #include "main/com.h"
 #include "main/hub.h"
@@ -141,12 +142,22 @@ void game_entry(void) {
     app_set(app);
 }
 
+// A failure that ends play: its debug line, and the same text for the program's exit
+// (which shows it unless the debug line is shown already).
+static void report_failure(const char *text) {
+    debug_print(text);
+    app_record *app = app_get();
+    host_set_exit_failure(text, app && (app->log_output || app->debug_output));
+}
+
 static int open_archives(void) {
     for (const game_archive &archive : GAME_ARCHIVES) {
         char path[GAME_PATH_SIZE + 32];
         if (!game_path_join(path, sizeof path, get_data_path(), archive.name) ||
             !lgp_open(path, archive.slot)) {
-            debug_printf("Failed to load: %s\n", path);
+            char line[GAME_PATH_SIZE + 64];
+            snprintf(line, sizeof line, "Failed to load: %s\n", path);
+            report_failure(line);
             return 0;
         }
     }
@@ -173,6 +184,7 @@ int game_init(app_record *app) {
 
     g_started = STARTED_DISPLAY;
     if (!dx_initialize(app)) {
+        report_failure("Failed to initialize DirectDraw and Direct3D\n");
         start_play();
         return 0;
     }

@@ -1,7 +1,65 @@
-// The program: the engine's entry with the game's entry.
+// The program: the engine's entry with the game's entry, and the run settings that
+// let a person or a test see what happened: replayed and recorded input, the fixed
+// clock, the engine's debug lines, the saved game state at the end, and an exit
+// status that tells a failure from a clean end.
+#include <cstdio>
+#include <cstdlib>
+
 #include "graphics/directx.h"
+#include "host/host_replay.h"
+#include "host/host_time.h"
+#include "host/host_window.h"
 #include "main/main.h"
+#include "menu/game_state.h"
+
+namespace {
+
+// The seed of the run-time's random numbers in a fixed-clock run, where the calendar
+// time would make two runs differ.
+constexpr uint32_t FIXED_CLOCK_SEED = 1;
+
+constexpr int EXIT_FAILED = 1;
+
+void program_entry(void) {
+    game_entry();
+    app_record *app = app_get();
+    if (!app) return;
+    // Both routing flags: the engine puts the log flag back into both after its quiet
+    // sections, and without a log file the log's text goes to the debugger.
+    if (host_debug_requested()) {
+        app->debug_output = 1;
+        app->log_output = 1;
+    }
+    if (host_time_fixed_step() && app->random_seed == 0) app->random_seed = FIXED_CLOCK_SEED;
+}
+
+// HARROWMERE_STATE_OUT: the saved game state as the run left it.
+int write_state_out(void) {
+    const char *path = getenv("HARROWMERE_STATE_OUT");
+    if (!path || !*path) return 1;
+    FILE *file = fopen(path, "wb");
+    size_t written = file ? fwrite(game_state, 1, sizeof game_state, file) : 0;
+    int closed = file ? fclose(file) == 0 : 0;
+    if (written == sizeof game_state && closed) return 1;
+    fprintf(stderr, "Could not write the game state to %s\n", path);
+    return 0;
+}
+
+} // namespace
 
 int main() {
-    return app_win_main(game_entry, nullptr);
+    host_close_on_signals();
+    host_replay_start();
+    int code = app_win_main(program_entry, nullptr);
+    host_replay_stop();
+    if (!write_state_out() && code == 0) code = EXIT_FAILED;
+    int shown = 0;
+    if (const char *failure = host_exit_failure(&shown)) {
+        if (!shown) {
+            fputs(failure, stderr);
+            fflush(stderr);
+        }
+        if (code == 0) code = EXIT_FAILED;
+    }
+    return code;
 }

@@ -1,7 +1,7 @@
 // The real program, headless, on the sample data set that mksample builds into a fresh
 // folder: play runs through the hub's modules and ends by itself through the closing
-// movie; a missing archive and a damaged kernel.bin end the program cleanly. The game
-// prints no debug text, so the runs are judged by their exit: a hang shows as the
+// movie; a missing archive ends the program with a failure and the line that says
+// what was missing; a damaged kernel.bin never hangs the start-up. A hang shows as the
 // time-out's status, a crash as a signal.
 #include <gtest/gtest.h>
 
@@ -13,50 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "support/process.h"
+#include "e2e/sample_run.h"
 
 namespace {
 
-struct game_run {
-    int exit_code; // -1 when the program died of a signal
-    std::string output;
-};
-
-const int TIMED_OUT = 124;
-
-class Game : public testing::Test {
-  protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/hm_game_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        std::string command = HM_BUILD_DIR "/tools/mksample " + root;
-        ASSERT_EQ(system(command.c_str()), 0) << command;
-    }
-    void TearDown() override { std::filesystem::remove_all(root); }
-    // `frames` 0: no frame bound, the game must end by itself. `extra`: more variables.
-    game_run run(long frames, const std::string &extra = "") {
-        std::string command = frames ? "env HARROWMERE_FRAMES=" + std::to_string(frames)
-                                     : std::string("env -u HARROWMERE_FRAMES");
-        if (!extra.empty()) command += " " + extra;
-        command += " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy HARROWMERE_REGISTRY=" + root +
-                   "/harrowmere.reg HARROWMERE_ROOT=" + root;
-        command += " timeout 60 " HM_PROGRAM_PATH;
-        game_run result;
-        result.exit_code = run_command(command, &result.output);
-        return result;
-    }
-    std::string data(const std::string &name) const { return root + "/kv3/data/" + name; }
-    void write(const std::string &name, const std::vector<uint8_t> &bytes) {
-        std::ofstream out(data(name), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    std::vector<uint8_t> read(const std::string &name) {
-        std::ifstream in(data(name), std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }
-    std::string root;
-};
+using Game = SampleRun;
 
 // Nothing but the hub's closing movie ends an unbounded headless run: no input comes.
 TEST_F(Game, PlayEndsByItselfThroughTheClosingMovie) {
@@ -158,18 +119,33 @@ TEST_F(Game, TheSoftwareRasteriserShowsTheSameField) {
     EXPECT_LE(differ, 640 * 480 * 3 / 100);
 }
 
-TEST_F(Game, AMissingArchiveEndsTheProgramCleanly) {
+// The archive's debug line is the one line on standard error, and the debug setting
+// shows it among the engine's other debug lines.
+TEST_F(Game, AMissingArchiveEndsTheProgramWithAFailureAndSaysWhichOne) {
     for (const char *archive : {"moviecam/moviecam.lgp", "field/fdemo.lgp"}) {
         SCOPED_TRACE(archive);
         std::filesystem::rename(data(archive), data(archive) + ".gone");
+        // The game's own path: the data path of the settings file and the archive's name.
+        const std::string line_text = std::string("Failed to load: \\kv3\\data\\") + archive + "\n";
         game_run r = run(0);
-        EXPECT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_NE(r.exit_code, 0) << r.output;
+        EXPECT_NE(r.exit_code, TIMED_OUT) << "hang";
+        EXPECT_EQ(r.output, line_text);
+
+        game_run debug = run(0, "HARROWMERE_DEBUG=1");
+        EXPECT_NE(debug.exit_code, 0) << debug.output;
+        EXPECT_NE(debug.output.find("INITIALIZE DD/D3D START \n"), std::string::npos)
+            << debug.output;
+        size_t line = debug.output.find(line_text);
+        EXPECT_NE(line, std::string::npos) << debug.output;
+        EXPECT_EQ(debug.output.find("Failed to load", line + 1), std::string::npos)
+            << "shown twice";
         std::filesystem::rename(data(archive) + ".gone", data(archive));
     }
 }
 
 TEST_F(Game, ADamagedKernelNeverHangsTheStartUp) {
-    std::vector<uint8_t> kernel = read("kernel/kernel.bin");
+    std::vector<uint8_t> kernel = read(data("kernel/kernel.bin"));
     ASSERT_GT(kernel.size(), 100u);
     std::vector<uint8_t> truncated(kernel.begin(), kernel.begin() + kernel.size() / 2);
     // A first section whose packed length runs far past the file, and one whose member is
@@ -181,7 +157,7 @@ TEST_F(Game, ADamagedKernelNeverHangsTheStartUp) {
     garbage[0] = 0x40;
     garbage[1] = 0x00;
     for (const std::vector<uint8_t> *damaged : {&truncated, &oversized, &garbage}) {
-        write("kernel/kernel.bin", *damaged);
+        write(data("kernel/kernel.bin"), *damaged);
         game_run r = run(0);
         EXPECT_NE(r.exit_code, TIMED_OUT) << "hang";
         EXPECT_EQ(r.exit_code, 0) << r.output;

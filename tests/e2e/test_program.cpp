@@ -1,4 +1,5 @@
-// The real program, run headless for a bounded number of frames.
+// The real program, run headless without any data: start-up fails at the first archive,
+// and the program says so and ends with a failure status, as a new user meets it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,12 +8,15 @@
 
 namespace {
 
-TEST(Program, RunsBoundedFramesHeadlessAndExitsCleanly) {
+TEST(Program, WithoutDataSaysWhichArchiveIsMissingAndFails) {
     std::string output;
-    int code = run_command("env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+    int code = run_command("cd /tmp && env -u HARROWMERE_REGISTRY -u HARROWMERE_ROOT "
+                           "-u HARROWMERE_DEBUG SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
                            "HARROWMERE_FRAMES=20 timeout 120 " HM_PROGRAM_PATH,
                            &output);
-    EXPECT_EQ(code, 0) << output;
+    EXPECT_NE(code, 0) << output;
+    EXPECT_NE(code, 124) << "hang";
+    EXPECT_EQ(output, "Failed to load: /kv3/data/moviecam/moviecam.lgp\n");
 }
 
 } // namespace

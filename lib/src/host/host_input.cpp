@@ -316,6 +316,18 @@ uint32_t not_acquired_result(host_di_device device) {
 
 } // namespace
 
+int host_input_scan_code_of(int scancode) {
+    return scan_code_of(scancode);
+}
+
+// The first key of the table with that code: the one a US keyboard has.
+int host_input_sdl_scancode_of(int scan_code) {
+    if (scan_code <= 0) return 0;
+    for (const auto &pair : SCAN_CODE_PAIRS)
+        if (pair[1] == scan_code) return pair[0];
+    return 0;
+}
+
 void host_input_event(const SDL_Event *event) {
     if (!event) return;
     switch (event->type) {
@@ -509,6 +521,9 @@ namespace {
 int joystick_subsystem(void) {
     input_host &h = host();
     if (h.joystick_ready) return 1;
+    // The multimedia joystick reads the device whether or not the window has the focus;
+    // SDL would drop presses while no window has it (always, headless).
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return 0;
     h.joystick_ready = 1;
     return 1;
@@ -524,19 +539,34 @@ void close_joystick(void) {
     h.joystick = nullptr;
 }
 
-// Opens the first joystick when none is open; 0 when there is none.
+// The device index of the virtual joystick, -1 without one.
+int virtual_index(void) {
+    input_host &h = host();
+    if (!h.virtual_joystick) return -1;
+    SDL_JoystickID id = SDL_JoystickInstanceID(h.virtual_joystick);
+    for (int i = 0; i < SDL_NumJoysticks(); i++)
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) return i;
+    return -1;
+}
+
+// Opens the first joystick when none is open; 0 when there is none. An attached virtual
+// joystick comes before every real one: what drives it (a test, a replay) is meant to
+// be read.
 int open_joystick(void) {
     input_host &h = host();
     if (!joystick_subsystem()) return 0;
     SDL_JoystickUpdate();
-    if (h.joystick && SDL_JoystickGetAttached(h.joystick)) return 1;
+    int index = virtual_index();
+    bool wanted = index < 0 || h.joystick == h.virtual_joystick;
+    if (h.joystick && wanted && SDL_JoystickGetAttached(h.joystick)) return 1;
     close_joystick();
     if (SDL_NumJoysticks() < 1) return 0;
-    if (SDL_IsGameController(0)) {
-        h.controller = SDL_GameControllerOpen(0);
+    if (index < 0) index = 0;
+    if (SDL_IsGameController(index)) {
+        h.controller = SDL_GameControllerOpen(index);
         if (h.controller) h.joystick = SDL_GameControllerGetJoystick(h.controller);
     } else {
-        h.joystick = SDL_JoystickOpen(0);
+        h.joystick = SDL_JoystickOpen(index);
     }
     return h.joystick != nullptr;
 }

@@ -7,3 +7,17 @@
 void host_input_event(const SDL_Event *event);
 // SDL video is started once for every user (window, display, input).
 int host_sdl_video_init(void);
+
+// The window's event intake: the event becomes input-device state and messages, as
+// an SDL event taken by the pump does.
+void host_window_intake(const SDL_Event *event);
+// DirectInput scan code of an SDL scancode, 0 for none; and the SDL scancode of a
+// scan code, 0 for none.
+int host_input_scan_code_of(int scancode);
+int host_input_sdl_scancode_of(int scan_code);
+
+// The replay's hooks in the pump. Before each pass at the queue: the replayed events
+// of the frame that comes next go to the intake. For each live SDL event: 1 to take
+// it, 0 to drop it (a replayed run ignores live input); recorded when it is input.
+void host_replay_frame_due(void);
+int host_replay_take_live(const SDL_Event *event);

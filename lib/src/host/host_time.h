@@ -1,5 +1,6 @@
 // Host clocks and periodic timers: the millisecond clock, the processor cycle counter
-// and multimedia-style periodic timers whose callbacks run on a timer thread.
+// and multimedia-style periodic timers whose callbacks run on a timer thread. The
+// clocks follow the wall clock, or a fixed clock that only the frames move on.
 #pragma once
 
 #include <cstdint>
@@ -23,3 +24,16 @@ int host_timer_kill(uint32_t id);
 // Timer resolution requests: accepted and counted, nothing else.
 int host_timer_begin_period(uint32_t ms);
 int host_timer_end_period(uint32_t ms);
+
+// The fixed clock of a run that must repeat exactly: `ms_per_frame` milliseconds a frame,
+// 0 for the wall clock. The clocks then start at 0 and stand still between frames, but
+// a reading that finds them where the last one did moves them on by the least step
+// (1 ms, or 1 us for the cycle counter), so that code waiting for time to pass still
+// sees it pass. Timers made while the clock is fixed fire from it: each frame runs
+// every tick that has come due, timer by timer in the order they were made, each on
+// its own thread while the frame waits.
+void host_time_set_fixed_step(uint32_t ms_per_frame);
+uint32_t host_time_fixed_step(void);
+// One frame of the fixed clock (the window's pump calls it as each frame starts);
+// nothing on the wall clock.
+void host_time_frame(void);

@@ -1,6 +1,7 @@
 // Host windowing on SDL2: window classes and windows, the message queue fed from SDL
 // events, key-to-character translation, the asynchronous key state, message boxes, the
-// debugger output, the screen-saver flag and the bounded-run frame limit.
+// debugger output, the screen-saver flag, the bounded-run frame limit, ending by signal
+// and the failure that the program's exit reports.
 #include "host/host_window.h"
 
 #include <atomic>
@@ -8,13 +9,16 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
+#include <signal.h>
 #include <string>
 #include <strings.h>
 #include <vector>
 
 #include "host/host_internal.h"
+#include "host/host_time.h"
 
 namespace {
 
@@ -446,7 +450,7 @@ void pump_window_event(const SDL_WindowEvent &event) {
 }
 
 // Turns one SDL event into messages (after the input devices have seen it).
-void pump_event(const SDL_Event &event) {
+void intake_event(const SDL_Event &event) {
     host_input_event(&event);
     if (event.type != SDL_QUIT)
         g_close_seen = 0; // SDL's quit follows its window close at once, or not at all
@@ -486,6 +490,11 @@ void pump_event(const SDL_Event &event) {
     }
 }
 
+// A live event from SDL: the replay may drop it or record it.
+void pump_event(const SDL_Event &event) {
+    if (host_replay_take_live(&event)) intake_event(event);
+}
+
 bool events_up(void) {
     return SDL_WasInit(SDL_INIT_EVENTS) != 0;
 }
@@ -495,6 +504,31 @@ void pump_events(void) {
     SDL_Event event;
     for (int i = 0; i < PUMP_MAX && SDL_PollEvent(&event); i++)
         pump_event(event);
+}
+
+// --- ending by signal --------------------------------------------------------------
+
+// 1 when SIGTERM or SIGINT came, 2 once the close message for it is queued.
+std::atomic<int> g_close_signal;
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void on_close_signal(int) {
+    g_close_signal.store(1);
+}
+
+// The close goes to the first window; before there is one it waits for it.
+void close_if_signalled(void) {
+    if (g_close_signal.load() != 1) return;
+    std::lock_guard<std::mutex> lock(g_lock);
+    if (g_windows.empty()) return;
+    queue_locked(g_windows.front(), HOST_MSG_CLOSE, 0, 0, async_mods());
+    g_close_signal.store(2);
+}
+
+// What comes before every pass at the queue: the signal's close, the replay's events.
+void before_pass(void) {
+    close_if_signalled();
+    host_replay_frame_due();
 }
 
 // --- bounded run -------------------------------------------------------------------
@@ -521,6 +555,7 @@ void frame_limit_init(void) {
 void frame_started(void) {
     frame_limit_init();
     g_frames_started++;
+    host_time_frame();
     if (g_frame_limit <= 0 || g_limit_posted || g_frames_started < g_frame_limit) return;
     std::lock_guard<std::mutex> lock(g_lock);
     if (g_windows.empty()) return;
@@ -539,6 +574,7 @@ int host_sdl_video_init(void) {
         char line[256];
         snprintf(line, sizeof line, "SDL video start-up failed: %s\n", SDL_GetError());
         host_debugger_output(line);
+        host_set_exit_failure(line, 1);
         return 0;
     }
     // The GL library stays loaded for the whole run: loading and unloading it with each
@@ -611,6 +647,7 @@ host_window host_create_window(uint32_t ex_style, const char *class_name, const 
         char line[256];
         snprintf(line, sizeof line, "Could not create the window: %s\n", SDL_GetError());
         host_debugger_output(line);
+        host_set_exit_failure(line, 1);
         return nullptr;
     }
     auto *window = new host_window_rec{};
@@ -708,6 +745,7 @@ void *host_window_sdl(host_window window) {
 // --- the message queue -------------------------------------------------------------
 
 int host_peek_message(host_msg *out, int remove) {
+    before_pass();
     pump_events();
     {
         std::lock_guard<std::mutex> lock(g_lock);
@@ -727,6 +765,7 @@ int host_peek_message(host_msg *out, int remove) {
 
 void host_wait_message(void) {
     for (;;) {
+        before_pass();
         {
             std::lock_guard<std::mutex> lock(g_lock);
             if (!g_queue.empty()) return;
@@ -856,4 +895,60 @@ long host_frame_limit(void) {
 
 long host_frames_started(void) {
     return g_frames_started;
+}
+
+// --- the window's intake, ending by signal, the debug setting, exit failures -------
+
+void host_window_intake(const SDL_Event *event) {
+    if (event) intake_event(*event);
+}
+
+// The first signal asks for the close; the handler then goes back to the default, so
+// that a second one ends a program that is stuck.
+void host_close_on_signals(void) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action = {};
+    action.sa_handler = on_close_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+int host_close_signalled(void) {
+    return g_close_signal.load() != 0;
+}
+
+int host_debug_requested(void) {
+    static const int requested = [] {
+        const char *text = getenv("HARROWMERE_DEBUG");
+        if (!text || !*text || strcmp(text, "0") == 0) return 0;
+        if (strcmp(text, "1") == 0) return 1;
+        char line[160];
+        snprintf(line, sizeof line, "HARROWMERE_DEBUG is not 0 or 1: \"%.64s\"\n", text);
+        host_debugger_output(line);
+        return 0;
+    }();
+    return requested;
+}
+
+namespace {
+std::mutex g_failure_lock;
+std::string g_failure;
+int g_failure_set;
+int g_failure_shown;
+} // namespace
+
+void host_set_exit_failure(const char *text, int shown) {
+    std::lock_guard<std::mutex> lock(g_failure_lock);
+    if (g_failure_set) return;
+    g_failure_set = 1;
+    g_failure = text ? text : "";
+    g_failure_shown = shown;
+}
+
+const char *host_exit_failure(int *shown) {
+    std::lock_guard<std::mutex> lock(g_failure_lock);
+    if (shown) *shown = g_failure_shown;
+    return g_failure_set ? g_failure.c_str() : nullptr;
 }

@@ -104,8 +104,7 @@ int host_translate_message(const host_msg *msg);
 host_lresult host_dispatch_message(const host_msg *msg);
 host_lresult host_send_message(host_window window, uint32_t message, host_wparam wparam,
                                host_lparam lparam);
-int host_post_message(host_window window, uint32_t message, host_wparam wparam,
-                      host_lparam lparam);
+int host_post_message(host_window window, uint32_t message, host_wparam wparam, host_lparam lparam);
 void host_post_quit_message(int exit_code);
 host_lresult host_def_window_proc(host_window window, uint32_t message, host_wparam wparam,
                                   host_lparam lparam);
@@ -132,3 +131,18 @@ void *host_window_sdl(host_window window);
 void host_set_frame_limit(long frames);
 long host_frame_limit(void);
 long host_frames_started(void);
+
+// Ending by signal: after this, SIGTERM or SIGINT queues the close message for the first
+// window (the one made next, before there is one), so that the program ends as a close
+// ends it; a second signal ends it at once.
+void host_close_on_signals(void);
+int host_close_signalled(void);
+
+// HARROWMERE_DEBUG=1: the engine's debug lines are wanted on the debugger's output.
+int host_debug_requested(void);
+
+// A failure that ends play. The first text given is kept for the program's exit, which
+// reports it on standard error (unless `shown` says it is there already) and ends with
+// a failure status. Null while there is none.
+void host_set_exit_failure(const char *text, int shown);
+const char *host_exit_failure(int *shown);

@@ -1,0 +1,66 @@
+// Running the real program headless on a fresh sample data set: the fixture that
+// builds the set with mksample, runs the program with more settings and reads back
+// what it wrote.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+struct game_run {
+    int exit_code; // -1 when the program died of a signal
+    std::string output;
+};
+
+constexpr int TIMED_OUT = 124;
+
+class SampleRun : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/hm_game_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        std::string command = HM_BUILD_DIR "/tools/mksample " + root;
+        ASSERT_EQ(system(command.c_str()), 0) << command;
+    }
+    void TearDown() override { std::filesystem::remove_all(root); }
+
+    // The settings every run has: headless, on the sample set.
+    std::string base_environment() const {
+        return "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy HARROWMERE_REGISTRY=" + root +
+               "/harrowmere.reg HARROWMERE_ROOT=" + root;
+    }
+    // `frames` 0: no frame bound, the game must end by itself. `extra`: more variables.
+    game_run run(long frames, const std::string &extra = "") {
+        std::string command = "env -u HARROWMERE_INPUT -u HARROWMERE_RECORD"
+                              " -u HARROWMERE_FIXED_CLOCK -u HARROWMERE_DEBUG"
+                              " -u HARROWMERE_STATE_OUT -u HARROWMERE_FRAMES";
+        if (frames) command += " HARROWMERE_FRAMES=" + std::to_string(frames);
+        if (!extra.empty()) command += " " + extra;
+        command += " " + base_environment() + " timeout 60 " HM_PROGRAM_PATH;
+        game_run result;
+        result.exit_code = run_command(command, &result.output);
+        return result;
+    }
+    std::string data(const std::string &name) const { return root + "/kv3/data/" + name; }
+    std::string file(const std::string &name) const { return root + "/" + name; }
+    void write(const std::string &path, const std::vector<uint8_t> &bytes) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    void write_text(const std::string &path, const std::string &text) {
+        std::ofstream out(path, std::ios::trunc);
+        out << text;
+    }
+    static std::vector<uint8_t> read(const std::string &path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string root;
+};
