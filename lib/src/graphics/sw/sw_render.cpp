@@ -26,7 +26,9 @@ int sw_group_buffers_alloc(render_group *group) {
 
 int sw_group_build(int index, matrix_set *set, render_state *state, polygon_group *record,
                    polygon_data *model, render_group *group, app_record *app) {
-    if (!model) return 0;
+    // A state-only group (no model at all) has no vertex array to build, as on the
+    // second device; a model without vertices is refused below.
+    if (!model) return 1;
     return d3d2_group_array_build(index, set, state, record, model, group, app);
 }
 
