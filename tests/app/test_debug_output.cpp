@@ -77,6 +77,17 @@ TEST_F(DebugOutput, ErrorTexts)
         const char *text;
     } cases[] = {
         {0, "No error."},
+        {0x80004001, "Action not supported."},
+        {0x80004005, "Generic failure."},
+        {0x80070057, "One or more of the parameters passed to the function are incorrect."},
+        {0x887600B4, "Operation could not be carried out because there is no alpha accleration "
+                     "hardware present or available."},
+        {0x88760180, "Can only have ony color key active at one time for overlays."},
+        {0x887601C2, "Access to this surface is being refused because the surface memory is gone."},
+        {0x8876021C, "Informs DirectDraw that the previous Blt which is transfering information to "
+                     "or from this Surface is incomplete."},
+        {0x887602BC, "D3DERR_BADMAJORVERSION"},
+        {0x887602EE, "D3DERR_LIGHT_SET_FAILED"},
         {0x8007000E, "DirectDraw does not have enough memory to perform the operation."},
         {0x8876017C, "DirectDraw does not have enough memory to perform the operation."},
         {0x887602DE, "D3DERR_SETVIEWPORTDATA_FAILED"},

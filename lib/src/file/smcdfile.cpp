@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "dbg/dbg.h"
 #include "file/file.h"
-#include "graphics/dx_dbg.h"
 #include "main/unpack.h"
 #include "mem/mem.h"
 

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "dbg/dbg.h"
 #include "edge/edge.h"
 #include "file/file.h"
-#include "graphics/dx_dbg.h"
 #include "graphics/dx_rend.h"
 #include "list/list.h"
 #include "mem/mem.h"

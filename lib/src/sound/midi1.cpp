@@ -7,8 +7,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "dbg/dbg.h"
 #include "file/file.h"
-#include "graphics/dx_dbg.h"
 #include "main/initpath.h"
 #include "mem/mem.h"
 #include "sound/snd_err.h"
