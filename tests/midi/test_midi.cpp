@@ -15,6 +15,7 @@
 
 #include "host/host_file.h"
 #include "midi_writer.h"
+#include "sound/settings_fixture.h"
 #include "support/capture.h"
 
 namespace {
@@ -69,6 +70,7 @@ class midi_test : public testing::Test {
         root = pattern;
         host_set_data_root(root.c_str());
         setenv("HARROWMERE_REGISTRY", (root + "/settings.reg").c_str(), 1);
+        test_settings::hand_down();
         host_midi_set_device(1, 1, 102, "Harrowmere MIDI Out", 0xffffffffu);
         host_midi_set_manual(1);
     }
@@ -78,6 +80,7 @@ class midi_test : public testing::Test {
         host_sf_install(nullptr);
         host_midi_set_manual(0);
         host_midi_set_device(1, 1, 102, "Harrowmere MIDI Out", 0xffffffffu);
+        sound_set_settings(nullptr);
         unsetenv("HARROWMERE_REGISTRY");
         host_set_data_root(nullptr);
         std::filesystem::remove_all(root);

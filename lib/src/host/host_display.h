@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "graphics/matrix.h"
+#include "host/host_matrix.h"
 #include "host/host_result.h"
 #include "host/host_window.h"
 
