@@ -9,6 +9,7 @@
 #include "battle/init/init.h"
 #include "field/field.h"
 #include "file/lgp.h"
+#include "file/smcdfile.h"
 #include "graphics/directx.h"
 #include "graphics/dx_dbg.h"
 #include "graphics/dx_init.h"
@@ -24,6 +25,7 @@
 #include "main/hub.h"
 #include "main/initpath.h"
 #include "main/timer.h"
+#include "main/unpack.h"
 #include "mem/mem.h"
 #include "menu/game_state.h"
 #include "menu/menu.h"
@@ -32,6 +34,7 @@
 #include "polygon/rsd.h"
 #include "sound/midi1.h"
 #include "sound/sound.h"
+#include "sound/sound_settings.h"
 
 static const char SRC[] = "src/main/main";
 
@@ -172,7 +175,14 @@ static void start_play(void) {
     prev_module = MAIN_STATE_NONE;
 }
 
+// The game's routines that the engine calls, handed down once at start-up.
+static const sound_settings GAME_SOUND_SETTINGS = {
+    settings_open_key, settings_close_key, settings_read_sound_guid, settings_read_midi_device,
+    settings_read_midi_data};
+
 int game_init(app_record *app) {
+    file_set_lzss_unpacker(lzss_decompress);
+    sound_set_settings(&GAME_SOUND_SETTINGS);
     g_started = STARTED_NONE;
     g_com_started = 0;
     battle_debug_display = 0;

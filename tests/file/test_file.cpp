@@ -10,7 +10,6 @@
 #include "file/file.h"
 #include "file/file_fixture.h"
 #include "file/smcdfile.h"
-#include "lzss_writer.h"
 #include "mem/mem.h"
 #include "support/capture.h"
 
@@ -252,22 +251,34 @@ TEST_F(file_test, partial_loads) {
     EXPECT_EQ(loaded, nullptr);
 }
 
+// The game hands its LZSS unpacker down at start-up; here a stand-in copies what fits,
+// so that the file layer's own part shows: the whole file in, the block of the size asked
+// for out, and refusals.
+int32_t copy_unpack(const uint8_t *block, int32_t size, uint8_t *out, int32_t capacity) {
+    if (size > capacity) return -1;
+    memcpy(out, block, size_t(size));
+    return size;
+}
+
 TEST_F(file_test, lzss_loads) {
     std::string text = "abcabcabcabcabc, and more abc";
-    std::vector<uint8_t> packed =
-        lzss_pack(reinterpret_cast<const uint8_t *>(text.data()), text.size());
-    ASSERT_TRUE(tool_write_file(host("p.lz").c_str(), packed.data(), packed.size()));
+    ASSERT_TRUE(tool_write_file(host("p.lz").c_str(),
+                                reinterpret_cast<const uint8_t *>(text.data()), text.size()));
+    file_set_lzss_unpacker(copy_unpack);
     callbacks = 0;
     EXPECT_EQ(file_load_lzss("p.lz", int32_t(text.size()), &loaded, count_callback),
-              int32_t(packed.size()));
+              int32_t(text.size()));
     EXPECT_EQ(callbacks, 1);
     EXPECT_EQ(block_text(loaded, int32_t(text.size())), text);
-    // Too small an output is refused, never overrun.
-    std::string lines = capture_debug([&] {
-        EXPECT_EQ(file_load_lzss("p.lz", int32_t(text.size()) - 1, &loaded, count_callback), 0);
-    });
-    EXPECT_EQ(loaded, nullptr);
-    EXPECT_NE(lines.find("ERROR: COULD NOT UNPACK FILE p.lz\n"), std::string::npos);
+    // Too small an output is refused, never overrun; so is every load without an unpacker.
+    for (file_unpack_proc unpack : {copy_unpack, file_unpack_proc(nullptr)}) {
+        file_set_lzss_unpacker(unpack);
+        int32_t size = int32_t(text.size()) - (unpack ? 1 : 0);
+        std::string lines = capture_debug(
+            [&] { EXPECT_EQ(file_load_lzss("p.lz", size, &loaded, count_callback), 0); });
+        EXPECT_EQ(loaded, nullptr);
+        EXPECT_NE(lines.find("ERROR: COULD NOT UNPACK FILE p.lz\n"), std::string::npos);
+    }
     EXPECT_EQ(callbacks, 1);
 }
 
@@ -331,8 +342,7 @@ TEST_F(file_test, open_log) {
     // Line ends are the log object's business; the lines are ours.
     std::string lines;
     for (uint8_t c : log)
-        if (c != '\r')
-            lines += char(c);
+        if (c != '\r') lines += char(c);
     EXPECT_EQ(lines, "READ \n\\ \ntwenty.bin \n");
 }
 

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-#include "display/display_fixture.h"
+#include "graphics/display/display_fixture.h"
 #include "graphics/dx_graph.h"
 #include "graphics/instance.h"
 #include "host/host_file.h"

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "battle/battle.h"
 #include "battle/init/kernel_tables.h"
 #include "field/field.h"
+#include "file/smcdfile.h"
 #include "graphics/directx.h"
 #include "input/pad.h"
 #include "main/hub.h"
@@ -17,13 +20,18 @@
 #include "main/main.h"
 #include "main/orbs.h"
 #include "main/timer.h"
+#include "mem/mem.h"
 #include "menu/game_state.h"
 #include "menu/menu.h"
 #include "menu/party.h"
 #include "polygon/rsd.h"
+#include "sound/midi1.h"
 #include "sound/sound_internal.h"
+#include "sound/sound_settings.h"
 #include "support/capture.h"
 #include "boot_fixture.h"
+#include "lzss_writer.h"
+#include "tool_file.h"
 
 namespace {
 
@@ -176,6 +184,28 @@ TEST_F(Startup, EveryStepInOrderAndShutdownReleasesInOrder) {
     });
     EXPECT_EQ(app_get(), nullptr);
     EXPECT_FALSE(game_timer_running());
+}
+
+// The engine calls two kinds of game routine, which the game's init hands down: the LZSS
+// unpacker of the file layer's LZSS loads and the device settings of sound and MIDI.
+TEST_F(Startup, HandsItsUnpackerAndDeviceSettingsDown) {
+    build_sample();
+    write_registry("MIDI_DeviceID=0\n");
+    file_set_lzss_unpacker(nullptr);
+    sound_set_settings(nullptr);
+    run([](app_record *app) { app->callbacks.on_enter = enter_then_close; });
+    EXPECT_EQ(g_midi.device_id, 0u);
+
+    std::string text = "abcabcabcabcabc, and more abc";
+    std::vector<uint8_t> packed =
+        lzss_pack(reinterpret_cast<const uint8_t *>(text.data()), text.size());
+    ASSERT_TRUE(tool_write_file((root + "/p.lz").c_str(), packed.data(), packed.size()));
+    void *loaded = nullptr;
+    EXPECT_EQ(file_load_lzss("p.lz", int32_t(text.size()), &loaded, nullptr),
+              int32_t(packed.size()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(std::string(static_cast<char *>(loaded), text.size()), text);
+    mem_free(loaded, "tests/main/test_startup", __LINE__);
 }
 
 TEST_F(Startup, DemoSaveBecomesTheGameStateAndSetsTheEntry) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "avi_writer.h"
-#include "display/display_fixture.h"
+#include "graphics/display/display_fixture.h"
 #include "graphics/directx.h"
 #include "host/host_display.h"
 #include "host/host_file.h"

@@ -2,7 +2,7 @@
 // and the bounding-box helpers.
 #include "edge/edge.h"
 
-#include "graphics/dx_dbg.h"
+#include "dbg/dbg.h"
 #include "mem/mem.h"
 
 static const char SRC[] = "lib/src/edge/edge";

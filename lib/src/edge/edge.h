@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "polygon/polygon.h"
+#include "edge/polygon_model.h"
 
 int edge_build_table(polygon_data *polygon);
 int edge_table_is_empty(void);

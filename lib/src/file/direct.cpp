@@ -6,9 +6,9 @@
 #include <cstring>
 #include <strings.h>
 
+#include "dbg/dbg.h"
 #include "file/file.h"
 #include "file/lgp.h"
-#include "graphics/dx_dbg.h"
 #include "host/host_file.h"
 #include "mem/mem.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "graphics/dx_dbg.h"
+#include "dbg/dbg.h"
 #include "host/host_file.h"
 
 namespace {

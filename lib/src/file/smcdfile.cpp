@@ -3,12 +3,17 @@
 
 #include <cstring>
 
+#include "dbg/dbg.h"
 #include "file/file.h"
-#include "graphics/dx_dbg.h"
-#include "main/unpack.h"
 #include "mem/mem.h"
 
 static const char SRC[] = "lib/src/file/smcdfile";
+
+static file_unpack_proc g_lzss_unpack;
+
+void file_set_lzss_unpacker(file_unpack_proc unpack) {
+    g_lzss_unpack = unpack;
+}
 
 int32_t file_load_part(const char *path, int32_t offset, int32_t size, void **out,
                        file_load_callback callback) {
@@ -48,8 +53,8 @@ int32_t file_load_lzss(const char *path, int32_t unpacked_size, void **out,
     auto *packed = static_cast<uint8_t *>(file_load(&length, path));
     if (!packed) return 0;
     void *block = unpacked_size > 0 ? mem_malloc(unpacked_size, SRC, __LINE__) : nullptr;
-    if (!block ||
-        lzss_decompress(packed, length, static_cast<uint8_t *>(block), unpacked_size) < 0) {
+    if (!block || !g_lzss_unpack ||
+        g_lzss_unpack(packed, length, static_cast<uint8_t *>(block), unpacked_size) < 0) {
         debug_printf("ERROR: COULD NOT UNPACK FILE %s\n", path);
         if (block) mem_free(block, SRC, __LINE__);
         mem_free(packed, SRC, __LINE__);

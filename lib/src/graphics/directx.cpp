@@ -72,6 +72,10 @@ app_record *app_create_default(void) {
 
 void app_set(app_record *app) {
     g_app = app;
+    // The debug output routes by the program's record: hand it where the options live.
+    debug_routing routing = {};
+    if (app) routing = {&app->log_output, &app->debug_output, &app->log};
+    debug_set_routing(app ? &routing : nullptr);
 }
 
 app_record *app_get(void) {
@@ -87,7 +91,7 @@ void app_destroy(void) {
     app_record *app = g_app;
     log_file_close(app->log);
     app->log = nullptr;
-    g_app = nullptr;
+    app_set(nullptr);
     mem_free(app, SRC, __LINE__);
 }
 

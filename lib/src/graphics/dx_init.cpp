@@ -21,14 +21,12 @@
 #include "graphics/dx_tex.h"
 #include "graphics/dx_view.h"
 #include "graphics/g_drv.h"
+#include "host/host_result.h"
 #include "list/list.h"
 #include "mem/mem.h"
 #include "stack/stack.h"
 
 static const char SRC[] = "lib/src/graphics/directx";
-
-static const uint32_t DDERR_SURFACELOST = 0x887601C2u;
-static const uint32_t DDERR_WASSTILLDRAWING = 0x8876021Cu;
 
 static int64_t cycles_now() {
     cycle_count c;
@@ -732,7 +730,7 @@ int dx_restore_lost_surfaces(app_record *app) {
     int ok = 1;
     host_surface *surfaces[3] = {app->surfaces[0], app->surfaces[1], app->zbuffer};
     for (host_surface *s : surfaces) {
-        if (s && host_surface_is_lost(s) == DDERR_SURFACELOST) {
+        if (s && host_surface_is_lost(s) == HOST_DDERR_SURFACELOST) {
             if (!dx_check(host_surface_restore(s), SRC, __LINE__)) ok = 0;
         }
     }
@@ -748,11 +746,11 @@ void dx_flip(app_record *app) {
                 if (r == HOST_DD_OK) break;
                 // A lost surface is restored and the frame is given up either way: a
                 // surface that cannot be restored would otherwise be flipped forever.
-                if (r == DDERR_SURFACELOST) {
+                if (r == HOST_DDERR_SURFACELOST) {
                     host_surface_restore(app->surfaces[0]);
                     break;
                 }
-                if (r != DDERR_WASSTILLDRAWING) break;
+                if (r != HOST_DDERR_WASSTILLDRAWING) break;
             }
         }
     } else if (app->surfaces[0] && app->surfaces[1]) {
@@ -761,7 +759,7 @@ void dx_flip(app_record *app) {
                           app->window_y + app->client_height};
         int restored = 1;
         for (int i = 0; i < 2; i++)
-            if (host_surface_is_lost(app->surfaces[i]) == DDERR_SURFACELOST &&
+            if (host_surface_is_lost(app->surfaces[i]) == HOST_DDERR_SURFACELOST &&
                 !dx_check(host_surface_restore(app->surfaces[i]), SRC, __LINE__))
                 restored = 0;
         if (restored) {
@@ -784,7 +782,7 @@ host_surface_desc *dx_lock_surface(int surface) {
     host_surface_desc *desc = app->surface_descs[n];
     desc_header(desc);
     host_surface *s = app->full_screen ? app->surfaces[0] : app->surfaces[n];
-    if (host_surface_is_lost(s) == DDERR_SURFACELOST &&
+    if (host_surface_is_lost(s) == HOST_DDERR_SURFACELOST &&
         !dx_check(host_surface_restore(s), SRC, __LINE__))
         return nullptr;
     // The lock rectangle starts at the origin, so locking the whole surface gives the

@@ -3,9 +3,7 @@
 // the float vectors the matrix operations take.
 #pragma once
 
-struct float_matrix {
-    float m[4][4];
-};
+#include "host/host_matrix.h"
 
 struct float_vector3 {
     float x, y, z;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "graphics/matrix.h"
+#include "host/host_matrix.h"
 #include "host/host_ddraw.h"
 
 // Render, light and transform states, their values, and the primitive and vertex types.

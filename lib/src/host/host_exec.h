@@ -9,14 +9,7 @@
 
 #include "bytes/bytes.h"
 #include "host/host_display.h"
-
-// Result codes of the execute-buffer calls.
-enum : uint32_t {
-    HOST_D3DERR_EXECUTE_CREATE_FAILED = 0x887602C6u,
-    HOST_D3DERR_EXECUTE_LOCKED = 0x887602CAu,
-    HOST_D3DERR_EXECUTE_NOT_LOCKED = 0x887602CBu,
-    HOST_D3DERR_EXECUTE_FAILED = 0x887602CCu,
-};
+#include "host/host_result.h"
 
 // Instruction opcodes, process-vertices operations, buffer-description flags and
 // execute flags.

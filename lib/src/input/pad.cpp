@@ -5,8 +5,8 @@
 
 #include <cstring>
 
+#include "dbg/dbg.h"
 #include "graphics/directx.h"
-#include "graphics/dx_dbg.h"
 #include "host/host_time.h"
 #include "input/input.h"
 

@@ -1,7 +1,7 @@
 // Block pools in chained chunks.
 #include "mem/heap.h"
 
-#include "graphics/dx_dbg.h"
+#include "dbg/dbg.h"
 #include "mem/mem.h"
 
 static const char SRC[] = "lib/src/mem/heap";

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "graphics/dx_dbg.h"
+#include "dbg/dbg.h"
 #include "list/list.h"
 
 static const char SRC[] = "lib/src/mem/mem";

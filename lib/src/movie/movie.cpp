@@ -12,12 +12,11 @@
 #include "graphics/g_drv.h"
 #include "host/host_movie.h"
 #include "host/host_rand.h"
+#include "host/host_result.h"
 #include "host/host_sound.h"
 
 static const char SRC[] = "lib/src/movie/movie";
 
-static const uint32_t OUT_OF_VIDEO_MEMORY = 0x8876017Cu;
-static const uint32_t INVALID_RAMP_TEXTURE = 0x887602E3u;
 static const int32_t SCREEN_WIDTH = 640, SCREEN_HEIGHT = 480;
 static const int32_t PATH_LIMIT = 260;
 // Rows of the movie the two quads show (224 of the textures' 256).
@@ -246,7 +245,7 @@ int movie_open(const char *path, int32_t loop) {
     desc.caps.caps = HOST_DDSCAPS_OFFSCREENPLAIN |
                      (p.stretch ? HOST_DDSCAPS_VIDEOMEMORY : HOST_DDSCAPS_SYSTEMMEMORY);
     r = host_dd_create_surface(dd, &desc, &p.surface);
-    if (r == OUT_OF_VIDEO_MEMORY) {
+    if (r == HOST_DDERR_OUTOFVIDEOMEMORY) {
         movie_log("Out of video memory for movie, trying system\n");
         desc.caps.caps = HOST_DDSCAPS_OFFSCREENPLAIN | HOST_DDSCAPS_SYSTEMMEMORY;
         r = host_dd_create_surface(dd, &desc, &p.surface);
@@ -386,7 +385,7 @@ static void quad(float left, float right, host_d3d_tlvertex *v) {
 }
 
 static void report_draw(uint32_t r) {
-    if (r == INVALID_RAMP_TEXTURE) movie_log("AMBlt: Invalid ramp texture.\n");
+    if (r == HOST_D3DERR_INVALIDRAMPTEXTURE) movie_log("AMBlt: Invalid ramp texture.\n");
     if (r == HOST_E_INVALIDARG) movie_log("AMBlt: Invalid params.\n");
     if (r) movie_log("AMBlt: DrawPrimitive failed (0x%8.8X)\n", r);
 }

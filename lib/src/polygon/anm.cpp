@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dbg/dbg.h"
 #include "file/direct.h"
 #include "file/file.h"
-#include "graphics/dx_dbg.h"
 #include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
 #include "list/list.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dbg/dbg.h"
 #include "file/file.h"
-#include "graphics/dx_dbg.h"
 #include "mem/mem.h"
 #include "polygon/rsd.h"
 #include "token/token.h"

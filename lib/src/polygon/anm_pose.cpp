@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "dbg/dbg.h"
 #include "graphics/cycles.h"
 #include "graphics/directx.h"
-#include "graphics/dx_dbg.h"
 #include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
 #include "graphics/dx_stat.h"

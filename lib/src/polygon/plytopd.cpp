@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "graphics/dx_dbg.h"
+#include "dbg/dbg.h"
 #include "graphics/dx_rend.h"
 #include "list/list.h"
 #include "mem/mem.h"

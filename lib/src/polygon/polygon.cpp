@@ -7,9 +7,9 @@
 #include <cstring>
 #include <type_traits>
 
+#include "dbg/dbg.h"
 #include "edge/edge.h"
 #include "file/file.h"
-#include "graphics/dx_dbg.h"
 #include "graphics/dx_rend.h"
 #include "list/list.h"
 #include "mem/mem.h"

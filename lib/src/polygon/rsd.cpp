@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dbg/dbg.h"
 #include "file/direct.h"
 #include "file/file.h"
 #include "graphics/directx.h"
-#include "graphics/dx_dbg.h"
 #include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
 #include "graphics/dx_tex.h"

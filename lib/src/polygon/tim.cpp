@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include "dbg/dbg.h"
 #include "file/file.h"
-#include "graphics/dx_dbg.h"
 #include "graphics/dx_tex.h"
 #include "graphics/pixfmt.h"
 #include "mem/mem.h"

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "graphics/dx_dbg.h"
+#include "dbg/dbg.h"
 #include "mem/mem.h"
 
 static const char SRC[] = "lib/src/sort/sort";

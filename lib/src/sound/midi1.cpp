@@ -9,12 +9,12 @@
 #include <cstring>
 #include <mutex>
 
+#include "dbg/dbg.h"
 #include "file/file.h"
-#include "graphics/dx_dbg.h"
-#include "main/initpath.h"
 #include "mem/mem.h"
 #include "sound/snd_err.h"
 #include "sound/sound.h"
+#include "sound/sound_settings.h"
 
 static const char SRC[] = "lib/src/sound/midi1";
 
@@ -358,9 +358,9 @@ int midi_init(const char *midi_folder, host_window window) {
     g_midi.master = 100;
     g_midi.data_type = 0;
 
-    int key = settings_open_key();
+    int key = sound_settings_open_key();
     uint32_t device = 0;
-    if (!key || !settings_read_midi_device(&device)) {
+    if (!key || !sound_settings_read_midi_device(&device)) {
         midi_log("no registry entry... selecting MIDI_MAPPER\n");
         device = HOST_MIDI_MAPPER;
     }
@@ -371,8 +371,8 @@ int midi_init(const char *midi_folder, host_window window) {
 
     if (caps.mid == 37) g_midi.data_type = 1;
     if (strncmp(caps.name, "YAMAHA SXG70 Driver", sizeof caps.name) == 0) g_midi.data_type = 2;
-    char data[GAME_PATH_SIZE];
-    if (key && settings_read_midi_data(data)) {
+    char data[SOUND_SETTING_TEXT_SIZE];
+    if (key && sound_settings_read_midi_data(data)) {
         if (strcmp(data, "YAMAHA_XG") == 0)
             g_midi.data_type = 1;
         else if (strcmp(data, "YAMAHA_GM") == 0)
@@ -380,7 +380,7 @@ int midi_init(const char *midi_folder, host_window window) {
         else if (strcmp(data, "GENERAL_MIDI") == 0)
             g_midi.data_type = 0;
     }
-    if (key) settings_close_key();
+    if (key) sound_settings_close_key();
     static const char *const type_names[] = {"GENERAL MIDI", "YAMAHA XG", "YAMAHA GM"};
     midi_log("selecting data type: %s\n", type_names[g_midi.data_type]);
 

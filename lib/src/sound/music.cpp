@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dbg/dbg.h"
 #include "file/file.h"
-#include "graphics/dx_dbg.h"
 #include "mem/mem.h"
 #include "sound/dx_snd.h"
 #include "sound/sound.h"

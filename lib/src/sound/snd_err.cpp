@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "graphics/dx_dbg.h"
+#include "dbg/dbg.h"
 #include "host/host_window.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dbg/dbg.h"
 #include "file/file.h"
-#include "graphics/dx_dbg.h"
 #include "host/host_time.h"
-#include "main/initpath.h"
 #include "mem/mem.h"
 #include "sound/dx_snd.h"
 #include "sound/sound_internal.h"
+#include "sound/sound_settings.h"
 
 static const char SRC[] = "lib/src/sound/sound";
 
@@ -185,9 +185,9 @@ int sound_init(const char *sound_folder, const char *music_folder, host_window w
     sound_read_music_idx();
     uint8_t guid[16];
     int have_guid = 0;
-    if (settings_open_key()) {
-        have_guid = settings_read_sound_guid(guid);
-        settings_close_key();
+    if (sound_settings_open_key()) {
+        have_guid = sound_settings_read_sound_guid(guid);
+        sound_settings_close_key();
     }
     if (!dx_sound_create(window, have_guid ? guid : nullptr)) return 0;
     debug_print("creating dsound primary buffer\n");

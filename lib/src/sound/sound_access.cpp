@@ -1,6 +1,6 @@
 // The game's sound command entry point: command codes to effect, channel and music
 // operations, with the kind of the last music deciding between streamed music and MIDI.
-#include "graphics/dx_dbg.h"
+#include "dbg/dbg.h"
 #include "sound/sound.h"
 
 int32_t music_kind;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dbg/dbg.h"
 #include "file/file.h"
-#include "graphics/dx_dbg.h"
 #include "host/host_time.h"
 #include "mem/mem.h"
 #include "sound/acm.h"

@@ -1,7 +1,7 @@
 // Bounded stacks of pointers.
 #include "stack/stack.h"
 
-#include "graphics/dx_dbg.h"
+#include "dbg/dbg.h"
 #include "mem/mem.h"
 
 static const char SRC[] = "lib/src/stack/stack";

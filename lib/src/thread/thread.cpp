@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "graphics/dx_dbg.h"
+#include "dbg/dbg.h"
 #include "host/host_time.h"
 #include "mem/heap.h"
 #include "mem/mem.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "graphics/dx_dbg.h"
+#include "dbg/dbg.h"
 #include "file/file.h"
 #include "mem/mem.h"
 

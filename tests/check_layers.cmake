@@ -1,0 +1,22 @@
+# The layering test: every include of an engine source names a folder of its own layer
+# or of a layer that its layer links (build/layers.cmake, written by the configure step
+# from the libraries' links). Run as: cmake -DHM_SOURCE_DIR=... -DHM_LAYERS=... -P this.
+cmake_minimum_required(VERSION 3.25)
+include(${HM_LAYERS})
+file(GLOB_RECURSE sources ${HM_SOURCE_DIR}/lib/src/*.cpp ${HM_SOURCE_DIR}/lib/src/*.h)
+set(failures 0)
+foreach(source ${sources})
+  file(RELATIVE_PATH path ${HM_SOURCE_DIR}/lib/src ${source})
+  string(REGEX REPLACE "/.*" "" folder ${path})
+  file(STRINGS ${source} includes REGEX "^#include \"[a-z_0-9]+/")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^#include \"([a-z_0-9]+)/.*" "\\1" target ${line})
+    if(NOT target IN_LIST HM_REACH_${folder})
+      message(SEND_ERROR "lib/src/${path}: ${line} reaches above its layer")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  endforeach()
+endforeach()
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} includes reach above their layer")
+endif()

@@ -1,0 +1,95 @@
+// The core's debug output on a routing handed down without an application
+// record, and log files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "dbg/dbg.h"
+#include "host/host_file.h"
+
+namespace {
+
+struct DebugRouting : ::testing::Test {
+    int32_t log_output = 0;
+    int32_t debug_output = 0;
+    log_file *log = nullptr;
+    std::string dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/hm_dbg_XXXXXX";
+        dir = mkdtemp(tmpl);
+        host_set_data_root(dir.c_str());
+        debug_routing routing = {&log_output, &debug_output, &log};
+        debug_set_routing(&routing);
+    }
+    void TearDown() override {
+        debug_set_routing(nullptr);
+        host_set_data_root(nullptr);
+        std::string cmd = "rm -rf " + dir;
+        (void)system(cmd.c_str());
+    }
+    std::string captured(void (*fn)()) {
+        testing::internal::CaptureStderr();
+        fn();
+        return testing::internal::GetCapturedStderr();
+    }
+    std::string file_text(const char *name) {
+        std::ifstream in(dir + "/" + name);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+};
+
+TEST_F(DebugRouting, FlagsAreReadAtEveryLine) {
+    auto print = [] {
+        debug_print("plain\n");
+        debug_printf("formatted %d\n", 7);
+    };
+    EXPECT_EQ(captured(print), "");
+    debug_output = 1;
+    EXPECT_EQ(captured(print), "plain\nformatted 7\n");
+    // The log flag without a log file sends lines to the debugger too.
+    debug_output = 0;
+    log_output = 1;
+    EXPECT_EQ(captured(print), "plain\nformatted 7\n");
+}
+
+TEST_F(DebugRouting, NothingPrintsWithoutARouting) {
+    debug_output = log_output = 1;
+    debug_set_routing(nullptr);
+    EXPECT_EQ(captured([] {
+                  debug_print("hidden\n");
+                  debug_printf("hidden %d\n", 1);
+              }),
+              "");
+    debug_routing none = debug_get_routing();
+    EXPECT_EQ(none.log_output, nullptr);
+    EXPECT_EQ(none.debug_output, nullptr);
+    EXPECT_EQ(none.log, nullptr);
+}
+
+TEST_F(DebugRouting, LogLinesAlsoReachTheDebuggerWithTheDebugFlag) {
+    log_output = 1;
+    log = log_file_create_reopen("reopen.log");
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(captured([] { debug_print("one\n"); }), "");
+    debug_output = 1;
+    EXPECT_EQ(captured([] { debug_print("two\n"); }), "two\n");
+    // A log that keeps its lines to itself.
+    log->to_debugger = 0;
+    EXPECT_EQ(captured([] { debug_print("three\n"); }), "");
+    EXPECT_EQ(file_text("reopen.log"), "one\r\ntwo\r\nthree\r\n");
+    EXPECT_EQ(log_file_close(log), 1);
+    log = nullptr;
+}
+
+TEST_F(DebugRouting, LogFileThatCannotOpenIsRefused) {
+    EXPECT_EQ(log_file_create(0, "no/such/folder/x.log"), nullptr);
+    EXPECT_EQ(log_file_create(1, "../outside.log"), nullptr);
+}
+
+} // namespace

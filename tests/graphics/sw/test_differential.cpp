@@ -1,0 +1,437 @@
+// The same frames drawn through the Direct3D table and through the software table, on the
+// headless display: flat, gouraud and textured batches with depth and the colour key,
+// clipped triangles, both blends, lines, and a lit 3-D model seen through the camera.
+// The presented frames must agree within TOLERANCE 565 steps per channel on all but
+// MAX_SHARE of the pixels. The exceptions the software rasteriser is expected to make:
+// - it snaps vertices to whole pixels and walks edges from there, where OpenGL samples
+//   pixel centres, so pixels along slanted edges (triangles and lines) can differ;
+// - it steps colours and texels from the vertex value at the pixel's left edge, OpenGL at
+//   the pixel centre: half a pixel of gradient, well inside the tolerance;
+// - its blends work through halved channels with the lowest bit dropped;
+// - its lines take the minor step where their fraction carries, OpenGL where the line
+//   leaves a pixel's diamond: a line pixel may sit one pixel away from OpenGL's, so the
+//   lines are compared with one pixel of slack in position.
+// Textures are sampled without a filter on both (the emulated device's setting).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "graphics/display/display_fixture.h"
+#include "graphics/dx_graph.h"
+#include "graphics/dx_mat.h"
+#include "graphics/dx_rend.h"
+#include "graphics/dx_spr.h"
+#include "graphics/dx_tex.h"
+#include "graphics/draw_list.h"
+#include "graphics/g_drv.h"
+#include "graphics/group_build.h"
+#include "graphics/instance.h"
+#include "graphics/sw/sw_driver.h"
+#include "mem/mem.h"
+#include "polygon/polygon.h"
+
+namespace {
+
+using display_test::distance565;
+
+const int TOLERANCE = 2;
+const double MAX_SHARE = 0.01;
+
+void put(uint8_t *out, float x, float y, uint32_t color, float z = 0.5f, float u = 0, float v = 0) {
+    const host_d3d_tlvertex t = {x, y, z, 1.0f, color, 0xFF000000u, u, v};
+    memcpy(out, &t, 32);
+}
+
+// A quad in batch order: top-left, bottom-left, top-right, bottom-right.
+void put_quad(uint8_t *out, float x0, float y0, float x1, float y1, const uint32_t c[4],
+              float z = 0.5f) {
+    put(out, x0, y0, c[0], z, 0, 0);
+    put(out + 32, x0, y1, c[1], z, 0, 1);
+    put(out + 64, x1, y0, c[2], z, 1, 0);
+    put(out + 96, x1, y1, c[3], z, 1, 1);
+}
+
+class Differential : public display_test::display_fixture {
+  protected:
+    prim_batch_pool *pool = nullptr;
+    std::vector<prim_batch *> batches;
+    std::vector<tex_data *> textures;
+    std::vector<std::function<void()>> cleanups;
+
+    void TearDown() override {
+        release();
+        display_fixture::TearDown();
+    }
+
+    void release() {
+        for (auto &c : cleanups)
+            c();
+        cleanups.clear();
+        for (prim_batch *b : batches)
+            prim_batch_destroy(b);
+        batches.clear();
+        prim_batch_pool_free(pool);
+        pool = nullptr;
+        for (tex_data *d : textures)
+            tex_data_free(d);
+        textures.clear();
+    }
+
+    // A fresh start-up with the given back end.
+    void restart(int kind) {
+        release();
+        dx_uninitialize(app);
+        display_test::shared_state &sh = display_test::shared();
+        *app = sh.pristine;
+        app->window = sh.window;
+        app->client_width = 640;
+        app->client_height = 480;
+        app->debug_output = 0;
+        app->log_output = 0;
+        // The emulated device: no bilinear filter, which the rasteriser does not have.
+        app->software_device = 1;
+        app->d3d2 = 1;
+        app->driver_kind = kind;
+        app_set(app);
+        start_ok();
+        pool = prim_batch_pool_create(50, 256, 50, 256, app);
+        ASSERT_NE(pool, nullptr);
+    }
+
+    // Triangle kinds take their vertices in screen-clockwise order (the forward winding);
+    // quads in the batch order top-left, bottom-left, top-right, bottom-right.
+    prim_batch *batch(int kind, int blend = 4, tex_data *tex = nullptr) {
+        render_setup setup;
+        render_setup_init(&setup);
+        setup.blend_mode = blend;
+        if (kind < PRIM_SF2D) setup.batch_flags = PRIM_FLAG_FORWARD;
+        setup.texture_data = tex;
+        prim_batch *b = prim_batch_create(1, kind, &setup, nullptr, pool);
+        EXPECT_NE(b, nullptr);
+        if (b) batches.push_back(b);
+        return b;
+    }
+
+    tex_data *indexed_texture() {
+        tex_data *d = tex_data_create();
+        pixfmt_desc desc = {1, 8, 0, 0, 0, 0};
+        pixfmt_from_desc(&desc, &d->format);
+        d->format.bytes_per_pixel = 1;
+        d->format.width = 16;
+        d->format.height = 16;
+        d->format.palette_entries = 256;
+        d->format.entries_per_palette = 256;
+        d->palette_entries = 256;
+        d->palette_count = 1;
+        d->source_bpp = 8;
+        d->bpp_min = 8;
+        d->bpp_max = 16;
+        d->color_key = 1;
+        d->format.palette = static_cast<uint32_t *>(mem_malloc(256 * 4, "test", __LINE__));
+        for (int i = 0; i < 256; i++)
+            d->format.palette[i] = 0xFF000000u | uint32_t(i * 0x010203);
+        d->pixels = static_cast<uint8_t *>(mem_malloc(256, "test", __LINE__));
+        // Checks of index 0 (keyed away) and a ramp of colours.
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++)
+                d->pixels[y * 16 + x] = ((x / 4 + y / 4) & 1) ? 0 : uint8_t(16 * y + x);
+        textures.push_back(d);
+        return d;
+    }
+
+    tex_data *direct_texture() {
+        tex_data *d = tex_data_create();
+        pixfmt_set(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u, &d->format);
+        d->format.width = 8;
+        d->format.height = 8;
+        d->bpp_min = 16;
+        d->bpp_max = 16;
+        d->green_min = 6;
+        d->green_max = 6;
+        d->alpha_max = 8;
+        d->source_bpp = 32;
+        d->keep_near_black = 1;
+        d->pixels = static_cast<uint8_t *>(mem_malloc(8 * 8 * 4, "test", __LINE__));
+        for (int i = 0; i < 64; i++) {
+            const uint32_t c = 0xFF000000u | uint32_t((i * 37) & 255) << 16 |
+                               uint32_t((i * 11) & 255) << 8 | uint32_t(255 - 4 * i);
+            memcpy(d->pixels + 4 * i, &c, 4);
+        }
+        textures.push_back(d);
+        return d;
+    }
+
+    // One frame: cleared, a scene around `draw`, presented, and read from the front.
+    std::vector<uint16_t> frame(const std::function<void()> &draw) {
+        gfx_set_clear_color(0.1f, 0.2f, 0.3f, 1.0f, app);
+        gfx_clear_viewport_all(app);
+        EXPECT_NE(gfx_begin_scene(0, app), 0);
+        draw();
+        gfx_end_scene(app);
+        gfx_flip(app);
+        std::vector<uint16_t> out(640 * 480);
+        host_surface_desc *desc = dx_lock_surface(0);
+        EXPECT_NE(desc, nullptr);
+        if (!desc) return out;
+        for (int y = 0; y < 480; y++)
+            memcpy(&out[size_t(y) * 640], static_cast<uint8_t *>(desc->surface) + y * desc->pitch,
+                   640 * 2);
+        dx_unlock_surface(0);
+        return out;
+    }
+
+    using scene = std::function<void()>;
+
+    // Every scene drawn by both back ends; each pair of frames compared.
+    struct named_scene {
+        std::string name;
+        std::function<scene()> make;
+        int slack; // pixels a differing pixel may be off in position
+    };
+
+    // 1 when the software pixel at p matches a Direct3D pixel within `slack` pixels.
+    static bool matches(const std::vector<uint16_t> &d3d, const std::vector<uint16_t> &sw, size_t p,
+                        int slack) {
+        const int x = int(p % 640), y = int(p / 640);
+        for (int dy = -slack; dy <= slack; dy++)
+            for (int dx = -slack; dx <= slack; dx++) {
+                const int nx = x + dx, ny = y + dy;
+                if (nx < 0 || ny < 0 || nx >= 640 || ny >= 480) continue;
+                if (distance565(d3d[size_t(ny * 640 + nx)], sw[p]) <= TOLERANCE) return true;
+            }
+        return false;
+    }
+
+    void compare(const std::vector<named_scene> &scenes) {
+        std::vector<std::vector<uint16_t>> frames[2];
+        for (int kind = 0; kind < 2; kind++) {
+            restart(kind);
+            if (HasFatalFailure()) return;
+            for (const auto &s : scenes)
+                frames[kind].push_back(frame(s.make()));
+        }
+        for (size_t i = 0; i < scenes.size(); i++) {
+            SCOPED_TRACE(scenes[i].name);
+            const std::vector<uint16_t> &d3d = frames[0][i], &sw = frames[1][i];
+            int differ = 0, drawn = 0, first = -1;
+            for (size_t p = 0; p < d3d.size(); p++) {
+                if (d3d[p] != d3d[0]) drawn++;
+                if (!matches(d3d, sw, p, scenes[i].slack) ||
+                    !matches(sw, d3d, p, scenes[i].slack)) {
+                    differ++;
+                    if (first < 0) first = int(p);
+                }
+            }
+            EXPECT_GT(drawn, 1000); // the scene drew something
+            if (const char *dir = getenv("HM_DIFF_DUMP")) {
+                for (int k = 0; k < 2; k++) {
+                    std::string path =
+                        std::string(dir) + "/" + std::to_string(i) + (k ? "_sw" : "_d3d") + ".ppm";
+                    FILE *f = fopen(path.c_str(), "wb");
+                    if (!f) continue;
+                    fprintf(f, "P6\n640 480\n255\n");
+                    for (uint16_t p : frames[k][i]) {
+                        uint8_t rgb[3] = {uint8_t((p >> 11) * 255 / 31),
+                                          uint8_t((p >> 5 & 63) * 255 / 63),
+                                          uint8_t((p & 31) * 255 / 31)};
+                        fwrite(rgb, 1, 3, f);
+                    }
+                    fclose(f);
+                }
+            }
+            EXPECT_LE(differ, int(MAX_SHARE * double(d3d.size())))
+                << "first at " << first % 640 << "," << first / 640 << " d3d " << std::hex
+                << d3d[size_t(first < 0 ? 0 : first)] << " sw "
+                << sw[size_t(first < 0 ? 0 : first)];
+        }
+    }
+};
+
+const uint32_t RED[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+const uint32_t GREEN[4] = {0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u};
+const uint32_t WHITE[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+const uint32_t RAMP[4] = {0xFF000000u, 0xFF0000FFu, 0xFFFF0000u, 0xFF00FF00u};
+
+TEST_F(Differential, BatchesModelsAndLines) {
+    compare({
+        {"depth-tested boxes",
+         [this] {
+             prim_batch *flat = batch(PRIM_SF2D);
+             prim_batch *gouraud = batch(PRIM_SG2D);
+             return [=, this] {
+                 ASSERT_EQ(prim_batch_begin(3, flat), 1);
+                 auto *out = static_cast<uint8_t *>(flat->vertex_cursor);
+                 put_quad(out, 40, 40, 300, 200, RED, 0.6f);
+                 put_quad(out + 128, 100, 80, 400, 300, GREEN, 0.3f);  // nearer: in front
+                 put_quad(out + 256, 200, 150, 600, 450, WHITE, 0.9f); // behind both
+                 prim_batch_flush(flat, app);
+                 ASSERT_EQ(prim_batch_begin(1, gouraud), 1);
+                 put_quad(static_cast<uint8_t *>(gouraud->vertex_cursor), 20, 300, 260, 460, RAMP,
+                          0.2f);
+                 prim_batch_flush(gouraud, app);
+             };
+         },
+         0},
+        {"slanted and clipped triangles",
+         [this] {
+             prim_batch *flat = batch(PRIM_TF2D);
+             prim_batch *gouraud = batch(PRIM_TG2D);
+             return [=, this] {
+                 ASSERT_EQ(prim_batch_begin(3, flat), 1);
+                 auto *out = static_cast<uint8_t *>(flat->vertex_cursor);
+                 put(out, 320, 20, 0xFFFFFF00u);
+                 put(out + 32, 620, 300, 0xFFFFFF00u);
+                 put(out + 64, 80, 420, 0xFFFFFF00u);
+                 // Past the left, top and bottom edges.
+                 put(out + 96, -200, -100, 0xFF00FFFFu, 0.4f);
+                 put(out + 128, 150, 240, 0xFF00FFFFu, 0.4f);
+                 put(out + 160, -100, 700, 0xFF00FFFFu, 0.4f);
+                 // Past the right edge, counter-clockwise: culled by both.
+                 put(out + 192, 600, 100, 0xFFFF00FFu, 0.1f);
+                 put(out + 224, 500, 300, 0xFFFF00FFu, 0.1f);
+                 put(out + 256, 800, 200, 0xFFFF00FFu, 0.1f);
+                 prim_batch_flush(flat, app);
+                 ASSERT_EQ(prim_batch_begin(1, gouraud), 1);
+                 out = static_cast<uint8_t *>(gouraud->vertex_cursor);
+                 put(out, 450, 200, 0xFFFF0000u, 0.05f);
+                 put(out + 32, 700, 470, 0xFF00FF00u, 0.05f);
+                 put(out + 64, 420, 470, 0xFF0000FFu, 0.05f);
+                 prim_batch_flush(gouraud, app);
+             };
+         },
+         0},
+        {"textures with the colour key",
+         [this] {
+             prim_batch *back = batch(PRIM_SF2D);
+             prim_batch *indexed = batch(PRIM_S2D, 4, indexed_texture());
+             prim_batch *direct = batch(PRIM_S2D, 4, direct_texture());
+             return [=, this] {
+                 ASSERT_EQ(prim_batch_begin(1, back), 1);
+                 put_quad(static_cast<uint8_t *>(back->vertex_cursor), 0, 0, 640, 480, GREEN, 0.9f);
+                 prim_batch_flush(back, app);
+                 ASSERT_EQ(prim_batch_begin(1, indexed), 1);
+                 put_quad(static_cast<uint8_t *>(indexed->vertex_cursor), 64, 64, 320, 320, WHITE);
+                 prim_batch_flush(indexed, app);
+                 ASSERT_EQ(prim_batch_begin(1, direct), 1);
+                 put_quad(static_cast<uint8_t *>(direct->vertex_cursor), 360, 100, 616, 356, WHITE);
+                 prim_batch_flush(direct, app);
+             };
+         },
+         0},
+        {"average and additive blends",
+         [this] {
+             prim_batch *back = batch(PRIM_SG2D);
+             prim_batch *half = batch(PRIM_SF2D, 0);
+             prim_batch *add = batch(PRIM_SF2D, 1);
+             return [=, this] {
+                 ASSERT_EQ(prim_batch_begin(1, back), 1);
+                 put_quad(static_cast<uint8_t *>(back->vertex_cursor), 0, 0, 640, 480, RAMP, 0.9f);
+                 prim_batch_flush(back, app);
+                 // Half blending takes its half from the vertex alpha on Direct3D.
+                 const uint32_t half_blue[4] = {0x800000FFu, 0x800000FFu, 0x800000FFu, 0x800000FFu};
+                 const uint32_t dim[4] = {0xFF404040u, 0xFF404040u, 0xFF404040u, 0xFF404040u};
+                 ASSERT_EQ(prim_batch_begin(1, half), 1);
+                 put_quad(static_cast<uint8_t *>(half->vertex_cursor), 50, 50, 350, 400, half_blue,
+                          0.5f);
+                 prim_batch_flush(half, app);
+                 ASSERT_EQ(prim_batch_begin(1, add), 1);
+                 put_quad(static_cast<uint8_t *>(add->vertex_cursor), 250, 100, 600, 450, dim,
+                          0.5f);
+                 prim_batch_flush(add, app);
+             };
+         },
+         0},
+        {"lines",
+         [this] {
+             prim_batch *lines = batch(PRIM_LINE_FLAT);
+             prim_batch *back = batch(PRIM_SF2D);
+             return [=, this] {
+                 ASSERT_EQ(prim_batch_begin(1, back), 1);
+                 put_quad(static_cast<uint8_t *>(back->vertex_cursor), 100, 100, 540, 380, RED,
+                          0.9f);
+                 prim_batch_flush(back, app);
+                 ASSERT_EQ(prim_batch_begin_lines(64, lines), 1);
+                 auto *out = static_cast<uint8_t *>(lines->vertex_cursor);
+                 for (int i = 0; i < 64; i++) {
+                     put(out + 64 * i, 320, 240, 0xFFFFFFFFu, 0.2f);
+                     const double a = 2 * M_PI * i / 64;
+                     put(out + 64 * i + 32, float(320 + std::lround(230 * std::cos(a))),
+                         float(240 + std::lround(230 * std::sin(a))), 0xFFFFFFFFu, 0.2f);
+                 }
+                 prim_batch_flush(lines, app);
+             };
+         },
+         1},
+        {"a lit model through the camera",
+         [this] {
+             // A 24 x 12 sphere of radius 150 at (0, 0, 600), coloured by its normals.
+             static polygon_data model;
+             static std::vector<polygon_vector> vertices;
+             static std::vector<uint32_t> colors;
+             static std::vector<polygon_record> polygons;
+             vertices.clear();
+             colors.clear();
+             polygons.clear();
+             const int slices = 24, stacks = 12;
+             for (int j = 0; j <= stacks; j++)
+                 for (int i = 0; i <= slices; i++) {
+                     const double t = M_PI * j / stacks, p = 2 * M_PI * i / slices;
+                     const float nx = float(std::sin(t) * std::cos(p)), ny = float(std::cos(t)),
+                                 nz = float(std::sin(t) * std::sin(p));
+                     vertices.push_back({150 * nx, 150 * ny, 150 * nz});
+                     auto c = [](float n) { return uint32_t(std::lround(127.5 + 127.5 * n)); };
+                     colors.push_back(0xFF000000u | c(nx) << 16 | c(ny) << 8 | c(nz));
+                 }
+             for (int j = 0; j < stacks; j++)
+                 for (int i = 0; i < slices; i++) {
+                     const uint16_t a = uint16_t(j * (slices + 1) + i), b = uint16_t(a + 1),
+                                    c = uint16_t(a + slices + 1), d = uint16_t(c + 1);
+                     for (auto [x, y, z] :
+                          {std::array<uint16_t, 3>{a, c, b}, std::array<uint16_t, 3>{b, c, d}}) {
+                         polygon_record r{};
+                         r.vertex[0] = x;
+                         r.vertex[1] = y;
+                         r.vertex[2] = z;
+                         polygons.push_back(r);
+                     }
+                 }
+             model = {};
+             model.vertex_mode = 1;
+             model.vertex_count = int32_t(vertices.size());
+             model.vertex_color_count = int32_t(colors.size());
+             model.polygon_count = int32_t(polygons.size());
+             model.vertices = vertices.data();
+             model.vertex_colors = colors.data();
+             model.polygons = polygons.data();
+             render_setup setup;
+             render_setup_init(&setup);
+             render_state *state = render_state_create_plain(1, &setup, app);
+             matrix_set *set = matrix_set_create(1);
+             float_matrix *world = mat_create();
+             float_vector3 at = {0.0f, 0.0f, 600.0f};
+             mat_translation(&at, world);
+             gfx_set_matrix(0, world, set, app);
+             render_group *g = gfx_create_render_group(set, state, &model, &setup, app);
+             EXPECT_NE(g, nullptr);
+             cleanups.push_back([=] {
+                 render_group_free(g);
+                 matrix_set_free(set);
+                 render_state_free(state);
+             });
+             return [=, this] {
+                 if (!g) return;
+                 gfx_draw_group(g, app);
+             };
+         },
+         0},
+    });
+}
+
+} // namespace
