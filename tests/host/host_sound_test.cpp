@@ -343,6 +343,22 @@ TEST(HostAdpcm, BlockAlignedConversionLeavesAPartialBlock) {
     EXPECT_EQ(plain.size(), 2u * 1012 + 22);
 }
 
+// A damaged block whose nibbles keep raising the step: the step stops growing and the
+// samples stay at the end of the range, as libavcodec decodes it.
+TEST(HostAdpcm, AStepThatKeepsGrowingIsHeld) {
+    adpcm_fixture f = make_adpcm(1, 512, 1012);
+    f.blocks.assign(512, 0);
+    f.blocks[1] = 0xFF, f.blocks[2] = 0x7F; // predictor 0, step 32767, samples 0
+    for (int i = 7; i < 17; i++)
+        f.blocks[i] = 0x88; // twenty steps of -8, each raising the step threefold
+    f.blocks[17] = 0x77;    // then +7 with the held step
+    std::vector<int16_t> out = decode_all(f, 0, 512);
+    ASSERT_EQ(out.size(), 1012u);
+    EXPECT_EQ(out[2], -32768);
+    EXPECT_EQ(out[21], -32768);
+    EXPECT_EQ(out[22], 32767);
+}
+
 TEST(HostAdpcm, RefusesFormatsItCannotDecode) {
     adpcm_fixture f = make_adpcm(1, 512, 100);
     host_wave_format pcm = pcm_format(1, 22050, 16);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -461,6 +462,8 @@ int16_t adpcm_expand(int nibble, adpcm_channel *c) {
     c->sample1 = predicted;
     c->delta = (adapt_table[nibble] * c->delta) >> 8;
     if (c->delta < 16) c->delta = 16;
+    // Damaged blocks can keep raising the step: it stops where the next product still fits.
+    if (c->delta > INT32_MAX / 768) c->delta = INT32_MAX / 768;
     return int16_t(predicted);
 }
 
