@@ -82,11 +82,14 @@ void read_texts(const uint8_t *data, size_t size) {
     for (int32_t id : {-1, 0, 8, 12, 255})
         copy_character_name(id, out);
     // Queued texts: the input's first bytes (or text 0 of section 16) with values.
-    const uint16_t values[] = {0, 7, 65535, 400, 12, 3, 0x1000, 9};
-    uint8_t text[64];
-    size_t n = size < sizeof text - 1 ? size : sizeof text - 1;
-    memcpy(text, data, n);
-    text[n] = TEXT_END;
+    // As many values as a filled text (256 bytes) can ask for.
+    uint16_t values[TEXT_FILLED_SIZE / 3 + 1];
+    for (int32_t i = 0; i < TEXT_FILLED_SIZE / 3 + 1; i++)
+        values[i] = uint16_t(i * 997);
+    // A caller's text is trusted to end: end marks follow it past any code's parameters.
+    uint8_t text[64 + 4];
+    memset(text, TEXT_END, sizeof text);
+    memcpy(text, data, size < 64 ? size : 64);
     for (int32_t i = 0; i < 70; i++) {
         int32_t slot = queue_battle_text(i & 1 ? text : get_text16(0), values);
         get_queued_text(slot);
