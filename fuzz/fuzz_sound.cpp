@@ -58,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         sound_play_multi(64, 1, 2, 3, 4);
         sound_play_music(1);
         run(1764, 12);
+        sound_set_pitch_all(data[0] & 0x80 ? 127 : -128);
         sound_fade_pitch_all(60, 2);
         sound_update();
         run(4410, 6);
