@@ -41,7 +41,8 @@ void run(uint32_t frames, int32_t ticks) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size < 1 || size > (1u << 20)) return 0;
+    // Every start and shutdown costs: inputs stay small enough to run often.
+    if (size < 1 || size > (1u << 17)) return 0;
     const std::filesystem::path &r = root();
     std::vector<std::string_view> parts = fuzz_parts(data + 1, size - 1, 4);
     if (!fuzz_put(r / "sound" / "audio.fmt", parts[0]) ||
