@@ -32,6 +32,7 @@ app_record *software_app() {
     return &app;
 }
 
+// The pixels written into a surface of that format, as a device upload does.
 void write_in(tex_data *d, int32_t bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a,
               int32_t palette_bits) {
     int32_t w = d->format.width, h = d->format.height;
