@@ -238,7 +238,9 @@ TEST_F(file_test, partial_loads) {
     EXPECT_EQ(block_text(loaded, 4), "qrst");
 
     // Slices reaching past the end, or before the start, are refused.
-    for (auto [offset, size] : {std::pair{18, 4}, {0, 21}, {-1, 4}, {4, -2}, {0x7FFFFFF0, 0x20}}) {
+    for (std::pair slice : {std::pair{18, 4}, {0, 21}, {-1, 4}, {4, -2}, {0x7FFFFFF0, 0x20}}) {
+        // Plain names: clang 14 lambdas cannot capture structured bindings.
+        int offset = slice.first, size = slice.second;
         loaded = reinterpret_cast<void *>(1);
         std::string text = capture_debug([&] {
             EXPECT_EQ(file_load_part("twenty.bin", offset, size, &loaded, count_callback), 0);

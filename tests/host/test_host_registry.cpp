@@ -115,3 +115,71 @@ TEST(host_registry, default_file_is_in_the_working_folder) {
     unsetenv("HARROWMERE_REGISTRY");
     EXPECT_STREQ(host_reg_file_path(), "harrowmere.reg");
 }
+
+// A large file: every name found, and a name given again (in another letter case, far
+// down the file) keeps its last value, as a small file does.
+TEST_F(registry_file, large_file_keeps_the_last_of_duplicate_names) {
+    std::string text;
+    for (int i = 0; i < 50000; i++)
+        text += "Name" + std::to_string(i) + "=v" + std::to_string(i) + "\n";
+    text += "NAME17=again\nname49999=end\nDataPath=/kv3/data/\n";
+    write(text);
+    for (int open = 0; open < 3; open++) {
+        host_reg_key key = host_reg_open(HOST_REGISTRY_KEY);
+        ASSERT_NE(key, nullptr);
+        struct {
+            const char *name;
+            const char *value;
+        } cases[] = {{"Name0", "v0"},
+                     {"name17", "again"},
+                     {"Name12345", "v12345"},
+                     {"NAME49999", "end"},
+                     {"datapath", "/kv3/data/"}};
+        for (const auto &c : cases) {
+            char out[32] = "";
+            size_t len = 0;
+            EXPECT_EQ(host_reg_query(key, c.name, out, sizeof out, &len), 1) << c.name;
+            EXPECT_STREQ(out, c.value) << c.name;
+        }
+        char out[8];
+        size_t len = 0;
+        EXPECT_EQ(host_reg_query(key, "Name50000", out, sizeof out, &len), 0);
+        host_reg_close(key);
+    }
+}
+
+// The parsed file is kept between opens, yet a file rewritten at once (same size, same
+// second) is read afresh, and a key opened before keeps the values it was opened with.
+TEST_F(registry_file, rewritten_file_is_read_again) {
+    write("DataPath=/aaa/\n");
+    host_reg_key before = host_reg_open(HOST_REGISTRY_KEY);
+    ASSERT_NE(before, nullptr);
+    write("DataPath=/bbb/\n");
+    host_reg_key after = host_reg_open(HOST_REGISTRY_KEY);
+    ASSERT_NE(after, nullptr);
+    char out[16];
+    size_t len = 0;
+    EXPECT_EQ(host_reg_query(after, "DataPath", out, sizeof out, &len), 1);
+    EXPECT_STREQ(out, "/bbb/");
+    EXPECT_EQ(host_reg_query(before, "DataPath", out, sizeof out, &len), 1);
+    EXPECT_STREQ(out, "/aaa/");
+    host_reg_close(before);
+    host_reg_close(after);
+    unlink(path.c_str());
+    EXPECT_EQ(host_reg_open(HOST_REGISTRY_KEY), nullptr);
+}
+
+TEST(host_registry, parses_text_in_memory) {
+    const char text[] = "a=1\nA=2\r\n=x\nb = 3";
+    host_reg_key key = host_reg_parse(text, sizeof text - 1);
+    ASSERT_NE(key, nullptr);
+    char out[8];
+    size_t len = 0;
+    EXPECT_EQ(host_reg_query(key, "a", out, sizeof out, &len), 1);
+    EXPECT_STREQ(out, "2");
+    EXPECT_EQ(host_reg_query(key, "B", out, sizeof out, &len), 1);
+    EXPECT_STREQ(out, " 3");
+    EXPECT_EQ(host_reg_query(key, "", out, sizeof out, &len), 0);
+    host_reg_close(key);
+    host_reg_close(host_reg_parse(nullptr, 0));
+}

@@ -105,8 +105,15 @@ TEST(SoundTables, VolumeAndPanValues) {
 TEST(SoundTables, PitchToFrequency) {
     struct {
         int32_t pitch, base, frequency;
-    } cases[] = {{0, 22050, 22050},   {64, 22050, 33161},   {-64, 22050, 16538},
-                 {127, 22050, 44100}, {-128, 22050, 11025}, {1, 44100, 44447}};
+    } cases[] = {{0, 22050, 22050},
+                 {64, 22050, 33161},
+                 {-64, 22050, 16538},
+                 {127, 22050, 44100},
+                 {-128, 22050, 11025},
+                 {1, 44100, 44447},
+                 // Rates of a damaged audio.fmt stop at the ends of the range.
+                 {127, INT32_MAX - 15, INT32_MAX},
+                 {127, INT32_MIN + 1, INT32_MIN}};
     for (const auto &c : cases)
         EXPECT_EQ(sound_pitch_to_frequency(c.pitch, c.base), c.frequency) << c.pitch;
 }

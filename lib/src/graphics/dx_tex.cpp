@@ -78,8 +78,15 @@ static void *read_block(int64_t size, file_handle *h) {
     return block;
 }
 
+// The channel positions of a direct-colour format must lie inside a 32-bit pixel.
+static bool shifts_valid(const pixel_format &f) {
+    for (int32_t shift : {f.red_shift, f.green_shift, f.blue_shift, f.alpha_shift})
+        if (shift < 0 || shift > 31) return false;
+    return true;
+}
+
 static int read_body(tex_data *d, file_handle *h) {
-    if (d->version != 1) return 0;
+    if (d->version != 1 || !shifts_valid(d->format)) return 0;
     if (d->format.palettised) {
         int32_t n = d->format.palette_entries;
         if (n < 0 || n > TEX_PALETTE_MAX) return 0;

@@ -1,6 +1,8 @@
 // Effects on the five channels and from the cache: loading whole buffers, playing,
 // the channel setters and fades, pause and resume.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "file/file.h"
@@ -102,8 +104,10 @@ void sound_free(int32_t id) {
 
 int32_t sound_pitch_to_frequency(int32_t pitch, int32_t base_frequency) {
     double base = double(base_frequency);
-    if (pitch >= 0) return base_frequency + int32_t(std::trunc(double(pitch) / 127.0 * base));
-    return base_frequency + int32_t(std::trunc(double(pitch) / 128.0 * (base / 2.0)));
+    int64_t change = pitch >= 0 ? int64_t(std::trunc(double(pitch) / 127.0 * base))
+                                : int64_t(std::trunc(double(pitch) / 128.0 * (base / 2.0)));
+    // A rate from a damaged audio.fmt can pass the range: the device then refuses it.
+    return int32_t(std::clamp<int64_t>(base_frequency + change, INT32_MIN, INT32_MAX));
 }
 
 void sound_play(int32_t pan, int32_t id, int32_t channel) {

@@ -294,6 +294,9 @@ TEST_F(registry_test, BadFilesAndRecordsFailCleanly) {
         {"huge size", 64, 1 << 30, 0},
         {"bytes per pixel 0", 104, 0, 0},
         {"negative palette entries", 88, -1, 0},
+        // Channel shifts outside a 32-bit pixel could not be applied.
+        {"red shift past the pixel", 140, 32, 0},
+        {"negative alpha shift", 152, -1, 0},
     };
     for (const bad &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,206 @@
+// Writes seeds made by the data writers for the fuzz targets whose inputs neither hmdata
+// nor mksample produce whole: OUT/<target>/<name>, each behind the target's first byte
+// and with its files separated by FUZZ_PART_MARK lines.
+// Usage: fuzz_seeds OUT
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "anim_writer.h"
+#include "audio_writer.h"
+#include "fuzz_support.h"
+#include "hrc_writer.h"
+#include "midi_writer.h"
+#include "model_list_writer.h"
+#include "ply_text_writer.h"
+#include "shp_writer.h"
+
+namespace {
+
+std::string bytes_text(const std::vector<uint8_t> &bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A seed: the selector byte, then the parts.
+bool seed(const std::filesystem::path &out, const char *target, const char *name, char selector,
+          const std::vector<std::string> &parts) {
+    std::string text(1, selector);
+    for (size_t i = 0; i < parts.size(); i++) {
+        if (i) text += FUZZ_PART_MARK;
+        text += parts[i];
+    }
+    if (fuzz_put(out / target / name, text)) return true;
+    fprintf(stderr, "fuzz_seeds: cannot write %s/%s\n", target, name);
+    return false;
+}
+
+bool sprites(const std::filesystem::path &out) {
+    shp_writer_item a;
+    a.flags = 1;
+    a.x = -2;
+    a.y = 3;
+    a.u = 16;
+    a.v = 8;
+    a.page = 2;
+    a.width = 4;
+    a.height = 2;
+    shp_writer_item b = a;
+    b.page = 5;
+    std::vector<shp_writer_frame> frames(3);
+    frames[0].items = {a};
+    frames[2].items = {a, b, a};
+    std::vector<uint8_t> table = shp_table_bytes(frames, 16);
+    return seed(out, "fuzz_textures", "shp", 1, {bytes_text(table)}) &&
+           seed(out, "fuzz_textures", "spt_binary", 2, {bytes_text(shp_table_bytes(frames, 32))}) &&
+           seed(out, "fuzz_textures", "spt_text", 3, {spt_hex_text(table)});
+}
+
+bool model_texts(const std::filesystem::path &out) {
+    // Every kind of attribute, over a quadrilateral, a triangle, a line and a sprite.
+    std::vector<ply_text_vertex> v = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 5}};
+    std::vector<ply_text_vertex> n = {{0, 0, 1}, {0, 1, 0}};
+    std::vector<ply_text_polygon> p(6);
+    p[0].type = 1;
+    for (int c = 0; c < 4; c++)
+        p[0].vertex[c] = c;
+    p[1].vertex[1] = 1;
+    p[1].vertex[2] = 3;
+    p[1].normal[2] = 1;
+    p[2].type = 2;
+    p[3].type = 3;
+    p[4] = p[0];
+    p[5] = p[1];
+    std::vector<ply_text_attribute> attributes(5);
+    const char kinds[] = "CGTDH";
+    for (int i = 0; i < 5; i++) {
+        attributes[i].polygons = std::to_string(i);
+        attributes[i].kind = kinds[i];
+        attributes[i].flags = 0x4 | uint32_t(i) << 3 | (i & 1) << 1;
+        attributes[i].texture = i & 1;
+        for (int c = 0; c < 4; c++) {
+            attributes[i].uv[c][0] = float(c * 40);
+            attributes[i].uv[c][1] = float(255 - c * 60);
+            attributes[i].rgb[c][0] = uint8_t(50 * c);
+        }
+    }
+    attributes[4].polygons = "4-5";
+    attributes[3].polygons = "3,0";
+    std::string polygon = ply_polygon_text(v, n, p);
+    std::string attribute = ply_attribute_text(attributes);
+
+    anim_writer_text t;
+    t.frames = 3;
+    t.bones = 2;
+    t.order = "zxy";
+    t.resolution = "4096";
+    t.root_channels = {{":TX", {"1", "2", "3"}}, {":RY", {"0", "1024", "2048"}}};
+    t.bone_names = {"body", "head"};
+    t.bone_channels = {{{":RX", {"10", "20", "30"}}}, {{":RZ", {"-5", "x", "7.5"}}}};
+
+    std::vector<hrc_writer_bone> bones = {{"body", "root", 10.0f, {}}, {"head", "body", 5.0f, {}}};
+    anim_writer_binary a;
+    a.frame_count = 4;
+    a.bone_count = 2;
+    for (int f = 0; f < 4; f++) {
+        anim_writer_frame frame{};
+        frame.root[1] = float(f) * 30.0f;
+        frame.bones = {float(f), 0.0f, 0.0f, 0.0f, 45.0f, 0.0f};
+        a.frames.push_back(frame);
+    }
+    std::string list = model_list_write_text(
+        {{"\\in.hrc", "\\", "\\anim", "a", 15}, {"\\in.hrc", "\\", "\\anim", "a", 0}});
+    std::string text_list = model_list_write_text({{"\\in.hrc", "\\", "\\anim", "a", 30}});
+    return seed(out, "fuzz_model_text", "sources", 1, {polygon, attribute}) &&
+           seed(out, "fuzz_model_text", "sources_tims", 5, {polygon, attribute}) &&
+           seed(out, "fuzz_model_text", "animation", 2, {anim_write_text(t)}) &&
+           seed(out, "fuzz_model_text", "list", 3,
+                {list, hrc_write_text("fuzz", bones), bytes_text(anim_write_binary(a))}) &&
+           seed(out, "fuzz_model_text", "list_text", 7,
+                {text_list, hrc_write_text("fuzz", bones), anim_write_text(t)});
+}
+
+bool midi(const std::filesystem::path &out) {
+    midi_track_data tempo;
+    tempo.events = {midi_tempo(0, 500000), midi_marker(0, "loopStart"),
+                    midi_marker(384, "loopEnd")};
+    midi_track_data notes;
+    notes.events = {midi_program(0, 0, 5),
+                    midi_short(0, 0x90, 60, 100),
+                    midi_short(96, 0x90, 60, 0),
+                    midi_short(96, 0xB0, 7, 90),
+                    midi_sysex(120, {0x41, 0x10, 0x42, 0xF7}),
+                    midi_short(200, 0xE0, 0, 64),
+                    midi_short(300, 0xD0, 30, 0),
+                    midi_meta(310, 0x01, {'h', 'i'}),
+                    midi_short(380, 0x80, 60, 0)};
+    midi_track_data plain = notes;
+    plain.running_status = false;
+    return fuzz_put(out / "fuzz_midi" / "loop",
+                    bytes_text(midi_file_bytes(1, 96, {tempo, notes, plain}))) &&
+           fuzz_put(out / "fuzz_midi" / "single", bytes_text(midi_file_bytes(0, 480, {notes})));
+}
+
+bool sound(const std::filesystem::path &out) {
+    std::vector<audio_effect> effects;
+    for (int32_t id = 1; id <= 6; id++) {
+        audio_effect e;
+        e.id = id;
+        if (id % 2) {
+            e.format = wave_format_pcm(1, 22050, 16);
+            e.data = pcm_bytes(tone_samples(1000, 1, 22050, 440.0, 8000));
+            e.loop = id == 3;
+            e.loop_restart = 400;
+        } else {
+            std::vector<int16_t> tone = tone_samples(1500, 1, 22050, 300.0, 6000);
+            e.format = wave_format_adpcm(1, 22050, 256);
+            e.data = adpcm_encode(tone.data(), 1500, 1, 256);
+            e.loop = id == 4;
+            e.loop_start = 1000;
+            e.loop_end = 5000;
+        }
+        effects.push_back(e);
+    }
+    std::vector<uint8_t> fmt, dat;
+    audio_build(effects, &fmt, &dat);
+    wav_music pcm;
+    pcm.format = wave_format_pcm(2, 44100, 16);
+    pcm.data = pcm_bytes(tone_samples(3000, 2, 44100, 220.0, 7000));
+    pcm.loop = 1;
+    pcm.loop_start = 1000;
+    pcm.loop_end = 2500;
+    wav_music adpcm;
+    std::vector<int16_t> tone = tone_samples(3000, 2, 22050, 200.0, 5000);
+    adpcm.format = wave_format_adpcm(2, 22050, 512);
+    adpcm.data = adpcm_encode(tone.data(), 3000, 2, 512);
+    adpcm.loop = 1;
+    adpcm.loop_start = 500;
+    adpcm.loop_end = 2800;
+    std::string idx = music_idx_text({"m1", "m2"});
+    return seed(out, "fuzz_sound", "pcm", 0,
+                {bytes_text(fmt), bytes_text(dat), idx, bytes_text(wav_build(pcm))}) &&
+           seed(out, "fuzz_sound", "adpcm", 3,
+                {bytes_text(fmt), bytes_text(dat), idx, bytes_text(wav_build(adpcm))});
+}
+
+bool settings(const std::filesystem::path &out) {
+    return seed(out, "fuzz_settings", "options", 0,
+                {"opt.cfg\n", "320 240 np hw sys window caps alpha d3d2 sw log debug sw_lock\n"}) &&
+           seed(out, "fuzz_settings", "options_upper", 0, {"\\opt.cfg", "640 480 P SW X FULL"}) &&
+           seed(out, "fuzz_settings", "registry", 1,
+                {"# settings\r\nDataDrive=D:\nAppPath=\\kv3\\\nDataPath=\\kv3\\data\\\n"
+                 "MoviePath=\\kv3\\data\\movies\\\nSound_GUID={00112233-4455-6677-8899-"
+                 "aabbccddeeff}\nMIDI_DeviceID=0x2\nDD_GUID=display\nMIDI_data=GM\n"
+                 "; comment\ndatapath = \\other\\\n"});
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: fuzz_seeds OUT\n");
+        return 2;
+    }
+    std::filesystem::path out = argv[1];
+    return sprites(out) && model_texts(out) && midi(out) && sound(out) && settings(out) ? 0 : 1;
+}

@@ -1,0 +1,71 @@
+// The sound module's data files made of any bytes: audio.fmt, audio.dat, music.idx and
+// the WAV music file m1.wav, one after another separated by FUZZ_PART_MARK lines, after
+// a first byte that picks the effects played. The module starts on them (the host
+// mixer driven by hand), plays effects on channels and from the cache, streams the
+// music of id 1 while the mixer runs, and shuts down.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "host/host_sound.h"
+#include "sound/sound.h"
+#include "sound/sound_internal.h"
+
+namespace {
+
+const std::filesystem::path &root() {
+    static bool once = false;
+    const std::filesystem::path &path = fuzz_root("fuzz_sound_root");
+    if (!once) {
+        once = true;
+        // No settings file: the default device, on the silent driver.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("HARROWMERE_REGISTRY", (path / "none.reg").c_str(), 1);
+        sound_manual_timers = 1;
+        host_sound_set_manual(1);
+    }
+    return path;
+}
+
+void run(uint32_t frames, int32_t ticks) {
+    for (int32_t i = 0; i < ticks; i++) {
+        host_sound_step(frames, nullptr);
+        sound_effect_timer_proc(0, 0);
+        sound_music_timer_proc(0, 0);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    // Every start and shutdown costs: inputs stay small enough to run often.
+    if (size < 1 || size > (1u << 17)) return 0;
+    const std::filesystem::path &r = root();
+    std::vector<std::string_view> parts = fuzz_parts(data + 1, size - 1, 4);
+    if (!fuzz_put(r / "sound" / "audio.fmt", parts[0]) ||
+        !fuzz_put(r / "sound" / "audio.dat", parts[1]) ||
+        !fuzz_put(r / "music" / "music.idx", parts[2]) ||
+        !fuzz_put(r / "music" / "m1.wav", parts[3]))
+        return 0;
+    if (sound_init("\\sound", "\\music", nullptr)) {
+        int32_t first = data[0] % 8 + 1;
+        for (int32_t id = first; id < first + 4; id++) {
+            sound_play(64, id, id % SOUND_CHANNEL_COUNT + 1);
+            sound_play_cached(id, 32, 100, -20);
+        }
+        sound_play_multi(64, 1, 2, 3, 4);
+        sound_play_music(1);
+        run(1764, 12);
+        sound_set_pitch_all(data[0] & 0x80 ? 127 : -128);
+        sound_fade_pitch_all(60, 2);
+        sound_update();
+        run(4410, 6);
+        sound_stop_effects();
+        sound_stop_music();
+    }
+    sound_shutdown();
+    return 0;
+}
