@@ -8,6 +8,7 @@
 #include "polygon/polygon.h"
 #include "graphics/cycles.h"
 #include "graphics/directx.h"
+#include "graphics/draw_list.h"
 #include "graphics/dx_dbg.h"
 #include "graphics/dx_graph.h"
 #include "graphics/dx_mesh.h"
@@ -393,74 +394,6 @@ static render_state *state_of(int i, render_group *g) {
     return g->states ? &g->states[i] : nullptr;
 }
 
-// Keeps vertex group i for the draw list of the semi-transparent pass; without a block
-// from the pool the group is not drawn.
-static draw_entry *defer_entry(int i, render_group *g, render_state *s, app_record *app) {
-    draw_entry *e = draw_list_add(app->draw_list);
-    if (!e) return nullptr;
-    e->group_index = i;
-    e->group = g;
-    e->state = s;
-    return e;
-}
-
-// A deferred group keeps a copy of its world matrix and of its last vertex operation.
-static void defer_group(int i, render_group *g, render_state *s, app_record *app) {
-    draw_entry *e = defer_entry(i, g, s, app);
-    if (!e) return;
-    if (g->matrices && g->matrices->world) {
-        e->own_matrix = 1;
-        e->matrix = *g->matrices->world;
-    }
-    if (g->last_op) {
-        e->op = *g->last_op;
-        e->has_op = 1;
-    }
-}
-
-// A deferred instance: its matrix by the head's mode (the instance outlives the draw
-// list, so mode 1 points at it), and the instance's own operation for type 1.
-static void defer_instance(int i, render_group *g, render_state *s, draw_instance *inst,
-                           app_record *app) {
-    draw_entry *e = defer_entry(i, g, s, app);
-    if (!e) return;
-    switch (g->instances.matrix_mode) {
-    case 1:
-        e->has_second = 1;
-        e->second_matrix = &inst->matrix;
-        break;
-    case 2:
-        e->own_matrix = 1;
-        mat_mul(&inst->matrix, &app->scratch_matrix, &e->matrix);
-        mat_clear_col3(&e->matrix);
-        break;
-    default:
-        break;
-    }
-    if (inst->type == INSTANCE_VERTEX_OP) {
-        e->op = inst->op;
-        e->has_op = 1;
-    } else if (g->last_op) {
-        e->op = *g->last_op;
-        e->has_op = 1;
-    }
-}
-
-// The instance's matrix by the head's mode: itself, itself times the app record's world
-// matrix (into scratch), or none.
-static float_matrix *instance_matrix(const render_group *g, draw_instance *inst,
-                                     float_matrix *scratch, app_record *app) {
-    switch (g->instances.matrix_mode) {
-    case 1:
-        return &inst->matrix;
-    case 2:
-        mat_mul(&inst->matrix, &app->scratch_matrix, scratch);
-        return scratch;
-    default:
-        return nullptr;
-    }
-}
-
 namespace {
 // What one vertex group of a render group is drawn with.
 struct group_pass {
@@ -482,11 +415,11 @@ static void set_world(const group_pass &p, const float_matrix *world, app_record
 static void draw_matrix_instances(const group_pass &p, app_record *app) {
     for (draw_instance *inst = p.g->instances.first; inst; inst = inst->next) {
         if (p.deferred) {
-            defer_instance(p.index, p.g, p.s, inst, app);
+            draw_list_defer_instance(p.index, p.g, p.s, inst, app);
             continue;
         }
         float_matrix scratch;
-        float_matrix *world = instance_matrix(p.g, inst, &scratch, app);
+        float_matrix *world = instance_world_matrix(p.g, inst, &scratch, app);
         if (!p.a) continue;
         if (p.sorted) {
             sort_list_add_group(world, nullptr, p.a, p.g, p.s, p.record, app);
@@ -500,11 +433,11 @@ static void draw_matrix_instances(const group_pass &p, app_record *app) {
 static void draw_op_instances(const group_pass &p, app_record *app) {
     for (draw_instance *inst = p.g->instances.first; inst; inst = inst->next) {
         if (p.deferred) {
-            defer_instance(p.index, p.g, p.s, inst, app);
+            draw_list_defer_instance(p.index, p.g, p.s, inst, app);
             continue;
         }
         float_matrix scratch;
-        float_matrix *world = instance_matrix(p.g, inst, &scratch, app);
+        float_matrix *world = instance_world_matrix(p.g, inst, &scratch, app);
         if (inst->op.mesh[0] || inst->op.mesh[1]) {
             vertex_op_apply_group(p.index, p.g, &inst->op);
             mesh_draw_transformed(world, p.a, p.g, p.s, p.record, &inst->op, app);
@@ -529,7 +462,7 @@ static void draw_prim_instances(const group_pass &p, app_record *app) {
     if (p.deferred) gfx_apply_render_state_masked(p.s, app);
     for (draw_instance *inst = p.g->instances.first; inst; inst = inst->next) {
         float_matrix scratch;
-        float_matrix *world = instance_matrix(p.g, inst, &scratch, app);
+        float_matrix *world = instance_world_matrix(p.g, inst, &scratch, app);
         if (!p.sorted) set_world(p, world, app);
         auto *record = static_cast<prim_record *>(inst->data);
         if (!record) continue;
@@ -590,7 +523,7 @@ static void d3d2_draw(render_group *g, app_record *app) {
                 stats->vertices += record ? record->vertex_count : model->vertex_count;
             }
             if (deferred) {
-                defer_group(i, g, s, app);
+                draw_list_defer_group(i, g, s, app);
                 continue;
             }
             if (!p.a) continue;

@@ -11,6 +11,7 @@
 
 #include "graphics/cycles.h"
 #include "graphics/directx.h"
+#include "graphics/draw_list.h"
 #include "graphics/dx_dbg.h"
 #include "graphics/dx_graph.h"
 #include "graphics/dx_mat.h"
@@ -605,68 +606,6 @@ static void set_world(const float_matrix *world, matrix_set *m, app_record *app)
     if (world && m && m->world) gfx_set_matrix(0, const_cast<float_matrix *>(world), m, app);
 }
 
-static draw_entry *defer_entry(int i, render_group *g, render_state *s, app_record *app) {
-    draw_entry *e = draw_list_add(app->draw_list);
-    if (!e) return nullptr;
-    e->group_index = i;
-    e->group = g;
-    e->state = s;
-    return e;
-}
-
-// A deferred group keeps a copy of its world matrix and of its last vertex operation.
-static void defer_group(int i, render_group *g, render_state *s, app_record *app) {
-    draw_entry *e = defer_entry(i, g, s, app);
-    if (!e) return;
-    if (g->matrices && g->matrices->world) {
-        e->own_matrix = 1;
-        e->matrix = *g->matrices->world;
-    }
-    if (g->last_op) {
-        e->op = *g->last_op;
-        e->has_op = 1;
-    }
-}
-
-// A deferred matrix instance: its matrix by the head's mode (the instance outlives the
-// draw list, so mode 1 points at it).
-static void defer_instance(int i, render_group *g, render_state *s, draw_instance *inst,
-                           app_record *app) {
-    draw_entry *e = defer_entry(i, g, s, app);
-    if (!e) return;
-    switch (g->instances.matrix_mode) {
-    case 1:
-        e->has_second = 1;
-        e->second_matrix = &inst->matrix;
-        break;
-    case 2:
-        e->own_matrix = 1;
-        mat_mul(&inst->matrix, &app->scratch_matrix, &e->matrix);
-        mat_clear_col3(&e->matrix);
-        break;
-    default:
-        break;
-    }
-    if (g->last_op) {
-        e->op = *g->last_op;
-        e->has_op = 1;
-    }
-}
-
-// The instance's matrix by the head's mode, as the second device takes it.
-static float_matrix *instance_matrix(const render_group *g, draw_instance *inst,
-                                     float_matrix *scratch, app_record *app) {
-    switch (g->instances.matrix_mode) {
-    case 1:
-        return &inst->matrix;
-    case 2:
-        mat_mul(&inst->matrix, &app->scratch_matrix, scratch);
-        return scratch;
-    default:
-        return nullptr;
-    }
-}
-
 static void count_instances(const polygon_group *record, int times, frame_stats *stats) {
     if (!stats || !record) return;
     stats->groups += times;
@@ -703,7 +642,7 @@ void d3d1_draw_group(render_group *g, app_record *app) {
                 stats->vertices += record ? record->vertex_count : model->vertex_count;
             }
             if (deferred)
-                defer_group(i, g, s, app);
+                draw_list_defer_group(i, g, s, app);
             else
                 execute(g, i, app);
             continue;
@@ -715,7 +654,7 @@ void d3d1_draw_group(render_group *g, app_record *app) {
         count_instances(record, head.count, stats);
         for (draw_instance *inst = head.first; inst; inst = inst->next) {
             if (type == INSTANCE_MATRIX && deferred) {
-                defer_instance(i, g, s, inst, app);
+                draw_list_defer_instance(i, g, s, inst, app);
                 continue;
             }
             // Each primitive is written into the same vertices, so none can wait for
@@ -726,7 +665,7 @@ void d3d1_draw_group(render_group *g, app_record *app) {
                 prim_batch_write_prim(0, s, prim);
             }
             float_matrix scratch;
-            set_world(instance_matrix(g, inst, &scratch, app), m, app);
+            set_world(instance_world_matrix(g, inst, &scratch, app), m, app);
             execute(g, i, app);
         }
     }

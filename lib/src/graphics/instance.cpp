@@ -2,6 +2,7 @@
 #include "graphics/instance.h"
 
 #include "graphics/directx.h"
+#include "graphics/dx_mat.h"
 #include "mem/heap.h"
 #include "mem/mem.h"
 
@@ -72,4 +73,17 @@ void instance_head_release(instance_head *head, instance_list *list) {
     head->generation = 0;
     head->first = nullptr;
     head->count = 0;
+}
+
+float_matrix *instance_world_matrix(const render_group *g, draw_instance *inst,
+                                    float_matrix *scratch, app_record *app) {
+    switch (g->instances.matrix_mode) {
+    case 1:
+        return &inst->matrix;
+    case 2:
+        mat_mul(&inst->matrix, &app->scratch_matrix, scratch);
+        return scratch;
+    default:
+        return nullptr;
+    }
 }

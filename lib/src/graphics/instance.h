@@ -41,3 +41,9 @@ void instance_head_release(instance_head *head, instance_list *list);
 
 // Resets the app record's own list; 0 without one.
 int instance_pool_reset(app_record *app);
+
+struct app_record;
+// An instance's matrix by its head's mode: itself (1), itself times the application
+// record's world matrix, written into scratch (2), or none.
+float_matrix *instance_world_matrix(const render_group *group, draw_instance *instance,
+                                    float_matrix *scratch, app_record *app);

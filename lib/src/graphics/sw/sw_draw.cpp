@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "graphics/directx.h"
+#include "graphics/draw_list.h"
 #include "graphics/dx_graph.h"
 #include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
@@ -141,17 +142,8 @@ render_state *state_of(int i, render_group *g) {
     return g->states ? &g->states[i] : nullptr;
 }
 
-draw_entry *defer_entry(int i, render_group *g, render_state *s, app_record *app) {
-    draw_entry *e = draw_list_add(app->draw_list);
-    if (!e) return nullptr;
-    e->group_index = i;
-    e->group = g;
-    e->state = s;
-    return e;
-}
-
-void defer_group(int i, render_group *g, render_state *s, app_record *app) {
-    draw_entry *e = defer_entry(i, g, s, app);
+static void defer_group(int i, render_group *g, render_state *s, app_record *app) {
+    draw_entry *e = draw_list_defer(i, g, s, app);
     if (!e) return;
     if (g->matrices && g->matrices->world) {
         e->own_matrix = 1;
@@ -159,8 +151,9 @@ void defer_group(int i, render_group *g, render_state *s, app_record *app) {
     }
 }
 
-void defer_instance(int i, render_group *g, render_state *s, draw_instance *inst, app_record *app) {
-    draw_entry *e = defer_entry(i, g, s, app);
+static void defer_instance(int i, render_group *g, render_state *s, draw_instance *inst,
+                           app_record *app) {
+    draw_entry *e = draw_list_defer(i, g, s, app);
     if (!e) return;
     switch (g->instances.matrix_mode) {
     case 1:
@@ -183,19 +176,6 @@ void defer_instance(int i, render_group *g, render_state *s, draw_instance *inst
     }
 }
 
-float_matrix *instance_matrix(const render_group *g, draw_instance *inst, float_matrix *scratch,
-                              app_record *app) {
-    switch (g->instances.matrix_mode) {
-    case 1:
-        return &inst->matrix;
-    case 2:
-        mat_mul(&inst->matrix, &app->scratch_matrix, scratch);
-        return scratch;
-    default:
-        return nullptr;
-    }
-}
-
 struct group_pass {
     int index;
     render_group *g;
@@ -213,7 +193,7 @@ void draw_matrix_instances(const group_pass &p, app_record *app) {
             continue;
         }
         float_matrix scratch;
-        float_matrix *world = instance_matrix(p.g, inst, &scratch, app);
+        float_matrix *world = instance_world_matrix(p.g, inst, &scratch, app);
         if (!p.a) continue;
         if (p.sorted)
             sort_list_add_group(world, nullptr, p.a, p.g, p.s, p.record, app);
@@ -229,7 +209,7 @@ void draw_op_instances(const group_pass &p, app_record *app) {
             continue;
         }
         float_matrix scratch;
-        float_matrix *world = instance_matrix(p.g, inst, &scratch, app);
+        float_matrix *world = instance_world_matrix(p.g, inst, &scratch, app);
         if (inst->op.mesh[0] || inst->op.mesh[1]) {
             vertex_op_apply_group(p.index, p.g, &inst->op);
             draw_op(p.a, p.g, world, &inst->op, app);
@@ -249,7 +229,7 @@ void draw_prim_instances(const group_pass &p, app_record *app) {
     if (p.deferred) gfx_apply_render_state_masked(p.s, app);
     for (draw_instance *inst = p.g->instances.first; inst; inst = inst->next) {
         float_matrix scratch;
-        float_matrix *world = instance_matrix(p.g, inst, &scratch, app);
+        float_matrix *world = instance_world_matrix(p.g, inst, &scratch, app);
         auto *record = static_cast<prim_record *>(inst->data);
         if (!record) continue;
         const void *vertices;
