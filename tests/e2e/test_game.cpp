@@ -119,6 +119,36 @@ TEST_F(Game, TheSoftwareRasteriserShowsTheSameField) {
     EXPECT_LE(differ, 640 * 480 * 3 / 100);
 }
 
+// The same field frame on the first Direct3D device (execute buffers), chosen by the
+// display option file: the panel is drawn exactly alike and the figure is there. The
+// figure's pose follows the wall clock, so only the panel is compared pixel for pixel.
+TEST_F(Game, TheExecuteBufferFlavourShowsTheSameField) {
+    std::string second = root + "/d3d2.ppm", first = root + "/d3d1.ppm";
+    game_run a = run(40, "HARROWMERE_SNAPSHOT=" + second + " HARROWMERE_SNAPSHOT_FRAME=30");
+    ASSERT_EQ(a.exit_code, 0) << a.output;
+    {
+        std::ofstream pointer(root + "/APP.CFG");
+        pointer << "d3d1.cfg\n";
+        std::ofstream options(root + "/d3d1.cfg");
+        options << "640 480 np hw nosys full nocaps alpha nod3d2 dx\n";
+    }
+    game_run b = run(40, "HARROWMERE_SNAPSHOT=" + first + " HARROWMERE_SNAPSHOT_FRAME=30");
+    ASSERT_EQ(b.exit_code, 0) << b.output;
+    snapshot d3d2 = read_snapshot(second), d3d1 = read_snapshot(first);
+    ASSERT_EQ(d3d1.width, 640);
+    ASSERT_EQ(d3d1.height, 480);
+    ASSERT_EQ(d3d2.width, 640);
+    int figure = 0, panel_differs = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) {
+            if (y >= 160 && y < 360 && x >= 220 && x < 420 && d3d1.at(x, y) != 0) figure++;
+            if (y >= 380 && d3d1.at(x, y) != d3d2.at(x, y)) panel_differs++;
+        }
+    EXPECT_GT(figure, 500);
+    EXPECT_EQ(panel_differs, 0);
+    EXPECT_EQ(d3d1.at(18, 402), 0x203062u);
+}
+
 // The archive's debug line is the one line on standard error, and the debug setting
 // shows it among the engine's other debug lines.
 TEST_F(Game, AMissingArchiveEndsTheProgramWithAFailureAndSaysWhichOne) {
