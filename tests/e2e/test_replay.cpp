@@ -3,8 +3,6 @@
 // a replay alike to its file, and the end by signal as a close.
 #include <gtest/gtest.h>
 
-#include "support/sanitized.h"
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -71,10 +69,6 @@ class Replay : public SampleRun {
 };
 
 TEST_F(Replay, TwoReplaysOfOneFileLeaveTheSameStateAndTheSameFrame) {
-    // Replayed key events do not reach the window in the sanitizer build (clang, -O0);
-    // the cause is not found yet, so the replay is checked in the normal build only.
-    if (HM_SANITIZED) GTEST_SKIP() << "replayed input does not arrive in the sanitizer build";
-
     game_run first = replay("first");
     ASSERT_EQ(first.exit_code, 0) << first.output;
     game_run second = replay("second");
@@ -99,10 +93,6 @@ TEST_F(Replay, RecordingAReplayWritesItsEventsAgain) {
 }
 
 TEST_F(Replay, BadLinesAreSkippedWithOneLineEach) {
-    // Replayed key events do not reach the window in the sanitizer build (clang, -O0);
-    // the cause is not found yet, so the replay is checked in the normal build only.
-    if (HM_SANITIZED) GTEST_SKIP() << "replayed input does not arrive in the sanitizer build";
-
     write_text(file("input.txt"), std::string("5 key 0x2A\n"
                                               "6 mouse 1 down\n"
                                               "0 key 0x2A down\n") +

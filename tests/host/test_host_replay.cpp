@@ -3,8 +3,6 @@
 // live input ignored while a file plays, and the end by signal.
 #include <gtest/gtest.h>
 
-#include "support/sanitized.h"
-
 #include <SDL2/SDL.h>
 
 #include <csignal>
@@ -174,10 +172,6 @@ class HostReplay : public ::testing::Test {
 // Events reach the window and the keyboard before their frame, in file order within a
 // frame; the recording of the replay is the file again, whatever order its lines had.
 TEST_F(HostReplay, KeysArriveBeforeTheirFrameAndARecordingWritesThemAgain) {
-    // Replayed key events do not reach the window in the sanitizer build (clang, -O0);
-    // the cause is not found yet, so the replay is checked in the normal build only.
-    if (HM_SANITIZED) GTEST_SKIP() << "replayed input does not arrive in the sanitizer build";
-
     std::string input = path("input.txt");
     std::string record = path("record.txt");
     long base = host_frames_started();

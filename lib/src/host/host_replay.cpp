@@ -145,6 +145,9 @@ delivery prepare(replay_state &s, const host_replay_event &event) {
     else
         s.mods = uint16_t(s.mods & ~mod);
     SDL_Event &sdl = d.key;
+    // Braces set only a union's first member: every other byte (the repeat flag among
+    // them) must be cleared by hand.
+    std::memset(&sdl, 0, sizeof sdl);
     sdl.type = event.down ? SDL_KEYDOWN : SDL_KEYUP;
     sdl.key.state = event.down ? SDL_PRESSED : SDL_RELEASED;
     sdl.key.keysym.scancode = SDL_Scancode(scancode);
