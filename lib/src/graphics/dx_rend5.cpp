@@ -517,11 +517,7 @@ static void d3d2_draw(render_group *g, app_record *app) {
         }
         group_pass p = {i, g, m, s, record, g->arrays ? g->arrays[i] : nullptr, sorted, deferred};
         if (!instanced) {
-            if (stats) {
-                stats->groups += 1;
-                stats->prims += record ? record->polygon_count : model->polygon_count;
-                stats->vertices += record ? record->vertex_count : model->vertex_count;
-            }
+            stats_count_group(record, model, 1, stats);
             if (deferred) {
                 draw_list_defer_group(i, g, s, app);
                 continue;
@@ -537,11 +533,7 @@ static void d3d2_draw(render_group *g, app_record *app) {
         }
         // Instances of an earlier frame are never drawn.
         if (!current || !head.first) continue;
-        if (stats && record) {
-            stats->groups += head.count;
-            stats->prims += record->polygon_count * head.count;
-            stats->vertices += record->vertex_count * head.count;
-        }
+        stats_count_group(record, nullptr, head.count, stats);
         switch (head.first->type) {
         case INSTANCE_MATRIX:
             draw_matrix_instances(p, app);

@@ -606,13 +606,6 @@ static void set_world(const float_matrix *world, matrix_set *m, app_record *app)
     if (world && m && m->world) gfx_set_matrix(0, const_cast<float_matrix *>(world), m, app);
 }
 
-static void count_instances(const polygon_group *record, int times, frame_stats *stats) {
-    if (!stats || !record) return;
-    stats->groups += times;
-    stats->prims += record->polygon_count * times;
-    stats->vertices += record->vertex_count * times;
-}
-
 void d3d1_draw_group(render_group *g, app_record *app) {
     if (!g || !app || !app->d3d_device || !app->d3d_viewport || !g->enabled) return;
     matrix_set *m = g->matrices;
@@ -636,11 +629,7 @@ void d3d1_draw_group(render_group *g, app_record *app) {
         }
         if (!texture_ready(s)) return;
         if (!instanced) {
-            if (stats) {
-                stats->groups += 1;
-                stats->prims += record ? record->polygon_count : model->polygon_count;
-                stats->vertices += record ? record->vertex_count : model->vertex_count;
-            }
+            stats_count_group(record, model, 1, stats);
             if (deferred)
                 draw_list_defer_group(i, g, s, app);
             else
@@ -651,7 +640,7 @@ void d3d1_draw_group(render_group *g, app_record *app) {
         if (!current || !head.first) continue;
         int type = head.first->type;
         if (type != INSTANCE_MATRIX && type != INSTANCE_PRIM) continue;
-        count_instances(record, head.count, stats);
+        stats_count_group(record, nullptr, head.count, stats);
         for (draw_instance *inst = head.first; inst; inst = inst->next) {
             if (type == INSTANCE_MATRIX && deferred) {
                 draw_list_defer_instance(i, g, s, inst, app);

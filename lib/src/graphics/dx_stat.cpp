@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "edge/polygon_model.h"
 #include "graphics/directx.h"
 #include "mem/mem.h"
 
@@ -156,4 +157,12 @@ void stats_print(int x, int y, void *context, stats_print_proc print, frame_stat
              vt * 100.0 / sw_total, ts * 100.0 / sw_total, td * 100.0 / sw_total,
              tc * 100.0 / sw_total);
     emit();
+}
+
+void stats_count_group(const polygon_group *record, const polygon_data *model, int32_t times,
+                       frame_stats *stats) {
+    if (!stats || (!record && !model)) return;
+    stats->groups += times;
+    stats->prims += (record ? record->polygon_count : model->polygon_count) * times;
+    stats->vertices += (record ? record->vertex_count : model->vertex_count) * times;
 }

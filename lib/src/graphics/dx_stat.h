@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+struct polygon_data;
+struct polygon_group;
+
 // Counters are signed 32-bit; cycle totals are signed 64-bit processor cycles.
 struct frame_stats {
     int32_t enabled;          // printing does nothing when 0; kept by a reset
@@ -50,6 +53,10 @@ struct frame_stats {
 using stats_print_proc = void (*)(int x, int y, const char *text, void *context);
 
 frame_stats *stats_create(void);
+// Counts `times` drawings of a vertex group: its record's polygons and vertices, or the
+// whole model's when it has no record; nothing without either.
+void stats_count_group(const polygon_group *record, const polygon_data *model, int32_t times,
+                       frame_stats *stats);
 void stats_free(frame_stats *stats);
 void stats_reset(frame_stats *stats);
 

@@ -276,11 +276,7 @@ void sw_draw_group(render_group *g, app_record *app) {
         if (!deferred) gfx_apply_render_state_masked(s, app);
         group_pass p = {i, g, s, record, g->arrays ? g->arrays[i] : nullptr, sorted, deferred};
         if (!instanced) {
-            if (stats) {
-                stats->groups += 1;
-                stats->prims += record ? record->polygon_count : model->polygon_count;
-                stats->vertices += record ? record->vertex_count : model->vertex_count;
-            }
+            stats_count_group(record, model, 1, stats);
             if (deferred) {
                 defer_group(i, g, s, app);
                 continue;
@@ -295,11 +291,7 @@ void sw_draw_group(render_group *g, app_record *app) {
         }
         // Instances of an earlier frame are never drawn.
         if (!current || !head.first) continue;
-        if (stats && record) {
-            stats->groups += head.count;
-            stats->prims += record->polygon_count * head.count;
-            stats->vertices += record->vertex_count * head.count;
-        }
+        stats_count_group(record, nullptr, head.count, stats);
         switch (head.first->type) {
         case INSTANCE_MATRIX:
             draw_matrix_instances(p, app);
