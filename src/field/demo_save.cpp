@@ -1,6 +1,7 @@
 // The demonstration's start state: the save slot that game start-up reads from the
 // field archive before play begins.
 #include "field/field.h"
+#include "field/field_standin.h"
 
 #include <cstring>
 
@@ -10,8 +11,6 @@
 #include "main/standin_trace.h"
 #include "menu/game_state.h"
 #include "wm/wm.h"
-
-uint32_t save_crc;
 
 static const int FIELD_DATA_SLOT = 1;
 static const int32_t SAVE_SLOT_SIZE = 4 + GAME_STATE_SIZE;

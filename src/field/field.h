@@ -1,15 +1,12 @@
-// The field's interface to the hub and the other modules: the field request and its
-// exit reasons, the event scripts' party and battle switches, the field state that the
-// hub, the game timer and the saved location read and write, the demonstration's start
-// state, and the field module's one-time set-up and callbacks. Until the field is built,
-// field_standin.cpp answers for the module.
+// What the field shares with the hub and the other modules: the field request and its
+// exit reasons, the actors and the saved-location globals, the switches the scripts set
+// for other modules, and the table of the field module's entries. The data live in the
+// game layer (field_shared.cpp); the module above it fills the table at start-up.
 #pragma once
 
 #include <cstdint>
 
-#include "host/host_window.h"
-
-struct app_record;
+#include "graphics/directx.h"
 
 // --- the field request ------------------------------------------------------------------
 
@@ -54,51 +51,164 @@ enum : uint16_t {
     REQUEST_DONE = 2,
 };
 
-// The field's request to the hub and the movie code.
+// The field request: one record for the whole field, through which scripts, gateways
+// and encounters ask other modules for work, and which carries the switches the scripts
+// set for the field's other parts. Not saved with the game. "kept" fields keep their
+// value across map loads; the rest are set by reset_event_state at every fresh start.
+struct field_shake_axis {
+    uint8_t on;
+    uint8_t state;
+    int16_t amplitude;
+    int16_t speed;
+    int16_t work[4];
+};
+
+constexpr int32_t FIELD_TRIANGLE_LOCK_BYTES = 64; // 512 bits
+constexpr int32_t FIELD_LAYER_BYTES = 64;
+
+// The two copies of the controller masks: held, previous, newly pressed, newly released.
+enum : int32_t { PAD_HELD = 0, PAD_PREVIOUS = 1, PAD_PRESSED = 2, PAD_RELEASED = 3 };
+
 struct field_request_record {
-    uint8_t reason; // field_exit_reason
+    uint8_t frame_parity; // kept
+    uint8_t reason;       // field_exit_reason
     uint16_t parameter;
-    int16_t dest_x, dest_y;
-    uint16_t dest_triangle;
-    uint16_t dest_direction;
+    int16_t dest_x, dest_y;                   // kept; 0x7fff = none
+    int16_t scroll_target_x, scroll_target_y; // kept
+    int16_t map_scale;                        // from the event section header
+    uint8_t camera_tween_frames;
+    uint8_t camera_tween_step;
+    uint8_t camera_tween_kind;    // 1 linear, 2 smooth, 3 done
+    int16_t camera_height_offset; // kept
+    int16_t camera_tween_start;
+    int16_t camera_tween_target;
+    uint8_t scroll_mode;
+    uint8_t followed_actor;  // kept
+    uint8_t scroll_state;    // kept
+    uint16_t scroll_frames;  // kept
+    uint16_t dest_triangle;  // kept
+    uint16_t dest_direction; // kept
     uint16_t status;
-    uint16_t battle_flags;
-    uint32_t battle_music_id; // 0 = none
-    uint8_t keep_camera;      // 1: the movie camera is not advanced
-    uint16_t prev_map;
+    uint16_t actor_count; // the event section's model count
+    uint16_t player_actor;
+    uint16_t player_anims[3]; // standing, walking, running
+    uint8_t control_lock;
+    uint8_t movement_freeze;
+    uint8_t menu_lock;
+    uint8_t gateways_off;
+    uint8_t spare_switch;
+    uint8_t scene_hidden;
+    uint8_t movie_camera_off; // kept
+    uint8_t speed_up;
+    uint8_t encounters_off;
+    uint8_t encounter_set;
+    uint8_t battle_flags;
+    uint16_t battle_options;
+    uint32_t battle_music; // 0 = none
+    uint32_t field_music;
+    // The fade state: kind, level, speed, then the current, start and target colours.
+    int16_t fade_kind, fade_level, fade_speed;
+    int16_t fade_colour[3], fade_from_colour[3], fade_to_colour[3];
+    uint16_t prev_map;                            // kept
+    uint32_t pad_field[4];                        // PAD_HELD..PAD_RELEASED, pad_bits layout
+    uint32_t pad_window[4];                       // the copy the message windows consume
+    uint16_t movie_frame;                         // kept
+    field_shake_axis shake[2];                    // horizontal, vertical
+    int16_t plain_scroll_speed[4];                // kept: lower x, y, upper x, y
+    int16_t upper_plain_depth, lower_plain_depth; // kept
+    uint8_t triangle_lock_bits[FIELD_TRIANGLE_LOCK_BYTES];
+    uint8_t layer_bits[FIELD_LAYER_BYTES]; // byte 0 also the minigame number
 };
 extern field_request_record field_request;
+// The pointer through which the field reaches the request; the world map sets it too.
+// Null until the field's scripts or the world map first point it.
+extern field_request_record *field_request_pointer;
 
-// --- event scripts ----------------------------------------------------------------------
-
+// The module that ran last, by its main_state (0 at a fresh start), from which the field
+// decides whether to start its map afresh or resume it.
+extern int16_t prev_module;
+// The field map to load (an index into the map list).
+extern uint16_t current_map_id;
+// Set when the game state was just restored from a save or from the start state; the
+// new-game reset of the scripts reads and clears it.
+extern uint8_t loaded_state_flag;
+// The menu's scripted input, pointed at an event data block by the field's opcode 21.
+extern const uint8_t *menu_script_stream;
 // Set by the scripts when the party changes; the hub reloads the party and clears it.
 extern uint8_t party_changed;
 // Non-zero: the hub's battle entry plays no battle music and makes no battle request.
-extern uint8_t no_battle_setup;
+extern uint8_t battle_music_off;
 // The field's own copy of the party (three character ids, 255 = empty) in the game
-// state.
+// state: script bank 2 bytes 9-11.
 constexpr int32_t GS_FIELD_PARTY = 3241;
 
-// The new-game reset of the saved script state.
-void reset_new_game_state(void);
-// Puts the party members that the field party lacks into its empty slots.
-void merge_party_into_field_party(void);
-
-// --- field maps and actors --------------------------------------------------------------
+// --- field actors -------------------------------------------------------------------------
 
 constexpr int32_t FIELD_ACTOR_COUNT = 16;
 
+// One field actor: a model on the walkmesh with its motion state. Positions are 20.12
+// fixed point (4096 = one walkmesh unit); directions are bytes, 256 to a full turn.
 struct field_actor_state {
-    int32_t x, y; // 20.12 fixed point
+    int16_t view_wait;
+    int16_t subop_step;
+    const uint8_t *subop_params;
+    uint8_t blink_off;
+    int16_t blink_countdown;
+    int32_t x, y, z;
+    int32_t path_start_x, path_start_y, path_start_z;
+    int32_t jump_rise_speed;
+    int16_t path_steps, path_step;
+    uint8_t input_turn_offset;
+    uint8_t move_direction;
+    uint8_t keep_facing;
+    uint8_t facing;
+    uint8_t turn_steps, turn_step;
+    uint8_t turn_state; // 0 none, 1 linear, 2 smooth, 3 finished
+    int16_t turn_start, turn_end;
+    int32_t offset_x;
+    int16_t offset_start_x, offset_end_x;
+    int32_t offset_y;
+    int16_t offset_start_y, offset_end_y;
+    int32_t offset_z;
+    int16_t offset_start_z, offset_end_z;
+    int16_t offset_steps, offset_step;
+    uint8_t offset_mode;
+    uint8_t owner_entity;
+    uint8_t touch_request;
+    uint8_t collision_off;
+    uint8_t talk_request;
+    uint8_t talk_off;
+    uint8_t visible;
+    uint8_t move_mode;
+    uint8_t animation;
+    int16_t animation_speed; // 1/16 frames per frame
+    int16_t frame_position;  // frame x 16
+    int16_t last_frame;
+    int16_t model_number;
+    int16_t stop_distance;
+    int16_t move_status;
+    uint16_t collision_radius;
+    uint16_t talk_radius;
+    uint16_t walk_speed;
     uint16_t triangle;
-    uint8_t direction;
+    uint16_t target_triangle;
+    int32_t target_x, target_y, target_z;
+    // Kept beside the record: the animation-reset mode byte that a script request reads
+    // (1: the next request restarts the animation), and the actor-assignment flags.
+    uint8_t anim_reset_mode;
+    uint8_t in_use;
+    uint8_t state_flags;
 };
 extern field_actor_state field_actors[FIELD_ACTOR_COUNT];
+// The actor whose position the saved location keeps (the player's).
 extern uint16_t field_leader_index;
-// The field map to load (an index into the map list), and the field's second copy.
-extern uint16_t current_map_id;
-extern uint16_t field_map_id_copy;
+
+// --- the field's saved-location globals ---------------------------------------------------
+
+// The world map's entry word of the saved location, and the map id it names.
 extern uint32_t field_module_word;
+extern uint16_t field_map_id_copy;
+// The two encounter random indices (saved in the location record).
 extern uint8_t field_random_index;
 extern uint8_t field_random_offset;
 extern uint16_t field_encounter_counters[3];
@@ -106,27 +216,29 @@ extern uint32_t field_start_word;
 extern uint32_t field_state_words[2];
 extern uint32_t field_flag_word;
 extern int32_t field_entry_frames;
-// The module that ran last, by its main_state (0 at a fresh start), from which the field
-// decides whether to start its map afresh or resume it.
-extern int16_t prev_module;
 
 // --- the demonstration's start state -----------------------------------------------------
 
-// Reads "kv3demo.sav" (a 4-byte check word and the game state) from archive slot 1
-// over the live pair and sets the start map and entry position; 0 when it is missing.
-int load_demo_save(void);
 extern uint32_t save_crc;
 
-// --- the field module -------------------------------------------------------------------
+// --- the module's entries -----------------------------------------------------------------
 
-void set_field_display_mode(int32_t mode, int32_t resolution);
-void field_global_init(app_record *app, const char *folder, const char *folder2);
-void field_global_exit(void);
-void field_reset_counter(void);
-void field_frame(void);
-// The module's callbacks; it has no exit callback.
-void field_module_init(app_record *app);
-void field_module_main(app_record *app);
-void field_module_mouse(uint32_t message, host_wparam wparam, host_lparam lparam, app_record *app);
-void field_module_message(uint32_t message, host_wparam wparam, host_lparam lparam,
-                          app_record *app);
+// What the game layer calls of the field: filled by the field module at start-up, so
+// that the hub never calls above its layer. An entry left null does nothing.
+struct field_module_table {
+    void (*set_display_mode)(int32_t mode, int32_t resolution);
+    void (*global_init)(app_record *app, const char *data_folder, const char *model_folder);
+    void (*global_exit)(void);
+    void (*reset_counter)(void);
+    void (*reset_new_game_state)(void);
+    void (*merge_party_into_field_party)(void);
+    int (*load_demo_save)(void);
+    // The module callbacks: enter, per-frame, mouse, keys (no exit).
+    app_proc enter;
+    app_proc frame;
+    app_message_proc mouse;
+    app_message_proc keys;
+};
+extern field_module_table field_module;
+// Fills the table with the field module's entries (the program's entry calls it).
+void field_register_module(field_module_table *table);

@@ -4,6 +4,7 @@
 // stand-in tour: its first visit opens the menu, the second meets a battle, the third
 // ends play.
 #include "field/field.h"
+#include "field/field_standin.h"
 
 #include <cstring>
 
@@ -16,10 +17,6 @@
 #include "movie/movie.h"
 
 // --- event scripts --------------------------------------------------------------------
-
-field_request_record field_request;
-uint8_t party_changed;
-uint8_t no_battle_setup;
 
 void reset_new_game_state(void) {
     standin_trace("reset_new_game_state");
@@ -49,20 +46,6 @@ void merge_party_into_field_party(void) {
 
 // --- field maps and actors --------------------------------------------------------------
 
-field_actor_state field_actors[FIELD_ACTOR_COUNT];
-uint16_t field_leader_index;
-uint16_t current_map_id;
-uint16_t field_map_id_copy;
-uint32_t field_module_word;
-uint8_t field_random_index;
-uint8_t field_random_offset;
-uint16_t field_encounter_counters[3];
-uint32_t field_start_word;
-uint32_t field_state_words[2];
-uint32_t field_flag_word;
-int32_t field_entry_frames;
-int16_t prev_module;
-
 // --- the field module -------------------------------------------------------------------
 
 // Frames shown since the module's enter, and the visits, which choose the next stop of
@@ -89,7 +72,7 @@ void field_reset_counter(void) {
     field_entry_frames = 0;
 }
 
-void field_frame(void) {
+static void field_frame(void) {
     field_entry_frames++;
     update_field_movie();
 }
@@ -136,4 +119,18 @@ void field_module_message(uint32_t message, host_wparam wparam, host_lparam lpar
     if (!app || message != HOST_MSG_KEYUP || wparam != 'Q') return;
     if (host_get_async_key_state(HOST_VK_CONTROL) & 0x8001)
         host_send_message(app->window, HOST_MSG_CLOSE, host_wparam(app->exit_code), 0);
+}
+
+void field_register_module(field_module_table *table) {
+    table->set_display_mode = set_field_display_mode;
+    table->global_init = field_global_init;
+    table->global_exit = field_global_exit;
+    table->reset_counter = field_reset_counter;
+    table->reset_new_game_state = reset_new_game_state;
+    table->merge_party_into_field_party = merge_party_into_field_party;
+    table->load_demo_save = load_demo_save;
+    table->enter = field_module_init;
+    table->frame = field_module_main;
+    table->mouse = field_module_mouse;
+    table->keys = field_module_message;
 }

@@ -168,7 +168,7 @@ void close_field_movie(void) {
     free_track();
     movie_close();
     prev_module = MAIN_STATE_MENU_OPERATION;
-    field_reset_counter();
+    if (field_module.reset_counter) field_module.reset_counter();
 }
 
 void update_field_movie(void) {
@@ -196,7 +196,7 @@ void update_field_movie(void) {
 }
 
 movie_camera_record *update_movie_camera(void) {
-    if (field_request.keep_camera == 1) return &g_camera;
+    if (field_request.movie_camera_off == 1) return &g_camera;
     if (!g_track || g_track_words - g_consumed < CAMERA_WORDS || movie_is_stopped())
         return &g_camera;
     const uint8_t *p = g_track + 4 * g_consumed;

@@ -69,7 +69,7 @@ void hub_exit(app_record *app) {}
 void set_battle_request(void) {
     SoundAccessSection(244, 0, 0, 0, 0, 0);
     battle_request.scene_id = field_request.parameter;
-    battle_request.flags = uint16_t(field_request.battle_flags | pending_battle_flags);
+    battle_request.flags = uint16_t(field_request.battle_options | pending_battle_flags);
     pending_battle_flags = 0;
     SoundAccessSection(245, 0, 0, 0, 0, 0);
 }
@@ -127,9 +127,9 @@ static void battle_entry(module_record *record, app_record *app) {
     gs_set_battle_count(uint16_t(gs_battle_count() + 1));
     reload_changed_party();
     if (prev_module == MAIN_STATE_FIELD) {
-        if (!no_battle_setup) {
-            if (field_request.battle_music_id != 0)
-                SoundAccessSection(20, int32_t(field_request.battle_music_id), 0, 0, 0, 0);
+        if (!battle_music_off) {
+            if (field_request.battle_music != 0)
+                SoundAccessSection(20, int32_t(field_request.battle_music), 0, 0, 0, 0);
             set_battle_request();
         }
     } else {
@@ -145,8 +145,8 @@ static void run_state(module_record *record, app_record *app) {
         clear_screen_black(app);
         rsd_set_convert_mode(0);
         gfx_set_render_state(RS_TEXTURE_ADDRESS, 1, app);
-        install(field_module_init, nullptr, field_module_main, field_module_mouse,
-                field_module_message, record, app);
+        install(field_module.enter, nullptr, field_module.frame, field_module.mouse,
+                field_module.keys, record, app);
         break;
     case MAIN_STATE_BATTLE:
         clear_screen_black(app);
@@ -164,7 +164,9 @@ static void run_state(module_record *record, app_record *app) {
     case MAIN_STATE_MENU_OPERATION:
         store_saved_location();
         run_menu_operation();
-        if (field_request.reason != REASON_RELOAD_RESUME) merge_party_into_field_party();
+        if (field_request.reason != REASON_RELOAD_RESUME &&
+            field_module.merge_party_into_field_party)
+            field_module.merge_party_into_field_party();
         field_request.status = REQUEST_DONE;
         prev_module = MAIN_STATE_MENU_OPERATION;
         main_state = MAIN_STATE_FIELD;
@@ -194,7 +196,7 @@ static void run_state(module_record *record, app_record *app) {
     case MAIN_STATE_NEW_GAME:
         rsd_set_convert_mode(0);
         menu_defaults_init();
-        reset_new_game_state();
+        if (field_module.reset_new_game_state) field_module.reset_new_game_state();
         set_new_game_location();
         restore_saved_location();
         party_rebuild_slot_tables();

@@ -169,7 +169,8 @@ static int open_archives(void) {
 
 // The last step of start-up, also run when DirectX start-up failed.
 static void start_play(void) {
-    load_demo_save();
+    if (field_module.load_demo_save) field_module.load_demo_save();
+    loaded_state_flag = 1;
     party_rebuild_slot_tables();
     start_game_timer();
     prev_module = MAIN_STATE_NONE;
@@ -218,10 +219,10 @@ int game_init(app_record *app) {
     g_started = STARTED_ARCHIVES;
 
     rsd_set_convert_mode(0);
-    set_field_display_mode(0, 2);
+    if (field_module.set_display_mode) field_module.set_display_mode(0, 2);
     char field_folder[GAME_PATH_SIZE + 8];
     game_path_join(field_folder, sizeof field_folder, get_data_path(), "field/");
-    field_global_init(app, field_folder, field_folder);
+    if (field_module.global_init) field_module.global_init(app, field_folder, field_folder);
     rsd_default_flags = RSD_FLAG_POSE_DRAW;
     movie_startup();
     uint32_t com_result = com_initialize();
@@ -261,7 +262,7 @@ void game_shutdown(app_record *app) {
     }
     if (g_started >= STARTED_INPUT) pad_shutdown();
     if (g_started >= STARTED_MENUS) menu_render_states_free();
-    if (g_started >= STARTED_FIELD) field_global_exit();
+    if (g_started >= STARTED_FIELD && field_module.global_exit) field_module.global_exit();
     if (GAME_MEMORY_TRACKING) {
         mem_print_usage();
         mem_dump();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "field/field.h"
 #include "graphics/directx.h"
 #include "host/host_replay.h"
 #include "host/host_time.h"
@@ -48,6 +49,7 @@ int write_state_out(void) {
 } // namespace
 
 int main() {
+    field_register_module(&field_module);
     host_close_on_signals();
     host_replay_start();
     int code = app_win_main(program_entry, nullptr);

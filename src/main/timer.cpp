@@ -90,7 +90,7 @@ void store_saved_location(void) {
         loc.x = int16_t(leader.x >> 12);
         loc.y = int16_t(leader.y >> 12);
         loc.triangle = leader.triangle;
-        loc.direction = leader.direction;
+        loc.direction = leader.facing;
     }
     loc.random_index = field_random_index;
     loc.random_offset = field_random_offset;
@@ -110,9 +110,11 @@ void restore_saved_location(void) {
     field_request.dest_direction = loc.direction;
     field_random_index = loc.random_index;
     field_random_offset = loc.random_offset;
+    loaded_state_flag = 1;
 }
 
 void set_new_game_location(void) {
+    loaded_state_flag = 0;
     gs_set_disc(1);
     saved_location loc;
     gs_get_location(&loc);

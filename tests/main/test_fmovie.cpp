@@ -121,7 +121,7 @@ TEST_F(FieldMovie, KeepCameraAndAStoppedMovieLeaveTheRecord) {
     EXPECT_EQ(get_movie_camera_frame(), 0);
     start_field_movie();
     update_movie_camera();
-    field_request.keep_camera = 1;
+    field_request.movie_camera_off = 1;
     movie_camera_record *camera = update_movie_camera();
     EXPECT_EQ(get_movie_camera_frame(), 10);
     EXPECT_EQ(camera->word[0], 1000u);

@@ -8,6 +8,7 @@
 
 #include "battle/battle.h"
 #include "field/field.h"
+#include "field/field_standin.h"
 #include "graphics/directx.h"
 #include "main/hub.h"
 #include "main/initpath.h"
@@ -25,6 +26,7 @@ namespace {
 class Hub : public boot_root_test {
   protected:
     void SetUp() override {
+        field_register_module(&field_module);
         boot_root_test::SetUp();
         app = app_record{};
         main_record_set(create_main_record());
@@ -34,7 +36,7 @@ class Hub : public boot_root_test {
         movie_ended = 0;
         prev_module = 0;
         field_request = {};
-        party_changed = no_battle_setup = 0;
+        party_changed = battle_music_off = 0;
         battle_request = {};
         pending_battle_flags = 0;
         wm_battle_word = 0;
@@ -137,7 +139,11 @@ TEST_F(Hub, ASwitchAlreadyPendingIsNotReplaced) {
 TEST_F(Hub, MenuStoresTheLocationAndReloadsAChangedParty) {
     current_map_id = 77;
     field_leader_index = 1;
-    field_actors[1] = {5 << 12, -3 << 12, 9, 64};
+    field_actors[1] = {};
+    field_actors[1].x = 5 << 12;
+    field_actors[1].y = -3 << 12;
+    field_actors[1].triangle = 9;
+    field_actors[1].facing = 64;
     party_changed = 1;
     frame(5);
     saved_location loc;
@@ -282,9 +288,9 @@ TEST_F(Hub, NewGameStartsOnMap116OnDiscOne) {
 
 TEST_F(Hub, BattleEntryFromTheFieldAsksForTheBattle) {
     prev_module = 1;
-    field_request.battle_music_id = 9;
+    field_request.battle_music = 9;
     field_request.parameter = 33;
-    field_request.battle_flags = 2;
+    field_request.battle_options = 2;
     pending_battle_flags = 4;
     frame(23);
     EXPECT_EQ(battle_request.scene_id, 33);
@@ -295,13 +301,13 @@ TEST_F(Hub, BattleEntryFromTheFieldAsksForTheBattle) {
     // Without music only the request; with the no-set-up byte no request at all.
     trace().clear();
     app = app_record{};
-    field_request.battle_music_id = 0;
+    field_request.battle_music = 0;
     field_request.parameter = 34;
     frame(23);
     EXPECT_EQ(battle_request.scene_id, 34);
     trace().clear();
     app = app_record{};
-    no_battle_setup = 1;
+    battle_music_off = 1;
     field_request.parameter = 50;
     frame(23);
     EXPECT_TRUE(trace().empty());

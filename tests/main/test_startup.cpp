@@ -12,6 +12,7 @@
 #include "battle/battle.h"
 #include "battle/init/kernel_tables.h"
 #include "field/field.h"
+#include "field/field_standin.h"
 #include "file/smcdfile.h"
 #include "graphics/directx.h"
 #include "input/pad.h"
@@ -114,6 +115,7 @@ void enter_then_close(app_record *app) {
 class Startup : public boot_root_test {
   protected:
     void SetUp() override {
+        field_register_module(&field_module);
         boot_root_test::SetUp();
         standin_set_trace(startup_trace);
         g_configure = nullptr;

@@ -103,7 +103,11 @@ class Location : public testing::Test {
         main_state = 1;
         current_map_id = 458;
         field_leader_index = 2;
-        field_actors[2] = {-5 * 4096 - 1, 700 * 4096 + 4095, 33, 192};
+        field_actors[2] = {};
+        field_actors[2].x = -5 * 4096 - 1;
+        field_actors[2].y = 700 * 4096 + 4095;
+        field_actors[2].triangle = 33;
+        field_actors[2].facing = 192;
         field_random_index = 90;
         field_random_offset = 26;
         field_request = {};
