@@ -196,6 +196,9 @@ static void run_state(module_record *record, app_record *app) {
     case MAIN_STATE_NEW_GAME:
         rsd_set_convert_mode(0);
         menu_defaults_init();
+        // A new game is no restored state: without this the script reset would only
+        // clear the flag that the start state's load set.
+        loaded_state_flag = 0;
         if (field_module.reset_new_game_state) field_module.reset_new_game_state();
         set_new_game_location();
         restore_saved_location();
