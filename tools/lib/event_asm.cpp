@@ -2,6 +2,8 @@
 #include "event_asm.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -201,15 +203,14 @@ const event_op_desc SOUND_OPS[] = {
 const std::span<const event_op_desc> GROUPS[] = {FLOW_OPS, REQUEST_OPS, VARIABLE_OPS, SOUND_OPS};
 
 const event_op_desc *const *code_index() {
-    static const event_op_desc *index[256];
-    static bool built = false;
-    if (!built) {
+    static const std::array<const event_op_desc *, 256> index = [] {
+        std::array<const event_op_desc *, 256> by_code{};
         for (std::span<const event_op_desc> g : GROUPS)
             for (const event_op_desc &op : g)
-                if (!index[op.code]) index[op.code] = &op;
-        built = true;
-    }
-    return index;
+                if (!by_code[op.code]) by_code[op.code] = &op;
+        return by_code;
+    }();
+    return index.data();
 }
 
 // --- operand values --------------------------------------------------------------------------
@@ -550,8 +551,7 @@ struct parser {
         code_body scripts[EVENT_WRITER_SCRIPTS];
     };
     std::vector<entity> entities;
-    code_body *current = nullptr;
-    int current_script = -1;
+    code_body *current = nullptr; // a script of the last entity, or the fragment
     std::map<long, std::vector<uint8_t>> texts;
     std::map<long, std::vector<uint8_t>> blocks;
     std::set<long> music_blocks;
@@ -664,7 +664,6 @@ struct parser {
             if (body.given) return fail("script " + std::to_string(n) + " is given twice");
             body.given = true;
             current = &body;
-            current_script = int(n);
             return 1;
         }
         if (word == "text") {

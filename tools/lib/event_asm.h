@@ -23,7 +23,8 @@
 // b4/w4 (13/14), b5 (15); the assembler computes the bank bytes from the operands. An array
 // bank operand is a bank name alone (b2). Script bytes are priority:script (1:3) or a plain
 // number; comparison kinds eq ne gt lt ge le and xor or bit nbit (or 0-255). Jump and
-// condition offsets take a label, or a number for the raw offset byte.
+// condition offsets take a label, or a number for the raw offset byte. The disassembler
+// names labels L0, L1, ... in address order within each script.
 //
 // A script's last opcode must end it (return, jump, switch, end of play); raw bytes end a
 // script as they stand. Opcodes outside the descriptor table disassemble as .byte, and so
@@ -79,7 +80,10 @@ struct event_op_desc {
     event_operand_desc operands[EVENT_MAX_OPERANDS];
 };
 
-// One group's descriptors; the table is the concatenation of the groups.
+// One group's descriptors; the table is the concatenation of the groups, and a further
+// group of fixed-length opcodes is one more array in it. (An opcode whose operands hang
+// on a sub-operation byte, or whose length is one of its bytes, needs a key or a length
+// rule that the descriptor does not carry yet.)
 std::span<const event_op_desc> event_op_group(int group);
 int event_op_group_count(void);
 const event_op_desc *event_op_by_code(uint8_t code);
