@@ -315,7 +315,7 @@ TEST(event_asm, sections_of_other_layouts_still_give_their_bytes_back) {
         EXPECT_NE(text.find(shown), std::string::npos) << shown << "\n" << text;
 }
 
-TEST(event_asm, damaged_sections_are_refused_or_shown_without_harm) {
+TEST(event_asm, damaged_input_is_refused_or_shown_without_harm) {
     std::vector<uint8_t> section;
     std::string error, text;
     ASSERT_TRUE(event_assemble(ALL_OPCODES, &section, &error)) << error;
@@ -337,6 +337,18 @@ TEST(event_asm, damaged_sections_are_refused_or_shown_without_harm) {
         if (round % 3 == 0) bad[2] = uint8_t(random() % 49);
         event_disassemble(bad.data(), bad.size(), &text, &error);
     }
+    // Random characters in the text: assembled or refused with a line number.
+    const std::string source = ALL_OPCODES;
+    const char alphabet[] = " ,:#\"\\[]x0123456789-abOP_\n";
+    for (int round = 0; round < 200; round++) {
+        std::string bad = source;
+        for (int k = 0; k < 4; k++)
+            bad[random() % bad.size()] = alphabet[random() % (sizeof alphabet - 1)];
+        if (event_assemble(bad, &section, &error)) continue;
+        EXPECT_TRUE(error.rfind("line ", 0) == 0 || error.find("64 KiB") != std::string::npos)
+            << error;
+    }
+
     uint8_t header[32] = {2, 5, 49};
     EXPECT_FALSE(event_disassemble(header, sizeof header, &text, &error));
     EXPECT_NE(error.find("more than 48"), std::string::npos) << error;
