@@ -9,7 +9,9 @@
 
 #include "anim_writer.h"
 #include "audio_writer.h"
+#include "avi_writer.h"
 #include "fuzz_support.h"
+#include "host/host_replay.h"
 #include "hrc_writer.h"
 #include "midi_writer.h"
 #include "model_list_writer.h"
@@ -194,6 +196,37 @@ bool settings(const std::filesystem::path &out) {
                  "; comment\ndatapath = \\other\\\n"});
 }
 
+// Movies: silent and with sound, each behind the byte that picks the surface.
+bool movies(const std::filesystem::path &out) {
+    std::vector<uint8_t> silent = avi_build(avi_colour_movie(16, 12, 4, 15, 0));
+    std::vector<uint8_t> sound = avi_build(avi_colour_movie(20, 10, 3, 10, 1));
+    return seed(out, "fuzz_movie", "silent", 0, {bytes_text(silent)}) &&
+           seed(out, "fuzz_movie", "silent_555", 5, {bytes_text(silent)}) &&
+           seed(out, "fuzz_movie", "sound", 8 | 2, {bytes_text(sound)});
+}
+
+// Replay files: keys and buttons in the recorder's own lines, a comment, blank and bad
+// lines, and events out of frame order.
+bool replays(const std::filesystem::path &out) {
+    const host_replay_event events[] = {
+        {3, HOST_REPLAY_KEY, 0x1C, 1},   {5, HOST_REPLAY_KEY, 0x1C, 0},
+        {2, HOST_REPLAY_BUTTON, 0, 1},   {9, HOST_REPLAY_BUTTON, 0, 0},
+        {12, HOST_REPLAY_KEY, 0x2A, 1},  {12, HOST_REPLAY_KEY, 0xC8, 1},
+        {14, HOST_REPLAY_KEY, 0xC8, 0},  {15, HOST_REPLAY_KEY, 0x2A, 0},
+        {20, HOST_REPLAY_BUTTON, 14, 1}, {21, HOST_REPLAY_BUTTON, 14, 0},
+    };
+    std::string text = "# frame, key (scan code) or button (controller), down or up\n";
+    for (const host_replay_event &e : events) {
+        char line[96];
+        if (host_replay_format_line(&e, line, sizeof line) > 0) text += std::string(line) + "\n";
+    }
+    std::string keys_only = "1 key 0x01 down\n\n  2 KEY 1 Up # escape\n";
+    std::string bad = "0 key 0x1C down\n5 key 0x7F down\n7 button z up\n8 key 0x1C\n";
+    return fuzz_put(out / "fuzz_replay" / "events", text) &&
+           fuzz_put(out / "fuzz_replay" / "keys", keys_only) &&
+           fuzz_put(out / "fuzz_replay" / "bad", bad + text);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -202,5 +235,8 @@ int main(int argc, char **argv) {
         return 2;
     }
     std::filesystem::path out = argv[1];
-    return sprites(out) && model_texts(out) && midi(out) && sound(out) && settings(out) ? 0 : 1;
+    return sprites(out) && model_texts(out) && midi(out) && sound(out) && settings(out) &&
+                   movies(out) && replays(out)
+               ? 0
+               : 1;
 }

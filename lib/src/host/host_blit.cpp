@@ -82,7 +82,7 @@ uint32_t host_surface_blt(host_surface *dest, const host_rect *dest_rect, host_s
                     put_pixel(d, x, y, fx->fill_color);
             d->cpu_dirty = 1;
         }
-        if ((d->caps & HOST_DDSCAPS_PRIMARYSURFACE) && d->gl_target) hgl_present(d);
+        if (d->caps & HOST_DDSCAPS_PRIMARYSURFACE) host_present(d);
         return HOST_DD_OK;
     }
 
@@ -108,7 +108,7 @@ uint32_t host_surface_blt(host_surface *dest, const host_rect *dest_rect, host_s
     if (d->gl_target) {
         if (!hgl_on_thread() || !hgl_blit(d, &clipped, s, &sc, key, &s->src_key))
             return HOST_DDERR_GENERIC;
-        if (d->caps & HOST_DDSCAPS_PRIMARYSURFACE) hgl_present(d);
+        if (d->caps & HOST_DDSCAPS_PRIMARYSURFACE) host_present(d);
         return HOST_DD_OK;
     }
     if (!host_format_equal(&d->format, &s->format)) return HOST_DDERR_INVALIDPIXELFORMAT;
@@ -129,5 +129,6 @@ uint32_t host_surface_blt(host_surface *dest, const host_rect *dest_rect, host_s
         }
     }
     d->cpu_dirty = 1;
+    if (d->caps & HOST_DDSCAPS_PRIMARYSURFACE) host_present(d);
     return HOST_DD_OK;
 }

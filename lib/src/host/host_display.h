@@ -1,5 +1,7 @@
 // Host display: our stand-ins for the DirectDraw and Direct3D objects the engine uses,
-// drawn with OpenGL 3.3 core in the SDL window. Objects are reference counted and
+// drawn with OpenGL 3.3 core in the SDL window. A display whose primary surface is no
+// 3-D device is drawn in memory and shown through SDL alone, with no OpenGL context
+// (the software rasteriser's display). Objects are reference counted and
 // released with host_release; calls return 0 on success or a DirectX-numbered error.
 // Surfaces always have memory for locks; drawing surfaces keep it coherent with what
 // OpenGL drew. All OpenGL work runs on the thread that created the primary surface;

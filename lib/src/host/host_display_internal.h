@@ -70,6 +70,7 @@ struct host_surface {
     host_surface *chain_next; // next back buffer of a flip chain
     host_surface *chain_root; // the front surface, for surfaces of its chain
     host_surface *zbuffer;    // attached depth surface
+    host_window window;       // a primary surface: the window it shows in
     uint32_t zbits;
     uint32_t handle;     // texture handle, 0 before the first request
     int32_t video_bytes; // counted against the video memory figure
@@ -178,6 +179,15 @@ host_surface *host_texture_by_handle(uint32_t handle);
 host_d3d_material *host_material_by_handle(uint32_t handle);
 // The format's channel masks and bytes per pixel, for the OpenGL decode.
 int host_format_bytes(const host_ddpixelformat *format);
+
+// Presenting a primary surface: through OpenGL when it draws the surface (on the
+// context's thread only), else from memory through SDL; 1 when the frame was shown.
+// Both offer the frame to the snapshot first.
+int host_present(host_surface *front);
+// HARROWMERE_SNAPSHOT: counts the presents; 1 when this one is the frame to write (and
+// the surface has 16-bit pixels). The writer reads the surface's memory.
+int host_snapshot_due(const host_surface *front);
+void host_snapshot_write(const host_surface *front);
 
 // The OpenGL layer. Everything but hgl_on_thread and the release calls must run on the
 // context's thread; the callers check hgl_on_thread first.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/host_display_internal.h"
+#include "host/host_internal.h"
 
 namespace {
 
@@ -668,10 +669,14 @@ int hgl_create_context(SDL_Window *window) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GLContext context = SDL_GL_CreateContext(window);
+    // A window made without OpenGL has none to give; the reason is why it was made so.
+    const char *unavailable = nullptr;
+    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) unavailable = host_gl_unavailable();
+    SDL_GLContext context = unavailable ? nullptr : SDL_GL_CreateContext(window);
     if (!context) {
-        char line[256];
-        snprintf(line, sizeof line, "host display: no OpenGL 3.3 context: %s\n", SDL_GetError());
+        char line[512];
+        snprintf(line, sizeof line, "host display: no OpenGL 3.3 context: %s\n",
+                 unavailable ? unavailable : SDL_GetError());
         report(line);
         return 0;
     }
@@ -806,40 +811,10 @@ void hgl_chain_reattach(host_surface *root) {
         if (s->gl_color || s->gl_fbo) ensure_target(s);
 }
 
-// HARROWMERE_SNAPSHOT names a file that receives one presented frame as a binary PPM:
-// frame HARROWMERE_SNAPSHOT_FRAME (default 30), so headless runs can be looked at.
-static void snapshot_if_asked(host_surface *front) {
-    static long presents = 0;
-    static const char *path = std::getenv("HARROWMERE_SNAPSHOT");
-    if (!path || !*path) return;
-    static long wanted = [] {
-        const char *n = std::getenv("HARROWMERE_SNAPSHOT_FRAME");
-        long v = n ? std::strtol(n, nullptr, 10) : 30;
-        return v > 0 ? v : 30;
-    }();
-    if (++presents != wanted || front->format.rgb_bit_count != 16) return;
-    if (!hgl_target_read(front)) return;
-    FILE *f = std::fopen(path, "wb");
-    if (!f) return;
-    std::fprintf(f, "P6\n%d %d\n255\n", front->width, front->height);
-    std::vector<uint8_t> row(size_t(front->width) * 3);
-    for (int y = 0; y < front->height; y++) {
-        const uint8_t *src = front->memory + size_t(y) * size_t(front->pitch);
-        for (int x = 0; x < front->width; x++) {
-            unsigned p = unsigned(src[2 * x]) | unsigned(src[2 * x + 1]) << 8;
-            row[size_t(x) * 3] = uint8_t((p >> 11 & 31) * 255 / 31);
-            row[size_t(x) * 3 + 1] = uint8_t((p >> 5 & 63) * 255 / 63);
-            row[size_t(x) * 3 + 2] = uint8_t((p & 31) * 255 / 31);
-        }
-        std::fwrite(row.data(), 1, row.size(), f);
-    }
-    std::fclose(f);
-}
-
 int hgl_present(host_surface *front) {
     host_display_state &d = host_display();
     if (!hgl_target_prepare(front)) return 0;
-    snapshot_if_asked(front);
+    if (host_snapshot_due(front) && hgl_target_read(front)) host_snapshot_write(front);
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(d.window, &dw, &dh);
     if (dw < 1 || dh < 1) {

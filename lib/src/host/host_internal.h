@@ -7,6 +7,9 @@
 void host_input_event(const SDL_Event *event);
 // SDL video is started once for every user (window, display, input).
 int host_sdl_video_init(void);
+// Null while windows can have OpenGL, else why they cannot (the GL library or an
+// OpenGL window could not be had); windows are then made without it.
+const char *host_gl_unavailable(void);
 
 // The window's event intake: the event becomes input-device state and messages, as
 // an SDL event taken by the pump does.

@@ -104,7 +104,10 @@ static uint32_t create_primary(host_ddraw *dd, const host_surface_desc *desc, ho
         backs = desc->back_buffer_count;
         if (backs < 1 || backs > 2) return HOST_DDERR_INVALIDPARAMS;
     }
-    if (!ensure_context(dd)) return HOST_DDERR_GENERIC;
+    // Only a 3-D device draws with OpenGL; a primary surface without one is drawn in
+    // memory and shown from there, so it needs no OpenGL at all.
+    int gl = (desc->caps.caps & HOST_DDSCAPS_3DDEVICE) != 0;
+    if (gl && !ensure_context(dd)) return HOST_DDERR_GENERIC;
     host_ddpixelformat format = host_format_display(bpp);
     uint32_t mem = desc->caps.caps & (HOST_DDSCAPS_SYSTEMMEMORY | HOST_DDSCAPS_VIDEOMEMORY);
     if (!mem) mem = HOST_DDSCAPS_VIDEOMEMORY;
@@ -113,7 +116,8 @@ static uint32_t create_primary(host_ddraw *dd, const host_surface_desc *desc, ho
     if (backs) front_caps |= HOST_DDSCAPS_FRONTBUFFER | HOST_DDSCAPS_FLIP | HOST_DDSCAPS_COMPLEX;
     host_surface *front = surface_new(dd, front_caps, width, height, &format);
     if (!front) return HOST_DDERR_OUTOFMEMORY;
-    front->gl_target = 1;
+    front->gl_target = gl;
+    front->window = dd->window;
     host_surface *last = front;
     for (uint32_t i = 0; i < backs; i++) {
         uint32_t caps = (front_caps & ~(HOST_DDSCAPS_PRIMARYSURFACE | HOST_DDSCAPS_VISIBLE |
@@ -128,7 +132,7 @@ static uint32_t create_primary(host_ddraw *dd, const host_surface_desc *desc, ho
             }
             return HOST_DDERR_OUTOFMEMORY;
         }
-        back->gl_target = 1;
+        back->gl_target = gl;
         back->chain_root = front;
         last->chain_next = back;
         last = back;
@@ -266,7 +270,8 @@ uint32_t host_surface_unlock(host_surface *surface, void *pixels) {
     // Whatever the caller wrote reaches OpenGL before the surface is next drawn or shown.
     s->cpu_dirty = 1;
     s->gpu_newer = 0;
-    if (s->gl_target && (s->caps & HOST_DDSCAPS_PRIMARYSURFACE) && hgl_on_thread()) hgl_present(s);
+    if ((s->caps & HOST_DDSCAPS_PRIMARYSURFACE) && (!s->gl_target || hgl_on_thread()))
+        host_present(s);
     return HOST_DD_OK;
 }
 
@@ -293,13 +298,13 @@ uint32_t host_surface_flip(host_surface *surface, host_surface *target, uint32_t
     host_surface *s = host_surface_of(surface);
     if (!s || s->chain_root || !s->chain_next) return HOST_DDERR_NOTFLIPPABLE;
     if (s->locked) return HOST_DDERR_SURFACEBUSY;
-    if (!hgl_on_thread()) return HOST_DDERR_GENERIC;
+    if (s->gl_target && !hgl_on_thread()) return HOST_DDERR_GENERIC;
     for (host_surface *b = s->chain_next; b; b = b->chain_next)
         if (b->locked) return HOST_DDERR_SURFACEBUSY;
     for (host_surface *b = s->chain_next; b; b = b->chain_next)
         swap_pixels(s, b);
-    hgl_chain_reattach(s);
-    return hgl_present(s) ? HOST_DD_OK : HOST_DDERR_GENERIC;
+    if (s->gl_target) hgl_chain_reattach(s);
+    return host_present(s) ? HOST_DD_OK : HOST_DDERR_GENERIC;
 }
 
 uint32_t host_surface_get_attached(host_surface *surface, const host_ddscaps *caps,

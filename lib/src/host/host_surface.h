@@ -30,6 +30,11 @@ uint32_t host_surface_query_device(host_surface *surface, const host_guid *guid,
 // A surface's Direct3D texture interfaces are the surface itself (a new reference).
 uint32_t host_surface_query_texture(host_surface *surface, host_surface **out);
 
+// The snapshot of a presented frame that HARROWMERE_SNAPSHOT and
+// HARROWMERE_SNAPSHOT_FRAME ask for, set directly: the presents are counted afresh from
+// here; a null or empty path takes none.
+void host_snapshot_set(const char *path, long frame);
+
 // Direct3D textures (texture surfaces).
 uint32_t host_texture_load(host_surface *dest, host_surface *src);
 uint32_t host_texture_get_handle(host_surface *texture, host_d3d_device *device, uint32_t *handle);

@@ -108,6 +108,7 @@ int g_limit_posted;
 
 std::mutex g_video_lock;
 int g_video_up;
+char g_gl_failure[256];
 
 window_class *find_class(const char *name) {
     for (window_class &c : g_classes)
@@ -577,15 +578,27 @@ int host_sdl_video_init(void) {
         host_set_exit_failure(line, 1);
         return 0;
     }
-    // The GL library stays loaded for the whole run: loading and unloading it with each
-    // window leaks inside the GL driver, and the display stand-ins need it anyway.
-    if (SDL_GL_LoadLibrary(nullptr) != 0) {
-        char line[256];
-        snprintf(line, sizeof line, "Could not load the OpenGL library: %s\n", SDL_GetError());
-        host_debugger_output(line);
-    }
     g_video_up = 1;
     return 1;
+}
+
+// The GL library is loaded with the first window and stays loaded for the whole run:
+// loading and unloading it with each window leaks inside the GL driver. Without it the
+// windows are made without OpenGL, which only the 3-D device needs; why it failed is
+// kept for the display to report when it asks for a context.
+static int gl_library_loaded(void) {
+    static int loaded = -1;
+    std::lock_guard<std::mutex> lock(g_video_lock);
+    if (loaded < 0) {
+        loaded = SDL_GL_LoadLibrary(nullptr) == 0;
+        if (!loaded) snprintf(g_gl_failure, sizeof g_gl_failure, "%s", SDL_GetError());
+    }
+    return loaded;
+}
+
+const char *host_gl_unavailable(void) {
+    std::lock_guard<std::mutex> lock(g_video_lock);
+    return g_gl_failure[0] ? g_gl_failure : nullptr;
 }
 
 // --- classes and windows -----------------------------------------------------------
@@ -636,13 +649,22 @@ host_window host_create_window(uint32_t ex_style, const char *class_name, const 
     }
     if (client_w < 1) client_w = 1;
     if (client_h < 1) client_h = 1;
-    uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    uint32_t flags = SDL_WINDOW_HIDDEN;
     if ((style & STYLE_POPUP) && (style & STYLE_CAPTION) != STYLE_CAPTION)
         flags |= SDL_WINDOW_BORDERLESS;
     if (style & STYLE_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
     int pos_x = x == POS_DEFAULT ? int(SDL_WINDOWPOS_UNDEFINED) : x;
     int pos_y = y == POS_DEFAULT ? int(SDL_WINDOWPOS_UNDEFINED) : y;
-    SDL_Window *sdl = SDL_CreateWindow(title ? title : "", pos_x, pos_y, client_w, client_h, flags);
+    SDL_Window *sdl = nullptr;
+    if (gl_library_loaded()) {
+        sdl = SDL_CreateWindow(title ? title : "", pos_x, pos_y, client_w, client_h,
+                               flags | SDL_WINDOW_OPENGL);
+        if (!sdl) {
+            std::lock_guard<std::mutex> lock(g_video_lock);
+            snprintf(g_gl_failure, sizeof g_gl_failure, "%s", SDL_GetError());
+        }
+    }
+    if (!sdl) sdl = SDL_CreateWindow(title ? title : "", pos_x, pos_y, client_w, client_h, flags);
     if (!sdl) {
         char line[256];
         snprintf(line, sizeof line, "Could not create the window: %s\n", SDL_GetError());

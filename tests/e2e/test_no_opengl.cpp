@@ -1,0 +1,104 @@
+// The real program on a machine without a working OpenGL: the offscreen video driver is
+// given no EGL library, so no OpenGL window or context can be made. The software
+// rasteriser still plays and shows the field as the OpenGL-presented Direct3D frame
+// does; the Direct3D back end fails its start-up with a line that says why.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e/sample_run.h"
+
+namespace {
+
+using NoOpenGL = SampleRun;
+
+const char NO_OPENGL[] = "SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so.1"
+                         " __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl_vendor.json";
+// The field's pose follows the clock: the fixed one shows both runs the same pose.
+const char FIELD_FRAME[] = " HARROWMERE_FIXED_CLOCK=17 HARROWMERE_SNAPSHOT_FRAME=30";
+
+struct snapshot {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t at(int x, int y) const {
+        const uint8_t *p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+};
+
+snapshot read_snapshot(const std::string &path) {
+    snapshot s;
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int max = 0;
+    in >> magic >> s.width >> s.height >> max;
+    in.get();
+    if (magic != "P6" || s.width <= 0 || s.height <= 0) return {};
+    s.rgb.resize(size_t(s.width) * size_t(s.height) * 3);
+    in.read(reinterpret_cast<char *>(s.rgb.data()), std::streamsize(s.rgb.size()));
+    if (!in) return {};
+    return s;
+}
+
+// The largest difference of two colours in steps of 565.
+int steps(uint32_t a, uint32_t b) {
+    auto q = [](uint32_t c, int shift, int max) {
+        return int(std::lround(double(c >> shift & 255) * max / 255.0));
+    };
+    int d = 0;
+    for (auto [shift, max] : {std::pair{16, 31}, std::pair{8, 63}, std::pair{0, 31}})
+        d = std::max(d, std::abs(q(a, shift, max) - q(b, shift, max)));
+    return d;
+}
+
+// Without OpenGL the Direct3D back end has no device: start-up fails with the reason,
+// so the environment really takes OpenGL away.
+TEST_F(NoOpenGL, TheDirect3DBackEndFailsItsStartUpAndSaysWhy) {
+    game_run r = run(40, NO_OPENGL);
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_NE(r.output.find("no OpenGL 3.3 context"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Failed to initialize DirectDraw and Direct3D\n"), std::string::npos)
+        << r.output;
+}
+
+// The software rasteriser's frame, shown without OpenGL, matches the Direct3D frame that
+// OpenGL drew and presented within 2 steps of 565 per channel on all but 3% of the
+// pixels (the rasteriser takes whole-pixel vertices where OpenGL samples pixel centres).
+TEST_F(NoOpenGL, TheSoftwareRasteriserPlaysAndShowsTheSameField) {
+    std::string hw = root + "/hw.ppm", sw = root + "/sw.ppm";
+    game_run a = run(40, "HARROWMERE_SNAPSHOT=" + hw + FIELD_FRAME);
+    ASSERT_EQ(a.exit_code, 0) << a.output;
+    {
+        std::ofstream pointer(root + "/APP.CFG");
+        pointer << "sw.cfg\n";
+        std::ofstream options(root + "/sw.cfg");
+        options << "640 480 np hw nosys full nocaps alpha d3d2 sw\n";
+    }
+    game_run b = run(40, std::string(NO_OPENGL) + " HARROWMERE_SNAPSHOT=" + sw + FIELD_FRAME);
+    ASSERT_EQ(b.exit_code, 0) << b.output;
+    EXPECT_EQ(b.output, "") << "a run without OpenGL has nothing to report";
+    snapshot d3d = read_snapshot(hw), soft = read_snapshot(sw);
+    ASSERT_EQ(soft.width, 640);
+    ASSERT_EQ(soft.height, 480);
+    ASSERT_EQ(d3d.width, 640);
+    EXPECT_EQ(soft.at(18, 402), 0x203062u);
+    EXPECT_EQ(soft.at(320, 430), 0x101831u);
+    int differ = 0, figure = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) {
+            if (steps(d3d.at(x, y), soft.at(x, y)) > 2) differ++;
+            if (y >= 160 && y < 360 && x >= 220 && x < 420 && soft.at(x, y) != 0) figure++;
+        }
+    EXPECT_GT(figure, 500);
+    EXPECT_LE(differ, 640 * 480 * 3 / 100);
+
+    // Unbounded, the run ends by itself through the closing movie, shown the same way.
+    game_run whole = run(0, NO_OPENGL);
+    EXPECT_EQ(whole.exit_code, 0) << whole.output;
+}
+
+} // namespace
