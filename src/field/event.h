@@ -89,6 +89,21 @@ struct event_globals {
 };
 extern event_globals event_vars;
 
+// The map's trigger lines: the flags the field's line checks set, which the frame turns
+// into requests of the owner's scripts 1-6.
+constexpr int32_t TRIGGER_LINE_COUNT = 32;
+struct trigger_line {
+    uint8_t owner;
+    uint8_t inside; // asks for script 4 every frame while set
+    uint8_t crossed;
+    uint8_t touched;
+    uint8_t action;
+    uint8_t entered;
+    uint8_t left;
+};
+extern trigger_line trigger_lines[TRIGGER_LINE_COUNT];
+extern int32_t trigger_line_count;
+
 // The temporary variable bank (not saved; cleared at every map start).
 constexpr int32_t SCRIPT_TEMP_BANK_SIZE = 256;
 extern uint8_t script_temp_bank[SCRIPT_TEMP_BANK_SIZE];
@@ -125,6 +140,9 @@ int request_entity_script(int32_t entity, int32_t priority, int32_t script);
 void hide_nonparty_actors(void);
 // Clears the event section pointer, so the next field entry starts its map afresh.
 void event_clear_section(void);
+// Checks an event section and, when sound, takes a copy of it as the loaded one: 1, or 0
+// leaving the loaded section as it was. The copy outlives the field file it came from.
+int event_take_section(const uint8_t *data, uint32_t size);
 
 // --- operands (positions counted from the opcode byte) -------------------------------------
 
@@ -153,6 +171,14 @@ int event_op_stop(void);
 // Fills the table: every slot the stop handler, then each group's handlers.
 void event_opcode_table_init(void);
 void event_install_flow_ops(event_handler *table);
+// The shared parts of the flow opcodes. call_entity_script's mode: 1 start and go on,
+// 2 go on once the script is started or queued, 3 go on once it has ended.
+int call_entity_script(int32_t mode, int32_t target, int32_t priority, int32_t script);
+int return_from_script(void);
+// The comparison of opcodes 14/15 (bytes, kind at position 4); 1 when it holds.
+int event_compare(void);
+// The end of opcodes 30-32: steps over on a hit, else takes the jump.
+int event_test_keys(uint32_t buttons);
 void event_install_variable_ops(event_handler *table);
 void event_install_request_ops(event_handler *table);
 void event_install_sound_ops(event_handler *table);
@@ -162,6 +188,9 @@ void event_install_sound_ops(event_handler *table);
 // Message windows: reset and point at the section's text part; close all four at once.
 void msgwin_reset(const uint8_t *text_part);
 void msgwin_close_all(void);
+// What the hooks were last given: the text part, and how many times all were closed.
+const uint8_t *msgwin_text_part(void);
+int32_t msgwin_close_count(void);
 // Starts an animation on an actor's field model; the animation's frame count, or 0 when
 // the actor has no field model.
 int32_t set_model_animation(int32_t actor, int32_t animation);

@@ -18,21 +18,6 @@
 
 // --- event scripts --------------------------------------------------------------------
 
-void reset_new_game_state(void) {
-    standin_trace("reset_new_game_state");
-    for (int32_t i = 0; i < SCRIPT_BANK_COUNT * SCRIPT_BANK_SIZE; i++)
-        gs_set_u8(GS_SCRIPT_BANKS + i, 0);
-    set_party_slot_id(0, 0);
-    set_party_slot_id(1, 255);
-    set_party_slot_id(2, 255);
-    gs_set_u8(GS_FIELD_PARTY, 0);
-    gs_set_u8(GS_FIELD_PARTY + 1, 255);
-    gs_set_u8(GS_FIELD_PARTY + 2, 255);
-    field_request.dest_x = field_request.dest_y = 0;
-    field_request.dest_triangle = 0;
-    field_request.dest_direction = 0;
-}
-
 void merge_party_into_field_party(void) {
     standin_trace("merge_party_into_field_party");
     uint8_t *field_party = game_state + GS_FIELD_PARTY;
