@@ -1,0 +1,88 @@
+// hmdata event: assembling a text to a section file and disassembling it back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "support/process.h"
+#include "tool_file.h"
+
+namespace {
+
+class hmdata_event : public testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/hm_event_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        tool = std::string(HM_BUILD_DIR) + "/tools/hmdata";
+        if (!std::filesystem::exists(tool)) GTEST_SKIP() << "hmdata not built";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    int run(const std::string &arguments, std::string *output = nullptr) {
+        return run_command("cd '" + dir + "' && '" + tool + "' event " + arguments, output);
+    }
+    void put(const std::string &name, const std::string &text) {
+        ASSERT_TRUE(tool_write_file((dir + "/" + name).c_str(),
+                                    reinterpret_cast<const uint8_t *>(text.data()), text.size()));
+    }
+    std::string get(const std::string &name) {
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(tool_read_file((dir + "/" + name).c_str(), &bytes)) << name;
+        return std::string(bytes.begin(), bytes.end());
+    }
+    std::string dir, tool;
+};
+
+const char *const SOURCE = R"(models 1
+scale 512
+
+entity dir
+script 0
+    OP_SET_BYTE b1[5], 3
+L0:
+    OP_YIELD
+    OP_JUMP_BACK L0
+
+text 0 "hi"
+
+block 0 music 3
+)";
+
+TEST_F(hmdata_event, assembles_and_disassembles) {
+    put("map.txt", SOURCE);
+    std::string output;
+    ASSERT_EQ(run("asm map.txt map.bin", &output), 0) << output;
+    ASSERT_EQ(run("disasm map.bin", &output), 0);
+    EXPECT_EQ(output, SOURCE);
+    ASSERT_EQ(run("disasm map.bin again.txt", &output), 0) << output;
+    EXPECT_EQ(get("again.txt"), SOURCE);
+}
+
+TEST_F(hmdata_event, reports_errors_and_other_layouts) {
+    put("bad.txt", "entity a\nscript 0\n    OP_YIELD\n");
+    std::string output;
+    EXPECT_EQ(run("asm bad.txt bad.bin", &output), 1);
+    EXPECT_NE(output.find("bad.txt: line 3: script 0 of entity a does not end"), std::string::npos)
+        << output;
+
+    // A section whose unread header bytes are set disassembles with a note.
+    put("map.txt", SOURCE);
+    ASSERT_EQ(run("asm map.txt map.bin", &output), 0) << output;
+    std::string bytes = get("map.bin");
+    bytes[20] = 1;
+    put("odd.bin", bytes);
+    ASSERT_EQ(run("disasm odd.bin odd.txt", &output), 0);
+    EXPECT_NE(output.find("note: odd.bin is not laid out as the assembler lays it out"),
+              std::string::npos)
+        << output;
+
+    put("short.bin", std::string(10, '\0'));
+    EXPECT_EQ(run("disasm short.bin", &output), 1);
+    EXPECT_NE(output.find("less than its header"), std::string::npos) << output;
+    EXPECT_EQ(run("disasm missing.bin", &output), 1);
+    EXPECT_EQ(run("frob a b", &output), 2);
+}
+
+} // namespace
