@@ -489,12 +489,8 @@ void field_frame_pacing(app_record *app) {
     } else {
         limit = field_frame_period - field_frame_excess;
     }
-    uint64_t start = clock_value(field_frame_start);
-    while (elapsed < limit) {
-        g_clock->wait_until(start + uint64_t(limit + 0.999999));
-        clock_read(&field_frame_end);
-        elapsed = double(clock_value(field_frame_end) - start);
-    }
+    if (elapsed < limit)
+        g_clock->wait_until(clock_value(field_frame_start) + uint64_t(limit + 0.999999));
     field_late_flag = 0;
     field_frame_excess = 0.0;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "lgp_writer.h"
+
 // The sample party: character records, equipment and equipped orbs are shared by the
 // kernel's section 3 and the start state.
 std::vector<uint8_t> sample_character_records(void);
@@ -14,6 +16,8 @@ int sample_kernel_bin(std::vector<uint8_t> *out, std::string *error);
 int sample_window_bin(std::vector<uint8_t> *out, std::string *error);
 // One bare save slot: the 4-byte check word and the 4336-byte game state.
 std::vector<uint8_t> sample_demo_save(void);
+// The field archive's map list and maps.
+int sample_field_members(std::vector<lgp_writer_file> *members, std::string *error);
 // Writes the tree under `root` (a host folder): kv3/data/..., harrowmere.reg.
 int sample_write_tree(const std::string &root, std::string *error);
 // The showcase models under data/field/showcase; data is the host folder of \kv3\data.

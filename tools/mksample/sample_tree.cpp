@@ -82,6 +82,8 @@ int sample_write_tree(const std::string &root, std::string *error) {
     if (!sample_kernel_bin(&kernel, error) || !sample_window_bin(&window, error)) return 0;
     std::vector<uint8_t> save = sample_demo_save();
     const char *readme = "Sample archive. Its contents come with the module that reads it.\n";
+    std::vector<lgp_writer_file> field = {{"kv3demo.sav", save}, text_file("readme.txt", readme)};
+    if (!sample_field_members(&field, error)) return 0;
     return write_archive(data + "/moviecam/moviecam.lgp",
                          {camera_track("fmc00.cam", 300), camera_track("fmc01.cam", 95),
                           camera_track("fm1_00.cam", 200)},
@@ -90,8 +92,7 @@ int sample_write_tree(const std::string &root, std::string *error) {
            write_archive(data + "/battle/mdemo.lgp", {text_file("readme.txt", readme)}, error) &&
            write_archive(data + "/menu/menu_us.lgp", {text_file("readme.txt", readme)}, error) &&
            write_archive(data + "/field/fchar.lgp", {text_file("readme.txt", readme)}, error) &&
-           write_archive(data + "/field/fdemo.lgp",
-                         {{"kv3demo.sav", save}, text_file("readme.txt", readme)}, error) &&
+           write_archive(data + "/field/fdemo.lgp", field, error) &&
            write_file(data + "/kernel/kernel.bin", kernel, error) &&
            write_file(data + "/kernel/window.bin", window, error) && write_sounds(data, error) &&
            sample_write_models(data, error) && avi_write_sample_movies(data + "/movies", error) &&

@@ -206,12 +206,8 @@ void host_sleep_ms(uint32_t ms) {
 }
 
 void host_wait_cycles_until(uint64_t count) {
-    if (clock_is_fixed()) {
-        fixed_clock &c = fixed();
-        std::lock_guard<std::mutex> hold(c.lock);
-        if (c.now_ns < count) c.now_ns = count;
-        return;
-    }
+    // The fixed clock moves with the frames alone: waiting would not bring the count.
+    if (clock_is_fixed()) return;
     // The scheduler may wake a sleeper late by a fraction of a millisecond: the last
     // millisecond is spun.
     const uint64_t spin_ns = NS_PER_MS;

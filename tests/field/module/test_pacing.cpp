@@ -96,7 +96,8 @@ TEST_F(Pacing, APlayingMovieIsNeverWaitedForNorLate) {
     movie_sync_word = 0;
 }
 
-// The host's wait ends at its count; on the fixed clock it moves the clock there.
+// The host's wait ends at its count; the fixed clock, which only frames move, is left
+// where it stands.
 TEST(HostWait, EndsAtItsCount) {
     uint64_t target = host_cycle_counter() + 3 * 1000000ull;
     host_wait_cycles_until(target);
@@ -104,8 +105,7 @@ TEST(HostWait, EndsAtItsCount) {
 
     host_time_set_fixed_step(17);
     host_wait_cycles_until(5 * 1000000ull);
-    EXPECT_GE(host_cycle_counter(), 5 * 1000000ull);
-    EXPECT_LT(host_cycle_counter(), 6 * 1000000ull);
+    EXPECT_LT(host_cycle_counter(), 1000000ull);
     host_time_set_fixed_step(0);
 }
 
