@@ -1,6 +1,7 @@
 // The field's fades: one state machine in the field request, stepped once a frame. The
-// level-driven fade-in of a map entry, the two leave fades (a map jump's and the menu's)
-// and the idle step are run here; their screen quads come with the frame drawing.
+// level-driven fade in and out, the two leave fades (a map jump's and the menu's), the
+// colour transitions and the idle step are run here; the screen quads and the fades of
+// kinds 5-10 come with the frame drawing.
 #include "field/field_parts.h"
 
 #include "battle/battle.h"
@@ -49,6 +50,37 @@ void fade_towards(int32_t r, int32_t g, int32_t b) {
 
 void fade_to_black(void) {
     fade_screen_colour[0] = fade_screen_colour[1] = fade_screen_colour[2] = 0;
+}
+
+// A colour transition's step; no steps at all finishes it at once.
+int16_t fade_lerp(int16_t from, int16_t to, int16_t step, int16_t steps) {
+    if (steps == 0) return to;
+    return int16_t(from + (to - from) * step / steps);
+}
+
+// Kinds 11 and 12: one step from the start colour towards the target, which is then held.
+void fade_transition(bool tint) {
+    field_request_record &r = field_request;
+    r.scene_hidden = 0;
+    r.fade_level = int16_t(r.fade_level + 1);
+    if (r.fade_level >= r.fade_speed) {
+        for (int i = 0; i < 3; i++)
+            r.fade_from_colour[i] = r.fade_to_colour[i];
+        r.fade_level = r.fade_speed;
+    }
+    for (int i = 0; i < 3; i++)
+        r.fade_colour[i] =
+            fade_lerp(r.fade_from_colour[i], r.fade_to_colour[i], r.fade_level, r.fade_speed);
+    uint8_t red = uint8_t(r.fade_colour[0]), green = uint8_t(r.fade_colour[1]),
+            blue = uint8_t(r.fade_colour[2]);
+    if (tint) {
+        bg_tint = 0xFF000000u | uint32_t(255 - red) << 16 | uint32_t(255 - green) << 8 |
+                  uint32_t(255 - blue);
+        return;
+    }
+    fade_screen_colour[0] = red;
+    fade_screen_colour[1] = green;
+    fade_screen_colour[2] = blue;
 }
 
 // A leave fade: one frame darker, and at its last frame the fade (and the outcome word
@@ -115,6 +147,12 @@ void fade_step(void) {
         break;
     case 4:
         r.scene_hidden = 1;
+        break;
+    case 11:
+        fade_transition(false);
+        break;
+    case 12:
+        fade_transition(true);
         break;
     case 13:
         leave_fade_step(MENU_FADE_FRAMES);

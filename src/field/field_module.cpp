@@ -65,6 +65,11 @@ void host_wait(uint64_t count) {
 const field_clock HOST_CLOCK = {host_cycle_counter, host_wait};
 const field_clock *g_clock = &HOST_CLOCK;
 
+// Set when the entry could not start its map. A switch asked for inside the entry is
+// refused (the switch that runs the entry is still pending), so the field's first frame
+// leaves instead of running.
+int32_t g_entry_failed;
+
 void clock_read(cycle_count *out) {
     uint64_t now = g_clock->read();
     out->low = uint32_t(now);
@@ -236,6 +241,7 @@ void field_reset_counter(void) {
 // -------------------------------------------------------------------------------------
 
 int field_module_init(app_record *app) {
+    g_entry_failed = 0;
     field_leave_fade = 0;
     field_entry_frames = 0;
     if (!app) return 0;
@@ -248,6 +254,7 @@ int field_module_init(app_record *app) {
     }
     if (!load_field_map(current_map_id)) {
         fail_field_map(app, current_map_id);
+        g_entry_failed = 1;
         return 0;
     }
     event_vars.entered_by_module = 1;
@@ -269,7 +276,10 @@ int field_module_init(app_record *app) {
     rain_init();
     int result = setup_field_map(app);
     set_has_started(1);
-    if (!result) fail_field_map(app, current_map_id);
+    if (!result) {
+        fail_field_map(app, current_map_id);
+        g_entry_failed = 1;
+    }
     return result;
 }
 
@@ -405,6 +415,11 @@ int field_frame(void) {
 
 void field_module_main(app_record *app) {
     if (!app) return;
+    if (g_entry_failed) {
+        g_entry_failed = 0;
+        if (!app->switch_pending) leave_field_module(app, 1);
+        return;
+    }
     clock_read(&field_frame_start);
     if (field_entry_frames < ENTRY_FRAMES_MAX) field_entry_frames++;
     int r = field_frame();

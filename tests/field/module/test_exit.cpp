@@ -260,4 +260,33 @@ TEST_F(Exit, EntryFadeInEndsAfterSixteenFrames) {
     EXPECT_EQ(field_request.fade_level, 0);
 }
 
+// A colour transition reaches its target and holds it; one of no steps is done at once.
+TEST_F(Exit, ColourTransitionsEndAtTheirTarget) {
+    for (int16_t steps : {int16_t(4), int16_t(0)}) {
+        SCOPED_TRACE(steps);
+        SetUp();
+        field_request.fade_kind = 12;
+        field_request.fade_speed = steps;
+        field_request.fade_level = 0;
+        const int16_t target[3] = {255, 128, 0};
+        for (int i = 0; i < 3; i++)
+            field_request.fade_to_colour[i] = target[i];
+        for (int frame = 0; frame < 6; frame++)
+            fade_step();
+        EXPECT_EQ(field_request.fade_kind, 12);
+        EXPECT_EQ(field_request.fade_colour[0], 255);
+        EXPECT_EQ(field_request.fade_colour[1], 128);
+        EXPECT_EQ(bg_tint, 0xFF007FFFu);
+    }
+    // Halfway: the colour between start and target.
+    SetUp();
+    field_request.fade_kind = 11;
+    field_request.fade_speed = 4;
+    field_request.fade_to_colour[0] = 200;
+    fade_step();
+    fade_step();
+    EXPECT_EQ(field_request.fade_colour[0], 100);
+    EXPECT_EQ(fade_screen_colour[0], 100);
+}
+
 } // namespace

@@ -265,6 +265,25 @@ TEST_F(Module, AMissingMapEndsPlayWithAnError) {
     expect_play_ends_with_an_error(text, MAP_COUNT);
 }
 
+// As the shell enters it: the switch that runs the entry is still pending, so the
+// field's first frame leaves, running nothing of the map.
+TEST_F(Module, AFailedEntryLeavesInItsFirstFrame) {
+    open_archive();
+    current_map_id = 5;
+    module_record field = {};
+    field_register_module(&field_module);
+    field.on_enter = field_module.enter;
+    field.on_frame = field_module.frame;
+    ASSERT_EQ(app_switch_module(&field, &app), 1);
+    capture_debug([&] { app_module_tick(&app); });
+    EXPECT_FALSE(leave_pending());
+    EXPECT_EQ(main_state, MAIN_STATE_END_OF_PLAY);
+    driver_calls().clear();
+    field_module_main(&app);
+    EXPECT_TRUE(leaves_to_hub());
+    EXPECT_TRUE(driver_calls().empty()) << "no frame of the map was drawn";
+}
+
 TEST_F(Module, ARefusedEventSectionEndsPlayWithAnError) {
     map_fixture bad;
     bad.sections[FIELD_SECTION_EVENT] = event_section_bytes(49);
