@@ -40,6 +40,9 @@ void battle_entry_keys(uint32_t message, host_wparam wparam, host_lparam lparam,
 
 // Cleared by the kernel loading; the battle's start sets bit 2.
 extern uint32_t battle_flag_word;
+// How the last battle ended (4: won with rewards). The field sets it to 1 when it starts
+// a leave fade and its leave fades set it back to 0 when they end.
+extern uint16_t battle_outcome;
 // The battle's pointer to the console-style scratch area, set by the kernel loading.
 extern uint8_t *battle_scratch_ptr;
 // Reorders a party slot's magic entries by the configured magic order.

@@ -63,6 +63,7 @@ void battle_entry_keys(uint32_t message, host_wparam wparam, host_lparam lparam,
 // --- battle rules -----------------------------------------------------------------------
 
 uint32_t battle_flag_word;
+uint16_t battle_outcome;
 uint8_t *battle_scratch_ptr;
 uint8_t battle_slot_records[BATTLE_SLOT_COUNT * BATTLE_SLOT_RECORD_SIZE];
 uint8_t scene_enemy_records[SCENE_ENEMY_COUNT * SCENE_ENEMY_RECORD_SIZE];

@@ -39,13 +39,14 @@ std::vector<std::string> event_lines(const std::string &path) {
     return lines;
 }
 
-// The first field visit runs frames 2 to 61. Shift and a controller button pass
-// through the input devices; Ctrl+Q in the field closes the window as Q comes up, so
-// the frame before it is the last one run.
+// The first field visit runs frames 2 to 61. A key the field does not read (A; Shift
+// would open the menu) and a controller button pass through the input devices; Ctrl+Q
+// in the field closes the window as Q comes up, so the frame before it is the last one
+// run.
 const char INPUT[] = "# Ctrl+Q in the field\n"
-                     "5 key 0x2A down\n"
+                     "5 key 0x1E down\n"
                      "6 button a down\n"
-                     "7 key 0x2A up\n"
+                     "7 key 0x1E up\n"
                      "9 button a up\n"
                      "38 key 0x1D down\n"
                      "39 key 0x10 down\n"

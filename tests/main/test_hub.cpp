@@ -8,7 +8,6 @@
 
 #include "battle/battle.h"
 #include "field/field.h"
-#include "field/field_standin.h"
 #include "graphics/directx.h"
 #include "main/hub.h"
 #include "main/initpath.h"
@@ -20,13 +19,14 @@
 #include "support/capture.h"
 #include "wm/wm.h"
 #include "boot_fixture.h"
+#include "fake_field.h"
 
 namespace {
 
 class Hub : public boot_root_test {
   protected:
     void SetUp() override {
-        field_register_module(&field_module);
+        fake_field_register(&field_module);
         boot_root_test::SetUp();
         app = app_record{};
         main_record_set(create_main_record());
@@ -73,8 +73,7 @@ struct module_case {
 
 TEST_F(Hub, ModuleStatesInstallTheirModule) {
     const module_case cases[] = {
-        {1, field_module_init, nullptr, field_module_main, field_module_mouse, field_module_message,
-         0},
+        {1, fake_field_enter, nullptr, fake_field_frame, fake_field_mouse, fake_field_keys, 0},
         {2, battle_module_init, battle_module_exit, battle_module_frame, nullptr, nullptr, 0},
         {5, menu_module_init, menu_module_exit, menu_module_main, menu_module_mouse,
          menu_module_keys, 0},

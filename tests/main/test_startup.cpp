@@ -12,7 +12,6 @@
 #include "battle/battle.h"
 #include "battle/init/kernel_tables.h"
 #include "field/field.h"
-#include "field/field_standin.h"
 #include "file/smcdfile.h"
 #include "graphics/directx.h"
 #include "input/pad.h"
@@ -31,6 +30,7 @@
 #include "sound/sound_settings.h"
 #include "support/capture.h"
 #include "boot_fixture.h"
+#include "fake_field.h"
 #include "lzss_writer.h"
 #include "tool_file.h"
 
@@ -115,7 +115,7 @@ void enter_then_close(app_record *app) {
 class Startup : public boot_root_test {
   protected:
     void SetUp() override {
-        field_register_module(&field_module);
+        fake_field_register(&field_module);
         boot_root_test::SetUp();
         standin_set_trace(startup_trace);
         g_configure = nullptr;

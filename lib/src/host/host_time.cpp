@@ -205,6 +205,20 @@ void host_sleep_ms(uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+void host_wait_cycles_until(uint64_t count) {
+    // The fixed clock moves with the frames alone: waiting would not bring the count.
+    if (clock_is_fixed()) return;
+    // The scheduler may wake a sleeper late by a fraction of a millisecond: the last
+    // millisecond is spun.
+    const uint64_t spin_ns = NS_PER_MS;
+    for (;;) {
+        uint64_t now = host_cycle_counter();
+        if (now >= count) return;
+        if (count - now > spin_ns)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(count - now - spin_ns));
+    }
+}
+
 void host_time_set_offset(uint32_t offset_ms) {
     clock_start();
     g_offset_ms.store(offset_ms);

@@ -11,6 +11,10 @@ uint32_t host_time_ms(void);
 uint64_t host_cycle_counter(void);
 constexpr uint64_t HOST_CYCLES_PER_SECOND = 1000000000ull;
 void host_sleep_ms(uint32_t ms);
+// Waits until the cycle counter reaches a count: asleep until about 1 ms before it, then
+// spinning, so that a paced frame gives the processor up and still ends on time. On the
+// fixed clock it returns at once: that clock moves only with the frames.
+void host_wait_cycles_until(uint64_t count);
 // Offset added to the millisecond clock, so that tests can bring its 32-bit wrap near.
 void host_time_set_offset(uint32_t offset_ms);
 
