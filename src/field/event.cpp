@@ -4,6 +4,7 @@
 #include "field/event.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "bytes/bytes.h"
@@ -232,8 +233,16 @@ int event_section_parse(const uint8_t *data, uint32_t size, event_section *out) 
 int event_take_section(const uint8_t *data, uint32_t size) {
     event_section parsed;
     if (!event_section_parse(data, size, &parsed)) return 0;
-    std::vector<uint8_t> copy(data, data + size);
-    g_section.swap(copy);
+    // The same map read again (a resume) keeps its copy, so pointers into it stay good.
+    if (g_section.size() != size || memcmp(g_section.data(), data, size) != 0) {
+        try {
+            std::vector<uint8_t> copy(data, data + size);
+            g_section.swap(copy);
+        } catch (const std::bad_alloc &) {
+            debug_printf("Event section refused: no memory for %u bytes\n", unsigned(size));
+            return 0;
+        }
+    }
     parsed.data = g_section.data();
     event_file = parsed;
     return 1;

@@ -22,8 +22,8 @@ constexpr int32_t EVENT_NAME_SIZE = 8;
 constexpr uint8_t EVENT_DATA_VERSION = 2;
 constexpr uint8_t EVENT_PROGRAM_VERSION = 5;
 
-// The loaded event section and what its header says. `section` points into the loaded
-// field file (null when none is loaded); `size` bounds every read.
+// The loaded event section and what its header says. `data` points at the interpreter's
+// copy of the section (null when none is loaded); `size` bounds every read.
 struct event_section {
     const uint8_t *data;
     uint32_t size;

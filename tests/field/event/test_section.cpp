@@ -45,6 +45,14 @@ TEST_F(EventTest, SoundSectionGivesItsHeaderAndTables) {
     EXPECT_EQ(event_script_start(1, 3), s.empty_script);
     EXPECT_EQ(event_section_byte(get_event_block_offset(0) + 4), 9);
     EXPECT_EQ(event_section_byte(get_event_block_offset(1)), 7);
+
+    // The same bytes again keep the copy; other bytes replace it.
+    const uint8_t *copy = event_file.data;
+    ASSERT_EQ(event_take_section(s.data.data(), uint32_t(s.data.size())), 1);
+    EXPECT_EQ(event_file.data, copy);
+    s.data.back() ^= 1;
+    ASSERT_EQ(event_take_section(s.data.data(), uint32_t(s.data.size())), 1);
+    EXPECT_EQ(event_file.data[s.data.size() - 1], s.data.back());
 }
 
 TEST_F(EventTest, LookUpsOutsideTheTablesGiveZero) {
