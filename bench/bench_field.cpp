@@ -1,5 +1,7 @@
 // The field's event interpreter: opcodes per second on a script mix of 16 entities, each
-// running variable, arithmetic, compare and random opcodes and yielding once a frame.
+// running variable, arithmetic, compare and random opcodes and yielding once a frame; and
+// one whole field logic frame (pad, scripts, camera, exit handling, movement, triggers,
+// fade) on a map of those entities, without pacing. The budget of a frame is 33 ms.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -8,6 +10,10 @@
 
 #include "event_asm.h"
 #include "field/event.h"
+#include "field/field_file.h"
+#include "field/field_module.h"
+#include "field_writer.h"
+#include "main/hub.h"
 #include "menu/game_state.h"
 
 namespace {
@@ -47,5 +53,26 @@ void BM_event_opcodes(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * ENTITIES * 8);
 }
 BENCHMARK(BM_event_opcodes);
+
+void BM_field_logic_frame(benchmark::State &state) {
+    event_opcode_table_init();
+    std::vector<uint8_t> section, file;
+    std::string error;
+    if (!event_assemble(mix_script(), &section, &error)) abort();
+    std::vector<std::vector<uint8_t>> sections(FIELD_WRITER_SECTIONS, std::vector<uint8_t>(64, 0));
+    sections[0] = section;
+    if (!field_file_build(sections, &file, &error) ||
+        !field_file_adopt(file.data(), uint32_t(file.size())) ||
+        !event_take_section(get_field_section(FIELD_SECTION_EVENT),
+                            get_field_section_size(FIELD_SECTION_EVENT)))
+        abort();
+    game_state_clear();
+    event_init(field_actors);
+    main_state = MAIN_STATE_FIELD;
+    for (auto _ : state)
+        if (field_frame() != 0) abort();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_field_logic_frame);
 
 } // namespace

@@ -117,12 +117,13 @@ int section_camera_loader(const char *path) {
     field_kept.camera = section;
     byte_reader in(section, CAMERA_SECTION_SIZE);
     psx_matrix m;
-    for (auto &row : m.m)
-        for (auto &element : row)
-            element = in.i16();
+    // The matrix is packed: its elements are written by index, never through references.
+    for (int row = 0; row < 3; row++)
+        for (int column = 0; column < 3; column++)
+            m.m[row][column] = in.i16();
     in.skip(2);
-    for (auto &t : m.t)
-        t = in.i32();
+    for (int axis = 0; axis < 3; axis++)
+        m.t[axis] = in.i32();
     field_camera_matrix = m;
     field_camera_matrix_saved = m;
     psx_set_geom_screen(in.i16_at(36));

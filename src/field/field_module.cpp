@@ -231,6 +231,7 @@ void field_global_exit(void) {
     free_bg_palettes();
     free_player_marker();
     fade_destroy();
+    field_draw_release();
 }
 
 void field_reset_counter(void) {

@@ -84,6 +84,8 @@ void fade_step(void);
 void init_player_marker(render_setup *setup, app_record *app);
 void free_player_marker(void);
 void field_draw_frame(app_record *app);
+// Releases what the frame drawing loaded (at the field's global teardown).
+void field_draw_release(void);
 // Presents what is drawn now (the cleared screen of an in-place map switch).
 void field_present_now(app_record *app);
 void field_debug_overlay(app_record *app);

@@ -20,6 +20,31 @@ struct game_run {
 
 constexpr int TIMED_OUT = 124;
 
+// A presented frame, read back from the binary PPM snapshot the host writes; empty when
+// the file is missing or is not one.
+struct snapshot {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t at(int x, int y) const {
+        const uint8_t *p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+};
+
+inline snapshot read_snapshot(const std::string &path) {
+    snapshot s;
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int max = 0;
+    in >> magic >> s.width >> s.height >> max;
+    in.get();
+    if (magic != "P6" || s.width <= 0 || s.height <= 0) return {};
+    s.rgb.resize(size_t(s.width) * size_t(s.height) * 3);
+    in.read(reinterpret_cast<char *>(s.rgb.data()), std::streamsize(s.rgb.size()));
+    if (!in) return {};
+    return s;
+}
+
 class SampleRun : public testing::Test {
   protected:
     void SetUp() override {

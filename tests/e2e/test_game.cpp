@@ -30,30 +30,6 @@ TEST_F(Game, ABoundedRunClosesTheWindowInTheFieldAndExitsCleanly) {
     EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
-// A presented frame of the field, read back from the snapshot the host writes.
-struct snapshot {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    uint32_t at(int x, int y) const {
-        const uint8_t *p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    }
-};
-
-snapshot read_snapshot(const std::string &path) {
-    snapshot s;
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int max = 0;
-    in >> magic >> s.width >> s.height >> max;
-    in.get();
-    if (magic != "P6" || s.width <= 0 || s.height <= 0) return {};
-    s.rgb.resize(size_t(s.width) * size_t(s.height) * 3);
-    in.read(reinterpret_cast<char *>(s.rgb.data()), std::streamsize(s.rgb.size()));
-    if (!in) return {};
-    return s;
-}
-
 // The stand-in field draws the sample scene: the animated figure loaded through the
 // model list, skeleton, RSD and polygon files, and the panel drawn as batch instances.
 TEST_F(Game, TheFieldShowsTheSampleFigureAndPanel) {

@@ -21,29 +21,6 @@ const char NO_OPENGL[] = "SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so.1"
 // The field's pose follows the clock: the fixed one shows both runs the same pose.
 const char FIELD_FRAME[] = " HARROWMERE_FIXED_CLOCK=17 HARROWMERE_SNAPSHOT_FRAME=30";
 
-struct snapshot {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-    uint32_t at(int x, int y) const {
-        const uint8_t *p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-    }
-};
-
-snapshot read_snapshot(const std::string &path) {
-    snapshot s;
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int max = 0;
-    in >> magic >> s.width >> s.height >> max;
-    in.get();
-    if (magic != "P6" || s.width <= 0 || s.height <= 0) return {};
-    s.rgb.resize(size_t(s.width) * size_t(s.height) * 3);
-    in.read(reinterpret_cast<char *>(s.rgb.data()), std::streamsize(s.rgb.size()));
-    if (!in) return {};
-    return s;
-}
-
 // The largest difference of two colours in steps of 565.
 int steps(uint32_t a, uint32_t b) {
     auto q = [](uint32_t c, int shift, int max) {

@@ -83,9 +83,12 @@ std::vector<uint8_t> camera_section(void) {
 int field_map(const char *script, std::vector<uint8_t> *out, std::string *error) {
     std::vector<uint8_t> event;
     if (!event_assemble(script, &event, error)) return 0;
-    std::vector<std::vector<uint8_t>> sections(9);
+    // The sections the field's later parts read are zero-filled: no palettes, walkmesh,
+    // tiles, encounters or map information yet, and a prebuilt background without tiles.
+    std::vector<std::vector<uint8_t>> sections(FIELD_WRITER_SECTIONS, std::vector<uint8_t>(64, 0));
     sections[0] = event;
     sections[1] = camera_section();
+    sections[2] = {0, 0, 0, 0, 0, 0}; // a model list without models
     return field_file_build(sections, out, error);
 }
 

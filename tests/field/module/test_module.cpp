@@ -81,13 +81,13 @@ TEST_F(Module, EntryLoadsAndStartsTheMap) {
     EXPECT_EQ(field_camera.centre_y, 120);
     EXPECT_FALSE(leave_pending());
 
-    // A frame: the logic, then the cleared frame drawn and presented.
+    // A frame: the logic, then the scene drawn; the shell presents it afterwards.
     driver_calls().clear();
     field_module_main(&app);
     EXPECT_FALSE(leave_pending());
     EXPECT_EQ(field_entry_frames, 1);
     ASSERT_GE(driver_calls().size(), 4u);
-    EXPECT_EQ(driver_calls().back(), "flip");
+    EXPECT_EQ(driver_calls().back(), "end");
 }
 
 TEST_F(Module, BackFromTheMenuReloadsNothing) {

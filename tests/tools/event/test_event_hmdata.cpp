@@ -5,34 +5,15 @@
 #include <filesystem>
 #include <string>
 
+#include "support/hmdata_fixture.h"
 #include "support/process.h"
 #include "tool_file.h"
 
 namespace {
 
-class hmdata_event : public testing::Test {
+class hmdata_event : public hmdata_fixture {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/hm_event_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        tool = std::string(HM_BUILD_DIR) + "/tools/hmdata";
-        if (!std::filesystem::exists(tool)) GTEST_SKIP() << "hmdata not built";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    int run(const std::string &arguments, std::string *output = nullptr) {
-        return run_command("cd '" + dir + "' && '" + tool + "' event " + arguments, output);
-    }
-    void put(const std::string &name, const std::string &text) {
-        ASSERT_TRUE(tool_write_file((dir + "/" + name).c_str(),
-                                    reinterpret_cast<const uint8_t *>(text.data()), text.size()));
-    }
-    std::string get(const std::string &name) {
-        std::vector<uint8_t> bytes;
-        EXPECT_TRUE(tool_read_file((dir + "/" + name).c_str(), &bytes)) << name;
-        return std::string(bytes.begin(), bytes.end());
-    }
-    std::string dir, tool;
+    hmdata_event() : hmdata_fixture("event ") {}
 };
 
 const char *const SOURCE = R"(models 1
