@@ -1,6 +1,7 @@
 // The real field on the sample maps, headless: the demonstration starts on map 458,
 // whose scripts set variables, wait, play music and a sound and jump to map 459; that
-// map's scripts jump back, and the returned map's script ends play. The saved state
+// map's scripts open the menu (whose visit stores the saved location) and jump back, and
+// the returned map's script ends play. The saved state
 // written at the end shows what each map's scripts did. A damaged field file ends play
 // with a failure, never a crash or a hang.
 #include <gtest/gtest.h>
@@ -31,6 +32,8 @@ TEST_F(Field, TheDemoRunsBothMapsScriptsAndEndsPlayByItself) {
     EXPECT_EQ(bank1[104], 2);    // the first map started twice, fresh each time
     EXPECT_EQ(bank1[105], 0xCA); // the program's first random byte: table entry 1
     EXPECT_EQ(bank1[110] | bank1[111] << 8, 32767); // saturated
+    // The hall's menu request stored the location there.
+    EXPECT_EQ(gs[2962] | gs[2963] << 8, 459);
 }
 
 // The same run twice gives the same saved state: the scripts' timing and random bytes

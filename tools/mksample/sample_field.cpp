@@ -16,6 +16,8 @@ constexpr int MAP_COUNT = 1200;
 constexpr int GATE_MAP = 458;
 constexpr int HALL_MAP = 459;
 
+// The hall opens the menu through its scripted input (a stream that ends at once), so
+// the hub stores the saved location on the hall before the party goes back.
 // Bank 1 bytes the scripts leave behind: 100 the gate's start-up ran, 101 the hall has
 // been visited, 102 the hall's start-up ran, 103 the hall's main loop ran, 104 the
 // gate's starts, 105 a random byte, word 110 a saturating sum.
@@ -51,8 +53,10 @@ script 0
     OP_RETURN
     OP_WAIT 20
     OP_INC_BYTE b1[103]
+    OP_MENU_SCRIPT 0
     OP_MAP_JUMP 458, 121, -611, 121, 128
     OP_RETURN
+block 0 bytes 17
 )";
 
 std::string map_name(int id) {
