@@ -1,9 +1,9 @@
 // The real field on the sample maps, headless: the demonstration starts on map 458,
 // whose scripts set variables, wait, play music and a sound and jump to map 459; that
 // map's scripts open the menu (whose visit stores the saved location) and jump back, and
-// the returned map's script ends play. The saved state
-// written at the end shows what each map's scripts did. A damaged field file ends play
-// with a failure, never a crash or a hang.
+// the returned map's script ends play. The saved state written at the end shows what
+// each map's scripts did. A damaged field file ends play with a failure, never a crash
+// or a hang.
 #include <gtest/gtest.h>
 
 #include <string>

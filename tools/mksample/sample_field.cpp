@@ -16,8 +16,6 @@ constexpr int MAP_COUNT = 1200;
 constexpr int GATE_MAP = 458;
 constexpr int HALL_MAP = 459;
 
-// The hall opens the menu through its scripted input (a stream that ends at once), so
-// the hub stores the saved location on the hall before the party goes back.
 // Bank 1 bytes the scripts leave behind: 100 the gate's start-up ran, 101 the hall has
 // been visited, 102 the hall's start-up ran, 103 the hall's main loop ran, 104 the
 // gate's starts, 105 a random byte, word 110 a saturating sum.
@@ -45,6 +43,8 @@ back:
 block 0 music 1
 )";
 
+// The hall opens the menu through its scripted input (a stream that ends at once), so
+// the hub stores the saved location on the hall before the party goes back.
 const char HALL_SCRIPT[] = R"(models 0
 scale 512
 entity hall
