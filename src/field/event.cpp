@@ -317,6 +317,9 @@ void reset_new_game_state(void) {
 
 void reset_event_state(void) {
     field_request_record &r = field_request;
+    // The movie skip and the battle music switch last one map.
+    event_vars.movie_skip = 0;
+    battle_music_off = 0;
     r.reason = REASON_NONE;
     r.parameter = 0;
     r.map_scale = event_file.map_scale;

@@ -293,6 +293,8 @@ TEST_F(EventTest, EventInitResetsTheMapsState) {
     event_vars.character_entity[4] = 1;
     event_vars.exempt_entity = 0;
     event_vars.marker_hidden = 1;
+    event_vars.movie_skip = 1;
+    battle_music_off = 1;
     trigger_line_count = 3;
     trigger_lines[2].inside = 1;
     script_bank_set_u8(1, 31, 0x40);
@@ -321,6 +323,8 @@ TEST_F(EventTest, EventInitResetsTheMapsState) {
     EXPECT_EQ(event_vars.character_entity[4], EVENT_NONE);
     EXPECT_EQ(event_vars.exempt_entity, EVENT_NONE);
     EXPECT_EQ(event_vars.marker_hidden, 0);
+    EXPECT_EQ(event_vars.movie_skip, 0);
+    EXPECT_EQ(battle_music_off, 0);
     EXPECT_EQ(trigger_line_count, 0);
     EXPECT_EQ(trigger_lines[2].inside, 0);
     EXPECT_EQ(script_bank_get_u8(1, 31), 0x43);
