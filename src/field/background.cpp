@@ -21,15 +21,7 @@ void bg_tile_lists_free(void) {}
 
 void bg_tile_lists_reset(void) {}
 
-void free_bg_palettes(void) {}
-
-void palette_remap_free(void) {}
-
 void bg_free_layers(void) {}
-
-int parse_bg_palette(void) {
-    return get_field_section(FIELD_SECTION_IMAGE) != nullptr;
-}
 
 int parse_bg_image(void) {
     return get_field_section(FIELD_SECTION_IMAGE) != nullptr;
@@ -56,5 +48,3 @@ int build_background(void) {
 }
 
 void bg_pages_create_textures(app_record *app, render_setup *setup) {}
-
-void bg_palette_latch(void) {}
