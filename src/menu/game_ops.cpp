@@ -4,6 +4,7 @@
 #include "battle/init/kernel_tables.h"
 #include "bytes/bytes.h"
 #include "graphics/dx_dbg.h"
+#include "main/text.h"
 #include "menu/game_state.h"
 #include "menu/party.h"
 
@@ -32,6 +33,14 @@ uint16_t item_sort_key(int32_t code) {
         return 0xFFFF;
     }
     return le16(rec + at);
+}
+
+const uint8_t *item_name_text(int32_t code) {
+    return get_game_text(4, code, 8);
+}
+
+const uint8_t *orb_name_text(int32_t orb_id) {
+    return get_game_text(13, orb_id, 8);
 }
 
 // Index of the first held entry of the code, or -1.

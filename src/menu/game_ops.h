@@ -25,6 +25,10 @@ inline int32_t inventory_entry_count(uint16_t entry) {
 // Sort value of an item code from its kernel record (items, weapons, armour,
 // accessories); 0xFFFF for a code with no record.
 uint16_t item_sort_key(int32_t code);
+// Names as stored, in the game's character code: an item code's (items, weapons, armour
+// and accessories) and an orb id's.
+const uint8_t *item_name_text(int32_t code);
+const uint8_t *orb_name_text(int32_t orb_id);
 
 // The first held entry whose item code equals bits 0-8 of the argument, or 0xFFFF.
 uint16_t inventory_find(uint16_t code);

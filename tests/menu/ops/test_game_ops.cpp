@@ -11,7 +11,9 @@
 #include "menu/game_ops.h"
 #include "menu/game_state.h"
 #include "menu/party.h"
+#include "main/text.h"
 #include "support/capture.h"
+#include "text_writer.h"
 
 namespace {
 
@@ -260,6 +262,49 @@ TEST_F(game_ops, item_sort_key_reads_the_record_of_each_kind) {
     std::string text = capture_debug([&] { key = item_sort_key(288 + 32); }); // past the table
     EXPECT_EQ(key, 0xFFFF);
     EXPECT_NE(text.find("NO RECORD FOR ITEM 320"), std::string::npos);
+}
+
+// Sections 0-17 of the text area; text i of section s reads "s.i".
+void install_numbered_texts() {
+    reset_text_sections();
+    for (int s = 0; s < 18; s++) {
+        std::vector<std::vector<uint8_t>> coded(20);
+        std::string error;
+        for (int i = 0; i < 20; i++)
+            ASSERT_TRUE(
+                text_encode(std::to_string(s) + "." + std::to_string(i), &coded[i], &error));
+        std::vector<uint8_t> section;
+        ASSERT_TRUE(text_section_pack(coded, &section, &error)) << error;
+        uint8_t *at = alloc_text_section(int32_t(section.size()));
+        ASSERT_NE(at, nullptr);
+        memcpy(at, section.data(), section.size());
+    }
+}
+
+// The stored text up to its end mark.
+std::vector<uint8_t> stored(const uint8_t *text) {
+    std::vector<uint8_t> out;
+    while (*text != TEXT_END)
+        out.push_back(*text++);
+    return out;
+}
+
+TEST_F(game_ops, item_and_orb_names) {
+    install_numbered_texts();
+    auto coded = [](const std::string &readable) {
+        std::vector<uint8_t> out;
+        std::string error;
+        text_encode(readable, &out, &error);
+        if (!out.empty() && out.back() == TEXT_END) out.pop_back();
+        return out;
+    };
+    EXPECT_EQ(stored(item_name_text(7)), coded("10.7"));
+    EXPECT_EQ(stored(item_name_text(128 + 3)), coded("11.3"));
+    EXPECT_EQ(stored(item_name_text(256 + 1)), coded("12.1"));
+    EXPECT_EQ(stored(item_name_text(288 + 12)), coded("13.12"));
+    EXPECT_EQ(stored(orb_name_text(12)), coded("14.12"));
+    EXPECT_TRUE(stored(orb_name_text(20)).empty()); // past the section's table
+    reset_text_sections();
 }
 
 TEST_F(game_ops, character_lookups) {
