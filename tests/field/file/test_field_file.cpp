@@ -311,11 +311,15 @@ TEST_F(FieldFile, LoadMapKeepsEverySectionAndSetsTheCamera) {
     EXPECT_EQ(field_kept.walkmesh, get_field_section(FIELD_SECTION_WALKMESH));
 
     const psx_matrix &m = field_camera_matrix;
-    for (int i = 0; i < 9; i++)
-        EXPECT_EQ(m.m[i / 3][i % 3], (i + 1) * 100) << i;
-    EXPECT_EQ(m.t[0], -1);
-    EXPECT_EQ(m.t[1], 2);
-    EXPECT_EQ(m.t[2], 300000);
+    // The record is packed: its elements are copied out before EXPECT_EQ binds them.
+    for (int i = 0; i < 9; i++) {
+        const int16_t element = m.m[i / 3][i % 3];
+        EXPECT_EQ(element, (i + 1) * 100) << i;
+    }
+    const int32_t t0 = m.t[0], t1 = m.t[1], t2 = m.t[2];
+    EXPECT_EQ(t0, -1);
+    EXPECT_EQ(t1, 2);
+    EXPECT_EQ(t2, 300000);
     EXPECT_EQ(0, memcmp(&field_camera_matrix_saved, &m, sizeof m));
     EXPECT_EQ(psx_get_geom_screen(), 300);
 
