@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +47,34 @@ inline snapshot read_snapshot(const std::string &path) {
     return s;
 }
 
+// The largest difference of two colours in steps of 565.
+inline int colour_steps_565(uint32_t a, uint32_t b) {
+    auto q = [](uint32_t c, int shift, int max) {
+        return int(std::lround(double(c >> shift & 255) * max / 255.0));
+    };
+    int d = 0;
+    for (auto [shift, max] : {std::pair{16, 31}, std::pair{8, 63}, std::pair{0, 31}})
+        d = std::max(d, std::abs(q(a, shift, max) - q(b, shift, max)));
+    return d;
+}
+
+// Two 640x480 frames of the sample field: the pixels more than 2 steps of 565 apart, and
+// the lit pixels of the second frame where the figure stands.
+struct frame_difference {
+    int differ = 0;
+    int figure = 0;
+};
+
+inline frame_difference compare_field_frames(const snapshot &reference, const snapshot &other) {
+    frame_difference d;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++) {
+            if (colour_steps_565(reference.at(x, y), other.at(x, y)) > 2) d.differ++;
+            if (y >= 160 && y < 360 && x >= 220 && x < 420 && other.at(x, y) != 0) d.figure++;
+        }
+    return d;
+}
+
 class SampleRun : public testing::Test {
   protected:
     void SetUp() override {
@@ -72,6 +102,11 @@ class SampleRun : public testing::Test {
         game_run result;
         result.exit_code = run_command(command, &result.output);
         return result;
+    }
+    // Chooses the display options by the data root's APP.CFG, which names the option file.
+    void use_display_options(const std::string &file_name, const std::string &words) {
+        write_text(root + "/APP.CFG", file_name + "\n");
+        write_text(root + "/" + file_name, words + "\n");
     }
     std::string data(const std::string &name) const { return root + "/kv3/data/" + name; }
     std::string file(const std::string &name) const { return root + "/" + name; }

@@ -5,11 +5,8 @@
 // time-out's status, a crash as a signal.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -61,12 +58,7 @@ TEST_F(Game, TheSoftwareRasteriserShowsTheSameField) {
     std::string hw = root + "/hw.ppm", sw = root + "/sw.ppm";
     game_run a = run(40, "HARROWMERE_SNAPSHOT=" + hw + " HARROWMERE_SNAPSHOT_FRAME=30");
     ASSERT_EQ(a.exit_code, 0) << a.output;
-    {
-        std::ofstream pointer(root + "/APP.CFG");
-        pointer << "sw.cfg\n";
-        std::ofstream options(root + "/sw.cfg");
-        options << "640 480 np hw nosys full nocaps alpha d3d2 sw\n";
-    }
+    use_display_options("sw.cfg", "640 480 np hw nosys full nocaps alpha d3d2 sw");
     game_run b = run(40, "HARROWMERE_SNAPSHOT=" + sw + " HARROWMERE_SNAPSHOT_FRAME=30");
     ASSERT_EQ(b.exit_code, 0) << b.output;
     snapshot d3d = read_snapshot(hw), soft = read_snapshot(sw);
@@ -76,23 +68,9 @@ TEST_F(Game, TheSoftwareRasteriserShowsTheSameField) {
     // The panel is drawn exactly alike.
     EXPECT_EQ(soft.at(18, 402), 0x203062u);
     EXPECT_EQ(soft.at(320, 430), 0x101831u);
-    auto steps = [](uint32_t a, uint32_t b) {
-        auto q = [](uint32_t c, int shift, int max) {
-            return int(std::lround(double(c >> shift & 255) * max / 255.0));
-        };
-        int d = 0;
-        for (auto [shift, max] : {std::pair{16, 31}, std::pair{8, 63}, std::pair{0, 31}})
-            d = std::max(d, std::abs(q(a, shift, max) - q(b, shift, max)));
-        return d;
-    };
-    int differ = 0, figure = 0;
-    for (int y = 0; y < 480; y++)
-        for (int x = 0; x < 640; x++) {
-            if (steps(d3d.at(x, y), soft.at(x, y)) > 2) differ++;
-            if (y >= 160 && y < 360 && x >= 220 && x < 420 && soft.at(x, y) != 0) figure++;
-        }
-    EXPECT_GT(figure, 500);
-    EXPECT_LE(differ, 640 * 480 * 3 / 100);
+    frame_difference d = compare_field_frames(d3d, soft);
+    EXPECT_GT(d.figure, 500);
+    EXPECT_LE(d.differ, 640 * 480 * 3 / 100);
 }
 
 // The same field frame on the first Direct3D device (execute buffers), chosen by the
@@ -102,12 +80,7 @@ TEST_F(Game, TheExecuteBufferFlavourShowsTheSameField) {
     std::string second = root + "/d3d2.ppm", first = root + "/d3d1.ppm";
     game_run a = run(40, "HARROWMERE_SNAPSHOT=" + second + " HARROWMERE_SNAPSHOT_FRAME=30");
     ASSERT_EQ(a.exit_code, 0) << a.output;
-    {
-        std::ofstream pointer(root + "/APP.CFG");
-        pointer << "d3d1.cfg\n";
-        std::ofstream options(root + "/d3d1.cfg");
-        options << "640 480 np hw nosys full nocaps alpha nod3d2 dx\n";
-    }
+    use_display_options("d3d1.cfg", "640 480 np hw nosys full nocaps alpha nod3d2 dx");
     game_run b = run(40, "HARROWMERE_SNAPSHOT=" + first + " HARROWMERE_SNAPSHOT_FRAME=30");
     ASSERT_EQ(b.exit_code, 0) << b.output;
     snapshot d3d2 = read_snapshot(second), d3d1 = read_snapshot(first);

@@ -4,9 +4,6 @@
 // does; the Direct3D back end fails its start-up with a line that says why.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,17 +17,6 @@ const char NO_OPENGL[] = "SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so.1"
                          " __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent/egl_vendor.json";
 // The field's pose follows the clock: the fixed one shows both runs the same pose.
 const char FIELD_FRAME[] = " HARROWMERE_FIXED_CLOCK=17 HARROWMERE_SNAPSHOT_FRAME=30";
-
-// The largest difference of two colours in steps of 565.
-int steps(uint32_t a, uint32_t b) {
-    auto q = [](uint32_t c, int shift, int max) {
-        return int(std::lround(double(c >> shift & 255) * max / 255.0));
-    };
-    int d = 0;
-    for (auto [shift, max] : {std::pair{16, 31}, std::pair{8, 63}, std::pair{0, 31}})
-        d = std::max(d, std::abs(q(a, shift, max) - q(b, shift, max)));
-    return d;
-}
 
 // Without OpenGL the Direct3D back end has no device: start-up fails with the reason,
 // so the environment really takes OpenGL away.
@@ -49,12 +35,7 @@ TEST_F(NoOpenGL, TheSoftwareRasteriserPlaysAndShowsTheSameField) {
     std::string hw = root + "/hw.ppm", sw = root + "/sw.ppm";
     game_run a = run(40, "HARROWMERE_SNAPSHOT=" + hw + FIELD_FRAME);
     ASSERT_EQ(a.exit_code, 0) << a.output;
-    {
-        std::ofstream pointer(root + "/APP.CFG");
-        pointer << "sw.cfg\n";
-        std::ofstream options(root + "/sw.cfg");
-        options << "640 480 np hw nosys full nocaps alpha d3d2 sw\n";
-    }
+    use_display_options("sw.cfg", "640 480 np hw nosys full nocaps alpha d3d2 sw");
     game_run b = run(40, std::string(NO_OPENGL) + " HARROWMERE_SNAPSHOT=" + sw + FIELD_FRAME);
     ASSERT_EQ(b.exit_code, 0) << b.output;
     EXPECT_EQ(b.output, "") << "a run without OpenGL has nothing to report";
@@ -64,14 +45,9 @@ TEST_F(NoOpenGL, TheSoftwareRasteriserPlaysAndShowsTheSameField) {
     ASSERT_EQ(d3d.width, 640);
     EXPECT_EQ(soft.at(18, 402), 0x203062u);
     EXPECT_EQ(soft.at(320, 430), 0x101831u);
-    int differ = 0, figure = 0;
-    for (int y = 0; y < 480; y++)
-        for (int x = 0; x < 640; x++) {
-            if (steps(d3d.at(x, y), soft.at(x, y)) > 2) differ++;
-            if (y >= 160 && y < 360 && x >= 220 && x < 420 && soft.at(x, y) != 0) figure++;
-        }
-    EXPECT_GT(figure, 500);
-    EXPECT_LE(differ, 640 * 480 * 3 / 100);
+    frame_difference d = compare_field_frames(d3d, soft);
+    EXPECT_GT(d.figure, 500);
+    EXPECT_LE(d.differ, 640 * 480 * 3 / 100);
 
     // Unbounded, the run ends by itself through the closing movie, shown the same way.
     game_run whole = run(0, NO_OPENGL);
