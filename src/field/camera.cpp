@@ -29,3 +29,9 @@ void field_feed_movie_camera(void) {
     // The movie's camera track advances with the movie, whether or not it drives ours.
     if (!movie_is_stopped()) update_movie_camera();
 }
+
+int32_t project_point(const int16_t point[3], int32_t *out_x, int32_t *out_y) {
+    *out_x = 0;
+    *out_y = 0;
+    return 0;
+}

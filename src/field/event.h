@@ -182,6 +182,14 @@ int event_test_keys(uint32_t buttons);
 void event_install_variable_ops(event_handler *table);
 void event_install_request_ops(event_handler *table);
 void event_install_sound_ops(event_handler *table);
+// Actors and their models; motion, facing and position; party and characters; trigger
+// lines; camera scrolls; background layers and palettes.
+void event_install_actor_ops(event_handler *table);
+void event_install_motion_ops(event_handler *table);
+void event_install_party_ops(event_handler *table);
+void event_install_trigger_ops(event_handler *table);
+void event_install_scroll_ops(event_handler *table);
+void event_install_layer_ops(event_handler *table);
 
 // --- hooks into the field's later parts ----------------------------------------------------
 

@@ -28,4 +28,10 @@ void event_opcode_table_init(void) {
     event_install_variable_ops(event_opcode_table);
     event_install_request_ops(event_opcode_table);
     event_install_sound_ops(event_opcode_table);
+    event_install_actor_ops(event_opcode_table);
+    event_install_motion_ops(event_opcode_table);
+    event_install_party_ops(event_opcode_table);
+    event_install_trigger_ops(event_opcode_table);
+    event_install_scroll_ops(event_opcode_table);
+    event_install_layer_ops(event_opcode_table);
 }

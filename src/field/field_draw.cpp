@@ -1,5 +1,5 @@
 // Drawing the field frame: the scene between begin-scene and end-scene (the shell
-// presents it after the module's frame); the player marker and the debug overlay. Until
+// presents it after the module's frame). Until
 // the background and the field's models are drawn, the scene is the engine's sample one:
 // an animated model and a panel.
 #include "field/field_parts.h"
@@ -7,10 +7,6 @@
 #include "graphics/directx.h"
 #include "graphics/g_drv.h"
 #include "main/showcase.h"
-
-void init_player_marker(render_setup *setup, app_record *app) {}
-
-void free_player_marker(void) {}
 
 void field_draw_release(void) {
     showcase_close(app_get());
@@ -27,7 +23,3 @@ void field_present_now(app_record *app) {
     gfx_end_scene(app);
     gfx_flip(app);
 }
-
-void field_debug_overlay(app_record *app) {}
-
-void reset_field_batches(void) {}

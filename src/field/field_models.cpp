@@ -43,3 +43,7 @@ int create_field_models(render_setup *setup, app_record *app) {
 void free_field_models(void) {}
 
 void place_field_models(app_record *app) {}
+
+int32_t field_model_anim_count(int32_t model_number) {
+    return 0;
+}

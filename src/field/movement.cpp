@@ -9,3 +9,7 @@ void move_entities(uint16_t pad_word) {}
 void place_player_on_walkmesh(void) {}
 
 void point_walkmesh_tables(void) {}
+
+int32_t walk_toward_target(field_actor_state *actor, int32_t stop_distance) {
+    return 0;
+}

@@ -17,3 +17,11 @@ void field_talk_check(void) {}
 void clear_trigger_touchable(void) {}
 
 void init_door_bits(void) {}
+
+int32_t track_trigger_lines(field_actor_state *actor, const psx_vector *new_point) {
+    return 0;
+}
+
+void check_gateways(field_actor_state *actor, const psx_vector *new_point) {}
+
+void check_map_triggers(field_actor_state *actor, const psx_vector *new_point) {}

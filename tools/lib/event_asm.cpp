@@ -12,56 +12,13 @@
 #include <set>
 
 #include "bytes/bytes.h"
+#include "event_asm_ops.h"
 
 namespace {
 
 // --- the descriptor table --------------------------------------------------------------------
 
-constexpr event_operand_desc lit8(uint8_t pos) {
-    return {EVENT_OPND_U8, pos, 0};
-}
-constexpr event_operand_desc lit16(uint8_t pos) {
-    return {EVENT_OPND_U16, pos, 0};
-}
-constexpr event_operand_desc slit16(uint8_t pos) {
-    return {EVENT_OPND_S16, pos, 0};
-}
-constexpr event_operand_desc hex16(uint8_t pos) {
-    return {EVENT_OPND_X16, pos, 0};
-}
-constexpr event_operand_desc script(uint8_t pos) {
-    return {EVENT_OPND_SCRIPT, pos, 0};
-}
-constexpr event_operand_desc cmp(uint8_t pos) {
-    return {EVENT_OPND_CMP, pos, 0};
-}
-constexpr event_operand_desc fwd8(uint8_t pos) {
-    return {EVENT_OPND_FWD8, pos, 0};
-}
-constexpr event_operand_desc fwd16(uint8_t pos) {
-    return {EVENT_OPND_FWD16, pos, 0};
-}
-constexpr event_operand_desc back8(uint8_t pos) {
-    return {EVENT_OPND_BACK8, pos, 0};
-}
-constexpr event_operand_desc back16(uint8_t pos) {
-    return {EVENT_OPND_BACK16, pos, 0};
-}
-constexpr event_operand_desc var8(uint8_t pos, uint8_t sel) {
-    return {EVENT_OPND_VAR8, pos, sel};
-}
-constexpr event_operand_desc var16(uint8_t pos, uint8_t sel) {
-    return {EVENT_OPND_VAR16, pos, sel};
-}
-constexpr event_operand_desc svar16(uint8_t pos, uint8_t sel) {
-    return {EVENT_OPND_SVAR16, pos, sel};
-}
-constexpr event_operand_desc bank(uint8_t sel) {
-    return {EVENT_OPND_BANK, 0, sel};
-}
-
-constexpr uint8_t B1 = EVENT_BANK1, B2 = EVENT_BANK2, B3 = EVENT_BANK3;
-constexpr uint8_t ENDS = EVENT_OP_ENDS;
+using namespace event_asm_ops;
 
 // Flow: returns, script calls, jumps, conditions, waits, key tests.
 const event_op_desc FLOW_OPS[] = {
@@ -199,14 +156,27 @@ const event_op_desc SOUND_OPS[] = {
     {0xFD, "OP_MUSIC_COMMAND", 8, B2, 0, {lit8(1), lit8(3), svar16(4, 3), svar16(6, 4)}},
 };
 
-// A later opcode group adds its array here.
-const std::span<const event_op_desc> GROUPS[] = {FLOW_OPS, REQUEST_OPS, VARIABLE_OPS, SOUND_OPS};
+// The groups in the order the table concatenates them. A later opcode group adds its
+// array here, or a file of its own that returns it.
+using group_fn = std::span<const event_op_desc> (*)(void);
+const group_fn GROUPS[] = {
+    [] { return std::span<const event_op_desc>(FLOW_OPS); },
+    [] { return std::span<const event_op_desc>(REQUEST_OPS); },
+    [] { return std::span<const event_op_desc>(VARIABLE_OPS); },
+    [] { return std::span<const event_op_desc>(SOUND_OPS); },
+    event_asm_actor_ops,
+    event_asm_motion_ops,
+    event_asm_party_ops,
+    event_asm_trigger_ops,
+    event_asm_scroll_ops,
+    event_asm_layer_ops,
+};
 
 const event_op_desc *const *code_index() {
     static const std::array<const event_op_desc *, 256> index = [] {
         std::array<const event_op_desc *, 256> by_code{};
-        for (std::span<const event_op_desc> g : GROUPS)
-            for (const event_op_desc &op : g)
+        for (group_fn g : GROUPS)
+            for (const event_op_desc &op : g())
                 if (!by_code[op.code]) by_code[op.code] = &op;
         return by_code;
     }();
@@ -890,7 +860,7 @@ bool simple_name(const std::string &name) {
 
 std::span<const event_op_desc> event_op_group(int group) {
     if (group < 0 || group >= event_op_group_count()) return {};
-    return GROUPS[group];
+    return GROUPS[group]();
 }
 
 int event_op_group_count(void) {
@@ -902,8 +872,8 @@ const event_op_desc *event_op_by_code(uint8_t code) {
 }
 
 const event_op_desc *event_op_by_name(const std::string &name) {
-    for (std::span<const event_op_desc> g : GROUPS)
-        for (const event_op_desc &op : g)
+    for (group_fn f : GROUPS)
+        for (const event_op_desc &op : f())
             if (name == op.name) return &op;
     return nullptr;
 }
@@ -918,8 +888,8 @@ int event_op_operand_count(const event_op_desc &op) {
 int event_op_table_check(std::string *error) {
     std::set<int> codes;
     std::set<std::string> names;
-    for (std::span<const event_op_desc> g : GROUPS)
-        for (const event_op_desc &op : g) {
+    for (group_fn f : GROUPS)
+        for (const event_op_desc &op : f()) {
             auto bad = [&](const std::string &why) {
                 *error = std::string(op.name) + ": " + why;
                 return 0;
