@@ -11,6 +11,8 @@
 #include "field/encounter.h"
 #include "field/event.h"
 #include "field/field.h"
+#include "field/field_file.h"
+#include "field_writer.h"
 #include "field/walkmesh.h"
 #include "menu/game_state.h"
 #include "walkmesh_writer.h"
