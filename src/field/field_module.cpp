@@ -360,7 +360,7 @@ void start_field_map(void) {
             field_actors[r.player_actor].facing = uint8_t(r.dest_direction);
         field_rain_intensity = (gs_get_u8(GS_RAIN_BYTE) & 0x80) ? 255 : 0;
         field_encounter_counters[ENCOUNTER_STEP] = 0;
-        place_player_on_walkmesh();
+        place_player();
         init_door_bits();
     } else {
         // The reloaded section is a new copy: the windows' texts are pointed at it.

@@ -153,6 +153,36 @@ script 3
     .byte 0x0C, 0x1A
     .byte 0x70, 0x16, 0x05, 0x00  # OP_BATTLE with unused bits set
 
+entity motion
+script 0
+    OP_WALK_TO 10, -20
+    OP_MOVE_TO w1[2], 30
+    OP_SLIDE_TO -1, w2[4]
+    OP_WALK_TO_ENTITY 1
+    OP_WALK_TO_PARTY 2
+    OP_JUMP 100, w1[6], 7, 10
+    OP_LADDER 1, 2, w1[8], 9, 1, 3, 64, 2
+    OP_SET_FACING b1[10]
+    OP_TURN 128, 2, 8, 1
+    OP_TURN_WORD -40, 4, 2
+    OP_TURN_TO_ENTITY 0, 4, 2
+    OP_TURN_TO_PARTY 1, 8, 0
+    OP_FACE_ENTITY 1
+    OP_FACE_PARTY 0
+    OP_WAIT_TURN
+    OP_OFFSET 2, 5, -6, 7, 16
+    OP_WAIT_OFFSET
+    OP_PLACE 300, -10, 3, 9
+    OP_PLACE_XYZ tw[0], 2, 3
+    OP_PLACE_XY 4, 5, w2[6]
+    OP_GET_FACING 1, b1[20]
+    OP_GET_PARTY_FACING 0, t[21]
+    OP_GET_TRIANGLE 1, w1[22]
+    OP_GET_XY 0, w1[24], w1[26]
+    OP_GET_POSITION 1, w1[30], w1[32], w2[34], tw[36]
+    OP_GET_PARTY_POSITION 2, w1[40], w1[42], w1[44], w1[46]
+    OP_RETURN
+
 text 0 "Hello, \"world\"\\"
 text 1 ""
 text 2 "\x00\x01\xFE"
