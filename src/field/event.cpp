@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "field/event_layer.h"
 #include "bytes/bytes.h"
 #include "graphics/dx_dbg.h"
 #include "menu/game_state.h"
@@ -322,6 +323,7 @@ void reset_event_state(void) {
     battle_music_off = 0;
     r.reason = REASON_NONE;
     r.parameter = 0;
+    event_palette_store_clear();
     r.map_scale = event_file.map_scale;
     r.camera_tween_frames = r.camera_tween_step = r.camera_tween_kind = 0;
     r.camera_tween_start = r.camera_tween_target = 0;

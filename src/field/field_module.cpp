@@ -215,6 +215,7 @@ void field_global_init(app_record *app, const char *data_folder, const char *mod
     set_model_base_path(model_folder);
     load_maplist();
     field_shared_record_setup();
+    arrows_setup();
     render_setup setup;
     render_setup_init(&setup);
     setup.blend_mode = 4;
@@ -274,7 +275,7 @@ int field_module_init(app_record *app) {
     bg_free_layers();
     apply_field_viewport(app);
     field_frame_period = app->cycles_per_second / 30.0 - 10000.0;
-    rain_init();
+    rain_init(app, nullptr);
     int result = setup_field_map(app);
     set_has_started(1);
     if (!result) {
@@ -407,9 +408,9 @@ int field_frame(void) {
         move_entities(field_pad_word);
     check_trigger_lines(field_player_actor);
     field_talk_check();
-    rain_step();
-    rain_lines();
-    gateway_arrows();
+    rain_update();
+    rain_add_lines(&field_camera_matrix);
+    arrows_update(&field_camera_matrix, field_arrow_map_current());
     fade_step();
     return field_leave_completion();
 }

@@ -152,6 +152,25 @@ script 3
     OP_RETURN
     .byte 0x0C, 0x1A
     .byte 0x70, 0x16, 0x05, 0x00  # OP_BATTLE with unused bits set
+script 4
+    OP_LAYER_BIT_SET b1[7], 3
+    OP_LAYER_BIT_CLEAR 63, t[2]
+    OP_LAYER_SHIFT_LEFT 5
+    OP_LAYER_SHIFT_RIGHT b2[9]
+    OP_LAYER_CLEAR 0
+    OP_PAL_STORE 1, b1[10], 15
+    OP_PAL_LOAD 63, 0, 3
+    OP_PAL_COPY 1, 2, 15
+    OP_PAL_ROTATE 1, 2, t[4], 4
+    OP_PAL_ADD 1, 2, 251, 3, b1[20], 15
+    OP_PAL_MULTIPLY 1, 2, 64, 128, 64, 0
+    OP_PAL_STORE_PART 0, 4, 14, 1
+    OP_PAL_LOAD_PART 4, 0, 14, 1
+    OP_PAL_COPY_PART 1, 3, 4, b1[11], 2
+    OP_PAL_ROTATE_PART 1, 4, 8, 1, t[5]
+    OP_PAL_ADD_PART 1, 3, 15, 0, 1, 0, 2
+    OP_PAL_MULTIPLY_PART 1, 3, b1[12], 64, 64, 128, 0
+    OP_RETURN
 
 entity motion
 script 0
