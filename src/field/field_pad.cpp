@@ -10,15 +10,11 @@ uint16_t field_latched_buttons;
 
 namespace {
 
-// The buttons the field reads; three latch only when newly pressed.
-constexpr uint16_t HELD_BUTTONS = 0x8000 | 0x4000 | 0x2000 | 0x1000 | 0x0800 | 0x0080 | 0x0040 |
-                                  0x0020 | 0x0010 | 0x0008 | 0x0004;
-constexpr uint16_t PRESSED_BUTTONS = 0x0100 | 0x0002 | 0x0001;
-
-void latch_field_buttons(void) {
-    pad_update(app_get());
-    field_latched_buttons |= uint16_t(pad_held(HELD_BUTTONS) | pad_pressed(PRESSED_BUTTONS));
-}
+// The buttons the field reads, in the pad_bits layout; three latch only when newly
+// pressed.
+constexpr uint16_t HELD_BUTTONS[] = {0x8000, 0x4000, 0x2000, 0x1000, 0x0800, 0x0080,
+                                     0x0040, 0x0020, 0x0010, 0x0008, 0x0004};
+constexpr uint16_t PRESSED_BUTTONS[] = {0x0100, 0x0002, 0x0001};
 
 void store_masks(uint32_t *masks, uint32_t word) {
     masks[PAD_PREVIOUS] = masks[PAD_HELD];
@@ -30,11 +26,28 @@ void store_masks(uint32_t *masks, uint32_t word) {
 
 } // namespace
 
-void decode_field_pad(void) {
+int field_button_held(uint32_t mask) {
+    return pad_held(mask) != 0;
+}
+
+int field_button_pressed(uint32_t mask) {
+    return pad_pressed(mask) != 0;
+}
+
+void latch_field_buttons(void) {
+    pad_update(app_get());
+    for (uint16_t mask : HELD_BUTTONS)
+        if (field_button_held(mask)) field_latched_buttons |= mask;
+    for (uint16_t mask : PRESSED_BUTTONS)
+        if (field_button_pressed(mask)) field_latched_buttons |= mask;
+}
+
+uint16_t decode_field_pad(void) {
     latch_field_buttons();
     field_pad_word = field_latched_buttons;
     store_masks(field_request.pad_field, field_pad_word);
     store_masks(field_request.pad_window, field_pad_word);
+    return field_pad_word;
 }
 
 void field_end_frame_reset(void) {

@@ -43,6 +43,7 @@ std::vector<std::vector<uint8_t>> map_sections() {
     for (int k = 0; k < 9; k++)
         sections.push_back(std::vector<uint8_t>(size_t(10 + k), uint8_t(0xA0 + k)));
     sections[FIELD_SECTION_CAMERA] = camera_section(300);
+    sections[FIELD_SECTION_MODELS] = std::vector<uint8_t>(6, 0); // a list without models
     return sections;
 }
 
@@ -384,7 +385,7 @@ TEST_F(FieldFile, DevelopmentModeTakesThePrebuiltFlagAndTheModelListFromLooseFil
     EXPECT_NE(field_kept.walkmesh, nullptr);
     EXPECT_FALSE(field_map_loaded);
 
-    put("field/md1_1/md1_1.fcr", std::string("\0\0", 2));
+    put("field/md1_1/md1_1.fcr", std::string(6, '\0'));
     EXPECT_TRUE(load_map());
     EXPECT_EQ(bg_prebuilt, 0);
     EXPECT_TRUE(field_map_loaded);
