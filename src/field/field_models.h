@@ -124,7 +124,6 @@ extern uint8_t marker_batch_used;
 // The marker's batch and the step that adds its quad (the marker textures' owner sets
 // both); without them the marker is only placed.
 struct prim_batch;
-extern prim_batch *field_marker_batch;
 extern void (*field_marker_quad_hook)(const player_marker_quad &quad, float depth);
 // The quad draw_player_marker built for the given marker position.
 player_marker_quad player_marker_geometry(int32_t marker_x, int32_t marker_y);

@@ -8,6 +8,7 @@
 #include "field/field_file.h"
 #include "field/field_models.h"
 #include "field/field_module.h"
+#include "field/rain.h"
 #include "graphics/directx.h"
 #include "graphics/dx_dbg.h"
 #include "graphics/dx_graph.h"
@@ -19,7 +20,7 @@
 int16_t marker_screen_x = 0x7FFF, marker_screen_y = 0x7FFF;
 uint8_t marker_drawn_flag;
 uint8_t marker_batch_used;
-prim_batch *field_marker_batch;
+
 void (*field_marker_quad_hook)(const player_marker_quad &quad, float depth);
 int32_t field_overlay_on;
 int32_t field_encounter_skip_on;
