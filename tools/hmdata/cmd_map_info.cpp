@@ -14,19 +14,17 @@ static int run_camera(int argc, char **argv);
 static int run_map_info(int argc, char **argv);
 
 HMDATA_COMMAND(camera_command, "camera",
-               "camera pack TEXT OUT   (lines: rotation 9 values, translation x y z,\n"
-               "                        offset x y, distance d)\n"
+               "camera pack TEXT OUT   (lines: rotation r0 ... r8, translation x y z, offset x y, "
+               "distance d)\n"
                "camera dump SECTION [TEXT]   (to standard output without TEXT)\n",
                run_camera);
 
 HMDATA_COMMAND(map_info_command, "mapinfo",
-               "mapinfo pack TEXT OUT   (lines: pad_direction d, camera_height h,\n"
-               "                         limits l t r b, limit_line m, plain_size w h w h,\n"
-               "                         plain_pos x y x y, plain_factor x y x y,\n"
-               "                         gateway k x1 y1 z1 x2 y2 z2 dx dy triangle map dir,\n"
-               "                         door k x1 y1 z1 x2 y2 z2 byte bit kind sound,\n"
-               "                         arrow k shown x y z kind; # comments)\n"
-               "mapinfo dump SECTION [TEXT]   (to standard output without TEXT)\n",
+               "mapinfo pack TEXT OUT   (lines as mapinfo dump prints them; # comments)\n"
+               "mapinfo dump SECTION [TEXT]   (lines: pad_direction d, camera_height h, "
+               "limits l t r b, limit_line m, plain_size / plain_pos / plain_factor with four "
+               "values, gateway k x1 y1 z1 x2 y2 z2 dest_x dest_y triangle map direction, "
+               "door k x1 y1 z1 x2 y2 z2 byte bit kind sound, arrow k shown x y z kind)\n",
                run_map_info);
 
 namespace {
