@@ -100,10 +100,10 @@ struct trigger_line {
     uint8_t action;
     uint8_t entered;
     uint8_t left;
-    uint8_t facing = 0;    // direction from the player to the line's nearest point
-    uint8_t touchable = 0; // set with touched; the action button needs it
-    uint8_t kind = 0;      // 1: the line check reports contact to the walk
-    uint8_t enabled = 0;   // 1: the line checks run for it
+    uint8_t facing = 0;                 // direction from the player to the line's nearest point
+    uint8_t touchable = 0;              // set with touched; the action button needs it
+    uint8_t kind = 0;                   // 1: the line check reports contact to the walk
+    uint8_t enabled = 0;                // 1: the line checks run for it
     int16_t end1[3] = {}, end2[3] = {}; // x, y, z in map units
 };
 extern trigger_line trigger_lines[TRIGGER_LINE_COUNT];
