@@ -375,7 +375,8 @@ void reset_event_state(void) {
         event_actors.saved_walk_speed[a] = 0;
     }
 
-    memset(trigger_lines, 0, sizeof trigger_lines);
+    for (trigger_line &line : trigger_lines)
+        line = trigger_line{};
     trigger_line_count = 0;
 
     memset(event_vars.character_entity, EVENT_NONE, sizeof event_vars.character_entity);

@@ -89,8 +89,8 @@ struct event_globals {
 };
 extern event_globals event_vars;
 
-// The map's trigger lines: the flags the field's line checks set, which the frame turns
-// into requests of the owner's scripts 1-6.
+// The map's trigger lines, defined by the scripts: the flags the field's line checks set,
+// which the frame turns into requests of the owner's scripts 1-6.
 constexpr int32_t TRIGGER_LINE_COUNT = 32;
 struct trigger_line {
     uint8_t owner;
@@ -100,6 +100,11 @@ struct trigger_line {
     uint8_t action;
     uint8_t entered;
     uint8_t left;
+    uint8_t facing = 0;                 // direction from the player to the line's nearest point
+    uint8_t touchable = 0;              // set with touched; the action button needs it
+    uint8_t kind = 0;                   // 1: the line check reports contact to the walk
+    uint8_t enabled = 0;                // 1: the line checks run for it
+    int16_t end1[3] = {}, end2[3] = {}; // x, y, z in map units
 };
 extern trigger_line trigger_lines[TRIGGER_LINE_COUNT];
 extern int32_t trigger_line_count;

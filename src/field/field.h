@@ -56,11 +56,14 @@ enum : uint16_t {
 // set for the field's other parts. Not saved with the game. "kept" fields keep their
 // value across map loads; the rest are set by reset_event_state at every fresh start.
 struct field_shake_axis {
-    uint8_t on;
-    uint8_t state;
+    uint8_t on;          // 1 while the script wants the shake
+    uint8_t state;       // 0 not started, 1 swinging
+    uint8_t table_index; // position in the field's random table
+    int8_t value;        // the current offset in pixels
     int16_t amplitude;
-    int16_t speed;
-    int16_t work[4];
+    int16_t speed; // frames per swing
+    int16_t swing_start, swing_end;
+    int16_t counter;
 };
 
 constexpr int32_t FIELD_TRIANGLE_LOCK_BYTES = 64; // 512 bits

@@ -8,6 +8,7 @@
 #include "dbg/dbg.h"
 #include "field/bg_tiles.h"
 #include "field/model_list.h"
+#include "field/triggers.h"
 #include "file/file.h"
 #include "file/lgp.h"
 #include "mem/mem.h"
@@ -108,7 +109,9 @@ int section_tiles_loader(const char *path) {
 
 int section_info_loader(const char *path) {
     field_kept.info = take_section(FIELD_SECTION_INFO, 0, "MAP INFO");
-    return field_kept.info != nullptr;
+    if (!field_kept.info) return 0;
+    load_map_info(field_kept.info, get_field_section_size(FIELD_SECTION_INFO));
+    return 1;
 }
 
 int section_camera_loader(const char *path) {

@@ -407,7 +407,7 @@ int field_frame(void) {
     if (main_state == MAIN_STATE_FIELD && r.reason != REASON_MAP_JUMP)
         move_entities(field_pad_word);
     check_trigger_lines(field_player_actor);
-    field_talk_check();
+    talk_check();
     rain_update();
     rain_add_lines(&field_camera_matrix);
     arrows_update(&field_camera_matrix, field_arrow_map_current());

@@ -202,6 +202,39 @@ script 0
     OP_GET_PARTY_POSITION 2, w1[40], w1[42], w1[44], w1[46]
     OP_RETURN
 
+entity place
+script 0
+    OP_LINE_DEFINE -10, 0, 0, 10, 0, 0
+    OP_LINE_MOVE w1[1], -2, tw[3], 4, 5, w2[6]
+    OP_LINE_ENABLE 0
+    OP_LINE_KIND 1
+    OP_SCROLL_TO_PLAYER 30, 3
+    OP_SCROLL_TO_ENTITY w1[2], 4, 2
+    OP_SCROLL_TO_PARTY 5, 1, 6
+    OP_SCROLL_FIXED -16, w1[4]
+    OP_SCROLL_RESET
+    OP_SCROLL_SMOOTH 10, 20, 60
+    OP_SCROLL_LINEAR tw[0], -1, w2[2]
+    OP_SCROLL_WAIT
+    OP_BIND_CHARACTER 3
+    OP_PARTY_ADD 4
+    OP_PARTY_REMOVE 4
+    OP_PARTY_SET 254, 255, 255
+    OP_PARTY_SET_VAR b1[9], 2, t[3]
+    OP_PARTY_GET b2[9], b2[10], t[11]
+    OP_IF_IN_PARTY 3, L0
+    OP_IF_AVAILABLE 4, L0
+L0:
+    OP_SET_AVAILABLE 1, 5
+    OP_LOCK_CHARACTER 5
+    OP_UNLOCK_CHARACTER 5
+    OP_GET_PARTY_SLOT 1, t[7]
+    OP_PARTY_JOIN 20
+    OP_PARTY_SPLIT 20, 10, 64, w1[8], -5, b1[3], 8
+    OP_MENU 8, 3
+    OP_MENU 9, t[2]
+    OP_RETURN
+
 text 0 "Hello, \"world\"\\"
 text 1 ""
 text 2 "\x00\x01\xFE"
