@@ -410,7 +410,7 @@ int field_frame(void) {
     talk_check();
     rain_update();
     rain_add_lines(&field_camera_matrix);
-    arrows_update(&field_camera_matrix, field_arrow_map_current());
+    arrows_update(&field_camera_matrix, &field_map_info);
     fade_step();
     return field_leave_completion();
 }

@@ -52,11 +52,6 @@ constexpr uint16_t SOUND_PLAY_MULTI1 = 32;
 constexpr uint16_t SOUND_MUSIC_STOP = 240;
 constexpr int32_t CENTRE_PAN = 64;
 
-// Section 7 offsets of what the arrows read.
-constexpr size_t INFO_GATEWAYS = 56, GATEWAY_SIZE = 24, GATEWAY_DESTINATION = 18;
-constexpr size_t INFO_ARROW_FLAGS = 536, INFO_ARROW_POINTS = 548, ARROW_POINT_SIZE = 16;
-constexpr size_t INFO_ARROWS_END = INFO_ARROW_POINTS + ARROW_GATEWAYS * ARROW_POINT_SIZE;
-
 int32_t g_shared_record[FIELD_SHARED_RECORD_WORDS];
 
 // A projection through the field camera: the geometry offset is the display's origin
@@ -121,59 +116,6 @@ void rain_vertex(uint8_t *out, float x, float y) {
 
 // --- the arrows --------------------------------------------------------------------------------
 
-namespace {
-
-int read_arrow_map(const uint8_t *data, uint32_t size, field_arrow_map *out, bool report) {
-    if (!out) return 0;
-    *out = {};
-    for (arrow_gateway &g : out->gateways)
-        g.destination = GATEWAY_UNUSED;
-    if (!data || size < INFO_ARROWS_END) {
-        if (report)
-            debug_printf("map information of %u bytes holds no gateways and arrows\n",
-                         unsigned(data ? size : 0));
-        return 0;
-    }
-    byte_reader r(data, size);
-    for (int32_t i = 0; i < ARROW_GATEWAYS; i++) {
-        arrow_gateway &g = out->gateways[i];
-        r.seek(INFO_GATEWAYS + size_t(i) * GATEWAY_SIZE);
-        for (auto &end : g.ends)
-            for (int16_t &c : end)
-                c = r.i16();
-        r.seek(INFO_GATEWAYS + size_t(i) * GATEWAY_SIZE + GATEWAY_DESTINATION);
-        g.destination = r.u16();
-    }
-    r.seek(INFO_ARROW_FLAGS);
-    for (uint8_t &flag : out->flags)
-        flag = r.u8();
-    r.seek(INFO_ARROW_POINTS);
-    for (arrow_point &p : out->points) {
-        p.x = r.i32();
-        p.y = r.i32();
-        p.z = r.i32();
-        p.kind = r.i32();
-    }
-    return r.ok() ? 1 : 0;
-}
-
-} // namespace
-
-int field_arrow_map_read(const uint8_t *data, uint32_t size, field_arrow_map *out) {
-    return read_arrow_map(data, size, out, true);
-}
-
-const field_arrow_map *field_arrow_map_current(void) {
-    static field_arrow_map map;
-    static const uint8_t *reported;
-    const uint8_t *data = get_field_section(FIELD_SECTION_INFO);
-    const uint32_t size = get_field_section_size(FIELD_SECTION_INFO);
-    const bool fits = data && size >= INFO_ARROWS_END;
-    read_arrow_map(data, size, &map, !fits && data != reported);
-    reported = fits ? nullptr : data;
-    return &map;
-}
-
 void marker_textures_load(app_record *app, render_setup *setup) {
     marker_textures_free();
     if (!app || !setup) return;
@@ -219,23 +161,23 @@ int arrows_shown(void) {
     return (mode == 1 && field_request.control_lock == 0) || mode == 2;
 }
 
-void arrows_update(const psx_matrix *camera, const field_arrow_map *map) {
+void arrows_update(const psx_matrix *camera, const map_info *map) {
     if (!map || !arrows_shown()) return;
     {
         camera_projection projection(camera);
         const int32_t k = (arrow_frame_counter >> 2) & 3;
-        for (int32_t i = 0; i < ARROW_GATEWAYS; i++) {
-            if (map->flags[i] != 1) continue;
-            const arrow_gateway &g = map->gateways[i];
-            const int32_t x = (g.ends[0][0] + g.ends[1][0]) / 2;
-            const int32_t y = (g.ends[0][1] + g.ends[1][1]) / 2;
-            const int32_t z = (g.ends[0][2] + g.ends[1][2]) / 2;
+        for (int32_t i = 0; i < MAP_GATEWAY_COUNT; i++) {
+            if (map->arrow_flags[i] != 1) continue;
+            const gateway &g = map->gateways[i];
+            const int32_t x = (g.end1[0] + g.end2[0]) / 2;
+            const int32_t y = (g.end1[1] + g.end2[1]) / 2;
+            const int32_t z = (g.end1[2] + g.end2[2]) / 2;
             if (x == 0 && y == 0) continue;
             int16_t sx, sy;
             project(x, y, z, &sx, &sy);
             place_arrow(k, sx, sy, 9);
         }
-        for (const arrow_point &p : map->points) {
+        for (const arrow_point &p : map->arrows) {
             if (p.kind == 0) continue;
             int16_t sx, sy;
             project(p.x, p.y, p.z, &sx, &sy);
@@ -375,17 +317,17 @@ void field_shared_record_setup(void) {
     field_shared_record = g_shared_record;
 }
 
-void field_pick_next_map(const field_actor_state *actor, const field_arrow_map *map) {
+void field_pick_next_map(const field_actor_state *actor, const map_info *map) {
     if (!actor || !map) return;
     const int64_t x = actor->x >> 12, y = actor->y >> 12;
     int32_t candidate = -1;
     int64_t best = 0;
-    for (const arrow_gateway &g : map->gateways) {
-        if (g.destination == GATEWAY_UNUSED) continue;
-        const int64_t dx = g.ends[0][0] - x, dy = g.ends[0][1] - y;
+    for (const gateway &g : map->gateways) {
+        if (g.dest_map == GATEWAY_UNUSED) continue;
+        const int64_t dx = g.end1[0] - x, dy = g.end1[1] - y;
         const int64_t distance = dx * dx + dy * dy;
         if (candidate < 0 || distance < best) {
-            candidate = g.destination;
+            candidate = g.dest_map;
             best = distance;
         }
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "field/field.h"
+#include "field/triggers.h"
 
 struct app_record;
 struct prim_batch;
@@ -33,30 +34,6 @@ extern arrow_quad_record arrow_quads[ARROW_QUADS];
 // Advances once a frame while arrows are shown; the cell changes every 4 frames.
 extern uint16_t arrow_frame_counter;
 
-// What the arrows read of the map information: the gateways' two end points and
-// destinations, the arrow flag per gateway, and the free arrow points.
-constexpr int32_t ARROW_GATEWAYS = 12;
-constexpr uint16_t GATEWAY_UNUSED = 0x7FFF;
-struct arrow_gateway {
-    int16_t ends[2][3];
-    uint16_t destination;
-};
-struct arrow_point {
-    int32_t x, y, z; // low 16 bits used
-    int32_t kind;    // 0 none, 2 palette 4, any other palette 9
-};
-struct field_arrow_map {
-    arrow_gateway gateways[ARROW_GATEWAYS];
-    uint8_t flags[ARROW_GATEWAYS]; // 1: an arrow at the gateway's middle
-    arrow_point points[ARROW_GATEWAYS];
-};
-// Reads the arrows' part of the map information section: 1, or 0 with one debug line
-// (and an empty map: no gateways, flags or points) when the section is too short.
-int field_arrow_map_read(const uint8_t *data, uint32_t size, field_arrow_map *out);
-// The arrows' part of the loaded map's information section, read again every call; a
-// section too short for it is reported once per section.
-const field_arrow_map *field_arrow_map_current(void);
-
 // Creates the marker batch with "hand_1.tim" (640x480) or "hand.tim" from the field data
 // folder.
 void marker_textures_load(app_record *app, render_setup *setup);
@@ -64,7 +41,7 @@ void marker_textures_free(void);
 void arrows_setup(void);
 // 1 when the marker mode and the control lock let the arrows show.
 int arrows_shown(void);
-void arrows_update(const psx_matrix *camera, const field_arrow_map *map);
+void arrows_update(const psx_matrix *camera, const map_info *map);
 // Reserves one primitive of the record's batch and writes its quad; nothing when none
 // can be reserved.
 void marker_quad(const arrow_quad_record *record);
@@ -107,5 +84,5 @@ extern int32_t *field_shared_record;
 
 // The next map from the nearest gateway (no part of the frame calls it), and the clear
 // of its state that the encounter start makes.
-void field_pick_next_map(const field_actor_state *actor, const field_arrow_map *map);
+void field_pick_next_map(const field_actor_state *actor, const map_info *map);
 void field_clear_next_map_state(void);

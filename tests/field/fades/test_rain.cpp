@@ -127,7 +127,7 @@ TEST_F(Rain, LinesAreMarkedOnlyForActiveDrops) {
 class Arrows : public ::testing::Test {
   protected:
     psx_matrix camera{};
-    field_arrow_map map{};
+    map_info map{};
 
     void SetUp() override {
         game_state_clear();
@@ -139,16 +139,16 @@ class Arrows : public ::testing::Test {
             camera.m[i][i] = 4096;
         camera.t[2] = 1;
         map = {};
-        for (arrow_gateway &g : map.gateways)
-            g.destination = GATEWAY_UNUSED;
+        for (::gateway &g : map.gateways)
+            g.dest_map = GATEWAY_UNUSED;
         arrows_setup();
         arrow_frame_counter = 0;
         field_marker_used = 0;
         game_state[GS_MARKER_MODE] = 2;
     }
     void gateway(int i, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
-        map.gateways[i] = {{{x0, y0, 0}, {x1, y1, 0}}, 5};
-        map.flags[i] = 1;
+        map.gateways[i] = {{x0, y0, 0}, {x1, y1, 0}, 0, 0, 0, 5, 0};
+        map.arrow_flags[i] = 1;
     }
 };
 
@@ -207,7 +207,7 @@ TEST_F(Arrows, CellChangesEveryFourFrames) {
 TEST_F(Arrows, OriginMidpointAndUnflaggedGatewaysShowNothing) {
     gateway(0, -50, 20, 50, -20); // midpoint (0, 0)
     gateway(1, 100, 100, 200, 200);
-    map.flags[1] = 0;
+    map.arrow_flags[1] = 0;
     arrows_update(&camera, &map);
     EXPECT_EQ(field_marker_used, 0);
     EXPECT_EQ(arrow_frame_counter, 1); // shown, just nothing to show
@@ -221,7 +221,7 @@ TEST_F(Arrows, ArrowPointKindsChooseThePalette) {
     };
     for (kind_case c : {kind_case{0, false, 0}, kind_case{1, true, 9}, kind_case{2, true, 4},
                         kind_case{7, true, 9}}) {
-        map.points[4] = {0x10028, 30, 0, c.kind}; // x's low 16 bits: 40
+        map.arrows[4] = {0x10028, 30, 0, c.kind}; // x's low 16 bits: 40
         arrow_quads[0].palette = 0;
         field_marker_used = 0;
         arrow_frame_counter = 0;
@@ -262,40 +262,40 @@ std::vector<uint8_t> map_info_bytes() {
     return out;
 }
 
+// The arrows read the map information through the field's one reader: its gateways,
+// flags and points sit where the arrows expect them.
 TEST(ArrowMap, ReadsGatewaysFlagsAndPoints) {
     const std::vector<uint8_t> bytes = map_info_bytes();
-    field_arrow_map map;
-    ASSERT_EQ(field_arrow_map_read(bytes.data(), uint32_t(bytes.size()), &map), 1);
-    EXPECT_EQ(map.gateways[2].ends[0][0], 20);
-    EXPECT_EQ(map.gateways[2].ends[1][2], 25);
-    EXPECT_EQ(map.gateways[2].destination, 102);
-    EXPECT_EQ(map.gateways[3].destination, 0x7FFF);
-    EXPECT_EQ(map.flags[1], 1);
-    EXPECT_EQ(map.flags[2], 0);
-    EXPECT_EQ(map.points[5].x, -7);
-    EXPECT_EQ(map.points[5].kind, 2);
+    map_info map;
+    ASSERT_EQ(read_map_info(bytes.data(), uint32_t(bytes.size()), &map), 1);
+    EXPECT_EQ(map.gateways[2].end1[0], 20);
+    EXPECT_EQ(map.gateways[2].end2[2], 25);
+    EXPECT_EQ(map.gateways[2].dest_map, 102);
+    EXPECT_EQ(map.gateways[3].dest_map, 0x7FFF);
+    EXPECT_EQ(map.arrow_flags[1], 1);
+    EXPECT_EQ(map.arrow_flags[2], 0);
+    EXPECT_EQ(map.arrows[5].x, -7);
+    EXPECT_EQ(map.arrows[5].kind, 2);
 }
 
-TEST(ArrowMap, ShortSectionGivesAnEmptyMap) {
+TEST(ArrowMap, ShortSectionGivesNoArrows) {
     const std::vector<uint8_t> bytes = map_info_bytes();
-    field_arrow_map map;
-    const std::string text =
-        capture_debug([&] { EXPECT_EQ(field_arrow_map_read(bytes.data(), 600, &map), 0); });
-    EXPECT_NE(text.find("600 bytes"), std::string::npos);
-    EXPECT_EQ(map.gateways[0].destination, GATEWAY_UNUSED);
-    EXPECT_EQ(map.flags[1], 0);
-    EXPECT_EQ(map.points[5].kind, 0);
+    map_info map;
+    capture_debug([&] { read_map_info(bytes.data(), 600, &map); });
+    EXPECT_EQ(map.gateways[0].dest_map, GATEWAY_UNUSED);
+    EXPECT_EQ(map.arrow_flags[1], 0);
+    EXPECT_EQ(map.arrows[5].kind, 0);
 }
 
 TEST(NextMap, NearestGatewayBelow256BecomesTheNextMap) {
     event_vars = {};
     field_request = {};
-    field_arrow_map map{};
-    for (arrow_gateway &g : map.gateways)
-        g.destination = GATEWAY_UNUSED;
-    map.gateways[0] = {{{100, 0, 0}, {0, 0, 0}}, 40};
-    map.gateways[1] = {{{10, 10, 0}, {0, 0, 0}}, 41};
-    map.gateways[2] = {{{10, 10, 0}, {0, 0, 0}}, 42}; // equally near: the first wins
+    map_info map{};
+    for (gateway &g : map.gateways)
+        g.dest_map = GATEWAY_UNUSED;
+    map.gateways[0] = {{100, 0, 0}, {0, 0, 0}, 0, 0, 0, 40, 0};
+    map.gateways[1] = {{10, 10, 0}, {0, 0, 0}, 0, 0, 0, 41, 0};
+    map.gateways[2] = {{10, 10, 0}, {0, 0, 0}, 0, 0, 0, 42, 0}; // equally near: the first wins
     field_actor_state actor{};
     actor.x = 12 << 12;
     actor.y = 9 << 12;
@@ -309,8 +309,8 @@ TEST(NextMap, NearestGatewayBelow256BecomesTheNextMap) {
     EXPECT_EQ(event_vars.prepare_map, 41);
     // A destination of 256 or more clears the state and keeps the word.
     field_request.reason = 0;
-    map.gateways[1].destination = 300;
-    map.gateways[2].destination = 300;
+    map.gateways[1].dest_map = 300;
+    map.gateways[2].dest_map = 300;
     event_vars.prepare_state = 1;
     field_pick_next_map(&actor, &map);
     EXPECT_EQ(event_vars.prepare_map, 41);
