@@ -196,8 +196,12 @@ int load_prebuilt_background_from(const uint8_t *data, uint32_t size);
 int write_prebuilt_background(void);
 int write_prebuilt_background_to(std::vector<uint8_t> *out);
 int build_background(void);
-void bg_order_by_palette(int32_t *order, int32_t tile_count, const bg_tile *tiles,
-                         int32_t palette_count);
+// Fills the order and returns how many tiles it lists; entries past those are -1.
+int32_t bg_order_by_palette(int32_t *order, int32_t tile_count, const bg_tile *tiles,
+                            int32_t palette_count);
+// Frees every page's pixels and clears its records (tools and tests that build without
+// the page set-up of a running field).
+void bg_pages_clear(void);
 float sprite_depth(const psx_matrix *camera, int32_t depth_word, int32_t screen_x,
                    int32_t screen_y);
 int render_back_to_image(int32_t *group_reached);
