@@ -429,10 +429,11 @@ float sprite_depth(const psx_matrix *camera, int32_t depth_word, int32_t screen_
     m.m[3][3] = 1.0f;
     mat_transpose(&m, &t);
     const float_vector3 point{world[0], world[1], world[2]};
-    float_vector4 out4, screen;
-    mat_project_point_cam(&t, &point, &out4, &screen);
+    float_vector4 out4{}, screen{};
+    const int projected = mat_project_point_cam(&t, &point, &out4, &screen);
     const float z = screen.z;
-    if (z < 0.0f || z > 1.0f) return float(depth_word) / 4096.0f;
+    // Without a view to project with, or outside the depth range: the word's own scale.
+    if (!projected || !(z >= 0.0f && z <= 1.0f)) return float(depth_word) / 4096.0f;
     return z;
 }
 

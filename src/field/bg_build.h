@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -220,3 +221,6 @@ int dump_cover_tst(void);
 int dump_lower_tst(void);
 int dump_upper_tst(void);
 void dump_tst_tst(void);
+// The same texts into an open stream (the layer dumps' headings included).
+int bg_dump_sprites_to(FILE *f);
+int bg_dump_layer_to(int32_t layer, FILE *f);

@@ -32,24 +32,53 @@ int32_t drawn_page(const bg_tile &t) {
     return t.blend_flag ? t.blend_page : t.page;
 }
 
-template <class Line>
-int dump_layer(const char *file, const char *heading, int32_t layer, bool need_present, Line line) {
-    const bg_layer &l = bg_layers[layer];
-    if (need_present && !l.present) return 0;
-    FILE *f = lgp_fopen(file, "w");
+void back_line(FILE *f, int32_t i, const bg_tile &t) {
+    put_line(f, "# %d: page %d ,u %5f, v%5f, pal%d, x%d, y%d Depth%d texture%d z%5f\n", i,
+             t.depth_kind, double(t.fu), double(t.fv), t.palette_row, t.x, t.y, t.depth_word,
+             t.page, double(t.z));
+}
+
+void cover_line(FILE *f, int32_t i, const bg_tile &t) {
+    put_line(f, "# %d: page %d ,mode %d,u %5f, v%5f, pal%d, x%d, y%d Depth%d texture%d z%5f\n", i,
+             t.depth_kind, t.blend_mode, double(t.fu), double(t.fv), t.palette_row, t.x, t.y,
+             t.depth_word, drawn_page(t), double(t.z));
+}
+
+void lower_line(FILE *f, int32_t i, const bg_tile &t) {
+    put_line(f, "# %d: page %d,mode %d,u %d, v %d, pal%d, x%d, y%d Depth%d texture%d z%5f\n", i,
+             t.depth_kind, t.blend_mode, t.ub, t.vb, t.palette_row, t.x, t.y, t.depth_word,
+             drawn_page(t), double(t.z));
+}
+
+void upper_line(FILE *f, int32_t i, const bg_tile &t) {
+    put_line(f, "# %d: page %d,u %d, v%d, pal%d, x%d, y%d Depth%d texture%d z%5f\n", i,
+             t.depth_kind, t.ub, t.vb, t.palette_row, t.x, t.y, t.depth_word, drawn_page(t),
+             double(t.z));
+}
+
+struct layer_dump {
+    const char *file, *heading;
+    void (*line)(FILE *, int32_t, const bg_tile &);
+};
+const layer_dump LAYER_DUMPS[BG_LAYER_COUNT] = {
+    {"bk.tst", "Background Data\n", back_line},
+    {"cover.tst", "Cover Data\n", cover_line},
+    {"lower.tst", "Lower Plain Data\n", lower_line},
+    {"upper.tst", "Upper Plain Data\n", upper_line},
+};
+
+int dump_layer(int32_t layer) {
+    if (layer >= BG_LAYER_LOWER && !bg_layers[layer].present) return 0;
+    FILE *f = lgp_fopen(LAYER_DUMPS[layer].file, "w");
     if (!f) return 0;
-    fputs(heading, f);
-    for (int32_t i = 0; i < l.tile_count && size_t(i) < l.tiles.size(); i++)
-        line(f, i, l.tiles[size_t(i)]);
+    bg_dump_layer_to(layer, f);
     lgp_fclose(f);
     return 1;
 }
 
 } // namespace
 
-int dump_sprite_tst(void) {
-    FILE *f = lgp_fopen("sprite.tst", "w");
-    if (!f) return 0;
+int bg_dump_sprites_to(FILE *f) {
     const tile_buffers &b = bg_tile_buffers;
     fputs("BG Sprites\n", f);
     bool cover = false;
@@ -63,53 +92,37 @@ int dump_sprite_tst(void) {
     }
     for (int32_t i = 0; b.plain_tiles && i < b.plain_count; i++)
         put_small(f, i, b.plain_tiles[i]);
+    return 1;
+}
+
+int dump_sprite_tst(void) {
+    FILE *f = lgp_fopen("sprite.tst", "w");
+    if (!f) return 0;
+    bg_dump_sprites_to(f);
     lgp_fclose(f);
     return 1;
 }
 
+int bg_dump_layer_to(int32_t layer, FILE *f) {
+    if (layer < 0 || layer >= BG_LAYER_COUNT) return 0;
+    const bg_layer &l = bg_layers[layer];
+    fputs(LAYER_DUMPS[layer].heading, f);
+    for (int32_t i = 0; i < l.tile_count && size_t(i) < l.tiles.size(); i++)
+        LAYER_DUMPS[layer].line(f, i, l.tiles[size_t(i)]);
+    return 1;
+}
+
 int dump_bk_tst(void) {
-    return dump_layer("bk.tst", "Background Data\n", BG_LAYER_BACK, false,
-                      [](FILE *f, int32_t i, const bg_tile &t) {
-                          put_line(f,
-                                   "# %d: page %d ,u %5f, v%5f, pal%d, x%d, y%d Depth%d "
-                                   "texture%d z%5f\n",
-                                   i, t.depth_kind, double(t.fu), double(t.fv), t.palette_row, t.x,
-                                   t.y, t.depth_word, t.page, double(t.z));
-                      });
+    return dump_layer(BG_LAYER_BACK);
 }
-
 int dump_cover_tst(void) {
-    return dump_layer("cover.tst", "Cover Data\n", BG_LAYER_COVER, false,
-                      [](FILE *f, int32_t i, const bg_tile &t) {
-                          put_line(f,
-                                   "# %d: page %d ,mode %d,u %5f, v%5f, pal%d, x%d, y%d Depth%d "
-                                   "texture%d z%5f\n",
-                                   i, t.depth_kind, t.blend_mode, double(t.fu), double(t.fv),
-                                   t.palette_row, t.x, t.y, t.depth_word, drawn_page(t),
-                                   double(t.z));
-                      });
+    return dump_layer(BG_LAYER_COVER);
 }
-
 int dump_lower_tst(void) {
-    return dump_layer("lower.tst", "Lower Plain Data\n", BG_LAYER_LOWER, true,
-                      [](FILE *f, int32_t i, const bg_tile &t) {
-                          put_line(f,
-                                   "# %d: page %d,mode %d,u %d, v %d, pal%d, x%d, y%d Depth%d "
-                                   "texture%d z%5f\n",
-                                   i, t.depth_kind, t.blend_mode, t.ub, t.vb, t.palette_row, t.x,
-                                   t.y, t.depth_word, drawn_page(t), double(t.z));
-                      });
+    return dump_layer(BG_LAYER_LOWER);
 }
-
 int dump_upper_tst(void) {
-    return dump_layer("upper.tst", "Upper Plain Data\n", BG_LAYER_UPPER, true,
-                      [](FILE *f, int32_t i, const bg_tile &t) {
-                          put_line(f,
-                                   "# %d: page %d,u %d, v%d, pal%d, x%d, y%d Depth%d texture%d "
-                                   "z%5f\n",
-                                   i, t.depth_kind, t.ub, t.vb, t.palette_row, t.x, t.y,
-                                   t.depth_word, drawn_page(t), double(t.z));
-                      });
+    return dump_layer(BG_LAYER_UPPER);
 }
 
 void dump_tst_tst(void) {
