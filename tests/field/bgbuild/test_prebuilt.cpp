@@ -174,6 +174,40 @@ TEST_F(prebuilt, ImageBlocksAndThePaletteFile) {
     EXPECT_EQ(bg_image.second_present, 0u);
 }
 
+TEST_F(prebuilt, PictureWithItsOwnHeader) {
+    // A header (id, flags with the pixel kind), a palette block of 16 entries, the first
+    // image block and a second one, which such a picture always has.
+    std::vector<uint8_t> buffer;
+    byte_writer w(&buffer);
+    w.u32(0x10);
+    w.u32(1); // 8-bit: 256-colour palettes, whatever the block's width says
+    w.u32(12 + 16 * 2);
+    w.u16(0);
+    w.u16(480);
+    w.u16(16);
+    w.u16(1);
+    for (int i = 0; i < 16; i++)
+        w.u16(uint16_t(i ? 0x1000 + i : 0));
+    for (uint16_t x : {uint16_t(0), uint16_t(64)}) {
+        w.u32(12 + 8);
+        w.u16(x);
+        w.u16(0);
+        w.u16(2);
+        w.u16(2);
+        w.u32(0x04030201);
+        w.u32(0x08070605);
+    }
+    ASSERT_EQ(parse_bg_image_tim(buffer.data(), uint32_t(buffer.size())), 1);
+    EXPECT_EQ(bg_image.entries_per_palette, 16);
+    EXPECT_EQ(bg_image.image[0].row_bytes, 4u);
+    EXPECT_EQ(bg_image.image[1].x, 64);
+    EXPECT_EQ(bg_image.second_present, 20u);
+    EXPECT_EQ(bg_palettes.palette_kind, PALETTE_KIND_256);
+    // Without its second block the picture is refused.
+    buffer.resize(buffer.size() - 20);
+    EXPECT_EQ(parse_bg_image_tim(buffer.data(), uint32_t(buffer.size())), 0);
+}
+
 TEST_F(prebuilt, FilesOfMapsWhoseNamesCannotNameOne) {
     const std::string names = maplist_dir_text({"ok_map", "../up", "a\\b"});
     ASSERT_EQ(host_mkdir("bgmaps"), 0);
