@@ -103,7 +103,8 @@ int section_tiles_loader(const char *path) {
     if (!field_kept.tiles) return 0;
     tile_buffers_free();
     if (!bg_prebuilt)
-        return parse_tile_map(field_kept.tiles, get_field_section_size(FIELD_SECTION_TILES));
+        return parse_tile_map(const_cast<uint8_t *>(field_kept.tiles),
+                              get_field_section_size(FIELD_SECTION_TILES));
     return 1;
 }
 
