@@ -216,6 +216,8 @@ int bg_pages_alloc(void) {
 
 int bg_pages_create_textures(app_record *app, render_setup *setup) {
     if (!app || !setup) return 0;
+    // Without a display there is nothing to draw the pages on; the map runs without them.
+    if (!app->prim_batch_pool) return 1;
     if (!bg_display.is_565)
         for (int32_t i = BG_PAGE_16_FIRST; i < BG_PAGE_COUNT; i++)
             if (bg_pages[i].in_use && bg_pages[i].depth_kind == 2) convert_page_to_555(bg_pages[i]);
