@@ -38,6 +38,18 @@ template <class Io, class T> void io_tile(Io &io, T &t) {
     io.field(t.state_mask);
 }
 
+// The float times 10,000,000, truncated. A float read from a file stands for the number
+// it was read from, which may lie just above the float: that number is written again, so
+// that a file read and written back keeps its bytes.
+uint32_t stored_float(float f) {
+    const double v = double(f) * FLOAT_SCALE;
+    if (!(v >= 0)) return 0;
+    if (v >= 4294967295.0) return UINT32_MAX;
+    uint32_t n = uint32_t(v);
+    if (n < UINT32_MAX && float((double(n) + 1) / FLOAT_SCALE) == f) n++;
+    return n;
+}
+
 void write_tile(byte_writer &w, const bg_tile &t) {
     io_tile(w, t);
     w.u8(t.blend_flag ? 1 : 0);
@@ -47,7 +59,7 @@ void write_tile(byte_writer &w, const bg_tile &t) {
     w.u16(t.blend_page);
     w.u16(t.depth_kind);
     for (float f : {t.z, t.fu, t.fv})
-        w.u32(uint32_t(double(f) * FLOAT_SCALE));
+        w.u32(stored_float(f));
     w.skip(4);
 }
 
