@@ -4,7 +4,9 @@
 #include "field/bg_surface.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "bytes/bytes.h"
 #include "field/background.h"
@@ -25,6 +27,9 @@ bg_surface_set bg_surfaces;
 int32_t bg_plain_drawn[2];
 bg_model_depth bg_model_depths[16];
 int32_t bg_model_depth_count;
+int32_t bg_image_shown;
+int32_t field_windows_filled;
+field_sprite_image_record field_sprite_image;
 
 namespace {
 
@@ -187,7 +192,7 @@ int surface_blt_fast(host_surface *dest, host_surface *src, const host_rect *src
     if (!dest || !src || !src_rect) return 0;
     const host_rect to = {x, y, x + src_rect->right - src_rect->left,
                           y + src_rect->bottom - src_rect->top};
-    const uint32_t f = (flags & HOST_DDBLTFAST_SRCCOLORKEY) ? HOST_DDBLT_KEYSRC : 0;
+    const uint32_t f = (flags & HOST_DDBLTFAST_SRCCOLORKEY) ? uint32_t(HOST_DDBLT_KEYSRC) : 0u;
     return retry_lost([&] { return host_surface_blt(dest, &to, src, src_rect, f, nullptr); });
 }
 
@@ -371,3 +376,164 @@ void set_vector3(psx_vector *vector, int32_t x, int32_t y, int32_t z) {
 }
 
 void bg_surface_release_hook(void) {}
+
+// --- display mode, image copies, tile order, windows, sprite image ---------------------------
+
+namespace {
+
+void put_message(char *message, size_t size, const char *text) {
+    if (!message || size == 0) return;
+    const size_t n = std::min(strlen(text), size - 1);
+    memcpy(message, text, n);
+    message[n] = 0;
+}
+
+// The screen pixel of entry k of the current background palette row; 0 past the table.
+uint16_t palette_pixel(int32_t entry) {
+    const bg_palette_table &t = bg_palettes;
+    const size_t at = size_t(t.current_palette) * t.entries_per_palette + size_t(entry);
+    if (entry >= t.entries_per_palette || at >= t.entries.size()) return 0;
+    return t.entries[at].pixel;
+}
+
+} // namespace
+
+int field_set_video_mode(int32_t width, int32_t height, int32_t bits, char *message,
+                         size_t message_size) {
+    if (!field_dd_object || width < 1 || height < 1 || bits < 1 ||
+        host_dd_set_display_mode(field_dd_object, uint32_t(width), uint32_t(height),
+                                 uint32_t(bits)) != HOST_DD_OK) {
+        put_message(message, message_size, "this video mode is not supported!");
+        return 0;
+    }
+    host_surface_desc desc{};
+    desc.size = 108;
+    desc.flags = HOST_DDSD_CAPS | HOST_DDSD_BACKBUFFERCOUNT;
+    desc.back_buffer_count = 1;
+    desc.caps.caps = HOST_DDSCAPS_PRIMARYSURFACE | HOST_DDSCAPS_FLIP | HOST_DDSCAPS_COMPLEX;
+    if (host_dd_create_surface(field_dd_object, &desc, &field_primary_surface) != HOST_DD_OK) {
+        put_message(message, message_size, "Fail to create primary surface!");
+        return 0;
+    }
+    const host_ddscaps back_caps = {HOST_DDSCAPS_BACKBUFFER};
+    if (host_surface_get_attached(field_primary_surface, &back_caps, &field_back_surface) !=
+        HOST_DD_OK) {
+        put_message(message, message_size, "Fail to create back surface!");
+        return 0;
+    }
+    surface_set_key(field_back_surface, 0, HOST_DDCKEY_SRCBLT);
+    return 1;
+}
+
+int bg_image_to_back_surface(const bg_image_state *image, int32_t block) {
+    if (!image || block < 0 || block > 1 || !image->image[block].pixels || !field_back_surface)
+        return 0;
+    const bg_image_block &b = image->image[block];
+    host_surface_desc desc{};
+    desc.size = 108;
+    host_surface_get_desc(field_back_surface, &desc);
+    if (desc.pixel_format.rgb_bit_count != 16) {
+        debug_printf("bg image: the back surface is not 16-bit\n");
+        return 0;
+    }
+    void *locked;
+    int32_t pitch;
+    if (!surface_lock(field_back_surface, &locked, &pitch)) return 0;
+    const int32_t kind = palette_kind(image->entries_per_palette, image->palette_count);
+    // Every depth stops at the block's own row: a row never reads into the next one.
+    const int32_t texels = kind == PALETTE_KIND_NONE  ? int32_t(b.row_bytes / 2)
+                           : kind == PALETTE_KIND_256 ? int32_t(b.row_bytes)
+                                                      : int32_t(b.row_bytes * 2);
+    const int32_t columns = std::min(texels, int32_t(desc.width));
+    const int32_t rows = std::min(int32_t(b.height), int32_t(desc.height));
+    for (int32_t y = 0; y < rows; y++) {
+        const uint8_t *src = b.pixels + size_t(y) * b.row_bytes;
+        auto *dst = reinterpret_cast<uint16_t *>(static_cast<uint8_t *>(locked) +
+                                                 size_t(y) * size_t(pitch));
+        for (int32_t x = 0; x < columns; x++) {
+            if (kind == PALETTE_KIND_NONE) {
+                const uint16_t c = uint16_t(src[2 * x] | src[2 * x + 1] << 8);
+                dst[x] = psx_color_to_pixel(c, 2);
+            } else if (kind == PALETTE_KIND_256) {
+                dst[x] = palette_pixel(src[x]);
+            } else {
+                const uint8_t two = src[x / 2];
+                dst[x] = palette_pixel((x & 1) ? two >> 4 : two & 0x0F);
+            }
+        }
+    }
+    surface_unlock(field_back_surface);
+    field_present_now(app_get());
+    return 1;
+}
+
+int bg_image_show(void) {
+    bg_image_shown = 1;
+    bg_image_to_back_surface(&bg_image, 0);
+    return 1;
+}
+
+uint16_t map_tile_depth(const map_tile &tile) {
+    if (tile.r == 0x80 && tile.g == 0x80) return 0;
+    return uint16_t(tile.r | tile.g << 8);
+}
+
+void map_tiles_sort(void) {
+    tile_buffers &t = bg_tile_buffers;
+    if (!t.small_tiles) return;
+    const int32_t n = std::clamp(t.small_count, 0, TILE_SMALL_CAPACITY);
+    std::stable_sort(t.small_tiles, t.small_tiles + n, [](const map_tile &a, const map_tile &b) {
+        return map_tile_depth(a) < map_tile_depth(b);
+    });
+}
+
+void field_windows_fill(const field_window_box *windows, int32_t count) {
+    field_windows_filled = 0;
+    for (int32_t i = 0; windows && i < count && i < 4; i++) {
+        const field_window_box &w = windows[i];
+        if (w.state != 2 && w.state != 6) continue;
+        field_windows_filled = 1;
+        field_window_fill(2 * w.x, 2 * w.y, 2 * w.width, 2 * w.height);
+        return;
+    }
+}
+
+int sprite_image_parse(const uint8_t *data, uint32_t size) {
+    static std::vector<uint16_t> colours;
+    field_sprite_image = field_sprite_image_record{};
+    byte_reader r(data, size);
+    field_sprite_image_record &s = field_sprite_image;
+    s.palette_length = r.u32();
+    s.palette_x = r.u16();
+    s.palette_y = r.u16();
+    s.entries_per_palette = r.u16();
+    s.palette_count = r.u16();
+    const size_t count = size_t(s.entries_per_palette) * s.palette_count;
+    if (!r.ok() || s.palette_length < 12 || s.palette_length > size ||
+        12 + 2 * count > s.palette_length) {
+        debug_printf("sprite image: palette block does not fit\n");
+        field_sprite_image = field_sprite_image_record{};
+        return 0;
+    }
+    colours.resize(count);
+    for (size_t i = 0; i < count; i++)
+        colours[i] = r.u16();
+    const uint32_t at = s.palette_length & ~3u;
+    byte_reader b(data, size);
+    b.skip(at);
+    bg_image_block &img = s.image;
+    img.length = b.u32();
+    img.x = b.u16();
+    img.y = b.u16();
+    img.row_bytes = uint32_t(b.u16()) * 2;
+    img.height = b.u16();
+    const uint64_t bytes = uint64_t(img.row_bytes) * img.height;
+    if (!b.ok() || img.length < 12 || uint64_t(at) + img.length > size || 12 + bytes > img.length) {
+        debug_printf("sprite image: image block does not fit\n");
+        field_sprite_image = field_sprite_image_record{};
+        return 0;
+    }
+    img.pixels = data + at + 12;
+    return convert_sprite_palettes(s.entries_per_palette, s.palette_count, colours.data(),
+                                   palette_kind(s.entries_per_palette, s.palette_count));
+}

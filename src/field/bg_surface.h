@@ -5,8 +5,11 @@
 // of the display objects, the empty release hook and set_vector3.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "field/bg_build.h"
+#include "field/bg_tiles.h"
 #include "graphics/psx.h"
 
 struct app_record;
@@ -76,5 +79,48 @@ int bg_model_near(const bg_tile &tile, int32_t scroll_x, int32_t scroll_y,
 int field_window_fill(int32_t x, int32_t y, int32_t width, int32_t height);
 void field_cursor_blit(int32_t x, int32_t y);
 void set_vector3(psx_vector *vector, int32_t x, int32_t y, int32_t z);
+
+// Sets the display mode and makes a flipping primary surface with one back buffer, whose
+// colour key becomes 0. On failure the reason goes to message (cut to its size) and 0 is
+// returned; what was created so far stays.
+int field_set_video_mode(int32_t width, int32_t height, int32_t bits, char *message,
+                         size_t message_size);
+
+// One image block (0 or 1) copied onto the back surface through the current background
+// palette row (4- and 8-bit) or as direct colours (16-bit), then presented: 1, or 0
+// without the block, a back surface or a 16-bit one.
+int bg_image_to_back_surface(const bg_image_state *image, int32_t block);
+// Set by bg_image_show.
+extern int32_t bg_image_shown;
+// The map's first image block on the back surface: 1.
+int bg_image_show(void);
+
+// The parsed small tiles ordered by their depth word, smallest first.
+void map_tiles_sort(void);
+// The depth word of a parsed small tile (the pair 0x80, 0x80 marks none: 0).
+uint16_t map_tile_depth(const map_tile &tile);
+
+// What the window fill needs of a message window: its state and its rectangle in
+// 320x240 units.
+struct field_window_box {
+    int32_t state;
+    int32_t x, y, width, height;
+};
+// 1 when the last field_windows_fill found a window to fill.
+extern int32_t field_windows_filled;
+// Fills the doubled rectangle of the first window whose state is 2 or 6.
+void field_windows_fill(const field_window_box *windows, int32_t count);
+
+// The field's sprite image: its palette block and one image block, read from a picture
+// of the section-3 block layout.
+struct field_sprite_image_record {
+    uint32_t palette_length;
+    uint16_t palette_x, palette_y, entries_per_palette, palette_count;
+    bg_image_block image;
+};
+extern field_sprite_image_record field_sprite_image;
+// Reads the two blocks and converts the palettes into the sprite palette table: 1, or 0
+// with one debug line when a block does not fit.
+int sprite_image_parse(const uint8_t *data, uint32_t size);
 // The map release's hook: nothing to do.
 void bg_surface_release_hook(void);
