@@ -4,6 +4,7 @@
 #include "field/bg_build.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 
 #include "bytes/bytes.h"
@@ -46,6 +47,28 @@ struct group_cursor {
         return b.groups[std::min(index, b.group_count - 1)].tpage_word;
     }
 };
+
+// remap_pixel_index of every index for each palette row, made once per build: the
+// texel copy looks texels up instead of searching a clear list per texel.
+std::vector<std::array<uint8_t, 256>> g_remap;
+
+void remap_tables_make(void) {
+    g_remap.clear();
+    try {
+        g_remap.resize(bg_palettes.palette_count);
+    } catch (const std::bad_alloc &) {
+        g_remap.clear();
+        return;
+    }
+    for (size_t row = 0; row < g_remap.size(); row++)
+        for (int32_t i = 0; i < 256; i++)
+            g_remap[row][size_t(i)] = remap_pixel_index(i, int32_t(row));
+}
+
+uint8_t remap(int32_t index, int32_t row) {
+    if (row >= 0 && size_t(row) < g_remap.size()) return g_remap[size_t(row)][size_t(index)];
+    return remap_pixel_index(index, row);
+}
 
 template <class T> bool resize(std::vector<T> &v, size_t n) {
     try {
@@ -102,10 +125,10 @@ void copy_texels(const bg_tile &t, int32_t page, int32_t pu, int32_t pv, int32_t
             const uint8_t byte = img.pixels[at];
             if (t.depth_kind == BG_DEPTH_4) {
                 const size_t d = dst_row + pu + 2 * (col - t.src_left);
-                dst[d] = remap_pixel_index(byte & 15, row);
-                dst[d + 1] = remap_pixel_index(byte >> 4, row);
+                dst[d] = remap(byte & 15, row);
+                dst[d + 1] = remap(byte >> 4, row);
             } else {
-                dst[dst_row + pu + (col - t.src_left)] = remap_pixel_index(byte, row);
+                dst[dst_row + pu + (col - t.src_left)] = remap(byte, row);
             }
         }
     }
@@ -493,5 +516,8 @@ int build_background(void) {
         return 0;
     }
     bg_free_layers();
-    return build_layers();
+    remap_tables_make();
+    const int built = build_layers();
+    g_remap.clear();
+    return built;
 }

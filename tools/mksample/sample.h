@@ -18,6 +18,9 @@ int sample_window_bin(std::vector<uint8_t> *out, std::string *error);
 std::vector<uint8_t> sample_demo_save(void);
 // The map list and the sample maps' field files, members of the field archive.
 int sample_field_files(std::vector<lgp_writer_file> *files, std::string *error);
+// The background sections (image, tile map, prebuilt) of sample map 458 or 459.
+int sample_background_sections(int map_id, std::vector<uint8_t> *image, std::vector<uint8_t> *tiles,
+                               std::vector<uint8_t> *prebuilt, std::string *error);
 // Writes the tree under `root` (a host folder): kv3/data/..., harrowmere.reg.
 int sample_write_tree(const std::string &root, std::string *error);
 // The showcase models under data/field/showcase; data is the host folder of \kv3\data.

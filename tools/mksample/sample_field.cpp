@@ -93,6 +93,7 @@ int field_map(const char *script, std::vector<uint8_t> *out, std::string *error)
     sections[0] = event;
     sections[1] = camera_section();
     sections[2] = {0, 0, 0, 0, 0, 0}; // a model list without models
+    sections[8].assign(134, 0);        // the whole of a prebuilt background without layers
     return field_file_build(sections, out, error);
 }
 

@@ -43,6 +43,9 @@ std::vector<std::vector<uint8_t>> map_sections() {
     for (int k = 0; k < 9; k++)
         sections.push_back(std::vector<uint8_t>(size_t(10 + k), uint8_t(0xA0 + k)));
     sections[FIELD_SECTION_CAMERA] = camera_section(300);
+    // A tile map of four empty lists: the development mode parses it.
+    sections[FIELD_SECTION_TILES] = {24, 0, 0, 0, 24, 0, 0, 0, 24, 0, 0, 0, 24, 0, 0, 0,
+                                     0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F};
     return sections;
 }
 

@@ -103,6 +103,8 @@ struct map_fixture {
         sections[FIELD_SECTION_CAMERA] = camera;
         sections[FIELD_SECTION_MODELS] = {0, 0, 0, 0, 0, 0};
         put_le16(&sections[FIELD_SECTION_INFO][10], uint16_t(camera_height));
+        // Prebuilt layers: none present, no page in use (134 bytes, all zero).
+        sections[FIELD_SECTION_PREBUILT].assign(134, 0);
     }
     std::vector<uint8_t> bytes() const { return field_file_bytes(sections); }
 };
