@@ -303,7 +303,7 @@ int setup_field_map(app_record *app) {
         parse_bg_palette();
     else
         parse_bg_image();
-    bg_pages_alloc();
+    if (!bg_pages_alloc()) return 0;
     load_prebuilt_background();
     psx_set_proj_center_update(0, 0);
     movie_sync_word = 0;
@@ -318,7 +318,7 @@ int setup_field_map(app_record *app) {
     const pixel_format &format = app->display_format;
     if (format.red_mask == 0xF800 && format.green_mask == 0x07E0 && format.blue_mask == 0x001F)
         setup.flags |= 0x24;
-    bg_pages_create_textures(app, &setup);
+    if (!bg_pages_create_textures(app, &setup)) return 0;
     render_setup_init(&setup);
     setup.flags |= 0x2000000;
     setup.blend_mode = 6;
