@@ -31,32 +31,11 @@
 #include "host/host_result.h"
 #include "host/host_surface.h"
 
+#include "support/back_ends.h"
+
 namespace {
 
-app_record *sw_app(void) {
-    static app_record *app = [] {
-        auto *a = new app_record();
-        a->width = 640;
-        a->height = 480;
-        a->driver_kind = 1;
-        a->viewport = {0, 0, 640, 480, 639, 479};
-        pixfmt_set(16, 0xF800, 0x07E0, 0x001F, 0, &a->display_format);
-        pixfmt_build_channel_tables(a->red_table, a->green_table, a->blue_table,
-                                    &a->display_format);
-        a->red_table_zero = a->red_table + 2;
-        a->green_table_zero = a->green_table + 2;
-        a->blue_table_zero = a->blue_table + 2;
-        a->projection_params = {90.0f, 5.0f, 2000.0f, 0.0f, 0.0f};
-        app_set(a);
-        a->driver_table = driver_table_build_sw(a);
-        if (!a->driver_table || !sw_create(a)) return static_cast<app_record *>(nullptr);
-        dx_matrix_initialize(a);
-        gfx_set_viewport(0, 0, 640, 480, a);
-        return a;
-    }();
-    if (app) app_set(app);
-    return app;
-}
+using back_ends::sw_app;
 
 host_surface *memory_surface(host_ddraw *dd, int w, int h) {
     host_surface_desc desc{};
