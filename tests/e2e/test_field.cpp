@@ -1,9 +1,7 @@
-// The real field on the sample maps, headless: the demonstration starts on map 458,
-// whose scripts set variables, wait, play music and a sound and jump to map 459; that
-// map's scripts open the menu (whose visit stores the saved location) and jump back, and
-// the returned map's script ends play. The saved state written at the end shows what
-// each map's scripts did. A damaged field file ends play with a failure, never a crash
-// or a hang.
+// The real field on the sample maps, headless and without input: the demonstration
+// starts on map 458, whose start-up sets variables, and whose director waits a minute of
+// frames and ends play by itself. The saved state written at the end shows what the
+// scripts did. A damaged field file ends play with a failure, never a crash or a hang.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,7 +16,7 @@ using Field = SampleRun;
 constexpr size_t GAME_STATE_BYTES = 4336;
 constexpr size_t BANK1 = 2976;
 
-TEST_F(Field, TheDemoRunsBothMapsScriptsAndEndsPlayByItself) {
+TEST_F(Field, TheDemoRunsItsScriptsAndEndsPlayByItself) {
     std::string state = file("state.bin");
     game_run r = run(0, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_STATE_OUT=" + state);
     ASSERT_EQ(r.exit_code, 0) << r.output;
@@ -26,14 +24,13 @@ TEST_F(Field, TheDemoRunsBothMapsScriptsAndEndsPlayByItself) {
     ASSERT_EQ(gs.size(), GAME_STATE_BYTES);
     const uint8_t *bank1 = gs.data() + BANK1;
     EXPECT_EQ(bank1[100], 1);    // the demonstration map's start-up ran
-    EXPECT_EQ(bank1[101], 1);    // and sent the party to the hall
-    EXPECT_EQ(bank1[102], 7);    // the hall's start-up ran
-    EXPECT_EQ(bank1[103], 1);    // its main loop ran once and jumped back
-    EXPECT_EQ(bank1[104], 2);    // the first map started twice, fresh each time
+    EXPECT_EQ(bank1[104], 1);    // once: nobody walked away and back
     EXPECT_EQ(bank1[105], 0xCA); // the program's first random byte: table entry 1
-    EXPECT_EQ(bank1[110] | bank1[111] << 8, 32767); // saturated
-    // The hall's menu request stored the location there.
-    EXPECT_EQ(gs[2962] | gs[2963] << 8, 459);
+    EXPECT_EQ(bank1[110] | bank1[111] << 8, 32767); // saturated just before the end
+    EXPECT_EQ(bank1[120], 0);                       // nobody talked to the villager
+    EXPECT_EQ(bank1[121], 0);                       // nor crossed the trigger line
+    // Nobody opened the menu: the saved location is the start state's.
+    EXPECT_EQ(gs[2962] | gs[2963] << 8, 458);
 }
 
 // The same run twice gives the same saved state: the scripts' timing and random bytes
@@ -50,7 +47,7 @@ TEST_F(Field, TheFixedClockRunRepeatsExactly) {
 TEST_F(Field, ADamagedFieldFileEndsPlayWithAFailure) {
     std::string archive = data("field/fdemo.lgp");
     std::vector<uint8_t> bytes = read(archive);
-    const uint8_t name[8] = {'g', 'a', 't', 'e', 0, 0, 0, 0};
+    const uint8_t name[8] = {'d', 'i', 'r', 'e', 'c', 't', 'o', 'r'};
     size_t at = 0;
     for (size_t i = 32; i + 8 <= bytes.size() && !at; i++)
         if (std::equal(name, name + 8, bytes.begin() + long(i)) && bytes[i - 32] == 2 &&

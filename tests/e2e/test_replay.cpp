@@ -39,8 +39,8 @@ std::vector<std::string> event_lines(const std::string &path) {
     return lines;
 }
 
-// The first field visit runs frames 2 to 61. A key the field does not read (A; Shift
-// would open the menu) and a controller button pass through the input devices; Ctrl+Q
+// The field runs from frame 2 on. A key the field does not read (A; Shift would open
+// the menu) and a controller button pass through the input devices; Ctrl+Q
 // in the field closes the window as Q comes up, so the frame before it is the last one
 // run.
 const char INPUT[] = "# Ctrl+Q in the field\n"
@@ -111,11 +111,13 @@ TEST_F(Replay, BadLinesAreSkippedWithOneLineEach) {
 }
 
 TEST_F(Replay, EveryCleanEndWritesTheState) {
-    // The frame bound, and the closing movie of a whole tour.
+    // The frame bound, and the end of play the demonstration asks for by itself after a
+    // minute of frames (the fixed clock runs them at full speed).
     for (long frames : {20L, 0L}) {
         SCOPED_TRACE(frames);
         std::remove(file("end.state").c_str());
-        game_run r = run(frames, "HARROWMERE_STATE_OUT=" + file("end.state"));
+        game_run r =
+            run(frames, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_STATE_OUT=" + file("end.state"));
         ASSERT_EQ(r.exit_code, 0) << r.output;
         EXPECT_EQ(read(file("end.state")).size(), size_t(GAME_STATE_SIZE));
     }
@@ -230,7 +232,7 @@ TEST_F(Signal, TermOrIntDuringStartUpShutsDownBeforeTheFirstFrame) {
     }
 }
 
-// In the first field visit, long before the tour's battle: the state written is the one
+// Early in the first field visit, long before any battle: the state written is the one
 // of that moment (the battle count of the start state, not one more).
 TEST_F(Signal, TermDuringPlayEndsItWithTheStateWritten) {
     game_run bounded = run(10, "HARROWMERE_STATE_OUT=" + file("bounded.state"));

@@ -25,8 +25,8 @@ int16_t gate_height(int x) {
 }
 
 bool gate_pillar(int cx, int cy) {
-    // Cells x -256..-128, y -768..-640.
-    return cx >= 3 && cx < 5 && cy >= 3 && cy < 5;
+    // Cells x -256..-128, y -768..-640 (cell row cy spans y -64 cy .. -64 (cy + 1)).
+    return cx >= 3 && cx < 5 && cy >= 10 && cy < 12;
 }
 
 // Adds the two triangles of a cell whose south-west corner is (x0, y0), with heights
@@ -59,12 +59,13 @@ void orient(std::vector<sample_triangle> *mesh) {
     }
 }
 
-// The camera looks down at 45 degrees toward -y; `across` and `away` place the picture's
-// centre on the floor.
+// The camera looks down at 45 degrees toward -y; ty and tz put the picture's centre on
+// the floor.
 sample_camera camera_at(int32_t ty, int32_t tz, int16_t distance) {
     sample_camera c{};
     const int16_t s = 2896; // 4096 / sqrt 2
-    const int16_t rotation[9] = {4096, 0, 0, 0, s, int16_t(-s), 0, int16_t(-s), int16_t(-s)};
+    // The pad's left walks toward +x (direction 64), so +x lies at the screen's left.
+    const int16_t rotation[9] = {-4096, 0, 0, 0, s, int16_t(-s), 0, int16_t(-s), int16_t(-s)};
     for (int i = 0; i < 9; i++)
         c.rotation[i] = rotation[i];
     c.translation[0] = 0;

@@ -235,6 +235,36 @@ L0:
     OP_MENU 9, t[2]
     OP_RETURN
 
+entity actor
+script 0
+    OP_SET_MODEL 0
+    OP_SET_PLAYER 1
+    OP_VISIBLE 1
+    OP_TALK_OFF 0
+    OP_COLLISION_OFF 1
+    OP_KEEP_FACING 0
+    OP_BLINK_OFF 1
+    OP_WAIT_MODEL_VIEW
+    OP_IDLE_ANIM 0, 1
+    OP_ANIM_SPEED -16
+    OP_PLAYER_ANIMS 2, 1
+    OP_PLAY_ANIM_WAIT 3, 2
+    OP_PLAY_ANIM_HOLD_WAIT 3, 1
+    OP_PLAY_ANIM 4, 1
+    OP_PLAY_ANIM_HOLD 4, 2
+    OP_PLAY_RANGE_WAIT 1, 2, 9, 1
+    OP_PLAY_RANGE_HOLD_WAIT 1, 0, 4, 2
+    OP_PLAY_RANGE 2, 3, 8, 1
+    OP_PLAY_RANGE_HOLD 2, 3, 8, 2
+    OP_WAIT_ANIM
+    OP_FREEZE_ANIM
+    OP_COLLISION_RADIUS b1[4]
+    OP_COLLISION_RADIUS_WORD 300
+    OP_TALK_RADIUS 80
+    OP_TALK_RADIUS_WORD w1[6]
+    OP_WALK_SPEED tw[8]
+    OP_RETURN
+
 text 0 "Hello, \"world\"\\"
 text 1 ""
 text 2 "\x00\x01\xFE"
@@ -337,6 +367,10 @@ TEST(event_asm, opcodes_match_their_layouts) {
         {"OP_BATTLE tw[9]\nOP_GET_MOVIE_FRAME b4[1]", {0x70, 0x06, 0x09, 0x00, 0xFA, 0x0D, 0x01}},
         {"OP_MAKE_WORD w1[52], 0x34, b2[54]", {0x9C, 0x20, 0x03, 0x34, 0x34, 0x36}},
         {".byte 1, -1\n.word 0x1234, -2", {0x01, 0xFF, 0x34, 0x12, 0xFE, 0xFF}},
+        // DC: the animation at 1, the byte at 2 unread, which of the three at 3; B2 and C5
+        // take their operand's bank in the low nibble of byte 1.
+        {"OP_PLAYER_ANIMS 2, 1\nOP_WALK_SPEED w1[3]\nOP_TALK_RADIUS b1[5]",
+         {0xDC, 0x02, 0x00, 0x01, 0xB2, 0x02, 0x03, 0x00, 0xC5, 0x01, 0x05}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(code_of(c.text), c.bytes) << c.text;
