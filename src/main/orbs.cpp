@@ -22,7 +22,9 @@ const int16_t stat_change_sets[STAT_CHANGE_SET_COUNT][8] = {
     {0, 0, 0, 0, 0, 0, 0, 0},    {0, 0, 0, 0, 0, 0, 0, 0},    {0, 0, 0, 0, 0, 0, 0, 0},
 };
 
-uint8_t party_modifiers[4];
+// Until the party is first recomputed the modifiers hold their neutral values: money and
+// encounter rate unchanged (16 sixteenths), the start-kind chance 16.
+uint8_t party_modifiers[4] = {16, 16, 0, 16};
 uint16_t orb_level_up_mask[3];
 int32_t orb_max_level;
 int32_t orb10_flag;
