@@ -25,3 +25,14 @@ int sample_background_sections(int map_id, std::vector<uint8_t> *image, std::vec
 int sample_write_tree(const std::string &root, std::string *error);
 // The showcase models under data/field/showcase; data is the host folder of \kv3\data.
 int sample_write_models(const std::string &data, std::string *error);
+// The field's walking figure: its skeleton and box in data/field (the models folder)
+// and its standing, walking and running animations at the root of the tree.
+constexpr char SAMPLE_FIGURE_SKELETON[] = "FIGR.HRC";
+constexpr char SAMPLE_FIGURE_IDLE[] = "FIGSTAND.A";
+constexpr char SAMPLE_FIGURE_WALK[] = "FIGWALK.A";
+constexpr char SAMPLE_FIGURE_RUN[] = "FIGRUN.A";
+// The figure's scale text in the model list.
+constexpr char SAMPLE_FIGURE_SCALE[] = "  64";
+// The battle of the hall's encounter table.
+constexpr uint16_t SAMPLE_HALL_BATTLE = 1;
+int sample_write_field_figure(const std::string &root, std::string *error);

@@ -1,99 +1,233 @@
 // The sample field maps: the map list of 1200 names and the packed field files of the
-// demonstration map (458, "hm_gate") and of the map its script jumps to and back from
-// (459, "hm_hall"). Their event scripts set script variables, wait, play music and a
-// sound, jump maps, and at the end ask for the end of play, so that the game runs the
-// real field and ends by itself. The other sections are minimal but valid.
+// gate (458, "hm_gate"), where the demonstration starts, and the hall (459, "hm_hall")
+// behind its gateway. Both are built from the one description of their places
+// (sample_layout.h): the walkmesh, the camera, the map information with its gateways,
+// door and arrows, the people's places and the trigger line. The player walks the
+// figure; a villager talks, a line and a door react to the steps, a torch palette turns,
+// the hall has rain and random battles, and the gate's director ends play by itself after
+// a minute, so that a run without input still ends.
+#include <cstdarg>
 #include <cstdio>
+#include <string>
 
-#include "bytes/bytes.h"
 #include "event_asm.h"
+#include "field_model_list_writer.h"
 #include "field_writer.h"
+#include "map_info_writer.h"
 #include "sample.h"
+#include "sample_layout.h"
+#include "walkmesh_writer.h"
 
 namespace {
 
 constexpr int MAP_COUNT = 1200;
-constexpr int GATE_MAP = 458;
-constexpr int HALL_MAP = 459;
 
-// Bank 1 bytes the scripts leave behind: 100 the gate's start-up ran, 101 the hall has
-// been visited, 102 the hall's start-up ran, 103 the hall's main loop ran, 104 the
-// gate's starts, 105 a random byte, word 110 a saturating sum.
-const char GATE_SCRIPT[] = R"(models 0
+std::string format(const char *pattern, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char *pattern, ...) {
+    char text[4096];
+    va_list args;
+    va_start(args, pattern);
+    vsnprintf(text, sizeof text, pattern, args);
+    va_end(args);
+    return text;
+}
+
+// Bank 1 bytes the gate's scripts leave behind: 100 its start-up ran, 104 its starts,
+// 105 the first random byte, word 110 a saturating sum just before play ends; 120 the
+// villager was talked to, 121 the player crossed the trigger line. Bank 5 byte 131 bit 7
+// is the rain: off on the gate, on in the hall.
+std::string gate_script(const sample_layout &l) {
+    const sample_vertex &villager = l.people[0];
+    const sample_line &line = l.trigger_lines[0];
+    return format(R"(models 2
 scale 512
-entity gate
+entity director
 script 0
     OP_SET_BYTE b1[100], 1
     OP_INC_BYTE b1[104]
+    OP_RANDOM_BYTE b1[105]
+    OP_BIT_CLEAR b5[131], 7
     OP_RETURN
     OP_SET_FIELD_MUSIC 0
     OP_MUSIC_PLAY 0
-    OP_WAIT 30
-    OP_IF_BYTE b1[101], 0, eq, back
-    OP_SOUND_EFFECT 1, 64
-    OP_SET_BYTE b1[101], 1
-    OP_MAP_JUMP 459, 10, 20, 0, 64
-    OP_RETURN
-back:
-    OP_RANDOM_BYTE b1[105]
+    OP_WAIT 1800
     OP_ADD_WORD_SAT w1[110], 30000
     OP_ADD_WORD_SAT w1[110], 30000
-    OP_WAIT 15
     OP_END_PLAY
+entity player
+script 0
+    OP_SET_MODEL 0
+    OP_SET_PLAYER 1
+    OP_RETURN
+    OP_RETURN
+entity villager
+script 0
+    OP_SET_MODEL 1
+    OP_PLACE %d, %d, %d, %d
+    OP_SET_FACING 64
+    OP_RETURN
+    OP_RETURN
+script 1
+    OP_SET_BYTE b1[120], 1
+    OP_SOUND_EFFECT 1, 64
+    OP_RETURN
+entity line
+script 0
+    OP_LINE_DEFINE %d, %d, %d, %d, %d, %d
+    OP_RETURN
+    OP_RETURN
+script 3
+    OP_SET_BYTE b1[121], 1
+    OP_RETURN
+entity torch
+script 0
+    OP_RETURN
+turn:
+    OP_PAL_STORE 3, 0, 15
+    OP_PAL_ROTATE 0, 1, 1, 7
+    OP_PAL_LOAD_PART 1, 3, 1, 7
+    OP_WAIT 4
+    OP_JUMP_BACK turn
 block 0 music 1
-)";
+)",
+                  villager.x, villager.y, villager.z, sample_triangle_at(l, villager.x, villager.y),
+                  line.a.x, line.a.y, line.a.z, line.b.x, line.b.y, line.b.z);
+}
 
-// The hall opens the menu through its scripted input (a stream that ends at once), so
-// the hub stores the saved location on the hall before the party goes back.
-const char HALL_SCRIPT[] = R"(models 0
+std::string hall_script(void) {
+    return R"(models 1
 scale 512
 entity hall
 script 0
     OP_SET_BYTE b1[102], 7
+    OP_BIT_SET b5[131], 7
     OP_RETURN
-    OP_WAIT 20
-    OP_INC_BYTE b1[103]
-    OP_MENU_SCRIPT 0
-    OP_MAP_JUMP 458, 121, -611, 121, 128
     OP_RETURN
-block 0 bytes 17
+entity player
+script 0
+    OP_SET_MODEL 0
+    OP_SET_PLAYER 1
+    OP_RETURN
+    OP_RETURN
 )";
+}
 
 std::string map_name(int id) {
-    if (id == GATE_MAP) return "hm_gate";
-    if (id == HALL_MAP) return "hm_hall";
+    if (id == SAMPLE_GATE_MAP) return "hm_gate";
+    if (id == SAMPLE_HALL_MAP) return "hm_hall";
     char name[16];
     snprintf(name, sizeof name, "hm_%04d", id);
     return name;
 }
 
-// Section 1: a camera looking down the z axis from 2000 units away, distance 300.
-std::vector<uint8_t> camera_section(void) {
-    std::vector<uint8_t> data;
-    byte_writer w(&data);
-    const int16_t rotation[9] = {4096, 0, 0, 0, 4096, 0, 0, 0, 4096};
-    for (int16_t r : rotation)
-        w.i16(r);
-    w.i16(0);
-    w.i32(0);
-    w.i32(0);
-    w.i32(2000);
-    w.i16(0);
-    w.i16(0);
-    w.i16(300);
-    return data;
+std::vector<uint8_t> camera_section(const sample_camera &c) {
+    camera_spec spec;
+    for (int i = 0; i < 9; i++)
+        spec.rotation[i] = c.rotation[i];
+    for (int i = 0; i < 3; i++)
+        spec.translation[i] = c.translation[i];
+    spec.offset_x = c.offset_x;
+    spec.offset_y = c.offset_y;
+    spec.distance = c.distance;
+    return camera_build(spec);
 }
 
-int field_map(const char *script, std::vector<uint8_t> *out, std::string *error) {
-    std::vector<uint8_t> event;
-    if (!event_assemble(script, &event, error)) return 0;
-    // The sections the field's later parts read are zero-filled: no palettes, walkmesh,
-    // tiles, encounters or map information yet, and a prebuilt background without tiles.
-    std::vector<std::vector<uint8_t>> sections(FIELD_WRITER_SECTIONS, std::vector<uint8_t>(64, 0));
-    sections[0] = event;
-    sections[1] = camera_section();
-    sections[2] = {0, 0, 0, 0, 0, 0}; // a model list without models
-    sections[8].assign(134, 0);        // the whole of a prebuilt background without layers
+void copy_point(const sample_vertex &v, int16_t out[3]) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+
+std::vector<uint8_t> map_info_section(const sample_layout &l) {
+    map_info_spec info;
+    info.limits[0] = l.limit_left;
+    info.limits[1] = l.limit_top;
+    info.limits[2] = l.limit_right;
+    info.limits[3] = l.limit_bottom;
+    for (size_t k = 0; k < l.gateways.size() && k < MAP_INFO_WRITER_SLOTS; k++) {
+        const sample_gateway &g = l.gateways[k];
+        gateway_spec &out = info.gateways[k];
+        copy_point(g.line.a, out.end1);
+        copy_point(g.line.b, out.end2);
+        out.dest_x = g.dest_x;
+        out.dest_y = g.dest_y;
+        out.dest_triangle = g.dest_triangle;
+        out.dest_map = uint16_t(g.dest_map);
+        out.dest_direction = g.dest_direction;
+        // The arrow stands over the gateway's middle.
+        arrow_spec &arrow = info.arrows[k];
+        arrow.shown = 1;
+        arrow.x = (g.line.a.x + g.line.b.x) / 2;
+        arrow.y = (g.line.a.y + g.line.b.y) / 2;
+        arrow.z = (g.line.a.z + g.line.b.z) / 2;
+        arrow.kind = 0;
+    }
+    for (size_t k = 0; k < l.doors.size() && k < MAP_INFO_WRITER_SLOTS; k++) {
+        door_trigger_spec &door = info.triggers[k];
+        copy_point(l.doors[k].a, door.end1);
+        copy_point(l.doors[k].b, door.end2);
+        door.door_byte = uint8_t(k);
+        door.door_bit = 0;
+        door.kind = 0;
+        door.sound = 0;
+    }
+    return map_info_build(info);
+}
+
+int walkmesh_section(const sample_layout &l, std::vector<uint8_t> *out, std::string *error) {
+    std::vector<walkmesh_tri> tris;
+    for (const sample_triangle &t : l.walkmesh) {
+        walkmesh_tri w;
+        for (int k = 0; k < 3; k++)
+            w.v[k] = {t.v[k].x, t.v[k].y, t.v[k].z};
+        tris.push_back(w);
+    }
+    return walkmesh_build(tris, out, error);
+}
+
+// The figure with its standing, walking and running animations, once per actor.
+int model_section(int models, std::vector<uint8_t> *out, std::string *error) {
+    field_model_list_input list;
+    for (int k = 0; k < models; k++) {
+        field_model_list_model m;
+        m.name = k == 0 ? "player" : "villager";
+        m.skeleton = SAMPLE_FIGURE_SKELETON;
+        m.scale = SAMPLE_FIGURE_SCALE;
+        for (int l = 0; l < 3; l++)
+            for (int c = 0; c < 3; c++)
+                m.light_colour[l][c] = uint8_t(l == 0 ? 200 : 60);
+        m.light_dir[0][2] = -4096;
+        m.light_dir[1][0] = 4096;
+        m.light_dir[2][1] = 4096;
+        m.ambient[0] = m.ambient[1] = m.ambient[2] = 90;
+        m.anims = {{SAMPLE_FIGURE_IDLE, 1}, {SAMPLE_FIGURE_WALK, 1}, {SAMPLE_FIGURE_RUN, 1}};
+        list.models.push_back(m);
+    }
+    return field_model_list_write(list, 0, out, error);
+}
+
+// The hall's battles: one normal battle, rolled with the fastest step divisor.
+std::vector<uint8_t> encounter_section(bool on) {
+    encounter_set_words set0{}, set1{};
+    if (on) {
+        set0[0] = encounter_flags(true, 1);
+        set0[1] = encounter_battle(SAMPLE_HALL_BATTLE, 63);
+    }
+    return encounter_build(set0, set1);
+}
+
+int field_map(int map_id, std::vector<uint8_t> *out, std::string *error) {
+    const sample_layout &l = sample_map_layout(map_id);
+    const bool gate = map_id == SAMPLE_GATE_MAP;
+    std::vector<std::vector<uint8_t>> sections(FIELD_WRITER_SECTIONS);
+    if (!event_assemble(gate ? gate_script(l) : hall_script(), &sections[0], error)) return 0;
+    sections[1] = camera_section(l.camera);
+    if (!model_section(gate ? 2 : 1, &sections[2], error)) return 0;
+    if (!sample_background_sections(map_id, &sections[3], &sections[5], &sections[8], error))
+        return 0;
+    if (!walkmesh_section(l, &sections[4], error)) return 0;
+    sections[6] = encounter_section(!gate);
+    sections[7] = map_info_section(l);
     return field_file_build(sections, out, error);
 }
 
@@ -105,12 +239,12 @@ int sample_field_files(std::vector<lgp_writer_file> *files, std::string *error) 
         names.push_back(map_name(id));
     std::vector<uint8_t> maplist, gate, hall;
     if (!maplist_build(names, &maplist, error)) return 0;
-    if (!field_map(GATE_SCRIPT, &gate, error) || !field_map(HALL_SCRIPT, &hall, error)) {
+    if (!field_map(SAMPLE_GATE_MAP, &gate, error) || !field_map(SAMPLE_HALL_MAP, &hall, error)) {
         *error = "sample field maps: " + *error;
         return 0;
     }
     files->push_back({"MAPLIST", maplist});
-    files->push_back({map_name(GATE_MAP), gate});
-    files->push_back({map_name(HALL_MAP), hall});
+    files->push_back({map_name(SAMPLE_GATE_MAP), gate});
+    files->push_back({map_name(SAMPLE_HALL_MAP), hall});
     return 1;
 }

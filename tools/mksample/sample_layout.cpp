@@ -25,8 +25,8 @@ int16_t gate_height(int x) {
 }
 
 bool gate_pillar(int cx, int cy) {
-    // Cells x -256..-128, y -768..-640.
-    return cx >= 3 && cx < 5 && cy >= 3 && cy < 5;
+    // Cells x -256..-128, y -768..-640 (cell row cy spans y -64 cy .. -64 (cy + 1)).
+    return cx >= 3 && cx < 5 && cy >= 10 && cy < 12;
 }
 
 // Adds the two triangles of a cell whose south-west corner is (x0, y0), with heights

@@ -1,6 +1,7 @@
 // The sample's showcase: an animated two-bone figure of coloured boxes (skeleton,
 // RSD, polygon file converted from its text sources, a looping animation) and the
-// model list that names it, in field/showcase.
+// model list that names it, in field/showcase; and the same figure as the field's
+// walking model, with standing, walking and running animations.
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -63,7 +64,75 @@ void box_sources(float h, std::string *polygon, std::string *attribute) {
     *attribute = ply_attribute_text(attributes);
 }
 
+// The box's sources and its converted polygon file in a folder of the tree.
+int write_box(const std::string &data, const std::string &folder, float half, std::string *error) {
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    if (code) {
+        *error = folder + ": " + code.message();
+        return 0;
+    }
+    std::string polygon, attribute;
+    box_sources(half, &polygon, &attribute);
+    rsd_text rsd;
+    rsd.polygon = "BOX.PLY";
+    rsd.attribute = "BOX.MAT";
+    rsd.group = "BOX.GRP";
+    if (!put(folder + "/BOX.PLY", polygon, error) || !put(folder + "/BOX.MAT", attribute, error) ||
+        !put(folder + "/BOX.RSD", rsd_text_build(rsd), error))
+        return 0;
+    // The game reads binaries only: convert the sources once here.
+    host_set_data_root(data.substr(0, data.size() - std::string("/kv3/data").size()).c_str());
+    std::string ply = tool_engine_path((folder + "/BOX.PLY").c_str());
+    std::string mat = tool_engine_path((folder + "/BOX.MAT").c_str());
+    std::string out = tool_engine_path((folder + "/BOX.P").c_str());
+    polygon_data *p = ply_convert(1.0f, nullptr, 1, mat.c_str(), ply.c_str(), out.c_str());
+    host_set_data_root(nullptr);
+    if (!p) {
+        *error = folder + "/BOX.P: the box could not be converted";
+        return 0;
+    }
+    polygon_free(p);
+    return 1;
+}
+
+// A loop of `frames` frames: the body bobs by `bob` units, turns `sway` degrees either
+// way and the head nods `nod` degrees, `cycles` times per loop.
+std::vector<uint8_t> figure_loop(int frames, float bob, float sway, float nod, int cycles) {
+    anim_writer_binary a;
+    a.frame_count = frames;
+    a.bone_count = 2;
+    for (int f = 0; f < frames; f++) {
+        double phase = 2.0 * 3.14159265 * cycles * f / frames;
+        anim_writer_frame frame{};
+        frame.root[1] = float(sway * std::sin(phase));
+        frame.root[4] = float(bob * std::fabs(std::sin(phase)));
+        frame.bones = {0.0f, 0.0f, 0.0f, float(nod * std::sin(phase)), 0.0f, 0.0f};
+        a.frames.push_back(frame);
+    }
+    return anim_write_binary(a);
+}
+
 } // namespace
+
+int sample_write_field_figure(const std::string &root, std::string *error) {
+    const std::string data = root + "/kv3/data";
+    const std::string folder = data + "/field";
+    if (!write_box(data, folder, 60.0f, error)) return 0;
+    std::vector<hrc_writer_bone> bones = {{"body", "root", 0.0f, {"BOX"}},
+                                          {"head", "body", 140.0f, {"BOX"}}};
+    if (!put(folder + "/" + std::string(SAMPLE_FIGURE_SKELETON), hrc_write_text("figure", bones),
+             error))
+        return 0;
+    // The field reads a model's animations by bare name from the current folder, which
+    // starts at the root of the tree.
+    return put(root + "/" + std::string(SAMPLE_FIGURE_IDLE), figure_loop(40, 4.0f, 0.0f, 6.0f, 1),
+               error) &&
+           put(root + "/" + std::string(SAMPLE_FIGURE_WALK),
+               figure_loop(24, 12.0f, 10.0f, 15.0f, 2), error) &&
+           put(root + "/" + std::string(SAMPLE_FIGURE_RUN), figure_loop(16, 20.0f, 18.0f, 25.0f, 2),
+               error);
+}
 
 int sample_write_models(const std::string &data, std::string *error) {
     const std::string folder = data + "/field/showcase";
