@@ -228,6 +228,9 @@ void field_global_init(app_record *app, const char *data_folder, const char *mod
 }
 
 void field_global_exit(void) {
+    // Play can end with a map still loaded (the window closed in the field): its pages,
+    // models and batches go before the display they live on.
+    free_field_map(app_get());
     free_maplist();
     bg_tile_lists_free();
     free_bg_palettes();

@@ -249,7 +249,7 @@ int clamp_shade(double v) {
 // A small, fixed roughness from a world position.
 double grain(double x, double y) {
     const int ix = int(std::floor(x)), iy = int(std::floor(y));
-    const unsigned h = unsigned(ix * 73856093) ^ unsigned(iy * 19349663);
+    const unsigned h = unsigned(ix) * 73856093u ^ unsigned(iy) * 19349663u;
     return double((h >> 7) % 7) - 3.0;
 }
 
