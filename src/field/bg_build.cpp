@@ -12,6 +12,7 @@
 #include "field/background.h"
 #include "field/bg_colour.h"
 #include "field/bg_tiles.h"
+#include "field/field_draw.h"
 #include "field/field_file.h"
 #include "graphics/dx_mat.h"
 #include "graphics/matrix.h"
@@ -312,6 +313,7 @@ int build_layers(void) {
         t.spare = 0;
     }
     cover.present = 1;
+    bg_sort_cover();
     fill_order(cover);
     const int32_t *last = bg_place.last_relative;
     cover.ranges[BG_RANGE_8].end = uint16_t(last[BG_PLACE_8] + 1);
@@ -394,10 +396,15 @@ void bg_orders_free(void) {
     }
 }
 
-void bg_free_layers(void) {
+void bg_clear_layers(void) {
     for (bg_layer &l : bg_layers)
         l = bg_layer{};
     std::vector<uint16_t>().swap(bg_back_image);
+}
+
+void bg_free_layers(void) {
+    bg_release_layers();
+    bg_clear_layers();
 }
 
 void bg_pages_clear(void) {
@@ -515,7 +522,7 @@ int build_background(void) {
         debug_printf("bg build: the map has no back or cover tiles\n");
         return 0;
     }
-    bg_free_layers();
+    bg_clear_layers();
     remap_tables_make();
     const int built = build_layers();
     g_remap.clear();

@@ -181,7 +181,10 @@ int32_t bg_decode_clut_word(uint16_t word);
 
 // --- operations ----------------------------------------------------------------------------
 
+// The map's background released: the layers with their page textures and batches.
 void bg_free_layers(void);
+// The layers alone emptied (before a build or a prebuilt load fills them again).
+void bg_clear_layers(void);
 void bg_orders_free(void);
 // Section 3: the palettes (converted) and both image blocks: 1, or 0 with one debug line.
 int parse_bg_image(void);

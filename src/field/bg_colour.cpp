@@ -326,8 +326,17 @@ int parse_bg_palette(void) {
     return parse_bg_palette_from(section, get_field_section_size(FIELD_SECTION_IMAGE));
 }
 
+namespace {
+
+void release_blend(void) {
+    delete blend;
+    blend = nullptr;
+}
+
+} // namespace
+
 int blend_tables_create(void) {
-    blend_tables_free();
+    release_blend();
     pixel_format format{};
     if (field_screen_565)
         pixfmt_set(16, 0xF800, 0x07E0, 0x001F, 0, &format);
@@ -354,8 +363,9 @@ int blend_tables_create(void) {
 }
 
 void blend_tables_free(void) {
-    delete blend;
-    blend = nullptr;
+    // The surface way keeps its tables while the display objects are recorded.
+    if (field_dd_objects_recorded) return;
+    release_blend();
 }
 
 uint16_t blend_prescale(uint16_t source, int32_t mode) {

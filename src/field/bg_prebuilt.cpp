@@ -187,14 +187,14 @@ const char *read_file(byte_reader &r) {
 } // namespace
 
 int load_prebuilt_background_from(const uint8_t *data, uint32_t size) {
-    bg_free_layers();
+    bg_clear_layers();
     for (bg_texture_page &page : bg_pages)
         page.in_use = 0;
     byte_reader r(data, data ? size : 0);
     const char *fault = data ? read_file(r) : "missing";
     if (fault) {
         debug_printf("prebuilt background refused: %s\n", fault);
-        bg_free_layers();
+        bg_clear_layers();
         bg_pages_clear();
         bg_prebuilt = 0;
         return 0;

@@ -32,3 +32,19 @@ struct field_model_list_input {
 // form writes the skeleton as a length and a path.
 int field_model_list_write(const field_model_list_input &in, int loose, std::vector<uint8_t> *out,
                            std::string *error);
+
+// The list read back from its bytes: 1, or 0 with a message when they are cut short or
+// hold more than 16 models or 64 animations a model.
+int field_model_list_read(const uint8_t *data, size_t size, int loose, field_model_list_input *out,
+                          std::string *error);
+
+// The text form, one record a line ("#" starts a comment):
+//   list RESERVED VALUE
+//   model NAME VALUE SKELETON SCALE
+//   light R G B X Y Z          (three, in order, after their model)
+//   ambient R G B
+//   anim NAME SPEED_FACTOR
+// Names are single words; "" stands for an empty one.
+std::string field_model_list_text(const field_model_list_input &in);
+int field_model_list_parse_text(const std::string &text, field_model_list_input *out,
+                                std::string *error);

@@ -413,7 +413,13 @@ TEST(BackgroundSurface, SubEntryBlendingMatchesTheBlendModes) {
         EXPECT_NEAR(got & 0x1F, r.want & 0x1F, 1);
         EXPECT_EQ(t.sub_entries[0].blended_pixel, got);
     }
+    // The tables stay while the display objects are recorded.
+    field_dd_objects_recorded = 1;
     blend_tables_free();
+    EXPECT_NE(blend_prescale(0x7FFF, 0), 0);
+    field_dd_objects_recorded = 0;
+    blend_tables_free();
+    EXPECT_EQ(blend_prescale(0x7FFF, 0), 0);
 }
 
 TEST(BackgroundSurface, ModelNearCoverAndVector) {
