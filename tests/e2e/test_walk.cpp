@@ -14,7 +14,7 @@
 namespace {
 
 // Scan codes of the keys the default bindings give the pad.
-constexpr int KEY_UP = 0xC8, KEY_DOWN = 0xD0, KEY_RIGHT = 0xCD;
+constexpr int KEY_UP = 0xC8, KEY_DOWN = 0xD0, KEY_LEFT = 0xCB, KEY_RIGHT = 0xCD;
 constexpr int KEY_CONFIRM = 0x1C, KEY_MENU = 0x2A, KEY_RUN = 0x1D, KEY_Q = 0x10;
 // Frames the menu stand-in shows before the field comes back, with some to spare.
 constexpr int MENU_FRAMES = 90;
@@ -129,6 +129,55 @@ TEST_F(Walk, TalkingToTheVillagerRunsItsTalkScript) {
     state = walk(walk_input().hold(KEY_RIGHT, 5, 30).finish(60));
     ASSERT_FALSE(state.empty());
     EXPECT_EQ(state[BANK1 + 120], 0);
+}
+
+// Up through the gateway, then up and down the hall, 90 frames each way, and the last
+// leg south held from frame 416 until `release`.
+walk_input hall_walk(int release) {
+    walk_input in;
+    in.hold(KEY_UP, 5, 105).hold(KEY_UP, 140, 230).hold(KEY_DOWN, 232, 322);
+    in.hold(KEY_UP, 324, 414).hold(KEY_DOWN, 416, release);
+    return in;
+}
+
+// The stand-in shows the sample scene with its panel and no background; the field lays
+// the hall's background over the picture's top left.
+bool shows_standin(const snapshot &s) {
+    int background = 0;
+    for (int y = 20; y < 250; y += 2)
+        for (int x = 0; x < 200; x += 2)
+            if (s.at(x, y) != 0) background++;
+    return s.at(18, 402) == 0x203062u && s.at(320, 430) == 0x101831u && background < 200;
+}
+
+TEST_F(Walk, AStepInTheHallStartsItsBattleAndPlayResumesWhereItStood) {
+    // With the fixed clock the 18th step of the last leg rolls the battle (frame 433).
+    // Its stand-in runs while the keys are released; the menu opens once the field is
+    // back. Frame 540 of the picture lies within the battle.
+    const std::string shot = " HARROWMERE_SNAPSHOT_FRAME=540 HARROWMERE_SNAPSHOT=";
+    std::vector<uint8_t> state = walk(hall_walk(434).finish(650), shot + file("battle.ppm"));
+    ASSERT_FALSE(state.empty());
+    snapshot battle = read_snapshot(file("battle.ppm"));
+    ASSERT_EQ(battle.width, 640);
+    EXPECT_TRUE(shows_standin(battle));
+    location after = saved_location(state);
+
+    // The same walk released a step earlier rolls nothing: the field is still there.
+    state = walk(hall_walk(433).finish(560), shot + file("field.ppm"));
+    ASSERT_FALSE(state.empty());
+    snapshot field = read_snapshot(file("field.ppm"));
+    ASSERT_EQ(field.width, 640);
+    EXPECT_FALSE(shows_standin(field));
+    location before = saved_location(state);
+
+    // Back in the hall, one step (4 units) south of the walk without the battle: the
+    // hall went on from where the battle began, not from its arrival point (0, -96).
+    EXPECT_EQ(after.map, HALL_MAP);
+    EXPECT_EQ(before.map, HALL_MAP);
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y + 4);
+    // 90 frames up, 90 down, 90 up, 18 down from the arrival at y -96.
+    EXPECT_EQ(after.y, -96 - 4 * 90 + 4 * 18);
 }
 
 } // namespace
