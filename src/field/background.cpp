@@ -11,6 +11,7 @@
 #include "field/field_draw.h"
 #include "field/field_file.h"
 #include "field/field_module.h"
+#include "field/rain.h"
 #include "graphics/directx.h"
 #include "graphics/dx_dbg.h"
 #include "graphics/dx_graph.h"
@@ -264,7 +265,7 @@ void bg_pages_reset(void) {
         p.spare = 0;
         p.quads_this_frame = 0;
     }
-    if (field_draw_hooks.rain_reset) field_draw_hooks.rain_reset();
+    rain_reset();
 }
 
 void bg_pages_free(void) {

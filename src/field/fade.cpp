@@ -142,7 +142,8 @@ void fade_draw(app_record *app) {
     const int32_t b = f.selector;
     if (!f.quad_flags[b]) return;
     f.quad_flags[b] = 0;
-    if (f.batches[b]) gfx_draw_object(f.batches[b], app);
+    // The quad sits in the batch's render group.
+    if (f.batches[b] && f.batches[b]->group) gfx_draw_object(f.batches[b]->group, app);
 }
 
 void fade_reset(void) {

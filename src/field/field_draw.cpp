@@ -1,23 +1,25 @@
 // Drawing the field frame: the opaque background pages, the posed models, the marker,
 // then the semi-transparent pass with the models' deferred parts, the blended pages,
 // rain and the fade quad, all inside one device scene (the shell presents it after the
-// module's frame). Until the field's models are drawn, the engine's sample scene stands
-// in for them.
+// module's frame).
 #include "field/field_parts.h"
 
 #include <algorithm>
 
 #include "field/bg_surface.h"
 #include "field/event.h"
+#include "field/field_models.h"
 #include "field/field_module.h"
+#include "field/fade.h"
+#include "field/rain.h"
 #include "graphics/cycles.h"
 #include "graphics/directx.h"
 #include "graphics/draw_list.h"
+#include "graphics/dx_spr.h"
 #include "graphics/dx_stat.h"
 #include "graphics/g_drv.h"
 #include "graphics/psx.h"
 #include "main/fmovie.h"
-#include "main/showcase.h"
 #include "movie/movie.h"
 
 field_draw_parts field_draw_hooks;
@@ -32,10 +34,31 @@ void filter(int on, app_record *app) {
     gfx_set_render_state(RENDER_STATE_FILTER, on, app);
 }
 
+int marker_batch_holds_quads(void) {
+    return field_marker_used && field_marker_batch;
+}
+
+void marker_batch_flush(app_record *app) {
+    prim_batch_flush(field_marker_batch, app);
+}
+
 } // namespace
 
+field_draw_parts field_draw_default_parts(void) {
+    field_draw_parts p{};
+    p.models_exist = field_model_array_exists;
+    p.draw_models = field_draw_models;
+    p.marker_toggle = toggle_player_marker;
+    p.marker_step = player_marker_step;
+    p.marker_batch_used = marker_batch_holds_quads;
+    p.marker_flush = marker_batch_flush;
+    p.rain_draw = rain_draw;
+    p.fade_draw = fade_draw;
+    return p;
+}
+
 void field_draw_release(void) {
-    showcase_close(app_get());
+    field_draw_hooks = {};
 }
 
 int field_background_drawn(void) {
@@ -61,9 +84,6 @@ int field_draw_frame(app_record *app) {
         if (h.marker_toggle) h.marker_toggle();
         return 1;
     }
-    // The sample scene draws (and clears) in a scene of its own, so it goes first and the
-    // background is laid behind it by depth.
-    if (!h.draw_models) showcase_frame(app);
     gfx_begin_scene(0, app);
     if (!movie_is_stopped()) movie_update(static_cast<host_surface *>(app_dd_object(1)));
     if (!field_request.scene_hidden) {

@@ -10,8 +10,8 @@
 struct app_record;
 struct render_setup;
 
-// The frame's steps that other parts of the field own. A null entry is skipped; while
-// no model drawing is installed the engine's sample scene stands in for the models.
+// The frame's steps that other parts of the field own; the field's global set-up puts
+// its own parts in (tests may put others). A null entry is skipped.
 struct field_draw_parts {
     // 0 when no map's models are loaded: nothing is drawn.
     int (*models_exist)(void);
@@ -24,10 +24,11 @@ struct field_draw_parts {
     int (*marker_batch_used)(void);
     void (*marker_flush)(app_record *app);
     void (*rain_draw)(app_record *app);
-    void (*rain_reset)(void);
     void (*fade_draw)(app_record *app);
 };
 extern field_draw_parts field_draw_hooks;
+// The field's own parts: its models, the player marker and its batch, rain and the fade.
+field_draw_parts field_draw_default_parts(void);
 
 // Set while a map is switched in place: the frame draws nothing.
 extern int32_t field_skip_draw;

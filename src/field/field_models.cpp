@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "field/background.h"
 #include "field/event.h"
 #include "field/field_camera.h"
 #include "field/field_file.h"
@@ -32,8 +33,10 @@ light_record *field_light_slots[FIELD_LIGHT_SLOTS];
 field_model_list_entry field_model_list[FIELD_ACTOR_COUNT];
 int32_t field_model_list_count;
 uint8_t field_blink_index;
-const float_matrix *(*field_view_matrix_hook)(void);
-uint32_t (*field_fade_colour_hook)(void);
+
+namespace {
+int g_models_built;
+} // namespace
 
 namespace {
 
@@ -74,18 +77,6 @@ uint32_t argb(const uint8_t rgb[3]) {
 float_vector3 light_direction(const int16_t d[3]) {
     float x = -d[0] / 4096.0f, y = -d[1] / 4096.0f, z = -d[2] / 4096.0f;
     return {x, z, -y};
-}
-
-const float_matrix *view_matrix(void) {
-    static float_matrix identity;
-    const float_matrix *m = field_view_matrix_hook ? field_view_matrix_hook() : nullptr;
-    if (m) return m;
-    mat_identity(&identity);
-    return &identity;
-}
-
-uint32_t fade_colour_word(void) {
-    return field_fade_colour_hook ? field_fade_colour_hook() : 0x80FFFFFFu;
 }
 
 void set_group(field_model &m, int on) {
@@ -129,7 +120,10 @@ int create_field_models(render_setup *setup, app_record *app) {
     const int32_t count = model_list_count;
     if (count > FIELD_ACTOR_COUNT) return 0;
     field_model_list_count = 0;
-    if (count == 0) return 1;
+    if (count == 0) {
+        g_models_built = 1;
+        return 1;
+    }
     auto *models =
         static_cast<field_model *>(mem_calloc(size_t(count), sizeof(field_model), SRC, __LINE__));
     if (!models) return 0;
@@ -189,10 +183,12 @@ int create_field_models(render_setup *setup, app_record *app) {
             m.model->active = 1;
         }
     }
+    g_models_built = 1;
     return 1;
 }
 
 void free_field_models(void) {
+    g_models_built = 0;
     for (light_record *&slot : field_light_slots) {
         if (slot) light_free(1, slot);
         slot = nullptr;
@@ -221,6 +217,10 @@ int field_models_exist(void) {
     return field_models != nullptr && field_model_count > 0;
 }
 
+int field_model_array_exists(void) {
+    return g_models_built;
+}
+
 int32_t field_model_anim_count(int32_t model_number) {
     field_model *m = model_of(model_number);
     return m ? m->anim_count : 0;
@@ -234,6 +234,22 @@ int32_t field_model_speed_factor(int32_t model_number, int32_t animation) {
 
 void field_model_set_script_byte(int32_t model_number, uint8_t value) {
     if (field_model *m = model_of(model_number)) m->script_byte = value;
+}
+
+void field_model_set_shown(int32_t model_number, uint8_t visible) {
+    if (field_model *m = model_of(model_number)) m->shown = visible == 1;
+}
+
+int32_t field_model_current_anim(int32_t model_number) {
+    field_model *m = model_of(model_number);
+    return m ? m->current_anim : -1;
+}
+
+int32_t field_model_frame_count(int32_t model_number) {
+    field_model *m = model_of(model_number);
+    if (!m || !m->anims || m->current_anim < 0 || m->current_anim >= m->anim_count) return 0;
+    const anim *a = m->anims[m->current_anim];
+    return a ? a->frame_count : 0;
 }
 
 int32_t set_model_animation(int32_t actor, int32_t animation) {
@@ -278,7 +294,7 @@ void place_field_models(app_record *app) {
     field_actor_state *actors = event_vars.actors ? event_vars.actors : field_actors;
     const int32_t count = std::min<int32_t>(field_model_count, FIELD_ACTOR_COUNT);
     field_model_list_count = 0;
-    const float_matrix *view = view_matrix();
+    const float_matrix *view = &field_camera.view_matrix;
     float_matrix axes;
     mat_identity(&axes);
     axes.m[1][1] = 0.0f;
@@ -310,7 +326,7 @@ void place_field_models(app_record *app) {
         field_model_list[field_model_list_count++] = {k, int16_t(depth)};
         set_group(m, 1);
         if (light_record *light = field_light_slots[k]) {
-            uint32_t colour = fade_colour_word();
+            const uint32_t colour = bg_tint; // the fade colour word
             if (colour == 0x80FFFFFFu) {
                 light->flags &= ~uint32_t(LIGHT_TINT);
             } else {

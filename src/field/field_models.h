@@ -82,12 +82,6 @@ extern field_model_list_entry field_model_list[FIELD_ACTOR_COUNT];
 extern int32_t field_model_list_count;
 // The blink walk over the random table, shared by every actor.
 extern uint8_t field_blink_index;
-// The fade's colour word for the models' light tint; null: 0x80FFFFFF, no tint. The
-// fades set it once they keep the word.
-extern uint32_t (*field_fade_colour_hook)(void);
-// The camera's view matrix for placement; null leaves the models in world space. The
-// camera sets it once it has one.
-extern const float_matrix *(*field_view_matrix_hook)(void);
 // Poses and draws the placed models in the order of the model list (the frame drawing
 // calls it between the background layers).
 void field_draw_models(app_record *app);
@@ -103,11 +97,21 @@ anim *load_field_animation(render_setup *setup, const char *path);
 
 // The actors' models as the scripts see them.
 int field_models_exist(void);
+// 1 from a successful build of the map's models (none at all included) to their release:
+// a map is loaded that the frame draws.
+int field_model_array_exists(void);
 // The speed factor of a model's animation; 0 when there is none.
 int32_t field_model_speed_factor(int32_t model_number, int32_t animation);
 void field_model_set_script_byte(int32_t model_number, uint8_t value);
+// The shown flag that follows the actor's visible byte (1 shows, anything else hides).
+void field_model_set_shown(int32_t model_number, uint8_t visible);
+// The animation last started on a model; -1 when the model does not exist.
+int32_t field_model_current_anim(int32_t model_number);
+// The frame count of the model's current animation; 0 when there is none.
+int32_t field_model_frame_count(int32_t model_number);
 
 // The player marker (player_marker.cpp).
+// Places the marker off screen and creates the marker batch.
 void init_player_marker(render_setup *setup, app_record *app);
 void free_player_marker(void);
 void player_marker_step(void);
@@ -120,11 +124,6 @@ struct player_marker_quad {
 };
 extern int16_t marker_screen_x, marker_screen_y;
 extern uint8_t marker_drawn_flag;
-extern uint8_t marker_batch_used;
-// The marker's batch and the step that adds its quad (the marker textures' owner sets
-// both); without them the marker is only placed.
-struct prim_batch;
-extern void (*field_marker_quad_hook)(const player_marker_quad &quad, float depth);
 // The quad draw_player_marker built for the given marker position.
 player_marker_quad player_marker_geometry(int32_t marker_x, int32_t marker_y);
 void field_debug_overlay(app_record *app);

@@ -221,6 +221,7 @@ void field_global_init(app_record *app, const char *data_folder, const char *mod
     setup.blend_mode = 4;
     init_player_marker(&setup, app);
     fade_create(app);
+    field_draw_hooks = field_draw_default_parts();
     field_request.fade_kind = 0;
     set_has_started(0);
     event_clear_section();

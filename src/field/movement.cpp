@@ -18,13 +18,6 @@ constexpr uint16_t PAD_UP = 0x1000, PAD_RIGHT = 0x2000, PAD_DOWN = 0x4000, PAD_L
 constexpr uint16_t PAD_RUN = 0x40;
 constexpr uint16_t PAD_TURN_LEFT = 0x8, PAD_TURN_RIGHT = 0x4;
 
-// The animation each actor's model was last given here, and its frame count: the model's
-// animation is started again only when the actor's differs. 0xFFFF: none yet.
-uint16_t model_anim[FIELD_ACTOR_COUNT] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
-                                          0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
-                                          0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
-int32_t model_frames[FIELD_ACTOR_COUNT];
-
 bool is_player(int32_t i) {
     return i == field_request.player_actor;
 }
@@ -43,11 +36,6 @@ int32_t map_direction(void) {
 
 int32_t interpolate(int32_t kind, int32_t start, int32_t end, int32_t total, int32_t step) {
     return kind == 1 ? field_lerp(start, end, total, step) : field_ease(start, end, total, step);
-}
-
-void start_model_animation(int32_t i, field_actor_state &a) {
-    model_anim[i] = a.animation;
-    model_frames[i] = set_model_animation(i, a.animation);
 }
 
 void step_turn(field_actor_state &a) {
@@ -182,8 +170,8 @@ void climb_move(uint16_t pad, int32_t i, field_actor_state &a) {
         a.path_steps = int16_t(psx_sqrt(d2 > INT32_MAX ? INT32_MAX : int32_t(d2)) / 4);
         a.path_step = 0;
         a.move_status = 1;
-        start_model_animation(i, a);
-        if (model_frames[i] > 0) a.last_frame = int16_t(model_frames[i] - 1);
+        const int32_t frames = set_model_animation(i, a.animation);
+        if (frames > 0) a.last_frame = int16_t(frames - 1);
         a.frame_position = 0;
         if (is_player(i)) clear_trigger_touchable();
         return;
@@ -243,15 +231,18 @@ int32_t walk_toward_target(field_actor_state *actor, int32_t stop_distance) {
 void update_actor_animation(int32_t i) {
     if (i < 0 || i >= FIELD_ACTOR_COUNT) return;
     field_actor_state &a = field_actors[i];
-    if (a.animation != model_anim[i]) {
-        start_model_animation(i, a);
+    // An actor without a model has no animation to start.
+    const int32_t current = field_model_current_anim(i);
+    if (current >= 0 && a.animation != current) {
+        set_model_animation(i, a.animation);
         a.frame_position = 0;
     }
     if (field_request.movement_freeze) return;
     if (!(field_late_flag && i == field_map_settings.sync_actor))
         a.frame_position = int16_t(a.frame_position + a.animation_speed);
     if (is_player(i) && field_request.control_lock == 0) {
-        if (model_frames[i] > 0) a.last_frame = int16_t(model_frames[i] - 1);
+        const int32_t frames = field_model_frame_count(i);
+        if (frames > 0) a.last_frame = int16_t(frames - 1);
         if (a.frame_position > a.last_frame * 16) a.frame_position = 0;
     } else if (a.frame_position > a.last_frame * 16) {
         a.frame_position = int16_t(a.last_frame * 16);
@@ -260,7 +251,8 @@ void update_actor_animation(int32_t i) {
 
 void move_entities(uint16_t pad_word) {
     int32_t n = actor_limit();
-    // The models' shown flags follow the actors' visible bytes where the models are drawn.
+    for (int32_t i = 0; i < field_model_count && i < FIELD_ACTOR_COUNT; i++)
+        field_model_set_shown(i, field_actors[i].visible);
     for (int32_t i = 0; i < n; i++)
         step_turn(field_actors[i]);
     for (int32_t i = 0; i < n; i++)
@@ -274,12 +266,5 @@ void move_entities(uint16_t pad_word) {
     for (int32_t i = 0; i < n; i++) {
         uint8_t mode = field_actors[i].move_mode;
         if (mode == 4 || mode == 5) climb_move(pad_word, i, field_actors[i]);
-    }
-}
-
-void movement_reset(void) {
-    for (int32_t i = 0; i < FIELD_ACTOR_COUNT; i++) {
-        model_anim[i] = 0xFFFF;
-        model_frames[i] = 0;
     }
 }

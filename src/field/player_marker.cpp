@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "field/background.h"
 #include "field/event.h"
 #include "field/field_camera.h"
 #include "field/field_file.h"
@@ -19,9 +20,6 @@
 
 int16_t marker_screen_x = 0x7FFF, marker_screen_y = 0x7FFF;
 uint8_t marker_drawn_flag;
-uint8_t marker_batch_used;
-
-void (*field_marker_quad_hook)(const player_marker_quad &quad, float depth);
 int32_t field_overlay_on;
 int32_t field_encounter_skip_on;
 
@@ -40,10 +38,11 @@ void init_player_marker(render_setup *setup, app_record *app) {
     marker_screen_x = 0x7FFF;
     marker_screen_y = 0x7FFF;
     marker_drawn_flag = 0;
+    marker_textures_load(app, setup);
 }
 
 void free_player_marker(void) {
-    marker_batch_used = 0;
+    marker_textures_free();
 }
 
 void toggle_player_marker(void) {
@@ -94,20 +93,33 @@ void draw_player_marker(void) {
     marker_screen_y = int16_t(y);
     player_marker_quad q = player_marker_geometry(x, y);
     marker_drawn_flag ^= 1;
-    if (field_marker_quad_hook) field_marker_quad_hook(q, 0.00001f);
-    marker_batch_used = 1;
+    // The arrows leave the last quad record to the marker.
+    arrow_quad_record &r = arrow_quads[ARROW_QUADS - 1];
+    r.batch = field_marker_batch;
+    const float xs[4] = {q.x0, q.x0, q.x1, q.x1}, ys[4] = {q.y0, q.y1, q.y0, q.y1};
+    const float us[4] = {q.u0, q.u0, q.u1, q.u1}, vs[4] = {q.v0, q.v1, q.v0, q.v1};
+    for (int i = 0; i < 4; i++) {
+        r.x[i] = xs[i];
+        r.y[i] = ys[i];
+        r.u[i] = us[i];
+        r.v[i] = vs[i];
+    }
+    r.z = 0.00001f;
+    marker_quad(&r);
+    field_marker_used = 1;
 }
 
 // --- frame resets and the overlay -------------------------------------------------------------
 
 void reset_field_batches(void) {
     app_record *app = app_get();
-    if (marker_batch_used) {
+    bg_pages_reset();
+    if (field_marker_used) {
         if (field_marker_batch) {
             prim_batch_reset(field_marker_batch);
             prim_batch_clear_instances(field_marker_batch);
         }
-        marker_batch_used = 0;
+        field_marker_used = 0;
     }
     if (app) {
         instance_pool_reset(app);

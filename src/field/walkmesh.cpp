@@ -288,7 +288,6 @@ int32_t walk_step(int32_t actor) {
 }
 
 void point_walkmesh_tables(void) {
-    movement_reset();
     walkmesh_set(get_field_section(FIELD_SECTION_WALKMESH),
                  get_field_section_size(FIELD_SECTION_WALKMESH));
 }

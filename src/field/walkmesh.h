@@ -87,5 +87,3 @@ void place_player(void);
 int32_t walk_toward_target(field_actor_state *actor, int32_t stop_distance);
 void update_actor_animation(int32_t actor);
 void set_shoulder_offset(uint16_t pad_word, int32_t actor);
-// Forgets the animations the models were given (their models are new).
-void movement_reset(void);

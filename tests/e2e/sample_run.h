@@ -59,18 +59,20 @@ inline int colour_steps_565(uint32_t a, uint32_t b) {
 }
 
 // Two 640x480 frames of the sample field: the pixels more than 2 steps of 565 apart, and
-// the lit pixels of the second frame where the figure stands.
+// the lit pixels of the second frame's field rows (16-463), where the background lies.
 struct frame_difference {
     int differ = 0;
-    int figure = 0;
+    int lit = 0;
 };
+
+constexpr int FIELD_PIXELS = 640 * 448;
 
 inline frame_difference compare_field_frames(const snapshot &reference, const snapshot &other) {
     frame_difference d;
     for (int y = 0; y < 480; y++)
         for (int x = 0; x < 640; x++) {
             if (colour_steps_565(reference.at(x, y), other.at(x, y)) > 2) d.differ++;
-            if (y >= 160 && y < 360 && x >= 220 && x < 420 && other.at(x, y) != 0) d.figure++;
+            if (y >= 16 && y < 464 && other.at(x, y) != 0) d.lit++;
         }
     return d;
 }

@@ -27,75 +27,58 @@ TEST_F(Game, ABoundedRunClosesTheWindowInTheFieldAndExitsCleanly) {
     EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
-// The stand-in field draws the sample scene: the animated figure loaded through the
-// model list, skeleton, RSD and polygon files, and the panel drawn as batch instances.
-TEST_F(Game, TheFieldShowsTheSampleFigureAndPanel) {
+// The fixed clock shows every run the same pose of the player's figure.
+const char FIELD_FRAME[] = "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_SNAPSHOT_FRAME=30";
+
+// The field frame: the gate's background lies over the whole field.
+TEST_F(Game, TheFieldShowsTheBackgroundOverTheWholeField) {
     std::string shot = root + "/field.ppm";
-    game_run r = run(40, "HARROWMERE_SNAPSHOT=" + shot + " HARROWMERE_SNAPSHOT_FRAME=30");
+    game_run r = run(40, "HARROWMERE_SNAPSHOT=" + shot + " " + FIELD_FRAME);
     ASSERT_EQ(r.exit_code, 0) << r.output;
     snapshot s = read_snapshot(shot);
     ASSERT_EQ(s.width, 640);
     ASSERT_EQ(s.height, 480);
-    // Panel: a frame in the outer colour around the inner colour (565 rounding).
-    EXPECT_EQ(s.at(18, 402), 0x203062u);
-    EXPECT_EQ(s.at(320, 430), 0x101831u);
-    // Figure: lit, coloured pixels near the middle of the screen, nothing at the corners.
-    int figure = 0;
-    for (int y = 160; y < 360; y++)
-        for (int x = 220; x < 420; x++)
-            if (s.at(x, y) != 0) figure++;
-    EXPECT_GT(figure, 500);
-    EXPECT_EQ(s.at(5, 5), 0u);
+    frame_difference d = compare_field_frames(s, s);
+    EXPECT_GT(d.lit, FIELD_PIXELS * 98 / 100);
+    EXPECT_EQ(s.at(5, 5), 0u) << "the rows above the field stay clear";
 }
 
 // The same field frame with the software rasteriser chosen by the display option file:
 // it matches the Direct3D frame within 2 steps of 565 per channel on all but 3% of the
-// pixels. The exceptions: the figure's pose follows the wall clock, so the two runs show
-// it in slightly different poses (about 1,000 of its 5,000 pixels move), and the
-// rasteriser takes whole-pixel vertices where OpenGL samples pixel centres, so the
-// figure's slanted triangle edges differ by a pixel here and there.
+// pixels (the rasteriser takes whole-pixel vertices where OpenGL samples pixel centres,
+// so slanted edges differ by a pixel here and there).
 TEST_F(Game, TheSoftwareRasteriserShowsTheSameField) {
     std::string hw = root + "/hw.ppm", sw = root + "/sw.ppm";
-    game_run a = run(40, "HARROWMERE_SNAPSHOT=" + hw + " HARROWMERE_SNAPSHOT_FRAME=30");
+    game_run a = run(40, "HARROWMERE_SNAPSHOT=" + hw + " " + FIELD_FRAME);
     ASSERT_EQ(a.exit_code, 0) << a.output;
     use_display_options("sw.cfg", "640 480 np hw nosys full nocaps alpha d3d2 sw");
-    game_run b = run(40, "HARROWMERE_SNAPSHOT=" + sw + " HARROWMERE_SNAPSHOT_FRAME=30");
+    game_run b = run(40, "HARROWMERE_SNAPSHOT=" + sw + " " + FIELD_FRAME);
     ASSERT_EQ(b.exit_code, 0) << b.output;
     snapshot d3d = read_snapshot(hw), soft = read_snapshot(sw);
     ASSERT_EQ(soft.width, 640);
     ASSERT_EQ(soft.height, 480);
     ASSERT_EQ(d3d.width, 640);
-    // The panel is drawn exactly alike.
-    EXPECT_EQ(soft.at(18, 402), 0x203062u);
-    EXPECT_EQ(soft.at(320, 430), 0x101831u);
     frame_difference d = compare_field_frames(d3d, soft);
-    EXPECT_GT(d.figure, 500);
+    EXPECT_GT(d.lit, FIELD_PIXELS * 98 / 100);
     EXPECT_LE(d.differ, 640 * 480 * 3 / 100);
 }
 
 // The same field frame on the first Direct3D device (execute buffers), chosen by the
-// display option file: the panel is drawn exactly alike and the figure is there. The
-// figure's pose follows the wall clock, so only the panel is compared pixel for pixel.
+// display option file: the same within the same allowance.
 TEST_F(Game, TheExecuteBufferFlavourShowsTheSameField) {
     std::string second = root + "/d3d2.ppm", first = root + "/d3d1.ppm";
-    game_run a = run(40, "HARROWMERE_SNAPSHOT=" + second + " HARROWMERE_SNAPSHOT_FRAME=30");
+    game_run a = run(40, "HARROWMERE_SNAPSHOT=" + second + " " + FIELD_FRAME);
     ASSERT_EQ(a.exit_code, 0) << a.output;
     use_display_options("d3d1.cfg", "640 480 np hw nosys full nocaps alpha nod3d2 dx");
-    game_run b = run(40, "HARROWMERE_SNAPSHOT=" + first + " HARROWMERE_SNAPSHOT_FRAME=30");
+    game_run b = run(40, "HARROWMERE_SNAPSHOT=" + first + " " + FIELD_FRAME);
     ASSERT_EQ(b.exit_code, 0) << b.output;
     snapshot d3d2 = read_snapshot(second), d3d1 = read_snapshot(first);
     ASSERT_EQ(d3d1.width, 640);
     ASSERT_EQ(d3d1.height, 480);
     ASSERT_EQ(d3d2.width, 640);
-    int figure = 0, panel_differs = 0;
-    for (int y = 0; y < 480; y++)
-        for (int x = 0; x < 640; x++) {
-            if (y >= 160 && y < 360 && x >= 220 && x < 420 && d3d1.at(x, y) != 0) figure++;
-            if (y >= 380 && d3d1.at(x, y) != d3d2.at(x, y)) panel_differs++;
-        }
-    EXPECT_GT(figure, 500);
-    EXPECT_EQ(panel_differs, 0);
-    EXPECT_EQ(d3d1.at(18, 402), 0x203062u);
+    frame_difference d = compare_field_frames(d3d2, d3d1);
+    EXPECT_GT(d.lit, FIELD_PIXELS * 98 / 100);
+    EXPECT_LE(d.differ, 640 * 480 * 3 / 100);
 }
 
 // The archive's debug line is the one line on standard error, and the debug setting

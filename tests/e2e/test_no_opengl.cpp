@@ -43,10 +43,8 @@ TEST_F(NoOpenGL, TheSoftwareRasteriserPlaysAndShowsTheSameField) {
     ASSERT_EQ(soft.width, 640);
     ASSERT_EQ(soft.height, 480);
     ASSERT_EQ(d3d.width, 640);
-    EXPECT_EQ(soft.at(18, 402), 0x203062u);
-    EXPECT_EQ(soft.at(320, 430), 0x101831u);
     frame_difference d = compare_field_frames(d3d, soft);
-    EXPECT_GT(d.figure, 500);
+    EXPECT_GT(d.lit, FIELD_PIXELS * 98 / 100);
     EXPECT_LE(d.differ, 640 * 480 * 3 / 100);
 
     // Unbounded, the run ends by itself through the closing movie, shown the same way.

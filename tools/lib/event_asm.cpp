@@ -547,9 +547,11 @@ struct parser {
 
     int opcode(const event_op_desc &op, const std::vector<token> &t) {
         int count = event_op_operand_count(op);
-        if (int(t.size()) - 1 != count)
-            return fail(std::string(op.name) + " takes " + std::to_string(count) + " operand" +
-                        (count == 1 ? "" : "s") + ", not " + std::to_string(t.size() - 1));
+        const bool sized = op.flags & EVENT_OP_LENGTH1;
+        if (sized ? int(t.size()) - 1 < count : int(t.size()) - 1 != count)
+            return fail(std::string(op.name) + " takes " + (sized ? "at least " : "") +
+                        std::to_string(count) + " operand" + (count == 1 ? "" : "s") + ", not " +
+                        std::to_string(t.size() - 1));
         code_item item;
         item.line = line;
         item.offset = current->size;
@@ -561,7 +563,16 @@ struct parser {
                 !parse_operand(op.operands[i], t[i + 1].text, &item.operands[i], &why))
                 return fail("operand " + std::to_string(i + 1) + " of " + op.name + ": " + why);
         }
-        current->size += op.length;
+        for (size_t i = size_t(count) + 1; i < t.size(); i++) {
+            long v = 0;
+            if (t[i].quoted || !parse_ranged(t[i].text, 0, 255, &v))
+                return fail("operand " + std::to_string(i) + " of " + op.name + ": '" + t[i].text +
+                            "' is no byte");
+            item.raw.push_back(uint8_t(v));
+        }
+        if (op.length + item.raw.size() > 255)
+            return fail(std::string(op.name) + " is longer than 255 bytes");
+        current->size += op.length + item.raw.size();
         current->items.push_back(std::move(item));
         return 1;
     }
@@ -739,7 +750,10 @@ int encode_body(const code_body &body, bool check_end, const std::string &where,
         }
         uint8_t bytes[256];
         encode(*item.op, v, bytes);
+        if (item.op->flags & EVENT_OP_LENGTH1)
+            bytes[1] = uint8_t(item.op->length + item.raw.size());
         out->insert(out->end(), bytes, bytes + item.op->length);
+        out->insert(out->end(), item.raw.begin(), item.raw.end());
     }
     return 1;
 }
@@ -766,11 +780,16 @@ void disassemble_body(const uint8_t *code, size_t size, std::string *out) {
         decoded d;
         d.offset = at;
         const event_op_desc *op = event_op_by_code(code[at]);
-        if (op && at + op->length <= size) {
+        const bool sized = op && (op->flags & EVENT_OP_LENGTH1) && at + op->length <= size;
+        if (sized && code[at + 1] < op->length) {
+            d.size = op->length;
+            d.note = std::string(op->name) + " shorter than its fixed part";
+        } else if (op && at + (sized ? code[at + 1] : op->length) <= size) {
             decode(*op, code + at, d.operands);
             uint8_t again[256];
             encode(*op, d.operands, again);
-            d.size = op->length;
+            if (sized) again[1] = code[at + 1];
+            d.size = sized ? code[at + 1] : op->length;
             if (memcmp(again, code + at, op->length) == 0)
                 d.op = op;
             else
@@ -839,6 +858,10 @@ void disassemble_body(const uint8_t *code, size_t size, std::string *out) {
             }
             line += (k ? ", " : " ") + format_operand(desc, v);
         }
+        // The bytes past the fixed part of an opcode that gives its own length.
+        bool first = event_op_operand_count(*d.op) == 0;
+        for (size_t k = d.op->length; k < d.size; k++, first = false)
+            line += (first ? " " : ", ") + std::to_string(code[d.offset + k]);
         text += line + "\n";
     }
     label_at(size);
@@ -899,6 +922,10 @@ int event_op_table_check(std::string *error) {
             if (op.length < 1) return bad("no length");
             std::vector<int> used(op.length, 0);
             used[0] = 1;
+            if (op.flags & EVENT_OP_LENGTH1) {
+                if (op.length < 2) return bad("its length byte past the length");
+                used[1] = 1;
+            }
             for (int k = 1; k <= 3; k++)
                 if (op.banks & (1 << (k - 1))) {
                     if (k >= op.length) return bad("a bank byte past the length");

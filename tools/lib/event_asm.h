@@ -70,6 +70,10 @@ constexpr int EVENT_MAX_OPERANDS = 8;
 constexpr uint8_t EVENT_BANK1 = 1, EVENT_BANK2 = 2, EVENT_BANK3 = 4;
 // The opcode never falls through to the next byte.
 constexpr uint8_t EVENT_OP_ENDS = 1;
+// The byte at position 1 is the opcode's whole length: the descriptor's length and
+// operands are its fixed part, and the bytes up to that length follow as plain bytes
+// (written after the fixed operands in the text).
+constexpr uint8_t EVENT_OP_LENGTH1 = 2;
 
 struct event_op_desc {
     uint8_t code;
@@ -81,9 +85,9 @@ struct event_op_desc {
 };
 
 // One group's descriptors; the table is the concatenation of the groups, and a further
-// group of fixed-length opcodes is one more array in it. (An opcode whose operands hang
-// on a sub-operation byte, or whose length is one of its bytes, needs a key or a length
-// rule that the descriptor does not carry yet.)
+// group of fixed-length opcodes is one more array in it; an opcode whose length is its
+// byte 1 carries EVENT_OP_LENGTH1. (An opcode whose operands hang on a sub-operation byte
+// needs a key that the descriptor does not carry yet.)
 std::span<const event_op_desc> event_op_group(int group);
 int event_op_group_count(void);
 const event_op_desc *event_op_by_code(uint8_t code);

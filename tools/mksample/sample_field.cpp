@@ -144,6 +144,13 @@ std::vector<uint8_t> map_info_section(const sample_layout &l) {
     info.limits[1] = l.limit_top;
     info.limits[2] = l.limit_right;
     info.limits[3] = l.limit_bottom;
+    // The lower plain: its wrap size, start position and parallax factors.
+    info.plain_size[0] = l.lower_plain.width;
+    info.plain_size[1] = l.lower_plain.height;
+    info.plain_pos[0] = l.lower_plain.x;
+    info.plain_pos[1] = l.lower_plain.y;
+    info.plain_factor[0] = l.lower_plain.factor_x;
+    info.plain_factor[1] = l.lower_plain.factor_y;
     for (size_t k = 0; k < l.gateways.size() && k < MAP_INFO_WRITER_SLOTS; k++) {
         const sample_gateway &g = l.gateways[k];
         gateway_spec &out = info.gateways[k];

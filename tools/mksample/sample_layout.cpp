@@ -97,6 +97,7 @@ sample_layout gate_layout() {
     l.people.push_back({-40, -611, 0});
     l.has_cover = true;
     l.cover_spot = {121, -800, 0};
+    l.lower_plain = {512, 256, 0, 0, 64, 0, 8, 0};
     return l;
 }
 
@@ -114,6 +115,7 @@ sample_layout hall_layout() {
     l.limit_bottom = 144;
     l.gateways.push_back({{{-64, -32, 0}, {64, -32, 0}}, SAMPLE_GATE_MAP, 121, -832, 0, 128});
     l.has_cover = false;
+    l.lower_plain = {512, 256, 0, 0, 32, 0, 4, 0};
     return l;
 }
 

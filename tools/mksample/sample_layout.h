@@ -38,6 +38,16 @@ struct sample_gateway {
     uint8_t dest_direction;
 };
 
+// The lower plain seen through the sky: its size in pixels (the period it wraps by), its
+// start position in sixteenths of a pixel, its parallax factors in 1/256 and the scroll
+// speeds per frame (sixteenths) that the map's script sets.
+struct sample_plain {
+    int16_t width, height;
+    int16_t x, y;
+    int16_t factor_x, factor_y;
+    int16_t speed_x, speed_y;
+};
+
 struct sample_layout {
     int map_id;
     std::vector<sample_triangle> walkmesh;
@@ -51,6 +61,7 @@ struct sample_layout {
     // The spot the player walks behind, in front of which the background has a cover.
     bool has_cover;
     sample_vertex cover_spot;
+    sample_plain lower_plain;
 };
 
 const sample_layout &sample_map_layout(int map_id);

@@ -237,32 +237,35 @@ L0:
 
 entity actor
 script 0
-    OP_SET_MODEL 0
+    OP_SET_MODEL 2
     OP_SET_PLAYER 1
     OP_VISIBLE 1
     OP_TALK_OFF 0
     OP_COLLISION_OFF 1
-    OP_KEEP_FACING 0
+    OP_KEEP_FACING 1
     OP_BLINK_OFF 1
+    OP_MODEL_SUBOP 0, 1, 1, 0
+    OP_MODEL_SUBOP 5
     OP_WAIT_MODEL_VIEW
     OP_IDLE_ANIM 0, 1
-    OP_ANIM_SPEED -16
-    OP_PLAYER_ANIMS 2, 1
-    OP_PLAY_ANIM_WAIT 3, 2
-    OP_PLAY_ANIM_HOLD_WAIT 3, 1
-    OP_PLAY_ANIM 4, 1
-    OP_PLAY_ANIM_HOLD 4, 2
-    OP_PLAY_RANGE_WAIT 1, 2, 9, 1
-    OP_PLAY_RANGE_HOLD_WAIT 1, 0, 4, 2
-    OP_PLAY_RANGE 2, 3, 8, 1
-    OP_PLAY_RANGE_HOLD 2, 3, 8, 2
+    OP_ANIM_SPEED w1[4]
+    OP_ANIM_SPEED -8
+    OP_PLAYER_ANIMS 3, 0, 1
+    OP_PLAY_ANIM_WAIT 2, 1
+    OP_PLAY_ANIM_HOLD_WAIT 2, 2
+    OP_PLAY_ANIM 3, 1
+    OP_PLAY_ANIM_HOLD 3, 4
+    OP_PLAY_RANGE_WAIT 1, 0, 10, 1
+    OP_PLAY_RANGE_HOLD_WAIT 1, 4, 8, 2
+    OP_PLAY_RANGE 1, 0, 20, 1
+    OP_PLAY_RANGE_HOLD 1, 5, 9, 1
     OP_WAIT_ANIM
     OP_FREEZE_ANIM
-    OP_COLLISION_RADIUS b1[4]
-    OP_COLLISION_RADIUS_WORD 300
-    OP_TALK_RADIUS 80
-    OP_TALK_RADIUS_WORD w1[6]
-    OP_WALK_SPEED tw[8]
+    OP_COLLISION_RADIUS 30
+    OP_COLLISION_RADIUS_WORD t[2]
+    OP_TALK_RADIUS b1[3]
+    OP_TALK_RADIUS_WORD 80
+    OP_WALK_SPEED 1024
     OP_RETURN
 
 text 0 "Hello, \"world\"\\"
@@ -367,13 +370,48 @@ TEST(event_asm, opcodes_match_their_layouts) {
         {"OP_BATTLE tw[9]\nOP_GET_MOVIE_FRAME b4[1]", {0x70, 0x06, 0x09, 0x00, 0xFA, 0x0D, 0x01}},
         {"OP_MAKE_WORD w1[52], 0x34, b2[54]", {0x9C, 0x20, 0x03, 0x34, 0x34, 0x36}},
         {".byte 1, -1\n.word 0x1234, -2", {0x01, 0xFF, 0x34, 0x12, 0xFE, 0xFF}},
-        // DC: the animation at 1, the byte at 2 unread, which of the three at 3; B2 and C5
-        // take their operand's bank in the low nibble of byte 1.
-        {"OP_PLAYER_ANIMS 2, 1\nOP_WALK_SPEED w1[3]\nOP_TALK_RADIUS b1[5]",
-         {0xDC, 0x02, 0x00, 0x01, 0xB2, 0x02, 0x03, 0x00, 0xC5, 0x01, 0x05}},
+        // 28: byte 1 is the whole length, the sub-operation at 2, its parameters after it.
+        {"OP_MODEL_SUBOP 0, 1, 1, 0\nOP_MODEL_SUBOP 7",
+         {0x28, 0x06, 0x00, 0x01, 0x01, 0x00, 0x28, 0x03, 0x07}},
+        {"OP_ANIM_SPEED w1[4]\nOP_WALK_SPEED -2", {0xBD, 0x02, 0x04, 0x00, 0xB2, 0x00, 0xFE, 0xFF}},
+        {"OP_TALK_RADIUS t[3]\nOP_PLAY_RANGE 1, 2, 3, 4",
+         {0xC5, 0x05, 0x03, 0xB0, 0x01, 0x02, 0x03, 0x04}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(code_of(c.text), c.bytes) << c.text;
+}
+
+TEST(event_asm, an_opcode_that_gives_its_own_length_takes_its_bytes_with_it) {
+    // A jump over the opcode counts its parameter bytes.
+    EXPECT_EQ(code_of("OP_JUMP_FWD end\nOP_MODEL_SUBOP 1, 9, 9\nend: OP_RETURN"),
+              (std::vector<uint8_t>{0x10, 0x06, 0x28, 0x05, 0x01, 0x09, 0x09, 0x00}));
+    std::vector<uint8_t> code;
+    std::string error;
+    EXPECT_FALSE(event_assemble_code("OP_MODEL_SUBOP", &code, &error));
+    EXPECT_FALSE(event_assemble_code("OP_MODEL_SUBOP 0, 256", &code, &error));
+    std::string params = "OP_MODEL_SUBOP 0";
+    for (int i = 0; i < 253; i++)
+        params += ", 1";
+    EXPECT_FALSE(event_assemble_code(params, &code, &error));
+
+    // A length below the fixed part, or past the script, stays raw bytes.
+    const struct {
+        std::vector<uint8_t> bytes;
+        const char *text;
+    } raw[] = {
+        {{0x28, 0x02, 0x00, 0x00},
+         "    .byte 0x28, 0x02, 0x00  # OP_MODEL_SUBOP shorter than its "
+         "fixed part\n    OP_RETURN\n"},
+        {{0x28, 0x09, 0x00, 0x00},
+         "    .byte 0x28, 0x09, 0x00, 0x00  # OP_MODEL_SUBOP cut off by "
+         "the end of the script\n"},
+        {{0x28, 0x04, 0x03, 0x0A, 0x00}, "    OP_MODEL_SUBOP 3, 10\n    OP_RETURN\n"},
+    };
+    for (const auto &c : raw) {
+        const std::string text = event_disassemble_code(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(code_of(text), c.bytes);
+    }
 }
 
 TEST(event_asm, offsets_reach_as_far_as_their_width) {

@@ -1,0 +1,113 @@
+// The sample field's background in the real program, from snapshots of recorded runs on
+// the fixed clock: the picture fills the field around the player, the arch's cover hides
+// the player who walks behind it, the gateway's map jump fades out and in on the hall,
+// and the torch palette the gate's script turns changes the picture between frames.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/sample_run.h"
+
+namespace {
+
+// The player walks north (the up arrow) from the start toward the gateway: behind the
+// arch's curtain first, then over the gateway's line into the hall.
+constexpr int WALK_FROM = 10;
+constexpr int BEHIND_COVER = 70; // the player stands behind the curtain
+constexpr int BEFORE_FADE = 110, MID_FADE = 122, AFTER_FADE = 190;
+
+struct box {
+    int x0, y0, x1, y1;
+};
+
+// Field rows 16-463 of the 640x480 frame.
+constexpr box FIELD = {0, 16, 640, 464};
+
+double mean_light(const snapshot &s, box b) {
+    double sum = 0;
+    for (int y = b.y0; y < b.y1; y++)
+        for (int x = b.x0; x < b.x1; x++) {
+            const uint32_t c = s.at(x, y);
+            sum += (c >> 16 & 255) + (c >> 8 & 255) + (c & 255);
+        }
+    return sum / double((b.x1 - b.x0) * (b.y1 - b.y0));
+}
+
+int pixels_apart(const snapshot &a, const snapshot &b, box r) {
+    int n = 0;
+    for (int y = r.y0; y < r.y1; y++)
+        for (int x = r.x0; x < r.x1; x++)
+            if (colour_steps_565(a.at(x, y), b.at(x, y)) > 2) n++;
+    return n;
+}
+
+class Background : public SampleRun {
+  protected:
+    // A run on the fixed clock, walking north from WALK_FROM to `stop` (0: no walk), its
+    // frame `frame` kept.
+    snapshot shot(const std::string &name, int frame, int stop) {
+        std::string input = "# walk north\n";
+        if (stop) {
+            input += std::to_string(WALK_FROM) + " key 0xC8 down\n";
+            input += std::to_string(stop) + " key 0xC8 up\n";
+        }
+        write_text(file(name + ".txt"), input);
+        game_run r =
+            run(frame + 5, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_INPUT=" + file(name + ".txt") +
+                               " HARROWMERE_SNAPSHOT=" + file(name + ".ppm") +
+                               " HARROWMERE_SNAPSHOT_FRAME=" + std::to_string(frame));
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        snapshot s = read_snapshot(file(name + ".ppm"));
+        EXPECT_EQ(s.width, 640);
+        EXPECT_EQ(s.height, 480);
+        return s;
+    }
+};
+
+TEST_F(Background, TheBackgroundFillsTheFieldAroundThePlayer) {
+    snapshot s = shot("start", 30, 0);
+    ASSERT_EQ(s.width, 640);
+    int lit = 0;
+    for (int y = FIELD.y0; y < FIELD.y1; y++)
+        for (int x = FIELD.x0; x < FIELD.x1; x++)
+            if (s.at(x, y) != 0) lit++;
+    EXPECT_GT(lit, (FIELD.x1 - FIELD.x0) * (FIELD.y1 - FIELD.y0) * 98 / 100);
+}
+
+// Behind the curtain the player's pixels are the curtain's: the frame there is the one
+// of the same camera with the player standing elsewhere, in front of the arch. The
+// camera follows the player's x by a pixel or two, hence the small allowance.
+TEST_F(Background, ThePlayerBehindTheCoverIsHiddenByIt) {
+    snapshot behind = shot("behind", BEHIND_COVER + 10, BEHIND_COVER);
+    snapshot front = shot("front", BEHIND_COVER + 10, WALK_FROM + 25);
+    ASSERT_EQ(behind.width, 640);
+    ASSERT_EQ(front.width, 640);
+    const box curtain = {300, 80, 400, 200};
+    const int area = (curtain.x1 - curtain.x0) * (curtain.y1 - curtain.y0);
+    EXPECT_LT(pixels_apart(behind, front, curtain), area * 15 / 100);
+    // In front of the arch the player is drawn over the floor below it.
+    const box floor = {240, 200, 400, 464};
+    EXPECT_GT(pixels_apart(behind, front, floor), 200);
+}
+
+TEST_F(Background, AMapJumpFadesOutAndTheHallAppearsAfterIt) {
+    snapshot before = shot("before", BEFORE_FADE, AFTER_FADE);
+    snapshot mid = shot("mid", MID_FADE, AFTER_FADE);
+    snapshot after = shot("after", AFTER_FADE + 20, AFTER_FADE);
+    ASSERT_EQ(mid.width, 640);
+    EXPECT_LT(mean_light(mid, FIELD), mean_light(before, FIELD) * 0.8);
+    EXPECT_GT(mean_light(after, FIELD), mean_light(mid, FIELD));
+    EXPECT_GT(pixels_apart(before, after, FIELD), (640 * 448) / 2) << "still the gate";
+}
+
+// The torches burn at the top of the gate's picture, above the player: the turning
+// palette changes their pixels from one turn (4 frames) to the next.
+TEST_F(Background, TheTurningPaletteChangesTheTorches) {
+    snapshot a = shot("turn_a", 40, 0);
+    snapshot b = shot("turn_b", 42, 0);
+    ASSERT_EQ(b.width, 640);
+    const box top = {0, 16, 640, 140};
+    EXPECT_GT(pixels_apart(a, b, top), 20);
+}
+
+} // namespace
