@@ -1,9 +1,12 @@
 // Walking the sample maps with recorded input: the pad moves the player's figure on the
 // walkmesh, through the gateway to the hall, along a wall, up to the villager to talk,
-// and into the hall's random battle and back. The saved location is stored when the
-// menu opens, so each walk ends with the menu key, then Ctrl+Q once the field is back.
+// into the hall's random battle and back, and the figure drawn where it stands. The
+// saved location is stored when the menu opens, so each walk ends with the menu key,
+// then Ctrl+Q once the field is back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -178,6 +181,65 @@ TEST_F(Walk, AStepInTheHallStartsItsBattleAndPlayResumesWhereItStood) {
     EXPECT_EQ(after.y, before.y + 4);
     // 90 frames up, 90 down, 90 up, 18 down from the arrival at y -96.
     EXPECT_EQ(after.y, -96 - 4 * 90 + 4 * 18);
+}
+
+// Where a point of the hall's floor shows in the 640x480 frame. The hall's camera looks
+// down at 45 degrees: rotation (-1, 0, 0; 0, s, -s; 0, -s, -s) with s = 2896 / 4096,
+// translation (0, 181, 720), screen distance 500. The camera follows the player's
+// projection clamped to the map's limits (x within -32..32, y within 16..32 in the
+// hall), and the 320x240 picture is drawn doubled below the field's 16 rows of offset.
+struct screen_point {
+    int x, y;
+};
+
+screen_point hall_screen(int x, int y, int z, int player_x, int player_y) {
+    auto project = [](int px, int py, int pz, double *sx, double *sy) {
+        const double s = 2896;
+        double ex = -4096.0 * px / 4096.0;
+        double ey = (s * py - s * pz) / 4096.0 + 181;
+        double ez = (-s * py - s * pz) / 4096.0 + 720;
+        *sx = std::lround(ex * 500 / ez);
+        *sy = std::lround(ey * 500 / ez);
+    };
+    double sx, sy, cx, cy;
+    project(x, y, z, &sx, &sy);
+    project(player_x, player_y, 0, &cx, &cy);
+    cx = std::clamp(cx, -32.0, 32.0);
+    cy = std::clamp(cy, 16.0, 32.0);
+    return {int(2 * (sx + 160 - cx)), int(2 * (sy + 120 - cy)) + 16};
+}
+
+// The pixels around the feet at `p` and up the figure's height where two frames differ.
+int figure_pixels(const snapshot &a, const snapshot &b, screen_point p) {
+    int n = 0;
+    for (int y = std::max(p.y - 90, 0); y < std::min(p.y + 10, 480); y++)
+        for (int x = std::max(p.x - 30, 0); x < std::min(p.x + 30, 640); x++)
+            if (colour_steps_565(a.at(x, y), b.at(x, y)) > 2) n++;
+    return n;
+}
+
+TEST_F(Walk, ThePlayersFigureShowsWhereItsPositionProjects) {
+    GTEST_SKIP() << "the field draws no figure yet: frames with the player at x 120 and 220 match";
+    // Into the hall at (0, -96), then the pad's left (toward +x) for 30 or 55 frames:
+    // the player stands at x 120 or 220, both far enough west that the camera rests on
+    // its limit, so the two frames differ only by the figure.
+    const std::string shot = " HARROWMERE_SNAPSHOT_FRAME=200 HARROWMERE_SNAPSHOT=";
+    ASSERT_FALSE(walk(walk_input().hold(KEY_UP, 5, 105).hold(KEY_LEFT, 140, 170).finish(210),
+                      shot + file("near.ppm"))
+                     .empty());
+    ASSERT_FALSE(walk(walk_input().hold(KEY_UP, 5, 105).hold(KEY_LEFT, 140, 195).finish(210),
+                      shot + file("far.ppm"))
+                     .empty());
+    EXPECT_EQ(saved_location(read(file("walk.state"))).x, 220);
+    snapshot near = read_snapshot(file("near.ppm")), far = read_snapshot(file("far.ppm"));
+    ASSERT_EQ(near.width, 640);
+    ASSERT_EQ(far.width, 640);
+    screen_point at_near = hall_screen(120, -96, 0, 120, -96);
+    screen_point at_far = hall_screen(220, -96, 0, 220, -96);
+    EXPECT_GT(figure_pixels(near, far, at_near), 400) << at_near.x << "," << at_near.y;
+    EXPECT_GT(figure_pixels(near, far, at_far), 400) << at_far.x << "," << at_far.y;
+    // Away from both figures the frames agree.
+    EXPECT_LT(figure_pixels(near, far, {520, 200}), 60);
 }
 
 } // namespace
