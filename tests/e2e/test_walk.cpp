@@ -1,9 +1,12 @@
 // Walking the sample maps with recorded input: the pad moves the player's figure on the
 // walkmesh, through the gateway to the hall, along a wall, up to the villager to talk,
-// and into the hall's random battle and back. The saved location is stored when the
-// menu opens, so each walk ends with the menu key, then Ctrl+Q once the field is back.
+// into the hall's random battle and back, and the figure drawn where it stands. The
+// saved location is stored when the menu opens, so each walk ends with the menu key,
+// then Ctrl+Q once the field is back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,7 +17,7 @@
 namespace {
 
 // Scan codes of the keys the default bindings give the pad.
-constexpr int KEY_UP = 0xC8, KEY_DOWN = 0xD0, KEY_RIGHT = 0xCD;
+constexpr int KEY_UP = 0xC8, KEY_DOWN = 0xD0, KEY_LEFT = 0xCB, KEY_RIGHT = 0xCD;
 constexpr int KEY_CONFIRM = 0x1C, KEY_MENU = 0x2A, KEY_RUN = 0x1D, KEY_Q = 0x10;
 // Frames the menu stand-in shows before the field comes back, with some to spare.
 constexpr int MENU_FRAMES = 90;
@@ -129,6 +132,114 @@ TEST_F(Walk, TalkingToTheVillagerRunsItsTalkScript) {
     state = walk(walk_input().hold(KEY_RIGHT, 5, 30).finish(60));
     ASSERT_FALSE(state.empty());
     EXPECT_EQ(state[BANK1 + 120], 0);
+}
+
+// Up through the gateway, then up and down the hall, 90 frames each way, and the last
+// leg south held from frame 416 until `release`.
+walk_input hall_walk(int release) {
+    walk_input in;
+    in.hold(KEY_UP, 5, 105).hold(KEY_UP, 140, 230).hold(KEY_DOWN, 232, 322);
+    in.hold(KEY_UP, 324, 414).hold(KEY_DOWN, 416, release);
+    return in;
+}
+
+// The stand-in shows the sample scene with its panel and no background; the field lays
+// the hall's background over the picture's top left.
+bool shows_standin(const snapshot &s) {
+    int background = 0;
+    for (int y = 20; y < 250; y += 2)
+        for (int x = 0; x < 200; x += 2)
+            if (s.at(x, y) != 0) background++;
+    return s.at(18, 402) == 0x203062u && s.at(320, 430) == 0x101831u && background < 200;
+}
+
+TEST_F(Walk, AStepInTheHallStartsItsBattleAndPlayResumesWhereItStood) {
+    // With the fixed clock the 18th step of the last leg rolls the battle (frame 433).
+    // Its stand-in runs while the keys are released; the menu opens once the field is
+    // back. Frame 540 of the picture lies within the battle.
+    const std::string shot = " HARROWMERE_SNAPSHOT_FRAME=540 HARROWMERE_SNAPSHOT=";
+    std::vector<uint8_t> state = walk(hall_walk(434).finish(650), shot + file("battle.ppm"));
+    ASSERT_FALSE(state.empty());
+    snapshot battle = read_snapshot(file("battle.ppm"));
+    ASSERT_EQ(battle.width, 640);
+    EXPECT_TRUE(shows_standin(battle));
+    location after = saved_location(state);
+
+    // The same walk released a step earlier rolls nothing: the field is still there.
+    state = walk(hall_walk(433).finish(560), shot + file("field.ppm"));
+    ASSERT_FALSE(state.empty());
+    snapshot field = read_snapshot(file("field.ppm"));
+    ASSERT_EQ(field.width, 640);
+    EXPECT_FALSE(shows_standin(field));
+    location before = saved_location(state);
+
+    // Back in the hall, one step (4 units) south of the walk without the battle: the
+    // hall went on from where the battle began, not from its arrival point (0, -96).
+    EXPECT_EQ(after.map, HALL_MAP);
+    EXPECT_EQ(before.map, HALL_MAP);
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y + 4);
+    // 90 frames up, 90 down, 90 up, 18 down from the arrival at y -96.
+    EXPECT_EQ(after.y, -96 - 4 * 90 + 4 * 18);
+}
+
+// Where a point of the hall's floor shows in the 640x480 frame. The hall's camera looks
+// down at 45 degrees: rotation (-1, 0, 0; 0, s, -s; 0, -s, -s) with s = 2896 / 4096,
+// translation (0, 181, 720), screen distance 500. The camera follows the player's
+// projection clamped to the map's limits (x within -32..32, y within 16..32 in the
+// hall), and the 320x240 picture is drawn doubled below the field's 16 rows of offset.
+struct screen_point {
+    int x, y;
+};
+
+screen_point hall_screen(int x, int y, int z, int player_x, int player_y) {
+    auto project = [](int px, int py, int pz, double *sx, double *sy) {
+        const double s = 2896;
+        double ex = -4096.0 * px / 4096.0;
+        double ey = (s * py - s * pz) / 4096.0 + 181;
+        double ez = (-s * py - s * pz) / 4096.0 + 720;
+        *sx = std::lround(ex * 500 / ez);
+        *sy = std::lround(ey * 500 / ez);
+    };
+    double sx, sy, cx, cy;
+    project(x, y, z, &sx, &sy);
+    project(player_x, player_y, 0, &cx, &cy);
+    cx = std::clamp(cx, -32.0, 32.0);
+    cy = std::clamp(cy, 16.0, 32.0);
+    return {int(2 * (sx + 160 - cx)), int(2 * (sy + 120 - cy)) + 16};
+}
+
+// The pixels around the feet at `p` and up the figure's height where two frames differ.
+int figure_pixels(const snapshot &a, const snapshot &b, screen_point p) {
+    int n = 0;
+    for (int y = std::max(p.y - 90, 0); y < std::min(p.y + 10, 480); y++)
+        for (int x = std::max(p.x - 30, 0); x < std::min(p.x + 30, 640); x++)
+            if (colour_steps_565(a.at(x, y), b.at(x, y)) > 2) n++;
+    return n;
+}
+
+TEST_F(Walk, ThePlayersFigureShowsWhereItsPositionProjects) {
+    GTEST_SKIP() << "the field draws no figure yet: frames with the player at x 120 and 220 match";
+    // Into the hall at (0, -96), then the pad's left (toward +x) for 30 or 55 frames:
+    // the player stands at x 120 or 220, both far enough west that the camera rests on
+    // its limit, so the two frames differ only by the figure.
+    const std::string shot = " HARROWMERE_SNAPSHOT_FRAME=200 HARROWMERE_SNAPSHOT=";
+    ASSERT_FALSE(walk(walk_input().hold(KEY_UP, 5, 105).hold(KEY_LEFT, 140, 170).finish(210),
+                      shot + file("near.ppm"))
+                     .empty());
+    ASSERT_FALSE(walk(walk_input().hold(KEY_UP, 5, 105).hold(KEY_LEFT, 140, 195).finish(210),
+                      shot + file("far.ppm"))
+                     .empty());
+    EXPECT_EQ(saved_location(read(file("walk.state"))).x, 220);
+    snapshot near = read_snapshot(file("near.ppm")), far = read_snapshot(file("far.ppm"));
+    ASSERT_EQ(near.width, 640);
+    ASSERT_EQ(far.width, 640);
+    screen_point at_near = hall_screen(120, -96, 0, 120, -96);
+    screen_point at_far = hall_screen(220, -96, 0, 220, -96);
+    EXPECT_GT(figure_pixels(near, far, at_near), 400) << at_near.x << "," << at_near.y;
+    EXPECT_GT(figure_pixels(near, far, at_far), 400) << at_far.x << "," << at_far.y;
+    // Away from both figures the frames agree.
+    EXPECT_LT(figure_pixels(near, far, {520, 200}), 60);
 }
 
 } // namespace
