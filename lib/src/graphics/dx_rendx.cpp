@@ -15,6 +15,7 @@
 #include "graphics/dx_dbg.h"
 #include "graphics/dx_graph.h"
 #include "graphics/dx_mat.h"
+#include "graphics/dx_pal.h"
 #include "graphics/dx_rend.h"
 #include "graphics/dx_rend5.h"
 #include "graphics/dx_sfx.h"
@@ -494,6 +495,91 @@ static int64_t cycles_since(const cycle_count &start) {
     cycle_count_read(&now);
     cycle_count_sub(&now, &start, &delta);
     return int64_t((uint64_t(uint32_t(delta.high)) << 32) | delta.low);
+}
+
+// ---- pre-transformed triangles on the first device
+
+// The first device has no DrawIndexedPrimitive: a batch's pre-transformed triangles go
+// through an execute buffer of their own that copies the vertices, sets the batch's
+// render states and lists the triangles, executed once and released.
+void d3d1_draw_tl_triangles(const render_state *state, const void *vertices, int32_t vertex_count,
+                            const uint16_t *indices, int32_t index_count, int clip,
+                            app_record *app) {
+    if (!app || !app->d3d_device || !app->d3d_viewport || !vertices || !indices) return;
+    const int32_t triangles = index_count / 3;
+    if (vertex_count <= 0 || vertex_count > 65536 || triangles <= 0 || triangles > 65535) return;
+    for (int32_t k = 0; k < triangles * 3; k++)
+        if (indices[k] >= vertex_count) {
+            debug_print("ERROR: TRIANGLE INDEX OUTSIDE ITS VERTICES \n");
+            return;
+        }
+    std::vector<uint8_t> bytes;
+    exec_writer w(&bytes);
+    w.bytes(vertices, size_t(vertex_count) * HOST_EXEC_VERTEX_SIZE);
+    const uint32_t vertex_bytes = uint32_t(w.pos);
+    if (state) {
+        exec_source src = {nullptr, state, nullptr, {}, app->software_device, 0};
+        std::vector<uint8_t> states;
+        exec_writer sw(&states);
+        exec_layout unused = {};
+        int32_t n = write_render_states(src, sw, &unused);
+        // The page's colour key, as the second device sets it with the texture.
+        if (in_mask(state, RS_TEXTURE) && bit_of(state, RS_TEXTURE) && state->tex) {
+            const texture *tex = state->tex;
+            const tex_palette *p = tex->palette;
+            uint32_t key = tex->data && tex->data->color_key ? 1 : 0;
+            if (p && p->page_flags_present && p->page_flags && tex->current_page >= 0)
+                key = tex->data && tex->current_page >= tex->data->palette_count
+                          ? 0
+                          : p->page_flags[tex->current_page] & 1u;
+            sw.state(HOST_D3DRS_COLORKEYENABLE, key);
+            n++;
+        }
+        w.op(HOST_D3DOP_STATERENDER, HOST_EXEC_STATE_SIZE, uint32_t(n));
+        w.bytes(states.data(), states.size());
+    }
+    w.op(HOST_D3DOP_PROCESSVERTICES, HOST_EXEC_PROCESS_SIZE, 1);
+    const host_d3d_process_vertices process = {HOST_D3DPROCESSVERTICES_COPY, 0, 0,
+                                               uint32_t(vertex_count), 0};
+    io_fields(w, process);
+    if ((w.pos - vertex_bytes) % 8 != 0) w.op(HOST_D3DOP_TRIANGLE, HOST_EXEC_TRIANGLE_SIZE, 0);
+    w.op(HOST_D3DOP_TRIANGLE, HOST_EXEC_TRIANGLE_SIZE, uint32_t(triangles));
+    for (int32_t t = 0; t < triangles; t++) {
+        const host_d3d_triangle tri = {{indices[3 * t], indices[3 * t + 1], indices[3 * t + 2]},
+                                       uint16_t(HOST_D3DTRIFLAG_EDGEENABLETRIANGLE)};
+        io_fields(w, tri);
+    }
+    w.op(HOST_D3DOP_EXIT, 0, 0);
+    const uint32_t size = uint32_t(w.pos);
+
+    host_d3d_execute_buffer_desc desc = {HOST_EXEC_DESC_SIZE, HOST_D3DDEB_BUFSIZE, 0, size,
+                                         nullptr};
+    host_exec_buffer *buffer = nullptr;
+    if (!dx_check(host_device_create_execute_buffer(app->d3d_device, &desc, &buffer), SRC,
+                  __LINE__))
+        return;
+    host_d3d_execute_buffer_desc locked = {HOST_EXEC_DESC_SIZE, 0, 0, 0, nullptr};
+    bool ok = dx_check(host_exec_buffer_lock(buffer, &locked), SRC, __LINE__) != 0;
+    if (ok) {
+        ok = locked.data && locked.buffer_size >= size;
+        if (ok) memcpy(locked.data, bytes.data(), size);
+        ok = dx_check(host_exec_buffer_unlock(buffer), SRC, __LINE__) && ok;
+    }
+    host_d3d_execute_data data = {};
+    data.size = HOST_EXEC_DATA_SIZE;
+    data.vertex_count = uint32_t(vertex_count);
+    data.instruction_offset = vertex_bytes;
+    data.instruction_length = size - vertex_bytes;
+    if (ok) ok = dx_check(host_exec_buffer_set_data(buffer, &data), SRC, __LINE__) != 0;
+    if (ok) {
+        cycle_count start;
+        cycle_count_read(&start);
+        const uint32_t flags = clip ? HOST_D3DEXECUTE_CLIPPED : HOST_D3DEXECUTE_UNCLIPPED;
+        dx_check(host_device_execute(app->d3d_device, buffer, app->d3d_viewport, flags), SRC,
+                 __LINE__);
+        if (app->stats) app->stats->draw_cycles += cycles_since(start);
+    }
+    host_release(buffer);
 }
 
 // Pass 0 takes the vertex groups without modulate and blending, pass 1 those with

@@ -34,6 +34,12 @@ struct exec_layout {
 int32_t d3d1_buffer_layout(matrix_set *set, render_state *state, polygon_group *record,
                            polygon_data *model, uint8_t *out, exec_layout *layout, app_record *app);
 
+// Pre-transformed triangles (indexed, as a batch chunk holds them) drawn on the first
+// device with the render state's states; nothing without the device and its viewport.
+void d3d1_draw_tl_triangles(const render_state *state, const void *vertices, int32_t vertex_count,
+                            const uint16_t *indices, int32_t index_count, int clip,
+                            app_record *app);
+
 // Driver slots 16 and 17 of the execute-buffer flavour.
 int d3d1_group_buffers_alloc(render_group *group);
 int d3d1_group_compile(int index, matrix_set *set, render_state *state, polygon_group *record,

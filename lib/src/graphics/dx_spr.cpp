@@ -9,6 +9,7 @@
 #include "graphics/dx_pal.h"
 #include "graphics/dx_rend.h"
 #include "graphics/dx_rend5.h"
+#include "graphics/dx_rendx.h"
 #include "graphics/dx_stat.h"
 #include "graphics/dx_tex.h"
 #include "graphics/g_drv.h"
@@ -337,7 +338,17 @@ void d3d_batch_setup_3d(render_group *group, prim_chunk *chunk, app_record *app)
 static void draw_indexed(uint32_t type, uint32_t vertex_type, const void *vertices,
                          int32_t vertex_count, const uint16_t *indices, int32_t index_count,
                          const render_group *group, app_record *app) {
-    if (!app || !app->d3d_device2 || !vertices || !indices || index_count <= 0) return;
+    if (!app || !vertices || !indices || index_count <= 0) return;
+    // The execute-buffer flavour has no second device: its pre-transformed triangles
+    // run through an execute buffer of their own, with the batch's states in it.
+    if (!app->d3d2 && !app->d3d_device2) {
+        if (type == HOST_D3DPT_TRIANGLELIST && vertex_type == HOST_D3DVT_TLVERTEX)
+            d3d1_draw_tl_triangles(group_state(const_cast<render_group *>(group)), vertices,
+                                   vertex_count, indices, index_count, group ? group->clip : 1,
+                                   app);
+        return;
+    }
+    if (!app->d3d_device2) return;
     const uint32_t flags = group && group->clip
                                ? HOST_D3DDP_DONOTUPDATEEXTENTS
                                : HOST_D3DDP_DONOTUPDATEEXTENTS | HOST_D3DDP_DONOTCLIP;
