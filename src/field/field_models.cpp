@@ -277,9 +277,10 @@ void sort_model_list(void) {
                      });
 }
 
+// The view matrix keeps its translation in the last column: p -> R.p + t.
 void transform_point(const float_matrix *m, float x, float y, float z, float_vector3 *out) {
     float_vector3 p = {x, y, z};
-    mat_transform3(m, &p, out);
+    mat_transform3_t(m, &p, out);
 }
 
 void set_model_position(field_model *model, int32_t x, int32_t y, int32_t z) {

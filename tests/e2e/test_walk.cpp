@@ -219,7 +219,6 @@ int figure_pixels(const snapshot &a, const snapshot &b, screen_point p) {
 }
 
 TEST_F(Walk, ThePlayersFigureShowsWhereItsPositionProjects) {
-    GTEST_SKIP() << "the field draws no figure yet: frames with the player at x 120 and 220 match";
     // Into the hall at (0, -96), then the pad's left (toward +x) for 30 or 55 frames:
     // the player stands at x 120 or 220, both far enough west that the camera rests on
     // its limit, so the two frames differ only by the figure.

@@ -172,6 +172,36 @@ TEST_F(Placement, FacingTurnsTheModelByItsStepsOfAByte) {
     EXPECT_EQ(field_light_slots[0]->tint_color, 0x80402010u);
 }
 
+TEST_F(Placement, TheModelStandsAtItsPositionThroughTheCamerasRotationAndTranslation) {
+    // A camera looking down at 45 degrees, its translation in the view's last column.
+    const int16_t s = 2896;
+    const int16_t rotation[3][3] = {
+        {-4096, 0, 0}, {0, s, int16_t(-s)}, {0, int16_t(-s), int16_t(-s)}};
+    psx_matrix camera = {};
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++)
+            camera.m[i][j] = rotation[i][j];
+    camera.t[0] = 7;
+    camera.t[1] = 339;
+    camera.t[2] = 860;
+    field_camera_matrix = camera;
+    psx_matrix_to_float_tcol(&camera, &field_camera.view_matrix);
+    field_actors[0].x = 121 * UNIT;
+    field_actors[0].y = -611 * UNIT;
+    field_actors[0].z = 0;
+    place_field_models(nullptr);
+    ASSERT_EQ(field_models[0].posed, 1);
+    const float_vector3 &at = field_models[0].model->transform.position;
+    const float got[3] = {at.x, at.y, at.z};
+    const double p[3] = {121, -611, -10}; // the model stands 10 below its actor
+    for (int i = 0; i < 3; i++) {
+        double want = camera.t[i];
+        for (int j = 0; j < 3; j++)
+            want += rotation[i][j] / 4096.0 * p[j];
+        EXPECT_NEAR(got[i], want, 0.01) << i;
+    }
+}
+
 TEST_F(Placement, BlinksRestartFromTheRandomTable) {
     field_blink_index = 250;
     field_actors[3].blink_off = 1;
