@@ -74,6 +74,13 @@ void field_apply_scroll_centre(void) {
     psx_set_proj_center_update(x * s, y * s);
 }
 
+// The background and its two plains are drawn where this frame's camera put them.
+void field_take_camera_scroll(void) {
+    const field_camera_state &c = field_camera;
+    bg_scroll = {c.bg_offset_x,     c.bg_offset_y,     c.layer_draw_x[0],
+                 c.layer_draw_y[0], c.layer_draw_x[1], c.layer_draw_y[1]};
+}
+
 int field_draw_frame(app_record *app) {
     const field_draw_parts &h = field_draw_hooks;
     if (!app || (h.models_exist && !h.models_exist())) return 1;

@@ -43,6 +43,9 @@ void field_draw_release(void);
 void field_present_now(app_record *app);
 // The screen scroll moved: the projection centre follows it.
 void field_apply_scroll_centre(void);
+// Copies the camera's background and plain offsets into the scroll the layers are
+// collected at.
+void field_take_camera_scroll(void);
 // 1 when this frame draws the background (no movie, movies off, or one over it).
 int field_background_drawn(void);
 

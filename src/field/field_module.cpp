@@ -406,6 +406,7 @@ int field_frame(void) {
     update_shake(&r.shake[0]);
     update_shake(&r.shake[1]);
     update_camera();
+    field_take_camera_scroll();
     int left = field_exit_dispatch();
     if (left >= 0) return left;
     if (main_state == MAIN_STATE_FIELD && r.reason != REASON_MAP_JUMP)

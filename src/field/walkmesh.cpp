@@ -2,6 +2,7 @@
 // collisions between actors and the walking step of one actor.
 #include "field/walkmesh.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "bytes/bytes.h"
@@ -43,11 +44,13 @@ int64_t edge_value(const psx_vector &a, const psx_vector &b, int32_t px, int32_t
     return int64_t(b.y - a.y) * (px - a.x) - int64_t(b.x - a.x) * (py - a.y);
 }
 
+// Heights are cut to the mesh's 16-bit world: a nearly vertical triangle of a damaged
+// mesh gives any height, and a position must stay representable in 20.12.
 int32_t height_on(const psx_vector v[3], int32_t px, int32_t py) {
     psx_vector e0, e1, p = {px, py, 0};
     vector_from_to(&v[1], &v[0], &e0);
     vector_from_to(&v[2], &v[1], &e1);
-    return triangle_height(&e0, &e1, &p, &v[0]);
+    return std::clamp(triangle_height(&e0, &e1, &p, &v[0]), -32768, 32767);
 }
 
 // The slope factors of a triangle: the share of a step left along x and along y.
