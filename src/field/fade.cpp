@@ -143,7 +143,7 @@ void fade_draw(app_record *app) {
     if (!f.quad_flags[b]) return;
     f.quad_flags[b] = 0;
     // The quad sits in the batch's render group.
-    if (f.batches[b] && f.batches[b]->group) gfx_draw_object(f.batches[b]->group, app);
+    if (f.batches[b] && f.batches[b]->group) gfx_draw_group(f.batches[b]->group, app);
 }
 
 void fade_reset(void) {

@@ -14,7 +14,9 @@ namespace {
 // arch's curtain first, then over the gateway's line into the hall.
 constexpr int WALK_FROM = 10;
 constexpr int BEHIND_COVER = 57; // the player stands behind the curtain
-constexpr int BEFORE_FADE = 110, MID_FADE = 122, AFTER_FADE = 190;
+// The gateway lies 72 frames of walking north; the fade to black then takes 34 frames
+// before the hall fades in.
+constexpr int BEFORE_FADE = 78, MID_FADE = 105, AFTER_FADE = 190;
 
 struct box {
     int x0, y0, x1, y1;
@@ -93,8 +95,6 @@ TEST_F(Background, ThePlayerBehindTheCoverIsHiddenByIt) {
 }
 
 TEST_F(Background, AMapJumpFadesOutAndTheHallAppearsAfterIt) {
-    GTEST_SKIP() << "the map jump's fade quads leave the frame as it was: the gate shows "
-                    "unchanged up to the cleared frame before the hall";
     snapshot before = shot("before", BEFORE_FADE, AFTER_FADE);
     snapshot mid = shot("mid", MID_FADE, AFTER_FADE);
     snapshot after = shot("after", AFTER_FADE + 20, AFTER_FADE);
