@@ -35,12 +35,30 @@ double mean_light(const snapshot &s, box b) {
     return sum / double((b.x1 - b.x0) * (b.y1 - b.y0));
 }
 
-int pixels_apart(const snapshot &a, const snapshot &b, box r) {
+// Pixels of b, shifted right by dx, more than 2 steps of 565 from a's in the box.
+int pixels_apart_shifted(const snapshot &a, const snapshot &b, box r, int dx) {
     int n = 0;
     for (int y = r.y0; y < r.y1; y++)
         for (int x = r.x0; x < r.x1; x++)
-            if (colour_steps_565(a.at(x, y), b.at(x, y)) > 2) n++;
+            if (colour_steps_565(a.at(x, y), b.at(x + dx, y)) > 2) n++;
     return n;
+}
+
+int pixels_apart(const snapshot &a, const snapshot &b, box r) {
+    return pixels_apart_shifted(a, b, r, 0);
+}
+
+// The horizontal shift within 8 pixels that best aligns b with a in the box.
+int best_shift(const snapshot &a, const snapshot &b, box r) {
+    int best = 0, fewest = -1;
+    for (int dx = -8; dx <= 8; dx++) {
+        int n = pixels_apart_shifted(a, b, r, dx);
+        if (fewest < 0 || n < fewest) {
+            fewest = n;
+            best = dx;
+        }
+    }
+    return best;
 }
 
 class Background : public SampleRun {
@@ -78,20 +96,20 @@ TEST_F(Background, TheBackgroundFillsTheFieldAroundThePlayer) {
 
 // Behind the curtain the player's pixels are the curtain's: the frame there is the one
 // of the same camera with the player standing elsewhere, in front of the arch. The
-// camera follows the player's x by a pixel or two, hence the small allowance.
+// camera follows the player's projected x, which perspective moves a few pixels as the
+// player walks north, so the two views are compared where they align.
 TEST_F(Background, ThePlayerBehindTheCoverIsHiddenByIt) {
-    GTEST_SKIP() << "the camera follows the player, so the two frames this compares show "
-                    "different parts of the picture; the check must compare one view";
     snapshot behind = shot("behind", BEHIND_COVER + 10, BEHIND_COVER);
-    snapshot front = shot("front", BEHIND_COVER + 10, WALK_FROM + 25);
+    snapshot front = shot("front", BEHIND_COVER + 10, WALK_FROM + 10);
     ASSERT_EQ(behind.width, 640);
     ASSERT_EQ(front.width, 640);
-    const box curtain = {300, 80, 400, 200};
+    const box curtain = {262, 86, 358, 176};
+    const int dx = best_shift(behind, front, curtain);
     const int area = (curtain.x1 - curtain.x0) * (curtain.y1 - curtain.y0);
-    EXPECT_LT(pixels_apart(behind, front, curtain), area * 15 / 100);
+    EXPECT_LT(pixels_apart_shifted(behind, front, curtain, dx), area * 2 / 100);
     // In front of the arch the player is drawn over the floor below it.
-    const box floor = {240, 200, 400, 464};
-    EXPECT_GT(pixels_apart(behind, front, floor), 200);
+    const box floor = {240, 190, 400, 300};
+    EXPECT_GT(pixels_apart_shifted(behind, front, floor, dx), 400);
 }
 
 TEST_F(Background, AMapJumpFadesOutAndTheHallAppearsAfterIt) {
@@ -107,9 +125,8 @@ TEST_F(Background, AMapJumpFadesOutAndTheHallAppearsAfterIt) {
 // The torches burn at the top of the gate's picture, above the player: the turning
 // palette changes their pixels from one turn (4 frames) to the next.
 TEST_F(Background, TheTurningPaletteChangesTheTorches) {
-    GTEST_SKIP() << "the torch palette the script turns does not reach the drawn pages yet";
     snapshot a = shot("turn_a", 40, 0);
-    snapshot b = shot("turn_b", 42, 0);
+    snapshot b = shot("turn_b", 44, 0);
     ASSERT_EQ(b.width, 640);
     const box top = {0, 16, 640, 140};
     EXPECT_GT(pixels_apart(a, b, top), 20);

@@ -426,14 +426,18 @@ void paint_torch(painter &p, const scene &s, const torch &t, int glow_picture) {
                 p.cell_palette[size_t(y / 16) * size_t(p.width / 16) + size_t(x / 16)] = FIRE;
             }
         }
-    // The glow: additive tiles over the flame, on the torch's own depth.
+    // The glow: additive tiles over the flame, on the torch's own depth, in the flames'
+    // entries, so that it flickers as the script turns them (only blended pages take a
+    // changed palette).
     const int gx = std::clamp((cx - 16) / 16 * 16, 0, p.width - 32),
               gy = std::clamp((cy - 24) / 16 * 16, 0, p.height - 32);
     for (int j = 0; j < 32; j++)
         for (int i = 0; i < 32; i++) {
             const double dx = gx + i + 0.5 - cx, dy = (gy + j + 0.5 - (cy - 6)) * 1.4;
             const double r = std::sqrt(dx * dx + dy * dy);
-            if (r < 15) p.set(glow_picture, gx + i, gy + j, GLOW + std::min(7, int((15 - r) / 2)));
+            if (r < 15)
+                p.set(glow_picture, gx + i, gy + j,
+                      FLAME_FIRST + std::min(FLAME_COUNT - 1, int((15 - r) / 2)));
         }
     const double depth = s.camera.camera_z(t.at) / 4 - 4;
     p.region(BG_REGION_COVER, glow_picture, gx, gy, 32, 32, FIRE, uint16_t(depth), 1);
