@@ -136,34 +136,7 @@ int sample_write_field_figure(const std::string &root, std::string *error) {
 
 int sample_write_models(const std::string &data, std::string *error) {
     const std::string folder = data + "/field/showcase";
-    std::error_code code;
-    std::filesystem::create_directories(folder, code);
-    if (code) {
-        *error = folder + ": " + code.message();
-        return 0;
-    }
-    std::string polygon, attribute;
-    box_sources(60.0f, &polygon, &attribute);
-    rsd_text rsd;
-    rsd.polygon = "BOX.PLY";
-    rsd.attribute = "BOX.MAT";
-    rsd.group = "BOX.GRP";
-    if (!put(folder + "/BOX.PLY", polygon, error) || !put(folder + "/BOX.MAT", attribute, error) ||
-        !put(folder + "/BOX.RSD", rsd_text_build(rsd), error))
-        return 0;
-
-    // The game reads binaries only: convert the sources once here.
-    host_set_data_root(data.substr(0, data.size() - std::string("/kv3/data").size()).c_str());
-    std::string ply = tool_engine_path((folder + "/BOX.PLY").c_str());
-    std::string mat = tool_engine_path((folder + "/BOX.MAT").c_str());
-    std::string out = tool_engine_path((folder + "/BOX.P").c_str());
-    polygon_data *p = ply_convert(1.0f, nullptr, 1, mat.c_str(), ply.c_str(), out.c_str());
-    host_set_data_root(nullptr);
-    if (!p) {
-        *error = folder + "/BOX.P: the box could not be converted";
-        return 0;
-    }
-    polygon_free(p);
+    if (!write_box(data, folder, 60.0f, error)) return 0;
 
     std::vector<hrc_writer_bone> bones = {{"body", "root", 0.0f, {"BOX"}},
                                           {"head", "body", 140.0f, {"BOX"}}};
