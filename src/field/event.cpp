@@ -464,6 +464,13 @@ int request_entity_script(int32_t entity, int32_t priority, int32_t script) {
             actor.last_frame = 0;
         }
         actor.anim_reset_mode = 0;
+        // A walk in progress stops; the interrupted opcode starts it again on return.
+        if (actor.move_mode == 1) {
+            actor.animation = 0;
+            actor.frame_position = 0;
+            actor.last_frame = 0;
+            actor.move_mode = 0;
+        }
     }
     ent.wait_counter[entity] = 0;
     return 1;

@@ -210,6 +210,26 @@ TEST_F(EventTest, RequestEntityScriptPushesTheRunningPosition) {
     EXPECT_EQ(event_entities.saved_pc[0][7], 0);
 }
 
+// A walk the entity's actor is taking stops when a script of higher priority takes the
+// entity; any other motion is left to its own opcode.
+TEST_F(EventTest, RequestEntityScriptStopsAWalkInProgress) {
+    entity_code code{{{0, main_loop(idle_loop())}, {1, {MARK, 1, 0x00}}}};
+    for (uint8_t mode : {uint8_t(1), uint8_t(3)}) {
+        SCOPED_TRACE(int(mode));
+        start({code}, 1);
+        event_entities.actor[0] = 0;
+        field_actors[0].move_mode = mode;
+        field_actors[0].animation = 2;
+        field_actors[0].frame_position = 48;
+        field_actors[0].last_frame = 11;
+        EXPECT_EQ(request_entity_script(0, 3, 1), 1);
+        EXPECT_EQ(field_actors[0].move_mode, mode == 1 ? 0 : mode);
+        EXPECT_EQ(field_actors[0].animation, mode == 1 ? 0 : 2);
+        EXPECT_EQ(field_actors[0].frame_position, mode == 1 ? 0 : 48);
+        EXPECT_EQ(field_actors[0].last_frame, mode == 1 ? 0 : 11);
+    }
+}
+
 // --- the script clock --------------------------------------------------------------------------
 
 TEST_F(EventTest, TheScriptClockShowsPlayTimeAndCountdown) {
