@@ -124,7 +124,10 @@ void marker_textures_load(app_record *app, render_setup *setup) {
     const char *name = field_display.cursor_texture ? field_display.cursor_texture : "hand.tim";
     const char *folder = field_data_path();
     char path[300];
-    if (folder && folder[0])
+    const size_t n = folder ? strlen(folder) : 0;
+    if (n && (folder[n - 1] == '/' || folder[n - 1] == '\\'))
+        snprintf(path, sizeof path, "%s%s", folder, name);
+    else if (n)
         snprintf(path, sizeof path, "%s\\%s", folder, name);
     else
         snprintf(path, sizeof path, "%s", name);

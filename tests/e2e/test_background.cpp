@@ -71,6 +71,10 @@ class Background : public SampleRun {
             input += std::to_string(WALK_FROM) + " key 0xC8 down\n";
             input += std::to_string(stop) + " key 0xC8 up\n";
         }
+        return shot_of(name, frame, input);
+    }
+    // A run on the fixed clock with the given input file, its frame `frame` kept.
+    snapshot shot_of(const std::string &name, int frame, const std::string &input) {
         write_text(file(name + ".txt"), input);
         game_run r =
             run(frame + 5, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_INPUT=" + file(name + ".txt") +
@@ -130,6 +134,21 @@ TEST_F(Background, TheTurningPaletteChangesTheTorches) {
     ASSERT_EQ(b.width, 640);
     const box top = {0, 16, 640, 140};
     EXPECT_GT(pixels_apart(a, b, top), 20);
+}
+
+// The marker key (Delete) shows the hand over the player and the arrow over the gateway
+// from the marker texture; index 0 of its cells is clear.
+TEST_F(Background, TheMarkerKeyShowsTheHandAndTheGatewayArrow) {
+    snapshot plain = shot_of("plain", 35, "");
+    snapshot marked = shot_of("marked", 35, "10 key 0xD3 down\n12 key 0xD3 up\n");
+    ASSERT_EQ(marked.width, 640);
+    // The hand stands above the player at the screen's centre; the arrow lies over the
+    // curtain, where the gateway's middle projects.
+    const box hand = {296, 180, 344, 224}, arrow = {296, 90, 344, 130};
+    EXPECT_GT(pixels_apart(plain, marked, hand), 60);
+    EXPECT_GT(pixels_apart(plain, marked, arrow), 60);
+    // Around them the frame is the same: the cells' clear texels draw nothing.
+    EXPECT_LT(pixels_apart(plain, marked, {200, 230, 440, 460}), 40);
 }
 
 } // namespace

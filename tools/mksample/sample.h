@@ -25,6 +25,8 @@ int sample_background_sections(int map_id, std::vector<uint8_t> *image, std::vec
 int sample_write_tree(const std::string &root, std::string *error);
 // The showcase models under data/field/showcase; data is the host folder of \kv3\data.
 int sample_write_models(const std::string &data, std::string *error);
+// The field's marker texture, hand.tim and hand_1.tim, in data/field.
+int sample_write_marker(const std::string &data, std::string *error);
 // The field's walking figure: its skeleton and box in data/field (the models folder)
 // and its standing, walking and running animations at the root of the tree.
 constexpr char SAMPLE_FIGURE_SKELETON[] = "FIGR.HRC";

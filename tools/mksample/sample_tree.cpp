@@ -95,7 +95,8 @@ int sample_write_tree(const std::string &root, std::string *error) {
            write_archive(data + "/field/fdemo.lgp", field_files, error) &&
            write_file(data + "/kernel/kernel.bin", kernel, error) &&
            write_file(data + "/kernel/window.bin", window, error) && write_sounds(data, error) &&
-           sample_write_models(data, error) && sample_write_field_figure(root, error) && avi_write_sample_movies(data + "/movies", error) &&
+           sample_write_models(data, error) && sample_write_field_figure(root, error) &&
+           sample_write_marker(data, error) && avi_write_sample_movies(data + "/movies", error) &&
            write_file(root + "/harrowmere.reg",
                       std::vector<uint8_t>(REGISTRY_TEXT, REGISTRY_TEXT + sizeof REGISTRY_TEXT - 1),
                       error);
