@@ -31,29 +31,12 @@
 #include "host/host_result.h"
 #include "host/host_surface.h"
 
+#include "memory_surface.h"
 #include "support/back_ends.h"
 
 namespace {
 
 using back_ends::sw_app;
-
-host_surface *memory_surface(host_ddraw *dd, int w, int h) {
-    host_surface_desc desc{};
-    desc.size = 108;
-    desc.flags = HOST_DDSD_CAPS | HOST_DDSD_WIDTH | HOST_DDSD_HEIGHT | HOST_DDSD_PIXELFORMAT;
-    desc.width = uint32_t(w);
-    desc.height = uint32_t(h);
-    desc.caps.caps = HOST_DDSCAPS_OFFSCREENPLAIN | HOST_DDSCAPS_SYSTEMMEMORY;
-    desc.pixel_format.size = 32;
-    desc.pixel_format.flags = HOST_DDPF_RGB;
-    desc.pixel_format.rgb_bit_count = 16;
-    desc.pixel_format.r_mask = 0xF800;
-    desc.pixel_format.g_mask = 0x07E0;
-    desc.pixel_format.b_mask = 0x001F;
-    host_surface *s = nullptr;
-    host_dd_create_surface(dd, &desc, &s);
-    return s;
-}
 
 class Paths : public bg_test {};
 
@@ -94,13 +77,13 @@ TEST_F(Paths, SurfaceWayAndTexturePagesAgreeOnTheBackLayer) {
     host_ddraw *dd = nullptr;
     ASSERT_EQ(host_dd_create(nullptr, &dd), HOST_DD_OK);
     field_dd_object = dd;
-    host_surface *back = memory_surface(dd, 640, 480);
+    host_surface *back = memory_surface_565(dd, 640, 480);
     bg_surfaces = bg_surface_set{};
-    bg_surfaces.work = memory_surface(dd, 320, 240);
+    bg_surfaces.work = memory_surface_565(dd, 320, 240);
     bg_layer &layer = bg_layers[BG_LAYER_BACK];
     ASSERT_EQ(render_back_to_image(nullptr), 1);
     const int32_t w = layer.width / 2, h = layer.height / 2;
-    bg_surfaces.back = memory_surface(dd, w, h);
+    bg_surfaces.back = memory_surface_565(dd, w, h);
     ASSERT_TRUE(back && bg_surfaces.work && bg_surfaces.back);
     void *pixels;
     int32_t pitch;

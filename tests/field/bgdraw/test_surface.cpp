@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "memory_surface.h"
 #include "../bgbuild/bg_fixture.h"
 #include "bytes/bytes.h"
 #include "field/background.h"
@@ -40,21 +41,8 @@ class Surface : public testing::Test {
         if (dd) host_release(dd);
     }
     host_surface *make(int w, int h) {
-        host_surface_desc desc{};
-        desc.size = 108;
-        desc.flags = HOST_DDSD_CAPS | HOST_DDSD_WIDTH | HOST_DDSD_HEIGHT | HOST_DDSD_PIXELFORMAT;
-        desc.width = uint32_t(w);
-        desc.height = uint32_t(h);
-        desc.caps.caps = HOST_DDSCAPS_OFFSCREENPLAIN | HOST_DDSCAPS_SYSTEMMEMORY;
-        desc.pixel_format.size = 32;
-        desc.pixel_format.flags = HOST_DDPF_RGB;
-        desc.pixel_format.rgb_bit_count = 16;
-        desc.pixel_format.r_mask = 0xF800;
-        desc.pixel_format.g_mask = 0x07E0;
-        desc.pixel_format.b_mask = 0x001F;
-        host_surface *s = nullptr;
-        if (host_dd_create_surface(dd, &desc, &s) != HOST_DD_OK) return nullptr;
-        made.push_back(s);
+        host_surface *s = memory_surface_565(dd, w, h);
+        if (s) made.push_back(s);
         return s;
     }
     uint16_t pixel(host_surface *s, int x, int y) {
