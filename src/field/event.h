@@ -195,6 +195,10 @@ void event_install_party_ops(event_handler *table);
 void event_install_trigger_ops(event_handler *table);
 void event_install_scroll_ops(event_handler *table);
 void event_install_layer_ops(event_handler *table);
+// Message windows; field state (boxes, colours, fades, camera height, shake, plains,
+// battle options, locks, the clock, sine and cosine, the special opcode).
+void event_install_window_ops(event_handler *table);
+void event_install_fstate_ops(event_handler *table);
 
 // --- hooks into the field's later parts ----------------------------------------------------
 

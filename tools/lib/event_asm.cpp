@@ -170,6 +170,8 @@ const group_fn GROUPS[] = {
     event_asm_trigger_ops,
     event_asm_scroll_ops,
     event_asm_layer_ops,
+    event_asm_window_ops,
+    event_asm_fstate_ops,
 };
 
 const event_op_desc *const *code_index() {

@@ -57,10 +57,13 @@ constexpr uint8_t ENDS = EVENT_OP_ENDS;
 } // namespace event_asm_ops
 
 // The opcode groups kept in files of their own: actors and models, motion, party,
-// trigger lines, camera scrolls, background layers and palettes.
+// trigger lines, camera scrolls, background layers and palettes, message windows, field
+// state.
 std::span<const event_op_desc> event_asm_actor_ops(void);
 std::span<const event_op_desc> event_asm_motion_ops(void);
 std::span<const event_op_desc> event_asm_party_ops(void);
 std::span<const event_op_desc> event_asm_trigger_ops(void);
 std::span<const event_op_desc> event_asm_scroll_ops(void);
 std::span<const event_op_desc> event_asm_layer_ops(void);
+std::span<const event_op_desc> event_asm_window_ops(void);
+std::span<const event_op_desc> event_asm_fstate_ops(void);
