@@ -11,8 +11,6 @@
 
 // --- menu layer -------------------------------------------------------------------------
 
-const uint8_t *menu_glyph_widths;
-
 void menu_texture_table_clear(void) {
     standin_trace("menu_texture_table_clear");
 }
