@@ -141,6 +141,13 @@ TEST_F(Windows, AWindowThatClosesInOneStepEndsTheMessageThere) {
     EXPECT_EQ(frame(0, 0, CONFIRM), 1);
     EXPECT_EQ(message_windows[0].state, WINDOW_CLOSED);
     EXPECT_EQ(open_window_count, 0);
+
+    // Made narrower than 4 while open, a window has no quarter to shrink by: it closes.
+    reset_window(0);
+    open(0, 0);
+    message_windows[0].width = 2;
+    request_window_close(0);
+    EXPECT_EQ(until(0, 0, WINDOW_CLOSED, 10), 4);
 }
 
 TEST_F(Windows, ScriptClosedWindowIgnoresConfirm) {
