@@ -43,8 +43,10 @@ uint8_t width_byte(glyph_ref g) {
     return menu_glyph_widths[entry];
 }
 
+// The product is taken exactly (a 24-bit factor times a 5-bit amount fits a double): a
+// single-precision multiply would round 3 x 1.6666666 back up to 5.
 int32_t scaled(int32_t amount, float k) {
-    const float product = float(amount) * k;
+    const double product = double(amount) * double(k);
     return int32_t(product);
 }
 

@@ -3,9 +3,9 @@
 // the clip routines that confine a list to a rectangle.
 #include "graphics/directx.h"
 #include "graphics/dx_graph.h"
+#include "graphics/dx_rend.h"
 #include "graphics/dx_spr.h"
 #include "graphics/g_drv.h"
-#include "main/main.h"
 #include "menu/menu_layer.h"
 
 namespace {
@@ -21,8 +21,6 @@ constexpr uint32_t GAUGE_END = 0x80C8C8C8u;
 constexpr float GREY_RECT_Z = 0.2f;
 constexpr float FADE_BOX_Z = 0.3f;
 constexpr float TRACK_BEHIND = 0.001f;
-
-constexpr int RENDER_STATE_FILTER = 2;
 
 struct offset {
     int32_t x, y;
@@ -203,7 +201,7 @@ void draw_sprite_piece(int32_t x, int32_t y, int32_t su, int32_t sv, int32_t w, 
 
 void flush_pass(int pass, prim_batch *const *batches, int32_t n, app_record *app) {
     gfx_set_render_mode(pass, app);
-    gfx_set_render_state(RENDER_STATE_FILTER, 0, app);
+    gfx_set_render_state(RS_BILINEAR, 0, app);
     for (int32_t i = 0; i < n; i++)
         menu_batch_submit(batches[i], app);
 }
@@ -375,7 +373,7 @@ void menu_flush_unclip_lo(void) {
 void menu_flush_text(app_record *app) {
     // The font pages of the layout the textures were loaded for.
     prim_batch *const pages[] = {menu_textures.font_page_a, menu_textures.font_page_b};
-    if (get_resolution_mode() == 2) {
+    if (menu_resolution_mode() == 2) {
         for (prim_batch *b : pages)
             menu_batch_submit(b, app);
         for (prim_batch *b : pages)
