@@ -502,6 +502,18 @@ TEST_F(widgets, ClipSubmitsEmptiesAndNarrowsTheViewport) {
     EXPECT_EQ(app->viewport.height, 480);
 }
 
+TEST_F(widgets, FlushTextSubmitsOnlyTheFontPages) {
+    menu_draw_glyph(0, 0, 0, 0, 0);
+    menu_draw_glyph(0, 0, 0, 11, 0);
+    menu_draw_sprite(0, 0, 0, 0, 4, 4, 0, 0, 0, 0);
+    driver_events().clear();
+    menu_flush_text(app);
+    EXPECT_EQ(driver_events(),
+              (std::vector<std::string>{"submit font_page_a", "submit font_page_b"}));
+    EXPECT_TRUE(quads(menu_textures.font_page_a).empty());
+    EXPECT_EQ(quads(menu_textures.win_page_a).size(), 1u);
+}
+
 TEST_F(widgets_lo, LowResClipOffsetsTheRectangleAndRestoresTheLayerViewport) {
     const gauge_bar bar = gauge(1, 2, 0, 0);
     menu_draw_gauge_lo(&bar, 0);
