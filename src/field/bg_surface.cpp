@@ -273,6 +273,11 @@ int bg_blend_cover(uint16_t *pixels, int32_t pitch_pixels, int32_t width, int32_
 
 int bg_surface_frame(int32_t scroll_x, int32_t scroll_y) {
     if (!bg_surfaces.work) return 0;
+    // The marks are this frame's: left from the last one, they would keep every cover
+    // tile and plain from being drawn again.
+    for (bg_tile &t : bg_layers[BG_LAYER_COVER].tiles)
+        t.visited_flag = t.done_flag = 0;
+    bg_plain_drawn[0] = bg_plain_drawn[1] = 0;
     const bg_layer &back = bg_layers[BG_LAYER_BACK];
     // The part of the back picture the view shows, and where it lands.
     int32_t sx = scroll_x - VIEW_W / 2 - back.origin_x, sy = scroll_y - VIEW_H / 2 - back.origin_y;

@@ -15,7 +15,9 @@
 #include "field/field_random.h"
 #include "field/rain.h"
 #include "graphics/psx.h"
+#include "graphics/dx_graph.h"
 #include "menu/game_state.h"
+#include "support/back_ends.h"
 #include "support/capture.h"
 
 namespace {
@@ -120,6 +122,79 @@ TEST_F(Rain, LinesAreMarkedOnlyForActiveDrops) {
     EXPECT_EQ(rain_has_lines, 1);
     rain_reset();
     EXPECT_EQ(rain_has_lines, 0);
+}
+
+// The line quads on a real batch: an identity camera moved by (20, 10, 0) and a projection
+// distance of 256, so that a drop at x 100, y -50 projects to (120, -40) at height 256 and
+// to (60, -20) at height 512. Each quad joins the projected top and bottom ends, 8 pixels
+// of the console's screen lower and one of its pixels wide; the 640x480 display doubles
+// both. The display's centre and the screen scroll place it, the projection's own offset
+// (the field's origin) does not.
+TEST_F(Rain, LineQuadsJoinTheProjectedEndsOfEachActiveDrop) {
+    app_record *app = back_ends::sw_app();
+    ASSERT_NE(app, nullptr);
+    rain_init(app, nullptr);
+    ASSERT_NE(rain_batch, nullptr);
+    psx_set_geom_screen(256);
+    psx_matrix camera{};
+    for (int i = 0; i < 3; i++)
+        camera.m[i][i] = 4096;
+    camera.t[0] = 20;
+    camera.t[1] = 10;
+    rain_drop &drop = rain_drops[9];
+    drop = {100, -50, 512, 100, -50, 256, 3, 0, 0, 1};
+    // A second drop, later in the batch: (-20, 64) at height 512, (-40, 128) at 256.
+    rain_drop &other = rain_drops[30];
+    other = {-60, 118, 512, -60, 118, 256, 3, 0, 0, 1};
+    struct mode_case {
+        int32_t resolution;
+        float centre_x, centre_y, scale;
+    };
+    for (mode_case m :
+         {mode_case{0, 160, 120, 1}, mode_case{1, 320, 240, 1}, mode_case{2, 320, 240, 2}}) {
+        SCOPED_TRACE(m.resolution);
+        set_field_display_mode(0, m.resolution);
+        field_camera.screen_offset_x = 3;
+        field_camera.screen_offset_y = -2;
+        rain_reset();
+        rain_add_lines(&camera);
+        ASSERT_EQ(rain_has_lines, 1);
+        std::vector<host_d3d_tlvertex> v;
+        for (prim_chunk *c = rain_batch->chunks; c; c = c->next) {
+            const auto *first = reinterpret_cast<const host_d3d_tlvertex *>(c->vertices);
+            v.insert(v.begin(), first, first + c->vertex_count);
+        }
+        ASSERT_EQ(v.size(), 8u);
+        const float s = m.scale, x = m.centre_x + 3 * s, y = m.centre_y - 2 * s;
+        // Top end, bottom end: (X, Y + 8), (X', Y' + 8), (X + 1, Y + 8), (X' + 1, Y' + 8).
+        const float want[2][4][2] = {
+            {{x + 60 * s, y - 20 * s + 8 * s},
+             {x + 120 * s, y - 40 * s + 8 * s},
+             {x + 60 * s + s, y - 20 * s + 8 * s},
+             {x + 120 * s + s, y - 40 * s + 8 * s}},
+            {{x - 20 * s, y + 64 * s + 8 * s},
+             {x - 40 * s, y + 128 * s + 8 * s},
+             {x - 20 * s + s, y + 64 * s + 8 * s},
+             {x - 40 * s + s, y + 128 * s + 8 * s}},
+        };
+        for (int q = 0; q < 2; q++)
+            for (int k = 0; k < 4; k++) {
+                const host_d3d_tlvertex &t = v[size_t(4 * q + k)];
+                EXPECT_FLOAT_EQ(t.sx, want[q][k][0]) << q << "/" << k;
+                EXPECT_FLOAT_EQ(t.sy, want[q][k][1]) << q << "/" << k;
+                EXPECT_FLOAT_EQ(t.sz, 0.01f) << q << "/" << k;
+                EXPECT_EQ(t.color, 0x80404040u) << q << "/" << k;
+            }
+    }
+    // The projection offset is the screen centre again afterwards.
+    int32_t cx, cy;
+    psx_get_geom_offset(&cx, &cy);
+    EXPECT_EQ(cx, field_display.screen_centre_x);
+    EXPECT_EQ(cy, field_display.screen_centre_y);
+    field_camera = {};
+    rain_reset();
+    rain_free();
+    psx_set_geom_screen(0);
 }
 
 // --- the arrows ---------------------------------------------------------------------------
