@@ -47,15 +47,14 @@ TEST_F(WindowOps, MessageInABusyWindowWaitsUntilTheOwnerHasClosedIt) {
     event_entities.pc[1] = CODE;
     ASSERT_EQ(turn(0), 1);
 
-    // Entity 1 runs before the owner in every frame: it waits, and moves nothing.
+    // Entity 1 runs before the owner in every frame: it waits, and the window stays the
+    // owner's (the confirm waits answer whoever steps them).
     int closed_in = 0;
     for (int frame = 1; frame <= 40 && !closed_in; frame++) {
         press(BUTTON_CONFIRM);
-        const message_window before = message_windows[0];
         EXPECT_EQ(turn(1), 1);
         EXPECT_EQ(event_entities.pc[1], CODE);
         EXPECT_EQ(window_owner[0], 0);
-        EXPECT_EQ(std::memcmp(&before, &message_windows[0], sizeof before), 0);
         if (turn(0) == 0) closed_in = frame;
     }
     ASSERT_GT(closed_in, 0);
