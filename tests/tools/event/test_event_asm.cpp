@@ -268,6 +268,56 @@ script 0
     OP_WALK_SPEED 1024
     OP_RETURN
 
+entity windows
+script 0
+    OP_WINDOW_CLOSE 1
+    OP_WINDOW_REOPEN 0, 8, -8, 304, 74
+    OP_MESSAGE 0, 1
+    OP_LOCATION_NAME 2
+    OP_QUESTION 0, 1, 1, 3, b1[7]
+    OP_QUESTION 1, 0, 0, 2, 1
+    OP_WINDOW_GEOMETRY 2, 10, 20, 100, 57
+    OP_WINDOW_MOVE 2, -4, 4
+    OP_WINDOW_MODE 3, 2, 1
+    OP_WINDOW_RESET 3
+    OP_WINDOW_CLOSE_REQUEST 0
+    OP_WINDOW_LINES 1, 255
+    OP_WINDOW_BOX 0, 2, 16, 8
+    OP_WINDOW_NUMBER 0, 32768, w1[4], 8
+    OP_NUMBER_SLOT 0, 0, b1[104]
+    OP_NUMBER_SLOT 1, t[2], 7
+    OP_NUMBER_SLOT_WORD 0, 1, 300
+    OP_NUMBER_SLOT_WORD 0, 2, w5[8]
+    OP_GET_WINDOW_COLOUR 1, b1[10], b1[11], b1[12]
+    OP_SET_WINDOW_COLOUR b2[3], 0, 88, 176
+    OP_RETURN
+
+entity fstate
+script 0
+    OP_FADE 255, 255, 255, 8, 1, 255
+    OP_FADE b1[1], t[2], b5[3], 4, 2, 0
+    OP_FADE_TO_COLOUR 11, 0, 0, 0, 30
+    OP_FADE_TO_COLOUR 12, b1[4], 10, 20, tw[6]
+    OP_WAIT_FADE
+    OP_CAMERA_HEIGHT -20, 15, 1
+    OP_CAMERA_HEIGHT w1[8], w1[10], 0
+    OP_SHAKE 3, 8, 2, b1[12], 4
+    OP_PLAIN_DEPTH 2, -100
+    OP_PLAIN_SCROLL 3, tw[14], -2
+    OP_BATTLE_OPTIONS 16, 1
+    OP_BATTLE_OPTIONS_WIDE 0x0110, 0
+    OP_GET_BATTLE_RESULT w1[16]
+    OP_MENU_LOCK 1
+    OP_ENCOUNTER_SET 1
+    OP_TRIANGLE_LOCK 9, 1
+    OP_GET_PREVIOUS_MAP w2[20]
+    OP_SET_COUNTDOWN 1, 2, b1[22]
+    OP_SINE 1024, 100, 0, w1[24]
+    OP_COSINE tw[0], w1[2], -5, tw[4]
+    OP_MUSIC_PLAYING b1[26]
+    OP_GET_SPARE_VALUES w1[28], b1[30]
+    OP_RETURN
+
 text 0 "Hello, \"world\"\\"
 text 1 ""
 text 2 "\x00\x01\xFE"
@@ -376,6 +426,21 @@ TEST(event_asm, opcodes_match_their_layouts) {
         {"OP_ANIM_SPEED w1[4]\nOP_WALK_SPEED -2", {0xBD, 0x02, 0x04, 0x00, 0xB2, 0x00, 0xFE, 0xFF}},
         {"OP_TALK_RADIUS t[3]\nOP_PLAY_RANGE 1, 2, 3, 4",
          {0xC5, 0x05, 0x03, 0xB0, 0x01, 0x02, 0x03, 0x04}},
+        // 48: the choice variable's nibble is the low one of the bank byte; 41: the slot's
+        // nibble the high one, the value's the low one (the slot's kind).
+        {"OP_QUESTION 0, 1, 1, 3, b1[7]", {0x48, 0x01, 0x00, 0x01, 0x01, 0x03, 0x07}},
+        {"OP_NUMBER_SLOT 0, t[2], b1[104]", {0x41, 0x51, 0x00, 0x02, 0x68}},
+        {"OP_WINDOW_REOPEN 1, -1, 2, 3, 4",
+         {0x2F, 0x01, 0xFF, 0xFF, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00}},
+        // 6B: blue is named by the low nibble of the second bank byte; 38 likewise seconds.
+        {"OP_FADE b1[1], 2, b2[3], 4, 5, 6",
+         {0x6B, 0x10, 0x03, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06}},
+        {"OP_SET_COUNTDOWN 1, 2, t[3]", {0x38, 0x00, 0x05, 0x01, 0x02, 0x03}},
+        {"OP_FADE_TO_COLOUR 11, 1, 2, b1[3], w1[4]",
+         {0x25, 0x00, 0x12, 0x0B, 0x01, 0x02, 0x03, 0x04, 0x00}},
+        {"OP_SINE 1024, 100, -1, w1[9]",
+         {0xD4, 0x00, 0x02, 0x00, 0x04, 0x64, 0x00, 0xFF, 0xFF, 0x09}},
+        {"OP_GET_SPARE_VALUES w1[1], t[2]", {0xF7, 0x25, 0x01, 0x02}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(code_of(c.text), c.bytes) << c.text;
