@@ -13,6 +13,7 @@
 
 #include "bytes/bytes.h"
 #include "event_asm_ops.h"
+#include "message_text.h"
 
 namespace {
 
@@ -654,9 +655,14 @@ struct parser {
             if (!number(t, 1, 0, EVENT_WRITER_MAX_TEXTS - 1, "text", &n)) return 0;
             if (t.size() != 3 || !t[2].quoted) return fail("text takes a number and a string");
             if (texts.count(n)) return fail("text " + std::to_string(n) + " is given twice");
-            if (t[2].text.find(char(EVENT_TEXT_END)) != std::string::npos)
-                return fail("text " + std::to_string(n) + " holds the end byte 0xFF");
-            texts[n].assign(t[2].text.begin(), t[2].text.end());
+            std::vector<uint8_t> bytes;
+            std::string why;
+            if (!message_text_encode(t[2].text, &bytes, &why))
+                return fail("text " + std::to_string(n) + ": " + why);
+            for (uint8_t b : bytes)
+                if (b == EVENT_TEXT_END)
+                    return fail("text " + std::to_string(n) + " holds the end byte 0xFF");
+            texts[n] = std::move(bytes);
             return 1;
         }
         if (word == "block") {
@@ -1096,13 +1102,14 @@ int event_disassemble(const uint8_t *section, size_t size, std::string *text, st
         if (count) out += "\n";
         for (size_t t = 0; t < count; t++) {
             size_t at = text_part + r.u16_at(text_part + 2 + 2 * t);
-            std::string bytes;
+            const size_t start = at;
             while (at < limit && section[at] != EVENT_TEXT_END)
-                bytes += char(section[at++]);
+                at++;
             if (at >= limit)
                 out += "# note: text " + std::to_string(t) + " has no end byte before " +
                        std::to_string(limit) + "\n";
-            out += "text " + std::to_string(t) + " " + quote(bytes) + "\n";
+            out += "text " + std::to_string(t) + " " +
+                   quote(message_text_decode(section + start, at - start)) + "\n";
         }
     } else if (text_part) {
         out += "# note: the text part starts at " + std::to_string(text_part) +

@@ -11,8 +11,9 @@
 //       OP_IF_BYTE t[2], 0, eq, loop
 //       OP_JUMP_BACK loop
 //       .byte 0x12, 7         raw bytes; .word 0x1234 raw little-endian words
-//   text 0 "Hi\x01"           text 0 of the text part (bytes: printable ASCII as
-//                             themselves, \xNN, \" and \\), its end byte added
+//   text 0 "Hi{nl}{name 0}"   text 0 of the text part in the message-text form of
+//                             message_text.h (\" and \\ for a quote and a backslash),
+//                             its end byte added
 //   block 0 music 5           data block 0: a music block for music 5
 //   block 1 bytes 1, 2, 3     data block 1: raw bytes (further lines append)
 //

@@ -7,13 +7,12 @@
 #include <cstring>
 
 #include "bytes/bytes.h"
+#include "char_code.h"
 
 namespace {
 
 constexpr uint8_t END = 0xFF;
 constexpr uint8_t BACKREF = 0xF9;
-constexpr uint8_t FIRST_CHAR = 0x20;
-constexpr uint8_t LAST_CHAR = 0x7E;
 
 struct insert_name {
     const char *name;
@@ -115,7 +114,7 @@ int text_encode(const std::string &readable, std::vector<uint8_t> *out, std::str
     while (i < readable.size()) {
         uint8_t c = uint8_t(readable[i]);
         if (c == '{' && i + 1 < readable.size() && readable[i + 1] == '{') {
-            out->push_back(uint8_t('{' - FIRST_CHAR));
+            out->push_back(uint8_t(char_code_of('{')));
             i += 2;
         } else if (c == '{') {
             size_t close = readable.find('}', i);
@@ -125,8 +124,8 @@ int text_encode(const std::string &readable, std::vector<uint8_t> *out, std::str
             }
             if (!encode_escape(readable.substr(i + 1, close - i - 1), out, error)) return 0;
             i = close + 1;
-        } else if (c >= FIRST_CHAR && c <= LAST_CHAR) {
-            out->push_back(uint8_t(c - FIRST_CHAR));
+        } else if (char_code_of(c) >= 0) {
+            out->push_back(uint8_t(char_code_of(c)));
             i++;
         } else {
             char hex[8];
@@ -162,14 +161,13 @@ std::string text_decode(const uint8_t *codes, size_t size) {
             text += buf;
             i += 2;
         } else {
-            char ch = char(c + FIRST_CHAR);
+            const int ch = char_code_char(c);
             // '#' starting a line would read as a comment, a last space could be lost.
-            int plain = c <= LAST_CHAR - FIRST_CHAR && !(ch == '#' && text.empty()) &&
-                        !(ch == ' ' && i + 1 == size);
+            int plain = ch >= 0 && !(ch == '#' && text.empty()) && !(ch == ' ' && i + 1 == size);
             if (ch == '{' && plain) {
                 text += "{{";
             } else if (plain) {
-                text += ch;
+                text += char(ch);
             } else {
                 snprintf(buf, sizeof buf, "{x%02X}", c);
                 text += buf;

@@ -1,14 +1,14 @@
 // Text writer: texts in the game's character code from a readable form, and text
 // sections (a u16 offset table, then the texts, each ended by 0xFF).
 //
-// Readable form: printable ASCII, where a character's code is its ASCII value - 32
-// (space 0x00, '0' 0x10, 'A' 0x21). In braces: {{ a literal '{'; {xNN} any byte (hex);
-// the insert codes {char N} 0xEA, {item N} 0xEB, {num N} 0xEC, {battle N} 0xED,
-// {text9 N} 0xEE, {letter N} 0xEF, {text16 N} 0xF0, {text S N} 0xF1 (section S, text
-// N), whose parameter ? is 0xFFFF (a value filled in at run time); and {ref B L}, the
-// back-reference 0xF9 to the L bytes (4, 6, 8 or 10) that start B bytes (1-64) before it.
-// A section source holds one text per line (an empty line is an empty text); lines that
-// start with '#' are comments.
+// Readable form: printable ASCII in the character code of char_code.h (a character's
+// code is its ASCII value - 32: space 0x00, '0' 0x10, 'A' 0x21). In braces: {{ a literal
+// '{'; {xNN} any byte (hex); the insert codes {char N} 0xEA, {item N} 0xEB, {num N} 0xEC,
+// {battle N} 0xED, {text9 N} 0xEE, {letter N} 0xEF, {text16 N} 0xF0, {text S N} 0xF1
+// (section S, text N), whose parameter ? is 0xFFFF (a value filled in at run time); and
+// {ref B L}, the back-reference 0xF9 to the L bytes (4, 6, 8 or 10) that start B bytes
+// (1-64) before it. A section source holds one text per line (an empty line is an empty
+// text); lines that start with '#' are comments.
 #pragma once
 
 #include <cstddef>

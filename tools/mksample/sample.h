@@ -1,6 +1,7 @@
 // The sample data set: the kernel archives (kernel.bin with every table the kernel
-// loader fills and the text sections, window.bin with the glyph widths), the start
-// state kv3demo.sav, and the whole data tree with its registry file.
+// loader fills and the text sections, window.bin with the glyph widths of the sample's
+// font), the start state kv3demo.sav, the menu textures, and the whole data tree with its
+// registry file.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,9 @@ int sample_background_sections(int map_id, std::vector<uint8_t> *image, std::vec
 int sample_write_tree(const std::string &root, std::string *error);
 // The showcase models under data/field/showcase; data is the host folder of \kv3\data.
 int sample_write_models(const std::string &data, std::string *error);
+// The menu archive's textures: font and window pages of both sets and layouts, the
+// faces and the load screen's picture (sample_menu.cpp).
+int sample_menu_files(std::vector<lgp_writer_file> *files, std::string *error);
 // The field's marker texture, hand.tim and hand_1.tim, in data/field.
 int sample_write_marker(const std::string &data, std::string *error);
 // The field's walking figure: its skeleton and box in data/field (the models folder)

@@ -34,8 +34,10 @@ std::string format(const char *pattern, ...) {
 
 // Bank 1 bytes the gate's scripts leave behind: 100 its start-up ran, 104 its starts,
 // 105 the first random byte, word 110 a saturating sum just before play ends; 120 the
-// villager was talked to, 121 the player crossed the trigger line. Bank 5 byte 131 bit 7
-// is the rain: off on the gate, on in the hall.
+// villager was talked to, 121 the player crossed the trigger line, 122 the answer to the
+// villager's question (1 yes, 2 not yet). Bank 5 byte 131 bit 7 is the rain: off on the
+// gate, on in the hall. The villager's talk: a message with the first character's name and
+// the count of the gate's starts, over two pages, then a question with two answers.
 std::string gate_script(const sample_layout &l) {
     const sample_vertex &villager = l.people[0];
     const sample_line &line = l.trigger_lines[0];
@@ -70,6 +72,9 @@ script 0
 script 1
     OP_SET_BYTE b1[120], 1
     OP_SOUND_EFFECT 1, 64
+    OP_NUMBER_SLOT 0, 0, b1[104]
+    OP_MESSAGE 0, 0
+    OP_QUESTION 0, 1, 1, 2, b1[122]
     OP_RETURN
 entity line
 script 0
@@ -88,6 +93,8 @@ turn:
     OP_PAL_LOAD_PART 1, 3, 1, 7
     OP_WAIT 4
     OP_JUMP_BACK turn
+text 0 "Good day, {name 0}! Welcome to the gate.{nl}You have started here {colour 6}{num}{colour 7} times.{page}The hall lies beyond the gateway.{nl}Mind the rain in there."
+text 1 "Will you go to the hall?{nl}        Yes, I will.{nl}        Not yet."
 block 0 music 1
 )",
                   villager.x, villager.y, villager.z, sample_triangle_at(l, villager.x, villager.y),

@@ -4,12 +4,14 @@
 // of their own, and the party equips them in linked pairs, so that the party statistics
 // and the orb modifiers have something to compute.
 #include <cstring>
+#include <memory>
 
 #include "bytes/bytes.h"
 #include "battle/init/kernel_tables.h"
 #include "kernel_writer.h"
 #include "menu/game_state.h"
 #include "sample.h"
+#include "sample_font.h"
 #include "text_writer.h"
 
 namespace {
@@ -553,15 +555,14 @@ int sample_kernel_bin(std::vector<uint8_t> *out, std::string *error) {
 }
 
 int sample_window_bin(std::vector<uint8_t> *out, std::string *error) {
-    // Section 0 is read and dropped; section 1 is one width per glyph code.
+    // Section 0 is read and dropped; section 1 is one width per glyph code, measured from
+    // the glyphs of the font pages.
     std::vector<uint8_t> font(1024);
     for (size_t i = 0; i < font.size(); i++)
         font[i] = uint8_t(i * 31);
-    std::vector<uint8_t> widths(GLYPH_WIDTH_TABLE_SIZE);
-    for (int i = 0; i < GLYPH_WIDTH_TABLE_SIZE; i++) {
-        int code = i & 0xFF;
-        widths[i] = code == 0 ? 5 : code < 0x10 ? 6 : code < 0x20 ? 8 : code < 0x60 ? 10 : 4;
-    }
+    auto glyphs = std::make_unique<sample_glyphs>();
+    if (!sample_glyphs_render(glyphs.get(), error)) return 0;
+    std::vector<uint8_t> widths(glyphs->widths, glyphs->widths + GLYPH_WIDTH_TABLE_SIZE);
     std::vector<kernel_section> sections = {{0, font}, {1, widths}};
     return kernel_archive_pack(sections, out, error);
 }

@@ -81,8 +81,9 @@ int sample_write_tree(const std::string &root, std::string *error) {
     std::vector<uint8_t> kernel, window;
     if (!sample_kernel_bin(&kernel, error) || !sample_window_bin(&window, error)) return 0;
     std::vector<uint8_t> save = sample_demo_save();
-    std::vector<lgp_writer_file> field_files = {{"kv3demo.sav", save}};
-    if (!sample_field_files(&field_files, error)) return 0;
+    std::vector<lgp_writer_file> field_files = {{"kv3demo.sav", save}}, menu_files;
+    if (!sample_field_files(&field_files, error) || !sample_menu_files(&menu_files, error))
+        return 0;
     const char *readme = "Sample archive. Its contents come with the module that reads it.\n";
     return write_archive(data + "/moviecam/moviecam.lgp",
                          {camera_track("fmc00.cam", 300), camera_track("fmc01.cam", 95),
@@ -90,7 +91,7 @@ int sample_write_tree(const std::string &root, std::string *error) {
                          error) &&
            write_archive(data + "/battle/bdemo.lgp", {text_file("readme.txt", readme)}, error) &&
            write_archive(data + "/battle/mdemo.lgp", {text_file("readme.txt", readme)}, error) &&
-           write_archive(data + "/menu/menu_us.lgp", {text_file("readme.txt", readme)}, error) &&
+           write_archive(data + "/menu/menu_us.lgp", menu_files, error) &&
            write_archive(data + "/field/fchar.lgp", {text_file("readme.txt", readme)}, error) &&
            write_archive(data + "/field/fdemo.lgp", field_files, error) &&
            write_file(data + "/kernel/kernel.bin", kernel, error) &&

@@ -320,7 +320,7 @@ script 0
 
 text 0 "Hello, \"world\"\\"
 text 1 ""
-text 2 "\x00\x01\xFE"
+text 2 "{name 0} and {party 2}: {num} {colour 2}{flash}go{flash}{colour 7}{nl}{page}{xE0}{xFA}{x41}{xFE}"
 
 block 0 music 5
 block 1 bytes 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10
@@ -610,7 +610,9 @@ TEST(event_asm, errors_name_their_line) {
         {"script 32\n", "line 4: script takes a number 0-31"},
         {"entity toolongname\n", "line 4: entity name \"toolongname\" is longer than 8 bytes"},
         {"text 0 \"a\"\ntext 0 \"b\"\n", "line 5: text 0 is given twice"},
-        {"text 1 \"\\xFF\"\n", "line 4: text 1 holds the end byte 0xFF"},
+        {"text 1 \"{xFF}\"\n", "line 4: text 1 holds the end byte 0xFF"},
+        {"text 1 \"\\x01\"\n", "line 4: text 1: character 0x01 has no code"},
+        {"text 1 \"{name 9}\"\n", "line 4: text 1: {name 9}: expected a number 0-8"},
         {"text 1 \"open\n", "line 4: the string has no closing quote"},
         {"text 1 \"\\q\"\n", "line 4: unknown escape \\q"},
         {"block 0 music 255\n", "line 4: music takes a number 0-254"},
