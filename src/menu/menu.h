@@ -9,14 +9,12 @@
 #include <cstdint>
 
 #include "host/host_window.h"
+#include "menu/menu_layer.h"
 
 struct app_record;
 
 // --- menu layer -------------------------------------------------------------------------
 
-void menu_texture_table_clear(void);
-void menu_render_states_create(void);
-void menu_render_states_free(void);
 // Recomputes every party slot and reloads the party members' faces.
 void party_reload_faces(void);
 // The glyph-width pointer of the menu's text layout, set by the kernel loading.

@@ -60,6 +60,10 @@ inline int32_t &gradient_alpha_flag(void) {
     return menu_textures.slots[MENU_SLOT_GRADIENT_ALPHA].word;
 }
 
+// The layout whose file names the loaders take (2: 640x480, else 320x240):
+// get_resolution_mode, unless a test points it at a layout of its own.
+extern int32_t (*menu_resolution_mode)(void);
+
 void menu_texture_table_clear(void);
 void menu_render_states_create(void);
 void menu_load_font_pages(int32_t set);

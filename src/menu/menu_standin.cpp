@@ -11,15 +11,6 @@
 
 // --- menu layer -------------------------------------------------------------------------
 
-void menu_texture_table_clear(void) {
-    standin_trace("menu_texture_table_clear");
-}
-void menu_render_states_create(void) {
-    standin_trace("menu_render_states_create");
-}
-void menu_render_states_free(void) {
-    standin_trace("menu_render_states_free");
-}
 void party_reload_faces(void) {
     standin_trace("party_reload_faces");
 }
