@@ -74,11 +74,13 @@ template <class base> class windows_on : public base {
         base::SetUp();
         if (this->HasFatalFailure()) return;
         submissions().clear();
-        this->table->batch_setup_flat = record_submit;
-        this->table->batch_setup_gouraud = record_submit;
-        this->table->batch_setup_tex = record_submit;
-        this->table->batch_setup_page = record_submit;
-        this->table->batch_setup_pal = record_submit;
+        // The batches took their set-up routine from the table when they were made.
+        menu_texture_table &t = menu_textures;
+        for (prim_batch *b :
+             {t.win_page_a, t.win_page_b, t.win_page_c, t.win_page_a_half, t.font_page_a,
+              t.font_page_b, t.gouraud_opaque, t.gouraud_half, menu_slot_batch(MENU_SLOT_FONT_LO),
+              menu_slot_batch(MENU_SLOT_WIN_LO), menu_slot_batch(MENU_SLOT_WIN_LO_HALF)})
+            if (b) b->setup = record_submit;
         widths.fill(DEFAULT_WIDTH);
         menu_glyph_widths = widths.data();
         default_window();
