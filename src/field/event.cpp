@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "field/event_layer.h"
+#include "field/msgwin.h"
 #include "bytes/bytes.h"
 #include "graphics/dx_dbg.h"
 #include "menu/game_state.h"
@@ -278,7 +279,7 @@ void event_init(field_actor_state *actors) {
         event_file.program_version > EVENT_PROGRAM_VERSION)
         event_log(1, "Old Event Version!");
     if (event_file.program_version < EVENT_PROGRAM_VERSION) event_log(1, "Old Event Program!");
-    msgwin_reset(event_file.text_offset ? event_file.data + event_file.text_offset : nullptr);
+    init_windows();
     reset_event_state();
     if (event_vars.entered_by_module && !event_vars.field_started) reset_new_game_state();
     event_log(0, "Init Event!");
@@ -422,7 +423,7 @@ void run_init_scripts(void) {
 
 void event_frame(void) {
     if (event_vars.close_windows) {
-        msgwin_close_all();
+        close_all_windows();
         event_vars.close_windows = 0;
     }
     event_run_frame();

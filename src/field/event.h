@@ -202,12 +202,6 @@ void event_install_fstate_ops(event_handler *table);
 
 // --- hooks into the field's later parts ----------------------------------------------------
 
-// Message windows: reset and point at the section's text part; close all four at once.
-void msgwin_reset(const uint8_t *text_part);
-void msgwin_close_all(void);
-// What the hooks were last given: the text part, and how many times all were closed.
-const uint8_t *msgwin_text_part(void);
-int32_t msgwin_close_count(void);
 // Starts an animation on an actor's field model; the animation's frame count, or 0 when
 // the actor has no field model.
 int32_t set_model_animation(int32_t actor, int32_t animation);

@@ -3,6 +3,7 @@
 // serving module has not set the status to 2, then clears the reason and goes on.
 #include "field/event.h"
 #include "field/event_request.h"
+#include "field/msgwin.h"
 #include "graphics/dx_dbg.h"
 #include "menu/game_state.h"
 
@@ -81,7 +82,7 @@ int op_map_jump(void) {
 int op_battle(void) {
     return run_request(REASON_BATTLE, 4, CLEAR_STATUS, [](field_request_record &r) {
         r.parameter = event_read_word(2, 2);
-        msgwin_close_all();
+        close_all_windows();
         event_vars.close_windows = 1;
     });
 }

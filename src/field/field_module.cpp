@@ -12,6 +12,7 @@
 #include "field/field_file.h"
 #include "field/field_parts.h"
 #include "field/map_settings.h"
+#include "field/msgwin.h"
 #include "graphics/draw_list.h"
 #include "graphics/dx_dbg.h"
 #include "graphics/dx_rend.h"
@@ -369,7 +370,7 @@ void start_field_map(void) {
         init_door_bits();
     } else {
         // The reloaded section is a new copy: the windows' texts are pointed at it.
-        msgwin_reset(event_file.text_offset ? event_file.data + event_file.text_offset : nullptr);
+        set_event_text_section();
         point_walkmesh_tables();
         r.status = REQUEST_DONE;
     }

@@ -78,6 +78,13 @@ extern uint8_t open_window_count;
 // The digit glyphs of the number inserts, 0-9 then A-F.
 extern const uint8_t digit_glyphs[16];
 
+// The first byte of message text n of the map, or null when the map has no texts or n
+// names no text inside the event section (the latter with a debug line).
+const uint8_t *window_text_start(int32_t text);
+// The byte k places after a text position; 0xFF outside the event section, so that a
+// text cut by the end of the section ends there.
+uint8_t window_text_byte(const uint8_t *at, int32_t k);
+
 // --- windows -----------------------------------------------------------------------------------
 
 void init_windows(void);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "event_fixture.h"
+#include "field/msgwin.h"
 #include "support/capture.h"
 
 using namespace event_test;
@@ -365,18 +366,31 @@ TEST_F(EventTest, EventInitResetsTheMapsState) {
 }
 
 TEST_F(EventTest, TheFirstFrameClosesTheWindowsOnce) {
-    int32_t closes = msgwin_close_count();
     section = build_section({{{{0, main_loop(idle_loop())}}}}, 0, 512, {'t', 'x', 't', 0});
     ASSERT_EQ(event_take_section(section.data.data(), uint32_t(section.data.size())), 1);
     event_init(field_actors);
-    EXPECT_EQ(msgwin_text_part(), event_file.data + event_file.text_offset);
-    EXPECT_EQ(msgwin_text_part()[0], 't');
-    frames(2);
-    EXPECT_EQ(msgwin_close_count(), closes + 1);
+    EXPECT_EQ(window_text_table, event_file.data + event_file.text_offset);
+    EXPECT_EQ(window_text_table[0], 't');
+
+    // A window left open from before the map started is closed by the first frame only.
+    auto leave_open = [] {
+        message_windows[2].state = WINDOW_PAUSE;
+        window_owner[2] = 0;
+        open_window_count = 1;
+    };
+    leave_open();
+    frames(1);
+    EXPECT_EQ(message_windows[2].state, WINDOW_CLOSED);
+    EXPECT_EQ(window_owner[2], WINDOW_FREE);
+    EXPECT_EQ(open_window_count, 0);
     EXPECT_EQ(event_vars.close_windows, 0);
+    leave_open();
+    frames(1);
+    EXPECT_EQ(message_windows[2].state, WINDOW_PAUSE);
+    EXPECT_EQ(open_window_count, 1);
 
     start_loops({idle_loop()});
-    EXPECT_EQ(msgwin_text_part(), nullptr);
+    EXPECT_EQ(window_text_table, nullptr);
 }
 
 TEST_F(EventTest, EventInitWithoutASectionDoesNothing) {
