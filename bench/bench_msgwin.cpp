@@ -6,7 +6,8 @@
 //
 // Counters: vertices per second of the windows' quads, quads per frame, the frame cost in
 // milliseconds, and that cost as a share of 1/20 of the 33 ms frame budget (below 1 is
-// within it). The Direct3D figures include waiting for OpenGL to finish.
+// within it). The Direct3D figures include waiting for OpenGL to finish; the layer-only
+// figure stops each flush before the device, leaving the layout and the quad writing.
 //   build/bench/bench_bench_msgwin
 #include <benchmark/benchmark.h>
 
@@ -99,33 +100,43 @@ void close_menu_layer(void) {
 
 struct hooked_batch {
     prim_batch *batch;
-    drv_batch_proc setup;
+    drv_batch_proc setup, draw;
 };
 std::vector<hooked_batch> g_hooked;
+bool g_device_draws = true;
 int64_t g_quads;
 
 void counting_setup(render_group *group, prim_chunk *chunks, app_record *app) {
     prim_batch *batch = chunks ? chunks->batch : nullptr;
     for (prim_chunk *c = chunks; c; c = c->next)
         g_quads += c->prim_count;
+    if (!g_device_draws) return;
     for (const hooked_batch &h : g_hooked)
         if (h.batch == batch && h.setup) h.setup(group, chunks, app);
 }
 
-void hook_menu_batches(void) {
+void no_draw(render_group *, prim_chunk *, app_record *) {}
+
+// Counts every quad the layer flushes; without device draws the flush stops there, which
+// leaves the layer's own work.
+void hook_menu_batches(bool device_draws) {
     g_hooked.clear();
+    g_device_draws = device_draws;
     const menu_texture_table &t = menu_textures;
     for (prim_batch *b : {t.win_page_a, t.win_page_b, t.win_page_c, t.win_page_d, t.win_page_a_half,
                           t.font_page_a, t.font_page_b, t.gouraud_opaque, t.gouraud_half}) {
         if (!b) continue;
-        g_hooked.push_back({b, b->setup});
+        g_hooked.push_back({b, b->setup, b->draw});
         b->setup = counting_setup;
+        if (!device_draws) b->draw = no_draw;
     }
 }
 
 void unhook_menu_batches(void) {
-    for (const hooked_batch &h : g_hooked)
+    for (const hooked_batch &h : g_hooked) {
         h.batch->setup = h.setup;
+        h.batch->draw = h.draw;
+    }
     g_hooked.clear();
 }
 
@@ -192,8 +203,9 @@ void report(benchmark::State &state, double total_ms) {
     state.counters["of_budget_20th"] = benchmark::Counter(total_ms / frames / BUDGET_MS);
 }
 
-// The windows in a scene of their own, as the field's last step draws them.
-void BM_msgwin_d3d(benchmark::State &state) {
+// The windows in a scene of their own, as the field's last step draws them; without
+// device draws, the layer's laying out and quad writing alone.
+void windows_frame(benchmark::State &state, bool device_draws) {
     app_record *app = d3d_app();
     if (!app || !open_menu_layer()) {
         state.SkipWithError("no back end or no menu pages");
@@ -201,19 +213,23 @@ void BM_msgwin_d3d(benchmark::State &state) {
     }
     message_window windows[MESSAGE_WINDOWS];
     open_windows(windows);
-    hook_menu_batches();
+    hook_menu_batches(device_draws);
     g_quads = 0;
     double total_ms = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        gfx_clear_viewport_all(app);
-        gfx_begin_scene(0, app);
+        if (device_draws) {
+            gfx_clear_viewport_all(app);
+            gfx_begin_scene(0, app);
+        }
         menu_set_message_y_offset(16);
         menu_draw_field_windows(windows, MESSAGE_WINDOWS);
         menu_draw_layer();
         gfx_set_viewport(0, 16, 640, 448, app);
-        gfx_end_scene(app);
-        wait_for_device();
+        if (device_draws) {
+            gfx_end_scene(app);
+            wait_for_device();
+        }
         instance_pool_reset(app);
         app_prim_batch_pool_reset(app);
         total_ms +=
@@ -225,7 +241,15 @@ void BM_msgwin_d3d(benchmark::State &state) {
     menu_glyph_widths = nullptr;
     close_menu_layer();
 }
+
+void BM_msgwin_d3d(benchmark::State &s) {
+    windows_frame(s, true);
+}
+void BM_msgwin_layer_only(benchmark::State &s) {
+    windows_frame(s, false);
+}
 BENCHMARK(BM_msgwin_d3d)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_msgwin_layer_only)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // --- the field frame beside them ----------------------------------------------------------------
 
@@ -301,7 +325,7 @@ void field_frame(benchmark::State &state, bool with_windows) {
     bg_scroll = {160, 112, 160, 104, 160, 104};
     open_windows(message_windows);
     open_window_count = with_windows ? MESSAGE_WINDOWS : 0;
-    hook_menu_batches();
+    hook_menu_batches(true);
     g_quads = 0;
     double total_ms = 0;
     for (auto _ : state) {
