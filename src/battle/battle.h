@@ -36,6 +36,14 @@ void battle_entry_main(app_record *app);
 void battle_entry_mouse(uint32_t message, host_wparam wparam, host_lparam lparam, app_record *app);
 void battle_entry_keys(uint32_t message, host_wparam wparam, host_lparam lparam, app_record *app);
 
+// --- the battle menu's part of the menu layer -------------------------------------------
+
+// At battle start: the fade box's gradient edges need the Direct3D back end and a device
+// that blends gouraud alpha; otherwise they are drawn as stepped strips.
+void btlmenu_load_textures(void);
+// Submits and empties the menu layer's batches during a battle frame.
+void btlmenu_draw_layer(void);
+
 // --- battle rules -----------------------------------------------------------------------
 
 // Cleared by the kernel loading; the battle's start sets bit 2.
