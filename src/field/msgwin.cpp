@@ -64,10 +64,15 @@ int32_t run_common_state(int16_t w, int32_t text) {
             ts.wait_counter--;
         break;
     case WINDOW_FULL:
-        if (confirm_pressed() && win.line == page_capacity(win) + ts.scrolled_lines - 1) {
+        if (!confirm_pressed()) break;
+        if (win.line >= page_capacity(win) + ts.scrolled_lines - 1) {
             win.state = WINDOW_SCROLL_LINE;
             win.scroll -= 2;
             ts.scrolled_lines++;
+        } else {
+            // The drawing counted fewer lines than the typing did: the page is not full
+            // after all, and typing decides again rather than waiting for good.
+            win.state = WINDOW_TYPING;
         }
         break;
     case WINDOW_SCROLL_LINE:
