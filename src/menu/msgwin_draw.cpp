@@ -229,6 +229,13 @@ void draw_glyph(const layout &l, pen &p, int32_t limit, int32_t page, uint8_t gl
     g_bytes++;
 }
 
+// A colour or effect code (0xFE and a code that draws nothing) at the index.
+bool display_code_at(const uint8_t *text, int32_t at) {
+    if (text[at] != CODE_EXTENDED || at + 1 >= DISPLAY_BUFFER_SIZE - 1) return false;
+    const uint8_t c = text[at + 1];
+    return (c >= EXT_FIRST_CODE && c <= EXT_RAINBOW) || c == EXT_FIXED_WIDTH;
+}
+
 // Lays out and draws a display buffer. Reads stay inside the buffer's 256 bytes, and no
 // item takes its last byte, which the typing keeps for the end code: the measured length
 // stays a valid index for the next byte typed.
@@ -237,7 +244,10 @@ void draw_text(const layout &l, int32_t x, int32_t y, int32_t limit, const uint8
     pen p = {x + l.origin_x, y + l.origin_y};
     int32_t at = 0;
     for (int32_t item = 0; item < MAX_ITEMS; item++) {
-        if (g_glyph_limit <= 0 || at >= DISPLAY_BUFFER_SIZE - 1) return;
+        if (at >= DISPLAY_BUFFER_SIZE - 1) return;
+        // Display codes typed after the last glyph are still counted: the typing goes on
+        // from the measured length, and would write over them.
+        if (g_glyph_limit <= 0 && !display_code_at(text, at)) return;
         const uint8_t b = text[at++];
         if (b == CODE_END || b == CODE_PAGE || b == CODE_PAGE_ALT) return;
         if (b == CODE_NEW_LINE) {

@@ -188,6 +188,20 @@ TEST_F(MsgDraw, GlyphLimitStopsTheTextAndScrollMovesIt) {
     EXPECT_EQ(window.line, 1);
 }
 
+TEST_F(MsgDraw, CodesTypedAfterTheLastGlyphStayCounted) {
+    // The typing stopped (a pause, a full page) after a colour code: the next glyph it
+    // types goes after the code, not over it.
+    show({1, 2, 0xFE, 0xD5, 0xFE, 0xDA, 0xE7, 3}, 2);
+    draw();
+    EXPECT_EQ(glyphs().size(), 2u);
+    EXPECT_EQ(window.text_length, 6);
+    EXPECT_EQ(window.line, 0);
+    // A glyph of page 0xFE after the last glyph is not counted.
+    show({1, 0xFE, 0x10}, 1);
+    draw();
+    EXPECT_EQ(window.text_length, 1);
+}
+
 TEST_F(MsgDraw, FixedWidthAdvancesEveryGlyphAlike) {
     widths[1] = width_byte(3, 2);
     widths[2] = width_byte(1, 20);
