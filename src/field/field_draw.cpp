@@ -1,7 +1,7 @@
 // Drawing the field frame: the opaque background pages, the posed models, the marker,
 // then the semi-transparent pass with the models' deferred parts, the blended pages,
-// rain and the fade quad, all inside one device scene (the shell presents it after the
-// module's frame).
+// rain and the fade quad, and last the message windows, all inside one device scene (the
+// shell presents it after the module's frame).
 #include "field/field_parts.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "field/event.h"
 #include "field/field_models.h"
 #include "field/field_module.h"
+#include "field/msgwin.h"
 #include "field/fade.h"
 #include "field/rain.h"
 #include "graphics/cycles.h"
@@ -20,6 +21,7 @@
 #include "graphics/g_drv.h"
 #include "graphics/psx.h"
 #include "main/fmovie.h"
+#include "menu/menu_layer.h"
 #include "movie/movie.h"
 
 field_draw_parts field_draw_hooks;
@@ -120,7 +122,17 @@ int field_draw_frame(app_record *app) {
         if (h.rain_draw) h.rain_draw(app);
         if (h.fade_draw) h.fade_draw(app);
     }
-    // The message windows are drawn here once they exist, in their own pass.
+    // The message windows over everything, even a hidden scene, each in its own clip; the
+    // layer keeps the last window's quads until it is flushed here.
+    if (open_window_count != 0) {
+        const field_display_values &d = field_display;
+        menu_set_message_y_offset(d.viewport_y - d.origin_y);
+        menu_draw_field_windows(message_windows, MESSAGE_WINDOWS);
+        menu_draw_layer();
+        gfx_set_viewport(d.viewport_x, d.viewport_y, d.viewport_width, d.viewport_height, app);
+        gfx_set_render_mode(0, app);
+        filter(0, app);
+    }
     gfx_end_scene(app);
     cycle_count_read(&end);
     if (app->stats) {

@@ -1,5 +1,6 @@
 // The menu layer's batches: the texture table, the two sets of font and window pages,
 // the faces and the load screen's picture, all read from the menu archive.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -130,7 +131,10 @@ prim_batch *load_face_batch(int32_t character) {
 // The three set-up calls report to the stand-ins' trace, as the start-up's other steps do.
 void menu_texture_table_clear(void) {
     standin_trace("menu_texture_table_clear");
-    std::memset(&menu_textures, 0, sizeof menu_textures);
+    // The battle menu's slots from 26 on are its own.
+    std::memset(&menu_textures, 0, offsetof(menu_texture_table, slots));
+    for (int32_t slot = 0; slot <= MENU_SLOT_SPARE; slot++)
+        menu_textures.slots[slot].batch = nullptr;
     gradient_alpha_flag() = 1;
 }
 

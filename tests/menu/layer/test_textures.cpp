@@ -44,6 +44,7 @@ class Textures : public menu_fixture {};
 TEST_F(Textures, ClearLeavesEveryBatchNullAndTheGradientFlagSet) {
     menu_textures.slots[MENU_SLOT_SPARE].word = 7;
     menu_textures.slots[14].word = 7;
+    menu_textures.slots[26].word = 5;
     menu_viewport(2) = 640;
     gradient_alpha_flag() = 0;
     release_everything();
@@ -56,6 +57,9 @@ TEST_F(Textures, ClearLeavesEveryBatchNullAndTheGradientFlagSet) {
         EXPECT_EQ(menu_textures.slots[s].word, 0) << s;
     EXPECT_EQ(gradient_alpha_flag(), 1);
     EXPECT_EQ(menu_textures.slots[MENU_SLOT_SPARE].word, 0);
+    // The battle menu's slots are not the layer's to clear.
+    EXPECT_EQ(menu_textures.slots[26].word, 5);
+    menu_textures.slots[26].word = 0;
 }
 
 TEST_F(Textures, GameStartMakesSetZeroPagesAndTheUntexturedBatches) {
