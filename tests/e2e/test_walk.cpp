@@ -11,16 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
 #include "menu/game_state.h"
 
 namespace {
-
-// Scan codes of the keys the default bindings give the pad.
-constexpr int KEY_UP = 0xC8, KEY_DOWN = 0xD0, KEY_LEFT = 0xCB, KEY_RIGHT = 0xCD;
-constexpr int KEY_CONFIRM = 0x1C, KEY_MENU = 0x2A, KEY_RUN = 0x1D, KEY_Q = 0x10;
-// Frames the menu stand-in shows before the field comes back, with some to spare.
-constexpr int MENU_FRAMES = 90;
 
 constexpr size_t BANK1 = 2976;
 constexpr uint16_t GATE_MAP = 458, HALL_MAP = 459;
@@ -44,35 +39,6 @@ location saved_location(const std::vector<uint8_t> &state) {
             int16_t(le16(state, GS_LOC_Y)), le16(state, GS_LOC_TRIANGLE)};
 }
 
-// A recorded input file built by frames: keys held over frame ranges, then the menu and
-// Ctrl+Q.
-class walk_input {
-  public:
-    walk_input &hold(int key, int from, int to) {
-        line(from, key, "down");
-        line(to, key, "up");
-        return *this;
-    }
-    walk_input &press(int key, int at) { return hold(key, at, at + 2); }
-    // The menu at `at` stores the location; Ctrl+Q once the field is back ends play.
-    std::string finish(int at) {
-        press(KEY_MENU, at);
-        int quit = at + MENU_FRAMES;
-        line(quit, KEY_RUN, "down");
-        line(quit + 1, KEY_Q, "down");
-        line(quit + 3, KEY_Q, "up");
-        return text;
-    }
-
-  private:
-    void line(int frame, int key, const char *how) {
-        char buffer[64];
-        snprintf(buffer, sizeof buffer, "%d key 0x%02X %s\n", frame, key, how);
-        text += buffer;
-    }
-    std::string text;
-};
-
 class Walk : public SampleRun {
   protected:
     // Plays the input with the fixed clock; the saved state at the end, empty when the
@@ -92,7 +58,7 @@ class Walk : public SampleRun {
 
 TEST_F(Walk, WalkingNorthThroughTheGatewayLoadsTheHallAtItsDestination) {
     // Up for 100 frames: the gateway at y -896 lies 285 units north of the start.
-    std::vector<uint8_t> state = walk(walk_input().hold(KEY_UP, 5, 105).finish(160));
+    std::vector<uint8_t> state = walk(recorded_input().hold(KEY_UP, 5, 105).finish(160));
     ASSERT_FALSE(state.empty());
     location at = saved_location(state);
     EXPECT_EQ(at.map, HALL_MAP);
@@ -107,7 +73,7 @@ TEST_F(Walk, WalkingNorthThroughTheGatewayLoadsTheHallAtItsDestination) {
 
 TEST_F(Walk, WalkingDiagonallyIntoTheSouthWallSlidesAlongIt) {
     // South to the wall at y 0, then south-west (the pad's down and right) along it.
-    std::vector<uint8_t> state = walk(walk_input()
+    std::vector<uint8_t> state = walk(recorded_input()
                                           .hold(KEY_DOWN, 5, 190)
                                           .hold(KEY_DOWN, 200, 240)
                                           .hold(KEY_RIGHT, 200, 240)
@@ -123,21 +89,21 @@ TEST_F(Walk, WalkingDiagonallyIntoTheSouthWallSlidesAlongIt) {
 TEST_F(Walk, TalkingToTheVillagerRunsItsTalkScript) {
     // The villager stands at (-40, -611), west of the start: walk west up to it, facing
     // it, and press the confirm key.
-    walk_input in;
+    recorded_input in;
     in.hold(KEY_RIGHT, 5, 30).press(KEY_CONFIRM, 40);
     std::vector<uint8_t> state = walk(in.finish(60));
     ASSERT_FALSE(state.empty());
     EXPECT_EQ(state[BANK1 + 120], 1);
     // Without the confirm key nobody talks.
-    state = walk(walk_input().hold(KEY_RIGHT, 5, 30).finish(60));
+    state = walk(recorded_input().hold(KEY_RIGHT, 5, 30).finish(60));
     ASSERT_FALSE(state.empty());
     EXPECT_EQ(state[BANK1 + 120], 0);
 }
 
 // Up through the gateway, then up and down the hall, 90 frames each way, and the last
 // leg south held from frame 416 until `release`.
-walk_input hall_walk(int release) {
-    walk_input in;
+recorded_input hall_walk(int release) {
+    recorded_input in;
     in.hold(KEY_UP, 5, 105).hold(KEY_UP, 140, 230).hold(KEY_DOWN, 232, 322);
     in.hold(KEY_UP, 324, 414).hold(KEY_DOWN, 416, release);
     return in;
@@ -223,10 +189,10 @@ TEST_F(Walk, ThePlayersFigureShowsWhereItsPositionProjects) {
     // the player stands at x 120 or 220, both far enough west that the camera rests on
     // its limit, so the two frames differ only by the figure.
     const std::string shot = " HARROWMERE_SNAPSHOT_FRAME=200 HARROWMERE_SNAPSHOT=";
-    ASSERT_FALSE(walk(walk_input().hold(KEY_UP, 5, 105).hold(KEY_LEFT, 140, 170).finish(210),
+    ASSERT_FALSE(walk(recorded_input().hold(KEY_UP, 5, 105).hold(KEY_LEFT, 140, 170).finish(210),
                       shot + file("near.ppm"))
                      .empty());
-    ASSERT_FALSE(walk(walk_input().hold(KEY_UP, 5, 105).hold(KEY_LEFT, 140, 195).finish(210),
+    ASSERT_FALSE(walk(recorded_input().hold(KEY_UP, 5, 105).hold(KEY_LEFT, 140, 195).finish(210),
                       shot + file("far.ppm"))
                      .empty());
     EXPECT_EQ(saved_location(read(file("walk.state"))).x, 220);

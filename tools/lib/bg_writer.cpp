@@ -12,6 +12,7 @@
 #include "field/bg_tiles.h"
 #include "field/field_file.h"
 #include "field_writer.h"
+#include "tool_text.h"
 
 namespace {
 
@@ -198,14 +199,6 @@ std::vector<uint8_t> tile_section(const bg_description &d, const std::vector<atl
     return out;
 }
 
-std::vector<std::string> words_of(const std::string &line) {
-    std::istringstream in(line.substr(0, line.find('#')));
-    std::vector<std::string> words;
-    for (std::string w; in >> w;)
-        words.push_back(w);
-    return words;
-}
-
 bool number(const std::string &s, int *out) {
     try {
         size_t used = 0;
@@ -244,7 +237,7 @@ int bg_description_parse(const std::string &text, bg_description *out, std::stri
     int line_number = 0;
     for (std::string line; std::getline(in, line);) {
         line_number++;
-        std::vector<std::string> w = words_of(line);
+        std::vector<std::string> w = tool_line_words(line);
         if (w.empty()) continue;
         std::vector<int> n;
         size_t i = 1;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "char_code.h"
+#include "tool_text.h"
 
 namespace {
 
@@ -41,20 +42,6 @@ const counted_code COUNTED[] = {
     {"colour", COLOUR, 7, true},
 };
 
-std::vector<std::string> words_of(const std::string &text) {
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && text[i] == ' ')
-            i++;
-        size_t start = i;
-        while (i < text.size() && text[i] != ' ')
-            i++;
-        if (i > start) words.push_back(text.substr(start, i - start));
-    }
-    return words;
-}
-
 int parse_number(const std::string &word, long max, long *out) {
     if (word.empty() || word.size() > 5) return 0;
     for (char c : word)
@@ -73,7 +60,7 @@ void put_word(std::vector<uint8_t> *out, long v) {
 }
 
 int encode_escape(const std::string &inside, std::vector<uint8_t> *out, std::string *error) {
-    const std::vector<std::string> w = words_of(inside);
+    const std::vector<std::string> w = tool_words(inside);
     auto bad = [&](const std::string &why) {
         *error = "{" + inside + "}: " + why;
         return 0;

@@ -8,6 +8,7 @@
 
 #include "bytes/bytes.h"
 #include "char_code.h"
+#include "tool_text.h"
 
 namespace {
 
@@ -34,21 +35,6 @@ const char *insert_name_of(uint8_t code) {
     return nullptr;
 }
 
-// Splits "a b c" into words.
-std::vector<std::string> words_of(const std::string &text) {
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && text[i] == ' ')
-            i++;
-        size_t start = i;
-        while (i < text.size() && text[i] != ' ')
-            i++;
-        if (i > start) words.push_back(text.substr(start, i - start));
-    }
-    return words;
-}
-
 // A decimal number in [0, max], or '?' for 0xFFFF when `allow_slot`.
 int parse_number(const std::string &word, long max, int allow_slot, long *out) {
     if (allow_slot && word == "?") {
@@ -63,7 +49,7 @@ int parse_number(const std::string &word, long max, int allow_slot, long *out) {
 }
 
 int encode_escape(const std::string &inside, std::vector<uint8_t> *out, std::string *error) {
-    std::vector<std::string> w = words_of(inside);
+    std::vector<std::string> w = tool_words(inside);
     auto bad = [&](const char *why) {
         *error = "{" + inside + "}: " + why;
         return 0;

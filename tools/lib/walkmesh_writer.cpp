@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "bytes/bytes.h"
+#include "tool_text.h"
 
 namespace {
 
@@ -38,15 +39,6 @@ bool parse_point(const std::string &word, walkmesh_point *p) {
     }
     *p = {int16_t(v[0]), int16_t(v[1]), int16_t(v[2])};
     return true;
-}
-
-std::vector<std::string> words_of(const std::string &line) {
-    std::string body = line.substr(0, line.find('#'));
-    std::istringstream in(body);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;)
-        words.push_back(w);
-    return words;
 }
 
 std::string line_error(int n, const std::string &what) {
@@ -150,7 +142,7 @@ int walkmesh_parse_text(const std::string &text, std::vector<walkmesh_tri> *tris
     int n = 0;
     for (std::string line; std::getline(in, line);) {
         n++;
-        std::vector<std::string> w = words_of(line);
+        std::vector<std::string> w = tool_line_words(line);
         if (w.empty()) continue;
         walkmesh_tri t;
         if (w.size() != 4 || w[0] != "tri" || !parse_point(w[1], &t.v[0]) ||
@@ -225,7 +217,7 @@ int encounter_parse_text(const std::string &text, encounter_set_words sets[2], s
     int n = 0;
     for (std::string line; std::getline(in, line);) {
         n++;
-        std::vector<std::string> w = words_of(line);
+        std::vector<std::string> w = tool_line_words(line);
         if (w.empty()) continue;
         long a = 0, b = 0, c = 0;
         const std::string &k = w[0];

@@ -1,0 +1,41 @@
+// Recorded input for the real program: the keys the default bindings give the pad, and
+// an input file built by frames.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Scan codes of the keys the default bindings give the pad.
+constexpr int KEY_UP = 0xC8, KEY_DOWN = 0xD0, KEY_LEFT = 0xCB, KEY_RIGHT = 0xCD;
+constexpr int KEY_CONFIRM = 0x1C, KEY_MENU = 0x2A, KEY_RUN = 0x1D, KEY_Q = 0x10;
+// Frames the menu stand-in shows before the field comes back, with some to spare.
+constexpr int MENU_FRAMES = 90;
+
+// A recorded input file built by frames: keys held over frame ranges, then the menu and
+// Ctrl+Q.
+class recorded_input {
+  public:
+    recorded_input &hold(int key, int from, int to) {
+        line(from, key, "down");
+        line(to, key, "up");
+        return *this;
+    }
+    recorded_input &press(int key, int at) { return hold(key, at, at + 2); }
+    // The menu at `at` stores the location; Ctrl+Q once the field is back ends play.
+    std::string finish(int at) {
+        press(KEY_MENU, at);
+        int quit = at + MENU_FRAMES;
+        line(quit, KEY_RUN, "down");
+        line(quit + 1, KEY_Q, "down");
+        line(quit + 3, KEY_Q, "up");
+        return text;
+    }
+
+  private:
+    void line(int frame, int key, const char *how) {
+        char buffer[64];
+        snprintf(buffer, sizeof buffer, "%d key 0x%02X %s\n", frame, key, how);
+        text += buffer;
+    }
+    std::string text;
+};

@@ -1,0 +1,162 @@
+// Talking to the sample's villager with recorded input: its message window grows, types
+// its two pages with the player's name, a number and a coloured word, waits for confirm,
+// then asks a question whose hand cursor follows the pad; the answer lands in the saved
+// state, the window closes and the player walks on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/recorded_input.h"
+#include "e2e/sample_run.h"
+#include "menu/game_state.h"
+
+namespace {
+
+constexpr size_t BANK1 = 2976;
+constexpr size_t TALKED = BANK1 + 120, ANSWER = BANK1 + 122;
+
+// Frames of the talk: walk up to the villager and confirm at 40; the first page has been
+// typed by 105 and waits for confirm; the second page by 150; the question by 210.
+constexpr int TALK = 40, NEXT_PAGE = 110, END_TEXT = 160, DOWN = 215, ANSWERED = 235;
+
+// Window 0 of the default geometry on the 640x480 screen: (16, 314), 608x148.
+constexpr int BOX_X = 16, BOX_Y = 314, BOX_W = 608, BOX_H = 148;
+// The choice cursor of line k: the window's corner plus (5, 16k + 6), doubled.
+constexpr int CURSOR_X = BOX_X + 10, CURSOR_W = 48, CURSOR_H = 24;
+constexpr int cursor_y(int line) {
+    return BOX_Y + 2 * (16 * line + 6);
+}
+
+uint8_t red(uint32_t c) {
+    return uint8_t(c >> 16);
+}
+uint8_t green(uint32_t c) {
+    return uint8_t(c >> 8);
+}
+uint8_t blue(uint32_t c) {
+    return uint8_t(c);
+}
+// The window's gradient fill: blue over dark blue.
+bool fill(uint32_t c) {
+    return blue(c) > red(c) + 30 && blue(c) > green(c) + 30;
+}
+// Glyph ink of the text colours white (7) and yellow (6).
+bool white(uint32_t c) {
+    return red(c) > 200 && green(c) > 200 && blue(c) > 200;
+}
+bool yellow(uint32_t c) {
+    return red(c) > 180 && green(c) > 160 && blue(c) < 110;
+}
+
+template <typename Test> int count(const snapshot &s, int x, int y, int w, int h, Test test) {
+    int n = 0;
+    for (int j = y; j < y + h; j++)
+        for (int i = x; i < x + w; i++)
+            if (test(s.at(i, j))) n++;
+    return n;
+}
+
+// The whole talk: the pages, the question answered by `line` (1 or 2).
+recorded_input talk(int line) {
+    recorded_input in;
+    in.hold(KEY_RIGHT, 5, 30).press(KEY_CONFIRM, TALK);
+    in.press(KEY_CONFIRM, NEXT_PAGE).press(KEY_CONFIRM, END_TEXT);
+    if (line == 2) in.press(KEY_DOWN, DOWN);
+    in.press(KEY_CONFIRM, ANSWERED);
+    return in;
+}
+
+class Talk : public SampleRun {
+  protected:
+    snapshot shot(const std::string &name, int frame, const std::string &input) {
+        write_text(file(name + ".txt"), input);
+        game_run r =
+            run(frame + 2, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_INPUT=" + file(name + ".txt") +
+                               " HARROWMERE_SNAPSHOT=" + file(name + ".ppm") +
+                               " HARROWMERE_SNAPSHOT_FRAME=" + std::to_string(frame));
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        snapshot s = read_snapshot(file(name + ".ppm"));
+        EXPECT_EQ(s.width, 640) << r.output;
+        return s;
+    }
+    std::vector<uint8_t> state(const std::string &input) {
+        write_text(file("talk.txt"), input);
+        std::remove(file("talk.state").c_str());
+        game_run r = run(4000, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_INPUT=" + file("talk.txt") +
+                                   " HARROWMERE_STATE_OUT=" + file("talk.state"));
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        std::vector<uint8_t> s = read(file("talk.state"));
+        EXPECT_EQ(s.size(), size_t(GAME_STATE_SIZE)) << r.output;
+        return s;
+    }
+};
+
+TEST_F(Talk, TheWindowGrowsThenTypesItsTextInTheTextColours) {
+    const std::string input = talk(2).finish(300);
+    snapshot before = shot("before", TALK - 2, input);
+    snapshot growing = shot("growing", TALK + 4, input);
+    snapshot typed = shot("typed", NEXT_PAGE - 5, input);
+    ASSERT_FALSE(before.rgb.empty() || growing.rgb.empty() || typed.rgb.empty());
+
+    // Before the talk no window; while it grows, a box centred on the full window, whose
+    // left and right ends are still the field; no glyph yet on the first text line, above
+    // the growing box's frame.
+    const int middle = BOX_Y + BOX_H / 2;
+    EXPECT_FALSE(fill(before.at(320, middle)));
+    EXPECT_TRUE(fill(growing.at(320, middle)));
+    EXPECT_FALSE(fill(growing.at(BOX_X + 12, middle)));
+    EXPECT_FALSE(fill(growing.at(BOX_X + BOX_W - 12, middle)));
+    EXPECT_EQ(count(growing, BOX_X + 16, BOX_Y + 12, BOX_W - 32, 24, white), 0);
+
+    // Fully open and typed: the fill reaches the frame, white glyph ink lies on the text
+    // lines inside the box, and the number is yellow.
+    EXPECT_TRUE(fill(typed.at(BOX_X + 12, middle)));
+    EXPECT_TRUE(fill(typed.at(BOX_X + BOX_W - 12, middle)));
+    const int line0 = count(typed, BOX_X + 16, BOX_Y + 12, BOX_W - 32, 24, white);
+    const int line1 = count(typed, BOX_X + 16, BOX_Y + 44, BOX_W - 32, 24, white);
+    EXPECT_GT(line0, 400);
+    EXPECT_GT(line1, 200);
+    EXPECT_GT(count(typed, BOX_X + 16, BOX_Y + 44, BOX_W - 32, 24, yellow), 10);
+    // Nothing is typed below the text's two lines.
+    EXPECT_EQ(count(typed, BOX_X + 16, BOX_Y + 80, BOX_W - 32, 56, white), 0);
+}
+
+TEST_F(Talk, TheQuestionsCursorFollowsThePadAndTheWindowCloses) {
+    const std::string input = talk(2).finish(300);
+    snapshot first = shot("first", DOWN - 5, input);
+    snapshot second = shot("second", ANSWERED - 5, input);
+    snapshot closed = shot("closed", ANSWERED + 25, input);
+    ASSERT_FALSE(first.rgb.empty() || second.rgb.empty() || closed.rgb.empty());
+
+    // The hand covers the fill where it points: on line 1, then on line 2 after down.
+    auto hand = [](const snapshot &s, int line) {
+        return CURSOR_W * CURSOR_H - count(s, CURSOR_X, cursor_y(line), CURSOR_W, CURSOR_H, fill);
+    };
+    EXPECT_GT(hand(first, 1), 300);
+    EXPECT_LT(hand(first, 2), 50);
+    EXPECT_LT(hand(second, 1), 50);
+    EXPECT_GT(hand(second, 2), 300);
+    // Closed: the field shows where the window was.
+    EXPECT_LT(count(closed, BOX_X, BOX_Y, BOX_W, BOX_H, fill), BOX_W * BOX_H / 10);
+}
+
+TEST_F(Talk, TheAnswerIsSavedAndPlayGoesOn) {
+    std::vector<uint8_t> second = state(talk(2).finish(300));
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(second[TALKED], 1);
+    EXPECT_EQ(second[ANSWER], 2);
+
+    std::vector<uint8_t> first = state(talk(1).finish(300));
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first[ANSWER], 1);
+
+    // After the question the pad moves the player again: walking back east ends elsewhere.
+    const int16_t stood = int16_t(second[GS_LOC_X] | second[GS_LOC_X + 1] << 8);
+    std::vector<uint8_t> walked = state(talk(2).hold(KEY_LEFT, 250, 275).finish(300));
+    ASSERT_FALSE(walked.empty());
+    const int16_t now = int16_t(walked[GS_LOC_X] | walked[GS_LOC_X + 1] << 8);
+    EXPECT_NE(now, stood);
+}
+
+} // namespace
