@@ -136,6 +136,16 @@ TEST_F(Background, TheTurningPaletteChangesTheTorches) {
     EXPECT_GT(pixels_apart(a, b, top), 20);
 }
 
+// The gate's script sets the lower plain's scroll speed: its clouds drift across the sky
+// right of the torches while the camera rests.
+TEST_F(Background, TheCloudsOfTheLowerPlainDrift) {
+    snapshot a = shot("clouds_a", 100, 0);
+    snapshot b = shot("clouds_b", 160, 0);
+    ASSERT_EQ(b.width, 640);
+    const box sky = {540, 16, 640, 56};
+    EXPECT_GT(pixels_apart(a, b, sky), 50);
+}
+
 // The marker key (Delete) shows the hand over the player and the arrow over the gateway
 // from the marker texture; index 0 of its cells is clear.
 TEST_F(Background, TheMarkerKeyShowsTheHandAndTheGatewayArrow) {

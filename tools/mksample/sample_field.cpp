@@ -49,6 +49,7 @@ script 0
     OP_INC_BYTE b1[104]
     OP_RANDOM_BYTE b1[105]
     OP_BIT_CLEAR b5[131], 7
+    OP_PLAIN_SCROLL 2, %d, %d
     OP_RETURN
     OP_SET_FIELD_MUSIC 0
     OP_MUSIC_PLAY 0
@@ -97,17 +98,19 @@ text 0 "Good day, {name 0}! Welcome to the gate.{nl}You have started here {colou
 text 1 "Will you go to the hall?{nl}        Yes, I will.{nl}        Not yet."
 block 0 music 1
 )",
-                  villager.x, villager.y, villager.z, sample_triangle_at(l, villager.x, villager.y),
-                  line.a.x, line.a.y, line.a.z, line.b.x, line.b.y, line.b.z);
+                  l.lower_plain.speed_x, l.lower_plain.speed_y, villager.x, villager.y, villager.z,
+                  sample_triangle_at(l, villager.x, villager.y), line.a.x, line.a.y, line.a.z,
+                  line.b.x, line.b.y, line.b.z);
 }
 
-std::string hall_script(void) {
-    return R"(models 1
+std::string hall_script(const sample_layout &l) {
+    return format(R"(models 1
 scale 512
 entity hall
 script 0
     OP_SET_BYTE b1[102], 7
     OP_BIT_SET b5[131], 7
+    OP_PLAIN_SCROLL 2, %d, %d
     OP_RETURN
     OP_RETURN
 entity player
@@ -116,7 +119,8 @@ script 0
     OP_SET_PLAYER 1
     OP_RETURN
     OP_RETURN
-)";
+)",
+                  l.lower_plain.speed_x, l.lower_plain.speed_y);
 }
 
 std::string map_name(int id) {
@@ -234,7 +238,7 @@ int field_map(int map_id, std::vector<uint8_t> *out, std::string *error) {
     const sample_layout &l = sample_map_layout(map_id);
     const bool gate = map_id == SAMPLE_GATE_MAP;
     std::vector<std::vector<uint8_t>> sections(FIELD_WRITER_SECTIONS);
-    if (!event_assemble(gate ? gate_script(l) : hall_script(), &sections[0], error)) return 0;
+    if (!event_assemble(gate ? gate_script(l) : hall_script(l), &sections[0], error)) return 0;
     sections[1] = camera_section(l.camera);
     if (!model_section(gate ? 2 : 1, &sections[2], error)) return 0;
     if (!sample_background_sections(map_id, &sections[3], &sections[5], &sections[8], error))
