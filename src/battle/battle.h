@@ -56,6 +56,52 @@ extern uint8_t *battle_scratch_ptr;
 // Reorders a party slot's magic entries by the configured magic order.
 void sort_member_magic_list(int32_t slot);
 
+// --- rewards of a won battle --------------------------------------------------------------
+
+constexpr int32_t REWARD_PARTY_SLOTS = 3;
+constexpr int32_t REWARD_ITEM_ROWS = 4;
+constexpr int32_t REWARD_ORB_CODE_FIRST = 384; // item codes from here on are orbs
+constexpr int32_t REWARD_BAR_MAX = 61;
+constexpr int32_t REWARD_TECHNIQUES = 10;
+
+struct reward_member_row {
+    uint32_t exp_needed; // still needed for the next level
+    uint32_t exp;
+    uint8_t bar;             // 0-61
+    uint8_t level;           // 0: the slot took no part
+    uint16_t new_techniques; // bits 0-9
+};
+
+struct reward_item_row {
+    int16_t code; // -1 none
+    int16_t count;
+    uint16_t taken;
+};
+
+struct battle_reward_record {
+    uint32_t exp_total;
+    uint32_t orb_points_total;
+    uint32_t money; // counted down by the results screen
+    reward_member_row member[REWARD_PARTY_SLOTS];
+    reward_item_row items[REWARD_ITEM_ROWS];
+    uint16_t orb_level_mask[REWARD_PARTY_SLOTS]; // bit k: orb slot k grew a level
+};
+extern battle_reward_record battle_rewards;
+
+// Where the hub goes after the results screen: 1 the field, 3 the world map.
+extern uint16_t results_return_state;
+
+// Refreshes the reward rows from the party and, after the first call, advances every
+// running experience counter by 1/256 of its level band; `finish` completes them all.
+// Non-zero while any counter still runs.
+int32_t update_exp_gauges(int32_t finish);
+// Adds the taken item rows: codes below 384 to the inventory, the others to the orb stock.
+void add_won_items(void);
+// Adds growth points to each orb equipped by a party slot's member.
+void award_orb_points(int32_t slot, uint32_t points);
+// A signed byte of a character's kernel record (record 0-8, byte n); 127 out of range.
+int32_t get_member_stat_byte(int32_t record, int32_t n);
+
 // The battle data the game texts read.
 constexpr int32_t BATTLE_SLOT_COUNT = 9; // enemy slots 0-5, then party slots 0-2
 constexpr int32_t BATTLE_SLOT_RECORD_SIZE = 16;
