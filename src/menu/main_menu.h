@@ -15,6 +15,23 @@ enum : uint8_t {
 
 constexpr int32_t MAIN_MENU_COMMANDS = 10;
 
+// The menus' fixed texts are the kernel's text section 18, in the game's character code:
+// entries 0-9 the command names, then the labels and marks below. A missing entry reads as
+// the empty text and draws nothing.
+constexpr int32_t MENU_TEXT_SECTION = 18;
+enum : int32_t {
+    MENU_TEXT_COMMAND_FIRST = 0, // 0-9
+    MENU_TEXT_TIME_LABEL = 10,
+    MENU_TEXT_MONEY_LABEL = 11,
+    MENU_TEXT_BAR1_LABEL = 12,
+    MENU_TEXT_BAR2_LABEL = 13,
+    MENU_TEXT_STATUS_MARK1 = 14, // status byte bit 0x10
+    MENU_TEXT_STATUS_MARK2 = 15, // status byte bit 0x20
+    MENU_TEXT_SCRIPT_LABEL = 16, // shown while a script drives the menu
+    MENU_TEXT_COUNT = 17,
+};
+const uint8_t *menu_fixed_text(int32_t index);
+
 extern uint16_t menu_shown_mask, menu_locked_mask; // bit n: command row n
 extern uint8_t menu_focus;
 extern navigator menu_command_nav, menu_member_nav, menu_order_nav;
