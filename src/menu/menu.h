@@ -2,8 +2,9 @@
 // layer's set-up, the menu module's callbacks, the menu operations that the hub runs
 // without a screen, the glyph-width pointer of the text layout and the party's special
 // tables. The saved game state and the party records have headers of their own
-// (menu/game_state.h, menu/party.h). Until the menus are built, menu_standin.cpp
-// answers for the rest.
+// (menu/game_state.h, menu/party.h). The module itself is in menu/menu_module.h, the
+// normal menu in menu/menu_switch.h; screens_standin.cpp answers for the screens that
+// are not built yet.
 #pragma once
 
 #include <cstdint>
@@ -42,3 +43,47 @@ void menu_op24_store_levels(void);
 
 // The special-command tables of each party slot.
 void party_fill_special_tables(void);
+
+// Set by a stand-alone screen while all nine faces are loaded: the module's layer pass
+// then draws faces 0-8.
+extern int32_t menu_all_faces_flag;
+
+// The stand-alone screens, one frame per call; each sets menu_leave_request when done.
+void name_entry_screen_run(int32_t name);
+void shop_screen_run(int32_t shop);
+// Non-zero when the opening prompt chose a new game.
+int32_t load_screen_run(void);
+void save_screen_run(void);
+void party_screen_run(int32_t mode);
+
+// The work behind the stash sub-modes and the hub's menu operations.
+void character_stash_apply(int32_t character);
+void character_unstash_apply(int32_t character);
+void orb_gather_apply(void);
+void orb_return_apply(void);
+void character_strip_apply(int32_t character);
+void menu_op21_scale_hp_apply(void);
+void menu_op22_check_orb_set_apply(int32_t set);
+void menu_op23_add_orb_set_apply(int32_t set);
+
+// The normal menu's screens 1-20 (menu_screen_table): init and frame of each kind.
+void item_screen_init(int32_t ignored);
+void item_screen_frame(int32_t frame);
+void screen2_init(int32_t ignored);
+void screen2_frame(int32_t frame);
+void orb_screen_init(int32_t ignored);
+void orb_screen_frame(int32_t frame);
+void equipment_screen_init(int32_t ignored);
+void equipment_screen_frame(int32_t frame);
+void status_screen_init(int32_t ignored);
+void status_screen_frame(int32_t frame);
+void placeholder_screen_init(int32_t ignored);
+void placeholder_screen_frame(int32_t frame);
+void screen7_init(int32_t ignored);
+void screen7_frame(int32_t frame);
+void config_screen_init(int32_t ignored);
+void config_screen_frame(int32_t frame);
+void party_screen_init(int32_t ignored);
+void party_screen_frame(int32_t frame);
+void save_screen_init(int32_t ignored);
+void save_screen_frame(int32_t frame);

@@ -215,6 +215,11 @@ uint32_t pad_pressed(uint32_t mask) {
     return g_pad.pressed & mask;
 }
 
+void pad_set_held_pressed(uint32_t held, uint32_t pressed) {
+    g_pad.held = held;
+    g_pad.pressed = pressed;
+}
+
 uint32_t pad_repeat(uint32_t mask) {
     if (g_pad.interval == 0) return g_pad.held & mask;
     return (g_pad.held & mask) ? static_cast<uint32_t>(g_pad.pulse) : 0;
