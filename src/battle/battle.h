@@ -84,7 +84,6 @@ struct battle_reward_record {
     uint32_t money; // counted down by the results screen
     reward_member_row member[REWARD_PARTY_SLOTS];
     reward_item_row items[REWARD_ITEM_ROWS];
-    uint16_t orb_level_mask[REWARD_PARTY_SLOTS]; // bit k: orb slot k grew a level
 };
 extern battle_reward_record battle_rewards;
 
@@ -112,8 +111,8 @@ extern uint16_t results_return_state;
 int32_t update_exp_gauges(int32_t finish);
 // Adds the taken item rows: codes below 384 to the inventory, the others to the orb stock.
 void add_won_items(void);
-// Adds growth points to each orb equipped by a party slot's member.
-void award_orb_points(int32_t slot, uint32_t points);
+// The orb growth of a won battle is award_orb_points (main/orbs.h), which leaves in
+// orb_level_up_mask the orb slots that grew a level.
 // A signed byte of a character's kernel record (record 0-8, byte n); 127 out of range.
 int32_t get_member_stat_byte(int32_t record, int32_t n);
 

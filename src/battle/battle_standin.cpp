@@ -13,6 +13,7 @@
 #include "graphics/dx_rend.h"
 #include "graphics/g_drv.h"
 #include "main/hub.h"
+#include "main/orbs.h"
 #include "main/main.h"
 #include "main/showcase.h"
 #include "main/standin_trace.h"
@@ -204,7 +205,8 @@ uint32_t count_in(uint8_t *rec, uint32_t amount) {
     }
     put_le32(rec + CR_EXP_TO_NEXT, needed);
     const uint32_t band = level_band(rec[CR_LEVEL]);
-    rec[CR_EXPERIENCE_BAR] = uint8_t(uint64_t(band - std::min(needed, band)) * REWARD_BAR_MAX / band);
+    rec[CR_EXPERIENCE_BAR] =
+        uint8_t(uint64_t(band - std::min(needed, band)) * REWARD_BAR_MAX / band);
     return take;
 }
 
@@ -234,7 +236,6 @@ int32_t battle_rewards_load(uint16_t scene_id) {
 void battle_rewards_begin(void) {
     for (int32_t slot = 0; slot < REWARD_PARTY_SLOTS; slot++) {
         g_counters[slot] = {reward_member(slot) ? battle_rewards.exp_total : 0u, 0};
-        battle_rewards.orb_level_mask[slot] = 0;
     }
     g_counters_primed = false;
     orb_added_log_reset();
@@ -277,49 +278,12 @@ void add_won_items(void) {
     for (const reward_item_row &item : battle_rewards.items) {
         if (!item.taken || item.code < 0 || item.count <= 0) continue;
         if (item.code < REWARD_ORB_CODE_FIRST) {
-            inventory_add(inventory_entry(item.code, std::min<int32_t>(item.count, INVENTORY_COUNT_MAX)));
+            inventory_add(
+                inventory_entry(item.code, std::min<int32_t>(item.count, INVENTORY_COUNT_MAX)));
         } else {
             for (int32_t n = 0; n < item.count; n++)
                 orb_stock_add(uint32_t(item.code - REWARD_ORB_CODE_FIRST) & 0xFF);
         }
-    }
-}
-
-namespace {
-
-// Levels an orb's growth points have reached, and how many levels it has.
-int32_t orb_level(const uint8_t *orb, uint32_t points, int32_t *levels) {
-    int32_t level = 0, count = 0;
-    for (int32_t k = 0; k < 4; k++) {
-        const uint16_t t = orb_threshold(k, orb);
-        if (t == ORB_NO_THRESHOLD) continue;
-        count++;
-        if (points >= uint32_t(t) * 100u) level++;
-    }
-    if (levels) *levels = count;
-    return level;
-}
-
-} // namespace
-
-void award_orb_points(int32_t slot, uint32_t points) {
-    uint8_t *rec = reward_member(slot);
-    if (!rec || slot < 0 || slot >= REWARD_PARTY_SLOTS) return;
-    for (int32_t k = 0; k < CR_ORB_SLOT_COUNT; k++) {
-        const uint32_t word = cr_orb_word(k, rec);
-        if (word == 0xFFFFFFFFu) continue;
-        const int32_t id = int32_t(word & 0xFF);
-        const uint8_t *orb = kernel_orb_record(id);
-        if (!orb) continue;
-        const uint32_t old_points = word >> 8;
-        const uint32_t new_points = std::min<uint32_t>(old_points + std::min(points, 0xFFFFFFu), 0xFFFFFF);
-        int32_t levels = 0;
-        const int32_t before = orb_level(orb, old_points, &levels);
-        const int32_t after = orb_level(orb, new_points, nullptr);
-        cr_set_orb_word(k, (new_points << 8) | uint32_t(id), rec);
-        if (after > before) battle_rewards.orb_level_mask[slot] |= uint16_t(1u << k);
-        // An orb that reaches its last level makes a new one of its kind.
-        if (levels > 0 && after == levels && before < levels) orb_stock_add_or_replace(uint32_t(id));
     }
 }
 
