@@ -1,11 +1,11 @@
-// Party services of the menu system: the runtime records of the three party slots and
-// the rebuild of their base part from the character records and the equipment, the
-// equipment lookups, the orb stock with its keep priorities and added-orb log, and the
-// reset for a new or loaded game.
+// The runtime records of the three party slots. The operations on them (the rebuild of
+// their base part, the equipment lookups, HP and MP) are declared in menu/game_ops.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "menu/game_ops.h"
 
 struct party_support_entry {
     uint8_t mode;
@@ -88,55 +88,3 @@ static_assert(offsetof(party_runtime_record, weapon_status) % 4 == 0);
 static_assert(offsetof(party_runtime_record, abilities) == 260);
 
 extern party_runtime_record party_runtime[3];
-
-// The slot's record, or null when the slot is empty (character id 255).
-party_runtime_record *party_runtime_ptr(int32_t slot);
-
-// Rebuilds the base part of the slot's record; nothing for an empty slot.
-void party_recompute_stats(int32_t slot);
-// party_recompute_stats, recompute_member_stats and compute_party_orb_modifiers for each
-// slot holding a member.
-void party_recompute_all(void);
-
-// The pieces party_recompute_stats is built from.
-void party_add_stat(int32_t slot, int32_t kind, uint8_t amount); // kind 0-5, 8-bit wrap
-void party_or_status_word(int32_t slot, int32_t type, uint16_t bits);
-void party_or_weapon_status(int32_t slot, uint16_t bits);
-void party_set_weapon_mask_bit(int32_t slot, int32_t n); // n at most 64
-void party_set_armour_mask_bit(int32_t slot, int32_t n);
-void party_or_armour_mask(int32_t slot, uint32_t bits);
-
-// Equipment of the slot's character: which 0 weapon power (weapon byte 4), 1 armour
-// power (armour byte 2), 2 and 3 give 0.
-int32_t party_equip_byte(int32_t slot, int32_t which);
-// Byte 28 of the slot's weapon record / byte 9 of its armour record (the eight orb-slot
-// kinds, then the growth byte), or null for an empty slot.
-const uint8_t *party_weapon_data(int32_t slot);
-const uint8_t *party_armour_data(int32_t slot);
-// Kernel records by id, or null.
-const uint8_t *armour_record(int32_t id);
-const uint8_t *accessory_record(int32_t id);
-
-// Icon palette of an orb: 9, 5, 8, 4 or 10 by the low nibble of its kind byte.
-int32_t orb_kind_category(int32_t orb_id);
-
-// Orb stock.
-constexpr int32_t ORB_ADDED_LOG_SIZE = 255;
-extern uint8_t orb_added_log[ORB_ADDED_LOG_SIZE];
-extern uint8_t orb_added_count;
-extern const uint8_t orb_keep_priority[96];
-// Priority of an orb id when the stock is full (ids above 95 weigh 0).
-int32_t orb_priority(int32_t orb_id);
-// 0xFFFFFFFF when stored, else the orb unchanged (stock full).
-uint32_t orb_stock_add(uint32_t orb);
-// Stores into a free entry and logs it; with the stock full gives up the first orb of
-// the lowest keep priority.
-void orb_stock_add_or_replace(uint32_t orb);
-void orb_added_log_reset(void);
-
-// Special-command tables.
-extern int32_t menu_slot_tables_dirty;
-void party_rebuild_slot_tables(void);
-// Reset for a new or loaded game: slot tables, party statistics, option bytes and the
-// button map.
-void menu_defaults_init(void);
