@@ -38,9 +38,13 @@ const popup_layout LO = {menu_text_width_lo,
                          26,
                          7};
 
+// A second pad read in the frame; the mask it takes is cleared, so that the screen that
+// runs after the popup does not see the press that dismissed it.
 uint32_t pad_newly_pressed(void) {
     pad_update(nullptr);
-    return pad_pressed(0xFFFFFFFFu);
+    const uint32_t pressed = pad_pressed(0xFFFFFFFFu);
+    pad_set_held_pressed(pad_held(0xFFFFFFFFu), 0);
+    return pressed;
 }
 
 void draw_box(const popup_layout &l, int32_t x, int32_t y, int32_t w, int32_t h) {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "input/input.h"
 #include "input/input_support.h"
 #include "input/pad.h"
 #include "sound/sound.h"
@@ -182,6 +183,20 @@ TEST_F(navigation, HeldKeyRepeatsAfterTheFirstDelay) {
     pad_update(&app);
     navigator_update(&n);
     EXPECT_EQ(n.row, 4) << "released";
+}
+
+TEST_F(navigation, PointerMotionMovesLikeTheButtons) {
+    pad_set_repeat(200, 50);
+    pad_update(&app);
+    navigator n = make(0, 2, 1, 5, 0, 10, 0, 0);
+    input_flush_mouse();
+    host_input_feed_mouse_motion(0, -300); // a full-speed upward motion
+    pad_read_mouse_events();
+    ASSERT_EQ(pad_mouse_motion_flags(), MENU_POINTER_UP);
+    EXPECT_EQ(menu_input_repeat(0, MENU_POINTER_UP), 1);
+    navigator_update(&n);
+    EXPECT_EQ(n.row, 1);
+    EXPECT_EQ(sounds(), std::vector<int32_t>{1});
 }
 
 } // namespace

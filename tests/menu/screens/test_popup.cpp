@@ -2,6 +2,7 @@
 // dismissal through its own pad read, restart, and closing through the position call.
 #include <gtest/gtest.h>
 
+#include "input/input_support.h"
 #include "menu/popup.h"
 #include "screens_fixture.h"
 
@@ -173,6 +174,36 @@ TEST_F(popup_lo, LowResBoxes) {
     draw();
     draw();
     EXPECT_EQ(draw(), (box{20, 30, 34, 56})) << "empty text: 14 wide";
+}
+
+TEST_F(popup, OwnPadReadSeesOnlyWhatIsNewSinceTheFrameRead) {
+    menu_popup_read_pad = saved; // the popup's real second pad read
+    input_test::reset_host_input();
+    pad_init(app);
+    pad_set_repeat(200, 0);
+    pad_update(app);
+    menu_popup_set_position(1, 40, 60);
+    menu_popup_open(TEXT, 2);
+    for (int32_t i = 0; i < 22; i++)
+        draw();
+    ASSERT_EQ(menu_popup_state(), 2);
+
+    // Pressed before the frame's own read: held by the time the popup reads the pad.
+    host_input_feed_key(input_test::KEY_RETURN, 1);
+    pad_update(app);
+    draw();
+    EXPECT_EQ(menu_popup_state(), 2);
+    host_input_feed_key(input_test::KEY_RETURN, 0);
+    pad_update(app);
+
+    // Pressed after it: the popup's read reports it, takes it and closes.
+    host_input_feed_key(input_test::KEY_RETURN, 1);
+    draw();
+    EXPECT_EQ(menu_popup_state(), 3);
+    EXPECT_EQ(pad_pressed(0xFFFFFFFFu), 0u) << "the dismissing press is taken";
+    EXPECT_NE(pad_held(0x20), 0u);
+    host_input_feed_key(input_test::KEY_RETURN, 0);
+    pad_shutdown();
 }
 
 } // namespace
