@@ -1,6 +1,6 @@
 // Stands in for the menu screens that are not built yet: each screen of the normal menu
 // is entered, draws the switcher's frame and goes back to the main menu on cancel; the
-// stand-alone screens leave on cancel (the load screen at once, with a new game); the
+// stand-alone screens leave in their first frame (the load screen with a new game); the
 // work behind the menu operations only leaves a trace.
 #include "input/pad.h"
 #include "main/standin_trace.h"
@@ -57,25 +57,26 @@ STANDIN_SCREEN(save_screen)
 
 // --- stand-alone screens ----------------------------------------------------------------
 
-static void leave_on_cancel(void) {
-    if (pad_pressed(MENU_PAD_CANCEL)) menu_leave_request = 1;
-}
-
 void name_entry_screen_run(int32_t name) {
-    leave_on_cancel();
+    standin_trace("name_entry_screen_run %d", name);
+    menu_leave_request = 1;
 }
 void shop_screen_run(int32_t shop) {
-    leave_on_cancel();
+    standin_trace("shop_screen_run %d", shop);
+    menu_leave_request = 1;
 }
 int32_t load_screen_run(void) {
+    standin_trace("load_screen_run");
     menu_leave_request = 1;
     return 1;
 }
 void save_screen_run(void) {
-    leave_on_cancel();
+    standin_trace("save_screen_run");
+    menu_leave_request = 1;
 }
 void party_screen_run(int32_t mode) {
-    leave_on_cancel();
+    standin_trace("party_screen_run %d", mode);
+    menu_leave_request = 1;
 }
 
 // --- the work behind the stash sub-modes and the menu operations ------------------------

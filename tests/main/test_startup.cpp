@@ -293,8 +293,7 @@ TEST_F(Startup, PlayEndsThroughTheClosingMovie) {
     expect_in_order({
         "field_module_init map 458",
         "field leaves for 5",
-        "menu_module_init",
-        "menu_module_exit",
+        "name_entry_screen_run 0",
         "field_module_init keep",
         "field leaves for 23",
         "battle_entry_init",
