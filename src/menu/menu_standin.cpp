@@ -8,12 +8,7 @@
 #include "main/hub.h"
 #include "main/showcase.h"
 #include "main/standin_trace.h"
-
-// --- menu layer -------------------------------------------------------------------------
-
-void party_reload_faces(void) {
-    standin_trace("party_reload_faces");
-}
+#include "menu/game_ops.h"
 
 // --- the menu module --------------------------------------------------------------------
 
@@ -42,30 +37,52 @@ void menu_module_mouse(uint32_t message, host_wparam wparam, host_lparam lparam,
 
 void menu_module_keys(uint32_t message, host_wparam wparam, host_lparam lparam, app_record *app) {}
 
-// --- menu operations without a screen ---------------------------------------------------
+// --- bodies of the menu operations without a screen -------------------------------------
 
-void menu_op15_gather_orbs(void) {
+// Traced under the hub operation they stand for.
+void orb_gather_apply(void) {
     standin_trace("menu_op15_gather_orbs");
 }
-void menu_op16_return_orbs(void) {
+void orb_return_apply(void) {
     standin_trace("menu_op16_return_orbs");
 }
-void menu_op17_strip_character(int32_t character) {
+void character_strip_apply(int32_t character) {
     standin_trace("menu_op17_strip_character %d", character);
 }
-void menu_op21_scale_hp(void) {
+void menu_op21_scale_hp_apply(void) {
     standin_trace("menu_op21_scale_hp");
 }
-void menu_op22_check_orb_set(int32_t set) {
+void menu_op22_check_orb_set_apply(int32_t set) {
     standin_trace("menu_op22_check_orb_set %d", set);
 }
-void menu_op23_add_orb_set(int32_t set) {
+void menu_op23_add_orb_set_apply(int32_t set) {
     standin_trace("menu_op23_add_orb_set %d", set);
 }
-void menu_op24_store_levels(void) {
-    standin_trace("menu_op24_store_levels");
+void character_stash_apply(int32_t character) {
+    standin_trace("character_stash_apply %d", character);
+}
+void character_unstash_apply(int32_t character) {
+    standin_trace("character_unstash_apply %d", character);
 }
 
 // --- menu screens -----------------------------------------------------------------------
 
 void party_fill_special_tables(void) {}
+
+// The stand-alone screens finish at once.
+void name_entry_screen_run(int32_t name) {
+    standin_trace("name_entry_screen_run %d", name);
+}
+void shop_screen_run(int32_t shop) {
+    standin_trace("shop_screen_run %d", shop);
+}
+int32_t load_screen_run(void) {
+    standin_trace("load_screen_run");
+    return 0;
+}
+void save_screen_run(void) {
+    standin_trace("save_screen_run");
+}
+void party_screen_run(int32_t mode) {
+    standin_trace("party_screen_run %d", mode);
+}
