@@ -199,6 +199,7 @@ void event_install_layer_ops(event_handler *table);
 // battle options, locks, the clock, sine and cosine, the special opcode).
 void event_install_window_ops(event_handler *table);
 void event_install_fstate_ops(event_handler *table);
+void event_install_items_ops(event_handler *table); // items, orbs, money, HP and MP
 
 // --- hooks into the field's later parts ----------------------------------------------------
 

@@ -36,4 +36,5 @@ void event_opcode_table_init(void) {
     event_install_layer_ops(event_opcode_table);
     event_install_window_ops(event_opcode_table);
     event_install_fstate_ops(event_opcode_table);
+    event_install_items_ops(event_opcode_table);
 }

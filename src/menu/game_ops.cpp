@@ -1,12 +1,18 @@
-// Inventory, money and party HP/MP operations on the saved game state.
+// Inventory, money, party HP/MP and face operations on the saved game state, and the
+// entries to the stand-alone screens and the hub's menu operations.
 #include "menu/game_ops.h"
 
 #include "battle/init/kernel_tables.h"
 #include "bytes/bytes.h"
 #include "graphics/dx_dbg.h"
+#include "graphics/dx_graph.h"
+#include "main/orbs.h"
+#include "main/party_stats.h"
 #include "main/text.h"
 #include "menu/game_state.h"
+#include "menu/menu_layer.h"
 #include "menu/party.h"
+#include "sound/sound.h"
 
 constexpr int32_t ACCESSORY_REGEN = 27;
 
@@ -169,6 +175,11 @@ void party_regen_tick(void) {
     }
 }
 
+static void release_face(int32_t slot) {
+    prim_batch *&batch = menu_slot_batch(slot);
+    if (batch) prim_batch_release(&batch);
+}
+
 int32_t character0_level(void) {
     return character_record(0)[CR_LEVEL];
 }
@@ -187,3 +198,129 @@ int32_t menu_stub_zero_b(void) {
 }
 
 void menu_op_nop(void) {}
+
+void party_reload_faces(void) {
+    for (int32_t slot = 0; slot < PARTY_SLOT_COUNT; slot++) {
+        uint8_t id = party_slot_id(slot);
+        if (id == 255) continue;
+        party_recompute_stats(slot);
+        recompute_member_stats(slot);
+        compute_party_orb_modifiers();
+        menu_load_face(id, slot);
+    }
+    for (int32_t slot = PARTY_SLOT_COUNT; slot < MENU_FACE_SLOTS; slot++)
+        release_face(slot);
+}
+
+void party_faces_reorder(void) {
+    prim_batch *old[MENU_FACE_SLOTS];
+    bool taken[MENU_FACE_SLOTS] = {};
+    for (int32_t c = 0; c < MENU_FACE_SLOTS; c++)
+        old[c] = menu_slot_batch(c);
+    prim_batch *placed[PARTY_SLOT_COUNT] = {};
+    int32_t reload[PARTY_SLOT_COUNT] = {-1, -1, -1};
+    // Members first, so that a slot keeping its face never takes one a member needs.
+    for (int32_t i = 0; i < PARTY_SLOT_COUNT; i++) {
+        int32_t c = party_slot_id(i);
+        if (c >= MENU_FACE_SLOTS) continue;
+        if (taken[c]) {
+            // The same character twice: a batch has one owner, so load another copy.
+            reload[i] = c;
+            continue;
+        }
+        placed[i] = old[c];
+        taken[c] = true;
+    }
+    for (int32_t i = 0; i < PARTY_SLOT_COUNT; i++) {
+        int32_t c = party_slot_id(i);
+        // A member with no face among the nine keeps the slot's face.
+        if (c == 255 || c < MENU_FACE_SLOTS || taken[i]) continue;
+        placed[i] = old[i];
+        taken[i] = true;
+    }
+    for (int32_t c = 0; c < MENU_FACE_SLOTS; c++) {
+        menu_slot_batch(c) = nullptr;
+        if (!taken[c] && old[c]) prim_batch_release(&old[c]);
+    }
+    for (int32_t i = 0; i < PARTY_SLOT_COUNT; i++) {
+        menu_slot_batch(i) = placed[i];
+        if (reload[i] >= 0) menu_load_face(reload[i], i);
+    }
+}
+
+// --- entries for the menu module and the hub ----------------------------------------------
+
+constexpr int32_t ORB_SET_COUNT = 4;
+constexpr int32_t SOUND_MENU_415 = 415;
+
+static bool orb_set_valid(int32_t set) {
+    if (set >= 0 && set < ORB_SET_COUNT) return true;
+    debug_printf("ERROR: NO ORB SET %d\n", (int)set);
+    return false;
+}
+
+void menu_run_name_entry(int32_t argument) {
+    name_entry_screen_run(argument);
+}
+
+void menu_run_shop(int32_t shop) {
+    shop_screen_run(shop);
+}
+
+int32_t menu_run_load_screen(void) {
+    return load_screen_run();
+}
+
+void menu_run_save_screen(void) {
+    save_screen_run();
+}
+
+void menu_run_party_screen(int32_t argument) {
+    party_screen_run(argument);
+}
+
+void menu_stash_character(int32_t character) {
+    character_stash_apply(character);
+}
+
+void menu_unstash_character(int32_t character) {
+    character_unstash_apply(character);
+}
+
+void menu_op15_gather_orbs(void) {
+    orb_gather_apply();
+}
+
+void menu_op16_return_orbs(void) {
+    orb_return_apply();
+}
+
+void menu_op17_strip_character(int32_t character) {
+    character_strip_apply(character);
+}
+
+void menu_op21_scale_hp(void) {
+    menu_op21_scale_hp_apply();
+}
+
+void menu_op22_check_orb_set(int32_t set) {
+    if (orb_set_valid(set)) menu_op22_check_orb_set_apply(set);
+}
+
+void menu_op23_add_orb_set(int32_t set) {
+    if (orb_set_valid(set)) menu_op23_add_orb_set_apply(set);
+}
+
+void menu_op24_store_levels(void) {
+    // Record 3 has no stored level.
+    static const uint8_t record[8] = {0, 1, 2, 4, 5, 6, 7, 8};
+    uint16_t mask = gs_party_mask();
+    for (int32_t i = 0; i < 8; i++) {
+        if (mask & (1u << record[i]))
+            gs_set_u8(GS_STORED_LEVELS + i, character_record(record[i])[CR_LEVEL]);
+    }
+}
+
+void menu_play_sound_415(void) {
+    sound_play_ui(SOUND_MENU_415);
+}

@@ -15,6 +15,7 @@
 #include "input/pad.h"
 #include "main/hub.h"
 #include "main/main.h"
+#include "menu/game_ops.h"
 #include "menu/game_state.h"
 #include "menu/menu.h"
 #include "menu/menu_layer.h"
@@ -204,26 +205,26 @@ void menu_dispatch_submode(void) {
     case MAIN_STATE_MENU:
         switch (field_request.reason) {
         case REASON_NAME_ENTRY:
-            name_entry_screen_run(argument);
+            menu_run_name_entry(argument);
             break;
         case REASON_MENU_NONE:
             menu_leave_request = 1;
             break;
         case REASON_SHOP:
-            shop_screen_run(argument);
+            menu_run_shop(argument);
             break;
         case REASON_MAIN_MENU:
             menu_frame(argument == 1 ? menu_script_stream : nullptr);
             break;
         case REASON_SAVE_SCREEN:
-            save_screen_run();
+            menu_run_save_screen();
             break;
         case REASON_STASH_CHARACTER:
-            character_stash_apply(argument);
+            menu_stash_character(argument);
             menu_leave_request = 1;
             break;
         case REASON_UNSTASH_CHARACTER:
-            character_unstash_apply(argument);
+            menu_unstash_character(argument);
             menu_leave_request = 1;
             break;
         default:
@@ -232,7 +233,7 @@ void menu_dispatch_submode(void) {
         break;
     case MAIN_STATE_LOAD_SCREEN:
         menu_load_result = 0;
-        menu_load_result = load_screen_run();
+        menu_load_result = menu_run_load_screen();
         break;
     default:
         break;

@@ -12,12 +12,6 @@
 
 int32_t menu_all_faces_flag;
 
-// --- menu layer -------------------------------------------------------------------------
-
-void party_reload_faces(void) {
-    standin_trace("party_reload_faces");
-}
-
 // --- screens of the normal menu ---------------------------------------------------------
 
 static void screen_init(int32_t) {
@@ -81,6 +75,8 @@ void party_screen_run(int32_t mode) {
 
 // --- the work behind the stash sub-modes and the menu operations ------------------------
 
+// The menu operations' bodies are traced under the hub operation they stand for.
+
 void character_stash_apply(int32_t character) {
     standin_trace("character_stash_apply %d", character);
 }
@@ -88,46 +84,22 @@ void character_unstash_apply(int32_t character) {
     standin_trace("character_unstash_apply %d", character);
 }
 void orb_gather_apply(void) {
-    standin_trace("orb_gather_apply");
-}
-void orb_return_apply(void) {
-    standin_trace("orb_return_apply");
-}
-void character_strip_apply(int32_t character) {
-    standin_trace("character_strip_apply %d", character);
-}
-void menu_op21_scale_hp_apply(void) {
-    standin_trace("menu_op21_scale_hp_apply");
-}
-void menu_op22_check_orb_set_apply(int32_t set) {
-    standin_trace("menu_op22_check_orb_set_apply %d", set);
-}
-void menu_op23_add_orb_set_apply(int32_t set) {
-    standin_trace("menu_op23_add_orb_set_apply %d", set);
-}
-
-// --- menu operations without a screen ---------------------------------------------------
-
-void menu_op15_gather_orbs(void) {
     standin_trace("menu_op15_gather_orbs");
 }
-void menu_op16_return_orbs(void) {
+void orb_return_apply(void) {
     standin_trace("menu_op16_return_orbs");
 }
-void menu_op17_strip_character(int32_t character) {
+void character_strip_apply(int32_t character) {
     standin_trace("menu_op17_strip_character %d", character);
 }
-void menu_op21_scale_hp(void) {
+void menu_op21_scale_hp_apply(void) {
     standin_trace("menu_op21_scale_hp");
 }
-void menu_op22_check_orb_set(int32_t set) {
+void menu_op22_check_orb_set_apply(int32_t set) {
     standin_trace("menu_op22_check_orb_set %d", set);
 }
-void menu_op23_add_orb_set(int32_t set) {
+void menu_op23_add_orb_set_apply(int32_t set) {
     standin_trace("menu_op23_add_orb_set %d", set);
-}
-void menu_op24_store_levels(void) {
-    standin_trace("menu_op24_store_levels");
 }
 
 // --- the party's special tables ---------------------------------------------------------

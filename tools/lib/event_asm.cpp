@@ -173,6 +173,7 @@ const group_fn GROUPS[] = {
     event_asm_layer_ops,
     event_asm_window_ops,
     event_asm_fstate_ops,
+    event_asm_items_ops,
 };
 
 const event_op_desc *const *code_index() {

@@ -58,7 +58,7 @@ constexpr uint8_t ENDS = EVENT_OP_ENDS;
 
 // The opcode groups kept in files of their own: actors and models, motion, party,
 // trigger lines, camera scrolls, background layers and palettes, message windows, field
-// state.
+// state, items and money.
 std::span<const event_op_desc> event_asm_actor_ops(void);
 std::span<const event_op_desc> event_asm_motion_ops(void);
 std::span<const event_op_desc> event_asm_party_ops(void);
@@ -67,3 +67,4 @@ std::span<const event_op_desc> event_asm_scroll_ops(void);
 std::span<const event_op_desc> event_asm_layer_ops(void);
 std::span<const event_op_desc> event_asm_window_ops(void);
 std::span<const event_op_desc> event_asm_fstate_ops(void);
+std::span<const event_op_desc> event_asm_items_ops(void);

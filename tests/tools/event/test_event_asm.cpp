@@ -318,6 +318,27 @@ script 0
     OP_GET_SPARE_VALUES w1[28], b1[30]
     OP_RETURN
 
+entity items
+script 0
+    OP_ITEM_ADD 130, 3
+    OP_ITEM_REMOVE w1[2], b1[4]
+    OP_ITEM_COUNT 5, b1[6]
+    OP_ORB_ADD 44, 0, b1[8], 0
+    OP_ORB_REMOVE 1, 2, 3, 4, 1
+    OP_ORB_COUNT 1, 2, 3, 4, 1, b1[10]
+    OP_MONEY_ADD -1, 0
+    OP_MONEY_SUB w1[12], tw[0]
+    OP_MONEY_GET w1[14], w1[16]
+    OP_PARTY_RESTORE
+    OP_PARTY_RESTORE_3D
+    OP_PARTY_RESTORE_3F
+    OP_ALL_RESTORE
+    OP_HP_ADD 0, 100
+    OP_HP_SUB 1, w1[18]
+    OP_MP_ADD 2, -5
+    OP_MP_SUB 0, 7
+    OP_RETURN
+
 text 0 "Hello, \"world\"\\"
 text 1 ""
 text 2 "{name 0} and {party 2}: {num} {colour 2}{flash}go{flash}{colour 7}{nl}{page}{xE0}{xFA}{x41}{xFE}"
@@ -441,6 +462,11 @@ TEST(event_asm, opcodes_match_their_layouts) {
         {"OP_SINE 1024, 100, -1, w1[9]",
          {0xD4, 0x00, 0x02, 0x00, 0x04, 0x64, 0x00, 0xFF, 0xFF, 0x09}},
         {"OP_GET_SPARE_VALUES w1[1], t[2]", {0xF7, 0x25, 0x01, 0x02}},
+        // 5D: three bank bytes, the target named by the low nibble of the third.
+        {"OP_ORB_COUNT b1[1], 2, 3, 4, 9, b1[5]",
+         {0x5D, 0x10, 0x00, 0x01, 0x01, 0x02, 0x03, 0x04, 0x09, 0x05}},
+        {"OP_MONEY_GET w1[1], w1[3]", {0x3B, 0x22, 0x01, 0x03}},
+        {"OP_HP_SUB 1, w1[18]", {0x4F, 0x02, 0x01, 0x12, 0x00}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(code_of(c.text), c.bytes) << c.text;
