@@ -2,8 +2,8 @@
 // button, and shrinks closed.
 #include "menu/popup.h"
 
-#include "input/pad.h"
 #include "menu/menu_layer.h"
+#include "menu/menu_script.h"
 
 namespace {
 
@@ -37,15 +37,6 @@ const popup_layout LO = {menu_text_width_lo,
                          101,
                          26,
                          7};
-
-// A second pad read in the frame; the mask it takes is cleared, so that the screen that
-// runs after the popup does not see the press that dismissed it.
-uint32_t pad_newly_pressed(void) {
-    pad_update(nullptr);
-    const uint32_t pressed = pad_pressed(0xFFFFFFFFu);
-    pad_set_held_pressed(pad_held(0xFFFFFFFFu), 0);
-    return pressed;
-}
 
 void draw_box(const popup_layout &l, int32_t x, int32_t y, int32_t w, int32_t h) {
     menu_rect rect;
@@ -112,7 +103,9 @@ const uint8_t *menu_popup_text = nullptr;
 uint8_t menu_popup_colour = 2;
 uint8_t menu_popup_positioned = 0;
 int16_t menu_popup_x = 180, menu_popup_y = 104;
-uint32_t (*menu_popup_read_pad)(void) = pad_newly_pressed;
+// A second pad read in the frame; the mask it takes is cleared, so that the screen that
+// runs after the popup does not see the press that dismissed it.
+uint32_t (*menu_popup_read_pad)(void) = menu_take_pressed;
 
 uint8_t menu_popup_state(void) {
     return menu_popup_state_byte;
