@@ -51,6 +51,9 @@ void navigator_init(navigator *n, int32_t column, int32_t row, int32_t columns,
 // One frame of movement; call once per frame while the list has the focus.
 void navigator_update(navigator *n);
 
+// The menus' sound call: sound_play_ui unless a test records the ids instead.
+extern void (*menu_play_sound)(int32_t id);
+
 int32_t menu_input_held(uint32_t mask, uint32_t pointer_bits);
 int32_t menu_input_pressed(uint32_t mask, uint32_t pointer_bits);
 uint32_t menu_input_pressed1(uint32_t mask);

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr size_t BANK1 = 2976;
-constexpr size_t TALKED = BANK1 + 120, ANSWER = BANK1 + 122;
+constexpr size_t TALKED = BANK1 + 120, ANSWER = BANK1 + 124;
 
 // Frames of the talk: walk up to the villager and confirm at 40; the first page has been
 // typed by 105 and waits for confirm; the second page by 150; the question by 210.

@@ -34,7 +34,7 @@ std::string format(const char *pattern, ...) {
 
 // Bank 1 bytes the gate's scripts leave behind: 100 its start-up ran, 104 its starts,
 // 105 the first random byte, word 110 a saturating sum just before play ends; 120 the
-// villager was talked to, 121 the player crossed the trigger line, 122 the answer to the
+// villager was talked to, 121 the player crossed the trigger line, 124 the answer to the
 // villager's question (1 yes, 2 not yet). Bank 5 byte 131 bit 7 is the rain: off on the
 // gate, on in the hall. The villager's talk: a message with the first character's name and
 // the count of the gate's starts, over two pages, then a question with two answers.
@@ -75,7 +75,7 @@ script 1
     OP_SOUND_EFFECT 1, 64
     OP_NUMBER_SLOT 0, 0, b1[104]
     OP_MESSAGE 0, 0
-    OP_QUESTION 0, 1, 1, 2, b1[122]
+    OP_QUESTION 0, 1, 1, 2, b1[124]
     OP_RETURN
 entity line
 script 0

@@ -1,0 +1,135 @@
+// Scripted menu input: one code at a time, each button held and newly pressed for one
+// frame, waits counted down every frame, and nothing decoded while the switcher moves.
+#include "menu/menu_script.h"
+
+#include "input/pad.h"
+#include "menu/menu_switch.h"
+#include "menu/popup.h"
+
+int32_t menu_script_active;
+const uint8_t *menu_script_ptr;
+int32_t menu_script_wait;
+uint8_t menu_script_popup_pending;
+int16_t menu_script_popup_x, menu_script_popup_y;
+
+namespace {
+
+// The buttons of codes 2-13.
+constexpr uint32_t BUTTONS[12] = {0x1000, 0x4000, 0x8000, 0x2000, 0x0010, 0x0040,
+                                  0x0080, 0x0020, 0x0008, 0x0002, 0x0004, 0x0001};
+
+constexpr int32_t TEXT_MAX = 256;
+
+uint16_t read_u16(const uint8_t *&p) {
+    const uint16_t value = uint16_t(p[0] | p[1] << 8);
+    p += 2;
+    return value;
+}
+
+} // namespace
+
+void menu_script_start(const uint8_t *stream) {
+    menu_script_ptr = stream;
+    menu_script_wait = MENU_SCRIPT_START_WAIT;
+}
+
+void menu_script_read(void) {
+    menu_script_step();
+}
+
+void menu_script_step(void) {
+    if (!menu_script_active) return;
+    const uint32_t mask = menu_script_next();
+    pad_set_held_pressed(mask, mask);
+}
+
+uint32_t menu_script_next(void) {
+    if (menu_script_wait != 0) {
+        menu_script_wait -= 1;
+        return 0;
+    }
+    const int32_t t = menu_transition_state();
+    if (t != MENU_TRANSITION_SCREEN && t != MENU_TRANSITION_MAIN) return 0;
+    return menu_script_decode();
+}
+
+uint32_t menu_script_decode(void) {
+    if (menu_script_popup_pending) {
+        if (menu_popup_state() == 0) menu_script_popup_pending = 0;
+        return 0;
+    }
+    if (!menu_script_ptr) {
+        menu_script_active = 0;
+        return 0;
+    }
+    const uint8_t *p = menu_script_ptr;
+    const uint8_t code = *p++;
+    uint32_t mask = 0;
+    switch (code) {
+    case MENU_SCRIPT_WAIT:
+        menu_script_wait = read_u16(p);
+        break;
+    case MENU_SCRIPT_TEXT:
+        p = menu_script_show_text(p);
+        menu_script_wait = MENU_SCRIPT_TEXT_WAIT;
+        break;
+    case MENU_SCRIPT_END:
+        menu_popup_set_position(0, 0, 0);
+        menu_script_active = 0;
+        menu_script_wait = 0;
+        break;
+    case MENU_SCRIPT_POSITION:
+        menu_script_popup_x = int16_t(read_u16(p));
+        menu_script_popup_y = int16_t(read_u16(p));
+        menu_script_wait = MENU_SCRIPT_POSITION_WAIT;
+        break;
+    default:
+        if (code >= MENU_SCRIPT_UP && code <= MENU_SCRIPT_BUTTON_01) {
+            mask = BUTTONS[code - MENU_SCRIPT_UP];
+            menu_script_wait = MENU_SCRIPT_BUTTON_WAIT;
+        }
+        break;
+    }
+    menu_script_ptr = p;
+    return mask;
+}
+
+const uint8_t *menu_script_show_text(const uint8_t *text) {
+    menu_script_popup_pending = 1;
+    menu_popup_set_position(1, menu_script_popup_x, menu_script_popup_y);
+    menu_popup_open(text, 7);
+    // Codes 0xFA-0xFE carry one operand byte. A text without its end stops after 256
+    // characters.
+    const uint8_t *p = text;
+    for (int32_t n = 0; n < TEXT_MAX; n++) {
+        const uint8_t c = *p++;
+        if (c == 0xFF) return p;
+        if (c >= 0xFA && c <= 0xFE) p++;
+    }
+    return p;
+}
+
+uint32_t menu_take_pressed(void) {
+    pad_update(nullptr);
+    const uint32_t pressed = pad_pressed(0xFFFFFFFFu);
+    pad_set_held_pressed(pad_held(0xFFFFFFFFu), 0);
+    return pressed;
+}
+
+uint32_t menu_input_held_word(void) {
+    return pad_held(0xFFFFFFFFu);
+}
+
+void menu_script_stop(void) {
+    menu_script_active = 0;
+}
+
+void menu_clear_pressed(void) {
+    pad_set_held_pressed(pad_held(0xFFFFFFFFu), 0);
+}
+
+void menu_clear_held(void) {
+    pad_set_held_pressed(0, pad_pressed(0xFFFFFFFFu));
+}
+
+void menu_input_nop(void) {}

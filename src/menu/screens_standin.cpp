@@ -1,0 +1,134 @@
+// Stands in for the menu screens that are not built yet: each screen of the normal menu
+// is entered, draws the switcher's frame and goes back to the main menu on cancel; the
+// stand-alone screens leave on cancel (the load screen at once, with a new game); the
+// work behind the menu operations only leaves a trace.
+#include "input/pad.h"
+#include "main/standin_trace.h"
+#include "menu/menu.h"
+#include "menu/menu_module.h"
+#include "menu/menu_switch.h"
+#include "menu/navigator.h"
+#include "sound/sound.h"
+
+int32_t menu_all_faces_flag;
+
+// --- menu layer -------------------------------------------------------------------------
+
+void party_reload_faces(void) {
+    standin_trace("party_reload_faces");
+}
+
+// --- screens of the normal menu ---------------------------------------------------------
+
+static void screen_init(int32_t) {
+    menu_set_clear_flag(0);
+}
+
+static void screen_frame(int32_t) {
+    if (menu_low_res)
+        menu_transition_frame_lo(0);
+    else
+        menu_transition_frame(0);
+    if (menu_transition_state() != MENU_TRANSITION_SCREEN) return;
+    if (!pad_pressed(MENU_PAD_CANCEL)) return;
+    sound_play_ui(4);
+    menu_set_transition(MENU_TRANSITION_CLOSE_OUT, 0);
+    menu_set_next_screen(MENU_SCREEN_MAIN);
+}
+
+#define STANDIN_SCREEN(name)                                                                       \
+    void name##_init(int32_t ignored) {                                                            \
+        screen_init(ignored);                                                                      \
+    }                                                                                              \
+    void name##_frame(int32_t frame) {                                                             \
+        screen_frame(frame);                                                                       \
+    }
+
+STANDIN_SCREEN(item_screen)
+STANDIN_SCREEN(screen2)
+STANDIN_SCREEN(orb_screen)
+STANDIN_SCREEN(equipment_screen)
+STANDIN_SCREEN(status_screen)
+STANDIN_SCREEN(placeholder_screen)
+STANDIN_SCREEN(screen7)
+STANDIN_SCREEN(config_screen)
+STANDIN_SCREEN(party_screen)
+STANDIN_SCREEN(save_screen)
+
+// --- stand-alone screens ----------------------------------------------------------------
+
+static void leave_on_cancel(void) {
+    if (pad_pressed(MENU_PAD_CANCEL)) menu_leave_request = 1;
+}
+
+void name_entry_screen_run(int32_t name) {
+    leave_on_cancel();
+}
+void shop_screen_run(int32_t shop) {
+    leave_on_cancel();
+}
+int32_t load_screen_run(void) {
+    menu_leave_request = 1;
+    return 1;
+}
+void save_screen_run(void) {
+    leave_on_cancel();
+}
+void party_screen_run(int32_t mode) {
+    leave_on_cancel();
+}
+
+// --- the work behind the stash sub-modes and the menu operations ------------------------
+
+void character_stash_apply(int32_t character) {
+    standin_trace("character_stash_apply %d", character);
+}
+void character_unstash_apply(int32_t character) {
+    standin_trace("character_unstash_apply %d", character);
+}
+void orb_gather_apply(void) {
+    standin_trace("orb_gather_apply");
+}
+void orb_return_apply(void) {
+    standin_trace("orb_return_apply");
+}
+void character_strip_apply(int32_t character) {
+    standin_trace("character_strip_apply %d", character);
+}
+void menu_op21_scale_hp_apply(void) {
+    standin_trace("menu_op21_scale_hp_apply");
+}
+void menu_op22_check_orb_set_apply(int32_t set) {
+    standin_trace("menu_op22_check_orb_set_apply %d", set);
+}
+void menu_op23_add_orb_set_apply(int32_t set) {
+    standin_trace("menu_op23_add_orb_set_apply %d", set);
+}
+
+// --- menu operations without a screen ---------------------------------------------------
+
+void menu_op15_gather_orbs(void) {
+    standin_trace("menu_op15_gather_orbs");
+}
+void menu_op16_return_orbs(void) {
+    standin_trace("menu_op16_return_orbs");
+}
+void menu_op17_strip_character(int32_t character) {
+    standin_trace("menu_op17_strip_character %d", character);
+}
+void menu_op21_scale_hp(void) {
+    standin_trace("menu_op21_scale_hp");
+}
+void menu_op22_check_orb_set(int32_t set) {
+    standin_trace("menu_op22_check_orb_set %d", set);
+}
+void menu_op23_add_orb_set(int32_t set) {
+    standin_trace("menu_op23_add_orb_set %d", set);
+}
+void menu_op24_store_levels(void) {
+    standin_trace("menu_op24_store_levels");
+}
+
+// --- the party's special tables ---------------------------------------------------------
+
+void party_fill_special_tables(void) {}
