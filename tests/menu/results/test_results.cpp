@@ -170,6 +170,7 @@ TEST_F(results_screen, RowsOfUsedSlotsOnlyDrawTheirMember) {
     member(2, 1, 7, 0, 300, 0, 1920);
     begin();
     frames_until([] { return menu_slide == 20; });
+    frame(); // drawn at s = 20
     // s = 20: rows at y 120, 240, 360; faces at (35, rowY + 9) for slots 0 and 2 only.
     EXPECT_TRUE(has_quad_at(menu_slot_batch(0), 35, 129));
     EXPECT_TRUE(quads(menu_slot_batch(1)).empty());
