@@ -19,6 +19,11 @@ int sample_window_bin(std::vector<uint8_t> *out, std::string *error);
 std::vector<uint8_t> sample_demo_save(void);
 // The map list and the sample maps' field files, members of the field archive.
 int sample_field_files(std::vector<lgp_writer_file> *files, std::string *error);
+// The gate's menu tour in the readable form of menu_script_writer.h, and the data block of
+// the gate's event section that holds it; the trigger line's action script opens the menu
+// with it.
+std::string sample_menu_tour(void);
+constexpr int SAMPLE_TOUR_BLOCK = 1;
 // The background sections (image, tile map, prebuilt) of sample map 458 or 459.
 int sample_background_sections(int map_id, std::vector<uint8_t> *image, std::vector<uint8_t> *tiles,
                                std::vector<uint8_t> *prebuilt, std::string *error);

@@ -5,7 +5,8 @@
 // door and arrows, the people's places and the trigger line. The player walks the
 // figure; a villager talks, a line and a door react to the steps, a torch palette turns,
 // the hall has rain and random battles, and the gate's director ends play by itself after
-// a minute, so that a run without input still ends.
+// a minute, so that a run without input still ends. Pressing the action button at the
+// trigger line opens the menu on a guided tour that drives it by itself.
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -14,6 +15,7 @@
 #include "field_model_list_writer.h"
 #include "field_writer.h"
 #include "map_info_writer.h"
+#include "menu_script_writer.h"
 #include "sample.h"
 #include "sample_layout.h"
 #include "walkmesh_writer.h"
@@ -82,6 +84,10 @@ script 0
     OP_LINE_DEFINE %d, %d, %d, %d, %d, %d
     OP_RETURN
     OP_RETURN
+script 1
+    OP_SET_BYTE b1[123], 1
+    OP_MENU_SCRIPT %d
+    OP_RETURN
 script 3
     OP_SET_BYTE b1[121], 1
     OP_RETURN
@@ -100,7 +106,20 @@ block 0 music 1
 )",
                   l.lower_plain.speed_x, l.lower_plain.speed_y, villager.x, villager.y, villager.z,
                   sample_triangle_at(l, villager.x, villager.y), line.a.x, line.a.y, line.a.z,
-                  line.b.x, line.b.y, line.b.z);
+                  line.b.x, line.b.y, line.b.z, SAMPLE_TOUR_BLOCK);
+}
+
+// The block of the gate's event section that holds the menu tour.
+std::string tour_block(std::string *error) {
+    std::vector<uint8_t> bytes;
+    if (!menu_script_pack(sample_menu_tour(), &bytes, error)) {
+        *error = "the menu tour: " + *error;
+        return "";
+    }
+    std::string block = "block " + std::to_string(SAMPLE_TOUR_BLOCK) + " bytes";
+    for (size_t i = 0; i < bytes.size(); i++)
+        block += (i ? ", " : " ") + std::to_string(bytes[i]);
+    return block + "\n";
 }
 
 std::string hall_script(const sample_layout &l) {
@@ -238,7 +257,13 @@ int field_map(int map_id, std::vector<uint8_t> *out, std::string *error) {
     const sample_layout &l = sample_map_layout(map_id);
     const bool gate = map_id == SAMPLE_GATE_MAP;
     std::vector<std::vector<uint8_t>> sections(FIELD_WRITER_SECTIONS);
-    if (!event_assemble(gate ? gate_script(l) : hall_script(l), &sections[0], error)) return 0;
+    std::string script = gate ? gate_script(l) : hall_script(l);
+    if (gate) {
+        std::string block = tour_block(error);
+        if (block.empty()) return 0;
+        script += block;
+    }
+    if (!event_assemble(script, &sections[0], error)) return 0;
     sections[1] = camera_section(l.camera);
     if (!model_section(gate ? 2 : 1, &sections[2], error)) return 0;
     if (!sample_background_sections(map_id, &sections[3], &sections[5], &sections[8], error))
@@ -250,6 +275,45 @@ int field_map(int map_id, std::vector<uint8_t> *out, std::string *error) {
 }
 
 } // namespace
+
+// The gate's menu tour: it waits for the menu to settle, walks the command column, opens
+// the item screen and, after choosing the second member, the equipment screen, leaves each
+// again, and ends with a popup. The popup waits for the player's button; then the tour
+// closes the menu and the field goes on.
+std::string sample_menu_tour(void) {
+    return R"(# Where the tour's popup opens: over the party window's foot.
+position 40, 384
+wait 30
+# Down the command column and back to the top.
+down
+down
+down
+down
+up
+up
+up
+up
+# Items: the item screen, then back to the commands.
+confirm
+wait 40
+cancel
+wait 20
+# Equip: choose the second member, open the equipment screen, and leave it.
+down
+down
+down
+confirm
+down
+confirm
+wait 40
+cancel
+wait 20
+text "That is the menu. Press a button to go on."
+# Close the menu; the field takes over.
+cancel
+end
+)";
+}
 
 int sample_field_files(std::vector<lgp_writer_file> *files, std::string *error) {
     std::vector<std::string> names;

@@ -1,5 +1,5 @@
 // The sample kernel: every table of kernel.bin (commands, attacks, battle rules, the nine
-// characters, items, weapons, armour, accessories, orbs), its eighteen text sections,
+// characters, items, weapons, armour, accessories, orbs), its nineteen text sections,
 // and window.bin. The orbs cover every kind, the support codes and the orbs with rules
 // of their own, and the party equips them in linked pairs, so that the party statistics
 // and the orb modifiers have something to compute.
@@ -237,8 +237,65 @@ const char *const COMMAND_NAMES[28] = {
     "Coin Toss",  "Toss",      "Shift",    "Focus",  "Sway",   "Echo",   "Lore",
     "Guard",      "Change",    "Defend",   "Snatch", "Limit",  "Wait",   "Flee",
     "Twin Spell", "Twin Call", "Twin Use", "Sweep",  "Double", "Flurry", "Quad"};
+constexpr int ITEM_NAME_COUNT = 8;
+const char *const ITEM_NAMES[ITEM_NAME_COUNT] = {"Tonic",       "Draught",    "Life Feather",
+                                                 "Clear Water", "Salve",      "Spirit Tea",
+                                                 "Smoke Ball",  "Bright Lamp"};
+const char *const METALS[4] = {"Iron", "Steel", "Silver", "Star"};
+const char *const WEAPON_KINDS[9] = {"Sword", "Staff", "Axe", "Bow",  "Spear",
+                                     "Wand",  "Maul",  "Rod", "Lance"};
 const char *const CHARACTER_NAMES[9] = {"Aren",  "Brisa",  "Corvin", "Dalla", "Eskel",
                                         "Fenra", "Gorran", "Hesper", "Idris"};
+
+// The results screen's phrases among the battle messages (section 16).
+const char *results_phrase(int index) {
+    switch (index) {
+    case 9:
+        return "Experience";
+    case 16:
+        return "The battle is won!";
+    case 19:
+        return "Experience";
+    case 20:
+        return "Orb points";
+    case 21:
+        return "Choose the items to take.";
+    case 22:
+        return "Nothing else was found.";
+    case 24:
+        return "Coins won";
+    case 25:
+        return "Purse";
+    case 26:
+        return "Take all";
+    case 27:
+        return "Done";
+    case 28:
+        return "Taken";
+    case 29:
+        return "No items";
+    case 36:
+        return "learned!";
+    case 37:
+        return "is new in the stock!";
+    case 43:
+        return "Level";
+    case 44:
+        return "Next level";
+    default:
+        return nullptr;
+    }
+}
+
+// The menus' fixed texts (section 18): the ten main-menu commands, the time and money
+// labels, the two bar labels of the party rows, the two status marks, the label of a
+// scripted menu, and the results screen's level-up text.
+constexpr int32_t FIXED_TEXT_SECTION = 18;
+const char *const MENU_TEXTS[] = {
+    "Items",      "Spells", "Orbs",  "Equip", "Status",      "Order",
+    "Techniques", "Config", "Party", "Save",  "Time",        "Coins",
+    "Next level", "Drive",  "Keen",  "Weary", "Guided tour", "Level up!",
+};
 
 std::string numbered(const char *stem, int n) {
     return std::string(stem) + " " + std::to_string(n);
@@ -263,15 +320,17 @@ std::vector<std::string> names_of_section(int section) {
         break;
     case 2: // items
         for (int i = 0; i < 128; i++)
-            texts.push_back(i == 0 ? "Tonic" : i == 1 ? "Draught" : numbered("Item", i));
+            texts.push_back(i < ITEM_NAME_COUNT ? ITEM_NAMES[i] : numbered("Item", i));
         break;
-    case 3: // weapons
+    case 3: // weapons: the first four of each owner's twelve by metal
         for (int i = 0; i < 128; i++)
-            texts.push_back(numbered("Blade", i));
+            texts.push_back(i % 12 < 4 && i / 12 < 9
+                                ? std::string(METALS[i % 12]) + " " + WEAPON_KINDS[i / 12]
+                                : numbered("Blade", i));
         break;
     case 4: // armour
         for (int i = 0; i < 32; i++)
-            texts.push_back(numbered("Band", i));
+            texts.push_back(i < 9 ? std::string(METALS[i % 4]) + " Band" : numbered("Band", i));
         break;
     case 5: { // orbs
         std::vector<sample_orb> orbs = orb_list();
@@ -281,7 +340,7 @@ std::vector<std::string> names_of_section(int section) {
     }
     case 6: // accessories
         for (int i = 0; i < 32; i++)
-            texts.push_back(numbered("Charm", i));
+            texts.push_back(i == 3 ? "Swift Charm" : i == 25 ? "Sage Charm" : numbered("Charm", i));
         break;
     case 7:
         for (int i = 0; i < 16; i++)
@@ -329,14 +388,18 @@ std::vector<std::string> section_texts(int section) {
             case 127:
                 texts.push_back(" HP");
                 break;
-            default:
-                texts.push_back(numbered("Battle", i));
+            default: {
+                const char *phrase = results_phrase(i);
+                texts.push_back(phrase ? phrase : numbered("Battle", i));
                 break;
+            }
             }
         }
     } else if (section == 17) {
         for (int i = 0; i < 16; i++)
             texts.push_back(numbered("Prompt", i));
+    } else if (section == FIXED_TEXT_SECTION) {
+        texts.assign(MENU_TEXTS, MENU_TEXTS + sizeof MENU_TEXTS / sizeof MENU_TEXTS[0]);
     }
     return texts;
 }
@@ -387,10 +450,49 @@ std::vector<uint8_t> attack_table(void) {
     return t;
 }
 
+// The rewards of the hall's battle, in the rows the battle stand-in reads from the end of
+// the battle rules: experience, orb growth points, money and four won items, one of them an
+// orb (code 384 + id) and one row empty between used ones.
+// Until the battle rules are built: up to 8 rows of 32 bytes at the end of the rules, each
+// {u32 tag "RWD1", u16 scene id, u16 pad, u32 experience, u32 orb points, u32 money,
+// 4 x {i16 item code (-1 none), i16 count}}.
+constexpr int32_t REWARD_SOURCE_OFFSET = 7936;
+constexpr int32_t REWARD_SOURCE_ROW_SIZE = 32;
+constexpr int32_t REWARD_SOURCE_ROWS = 8;
+constexpr uint32_t REWARD_SOURCE_TAG = 0x31445752; // "RWD1"
+static_assert(REWARD_SOURCE_OFFSET + REWARD_SOURCE_ROWS * REWARD_SOURCE_ROW_SIZE ==
+              BATTLE_RULES_SIZE);
+
+struct sample_reward {
+    uint16_t scene;
+    uint32_t experience, orb_points, money;
+    int16_t items[4][2];
+};
+const sample_reward REWARDS[] = {
+    {SAMPLE_HALL_BATTLE, 540, 60, 320, {{1, 2}, {-1, 0}, {384 + 37, 1}, {6, 1}}},
+};
+
 std::vector<uint8_t> battle_rules(void) {
     std::vector<uint8_t> t(BATTLE_RULES_SIZE, 0);
     for (int i = 0; i < BATTLE_RULES_SIZE; i++)
         t[i] = uint8_t((i * 13 + 7) & 0xFF);
+    // Rows without the tag are no rewards.
+    memset(&t[REWARD_SOURCE_OFFSET], 0, size_t(REWARD_SOURCE_ROWS * REWARD_SOURCE_ROW_SIZE));
+    for (size_t k = 0; k < sizeof REWARDS / sizeof REWARDS[0]; k++) {
+        const sample_reward &rw = REWARDS[k];
+        byte_writer w(&t[size_t(REWARD_SOURCE_OFFSET) + k * REWARD_SOURCE_ROW_SIZE],
+                      REWARD_SOURCE_ROW_SIZE);
+        w.u32(REWARD_SOURCE_TAG);
+        w.u16(rw.scene);
+        w.u16(0);
+        w.u32(rw.experience);
+        w.u32(rw.orb_points);
+        w.u32(rw.money);
+        for (const auto &item : rw.items) {
+            w.i16(item[0]);
+            w.i16(item[1]);
+        }
+    }
     return t;
 }
 
@@ -539,7 +641,7 @@ int sample_kernel_bin(std::vector<uint8_t> *out, std::string *error) {
     };
     // The text sections, in the order they fill the text area; a table section sits
     // between them, as the loader allows.
-    for (int s = 0; s < 18; s++) {
+    for (int s = 0; s <= FIXED_TEXT_SECTION; s++) {
         kernel_section text = {9, {}};
         if (!text_section(s, &text.data, error)) return 0;
         sections.insert(s < 9 ? sections.end() - 1 : sections.end(), text);
