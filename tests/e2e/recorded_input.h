@@ -8,11 +8,12 @@
 // Scan codes of the keys the default bindings give the pad.
 constexpr int KEY_UP = 0xC8, KEY_DOWN = 0xD0, KEY_LEFT = 0xCB, KEY_RIGHT = 0xCD;
 constexpr int KEY_CONFIRM = 0x1C, KEY_MENU = 0x2A, KEY_RUN = 0x1D, KEY_Q = 0x10;
-// Frames the menu stand-in shows before the field comes back, with some to spare.
-constexpr int MENU_FRAMES = 90;
+// Frames from the menu key to the main menu's cancel (the menu has slid in), and from
+// the cancel to Ctrl+Q (the field is back), with some to spare.
+constexpr int MENU_OPEN_FRAMES = 50, MENU_CLOSE_FRAMES = 70;
 
-// A recorded input file built by frames: keys held over frame ranges, then the menu and
-// Ctrl+Q.
+// A recorded input file built by frames: keys held over frame ranges, then the menu,
+// its cancel and Ctrl+Q.
 class recorded_input {
   public:
     recorded_input &hold(int key, int from, int to) {
@@ -21,10 +22,12 @@ class recorded_input {
         return *this;
     }
     recorded_input &press(int key, int at) { return hold(key, at, at + 2); }
-    // The menu at `at` stores the location; Ctrl+Q once the field is back ends play.
+    // The menu at `at` stores the location; cancel (the run key) closes it, and Ctrl+Q
+    // once the field is back ends play.
     std::string finish(int at) {
         press(KEY_MENU, at);
-        int quit = at + MENU_FRAMES;
+        press(KEY_RUN, at + MENU_OPEN_FRAMES);
+        int quit = at + MENU_OPEN_FRAMES + MENU_CLOSE_FRAMES;
         line(quit, KEY_RUN, "down");
         line(quit + 1, KEY_Q, "down");
         line(quit + 3, KEY_Q, "up");

@@ -121,10 +121,14 @@ bool shows_standin(const snapshot &s) {
 
 TEST_F(Walk, AStepInTheHallStartsItsBattleAndPlayResumesWhereItStood) {
     // With the fixed clock the 18th step of the last leg rolls the battle (frame 433).
-    // Its stand-in runs while the keys are released; the menu opens once the field is
-    // back. Frame 540 of the picture lies within the battle.
+    // Its stand-in runs while the keys are released, then the won battle's results
+    // screen, which confirm pages through; the menu opens once the field is back. Frame
+    // 540 of the picture lies within the battle.
     const std::string shot = " HARROWMERE_SNAPSHOT_FRAME=540 HARROWMERE_SNAPSHOT=";
-    std::vector<uint8_t> state = walk(hall_walk(434).finish(650), shot + file("battle.ppm"));
+    recorded_input won = hall_walk(434);
+    for (int at = 660; at <= 860; at += 40)
+        won.press(KEY_CONFIRM, at);
+    std::vector<uint8_t> state = walk(won.finish(950), shot + file("battle.ppm"));
     ASSERT_FALSE(state.empty());
     snapshot battle = read_snapshot(file("battle.ppm"));
     ASSERT_EQ(battle.width, 640);

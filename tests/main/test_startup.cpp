@@ -14,6 +14,8 @@
 #include "field/field.h"
 #include "file/smcdfile.h"
 #include "graphics/directx.h"
+#include "host/host_replay.h"
+#include "host/host_time.h"
 #include "input/pad.h"
 #include "main/hub.h"
 #include "main/initpath.h"
@@ -286,9 +288,24 @@ TEST_F(Startup, DisplayFailureStillLoadsTheStartStateAndShutsDownTheTimer) {
 
 // The whole game on the stand-ins: the field, the menu, the field, the battle entry, the
 // battle, the field, then the closing movie ends play.
+// The won battle's results screen pages on confirm: a replayed confirm every few frames
+// carries play through it.
+void press_confirm_throughout(app_record *) {
+    const std::string path = testing::TempDir() + "startup_confirm.txt";
+    std::string input;
+    for (int frame = 10; frame < 6000; frame += 12)
+        input += std::to_string(frame) + " key 0x1C down\n" + std::to_string(frame + 2) +
+                 " key 0x1C up\n";
+    tool_write_file(path.c_str(), reinterpret_cast<const uint8_t *>(input.data()), input.size());
+    host_replay_open_input(path.c_str());
+    host_time_set_fixed_step(17);
+}
+
 TEST_F(Startup, PlayEndsThroughTheClosingMovie) {
     build_sample();
-    int result = run([](app_record *) {});
+    int result = run(press_confirm_throughout);
+    host_replay_stop();
+    host_time_set_fixed_step(0);
     EXPECT_EQ(result, 0);
     expect_in_order({
         "field_module_init map 458",
