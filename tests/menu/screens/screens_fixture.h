@@ -48,7 +48,7 @@ inline void install_fixed_texts() {
     for (int32_t s = 0; s < MENU_TEXT_SECTION; s++) {
         uint8_t *at = alloc_text_section(int32_t(packed.size()));
         ASSERT_NE(at, nullptr);
-        memcpy(at, packed.data(), packed.size());
+        if (!packed.empty()) memcpy(at, packed.data(), packed.size());
     }
     std::vector<std::vector<uint8_t>> texts;
     for (int32_t i = 0; i < MENU_TEXT_COUNT; i++)
