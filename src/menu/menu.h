@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "host/host_window.h"
+#include "menu/game_ops.h"
 #include "menu/menu_layer.h"
 
 struct app_record;
@@ -48,23 +49,8 @@ void party_fill_special_tables(void);
 // then draws faces 0-8.
 extern int32_t menu_all_faces_flag;
 
-// The stand-alone screens, one frame per call; each sets menu_leave_request when done.
-void name_entry_screen_run(int32_t name);
-void shop_screen_run(int32_t shop);
-// Non-zero when the opening prompt chose a new game.
-int32_t load_screen_run(void);
-void save_screen_run(void);
-void party_screen_run(int32_t mode);
-
-// The work behind the stash sub-modes and the hub's menu operations.
-void character_stash_apply(int32_t character);
-void character_unstash_apply(int32_t character);
-void orb_gather_apply(void);
-void orb_return_apply(void);
-void character_strip_apply(int32_t character);
-void menu_op21_scale_hp_apply(void);
-void menu_op22_check_orb_set_apply(int32_t set);
-void menu_op23_add_orb_set_apply(int32_t set);
+// The stand-alone screens and the work behind the stash sub-modes and the hub's menu
+// operations are declared with the game-state operations (menu/game_ops.h).
 
 // The normal menu's screens 1-20 (menu_screen_table): init and frame of each kind.
 void item_screen_init(int32_t ignored);
