@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Codes 0 to CHAR_CODE_COUNT - 1 have a character.
 constexpr int CHAR_CODE_COUNT = 95;
@@ -13,3 +15,11 @@ constexpr int CHAR_CODE_COUNT = 95;
 int char_code_char(uint8_t code);
 // The glyph code of a character, or -1 when the character has none.
 int char_code_of(uint32_t character);
+
+// One brace escape's contents to codes: 1, or 0 with a message.
+using char_code_escape = int (*)(const std::string &inside, std::vector<uint8_t> *out,
+                                 std::string *error);
+// Appends the codes of a readable text: characters by the table, "{{" a brace, "{...}"
+// through `escape`. A character without a code fails with a message that ends in `hint`.
+int char_code_encode(const std::string &readable, char_code_escape escape, const char *hint,
+                     std::vector<uint8_t> *out, std::string *error);

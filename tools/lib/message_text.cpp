@@ -151,32 +151,8 @@ size_t decode_code(const uint8_t *bytes, size_t size, size_t i, std::string *tex
 
 int message_text_encode(const std::string &readable, std::vector<uint8_t> *out,
                         std::string *error) {
-    size_t i = 0;
-    while (i < readable.size()) {
-        const uint8_t c = uint8_t(readable[i]);
-        if (c == '{' && i + 1 < readable.size() && readable[i + 1] == '{') {
-            out->push_back(uint8_t(char_code_of('{')));
-            i += 2;
-        } else if (c == '{') {
-            const size_t close = readable.find('}', i);
-            if (close == std::string::npos) {
-                *error = "'{' without '}'";
-                return 0;
-            }
-            if (!encode_escape(readable.substr(i + 1, close - i - 1), out, error)) return 0;
-            i = close + 1;
-        } else if (char_code_of(c) >= 0) {
-            out->push_back(uint8_t(char_code_of(c)));
-            i++;
-        } else {
-            char hex[8];
-            snprintf(hex, sizeof hex, "0x%02X", c);
-            *error = std::string("character ") + hex +
-                     " has no code; write a printable ASCII character, {nl} or {xNN}";
-            return 0;
-        }
-    }
-    return 1;
+    return char_code_encode(readable, encode_escape, "a printable ASCII character, {nl} or {xNN}",
+                            out, error);
 }
 
 std::string message_text_decode(const uint8_t *bytes, size_t size) {

@@ -96,31 +96,8 @@ int encode_escape(const std::string &inside, std::vector<uint8_t> *out, std::str
 } // namespace
 
 int text_encode(const std::string &readable, std::vector<uint8_t> *out, std::string *error) {
-    size_t i = 0;
-    while (i < readable.size()) {
-        uint8_t c = uint8_t(readable[i]);
-        if (c == '{' && i + 1 < readable.size() && readable[i + 1] == '{') {
-            out->push_back(uint8_t(char_code_of('{')));
-            i += 2;
-        } else if (c == '{') {
-            size_t close = readable.find('}', i);
-            if (close == std::string::npos) {
-                *error = "'{' without '}'";
-                return 0;
-            }
-            if (!encode_escape(readable.substr(i + 1, close - i - 1), out, error)) return 0;
-            i = close + 1;
-        } else if (char_code_of(c) >= 0) {
-            out->push_back(uint8_t(char_code_of(c)));
-            i++;
-        } else {
-            char hex[8];
-            snprintf(hex, sizeof hex, "0x%02X", c);
-            *error =
-                std::string("character ") + hex + " has no code; write printable ASCII or {xNN}";
-            return 0;
-        }
-    }
+    if (!char_code_encode(readable, encode_escape, "printable ASCII or {xNN}", out, error))
+        return 0;
     out->push_back(END);
     return 1;
 }
