@@ -71,6 +71,7 @@ int op_menu_script(void) {
     return run_request(REASON_MAIN_MENU, 2, CLEAR_STATUS, [offset](field_request_record &r) {
         r.parameter = 1;
         menu_script_stream = event_file.data + offset;
+        menu_script_stream_end = event_file.data + event_file.size;
         event_vars.close_windows = 1;
     });
 }

@@ -137,6 +137,7 @@ extern uint16_t current_map_id;
 extern uint8_t loaded_state_flag;
 // The menu's scripted input, pointed at an event data block by the field's opcode 21.
 extern const uint8_t *menu_script_stream;
+extern const uint8_t *menu_script_stream_end; // the end of the event section it lies in
 // Set by the scripts when the party changes; the hub reloads the party and clears it.
 extern uint8_t party_changed;
 // Non-zero: the hub's battle entry plays no battle music and makes no battle request.

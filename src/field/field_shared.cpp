@@ -8,6 +8,7 @@ int16_t prev_module;
 uint16_t current_map_id;
 uint8_t loaded_state_flag;
 const uint8_t *menu_script_stream;
+const uint8_t *menu_script_stream_end;
 uint8_t party_changed;
 uint8_t battle_music_off;
 

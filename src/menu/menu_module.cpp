@@ -200,7 +200,7 @@ void menu_dispatch_submode(void) {
     const uint16_t argument = field_request.parameter;
     switch (main_state) {
     case MAIN_STATE_WORLD_MAP:
-        menu_frame(nullptr);
+        menu_frame(nullptr, nullptr);
         break;
     case MAIN_STATE_MENU:
         switch (field_request.reason) {
@@ -214,7 +214,10 @@ void menu_dispatch_submode(void) {
             menu_run_shop(argument);
             break;
         case REASON_MAIN_MENU:
-            menu_frame(argument == 1 ? menu_script_stream : nullptr);
+            if (argument == 1)
+                menu_frame(menu_script_stream, menu_script_stream_end);
+            else
+                menu_frame(nullptr, nullptr);
             break;
         case REASON_SAVE_SCREEN:
             menu_run_save_screen();

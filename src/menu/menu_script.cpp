@@ -2,12 +2,16 @@
 // frame, waits counted down every frame, and nothing decoded while the switcher moves.
 #include "menu/menu_script.h"
 
+#include <cstddef>
+
+#include "dbg/dbg.h"
 #include "input/pad.h"
 #include "menu/menu_switch.h"
 #include "menu/popup.h"
 
 int32_t menu_script_active;
 const uint8_t *menu_script_ptr;
+const uint8_t *menu_script_end;
 int32_t menu_script_wait;
 uint8_t menu_script_popup_pending;
 int16_t menu_script_popup_x, menu_script_popup_y;
@@ -20,6 +24,25 @@ constexpr uint32_t BUTTONS[12] = {0x1000, 0x4000, 0x8000, 0x2000, 0x0010, 0x0040
 
 constexpr int32_t TEXT_MAX = 256;
 
+// The popup keeps the script's text while it is open: a copy that always ends, with room
+// for 256 two-byte characters and the end byte.
+uint8_t g_text[2 * TEXT_MAX + 1];
+
+// Ends the script as its end code would: the popup closes and the pad is the player's.
+void end_script(void) {
+    menu_popup_set_position(0, 0, 0);
+    menu_script_active = 0;
+    menu_script_wait = 0;
+}
+
+// A script that runs into the end of its event data ends there.
+bool runs_out(const uint8_t *p, ptrdiff_t bytes) {
+    if (menu_script_end - p >= bytes) return false;
+    debug_printf("menu script: no end code before the end of the event data\n");
+    end_script();
+    return true;
+}
+
 uint16_t read_u16(const uint8_t *&p) {
     const uint16_t value = uint16_t(p[0] | p[1] << 8);
     p += 2;
@@ -28,8 +51,9 @@ uint16_t read_u16(const uint8_t *&p) {
 
 } // namespace
 
-void menu_script_start(const uint8_t *stream) {
+void menu_script_start(const uint8_t *stream, const uint8_t *end) {
     menu_script_ptr = stream;
+    menu_script_end = stream && end > stream ? end : stream;
     menu_script_wait = MENU_SCRIPT_START_WAIT;
 }
 
@@ -63,22 +87,23 @@ uint32_t menu_script_decode(void) {
         return 0;
     }
     const uint8_t *p = menu_script_ptr;
+    if (runs_out(p, 1)) return 0;
     const uint8_t code = *p++;
     uint32_t mask = 0;
     switch (code) {
     case MENU_SCRIPT_WAIT:
+        if (runs_out(p, 2)) return 0;
         menu_script_wait = read_u16(p);
         break;
     case MENU_SCRIPT_TEXT:
-        p = menu_script_show_text(p);
+        p = menu_script_show_text(p, menu_script_end);
         menu_script_wait = MENU_SCRIPT_TEXT_WAIT;
         break;
     case MENU_SCRIPT_END:
-        menu_popup_set_position(0, 0, 0);
-        menu_script_active = 0;
-        menu_script_wait = 0;
+        end_script();
         break;
     case MENU_SCRIPT_POSITION:
+        if (runs_out(p, 4)) return 0;
         menu_script_popup_x = int16_t(read_u16(p));
         menu_script_popup_y = int16_t(read_u16(p));
         menu_script_wait = MENU_SCRIPT_POSITION_WAIT;
@@ -94,18 +119,26 @@ uint32_t menu_script_decode(void) {
     return mask;
 }
 
-const uint8_t *menu_script_show_text(const uint8_t *text) {
+const uint8_t *menu_script_show_text(const uint8_t *text, const uint8_t *end) {
+    // Codes 0xFA-0xFE carry one operand byte. A text without its end stops after 256
+    // characters or at the end of the data; a prefix cut from its operand is dropped.
+    const uint8_t *p = text;
+    size_t n = 0;
+    for (int32_t count = 0; count < TEXT_MAX && p < end; count++) {
+        const uint8_t c = *p++;
+        if (c == 0xFF) break;
+        if (c >= 0xFA && c <= 0xFE) {
+            if (p == end) break;
+            g_text[n++] = c;
+            g_text[n++] = *p++;
+        } else {
+            g_text[n++] = c;
+        }
+    }
+    g_text[n] = 0xFF;
     menu_script_popup_pending = 1;
     menu_popup_set_position(1, menu_script_popup_x, menu_script_popup_y);
-    menu_popup_open(text, 7);
-    // Codes 0xFA-0xFE carry one operand byte. A text without its end stops after 256
-    // characters.
-    const uint8_t *p = text;
-    for (int32_t n = 0; n < TEXT_MAX; n++) {
-        const uint8_t c = *p++;
-        if (c == 0xFF) return p;
-        if (c >= 0xFA && c <= 0xFE) p++;
-    }
+    menu_popup_open(g_text, 7);
     return p;
 }
 

@@ -34,17 +34,21 @@ constexpr int32_t MENU_SCRIPT_POSITION_WAIT = 60;
 
 extern int32_t menu_script_active;
 extern const uint8_t *menu_script_ptr;
+// The end of the event data the script lies in: a script that reaches it without its
+// end code ends there.
+extern const uint8_t *menu_script_end;
 extern int32_t menu_script_wait;
 extern uint8_t menu_script_popup_pending;
 extern int16_t menu_script_popup_x, menu_script_popup_y;
 
-void menu_script_start(const uint8_t *stream);
+void menu_script_start(const uint8_t *stream, const uint8_t *end);
 void menu_script_read(void);
 void menu_script_step(void);
 uint32_t menu_script_next(void);
 uint32_t menu_script_decode(void);
-// Opens the popup with the text; returns the byte after the text's 0xFF.
-const uint8_t *menu_script_show_text(const uint8_t *text);
+// Opens the popup with a copy of the text (which ends before `end`); returns the byte
+// after the text's 0xFF.
+const uint8_t *menu_script_show_text(const uint8_t *text, const uint8_t *end);
 // Reads the pad and takes (returns and clears) its newly pressed mask.
 uint32_t menu_take_pressed(void);
 uint32_t menu_input_held_word(void);

@@ -83,7 +83,7 @@ static menu_screen screen_at(int32_t slot) {
     return menu_screen_table[slot];
 }
 
-static void first_call(const uint8_t *stream) {
+static void first_call(const uint8_t *stream, const uint8_t *stream_end) {
     pad_set_repeat(200, 50);
     menu_transition = MENU_TRANSITION_MAIN;
     menu_state = MENU_STATE_OPENING;
@@ -92,7 +92,7 @@ static void first_call(const uint8_t *stream) {
     menu_command_height = menu_low_res ? 143 : 286;
     menu_setup_done = 1;
     if (stream) {
-        menu_script_start(stream);
+        menu_script_start(stream, stream_end);
         menu_script_active = 1;
     } else {
         menu_popup_set_position(0, 0, 0);
@@ -120,8 +120,8 @@ static void draw_script_label(void) {
     }
 }
 
-int32_t menu_frame(const uint8_t *stream) {
-    if (!menu_setup_done) first_call(stream);
+int32_t menu_frame(const uint8_t *stream, const uint8_t *stream_end) {
+    if (!menu_setup_done) first_call(stream, stream_end);
     menu_script_read();
     if (menu_script_active && menu_state != MENU_STATE_CLOSED && (menu_frame_count & 0x10))
         draw_script_label();

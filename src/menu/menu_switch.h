@@ -68,8 +68,9 @@ extern int32_t menu_bit2_flag; // bit 2 of the saved shown mask at menu start
 const uint8_t *menu_command_title(int32_t row);
 const uint8_t *menu_script_label(void);
 
-// One frame of the normal menu, driven by the script when one is given; returns 0.
-int32_t menu_frame(const uint8_t *stream);
+// One frame of the normal menu, driven by the script when one is given (it lies before
+// `stream_end`); returns 0.
+int32_t menu_frame(const uint8_t *stream, const uint8_t *stream_end);
 int32_t menu_transition_state(void);
 // Starts a transition showing command row `row_plus_1` - 1 as the title.
 void menu_set_transition(int32_t state, int32_t row_plus_1);

@@ -58,7 +58,7 @@ class ops_fixture : public ::testing::Test {
         event_file.data = section.data();
         event_file.size = SECTION_SIZE;
         event_file.block_table = BLOCK_TABLE;
-        menu_script_stream = nullptr;
+        menu_script_stream = menu_script_stream_end = nullptr;
         at(0, CODE);
     }
 

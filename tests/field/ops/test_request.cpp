@@ -123,6 +123,7 @@ TEST_F(Request, MenuScriptPointsTheMenuAtItsDataBlock) {
     EXPECT_EQ(field_request.reason, REASON_MAIN_MENU);
     EXPECT_EQ(field_request.parameter, 1);
     EXPECT_EQ(menu_script_stream, section.data() + 0x300);
+    EXPECT_EQ(menu_script_stream_end, section.data() + SECTION_SIZE);
     EXPECT_EQ(event_vars.close_windows, 1);
     field_request.status = REQUEST_DONE;
     EXPECT_EQ(step(), 0);

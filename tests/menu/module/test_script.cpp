@@ -2,9 +2,13 @@
 // the hold during screen transitions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "input/pad.h"
+#include "support/capture.h"
 #include "menu/menu_script.h"
 #include "menu/menu_switch.h"
 #include "menu/popup.h"
@@ -24,7 +28,7 @@ class menu_script_test : public testing::Test {
     void TearDown() override {
         menu_popup_set_position(0, 0, 0);
         menu_script_active = 0;
-        menu_script_ptr = nullptr;
+        menu_script_ptr = menu_script_end = nullptr;
         menu_script_wait = 0;
         menu_transition = MENU_TRANSITION_MAIN;
         pad_set_held_pressed(0, 0);
@@ -33,7 +37,7 @@ class menu_script_test : public testing::Test {
     // Starts the script with no start wait, as if its first 20 frames had passed.
     void start(std::vector<uint8_t> bytes) {
         stream = std::move(bytes);
-        menu_script_start(stream.data());
+        menu_script_start(stream.data(), stream.data() + stream.size());
         EXPECT_EQ(menu_script_wait, MENU_SCRIPT_START_WAIT);
         menu_script_wait = 0;
         menu_script_active = 1;
@@ -135,6 +139,43 @@ TEST_F(menu_script_test, text_without_an_end_stops_after_256_characters) {
     start(bytes);
     frame();
     EXPECT_EQ(offset(), 1u + 256u);
+}
+
+TEST_F(menu_script_test, a_script_cut_short_ends_at_the_end_of_its_data) {
+    // The vector holds exactly the script, so a read past it is a read past the data.
+    const std::vector<uint8_t> cases[] = {
+        {MENU_SCRIPT_UP},                // no code after the wait
+        {MENU_SCRIPT_WAIT, 5},           // half an operand
+        {MENU_SCRIPT_POSITION, 1, 0, 2}, // three of four operand bytes
+    };
+    for (const std::vector<uint8_t> &bytes : cases) {
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        start(bytes);
+        std::string text = capture_debug([&] {
+            for (int i = 0; i < 30 && menu_script_active; i++)
+                frame();
+        });
+        EXPECT_EQ(menu_script_active, 0);
+        EXPECT_EQ(menu_script_wait, 0);
+        EXPECT_LE(offset(), bytes.size());
+        EXPECT_NE(text.find("menu script: no end code"), std::string::npos) << text;
+    }
+}
+
+TEST_F(menu_script_test, a_text_cut_short_shows_what_there_is_and_ends) {
+    // The text runs into the end of the data, its last prefix without its operand.
+    start({MENU_SCRIPT_TEXT, 0x21, 0xFE, 0x02, 0x22, 0xFA});
+    EXPECT_EQ(frame(), 0u);
+    EXPECT_EQ(offset(), 6u);
+    ASSERT_NE(menu_popup_text, nullptr);
+    const uint8_t shown[] = {0x21, 0xFE, 0x02, 0x22, 0xFF};
+    EXPECT_TRUE(std::equal(std::begin(shown), std::end(shown), menu_popup_text));
+    menu_script_wait = 0;
+    menu_popup_set_position(0, 0, 0);
+    frame(); // sees the popup closed
+    std::string text = capture_debug([&] { frame(); });
+    EXPECT_EQ(menu_script_active, 0);
+    EXPECT_NE(text.find("menu script: no end code"), std::string::npos) << text;
 }
 
 TEST_F(menu_script_test, end_code_gives_the_pad_back) {

@@ -71,7 +71,7 @@ class menu_switch_test : public menu_fixture {
     }
     void frame(void) {
         next_frame();
-        menu_frame(nullptr);
+        menu_frame(nullptr, nullptr);
     }
     // The alpha of the fade drawn this frame, -1 for none.
     int fade_alpha(void) {

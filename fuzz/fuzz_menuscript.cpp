@@ -1,0 +1,59 @@
+// Scripted menu input of any bytes: the stream drives the normal menu, its screens and
+// popups frame by frame (without batches: the layout still runs), the popups dismissed
+// now and then as a player would; and its readable form packs back to the same bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "field/field.h"
+#include "menu/game_state.h"
+#include "menu/menu_module.h"
+#include "menu/menu_script.h"
+#include "menu/menu_switch.h"
+#include "menu/popup.h"
+#include "menu_script_writer.h"
+#include "wm/wm.h"
+
+namespace {
+
+constexpr int FRAMES = 3000;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size > 4096) return 0;
+    // The stream lies in its own block, so that a read past its end is a read past the data.
+    std::vector<uint8_t> stream(data, data + size);
+
+    std::vector<uint8_t> packed;
+    std::string error;
+    if (!menu_script_pack(menu_script_dump(stream.data(), stream.size()), &packed, &error) ||
+        packed != stream)
+        abort();
+
+    game_state_clear();
+    gs_set_u8(GS_PARTY_SLOTS, 0);
+    gs_set_u8(GS_PARTY_SLOTS + 1, 1);
+    gs_set_u8(GS_PARTY_SLOTS + 2, 0xFF);
+    gs_set_u16(GS_MENU_SHOWN_MASK, 0xFFFF);
+    world_map_active = 0;
+    field_request = {};
+    field_request.reason = REASON_MAIN_MENU;
+    field_request.parameter = 1;
+    menu_setup_done = 0;
+    menu_leave_request = 0;
+    const uint8_t *begin = stream.data(), *end = begin + stream.size();
+    for (int frame = 0; frame < FRAMES && !menu_leave_request; frame++) {
+        menu_frame(begin, end);
+        if (menu_script_popup_pending && frame % 7 == 0) menu_popup_set_position(0, 0, 0);
+        // Once the script has ended, the player closes the menu.
+        if (!menu_script_active && menu_state == MENU_STATE_OPEN) menu_request_close();
+    }
+    menu_popup_set_position(0, 0, 0);
+    menu_script_active = 0;
+    menu_setup_done = 0;
+    menu_leave_request = 0;
+    return 0;
+}
