@@ -218,6 +218,24 @@ TEST_F(menu_module_test, layer_pass_draws_nine_faces_only_when_asked) {
     menu_all_faces_flag = 0;
 }
 
+TEST_F(menu_module_test, layer_pass_draws_opaque_batches_and_faces_before_the_blended_ones) {
+    driver_events().clear();
+    menu_draw_face(0, 0, 1, 0.5f);
+    menu_draw_fade(0x80, 0.1f);
+    menu_present_layers();
+    std::vector<std::string> events;
+    for (const std::string &e : driver_events())
+        if (e.rfind("pass", 0) == 0 || e.rfind("submit", 0) == 0) events.push_back(e);
+    const std::vector<std::string> expected = {"pass 0", "submit face 1", "pass 1",
+                                               "submit menu_fade_batch"};
+    EXPECT_EQ(events, expected);
+    // The stand-alone screens' face drawing is an opaque pass of its own.
+    driver_events().clear();
+    menu_draw_face(0, 0, 6, 0.5f);
+    menu_draw_faces();
+    EXPECT_EQ(driver_events(), (std::vector<std::string>{"pass 0", "filter off", "submit face 6"}));
+}
+
 TEST(menu_font_code, converts_plain_text_and_always_ends_it) {
     uint8_t out[8];
     std::fill(std::begin(out), std::end(out), 0xAA);
