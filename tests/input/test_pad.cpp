@@ -238,6 +238,22 @@ TEST_F(Pad, RepeatPulsesAtOnceAfter200ThenEvery50) {
     EXPECT_EQ(pad_repeat(ALL), 0u);
 }
 
+TEST_F(Pad, AWrittenPressPulsesAsAKeyWould) {
+    // A script writes one frame's button, then none: one pulse, as from a tap.
+    pad_update(&app);
+    pad_set_held_pressed(bit(12), bit(12));
+    EXPECT_EQ(pad_repeat(bit(12)), 1u);
+    EXPECT_EQ(pad_repeat(bit(14)), 0u);
+    pad_set_held_pressed(0, 0);
+    EXPECT_EQ(pad_repeat(ALL), 0u);
+    // Taking the press away leaves a held key's pulse alone.
+    host_input_feed_key(KEY_DOWN, 1);
+    pad_update(&app);
+    pad_set_held_pressed(pad_held(ALL), 0);
+    EXPECT_EQ(pad_repeat(bit(14)), 1u);
+    host_input_feed_key(KEY_DOWN, 0);
+}
+
 TEST_F(Pad, RepeatAcrossTheClockWrap) {
     uint32_t to_wrap = 0xFFFFFFFFu - host_time_ms();
     advance_clock(to_wrap - 100);

@@ -79,13 +79,18 @@ int32_t clamp_position(int32_t position, int32_t motion, int32_t size) {
     return static_cast<int32_t>(value);
 }
 
+// A new press fires the pulse at once and waits the first delay before repeating.
+void start_repeat(void) {
+    g_pad.repeating = 0;
+    g_pad.wait = g_pad.first_delay;
+    g_pad.pulse = 1;
+    g_pad.elapsed = 0;
+}
+
 void repeat_step(void) {
     g_pad.pulse = 0;
     if (g_pad.pressed) {
-        g_pad.repeating = 0;
-        g_pad.wait = g_pad.first_delay;
-        g_pad.pulse = 1;
-        g_pad.elapsed = 0;
+        start_repeat();
         return;
     }
     if (!g_pad.held) return;
@@ -218,6 +223,8 @@ uint32_t pad_pressed(uint32_t mask) {
 void pad_set_held_pressed(uint32_t held, uint32_t pressed) {
     g_pad.held = held;
     g_pad.pressed = pressed;
+    // A written press repeats as a real one does: the cursor lists move on the pulse.
+    if (g_pad.interval != 0 && pressed) start_repeat();
 }
 
 uint32_t pad_repeat(uint32_t mask) {

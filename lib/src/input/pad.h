@@ -26,7 +26,8 @@ void pad_set_entry_1(int bit, uint32_t code);
 uint32_t pad_held(uint32_t mask);
 uint32_t pad_pressed(uint32_t mask);
 uint32_t pad_repeat(uint32_t mask);
-// Overwrites this frame's held and newly pressed bits (a script driving the menus).
+// Overwrites this frame's held and newly pressed bits (a script driving the menus); a
+// press written here starts the key repeat as a real press would.
 void pad_set_held_pressed(uint32_t held, uint32_t pressed);
 void pad_set_repeat(uint32_t first_delay, uint32_t interval);
 void pad_get_repeat(uint32_t *first_delay, uint32_t *interval);
