@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "battle/init/kernel_tables.h"
 #include "host/host_window.h"
 
 struct app_record;
@@ -88,13 +89,14 @@ struct battle_reward_record {
 extern battle_reward_record battle_rewards;
 
 // Until the battle rules are built, a won battle's rewards come from the last bytes of the
-// kernel's battle rules: up to 8 rows of 32 bytes, each {u32 tag "RWD1", u16 scene id,
+// kernel's battle rules: up to 8 rows of 36 bytes, each {u32 tag "RWD1", u16 scene id,
 // u16 pad, u32 experience, u32 orb growth points, u32 money, 4 x {i16 item code (-1 none),
 // i16 count}}, little-endian. A battle whose scene has a row is won with those rewards;
 // any other battle ends without rewards.
-constexpr int32_t REWARD_SOURCE_OFFSET = 7936;
-constexpr int32_t REWARD_SOURCE_ROW_SIZE = 32;
+constexpr int32_t REWARD_SOURCE_ROW_SIZE = 20 + 4 * 4;
 constexpr int32_t REWARD_SOURCE_ROWS = 8;
+constexpr int32_t REWARD_SOURCE_OFFSET =
+    BATTLE_RULES_SIZE - REWARD_SOURCE_ROWS * REWARD_SOURCE_ROW_SIZE;
 constexpr uint32_t REWARD_SOURCE_TAG = 0x31445752; // "RWD1"
 // Fills battle_rewards from the row of `scene_id`: 1 when the battle has rewards.
 int32_t battle_rewards_load(uint16_t scene_id);

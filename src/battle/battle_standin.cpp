@@ -150,9 +150,6 @@ uint16_t results_return_state = MAIN_STATE_FIELD;
 
 namespace {
 
-// The character record's experience and what the next level still needs (u32 each).
-constexpr int32_t CR_EXPERIENCE = 60;
-constexpr int32_t CR_EXP_TO_NEXT = 128;
 constexpr int32_t LEVEL_MAX = 99;
 constexpr int32_t MEMBER_KERNEL_RECORD_SIZE = 56;
 

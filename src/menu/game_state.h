@@ -90,8 +90,10 @@ constexpr int32_t CR_CURRENT_MP = 48;  // i16
 constexpr int32_t CR_BASE_MAX_MP = 50; // i16
 constexpr int32_t CR_MAX_HP = 56;      // i16
 constexpr int32_t CR_MAX_MP = 58;      // i16
+constexpr int32_t CR_EXPERIENCE = 60;  // u32
 constexpr int32_t CR_ORB_SLOTS = 64;   // 16 x u32: eight weapon, then eight armour
 constexpr int32_t CR_ORB_SLOT_COUNT = 16;
+constexpr int32_t CR_EXP_TO_NEXT = 128; // u32: what the next level still needs
 static_assert(CR_NAME + CR_NAME_SIZE == CR_WEAPON);
 static_assert(CR_ORB_SLOTS + CR_ORB_SLOT_COUNT * 4 <= CHARACTER_RECORD_SIZE);
 

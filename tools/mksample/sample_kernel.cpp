@@ -301,6 +301,7 @@ std::string numbered(const char *stem, int n) {
     return std::string(stem) + " " + std::to_string(n);
 }
 
+// The names of the kinds whose base section is `section` (0-7), stored in section + 8.
 std::vector<std::string> names_of_section(int section) {
     std::vector<std::string> texts;
     switch (section) {
@@ -352,13 +353,14 @@ std::vector<std::string> names_of_section(int section) {
     return texts;
 }
 
-// Descriptions (sections 8-15) say what the name of section s - 8 is, and repeat their
+// The names lie in sections 8-15, where the menus' lookups (variant 8) find them; the
+// descriptions of sections 0-7 say what the name of section s + 8 is, and repeat their
 // first words through back-references.
 std::vector<std::string> section_texts(int section) {
-    if (section < 8) return names_of_section(section);
-    if (section < 16) {
+    if (section >= 8 && section < 16) return names_of_section(section - 8);
+    if (section < 8) {
         std::vector<std::string> texts;
-        size_t count = names_of_section(section - 8).size();
+        size_t count = names_of_section(section).size();
         for (size_t i = 0; i < count; i++)
             texts.push_back(i % 2 ? "Aids all. Aids{ref 10 4}" : "Hits one.");
         return texts;
@@ -453,12 +455,13 @@ std::vector<uint8_t> attack_table(void) {
 // The rewards of the hall's battle, in the rows the battle stand-in reads from the end of
 // the battle rules: experience, orb growth points, money and four won items, one of them an
 // orb (code 384 + id) and one row empty between used ones.
-// Until the battle rules are built: up to 8 rows of 32 bytes at the end of the rules, each
+// Until the battle rules are built: up to 8 rows of 36 bytes at the end of the rules, each
 // {u32 tag "RWD1", u16 scene id, u16 pad, u32 experience, u32 orb points, u32 money,
 // 4 x {i16 item code (-1 none), i16 count}}.
-constexpr int32_t REWARD_SOURCE_OFFSET = 7936;
-constexpr int32_t REWARD_SOURCE_ROW_SIZE = 32;
+constexpr int32_t REWARD_SOURCE_ROW_SIZE = 20 + 4 * 4;
 constexpr int32_t REWARD_SOURCE_ROWS = 8;
+constexpr int32_t REWARD_SOURCE_OFFSET =
+    BATTLE_RULES_SIZE - REWARD_SOURCE_ROWS * REWARD_SOURCE_ROW_SIZE;
 constexpr uint32_t REWARD_SOURCE_TAG = 0x31445752; // "RWD1"
 static_assert(REWARD_SOURCE_OFFSET + REWARD_SOURCE_ROWS * REWARD_SOURCE_ROW_SIZE ==
               BATTLE_RULES_SIZE);

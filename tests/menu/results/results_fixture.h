@@ -24,8 +24,6 @@ using namespace menu_test;
 constexpr uint32_t CONFIRM = 0x0020;
 constexpr uint32_t UP = 0x1000;
 constexpr uint32_t DOWN = 0x4000;
-constexpr int32_t CR_EXPERIENCE = 60;
-constexpr int32_t CR_EXP_TO_NEXT = 128;
 
 class results_screen : public menu_fixture {
   protected:

@@ -250,6 +250,14 @@ class battle_rewards_source : public ::testing::Test {
 TEST_F(battle_rewards_source, RowsByScene) {
     put_row(0, REWARD_SOURCE_TAG + 1, 1, 999, 999, {{1, 1}, {-1, 0}, {-1, 0}, {-1, 0}});
     put_row(3, REWARD_SOURCE_TAG, 1, 40, 25, {{2, 3}, {-1, 0}, {6, 0}, {400, 1}});
+    // The rows next to it and the last row keep their own fourth items.
+    put_row(4, REWARD_SOURCE_TAG, 3, 1, 1, {{-1, 0}, {-1, 0}, {-1, 0}, {9, 9}});
+    put_row(7, REWARD_SOURCE_TAG, 4, 1, 1, {{-1, 0}, {-1, 0}, {-1, 0}, {8, 2}});
+    ASSERT_EQ(battle_rewards_load(4), 1);
+    EXPECT_EQ(battle_rewards.items[3].code, 8);
+    EXPECT_EQ(battle_rewards.items[3].count, 2);
+    ASSERT_EQ(battle_rewards_load(3), 1);
+    EXPECT_EQ(battle_rewards.items[3].code, 9);
     EXPECT_EQ(battle_rewards_load(2), 0);
     ASSERT_EQ(battle_rewards_load(1), 1);
     EXPECT_EQ(battle_rewards.exp_total, 40u);

@@ -86,13 +86,15 @@ TEST_F(sample_state, the_party_is_three_named_members_with_hit_and_magic_points)
 // Inventory entries are used from the top, with counts 1-99 and a kernel name each; orb
 // stock entries likewise name a kernel orb.
 TEST_F(sample_state, the_stock_is_used_from_the_top_and_every_entry_has_a_name) {
+    // The names lie 8 sections past their kinds' base sections, where the menus look.
     const auto texts = kernel_texts();
-    ASSERT_GE(texts.size(), 8u);
+    ASSERT_GE(texts.size(), 16u);
+    constexpr size_t NAMES = 8;
     auto item_name = [&](int code) -> std::string {
-        if (code < 128) return texts[2].at(size_t(code));
-        if (code < 256) return texts[3].at(size_t(code - 128));
-        if (code < 288) return texts[4].at(size_t(code - 256));
-        return texts[6].at(size_t(code - 288));
+        if (code < 128) return texts[2 + NAMES].at(size_t(code));
+        if (code < 256) return texts[3 + NAMES].at(size_t(code - 128));
+        if (code < 288) return texts[4 + NAMES].at(size_t(code - 256));
+        return texts[6 + NAMES].at(size_t(code - 288));
     };
     int items = 0;
     bool ended = false;
@@ -126,8 +128,8 @@ TEST_F(sample_state, the_stock_is_used_from_the_top_and_every_entry_has_a_name) 
         }
         EXPECT_FALSE(ended) << "orb entry " << i << " after an empty one";
         const size_t id = e & 0xFF;
-        ASSERT_LT(id, texts[5].size());
-        EXPECT_EQ(texts[5][id].find("Orb "), std::string::npos) << id;
+        ASSERT_LT(id, texts[5 + NAMES].size());
+        EXPECT_EQ(texts[5 + NAMES][id].find("Orb "), std::string::npos) << id;
         orbs++;
     }
     EXPECT_GE(orbs, 10);
