@@ -22,6 +22,8 @@ class recorded_input {
         return *this;
     }
     recorded_input &press(int key, int at) { return hold(key, at, at + 2); }
+    // The file as it stands, for a run that the frame bound ends.
+    const std::string &lines(void) const { return text; }
     // The menu at `at` stores the location; cancel (the run key) closes it, and Ctrl+Q
     // once the field is back ends play.
     std::string finish(int at) {
@@ -42,3 +44,25 @@ class recorded_input {
     }
     std::string text;
 };
+
+// Up through the gateway, then up and down the hall, 90 frames each way, and the last
+// leg south held from frame 416 until `release`. With the fixed clock the 18th step of
+// that leg rolls the hall's battle: released at 434 the battle begins at 433, released
+// at 433 nothing rolls.
+inline recorded_input hall_walk(int release) {
+    recorded_input in;
+    in.hold(KEY_UP, 5, 105).hold(KEY_UP, 140, 230).hold(KEY_DOWN, 232, 322);
+    in.hold(KEY_UP, 324, 414).hold(KEY_DOWN, 416, release);
+    return in;
+}
+
+// The hall's battle, won: its stand-in runs while the keys are released, then confirm
+// pages through the results screen (the experience page, the items taken all, done),
+// and the field is back by HALL_BATTLE_OVER.
+constexpr int HALL_BATTLE_OVER = 950;
+inline recorded_input won_hall_battle(void) {
+    recorded_input in = hall_walk(434);
+    for (int at = 660; at <= 860; at += 40)
+        in.press(KEY_CONFIRM, at);
+    return in;
+}

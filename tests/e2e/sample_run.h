@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "menu/game_state.h"
 #include "support/process.h"
 
 struct game_run {
@@ -58,6 +60,33 @@ inline int colour_steps_565(uint32_t a, uint32_t b) {
     return d;
 }
 
+// Colour channels of a snapshot pixel; the windows' gradient fill (blue over dark blue)
+// and the glyph ink of the text colour white (7).
+inline uint8_t red(uint32_t c) {
+    return uint8_t(c >> 16);
+}
+inline uint8_t green(uint32_t c) {
+    return uint8_t(c >> 8);
+}
+inline uint8_t blue(uint32_t c) {
+    return uint8_t(c);
+}
+inline bool fill(uint32_t c) {
+    return blue(c) > red(c) + 30 && blue(c) > green(c) + 30;
+}
+inline bool white(uint32_t c) {
+    return red(c) > 200 && green(c) > 200 && blue(c) > 200;
+}
+
+// The pixels of a rectangle that pass `test`.
+template <typename Test> int count(const snapshot &s, int x, int y, int w, int h, Test test) {
+    int n = 0;
+    for (int j = y; j < y + h; j++)
+        for (int i = x; i < x + w; i++)
+            if (test(s.at(i, j))) n++;
+    return n;
+}
+
 // Two 640x480 frames of the sample field: the pixels more than 2 steps of 565 apart, and
 // the lit pixels of the second frame's field rows (16-463), where the background lies.
 struct frame_difference {
@@ -75,6 +104,26 @@ inline frame_difference compare_field_frames(const snapshot &reference, const sn
             if (y >= 16 && y < 464 && other.at(x, y) != 0) d.lit++;
         }
     return d;
+}
+
+// Little-endian fields of a saved state.
+inline uint16_t state_u16(const std::vector<uint8_t> &state, size_t at) {
+    return uint16_t(state[at] | state[at + 1] << 8);
+}
+inline uint32_t state_u32(const std::vector<uint8_t> &state, size_t at) {
+    return uint32_t(state_u16(state, at)) | uint32_t(state_u16(state, at + 2)) << 16;
+}
+
+// Where a saved state puts the player: the location the field stores when the menu opens.
+struct location {
+    uint16_t map;
+    int16_t x, y;
+    uint16_t triangle;
+};
+
+inline location saved_location(const std::vector<uint8_t> &state) {
+    return {state_u16(state, GS_LOC_MAP_ID), int16_t(state_u16(state, GS_LOC_X)),
+            int16_t(state_u16(state, GS_LOC_Y)), state_u16(state, GS_LOC_TRIANGLE)};
 }
 
 class SampleRun : public testing::Test {
@@ -119,6 +168,32 @@ class SampleRun : public testing::Test {
     void write_text(const std::string &path, const std::string &text) {
         std::ofstream out(path, std::ios::trunc);
         out << text;
+    }
+    // Plays the recorded input with the fixed clock for at most `frames` frames; the saved
+    // state at the end, empty when the run failed.
+    std::vector<uint8_t> play(const std::string &input, long frames,
+                              const std::string &extra = "") {
+        write_text(file("play.txt"), input);
+        std::remove(file("play.state").c_str());
+        game_run r = run(frames, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_INPUT=" + file("play.txt") +
+                                     " HARROWMERE_STATE_OUT=" + file("play.state") + " " + extra);
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        std::vector<uint8_t> state = read(file("play.state"));
+        EXPECT_EQ(state.size(), size_t(GAME_STATE_SIZE)) << r.output;
+        return state.size() == size_t(GAME_STATE_SIZE) ? state : std::vector<uint8_t>();
+    }
+    // The settings that write presented frame `frame` to the file `name`.
+    std::string snapshot_at(int frame, const std::string &name) const {
+        return "HARROWMERE_SNAPSHOT_FRAME=" + std::to_string(frame) +
+               " HARROWMERE_SNAPSHOT=" + file(name);
+    }
+    // Presented frame `frame` of the recorded input's run, which ends just after it.
+    snapshot frame_of(const std::string &input, int frame) {
+        std::remove(file("frame.ppm").c_str());
+        play(input, frame + 2, snapshot_at(frame, "frame.ppm"));
+        snapshot s = read_snapshot(file("frame.ppm"));
+        EXPECT_EQ(s.width, 640) << "frame " << frame;
+        return s;
     }
     static std::vector<uint8_t> read(const std::string &path) {
         std::ifstream in(path, std::ios::binary);

@@ -28,33 +28,9 @@ constexpr int cursor_y(int line) {
     return BOX_Y + 2 * (16 * line + 6);
 }
 
-uint8_t red(uint32_t c) {
-    return uint8_t(c >> 16);
-}
-uint8_t green(uint32_t c) {
-    return uint8_t(c >> 8);
-}
-uint8_t blue(uint32_t c) {
-    return uint8_t(c);
-}
-// The window's gradient fill: blue over dark blue.
-bool fill(uint32_t c) {
-    return blue(c) > red(c) + 30 && blue(c) > green(c) + 30;
-}
-// Glyph ink of the text colours white (7) and yellow (6).
-bool white(uint32_t c) {
-    return red(c) > 200 && green(c) > 200 && blue(c) > 200;
-}
+// Glyph ink of the text colour yellow (6).
 bool yellow(uint32_t c) {
     return red(c) > 180 && green(c) > 160 && blue(c) < 110;
-}
-
-template <typename Test> int count(const snapshot &s, int x, int y, int w, int h, Test test) {
-    int n = 0;
-    for (int j = y; j < y + h; j++)
-        for (int i = x; i < x + w; i++)
-            if (test(s.at(i, j))) n++;
-    return n;
 }
 
 // The whole talk: the pages, the question answered by `line` (1 or 2).

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,36 +23,12 @@ constexpr uint16_t GATE_MAP = 458, HALL_MAP = 459;
 // (scale 512, twice).
 constexpr int START_X = 121;
 
-uint16_t le16(const std::vector<uint8_t> &b, size_t at) {
-    return uint16_t(b[at] | b[at + 1] << 8);
-}
-
-struct location {
-    uint16_t map;
-    int16_t x, y;
-    uint16_t triangle;
-};
-
-location saved_location(const std::vector<uint8_t> &state) {
-    return {le16(state, GS_LOC_MAP_ID), int16_t(le16(state, GS_LOC_X)),
-            int16_t(le16(state, GS_LOC_Y)), le16(state, GS_LOC_TRIANGLE)};
-}
-
 class Walk : public SampleRun {
   protected:
-    // Plays the input with the fixed clock; the saved state at the end, empty when the
-    // run failed.
+    // Each walk ends by itself (Ctrl+Q); the frame bound only catches a walk that does not.
     std::vector<uint8_t> walk(const std::string &input, const std::string &extra = "") {
-        write_text(file("walk.txt"), input);
-        std::remove(file("walk.state").c_str());
-        last = run(4000, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_INPUT=" + file("walk.txt") +
-                             " HARROWMERE_STATE_OUT=" + file("walk.state") + " " + extra);
-        EXPECT_EQ(last.exit_code, 0) << last.output;
-        std::vector<uint8_t> state = read(file("walk.state"));
-        EXPECT_EQ(state.size(), size_t(GAME_STATE_SIZE)) << last.output;
-        return state.size() == size_t(GAME_STATE_SIZE) ? state : std::vector<uint8_t>();
+        return play(input, 4000, extra);
     }
-    game_run last;
 };
 
 TEST_F(Walk, WalkingNorthThroughTheGatewayLoadsTheHallAtItsDestination) {
@@ -100,15 +75,6 @@ TEST_F(Walk, TalkingToTheVillagerRunsItsTalkScript) {
     EXPECT_EQ(state[BANK1 + 120], 0);
 }
 
-// Up through the gateway, then up and down the hall, 90 frames each way, and the last
-// leg south held from frame 416 until `release`.
-recorded_input hall_walk(int release) {
-    recorded_input in;
-    in.hold(KEY_UP, 5, 105).hold(KEY_UP, 140, 230).hold(KEY_DOWN, 232, 322);
-    in.hold(KEY_UP, 324, 414).hold(KEY_DOWN, 416, release);
-    return in;
-}
-
 // The stand-in shows the sample scene with its panel and no background; the field lays
 // the hall's background over the picture's top left.
 bool shows_standin(const snapshot &s) {
@@ -125,10 +91,8 @@ TEST_F(Walk, AStepInTheHallStartsItsBattleAndPlayResumesWhereItStood) {
     // screen, which confirm pages through; the menu opens once the field is back. Frame
     // 540 of the picture lies within the battle.
     const std::string shot = " HARROWMERE_SNAPSHOT_FRAME=540 HARROWMERE_SNAPSHOT=";
-    recorded_input won = hall_walk(434);
-    for (int at = 660; at <= 860; at += 40)
-        won.press(KEY_CONFIRM, at);
-    std::vector<uint8_t> state = walk(won.finish(950), shot + file("battle.ppm"));
+    std::vector<uint8_t> state =
+        walk(won_hall_battle().finish(HALL_BATTLE_OVER), shot + file("battle.ppm"));
     ASSERT_FALSE(state.empty());
     snapshot battle = read_snapshot(file("battle.ppm"));
     ASSERT_EQ(battle.width, 640);
@@ -199,7 +163,7 @@ TEST_F(Walk, ThePlayersFigureShowsWhereItsPositionProjects) {
     ASSERT_FALSE(walk(recorded_input().hold(KEY_UP, 5, 105).hold(KEY_LEFT, 140, 195).finish(210),
                       shot + file("far.ppm"))
                      .empty());
-    EXPECT_EQ(saved_location(read(file("walk.state"))).x, 220);
+    EXPECT_EQ(saved_location(read(file("play.state"))).x, 220);
     snapshot near = read_snapshot(file("near.ppm")), far = read_snapshot(file("far.ppm"));
     ASSERT_EQ(near.width, 640);
     ASSERT_EQ(far.width, 640);

@@ -278,8 +278,9 @@ int field_map(int map_id, std::vector<uint8_t> *out, std::string *error) {
 
 // The gate's menu tour: it waits for the menu to settle, walks the command column, opens
 // the item screen and, after choosing the second member, the equipment screen, leaves each
-// again, and ends with a popup. The popup waits for the player's button; then the tour
-// closes the menu and the field goes on.
+// again, swaps the first two members with the order command, and ends with a popup. The
+// popup waits for the player's button; then the tour closes the menu and the field goes
+// on. The swap is what the tour leaves in the game state.
 std::string sample_menu_tour(void) {
     return R"(# Where the tour's popup opens: over the party window's foot.
 position 40, 384
@@ -308,6 +309,15 @@ confirm
 wait 40
 cancel
 wait 20
+# Order: back on Equip, down to the order command; pick the first member, then the
+# second, which swaps them; leave the order mode.
+down
+down
+confirm
+confirm
+down
+confirm
+cancel
 text "That is the menu. Press a button to go on."
 # Close the menu; the field takes over.
 cancel
