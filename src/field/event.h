@@ -162,6 +162,8 @@ uint16_t event_read_word(int32_t n, int32_t k);
 void event_write_word(int32_t n, int32_t k, uint16_t value);
 // Steps the current entity's program counter over n bytes (modulo 65536).
 void event_advance(int32_t n);
+// Steps over an opcode of n bytes and lets the entity go on: returns 0.
+int event_next(int32_t n);
 // The current entity's program counter.
 uint16_t &event_pc(void);
 

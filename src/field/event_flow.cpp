@@ -16,12 +16,6 @@ int32_t current(void) {
     return event_vars.current_entity % EVENT_MAX_ENTITIES;
 }
 
-// Steps over an opcode of n bytes and lets the entity go on.
-int step(int32_t n) {
-    event_advance(n);
-    return 0;
-}
-
 int op_return(void) {
     return return_from_script();
 }
@@ -142,9 +136,9 @@ int word_compare(int is_signed) {
 
 // True steps over the opcode; false jumps from the offset's own position.
 int branch(int holds, int32_t length, int32_t offset_at, int wide) {
-    if (holds) return step(length);
+    if (holds) return event_next(length);
     uint16_t offset = wide ? event_operand_word(offset_at) : event_operand(offset_at);
-    return step(offset_at + offset);
+    return event_next(offset_at + offset);
 }
 
 int op_if_byte(void) {
@@ -175,7 +169,7 @@ int op_wait(void) {
     }
     if (counter == 1) {
         counter = 0;
-        return step(3);
+        return event_next(3);
     }
     counter--;
     return 1;
@@ -207,12 +201,12 @@ int op_yield(void) {
 int op_set_prepare_map(void) {
     event_vars.prepare_map = event_operand_word(1);
     event_vars.prepare_state = 2;
-    return step(3);
+    return event_next(3);
 }
 
 int op_wait_prepared(void) {
     if (event_vars.prepare_state == 1) return 1;
-    return step(1);
+    return event_next(1);
 }
 
 } // namespace
@@ -239,9 +233,9 @@ int return_from_script(void) {
 int call_entity_script(int32_t mode, int32_t target, int32_t priority, int32_t script) {
     // No such entity (none, or one beyond the map's): the call is passed over.
     if (target < 0 || target >= event_file.entity_count || target >= EVENT_MAX_ENTITIES)
-        return step(3);
+        return event_next(3);
     if (priority < 0 || priority >= EVENT_LEVELS || script < 0 || script >= EVENT_SCRIPTS)
-        return step(3);
+        return event_next(3);
     event_entity &ent = event_entities;
     uint8_t caller = uint8_t(current());
     uint8_t &completion = ent.completion[target][priority];
@@ -251,15 +245,15 @@ int call_entity_script(int32_t mode, int32_t target, int32_t priority, int32_t s
         if (completion == 2) {
             completion = 0;
             waiting = EVENT_NONE;
-            return step(3);
+            return event_next(3);
         }
     }
     uint8_t level = ent.level[target];
-    if (level == priority) return mode == 1 ? step(3) : 1;
+    if (level == priority) return mode == 1 ? event_next(3) : 1;
     if (level < priority) {
-        if (ent.saved_pc[target][priority] != 0) return mode == 1 ? step(3) : 1;
+        if (ent.saved_pc[target][priority] != 0) return mode == 1 ? event_next(3) : 1;
         ent.saved_pc[target][priority] = event_script_start(target, script);
-        if (mode != 3) return step(3);
+        if (mode != 3) return event_next(3);
         waiting = caller;
         completion = 1;
         return 1;
@@ -288,8 +282,8 @@ int event_compare(void) {
 
 int event_test_keys(uint32_t buttons) {
     if (current_map_id == KEYS_HIDDEN_MAP && field_request.control_lock == 1) buttons = 0;
-    if (event_operand_word(1) & buttons) return step(4);
-    return step(3 + event_operand(3));
+    if (event_operand_word(1) & buttons) return event_next(4);
+    return event_next(3 + event_operand(3));
 }
 
 void event_install_flow_ops(event_handler *table) {

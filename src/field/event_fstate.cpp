@@ -24,11 +24,6 @@ constexpr uint16_t MAP_NO_WHITE_FADE = 332;
 constexpr int32_t ORB_IDS = 80;
 constexpr int32_t ITEM_IDS = 512;
 
-int next(int32_t length) {
-    event_advance(length);
-    return 0;
-}
-
 // --- fades ---------------------------------------------------------------------------------
 
 // 6B
@@ -55,7 +50,7 @@ int op_fade(void) {
         blue == 255)
         r.fade_kind = 0;
     if (kind == 7 || kind == 8) field_fade.tint_mode_b = 1;
-    return next(9);
+    return event_next(9);
 }
 
 // 25: the colour transitions; a step count of 0 reaches the colour at once.
@@ -67,7 +62,7 @@ int op_fade_to_colour(void) {
     r.fade_to_colour[2] = event_read_byte(3, 6);
     r.fade_level = 0;
     r.fade_speed = int16_t(event_read_word(4, 7));
-    return next(9);
+    return event_next(9);
 }
 
 // 6C
@@ -95,7 +90,7 @@ int fade_finished(void) {
 
 int op_wait_fade(void) {
     if (!fade_finished()) return 1;
-    return next(1);
+    return event_next(1);
 }
 
 // --- camera and background -----------------------------------------------------------------
@@ -121,7 +116,7 @@ int op_camera_height(void) {
         r.camera_tween_frames = r.camera_tween_step = r.camera_tween_kind = 0;
         r.camera_tween_start = r.camera_tween_target = 0;
     }
-    return next(7);
+    return event_next(7);
 }
 
 // 5E: flag bit 0 the horizontal shake, bit 1 the vertical.
@@ -137,7 +132,7 @@ int op_shake(void) {
             s.on = 0;
         }
     }
-    return next(8);
+    return event_next(8);
 }
 
 // 2C
@@ -146,7 +141,7 @@ int op_plain_depth(void) {
     const int16_t depth = int16_t(event_read_word(1, 3));
     if (which == 2) field_request.lower_plain_depth = depth;
     if (which == 3) field_request.upper_plain_depth = depth;
-    return next(5);
+    return event_next(5);
 }
 
 // 2D: the camera adds the speeds to the plains' positions every frame.
@@ -157,7 +152,7 @@ int op_plain_scroll(void) {
         speed[0] = int16_t(event_read_word(1, 3));
         speed[1] = int16_t(event_read_word(2, 5));
     }
-    return next(7);
+    return event_next(7);
 }
 
 // --- battle, menu and encounters -------------------------------------------------------------
@@ -166,32 +161,32 @@ int op_plain_scroll(void) {
 int op_battle_options(void) {
     field_request.battle_options = event_operand(1);
     field_request.battle_flags = event_operand(2);
-    return next(3);
+    return event_next(3);
 }
 
 // 22
 int op_battle_options_wide(void) {
     field_request.battle_options = uint16_t(event_operand(1) | event_operand(2) << 8);
     field_request.battle_flags = event_operand(3);
-    return next(5);
+    return event_next(5);
 }
 
 // 23
 int op_get_battle_result(void) {
     event_write_word(2, 2, uint16_t(battle_flag_word));
-    return next(3);
+    return event_next(3);
 }
 
 // 4A
 int op_menu_lock(void) {
     field_request.menu_lock = event_operand(1);
-    return next(2);
+    return event_next(2);
 }
 
 // 4B
 int op_encounter_set(void) {
     field_request.encounter_set = event_operand(1);
-    return next(2);
+    return event_next(2);
 }
 
 // --- walkmesh, map and clock ---------------------------------------------------------------
@@ -202,7 +197,7 @@ int op_triangle_lock(void) {
     if (t >= uint32_t(FIELD_TRIANGLE_LOCK_BYTES) * 8) {
         debug_printf("event: opcode 6D names triangle %u of %d; ignored\n", unsigned(t),
                      FIELD_TRIANGLE_LOCK_BYTES * 8);
-        return next(4);
+        return event_next(4);
     }
     uint8_t &bits = field_request.triangle_lock_bits[t / 8];
     const uint8_t bit = uint8_t(1 << (t % 8));
@@ -210,13 +205,13 @@ int op_triangle_lock(void) {
         bits |= bit;
     else
         bits &= uint8_t(~bit);
-    return next(4);
+    return event_next(4);
 }
 
 // 6E
 int op_get_previous_map(void) {
     event_write_word(2, 2, field_request.prev_map);
-    return next(3);
+    return event_next(3);
 }
 
 // 38
@@ -224,7 +219,7 @@ int op_set_countdown(void) {
     const int32_t hours = event_read_byte(1, 3), minutes = event_read_byte(2, 4),
                   seconds = event_read_byte(4, 5);
     gs_set_countdown_seconds(hours * 3600 + minutes * 60 + seconds);
-    return next(6);
+    return event_next(6);
 }
 
 // D4 and D5: (wave x scale + add) >> 12, the wave in 4096ths.
@@ -233,20 +228,20 @@ template <int32_t (*Wave)(int32_t)> int op_wave(void) {
     const int32_t scale = int16_t(event_read_word(2, 5));
     const int32_t add = int16_t(event_read_word(3, 7));
     event_write_word(4, 9, uint16_t((Wave(angle) * scale + add) >> 12));
-    return next(10);
+    return event_next(10);
 }
 
 // FE
 int op_music_playing(void) {
     event_write_byte(2, 2, sound_music_playing() ? 1 : 0);
-    return next(3);
+    return event_next(3);
 }
 
 // F7: the two values come from a record that nothing in the field writes.
 int op_get_spare_values(void) {
     event_write_word(1, 2, 0);
     event_write_byte(2, 3, 0);
-    return next(4);
+    return event_next(4);
 }
 
 // --- the special opcode --------------------------------------------------------------------
@@ -281,42 +276,42 @@ int op_special(void) {
     switch (event_operand(1)) {
     case 0xF5:
         event_vars.marker_hidden = event_operand(2);
-        return next(3);
+        return event_next(3);
     case 0xF6:
         special_copy_name();
-        return next(6);
+        return event_next(6);
     case 0xF7:
         event_write_byte(4, 3, uint8_t(255 - gs_message_speed()));
-        return next(4);
+        return event_next(4);
     case 0xF8:
         gs_set_u8(GS_MESSAGE_SPEED, uint8_t(255 - event_read_byte(4, 3)));
-        return next(4);
+        return event_next(4);
     case 0xF9:
         for (uint32_t orb = 0; orb < ORB_IDS; orb++)
             orb_stock_add(orb);
-        return next(2);
+        return event_next(2);
     case 0xFA:
         for (int32_t item = 0; item < ITEM_IDS; item++)
             inventory_add(inventory_entry(item, INVENTORY_COUNT_MAX));
-        return next(2);
+        return event_next(2);
     case 0xFB:
         battle_music_off = event_operand(2);
-        return next(3);
+        return event_next(3);
     case 0xFC:
         event_vars.movie_skip = event_operand(2);
-        return next(3);
+        return event_next(3);
     case 0xFD:
         set_name_from_text(event_operand(2), event_operand(3));
-        return next(4);
+        return event_next(4);
     case 0xFE:
         reset_new_game_state();
-        return next(2);
+        return event_next(2);
     case 0xFF:
         for (int32_t item = 0; item < ITEM_IDS; item++)
             inventory_remove(inventory_entry(item, INVENTORY_COUNT_MAX));
-        return next(2);
+        return event_next(2);
     default:
-        return next(2);
+        return event_next(2);
     }
 }
 

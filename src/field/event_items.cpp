@@ -17,11 +17,6 @@ constexpr int32_t ORB_STOCK_FULL_BANK = 4;
 constexpr int32_t ORB_STOCK_FULL_INDEX = 31;
 constexpr int32_t FULL_RESTORE = 10000;
 
-int next(int32_t length) {
-    event_advance(length);
-    return 0;
-}
-
 // The party statistics rebuilt at once from the character records and the orbs.
 void refresh_party_stats(void) {
     for (int32_t slot = 0; slot < PARTY_SLOT_COUNT; slot++) {
@@ -66,39 +61,39 @@ uint32_t orb_operand(int32_t first) {
 // 58
 int op_item_add(void) {
     inventory_add(item_operand());
-    return next(5);
+    return event_next(5);
 }
 
 // 59
 int op_item_remove(void) {
     inventory_remove(item_operand());
-    return next(5);
+    return event_next(5);
 }
 
 // 5A
 int op_item_count(void) {
     const uint16_t found = inventory_find(event_read_word(1, 2));
     event_write_byte(2, 4, found == INVENTORY_EMPTY ? 0 : uint8_t(inventory_entry_count(found)));
-    return next(5);
+    return event_next(5);
 }
 
 // 5B
 int op_orb_add(void) {
     const uint32_t left = orb_stock_add(orb_operand(3));
     script_bank_set_u8(ORB_STOCK_FULL_BANK, ORB_STOCK_FULL_INDEX, left == ORB_STOCK_EMPTY ? 0 : 1);
-    return next(7);
+    return event_next(7);
 }
 
 // 5C: the menu's orb removal takes nothing.
 int op_orb_remove(void) {
     menu_stub_zero_a();
-    return next(8);
+    return event_next(8);
 }
 
 // 5D: the menu's orb count answers 0.
 int op_orb_count(void) {
     event_write_byte(6, 9, uint8_t(menu_stub_zero_b()));
-    return next(10);
+    return event_next(10);
 }
 
 uint32_t money_operand(void) {
@@ -108,13 +103,13 @@ uint32_t money_operand(void) {
 // 39
 int op_money_add(void) {
     money_add(money_operand());
-    return next(6);
+    return event_next(6);
 }
 
 // 3A
 int op_money_sub(void) {
     money_sub(money_operand());
-    return next(6);
+    return event_next(6);
 }
 
 // 3B
@@ -122,13 +117,13 @@ int op_money_get(void) {
     const uint32_t money = money_get();
     event_write_word(1, 2, uint16_t(money));
     event_write_word(2, 3, uint16_t(money >> 16));
-    return next(4);
+    return event_next(4);
 }
 
 // 3C, 3D, 3F: the current party to full HP and MP, status untouched.
 int op_party_restore(void) {
     restore_party_slots();
-    return next(1);
+    return event_next(1);
 }
 
 // 3E: every character, three at a time through the party slots, then the party as it was.
@@ -144,7 +139,7 @@ int op_all_restore(void) {
     for (int32_t slot = 0; slot < PARTY_SLOT_COUNT; slot++)
         set_party_slot_id(slot, kept[slot]);
     heal_party_slots();
-    return next(1);
+    return event_next(1);
 }
 
 // 4D, 4F, 45, 47: the field party member's party slot, when the member is in the party
@@ -168,22 +163,22 @@ void change_member(void (*change)(int32_t slot, int32_t amount)) {
 
 int op_hp_add(void) {
     change_member(party_hp_add);
-    return next(5);
+    return event_next(5);
 }
 
 int op_hp_sub(void) {
     change_member(party_hp_sub);
-    return next(5);
+    return event_next(5);
 }
 
 int op_mp_add(void) {
     change_member(party_mp_add);
-    return next(5);
+    return event_next(5);
 }
 
 int op_mp_sub(void) {
     change_member(party_mp_sub);
-    return next(5);
+    return event_next(5);
 }
 
 } // namespace

@@ -41,11 +41,6 @@ field_actor_state *party_actor(uint8_t slot) {
     return entity_actor(event_vars.character_entity[character]);
 }
 
-int go_on(int32_t length) {
-    event_advance(length);
-    return 0;
-}
-
 int yield(int32_t length) {
     event_advance(length);
     return 1;
@@ -95,7 +90,7 @@ int16_t turn_end_by_rotation(int32_t start, int32_t end, uint8_t rotation) {
 // A8, AD, A9: walk to a point.
 template <uint8_t OP> int op_walk_to(void) {
     field_actor_state *a = own_actor();
-    if (!a) return go_on(6);
+    if (!a) return event_next(6);
     a->stop_distance = 0;
     a->keep_facing = OP == 0xA9;
     a->target_x = signed_word(1, 2) * UNIT;
@@ -107,7 +102,7 @@ template <uint8_t OP> int op_walk_to(void) {
         a->move_status = 0;
         if (OP == 0xA8) event_actors.anim_state[actor_index(a)] = 0;
         if (OP == 0xA9) a->keep_facing = 0;
-        return go_on(6);
+        return event_next(6);
     }
     a->move_mode = 1;
     a->move_status = 0;
@@ -117,7 +112,7 @@ template <uint8_t OP> int op_walk_to(void) {
 // AA and 2A: walk to another actor, stopping at its collision radius.
 int walk_to_actor(field_actor_state *target) {
     field_actor_state *a = own_actor();
-    if (!a || !target) return go_on(2);
+    if (!a || !target) return event_next(2);
     a->stop_distance = int16_t(target->collision_radius);
     a->keep_facing = 0;
     a->target_x = target->x;
@@ -129,7 +124,7 @@ int walk_to_actor(field_actor_state *target) {
     if (a->move_mode == 1 && a->move_status == 2) {
         a->move_mode = 0;
         event_actors.anim_state[actor_index(a)] = 0;
-        return go_on(2);
+        return event_next(2);
     }
     a->move_mode = 1;
     a->move_status = 0;
@@ -146,12 +141,12 @@ int op_walk_to_party(void) {
 
 int op_jump(void) {
     field_actor_state *a = own_actor();
-    if (!a) return go_on(11);
+    if (!a) return event_next(11);
     if (a->move_mode == 3) {
         if (a->move_status != 2) return WAIT;
         a->move_mode = 0;
         a->move_status = 0;
-        return go_on(11);
+        return event_next(11);
     }
     a->move_mode = 3;
     a->move_status = 0;
@@ -164,12 +159,12 @@ int op_jump(void) {
 
 int op_ladder(void) {
     field_actor_state *a = own_actor();
-    if (!a) return go_on(15);
+    if (!a) return event_next(15);
     if (a->move_mode == 4 || a->move_mode == 5) {
         if (a->move_status != 2) return WAIT;
         a->move_mode = 0;
         a->move_status = 0;
-        return go_on(15);
+        return event_next(15);
     }
     uint8_t kind = event_operand(11);
     if (kind > 3) return WAIT; // no climb of that kind: the mode stays as it was
@@ -194,7 +189,7 @@ int op_ladder(void) {
 
 int op_set_facing(void) {
     field_actor_state *a = own_actor();
-    if (!a) return go_on(3);
+    if (!a) return event_next(3);
     a->facing = event_read_byte(2, 2);
     a->turn_state = 0;
     a->turn_step = 0;
@@ -210,11 +205,11 @@ void start_turn(field_actor_state &a, uint8_t kind, uint8_t steps, int16_t end) 
 
 int op_turn(void) {
     field_actor_state *a = own_actor();
-    if (!a) return go_on(6);
+    if (!a) return event_next(6);
     uint8_t rotation = event_operand(3), steps = event_operand(4), kind = event_operand(5);
     if (a->turn_state == 3) {
         clear_turn(*a);
-        return go_on(6);
+        return event_next(6);
     }
     if (a->turn_step != 0 && a->turn_state == kind && a->turn_steps == steps) return WAIT;
     start_turn(*a, kind, steps, turn_end_by_rotation(a->facing, event_read_byte(2, 2), rotation));
@@ -223,12 +218,12 @@ int op_turn(void) {
 
 int op_turn_word(void) {
     field_actor_state *a = own_actor();
-    if (!a) return go_on(6);
+    if (!a) return event_next(6);
     int16_t end = signed_word(2, 2);
     uint8_t steps = event_operand(4), kind = event_operand(5);
     if (a->turn_state == 3) {
         clear_turn(*a);
-        return go_on(6);
+        return event_next(6);
     }
     if (a->turn_step != 0 && a->turn_end == end && a->turn_state == kind && a->turn_steps == steps)
         return WAIT;
@@ -238,11 +233,11 @@ int op_turn_word(void) {
 
 int turn_to_actor(field_actor_state *target) {
     field_actor_state *a = own_actor();
-    if (!a || !target) return go_on(4);
+    if (!a || !target) return event_next(4);
     uint8_t steps = event_operand(2), rotation = event_operand(3);
     if (a->turn_state == 3) {
         clear_turn(*a);
-        return go_on(4);
+        return event_next(4);
     }
     if (a->turn_step != 0 && a->turn_state == 2 && a->turn_steps == steps) return WAIT;
     start_turn(*a, 2, steps,
@@ -260,7 +255,7 @@ int op_turn_to_party(void) {
 
 int face_actor(field_actor_state *target) {
     field_actor_state *a = own_actor();
-    if (!a || !target) return go_on(2);
+    if (!a || !target) return event_next(2);
     a->facing = direction_between(*a, *target);
     a->turn_state = 0;
     a->turn_step = 0;
@@ -277,17 +272,17 @@ int op_face_party(void) {
 
 int op_wait_turn(void) {
     field_actor_state *a = own_actor();
-    if (!a || a->turn_state == 0) return go_on(1);
+    if (!a || a->turn_state == 0) return event_next(1);
     if (a->turn_state == 3) {
         clear_turn(*a);
-        return go_on(1);
+        return event_next(1);
     }
     return WAIT;
 }
 
 int op_offset(void) {
     field_actor_state *a = own_actor();
-    if (!a) return go_on(12);
+    if (!a) return event_next(12);
     a->offset_step = 0;
     a->offset_steps = int16_t(event_read_word(4, 10));
     a->offset_end_x = signed_word(1, 4);
@@ -303,17 +298,17 @@ int op_offset(void) {
         a->offset_start_y = int16_t(a->offset_y);
         a->offset_start_z = int16_t(a->offset_z);
     }
-    return go_on(12);
+    return event_next(12);
 }
 
 int op_wait_offset(void) {
     field_actor_state *a = own_actor();
-    if (!a) return go_on(1);
+    if (!a) return event_next(1);
     if (a->offset_mode == 1 || a->offset_mode == 2) return WAIT;
     a->offset_mode = 0;
     a->offset_step = 0;
     a->offset_steps = 0;
-    return go_on(1);
+    return event_next(1);
 }
 
 int op_place(void) {
@@ -347,19 +342,19 @@ int op_place_xy(void) {
 int op_get_facing(void) {
     if (const field_actor_state *a = entity_actor(event_operand(2)))
         event_write_byte(2, 3, a->facing);
-    return go_on(4);
+    return event_next(4);
 }
 
 int op_get_party_facing(void) {
     if (const field_actor_state *a = party_actor(event_operand(2)))
         event_write_byte(2, 3, a->facing);
-    return go_on(4);
+    return event_next(4);
 }
 
 int op_get_triangle(void) {
     if (const field_actor_state *a = entity_actor(event_operand(2)))
         event_write_word(2, 3, a->triangle);
-    return go_on(4);
+    return event_next(4);
 }
 
 int op_get_xy(void) {
@@ -367,7 +362,7 @@ int op_get_xy(void) {
         event_write_word(1, 3, uint16_t(a->x >> 12));
         event_write_word(2, 4, uint16_t(a->y >> 12));
     }
-    return go_on(5);
+    return event_next(5);
 }
 
 void write_position(const field_actor_state *a) {
@@ -380,12 +375,12 @@ void write_position(const field_actor_state *a) {
 
 int op_get_position(void) {
     write_position(entity_actor(event_operand(3)));
-    return go_on(8);
+    return event_next(8);
 }
 
 int op_get_party_position(void) {
     write_position(party_actor(event_operand(3)));
-    return go_on(8);
+    return event_next(8);
 }
 
 } // namespace

@@ -56,6 +56,11 @@ void event_advance(int32_t n) {
     event_pc() = uint16_t(event_pc() + n);
 }
 
+int event_next(int32_t n) {
+    event_advance(n);
+    return 0;
+}
+
 uint8_t event_operand(int32_t k) {
     return event_section_byte(uint32_t(event_pc()) + uint32_t(k));
 }

@@ -30,12 +30,6 @@ int16_t literal(int32_t k) {
     return int16_t(event_operand_word(k));
 }
 
-// Steps over the operands and lets the entity go on.
-int next(int32_t length) {
-    event_advance(length);
-    return 0;
-}
-
 // Closes the window the current entity is waiting on: one close request and one step of
 // its machine, so the owner's shrinking runs from here.
 void close_step(uint8_t w) {
@@ -46,7 +40,7 @@ void close_step(uint8_t w) {
 // 2E
 int op_window_close(void) {
     const uint8_t w = event_operand(1);
-    if (!window_ok(w) || window_owner[w] == WINDOW_FREE) return next(2);
+    if (!window_ok(w) || window_owner[w] == WINDOW_FREE) return event_next(2);
     close_step(w);
     return 1;
 }
@@ -54,10 +48,10 @@ int op_window_close(void) {
 // 2F: a window in use is waited on (and closed first when it is the entity's own).
 int op_window_reopen(void) {
     const uint8_t w = event_operand(1);
-    if (!window_ok(w)) return next(10);
+    if (!window_ok(w)) return event_next(10);
     if (window_owner[w] == WINDOW_FREE) {
         set_window_geometry(w, literal(2), literal(4), literal(6), literal(8));
-        return next(10);
+        return event_next(10);
     }
     if (window_owner[w] == event_vars.current_entity) close_step(w);
     return 1;
@@ -66,29 +60,29 @@ int op_window_reopen(void) {
 // 40
 int op_message(void) {
     const uint8_t w = event_operand(1);
-    if (!window_ok(w)) return next(3);
-    if (run_message_window(w, event_operand(2))) return next(3);
+    if (!window_ok(w)) return event_next(3);
+    if (run_message_window(w, event_operand(2))) return event_next(3);
     return 1;
 }
 
 // 43
 int op_location_name(void) {
     set_location_name(event_operand(1));
-    return next(2);
+    return event_next(2);
 }
 
 // 48: the choice variable follows the cursor in every frame; the player stays locked
 // until the window has closed, then the lock goes back to what the script last set.
 int op_question(void) {
     const uint8_t w = event_operand(2);
-    if (!window_ok(w)) return next(7);
+    if (!window_ok(w)) return event_next(7);
     int16_t choice = event_read_byte(2, 6);
     const int32_t closed =
         run_choice_window(w, event_operand(3), event_operand(4), event_operand(5), &choice);
     event_write_byte(2, 6, uint8_t(choice));
     if (closed) {
         field_request.control_lock = event_saved_control_lock;
-        return next(7);
+        return event_next(7);
     }
     field_request.control_lock = 1;
     return 1;
@@ -98,42 +92,42 @@ int op_question(void) {
 int op_window_geometry(void) {
     const uint8_t w = event_operand(1);
     if (window_ok(w)) set_window_geometry(w, literal(2), literal(4), literal(6), literal(8));
-    return next(10);
+    return event_next(10);
 }
 
 // 51
 int op_window_move(void) {
     const uint8_t w = event_operand(1);
     if (window_ok(w)) move_window(w, literal(2), literal(4));
-    return next(6);
+    return event_next(6);
 }
 
 // 52
 int op_window_mode(void) {
     const uint8_t w = event_operand(1);
     if (window_ok(w)) set_window_mode(w, event_operand(2), int16_t(event_operand(3)));
-    return next(4);
+    return event_next(4);
 }
 
 // 53
 int op_window_reset(void) {
     const uint8_t w = event_operand(1);
     if (window_ok(w)) reset_window(w);
-    return next(2);
+    return event_next(2);
 }
 
 // 54: a window still growing cannot take the request yet.
 int op_window_close_request(void) {
     const uint8_t w = event_operand(1);
     if (window_ok(w) && !request_window_close(w)) return 1;
-    return next(2);
+    return event_next(2);
 }
 
 // 55: the height that holds exactly that many lines.
 int op_window_lines(void) {
     const uint8_t w = event_operand(1);
     if (window_ok(w)) set_window_height(w, int16_t(int8_t(event_operand(2)) * 16 + 9));
-    return next(3);
+    return event_next(3);
 }
 
 // 36
@@ -145,7 +139,7 @@ int op_window_box(void) {
         m.box_x = event_operand(3);
         m.box_y = event_operand(4);
     }
-    return next(5);
+    return event_next(5);
 }
 
 // 37
@@ -157,7 +151,7 @@ int op_window_number(void) {
         m.box_value = int32_t(high << 16 | low);
         m.box_digits = event_operand(7);
     }
-    return next(8);
+    return event_next(8);
 }
 
 // 41 and 42: the slot's kind is the value's own bank nibble, so a variable is read when
@@ -176,12 +170,12 @@ void number_slot_set(uint16_t parameter) {
 
 int op_number_slot(void) {
     number_slot_set(event_operand(4));
-    return next(5);
+    return event_next(5);
 }
 
 int op_number_slot_word(void) {
     number_slot_set(uint16_t(event_operand(4) | event_operand(5) << 8));
-    return next(6);
+    return event_next(6);
 }
 
 uint32_t *window_colour(uint8_t c) {
@@ -198,7 +192,7 @@ int op_get_window_colour(void) {
         event_write_byte(3, 5, uint8_t(*colour >> 8));
         event_write_byte(4, 6, uint8_t(*colour));
     }
-    return next(7);
+    return event_next(7);
 }
 
 // 57: the colour's alpha byte stays.
@@ -208,7 +202,7 @@ int op_set_window_colour(void) {
                        blue = event_read_byte(4, 6);
         *colour = (*colour & 0xFF000000u) | red << 16 | green << 8 | blue;
     }
-    return next(7);
+    return event_next(7);
 }
 
 } // namespace

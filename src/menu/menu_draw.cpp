@@ -133,11 +133,6 @@ int32_t view_y(void) {
     return menu_viewport(1);
 }
 
-void pass(int32_t mode, app_record *app) {
-    gfx_set_render_mode(mode, app);
-    gfx_set_render_state(RS_BILINEAR, 0, app);
-}
-
 void submit(prim_batch *batch, app_record *app) {
     menu_batch_submit(batch, app);
     menu_batch_empty(batch);
@@ -293,17 +288,17 @@ void menu_draw_layer(void) {
     menu_texture_table &t = menu_textures;
     const bool lo = menu_low_res != 0;
     if (layer_fill_drawn) {
-        if (!lo) pass(0, app);
+        if (!lo) menu_select_pass(0, app);
         submit(t.gouraud_opaque, app);
         layer_fill_drawn = 0;
     }
     if (layer_half_drawn) {
-        pass(1, app);
+        menu_select_pass(1, app);
         submit(t.gouraud_half, app);
         submit(lo ? menu_slot_batch(MENU_SLOT_WIN_LO_HALF) : t.win_page_a_half, app);
         layer_half_drawn = 0;
     }
-    pass(0, app);
+    menu_select_pass(0, app);
     if (layer_text_drawn) {
         if (lo) {
             submit(menu_slot_batch(MENU_SLOT_FONT_LO), app);

@@ -126,6 +126,9 @@ void menu_batch_rect(prim_batch *batch, int32_t x, int32_t y, int32_t w, int32_t
 // Submit (flush) and empty (reset) a batch; null is skipped.
 void menu_batch_submit(prim_batch *batch, app_record *app);
 void menu_batch_empty(prim_batch *batch);
+// Selects the opaque (0) or the semi-transparent (1) pass for what is submitted next, with
+// texture filtering off.
+void menu_select_pass(int32_t pass, app_record *app);
 
 // --- window boxes, rectangles, faces, the cursor, the layer's submission ----------------------
 

@@ -60,14 +60,6 @@ void submit_faces(int32_t count, app_record *app) {
         submit(menu_slot_batch(slot), app);
 }
 
-constexpr int RENDER_STATE_FILTER = RS_BILINEAR;
-
-// The opaque (0) or the semi-transparent (1) pass, without texture filtering.
-void select_pass(int pass, app_record *app) {
-    gfx_set_render_mode(pass, app);
-    gfx_set_render_state(RENDER_STATE_FILTER, 0, app);
-}
-
 } // namespace
 
 void menu_set_clock(const menu_clock *clock) {
@@ -255,7 +247,7 @@ void menu_present_layers(void) {
     app_record *app = app_get();
     menu_texture_table &t = menu_textures;
     const bool lo = menu_low_res != 0;
-    select_pass(0, app);
+    menu_select_pass(0, app);
     submit(t.flat_add, app);
     submit(t.gouraud_opaque, app);
     if (lo) {
@@ -272,7 +264,7 @@ void menu_present_layers(void) {
     const bool all_faces =
         (menu_current_screen == MENU_SCREEN_PARTY && menu_setup_done) || menu_all_faces_flag;
     submit_faces(all_faces ? MENU_FACE_SLOTS : 3, app);
-    select_pass(1, app);
+    menu_select_pass(1, app);
     submit(t.flat_half, app);
     submit(t.gouraud_half, app);
     submit(t.gouraud_add, app);
@@ -293,7 +285,7 @@ void menu_present_layers(void) {
 
 void menu_draw_faces(void) {
     app_record *app = app_get();
-    select_pass(0, app);
+    menu_select_pass(0, app);
     submit_faces(MENU_FACE_SLOTS, app);
 }
 

@@ -2,7 +2,9 @@
 #include <cstring>
 
 #include "graphics/dx_graph.h"
+#include "graphics/dx_rend.h"
 #include "graphics/dx_spr.h"
+#include "graphics/g_drv.h"
 #include "host/host_device.h"
 #include "menu/menu_layer.h"
 
@@ -86,4 +88,9 @@ void menu_batch_submit(prim_batch *batch, app_record *app) {
 
 void menu_batch_empty(prim_batch *batch) {
     if (batch) prim_batch_reset(batch);
+}
+
+void menu_select_pass(int32_t pass, app_record *app) {
+    gfx_set_render_mode(pass, app);
+    gfx_set_render_state(RS_BILINEAR, 0, app);
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "bytes/bytes.h"
 #include "dbg/dbg.h"
 #include "input/pad.h"
 #include "menu/menu_switch.h"
@@ -33,20 +34,6 @@ void end_script(void) {
     menu_popup_set_position(0, 0, 0);
     menu_script_active = 0;
     menu_script_wait = 0;
-}
-
-// A script that runs into the end of its event data ends there.
-bool runs_out(const uint8_t *p, ptrdiff_t bytes) {
-    if (menu_script_end - p >= bytes) return false;
-    debug_printf("menu script: no end code before the end of the event data\n");
-    end_script();
-    return true;
-}
-
-uint16_t read_u16(const uint8_t *&p) {
-    const uint16_t value = uint16_t(p[0] | p[1] << 8);
-    p += 2;
-    return value;
 }
 
 } // namespace
@@ -86,28 +73,32 @@ uint32_t menu_script_decode(void) {
         menu_script_active = 0;
         return 0;
     }
-    const uint8_t *p = menu_script_ptr;
-    if (runs_out(p, 1)) return 0;
-    const uint8_t code = *p++;
+    byte_reader r(menu_script_ptr, size_t(menu_script_end - menu_script_ptr));
+    const uint8_t code = r.u8();
     uint32_t mask = 0;
     switch (code) {
-    case MENU_SCRIPT_WAIT:
-        if (runs_out(p, 2)) return 0;
-        menu_script_wait = read_u16(p);
+    case MENU_SCRIPT_WAIT: {
+        const uint16_t frames = r.u16();
+        if (r.ok()) menu_script_wait = frames;
         break;
-    case MENU_SCRIPT_TEXT:
-        p = menu_script_show_text(p, menu_script_end);
+    }
+    case MENU_SCRIPT_TEXT: {
+        const uint8_t *text = r.data + r.pos;
+        r.skip(size_t(menu_script_show_text(text, menu_script_end) - text));
         menu_script_wait = MENU_SCRIPT_TEXT_WAIT;
         break;
+    }
     case MENU_SCRIPT_END:
         end_script();
         break;
-    case MENU_SCRIPT_POSITION:
-        if (runs_out(p, 4)) return 0;
-        menu_script_popup_x = int16_t(read_u16(p));
-        menu_script_popup_y = int16_t(read_u16(p));
+    case MENU_SCRIPT_POSITION: {
+        const int16_t x = r.i16(), y = r.i16();
+        if (!r.ok()) break;
+        menu_script_popup_x = x;
+        menu_script_popup_y = y;
         menu_script_wait = MENU_SCRIPT_POSITION_WAIT;
         break;
+    }
     default:
         if (code >= MENU_SCRIPT_UP && code <= MENU_SCRIPT_BUTTON_01) {
             mask = BUTTONS[code - MENU_SCRIPT_UP];
@@ -115,7 +106,13 @@ uint32_t menu_script_decode(void) {
         }
         break;
     }
-    menu_script_ptr = p;
+    // A script that runs into the end of its event data ends there.
+    if (!r.ok()) {
+        debug_printf("menu script: no end code before the end of the event data\n");
+        end_script();
+        return 0;
+    }
+    menu_script_ptr += r.pos;
     return mask;
 }
 

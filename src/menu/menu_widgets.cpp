@@ -200,8 +200,7 @@ void draw_sprite_piece(int32_t x, int32_t y, int32_t su, int32_t sv, int32_t w, 
 }
 
 void flush_pass(int pass, prim_batch *const *batches, int32_t n, app_record *app) {
-    gfx_set_render_mode(pass, app);
-    gfx_set_render_state(RS_BILINEAR, 0, app);
+    menu_select_pass(pass, app);
     for (int32_t i = 0; i < n; i++)
         menu_batch_submit(batches[i], app);
 }

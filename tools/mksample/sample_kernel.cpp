@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "bytes/bytes.h"
+#include "battle/battle.h"
 #include "battle/init/kernel_tables.h"
 #include "kernel_writer.h"
 #include "menu/game_state.h"
@@ -454,18 +455,8 @@ std::vector<uint8_t> attack_table(void) {
 
 // The rewards of the hall's battle, in the rows the battle stand-in reads from the end of
 // the battle rules: experience, orb growth points, money and four won items, one of them an
-// orb (code 384 + id) and one row empty between used ones.
-// Until the battle rules are built: up to 8 rows of 36 bytes at the end of the rules, each
-// {u32 tag "RWD1", u16 scene id, u16 pad, u32 experience, u32 orb points, u32 money,
-// 4 x {i16 item code (-1 none), i16 count}}.
-constexpr int32_t REWARD_SOURCE_ROW_SIZE = 20 + 4 * 4;
-constexpr int32_t REWARD_SOURCE_ROWS = 8;
-constexpr int32_t REWARD_SOURCE_OFFSET =
-    BATTLE_RULES_SIZE - REWARD_SOURCE_ROWS * REWARD_SOURCE_ROW_SIZE;
-constexpr uint32_t REWARD_SOURCE_TAG = 0x31445752; // "RWD1"
-static_assert(REWARD_SOURCE_OFFSET + REWARD_SOURCE_ROWS * REWARD_SOURCE_ROW_SIZE ==
-              BATTLE_RULES_SIZE);
-
+// orb (code 384 + id) and one row empty between used ones. The rows' layout is the battle
+// stand-in's (battle/battle.h).
 struct sample_reward {
     uint16_t scene;
     uint32_t experience, orb_points, money;
