@@ -2,11 +2,14 @@
 // let a person or a test see what happened: replayed and recorded input, the fixed
 // clock, the engine's debug lines, the saved game state at the end, and an exit
 // status that tells a failure from a clean end.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "field/field.h"
 #include "graphics/directx.h"
+#include "host/host_registry.h"
 #include "host/host_replay.h"
 #include "host/host_time.h"
 #include "host/host_window.h"
@@ -46,9 +49,30 @@ int write_state_out(void) {
     return 0;
 }
 
+// Without its settings file the game knows no data folder and would fail at the first
+// archive after opening a window; the player is told what was looked for instead.
+int settings_file_found(void) {
+    host_reg_key key = host_reg_open(HOST_REGISTRY_KEY);
+    if (key) {
+        host_reg_close(key);
+        return 1;
+    }
+    const char *path = host_reg_file_path();
+    char folder[PATH_MAX] = "";
+    int relative = path[0] != '/' && getcwd(folder, sizeof folder);
+    char line[PATH_MAX * 2 + 160];
+    snprintf(line, sizeof line,
+             "No settings file at %s%s%s: set HARROWMERE_REGISTRY to one, or start the game "
+             "with scripts/play\n",
+             folder, relative ? "/" : "", path);
+    host_notice(line);
+    return 0;
+}
+
 } // namespace
 
 int main() {
+    if (!settings_file_found()) return EXIT_FAILED;
     field_register_module(&field_module);
     host_close_on_signals();
     host_replay_start();

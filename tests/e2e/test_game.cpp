@@ -1,6 +1,6 @@
 // The real program, headless, on the sample data set that mksample builds into a fresh
-// folder: play runs through the hub's modules and ends by itself through the closing
-// movie; a missing archive ends the program with a failure and the line that says
+// folder: play runs through the hub's modules until the player ends it (Ctrl+Q plays the
+// closing movie), or the frame bound closes the window; a missing archive ends the program with a failure and the line that says
 // what was missing; a damaged kernel.bin never hangs the start-up. A hang shows as the
 // time-out's status, a crash as a signal.
 #include <gtest/gtest.h>
@@ -10,16 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
 
 namespace {
 
 using Game = SampleRun;
 
-// Nothing but the hub's closing movie ends an unbounded headless run: no input comes.
-TEST_F(Game, PlayEndsByItselfThroughTheClosingMovie) {
-    game_run r = run(0);
+// Ctrl+Q in the field ends play through the closing movie, long before the frame bound,
+// which is there only to catch a run that does not end.
+TEST_F(Game, CtrlQEndsPlayThroughTheClosingMovie) {
+    write_text(file("quit.txt"), ctrl_q_at(60));
+    game_run r = run(3000, "HARROWMERE_DEBUG=1 HARROWMERE_INPUT=" + file("quit.txt"));
     EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("Opening movie: "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("demo.avi"), std::string::npos) << r.output;
 }
 
 TEST_F(Game, ABoundedRunClosesTheWindowInTheFieldAndExitsCleanly) {
@@ -89,12 +94,12 @@ TEST_F(Game, AMissingArchiveEndsTheProgramWithAFailureAndSaysWhichOne) {
         std::filesystem::rename(data(archive), data(archive) + ".gone");
         // The game's own path: the data path of the settings file and the archive's name.
         const std::string line_text = std::string("Failed to load: \\kv3\\data\\") + archive + "\n";
-        game_run r = run(0);
+        game_run r = run(600);
         EXPECT_NE(r.exit_code, 0) << r.output;
         EXPECT_NE(r.exit_code, TIMED_OUT) << "hang";
         EXPECT_EQ(r.output, line_text);
 
-        game_run debug = run(0, "HARROWMERE_DEBUG=1");
+        game_run debug = run(600, "HARROWMERE_DEBUG=1");
         EXPECT_NE(debug.exit_code, 0) << debug.output;
         EXPECT_NE(debug.output.find("INITIALIZE DD/D3D START \n"), std::string::npos)
             << debug.output;
@@ -120,7 +125,7 @@ TEST_F(Game, ADamagedKernelNeverHangsTheStartUp) {
     garbage[1] = 0x00;
     for (const std::vector<uint8_t> *damaged : {&truncated, &oversized, &garbage}) {
         write(data("kernel/kernel.bin"), *damaged);
-        game_run r = run(0);
+        game_run r = run(300);
         EXPECT_NE(r.exit_code, TIMED_OUT) << "hang";
         EXPECT_EQ(r.exit_code, 0) << r.output;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
 
 namespace {
@@ -47,8 +48,9 @@ TEST_F(NoOpenGL, TheSoftwareRasteriserPlaysAndShowsTheSameField) {
     EXPECT_GT(d.lit, FIELD_PIXELS * 98 / 100);
     EXPECT_LE(d.differ, 640 * 480 * 3 / 100);
 
-    // Unbounded, the run ends by itself through the closing movie, shown the same way.
-    game_run whole = run(0, NO_OPENGL);
+    // Ctrl+Q ends play through the closing movie, shown the same way.
+    write_text(file("quit.txt"), ctrl_q_at(60));
+    game_run whole = run(3000, std::string(NO_OPENGL) + " HARROWMERE_INPUT=" + file("quit.txt"));
     EXPECT_EQ(whole.exit_code, 0) << whole.output;
 }
 

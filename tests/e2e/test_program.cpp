@@ -1,22 +1,58 @@
-// The real program, run headless without any data: start-up fails at the first archive,
-// and the program says so and ends with a failure status, as a new user meets it.
+// The real program, run headless without its data as a new user meets it: without a
+// settings file it says which file it looked for before any window opens; with one
+// but no data, start-up fails at the first archive. Both end with a failure status.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/process.h"
 
 namespace {
 
-TEST(Program, WithoutDataSaysWhichArchiveIsMissingAndFails) {
+std::string run_in(const std::string &folder, const std::string &settings, int *code) {
     std::string output;
-    int code = run_command("cd /tmp && env -u HARROWMERE_REGISTRY -u HARROWMERE_ROOT "
-                           "-u HARROWMERE_DEBUG SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
-                           "HARROWMERE_FRAMES=20 timeout 120 " HM_PROGRAM_PATH,
-                           &output);
-    EXPECT_NE(code, 0) << output;
-    EXPECT_NE(code, 124) << "hang";
+    *code = run_command("cd " + folder + " && env -u HARROWMERE_REGISTRY -u HARROWMERE_ROOT " +
+                            "-u HARROWMERE_DEBUG " + settings +
+                            " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+                            "HARROWMERE_FRAMES=20 timeout 120 " HM_PROGRAM_PATH,
+                        &output);
+    return output;
+}
+
+TEST(Program, WithoutSettingsFileNamesTheFileLookedForAndFails) {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "hm_no_settings";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    struct {
+        std::string settings;
+        std::string looked_for;
+    } cases[] = {
+        {"", (folder / "harrowmere.reg").string()},
+        {"HARROWMERE_REGISTRY=/nonexistent/game.reg", "/nonexistent/game.reg"},
+    };
+    for (const auto &c : cases) {
+        int code = 0;
+        std::string output = run_in(folder.string(), c.settings, &code);
+        EXPECT_EQ(code, 1) << output;
+        EXPECT_EQ(output, "No settings file at " + c.looked_for +
+                              ": set HARROWMERE_REGISTRY to one, or start the game with "
+                              "scripts/play\n");
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(Program, WithoutDataSaysWhichArchiveIsMissingAndFails) {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "hm_no_data";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "harrowmere.reg") << "# no paths: the defaults\n";
+    int code = 0;
+    std::string output = run_in(folder.string(), "", &code);
+    EXPECT_EQ(code, 1) << output;
     EXPECT_EQ(output, "Failed to load: /kv3/data/moviecam/moviecam.lgp\n");
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

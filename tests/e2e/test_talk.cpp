@@ -136,3 +136,24 @@ TEST_F(Talk, TheAnswerIsSavedAndPlayGoesOn) {
 }
 
 } // namespace
+
+// Confirm pressed and released within one frame, from the keyboard or the controller,
+// still starts the talk: the tap is one press however short it was.
+TEST_F(Talk, AConfirmTappedWithinOneFrameStartsTheTalk) {
+    for (const char *tap : {"key 0x1C", "button b"}) {
+        SCOPED_TRACE(tap);
+        recorded_input walk;
+        walk.hold(KEY_RIGHT, 5, 30);
+        std::string input = walk.lines() + std::to_string(TALK) + " " + tap + " down\n" +
+                            std::to_string(TALK) + " " + tap + " up\n";
+        write_text(file("tap.txt"), input);
+        std::remove(file("tap.state").c_str());
+        game_run r = run(TALK + 30, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_INPUT=" +
+                                        file("tap.txt") + " HARROWMERE_STATE_OUT=" +
+                                        file("tap.state"));
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        std::vector<uint8_t> s = read(file("tap.state"));
+        ASSERT_EQ(s.size(), size_t(GAME_STATE_SIZE)) << r.output;
+        EXPECT_EQ(s[TALKED], 1);
+    }
+}

@@ -55,6 +55,30 @@ TEST_F(Devices, KeysReadByScanCode) {
     EXPECT_EQ(input_key_event_count(), 0);
 }
 
+// A key or mouse button that goes down and up between two reads reads as down once, so
+// that a quick tap is never lost to the frame rate; its events are buffered as ever.
+TEST_F(Devices, ATapBetweenTwoReadsReadsAsDownOnce) {
+    ASSERT_NE(input_read_keyboard(), nullptr);
+    press(KEY_RETURN);
+    EXPECT_EQ(keys_down(input_read_keyboard()), std::vector<int>{0x1C});
+    EXPECT_TRUE(keys_down(input_read_keyboard()).empty());
+    EXPECT_EQ(input_key_event_count(), 2);
+
+    ASSERT_NE(input_read_mouse(), nullptr);
+    host_input_feed_mouse_button(MOUSE_RIGHT, 1);
+    host_input_feed_mouse_button(MOUSE_RIGHT, 0);
+    input_mouse_state *mouse = input_read_mouse();
+    ASSERT_NE(mouse, nullptr);
+    EXPECT_EQ(mouse->buttons[1], 0x80);
+    EXPECT_EQ(input_read_mouse()->buttons[1], 0);
+
+    // A tap taken away with the focus is gone with it.
+    press(KEY_SPACE);
+    host_input_feed_focus(0);
+    host_input_feed_focus(1);
+    EXPECT_TRUE(keys_down(input_read_keyboard()).empty());
+}
+
 TEST_F(Devices, KeyEventsAreBufferedInOrder) {
     host_input_feed_key(KEY_RETURN, 1);
     host_input_feed_key(KEY_RETURN, 1); // held: no second event
@@ -303,6 +327,26 @@ TEST_F(Joystick, GameControllerFaceButtonsAndDpad) {
     EXPECT_EQ(joy->buttons[1], 0);
     EXPECT_EQ(joy->x, 0);
     EXPECT_EQ(joy->left, 1);
+}
+
+// A button or d-pad direction tapped between two reads reads as down once, on the
+// virtual controller (whose buttons SDL samples only at its update) as on a real one.
+TEST_F(Joystick, ATapBetweenTwoReadsReadsAsDownOnce) {
+    ASSERT_EQ(host_input_attach_virtual_joystick(1), 1);
+    app_record app{};
+    ASSERT_EQ(input_init(&app), 1);
+    ASSERT_NE(input_read_joystick(), nullptr);
+    host_input_set_virtual_button(0, 1); // a: button 2
+    host_input_set_virtual_button(0, 0);
+    host_input_set_virtual_button(11, 1); // d-pad up
+    host_input_set_virtual_button(11, 0);
+    input_joystick *joy = input_read_joystick();
+    ASSERT_NE(joy, nullptr);
+    EXPECT_NE(joy->buttons[1], 0);
+    EXPECT_EQ(joy->up, 1);
+    joy = input_read_joystick();
+    EXPECT_EQ(joy->buttons[1], 0);
+    EXPECT_EQ(joy->up, 0);
 }
 
 TEST_F(Joystick, UnpluggedJoystickReadsNull) {

@@ -142,6 +142,18 @@ TEST_F(Pad, PressedOnlyInTheFirstFrame) {
     EXPECT_EQ(pad_held(ALL), bit(5) | bit(7) | bit(21));
 }
 
+// Enter tapped between two frames is one press in the frame that follows, and released
+// in the next.
+TEST_F(Pad, ATapBetweenTwoFramesIsOnePress) {
+    press(KEY_RETURN);
+    pad_update(&app);
+    EXPECT_EQ(pad_pressed(bit(5)), bit(5));
+    EXPECT_EQ(pad_held(bit(5)), bit(5));
+    pad_update(&app);
+    EXPECT_EQ(pad_held(ALL), 0u);
+    EXPECT_EQ(pad_pressed(ALL), 0u);
+}
+
 TEST_F(Pad, BindUsesTheHighestBitOfTheMask) {
     EXPECT_EQ(pad_bind(0, bit(4) | bit(9), 0x10), 10); // Q
     host_input_feed_key(KEY_Q, 1);

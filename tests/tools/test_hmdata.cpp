@@ -150,4 +150,17 @@ TEST_F(hmdata_test, lzss_and_gzip_round_trips) {
     EXPECT_EQ(run("nothing", &text), 2);
 }
 
+// Asked for help, or given nothing, the tool prints every command's usage where a pager
+// reads it, and succeeds.
+TEST_F(hmdata_test, help_prints_the_usage_on_standard_output) {
+    for (const char *arguments : {"", "help", "--help"}) {
+        SCOPED_TRACE(arguments);
+        std::string text;
+        EXPECT_EQ(run(std::string(arguments) + " 2>/dev/null", &text), 0);
+        EXPECT_EQ(text.rfind("usage:\n", 0), 0u) << text;
+        EXPECT_NE(text.find("  hmdata field list FILE"), std::string::npos) << text;
+        EXPECT_NE(text.find("  hmdata camera dump SECTION"), std::string::npos) << text;
+    }
+}
+
 } // namespace

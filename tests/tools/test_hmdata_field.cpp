@@ -27,10 +27,10 @@ TEST_F(hmdata_field, PackListAndDumpSections) {
     std::string listing;
     ASSERT_EQ(run("field list map.fld", &listing), 0);
     EXPECT_NE(listing.find("sections 9\n"), std::string::npos) << listing;
-    EXPECT_NE(listing.find("0 offset 42 length 7\n"), std::string::npos) << listing;
-    EXPECT_NE(listing.find("1 offset 53 length 38\n"), std::string::npos) << listing;
-    EXPECT_NE(listing.find("2 offset 95 length 0\n"), std::string::npos) << listing;
-    EXPECT_NE(listing.find("8 offset 119 length 8\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("0 event offset 42 length 7\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("1 camera offset 53 length 38\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("2 modellist offset 95 length 0\n"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("8 prebuilt offset 119 length 8\n"), std::string::npos) << listing;
 
     ASSERT_EQ(run("field dump map.fld 8 out"), 0);
     EXPECT_EQ(get("out"), "prebuilt");
@@ -45,7 +45,7 @@ TEST_F(hmdata_field, PackListAndDumpSections) {
     put_le32(bytes.data() + 119, 100);
     ASSERT_TRUE(tool_write_file((dir + "/long.fld").c_str(), bytes.data(), bytes.size()));
     ASSERT_EQ(run("field list long.fld", &listing), 0);
-    EXPECT_NE(listing.find("8 offset 119 length 100 (8 in the file)"), std::string::npos)
+    EXPECT_NE(listing.find("8 prebuilt offset 119 length 100 (8 in the file)"), std::string::npos)
         << listing;
 }
 

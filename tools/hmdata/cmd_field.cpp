@@ -14,7 +14,7 @@ static int run_field(int argc, char **argv);
 
 HMDATA_COMMAND(field_command, "field",
                "field pack OUT SECTION0 ... SECTION8   (\"-\": an empty section)\n"
-               "field list FILE\n"
+               "field list FILE   (each section's number, kind, offset and length)\n"
                "field dump FILE K [OUT]   (to standard output without OUT)\n"
                "field maplist NAMES.TXT MAPLIST   (one name a line)\n"
                "field maplist-dump MAPLIST [NAMES.TXT]\n",
@@ -60,6 +60,11 @@ int split(const char *path, std::vector<field_file_section> *sections) {
     return 0;
 }
 
+// The sections by number, named after the hmdata command that dumps each.
+const char *const SECTION_NAMES[FIELD_WRITER_SECTIONS] = {
+    "event", "camera", "modellist", "image", "walkmesh", "tilemap", "encounter", "mapinfo", "prebuilt",
+};
+
 int list(int argc, char **argv) {
     if (argc != 2) return hmdata_usage(&field_command, "list takes a file");
     std::vector<field_file_section> sections;
@@ -67,7 +72,7 @@ int list(int argc, char **argv) {
     printf("sections %d\n", FIELD_WRITER_SECTIONS);
     for (size_t k = 0; k < sections.size(); k++) {
         const field_file_section &s = sections[k];
-        printf("%zu offset %u length %u", k, s.offset, s.length);
+        printf("%zu %s offset %u length %u", k, SECTION_NAMES[k], s.offset, s.length);
         if (s.data.size() != s.length) printf(" (%zu in the file)", s.data.size());
         printf("\n");
     }

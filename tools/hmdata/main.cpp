@@ -53,9 +53,10 @@ int hmdata_usage(const hmdata_command *command, const char *message) {
 }
 
 int main(int argc, char **argv) {
-    if (argc < 2 || !strcmp(argv[1], "-h") || !strcmp(argv[1], "--help")) {
-        print_usage(argc < 2 ? stderr : stdout);
-        return argc < 2 ? 2 : 0;
+    if (argc < 2 || !strcmp(argv[1], "help") || !strcmp(argv[1], "-h") ||
+        !strcmp(argv[1], "--help")) {
+        print_usage(stdout);
+        return 0;
     }
     for (int i = 0; i < command_count(); i++)
         if (!strcmp(command_at(i)->name, argv[1])) return command_at(i)->run(argc - 1, argv + 1);

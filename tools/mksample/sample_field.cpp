@@ -4,9 +4,9 @@
 // (sample_layout.h): the walkmesh, the camera, the map information with its gateways,
 // door and arrows, the people's places and the trigger line. The player walks the
 // figure; a villager talks, a line and a door react to the steps, a torch palette turns,
-// the hall has rain and random battles, and the gate's director ends play by itself after
-// a minute, so that a run without input still ends. Pressing the action button at the
-// trigger line opens the menu on a guided tour that drives it by itself.
+// the hall has rain and random battles, and the gate's director starts the music and then
+// waits: play lasts until the player ends it. Pressing the action button at the trigger
+// line opens the menu on a guided tour that drives it by itself.
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -35,7 +35,7 @@ std::string format(const char *pattern, ...) {
 }
 
 // Bank 1 bytes the gate's scripts leave behind: 100 its start-up ran, 104 its starts,
-// 105 the first random byte, word 110 a saturating sum just before play ends; 120 the
+// 105 the first random byte, word 110 a saturating sum once the music starts; 120 the
 // villager was talked to, 121 the player crossed the trigger line, 124 the answer to the
 // villager's question (1 yes, 2 not yet). Bank 5 byte 131 bit 7 is the rain: off on the
 // gate, on in the hall. The villager's talk: a message with the first character's name and
@@ -55,10 +55,11 @@ script 0
     OP_RETURN
     OP_SET_FIELD_MUSIC 0
     OP_MUSIC_PLAY 0
-    OP_WAIT 600
     OP_ADD_WORD_SAT w1[110], 30000
     OP_ADD_WORD_SAT w1[110], 30000
-    OP_END_PLAY
+idle:
+    OP_WAIT 30
+    OP_JUMP_BACK idle
 entity player
 script 0
     OP_SET_MODEL 0

@@ -3,6 +3,8 @@
 // (for the mouse) the motion gathered since its last read. Losing the focus takes every
 // foreground device away; its reads then say input lost until it is acquired again.
 // The joystick is read by polling SDL's first game controller or joystick.
+// A key, mouse button or joystick button that goes down and up again between two reads
+// still reads as down once: each read reports what went down since the last one.
 #include "host/host_input.h"
 
 #include <algorithm>
@@ -30,6 +32,8 @@ struct host_di_device_rec {
     std::deque<host_di_event> events;
     int overflow = 0;
     int32_t dx = 0, dy = 0, dz = 0;
+    // Went down since the last immediate-state read (0x80), by scan code or button.
+    uint8_t went_down[256] = {};
 };
 
 namespace {
@@ -49,6 +53,11 @@ struct input_host {
     SDL_GameController *controller = nullptr;
     SDL_Joystick *joystick = nullptr;
     SDL_Joystick *virtual_joystick = nullptr;
+    int virtual_controller = 0;
+    // Joystick buttons (the read's bits) and d-pad directions (hat bits) that went down
+    // since the last position read.
+    uint32_t joy_went_down = 0;
+    uint8_t hat_went_down = 0;
 };
 
 input_host &host() {
@@ -220,6 +229,7 @@ void set_relative_mode(host_di_device device, int on) {
 }
 
 void clear_gathered(host_di_device device) {
+    memset(device->went_down, 0, sizeof device->went_down);
     device->events.clear();
     device->overflow = 0;
     device->dx = device->dy = device->dz = 0;
@@ -243,8 +253,10 @@ void key_changed(int scancode, int down) {
     h.keys[code] = value;
     uint32_t sequence = ++h.sequence;
     for (host_di_device device : h.devices)
-        if (device->kind == HOST_DI_SYSTEM_KEYBOARD && device->acquired)
+        if (device->kind == HOST_DI_SYSTEM_KEYBOARD && device->acquired) {
             push_event(device, code, value, sequence);
+            device->went_down[code] |= value;
+        }
 }
 
 void mouse_moved(int32_t dx, int32_t dy, int32_t dz) {
@@ -290,8 +302,10 @@ void mouse_button_changed(int sdl_button, int down) {
     h.buttons[index] = value;
     uint32_t sequence = ++h.sequence;
     for (host_di_device device : h.devices)
-        if (device->kind == HOST_DI_SYSTEM_MOUSE && device->acquired)
+        if (device->kind == HOST_DI_SYSTEM_MOUSE && device->acquired) {
             push_event(device, HOST_DIMOFS_BUTTON0 + index, value, sequence);
+            device->went_down[index] |= value;
+        }
 }
 
 void focus_changed(int focused) {
@@ -313,6 +327,9 @@ void focus_changed(int focused) {
 uint32_t not_acquired_result(host_di_device device) {
     return device->lost ? HOST_DIERR_INPUTLOST : HOST_DIERR_NOTACQUIRED;
 }
+
+void controller_button_went_down(int button);
+void joystick_event(const SDL_Event &event);
 
 } // namespace
 
@@ -355,6 +372,11 @@ void host_input_event(const SDL_Event *event) {
     case SDL_WINDOWEVENT:
         if (event->window.event == SDL_WINDOWEVENT_FOCUS_LOST) focus_changed(0);
         if (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focus_changed(1);
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYHATMOTION:
+        joystick_event(*event);
         break;
     default:
         break;
@@ -484,11 +506,16 @@ uint32_t host_di_get_state(host_di_device device, uint32_t size, void *data) {
     if (!device->acquired) return not_acquired_result(device);
     input_host &h = host();
     if (device->format == HOST_DI_FORMAT_KEYBOARD) {
-        memcpy(data, h.keys, sizeof h.keys);
+        auto *keys = static_cast<uint8_t *>(data);
+        for (int i = 0; i < 256; i++)
+            keys[i] = uint8_t(h.keys[i] | device->went_down[i]);
+        memset(device->went_down, 0, sizeof device->went_down);
         return HOST_DI_OK;
     }
     host_di_mouse_state state = {device->dx, device->dy, device->dz, {}};
-    memcpy(state.buttons, h.buttons, sizeof state.buttons);
+    for (int i = 0; i < 4; i++)
+        state.buttons[i] = uint8_t(h.buttons[i] | device->went_down[i]);
+    memset(device->went_down, 0, sizeof device->went_down);
     device->dx = device->dy = device->dz = 0;
     memcpy(data, &state, sizeof state);
     return HOST_DI_OK;
@@ -518,6 +545,23 @@ uint32_t host_di_get_data(host_di_device device, uint32_t record_size, host_di_e
 
 namespace {
 
+// The controller's buttons by the read's button bits (1 << index).
+const SDL_GameControllerButton CONTROLLER_BUTTONS[13] = {
+    SDL_CONTROLLER_BUTTON_X,
+    SDL_CONTROLLER_BUTTON_A,
+    SDL_CONTROLLER_BUTTON_B,
+    SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+    SDL_CONTROLLER_BUTTON_INVALID,
+    SDL_CONTROLLER_BUTTON_INVALID,
+    SDL_CONTROLLER_BUTTON_BACK,
+    SDL_CONTROLLER_BUTTON_START,
+    SDL_CONTROLLER_BUTTON_LEFTSTICK,
+    SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+    SDL_CONTROLLER_BUTTON_GUIDE,
+};
+
 int joystick_subsystem(void) {
     input_host &h = host();
     if (h.joystick_ready) return 1;
@@ -531,6 +575,8 @@ int joystick_subsystem(void) {
 
 void close_joystick(void) {
     input_host &h = host();
+    h.joy_went_down = 0;
+    h.hat_went_down = 0;
     if (h.controller)
         SDL_GameControllerClose(h.controller);
     else if (h.joystick)
@@ -571,6 +617,45 @@ int open_joystick(void) {
     return h.joystick != nullptr;
 }
 
+void controller_button_went_down(int button) {
+    input_host &h = host();
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+        h.hat_went_down |= SDL_HAT_UP;
+        return;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+        h.hat_went_down |= SDL_HAT_DOWN;
+        return;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+        h.hat_went_down |= SDL_HAT_LEFT;
+        return;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+        h.hat_went_down |= SDL_HAT_RIGHT;
+        return;
+    default:
+        break;
+    }
+    for (int i = 0; i < 13; i++)
+        if (CONTROLLER_BUTTONS[i] == button) h.joy_went_down |= 1u << i;
+}
+
+// Presses of the joystick being read, as its events report them: the controller's
+// buttons by their names, a plain joystick's by number and its first hat.
+void joystick_event(const SDL_Event &event) {
+    input_host &h = host();
+    if (!h.joystick) return;
+    SDL_JoystickID id = SDL_JoystickInstanceID(h.joystick);
+    if (event.type == SDL_CONTROLLERBUTTONDOWN) {
+        if (h.controller && event.cbutton.which == id) controller_button_went_down(event.cbutton.button);
+    } else if (event.type == SDL_JOYBUTTONDOWN) {
+        if (!h.controller && event.jbutton.which == id && event.jbutton.button < 32)
+            h.joy_went_down |= 1u << event.jbutton.button;
+    } else if (event.type == SDL_JOYHATMOTION) {
+        if (!h.controller && event.jhat.which == id && event.jhat.hat == 0)
+            h.hat_went_down |= event.jhat.value;
+    }
+}
+
 uint32_t scaled(int16_t value) {
     return static_cast<uint32_t>(static_cast<int32_t>(value) + 32768);
 }
@@ -587,21 +672,6 @@ void apply_hat(uint8_t hat, host_joy_info *info) {
 }
 
 void read_controller(SDL_GameController *pad, host_joy_info *info) {
-    static const SDL_GameControllerButton BUTTONS[] = {
-        SDL_CONTROLLER_BUTTON_X,
-        SDL_CONTROLLER_BUTTON_A,
-        SDL_CONTROLLER_BUTTON_B,
-        SDL_CONTROLLER_BUTTON_Y,
-        SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
-        SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-        SDL_CONTROLLER_BUTTON_INVALID,
-        SDL_CONTROLLER_BUTTON_INVALID,
-        SDL_CONTROLLER_BUTTON_BACK,
-        SDL_CONTROLLER_BUTTON_START,
-        SDL_CONTROLLER_BUTTON_LEFTSTICK,
-        SDL_CONTROLLER_BUTTON_RIGHTSTICK,
-        SDL_CONTROLLER_BUTTON_GUIDE,
-    };
     info->x = scaled(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX));
     info->y = scaled(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
     info->z = scaled(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX));
@@ -610,8 +680,8 @@ void read_controller(SDL_GameController *pad, host_joy_info *info) {
     info->v = scaled(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
     uint32_t buttons = 0;
     for (int i = 0; i < 13; i++)
-        if (BUTTONS[i] != SDL_CONTROLLER_BUTTON_INVALID &&
-            SDL_GameControllerGetButton(pad, BUTTONS[i]))
+        if (CONTROLLER_BUTTONS[i] != SDL_CONTROLLER_BUTTON_INVALID &&
+            SDL_GameControllerGetButton(pad, CONTROLLER_BUTTONS[i]))
             buttons |= 1u << i;
     // Triggers count as buttons 7 and 8 once past half their travel.
     if (SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 16384) buttons |= 1u << 6;
@@ -623,7 +693,7 @@ void read_controller(SDL_GameController *pad, host_joy_info *info) {
     if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) hat |= SDL_HAT_DOWN;
     if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) hat |= SDL_HAT_LEFT;
     if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) hat |= SDL_HAT_RIGHT;
-    apply_hat(hat, info);
+    apply_hat(uint8_t(hat | host().hat_went_down), info);
 }
 
 void read_plain_joystick(SDL_Joystick *joystick, host_joy_info *info) {
@@ -636,7 +706,8 @@ void read_plain_joystick(SDL_Joystick *joystick, host_joy_info *info) {
     for (int i = 0; i < count; i++)
         if (SDL_JoystickGetButton(joystick, i)) buttons |= 1u << i;
     info->buttons = buttons;
-    apply_hat(SDL_JoystickNumHats(joystick) > 0 ? SDL_JoystickGetHat(joystick, 0) : 0, info);
+    uint8_t hat = SDL_JoystickNumHats(joystick) > 0 ? SDL_JoystickGetHat(joystick, 0) : 0;
+    apply_hat(uint8_t(hat | host().hat_went_down), info);
 }
 
 } // namespace
@@ -687,6 +758,9 @@ uint32_t host_joy_get_pos_ex(uint32_t id, host_joy_info *info) {
         read_controller(h.controller, &read);
     else
         read_plain_joystick(h.joystick, &read);
+    read.buttons |= h.joy_went_down;
+    h.joy_went_down = 0;
+    h.hat_went_down = 0;
     uint32_t flags = info->flags;
     if (flags & HOST_JOY_RETURNX) info->x = read.x;
     if (flags & HOST_JOY_RETURNY) info->y = read.y;
@@ -757,6 +831,7 @@ int host_input_attach_virtual_joystick(int as_controller) {
         SDL_JoystickDetachVirtual(index);
         return 0;
     }
+    h.virtual_controller = as_controller ? 1 : 0;
     return 1;
 }
 
@@ -767,9 +842,18 @@ void host_input_set_virtual_axis(int axis, int value) {
     SDL_JoystickSetVirtualAxis(joystick, axis, static_cast<Sint16>(value));
 }
 
+// SDL samples a virtual joystick's buttons only at its next update, so a press released
+// before then would never be seen: the press is kept here at once.
 void host_input_set_virtual_button(int button, int down) {
-    SDL_Joystick *joystick = host().virtual_joystick;
-    if (joystick) SDL_JoystickSetVirtualButton(joystick, button, down ? 1 : 0);
+    input_host &h = host();
+    SDL_Joystick *joystick = h.virtual_joystick;
+    if (!joystick) return;
+    SDL_JoystickSetVirtualButton(joystick, button, down ? 1 : 0);
+    if (!down) return;
+    if (h.virtual_controller)
+        controller_button_went_down(button);
+    else if (button >= 0 && button < 32)
+        h.joy_went_down |= 1u << button;
 }
 
 void host_input_detach_virtual_joystick(void) {

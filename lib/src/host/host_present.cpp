@@ -49,7 +49,7 @@ void report_once(int *reported, const char *what) {
     char line[400];
     snprintf(line, sizeof line, "host display: cannot show the frame: %s: %s\n", what,
              SDL_GetError());
-    host_debugger_output(line);
+    host_notice(line);
 }
 
 int present_memory(host_surface *front) {

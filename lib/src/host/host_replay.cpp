@@ -62,7 +62,7 @@ replay_state &state() {
 }
 
 void report(const char *text) {
-    host_debugger_output(text);
+    host_notice(text);
 }
 
 bool same_word(const std::string &a, const char *b) {

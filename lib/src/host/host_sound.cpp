@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -19,6 +22,7 @@ extern "C" {
 
 #include "bytes/bytes.h"
 #include "host/host_internal.h"
+#include "host/host_window.h"
 
 namespace {
 
@@ -150,7 +154,43 @@ void audio_callback(void *, Uint8 *stream, int len) {
     mix_locked(reinterpret_cast<int16_t *>(stream), uint32_t(len) / 4);
 }
 
-int open_device(void) {
+// The system sound library prints its own complaints (a missing card, an unknown PCM)
+// straight to standard error while SDL probes it. They are debugger chatter: routed to
+// the debugger's output, as the engine's own lines are.
+void system_sound_error(const char *file, int line, const char *function, int err,
+                        const char *format, ...) {
+    (void)file;
+    (void)line;
+    (void)function;
+    (void)err;
+    if (!host_debugger_attached()) return;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format ? format : "", args);
+    va_end(args);
+    size_t n = strlen(text);
+    if (n + 1 < sizeof text) {
+        text[n] = '\n';
+        text[n + 1] = 0;
+    }
+    host_debugger_output(text);
+}
+
+void quiet_system_sound_library(void) {
+    static int done = 0;
+    if (done) return;
+    done = 1;
+    // Kept loaded: SDL opens the same library and must find the handler in place.
+    void *library = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!library) return;
+    using handler = void (*)(const char *, int, const char *, int, const char *, ...);
+    auto set_handler = reinterpret_cast<int (*)(handler)>(dlsym(library, "snd_lib_error_set_handler"));
+    if (set_handler) set_handler(system_sound_error);
+}
+
+int open_device_quietly(void) {
+    quiet_system_sound_library();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
     SDL_AudioSpec want{}, have{};
     want.freq = int(HOST_SOUND_RATE);
@@ -166,6 +206,20 @@ int open_device(void) {
     }
     SDL_PauseAudioDevice(g_device, 0);
     return 1;
+}
+
+// Without a device the game plays on silently; the player is told once.
+int open_device(void) {
+    if (open_device_quietly()) return 1;
+    static int told = 0;
+    if (!told) {
+        told = 1;
+        char line[320];
+        snprintf(line, sizeof line, "host sound: no audio device: %.200s\n", SDL_GetError());
+        host_debugger_output(line);
+        host_notice("no audio device: sound is off\n");
+    }
+    return 0;
 }
 
 void close_device(void) {

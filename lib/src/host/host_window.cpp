@@ -543,7 +543,7 @@ void frame_limit_read_env(void) {
     if (errno || *end || frames < 0) {
         char line[160];
         snprintf(line, sizeof line, "HARROWMERE_FRAMES is not a frame count: \"%.64s\"\n", text);
-        host_debugger_output(line);
+        host_notice(line);
         return;
     }
     g_frame_limit = frames;
@@ -574,7 +574,7 @@ int host_sdl_video_init(void) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         char line[256];
         snprintf(line, sizeof line, "SDL video start-up failed: %s\n", SDL_GetError());
-        host_debugger_output(line);
+        host_notice(line);
         host_set_exit_failure(line, 1);
         return 0;
     }
@@ -668,7 +668,7 @@ host_window host_create_window(uint32_t ex_style, const char *class_name, const 
     if (!sdl) {
         char line[256];
         snprintf(line, sizeof line, "Could not create the window: %s\n", SDL_GetError());
-        host_debugger_output(line);
+        host_notice(line);
         host_set_exit_failure(line, 1);
         return nullptr;
     }
@@ -873,6 +873,26 @@ int host_message_box(host_window window, const char *text, const char *caption, 
 }
 
 void host_debugger_output(const char *text) {
+    if (!text || !host_debugger_attached()) return;
+    std::lock_guard<std::mutex> lock(g_output_lock);
+    fputs(text, stderr);
+    fflush(stderr);
+}
+
+namespace {
+std::atomic<int> g_debugger_attached{-1};
+} // namespace
+
+void host_set_debugger_attached(int attached) {
+    g_debugger_attached = attached < 0 ? -1 : attached ? 1 : 0;
+}
+
+int host_debugger_attached(void) {
+    int attached = g_debugger_attached.load();
+    return attached < 0 ? host_debug_requested() : attached;
+}
+
+void host_notice(const char *text) {
     if (!text) return;
     std::lock_guard<std::mutex> lock(g_output_lock);
     fputs(text, stderr);
@@ -948,7 +968,7 @@ int host_debug_requested(void) {
         if (strcmp(text, "1") == 0) return 1;
         char line[160];
         snprintf(line, sizeof line, "HARROWMERE_DEBUG is not 0 or 1: \"%.64s\"\n", text);
-        host_debugger_output(line);
+        host_notice(line);
         return 0;
     }();
     return requested;

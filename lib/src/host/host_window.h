@@ -113,8 +113,15 @@ void host_end_paint(host_window window);
 
 // Message box: returns the button pressed (1 = OK). Headless, it prints and returns 1.
 int host_message_box(host_window window, const char *text, const char *caption, uint32_t type);
-// The debugger's output: standard error.
+// The debugger's output: standard error while a debugger is taken to be attached
+// (HARROWMERE_DEBUG=1), else nowhere, as with no debugger.
 void host_debugger_output(const char *text);
+// Overrides HARROWMERE_DEBUG for whether a debugger is attached; -1 goes back to it.
+void host_set_debugger_attached(int attached);
+int host_debugger_attached(void);
+// A line for the person running the program (a missing settings file, no sound): always
+// on standard error, whatever the debug setting.
+void host_notice(const char *text);
 // The screen-saver-running system parameter.
 void host_set_screensaver_running(int running);
 int host_get_screensaver_running(void);
