@@ -48,8 +48,8 @@ class recorded_input {
 // Ctrl+Q at `frame`: the player ends play through the closing movie.
 inline std::string ctrl_q_at(int frame) {
     char text[160];
-    snprintf(text, sizeof text, "%d key 0x%02X down\n%d key 0x%02X down\n%d key 0x%02X up\n",
-             frame, KEY_RUN, frame + 1, KEY_Q, frame + 3, KEY_Q);
+    snprintf(text, sizeof text, "%d key 0x%02X down\n%d key 0x%02X down\n%d key 0x%02X up\n", frame,
+             KEY_RUN, frame + 1, KEY_Q, frame + 3, KEY_Q);
     return text;
 }
 

@@ -1,8 +1,8 @@
 // The real program, headless, on the sample data set that mksample builds into a fresh
 // folder: play runs through the hub's modules until the player ends it (Ctrl+Q plays the
-// closing movie), or the frame bound closes the window; a missing archive ends the program with a failure and the line that says
-// what was missing; a damaged kernel.bin never hangs the start-up. A hang shows as the
-// time-out's status, a crash as a signal.
+// closing movie), or the frame bound closes the window; a missing archive ends the program with a
+// failure and the line that says what was missing; a damaged kernel.bin never hangs the start-up. A
+// hang shows as the time-out's status, a crash as a signal.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

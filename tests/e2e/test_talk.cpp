@@ -148,9 +148,9 @@ TEST_F(Talk, AConfirmTappedWithinOneFrameStartsTheTalk) {
                             std::to_string(TALK) + " " + tap + " up\n";
         write_text(file("tap.txt"), input);
         std::remove(file("tap.state").c_str());
-        game_run r = run(TALK + 30, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_INPUT=" +
-                                        file("tap.txt") + " HARROWMERE_STATE_OUT=" +
-                                        file("tap.state"));
+        game_run r =
+            run(TALK + 30, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_INPUT=" + file("tap.txt") +
+                               " HARROWMERE_STATE_OUT=" + file("tap.state"));
         EXPECT_EQ(r.exit_code, 0) << r.output;
         std::vector<uint8_t> s = read(file("tap.state"));
         ASSERT_EQ(s.size(), size_t(GAME_STATE_SIZE)) << r.output;

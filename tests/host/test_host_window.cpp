@@ -565,6 +565,15 @@ TEST(HostWindowSystem, DesktopMessageBoxDebuggerAndScreenSaver) {
     host_debugger_output(nullptr);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "CAPTION: text\nWM_ACTIVATE \n");
 
+    // With no debugger attached (no HARROWMERE_DEBUG) the debugger's lines go nowhere,
+    // while a notice for the player always reaches standard error.
+    ::testing::internal::CaptureStderr();
+    host_set_debugger_attached(0);
+    host_debugger_output("WM_ACTIVATEAPP \n");
+    host_notice("no audio device: sound is off\n");
+    host_set_debugger_attached(1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "no audio device: sound is off\n");
+
     host_set_screensaver_running(1);
     EXPECT_EQ(host_get_screensaver_running(), 1);
     host_set_screensaver_running(0);

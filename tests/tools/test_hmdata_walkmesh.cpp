@@ -2,6 +2,7 @@
 // neighbours found from shared edges, and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,35 @@ TEST_F(hmdata_walkmesh, EncounterSetsRoundTrip) {
     EXPECT_NE(run("encounter pack bad.txt out 2>/dev/null"), 0);
     put("short.bin", "0123");
     EXPECT_NE(run("encounter dump short.bin 2>/dev/null"), 0);
+}
+
+// Every section dump checks that it was given its own kind of section: another kind's
+// is refused with one line that names the file, whatever its size.
+TEST_F(hmdata_walkmesh, EachSectionDumpRefusesAnotherKindsSection) {
+    ASSERT_EQ(run("walkmesh grid 3 2 50 walkmesh.bin"), 0);
+    put("camera.txt", "rotation 4096 0 0 0 4096 0 0 0 4096\ntranslation 0 0 0\n"
+                      "offset 0 0\ndistance 300\n");
+    ASSERT_EQ(run("camera pack camera.txt camera.bin"), 0);
+    put("enc.txt", "set 0\non 1\n");
+    ASSERT_EQ(run("encounter pack enc.txt enc.bin"), 0);
+    const struct {
+        const char *dump, *section;
+    } cases[] = {
+        {"camera", "walkmesh.bin"},  {"camera", "enc.bin"},         {"walkmesh", "camera.bin"},
+        {"walkmesh", "enc.bin"},     {"encounter", "walkmesh.bin"}, {"encounter", "camera.bin"},
+        {"mapinfo", "walkmesh.bin"}, {"modellist", "walkmesh.bin"}, {"modellist", "camera.bin"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.dump) + " dump " + c.section);
+        std::string out;
+        EXPECT_EQ(run(std::string(c.dump) + " dump " + c.section, &out), 1);
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+        EXPECT_EQ(out.rfind(std::string("hmdata ") + c.dump + ": " + c.section, 0), 0u) << out;
+    }
+    // Each still dumps its own.
+    for (const char *own :
+         {"walkmesh dump walkmesh.bin", "camera dump camera.bin", "encounter dump enc.bin"})
+        EXPECT_EQ(run(std::string(own) + " >/dev/null"), 0) << own;
 }
 
 } // namespace

@@ -62,7 +62,8 @@ int split(const char *path, std::vector<field_file_section> *sections) {
 
 // The sections by number, named after the hmdata command that dumps each.
 const char *const SECTION_NAMES[FIELD_WRITER_SECTIONS] = {
-    "event", "camera", "modellist", "image", "walkmesh", "tilemap", "encounter", "mapinfo", "prebuilt",
+    "event",   "camera",    "modellist", "image",    "walkmesh",
+    "tilemap", "encounter", "mapinfo",   "prebuilt",
 };
 
 int list(int argc, char **argv) {

@@ -47,7 +47,7 @@ int write_out(const char *command, const char *path, const std::string &text) {
 
 // pack TEXT OUT and dump SECTION [TEXT] of one section kind.
 template <class Spec>
-int run_section(const hmdata_command *command, int argc, char **argv,
+int run_section(const hmdata_command *command, const char *kind, int argc, char **argv,
                 int (*from_text)(const std::string &, Spec *, std::string *),
                 std::vector<uint8_t> (*build)(const Spec &),
                 int (*parse)(const uint8_t *, size_t, Spec *, std::string *),
@@ -72,6 +72,9 @@ int run_section(const hmdata_command *command, int argc, char **argv,
         if (argc != 3 && argc != 4) return hmdata_usage(command, "dump takes a section");
         if (!tool_read_file(argv[2], &input)) return fail(name, "cannot read", argv[2]);
         if (!parse(input.data(), input.size(), &spec, &error)) return fail(name, argv[2], error);
+        if (int status =
+                hmdata_refuse_size(command, argv[2], kind, input.size(), build(spec).size()))
+            return status;
         return write_out(name, argc == 4 ? argv[3] : nullptr, to_text(spec));
     }
     return hmdata_usage(command, "unknown verb");
@@ -80,11 +83,12 @@ int run_section(const hmdata_command *command, int argc, char **argv,
 } // namespace
 
 static int run_camera(int argc, char **argv) {
-    return run_section<camera_spec>(&camera_command, argc, argv, camera_from_text, camera_build,
-                                    camera_parse, camera_text);
+    return run_section<camera_spec>(&camera_command, "camera section", argc, argv, camera_from_text,
+                                    camera_build, camera_parse, camera_text);
 }
 
 static int run_map_info(int argc, char **argv) {
-    return run_section<map_info_spec>(&map_info_command, argc, argv, map_info_from_text,
-                                      map_info_build, map_info_parse, map_info_text);
+    return run_section<map_info_spec>(&map_info_command, "map information section", argc, argv,
+                                      map_info_from_text, map_info_build, map_info_parse,
+                                      map_info_text);
 }

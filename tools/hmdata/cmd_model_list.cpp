@@ -48,6 +48,11 @@ int dump(int argc, char **argv, int loose) {
     std::string error;
     if (!field_model_list_read(bytes.data(), bytes.size(), loose, &in, &error))
         return fail(argv[1], error);
+    std::vector<uint8_t> again;
+    if (!field_model_list_write(in, loose, &again, &error)) return fail(argv[1], error);
+    if (int status = hmdata_refuse_size(&model_list_command, argv[1], "model list section",
+                                        bytes.size(), again.size()))
+        return status;
     const std::string text = field_model_list_text(in);
     if (argc == 2) {
         fputs(text.c_str(), stdout);

@@ -92,6 +92,11 @@ int walkmesh_dump(int argc, char **argv) {
     std::string error;
     if (!walkmesh_read(section.data(), section.size(), &tris, &links, &error))
         return fail("walkmesh", argv[1], error);
+    // The count word, then per triangle three 8-byte corners and three neighbour words.
+    const size_t whole = 4 + tris.size() * (3 * 8 + 3 * 2);
+    if (int status = hmdata_refuse_size(&walkmesh_command, argv[1], "walkmesh section",
+                                        section.size(), whole))
+        return status;
     return write_text("walkmesh", argc == 3 ? argv[2] : nullptr, walkmesh_text(tris, links));
 }
 
@@ -123,6 +128,10 @@ static int run_encounter(int argc, char **argv) {
         if (!tool_read_file(argv[2], &section)) return fail("encounter", "cannot read", argv[2]);
         if (!encounter_read(section.data(), section.size(), sets, &error))
             return fail("encounter", argv[2], error);
+        if (int status =
+                hmdata_refuse_size(&encounter_command, argv[2], "encounter section", section.size(),
+                                   encounter_build(sets[0], sets[1]).size()))
+            return status;
         return write_text("encounter", argc == 4 ? argv[3] : nullptr, encounter_text(sets));
     }
     return hmdata_usage(&encounter_command, "unknown operation");

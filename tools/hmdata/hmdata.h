@@ -2,6 +2,8 @@
 // with HMDATA_COMMAND; main dispatches on the first argument.
 #pragma once
 
+#include <cstddef>
+
 struct hmdata_command {
     const char *name;
     const char *usage; // lines after "hmdata ", each ending in "\n"
@@ -12,6 +14,11 @@ struct hmdata_command {
 int hmdata_register(const hmdata_command *command);
 // Prints the message and the command's usage to standard error; returns 2.
 int hmdata_usage(const hmdata_command *command, const char *message);
+// A dump's check that its input is the section it reads: the section its reading would
+// write back has the input's size. Otherwise one line on standard error and 1; 0 when
+// it matches.
+int hmdata_refuse_size(const hmdata_command *command, const char *path, const char *kind,
+                       size_t size, size_t expected);
 
 #define HMDATA_COMMAND(id, name, usage, run)                                                       \
     static const hmdata_command id = {name, usage, run};                                           \

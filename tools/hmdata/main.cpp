@@ -52,6 +52,14 @@ int hmdata_usage(const hmdata_command *command, const char *message) {
     return 2;
 }
 
+int hmdata_refuse_size(const hmdata_command *command, const char *path, const char *kind,
+                       size_t size, size_t expected) {
+    if (size == expected) return 0;
+    fprintf(stderr, "hmdata %s: %s is not a %s: %zu bytes where one of its contents has %zu\n",
+            command->name, path, kind, size, expected);
+    return 1;
+}
+
 int main(int argc, char **argv) {
     if (argc < 2 || !strcmp(argv[1], "help") || !strcmp(argv[1], "-h") ||
         !strcmp(argv[1], "--help")) {

@@ -646,7 +646,8 @@ void joystick_event(const SDL_Event &event) {
     if (!h.joystick) return;
     SDL_JoystickID id = SDL_JoystickInstanceID(h.joystick);
     if (event.type == SDL_CONTROLLERBUTTONDOWN) {
-        if (h.controller && event.cbutton.which == id) controller_button_went_down(event.cbutton.button);
+        if (h.controller && event.cbutton.which == id)
+            controller_button_went_down(event.cbutton.button);
     } else if (event.type == SDL_JOYBUTTONDOWN) {
         if (!h.controller && event.jbutton.which == id && event.jbutton.button < 32)
             h.joy_went_down |= 1u << event.jbutton.button;

@@ -159,15 +159,15 @@ void audio_callback(void *, Uint8 *stream, int len) {
 // the debugger's output, as the engine's own lines are.
 void system_sound_error(const char *file, int line, const char *function, int err,
                         const char *format, ...) {
-    (void)file;
-    (void)line;
-    (void)function;
     (void)err;
     if (!host_debugger_attached()) return;
     char text[512];
+    int at = snprintf(text, sizeof text, "ALSA lib %s:%d:(%s) ", file ? file : "", line,
+                      function ? function : "");
+    if (at < 0 || size_t(at) >= sizeof text) at = 0;
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format ? format : "", args);
+    vsnprintf(text + at, sizeof text - size_t(at), format ? format : "", args);
     va_end(args);
     size_t n = strlen(text);
     if (n + 1 < sizeof text) {
@@ -185,7 +185,8 @@ void quiet_system_sound_library(void) {
     void *library = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
     if (!library) return;
     using handler = void (*)(const char *, int, const char *, int, const char *, ...);
-    auto set_handler = reinterpret_cast<int (*)(handler)>(dlsym(library, "snd_lib_error_set_handler"));
+    auto set_handler =
+        reinterpret_cast<int (*)(handler)>(dlsym(library, "snd_lib_error_set_handler"));
     if (set_handler) set_handler(system_sound_error);
 }
 
