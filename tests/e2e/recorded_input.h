@@ -45,14 +45,6 @@ class recorded_input {
     std::string text;
 };
 
-// Ctrl+Q at `frame`: the player ends play through the closing movie.
-inline std::string ctrl_q_at(int frame) {
-    char text[160];
-    snprintf(text, sizeof text, "%d key 0x%02X down\n%d key 0x%02X down\n%d key 0x%02X up\n", frame,
-             KEY_RUN, frame + 1, KEY_Q, frame + 3, KEY_Q);
-    return text;
-}
-
 // Up through the gateway, then up and down the hall, 90 frames each way, and the last
 // leg south held from frame 416 until `release`. With the fixed clock the 18th step of
 // that leg rolls the hall's battle: released at 434 the battle begins at 433, released

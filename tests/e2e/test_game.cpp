@@ -1,6 +1,6 @@
 // The real program, headless, on the sample data set that mksample builds into a fresh
-// folder: play runs through the hub's modules until the player ends it (Ctrl+Q plays the
-// closing movie), or the frame bound closes the window; a missing archive ends the program with a
+// folder: play runs through the hub's modules until the player ends it (the gate's way
+// out plays the closing movie), or the frame bound closes the window; a missing archive ends the program with a
 // failure and the line that says what was missing; a damaged kernel.bin never hangs the start-up. A
 // hang shows as the time-out's status, a crash as a signal.
 #include <gtest/gtest.h>
@@ -17,11 +17,13 @@ namespace {
 
 using Game = SampleRun;
 
-// Ctrl+Q in the field ends play through the closing movie, long before the frame bound,
-// which is there only to catch a run that does not end.
-TEST_F(Game, CtrlQEndsPlayThroughTheClosingMovie) {
-    write_text(file("quit.txt"), ctrl_q_at(60));
-    game_run r = run(3000, "HARROWMERE_DEBUG=1 HARROWMERE_INPUT=" + file("quit.txt"));
+// Walking south from the start over the gate's way out ends play through the closing
+// movie, long before the frame bound, which only catches a run that does not end.
+TEST_F(Game, TheWayOutEndsPlayThroughTheClosingMovie) {
+    recorded_input walk;
+    walk.hold(KEY_DOWN, 5, 400);
+    write_text(file("out.txt"), walk.lines());
+    game_run r = run(3000, "HARROWMERE_DEBUG=1 HARROWMERE_INPUT=" + file("out.txt"));
     EXPECT_EQ(r.exit_code, 0) << r.output;
     EXPECT_NE(r.output.find("Opening movie: "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("demo.avi"), std::string::npos) << r.output;

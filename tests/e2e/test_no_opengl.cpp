@@ -48,9 +48,11 @@ TEST_F(NoOpenGL, TheSoftwareRasteriserPlaysAndShowsTheSameField) {
     EXPECT_GT(d.lit, FIELD_PIXELS * 98 / 100);
     EXPECT_LE(d.differ, 640 * 480 * 3 / 100);
 
-    // Ctrl+Q ends play through the closing movie, shown the same way.
-    write_text(file("quit.txt"), ctrl_q_at(60));
-    game_run whole = run(3000, std::string(NO_OPENGL) + " HARROWMERE_INPUT=" + file("quit.txt"));
+    // The gate's way out ends play through the closing movie, shown the same way.
+    recorded_input walk;
+    walk.hold(KEY_DOWN, 5, 400);
+    write_text(file("out.txt"), walk.lines());
+    game_run whole = run(3000, std::string(NO_OPENGL) + " HARROWMERE_INPUT=" + file("out.txt"));
     EXPECT_EQ(whole.exit_code, 0) << whole.output;
 }
 

@@ -5,8 +5,10 @@
 // door and arrows, the people's places and the trigger line. The player walks the
 // figure; a villager talks, a line and a door react to the steps, a torch palette turns,
 // the hall has rain and random battles, and the gate's director starts the music and then
-// waits: play lasts until the player ends it. Pressing the action button at the trigger
-// line opens the menu on a guided tour that drives it by itself.
+// waits: play lasts until the player ends it. The way out, a line near the gate's south
+// edge, ends the demonstration through the closing movie when the player walks over it.
+// Pressing the action button at the trigger line opens the menu on a guided tour that
+// drives it by itself.
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -101,6 +103,14 @@ turn:
     OP_PAL_LOAD_PART 1, 3, 1, 7
     OP_WAIT 4
     OP_JUMP_BACK turn
+entity way_out
+script 0
+    OP_LINE_DEFINE 0, -64, 0, 256, -64, 0
+    OP_RETURN
+    OP_RETURN
+script 3
+    OP_END_PLAY
+    OP_RETURN
 text 0 "Good day, {name 0}! Welcome to the gate.{nl}You have started here {colour 6}{num}{colour 7} times.{page}The hall lies beyond the gateway.{nl}Mind the rain in there."
 text 1 "Will you go to the hall?{nl}        Yes, I will.{nl}        Not yet."
 block 0 music 1
