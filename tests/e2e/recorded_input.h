@@ -45,6 +45,14 @@ class recorded_input {
     std::string text;
 };
 
+// The gate's way out: south to the wall (y 0), then west along it (the pad's right) over
+// the line at x -256; play ends there through the closing movie.
+inline recorded_input way_out_walk(void) {
+    recorded_input in;
+    in.hold(KEY_DOWN, 5, 200).hold(KEY_RIGHT, 200, 400);
+    return in;
+}
+
 // Up through the gateway, then up and down the hall, 90 frames each way, and the last
 // leg south held from frame 416 until `release`. With the fixed clock the 18th step of
 // that leg rolls the hall's battle: released at 434 the battle begins at 433, released

@@ -142,7 +142,8 @@ class SampleRun : public testing::Test {
         return "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy HARROWMERE_REGISTRY=" + root +
                "/harrowmere.reg HARROWMERE_ROOT=" + root;
     }
-    // `frames` 0: no frame bound, the game must end by itself. `extra`: more variables.
+    // `frames` 0: no frame bound; nothing but the input (the way out, Ctrl+Q) ends play then.
+    // `extra`: more variables.
     game_run run(long frames, const std::string &extra = "") {
         std::string command = "env -u HARROWMERE_INPUT -u HARROWMERE_RECORD"
                               " -u HARROWMERE_FIXED_CLOCK -u HARROWMERE_DEBUG"

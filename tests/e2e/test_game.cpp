@@ -1,8 +1,8 @@
 // The real program, headless, on the sample data set that mksample builds into a fresh
 // folder: play runs through the hub's modules until the player ends it (the gate's way
-// out plays the closing movie), or the frame bound closes the window; a missing archive ends the program with a
-// failure and the line that says what was missing; a damaged kernel.bin never hangs the start-up. A
-// hang shows as the time-out's status, a crash as a signal.
+// out plays the closing movie), or the frame bound closes the window; a missing archive ends the
+// program with a failure and the line that says what was missing; a damaged kernel.bin never hangs
+// the start-up. A hang shows as the time-out's status, a crash as a signal.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,12 +17,10 @@ namespace {
 
 using Game = SampleRun;
 
-// Walking south from the start over the gate's way out ends play through the closing
-// movie, long before the frame bound, which only catches a run that does not end.
+// Walking over the gate's way out ends play through the closing movie, long before the
+// frame bound, which only catches a run that does not end.
 TEST_F(Game, TheWayOutEndsPlayThroughTheClosingMovie) {
-    recorded_input walk;
-    walk.hold(KEY_DOWN, 5, 400);
-    write_text(file("out.txt"), walk.lines());
+    write_text(file("out.txt"), way_out_walk().lines());
     game_run r = run(3000, "HARROWMERE_DEBUG=1 HARROWMERE_INPUT=" + file("out.txt"));
     EXPECT_EQ(r.exit_code, 0) << r.output;
     EXPECT_NE(r.output.find("Opening movie: "), std::string::npos) << r.output;

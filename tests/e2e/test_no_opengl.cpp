@@ -49,9 +49,7 @@ TEST_F(NoOpenGL, TheSoftwareRasteriserPlaysAndShowsTheSameField) {
     EXPECT_LE(d.differ, 640 * 480 * 3 / 100);
 
     // The gate's way out ends play through the closing movie, shown the same way.
-    recorded_input walk;
-    walk.hold(KEY_DOWN, 5, 400);
-    write_text(file("out.txt"), walk.lines());
+    write_text(file("out.txt"), way_out_walk().lines());
     game_run whole = run(3000, std::string(NO_OPENGL) + " HARROWMERE_INPUT=" + file("out.txt"));
     EXPECT_EQ(whole.exit_code, 0) << whole.output;
 }

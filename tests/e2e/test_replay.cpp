@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
 #include "menu/game_state.h"
 
@@ -111,13 +112,15 @@ TEST_F(Replay, BadLinesAreSkippedWithOneLineEach) {
 }
 
 TEST_F(Replay, EveryCleanEndWritesTheState) {
-    // The frame bound, and the end of play the demonstration asks for by itself after a
-    // minute of frames (the fixed clock runs them at full speed).
-    for (long frames : {20L, 0L}) {
+    // The frame bound, and the end of play through the closing movie when the player takes
+    // the gate's way out (the bound of 3000 frames only catches a run that does not end).
+    write_text(file("out.txt"), way_out_walk().lines());
+    for (long frames : {20L, 3000L}) {
         SCOPED_TRACE(frames);
         std::remove(file("end.state").c_str());
         game_run r =
-            run(frames, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_STATE_OUT=" + file("end.state"));
+            run(frames, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_STATE_OUT=" + file("end.state") +
+                            " HARROWMERE_INPUT=" + file("out.txt"));
         ASSERT_EQ(r.exit_code, 0) << r.output;
         EXPECT_EQ(read(file("end.state")).size(), size_t(GAME_STATE_SIZE));
     }

@@ -54,9 +54,9 @@ int build(int argc, char **argv) {
     return 0;
 }
 
-int dump_image(const std::vector<uint8_t> &bytes) {
+int dump_image(const char *path, const std::vector<uint8_t> &bytes) {
     if (!parse_bg_image_from(bytes.data(), uint32_t(bytes.size())))
-        return fail("not an image section", "");
+        return fail(path, "not an image section");
     printf("palettes %u of %u entries at %u,%u (kind %u)\n", unsigned(bg_image.palette_count),
            unsigned(bg_image.entries_per_palette), unsigned(bg_image.palette_x),
            unsigned(bg_image.palette_y),
@@ -79,12 +79,12 @@ int dump(int argc, char **argv) {
     std::vector<uint8_t> bytes;
     if (!tool_read_file(argv[1], &bytes)) return fail("cannot read", argv[1]);
     const std::string path = argv[1];
-    if (ends_with(path, ".mim")) return dump_image(bytes);
+    if (ends_with(path, ".mim")) return dump_image(argv[1], bytes);
     if (ends_with(path, ".map")) {
         const int ok = parse_tile_map(bytes.data(), uint32_t(bytes.size()));
         if (ok) bg_dump_sprites_to(stdout);
         tile_buffers_free();
-        return ok ? 0 : fail("not a tile map", "");
+        return ok ? 0 : fail(argv[1], "not a tile map");
     }
     if (ends_with(path, ".fda")) {
         // Palette rows are checked against a palette block; without one, any row goes.
@@ -95,7 +95,7 @@ int dump(int argc, char **argv) {
                 if (bg_layers[layer].present) bg_dump_layer_to(layer, stdout);
         bg_free_layers();
         bg_pages_clear();
-        return ok ? 0 : fail("not a prebuilt background", "");
+        return ok ? 0 : fail(argv[1], "not a prebuilt background");
     }
     return fail("unknown section kind (.mim, .map or .fda)", path);
 }

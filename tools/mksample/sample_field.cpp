@@ -5,8 +5,9 @@
 // door and arrows, the people's places and the trigger line. The player walks the
 // figure; a villager talks, a line and a door react to the steps, a torch palette turns,
 // the hall has rain and random battles, and the gate's director starts the music and then
-// waits: play lasts until the player ends it. The way out, a line near the gate's south
-// edge, ends the demonstration through the closing movie when the player walks over it.
+// waits: play lasts until the player ends it. The way out, a line across the west end of
+// the gate's south edge, ends the demonstration through the closing movie when the player
+// walks over it.
 // Pressing the action button at the trigger line opens the menu on a guided tour that
 // drives it by itself.
 #include <cstdarg>
@@ -105,7 +106,7 @@ turn:
     OP_JUMP_BACK turn
 entity way_out
 script 0
-    OP_LINE_DEFINE 0, -64, 0, 256, -64, 0
+    OP_LINE_DEFINE -256, -192, 0, -256, 0, 0
     OP_RETURN
     OP_RETURN
 script 3
