@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "host/host_internal.h"
@@ -562,6 +563,14 @@ const SDL_GameControllerButton CONTROLLER_BUTTONS[13] = {
     SDL_CONTROLLER_BUTTON_GUIDE,
 };
 
+// The d-pad reads as the hat's directions.
+const std::pair<SDL_GameControllerButton, uint8_t> DPAD_HATS[4] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_HAT_UP},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_HAT_DOWN},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_HAT_LEFT},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_HAT_RIGHT},
+};
+
 int joystick_subsystem(void) {
     input_host &h = host();
     if (h.joystick_ready) return 1;
@@ -619,22 +628,8 @@ int open_joystick(void) {
 
 void controller_button_went_down(int button) {
     input_host &h = host();
-    switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
-        h.hat_went_down |= SDL_HAT_UP;
-        return;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        h.hat_went_down |= SDL_HAT_DOWN;
-        return;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        h.hat_went_down |= SDL_HAT_LEFT;
-        return;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        h.hat_went_down |= SDL_HAT_RIGHT;
-        return;
-    default:
-        break;
-    }
+    for (const auto &[pad_button, hat] : DPAD_HATS)
+        if (pad_button == button) h.hat_went_down |= hat;
     for (int i = 0; i < 13; i++)
         if (CONTROLLER_BUTTONS[i] == button) h.joy_went_down |= 1u << i;
 }
@@ -690,10 +685,8 @@ void read_controller(SDL_GameController *pad, host_joy_info *info) {
         buttons |= 1u << 7;
     info->buttons = buttons;
     uint8_t hat = 0;
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP)) hat |= SDL_HAT_UP;
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) hat |= SDL_HAT_DOWN;
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) hat |= SDL_HAT_LEFT;
-    if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) hat |= SDL_HAT_RIGHT;
+    for (const auto &[pad_button, bit] : DPAD_HATS)
+        if (SDL_GameControllerGetButton(pad, pad_button)) hat |= bit;
     apply_hat(uint8_t(hat | host().hat_went_down), info);
 }
 
