@@ -6,6 +6,7 @@
 #include <string>
 
 #include "event_asm.h"
+#include "event_writer.h"
 #include "tool_file.h"
 
 static int run_event(int argc, char **argv);
@@ -34,6 +35,17 @@ static int run_event(int argc, char **argv) {
             return 1;
         }
         return 0;
+    }
+    // Another kind of section would read as a map without entities; the version bytes
+    // that start every event section tell them apart.
+    if (in.size() >= size_t(EVENT_WRITER_HEADER_SIZE) &&
+        (in[0] != EVENT_WRITER_DATA_VERSION || in[1] != EVENT_WRITER_PROGRAM_VERSION)) {
+        fprintf(stderr,
+                "hmdata event: %s is not an event section: it starts %u %u where one starts "
+                "%u %u\n",
+                argv[2], unsigned(in[0]), unsigned(in[1]), unsigned(EVENT_WRITER_DATA_VERSION),
+                unsigned(EVENT_WRITER_PROGRAM_VERSION));
+        return 1;
     }
     std::string text;
     if (!event_disassemble(in.data(), in.size(), &text, &error)) {

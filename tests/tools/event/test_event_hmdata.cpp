@@ -59,6 +59,12 @@ TEST_F(hmdata_event, reports_errors_and_other_layouts) {
               std::string::npos)
         << output;
 
+    // Another kind of section (a camera's, which starts with its rotation) is refused.
+    put("camera.bin", std::string("\x00\xF0", 2) + std::string(36, '\0'));
+    EXPECT_EQ(run("disasm camera.bin", &output), 1);
+    EXPECT_EQ(output, "hmdata event: camera.bin is not an event section: it starts 0 240 where "
+                      "one starts 2 5\n");
+
     put("short.bin", std::string(10, '\0'));
     EXPECT_EQ(run("disasm short.bin", &output), 1);
     EXPECT_NE(output.find("less than its header"), std::string::npos) << output;
