@@ -81,8 +81,8 @@ void project_actor(const field_actor_state &actor, int32_t *x, int32_t *y) {
     int16_t point[3] = {int16_t(actor.x >> 12), int16_t(actor.y >> 12),
                         int16_t((actor.z >> 12) + field_request.camera_height_offset)};
     project_point(point, x, y);
-    *x -= field_display.viewport_x;
-    *y -= field_display.viewport_y;
+    *x -= field_display.origin_x;
+    *y -= field_display.origin_y;
 }
 
 void advance_plains(void) {
@@ -151,7 +151,9 @@ int32_t project_point(const int16_t point[3], int32_t *out_x, int32_t *out_y) {
     v.z = point[2];
     psx_set_rot_matrix(&field_camera_matrix);
     psx_set_trans_matrix(&field_camera_matrix);
-    psx_set_geom_offset(field_display.viewport_x, field_display.viewport_y);
+    // The display's viewport origin, not the viewport rectangle: the 640x448 layout's
+    // rectangle starts 16 rows down, which the drawing adds itself.
+    psx_set_geom_offset(field_display.origin_x, field_display.origin_y);
     int16_t screen[2] = {0, 0};
     int32_t p = 0, flag = 0;
     int32_t depth = psx_rot_trans_pers(&v, screen, &p, &flag);

@@ -57,6 +57,15 @@ struct field_viewport_rect {
 };
 field_viewport_rect g_viewport;
 
+// The set-up's three texture words: the TIM conversion options, the threshold colour and
+// the palette flags of the textures it loads.
+void set_texture_words(render_setup *setup, uint32_t tim_options, uint32_t threshold,
+                       uint32_t palette_flags) {
+    setup->tim_options = tim_options;
+    setup->threshold_color = threshold;
+    setup->palette_flags = palette_flags;
+}
+
 // --- the counter --------------------------------------------------------------------------
 
 void host_wait(uint64_t count) {
@@ -220,6 +229,7 @@ void field_global_init(app_record *app, const char *data_folder, const char *mod
     render_setup setup;
     render_setup_init(&setup);
     setup.blend_mode = 4;
+    set_texture_words(&setup, 1, 1, 0);
     init_player_marker(&setup, app);
     fade_create(app);
     field_draw_hooks = field_draw_default_parts();
@@ -327,6 +337,7 @@ int setup_field_map(app_record *app) {
     render_setup_init(&setup);
     setup.flags |= 0x2000000;
     setup.blend_mode = 6;
+    if (field_archive_mode) set_texture_words(&setup, 1, 0, 0);
     if (!create_field_models(&setup, app)) return 0;
     start_field_map();
     return 1;
@@ -335,6 +346,7 @@ int setup_field_map(app_record *app) {
 void start_field_map(void) {
     field_request_record &r = field_request;
     field_camera.movie_state[0] = field_camera.movie_state[1] = 0;
+    field_movie_clear_playing();
     field_slide_flag = 0;
     if (prev_module == MAIN_STATE_BATTLE) {
         event_vars.battle_return = 1;

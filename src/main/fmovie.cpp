@@ -218,3 +218,7 @@ int32_t get_field_movie_count(int32_t number) {
 int32_t field_movie_playing(void) {
     return g_playing;
 }
+
+void field_movie_clear_playing(void) {
+    g_playing = 0;
+}

@@ -24,3 +24,5 @@ const char *field_movie_name(int32_t number, int32_t disc);
 const char *field_camera_name(int32_t number, int32_t disc);
 // 1 while the field's movie plays (the playing flag).
 int32_t field_movie_playing(void);
+// A map start clears the flag: a movie left playing by the map before is not this map's.
+void field_movie_clear_playing(void);

@@ -152,9 +152,9 @@ TEST_F(Background, TheMarkerKeyShowsTheHandAndTheGatewayArrow) {
     snapshot plain = shot_of("plain", 35, "");
     snapshot marked = shot_of("marked", 35, "10 key 0xD3 down\n12 key 0xD3 up\n");
     ASSERT_EQ(marked.width, 640);
-    // The hand stands above the player at the screen's centre; the arrow lies over the
-    // curtain, where the gateway's middle projects.
-    const box hand = {296, 180, 344, 224}, arrow = {296, 90, 344, 130};
+    // The hand stands above the player's head at the screen's centre; the arrow lies over
+    // the curtain, where the gateway's middle projects.
+    const box hand = {296, 148, 344, 192}, arrow = {296, 90, 344, 130};
     EXPECT_GT(pixels_apart(plain, marked, hand), 60);
     EXPECT_GT(pixels_apart(plain, marked, arrow), 60);
     // Around them the frame is the same: the cells' clear texels draw nothing.

@@ -1,7 +1,7 @@
 // Talking to the sample's villager with recorded input: its message window grows, types
 // its two pages with the player's name, a number and a coloured word, waits for confirm,
-// then asks a question whose hand cursor follows the pad; the answer lands in the saved
-// state, the window closes and the player walks on.
+// then asks a question whose hand cursor follows the pad; each answer has its own reply,
+// the answer lands in the saved state, the window closes and the player walks on.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,8 +17,10 @@ constexpr size_t BANK1 = 2976;
 constexpr size_t TALKED = BANK1 + 120, ANSWER = BANK1 + 124;
 
 // Frames of the talk: walk up to the villager and confirm at 40; the first page has been
-// typed by 105 and waits for confirm; the second page by 150; the question by 210.
-constexpr int TALK = 40, NEXT_PAGE = 110, END_TEXT = 160, DOWN = 215, ANSWERED = 235;
+// typed by 105 and waits for confirm; the second page by 150; the question by 210; the
+// answer's reply is typed by 280 and closed at REPLIED.
+constexpr int TALK = 40, NEXT_PAGE = 110, END_TEXT = 160, DOWN = 215, ANSWERED = 235,
+              REPLY_TYPED = 285, REPLIED = 295, DONE = 340;
 
 // Window 0 of the default geometry on the 640x480 screen: (16, 314), 608x148.
 constexpr int BOX_X = 16, BOX_Y = 314, BOX_W = 608, BOX_H = 148;
@@ -33,13 +35,13 @@ bool yellow(uint32_t c) {
     return red(c) > 180 && green(c) > 160 && blue(c) < 110;
 }
 
-// The whole talk: the pages, the question answered by `line` (1 or 2).
+// The whole talk: the pages, the question answered by `line` (1 or 2), and its reply.
 recorded_input talk(int line) {
     recorded_input in;
     in.hold(KEY_RIGHT, 5, 30).press(KEY_CONFIRM, TALK);
     in.press(KEY_CONFIRM, NEXT_PAGE).press(KEY_CONFIRM, END_TEXT);
     if (line == 2) in.press(KEY_DOWN, DOWN);
-    in.press(KEY_CONFIRM, ANSWERED);
+    in.press(KEY_CONFIRM, ANSWERED).press(KEY_CONFIRM, REPLIED);
     return in;
 }
 
@@ -69,7 +71,7 @@ class Talk : public SampleRun {
 };
 
 TEST_F(Talk, TheWindowGrowsThenTypesItsTextInTheTextColours) {
-    const std::string input = talk(2).finish(300);
+    const std::string input = talk(2).finish(DONE);
     snapshot before = shot("before", TALK - 2, input);
     snapshot growing = shot("growing", TALK + 4, input);
     snapshot typed = shot("typed", NEXT_PAGE - 5, input);
@@ -99,10 +101,10 @@ TEST_F(Talk, TheWindowGrowsThenTypesItsTextInTheTextColours) {
 }
 
 TEST_F(Talk, TheQuestionsCursorFollowsThePadAndTheWindowCloses) {
-    const std::string input = talk(2).finish(300);
+    const std::string input = talk(2).finish(DONE);
     snapshot first = shot("first", DOWN - 5, input);
     snapshot second = shot("second", ANSWERED - 5, input);
-    snapshot closed = shot("closed", ANSWERED + 25, input);
+    snapshot closed = shot("closed", REPLIED + 25, input);
     ASSERT_FALSE(first.rgb.empty() || second.rgb.empty() || closed.rgb.empty());
 
     // The hand covers the fill where it points: on line 1, then on line 2 after down.
@@ -117,19 +119,36 @@ TEST_F(Talk, TheQuestionsCursorFollowsThePadAndTheWindowCloses) {
     EXPECT_LT(count(closed, BOX_X, BOX_Y, BOX_W, BOX_H, fill), BOX_W * BOX_H / 10);
 }
 
+// The two answers get two replies: the typed lines of the reply window differ, and both
+// hold text.
+TEST_F(Talk, EachAnswerHasItsOwnReply) {
+    snapshot yes = shot("yes", REPLY_TYPED, talk(1).finish(DONE));
+    snapshot later = shot("later", REPLY_TYPED, talk(2).finish(DONE));
+    ASSERT_FALSE(yes.rgb.empty() || later.rgb.empty());
+    const int lines_x = BOX_X + 16, lines_y = BOX_Y + 12, lines_w = BOX_W - 32, lines_h = 56;
+    EXPECT_GT(count(yes, lines_x, lines_y, lines_w, lines_h, white), 400);
+    EXPECT_GT(count(later, lines_x, lines_y, lines_w, lines_h, white), 400);
+    int differ = 0;
+    for (int y = lines_y; y < lines_y + lines_h; y++)
+        for (int x = lines_x; x < lines_x + lines_w; x++)
+            if (white(yes.at(x, y)) != white(later.at(x, y))) differ++;
+    EXPECT_GT(differ, 400);
+}
+
 TEST_F(Talk, TheAnswerIsSavedAndPlayGoesOn) {
-    std::vector<uint8_t> second = state(talk(2).finish(300));
+    std::vector<uint8_t> second = state(talk(2).finish(DONE));
     ASSERT_FALSE(second.empty());
     EXPECT_EQ(second[TALKED], 1);
     EXPECT_EQ(second[ANSWER], 2);
 
-    std::vector<uint8_t> first = state(talk(1).finish(300));
+    std::vector<uint8_t> first = state(talk(1).finish(DONE));
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first[ANSWER], 1);
 
     // After the question the pad moves the player again: walking back east ends elsewhere.
     const int16_t stood = int16_t(second[GS_LOC_X] | second[GS_LOC_X + 1] << 8);
-    std::vector<uint8_t> walked = state(talk(2).hold(KEY_LEFT, 250, 275).finish(300));
+    std::vector<uint8_t> walked =
+        state(talk(2).hold(KEY_LEFT, REPLIED + 10, REPLIED + 35).finish(DONE));
     ASSERT_FALSE(walked.empty());
     const int16_t now = int16_t(walked[GS_LOC_X] | walked[GS_LOC_X + 1] << 8);
     EXPECT_NE(now, stood);

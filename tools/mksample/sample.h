@@ -36,9 +36,11 @@ int sample_write_models(const std::string &data, std::string *error);
 int sample_menu_files(std::vector<lgp_writer_file> *files, std::string *error);
 // The field's marker texture, hand.tim and hand_1.tim, in data/field.
 int sample_write_marker(const std::string &data, std::string *error);
-// The field's walking figure: its skeleton and box in data/field (the models folder)
-// and its standing, walking and running animations at the root of the tree.
+// The field's jointed figures, the player's and the villager's: their skeletons and boxes
+// in data/field (the models folder) and their shared standing, walking and running
+// animations at the root of the tree.
 constexpr char SAMPLE_FIGURE_SKELETON[] = "FIGR.HRC";
+constexpr char SAMPLE_VILLAGER_SKELETON[] = "VILG.HRC";
 constexpr char SAMPLE_FIGURE_IDLE[] = "FIGSTAND.A";
 constexpr char SAMPLE_FIGURE_WALK[] = "FIGWALK.A";
 constexpr char SAMPLE_FIGURE_RUN[] = "FIGRUN.A";

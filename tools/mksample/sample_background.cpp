@@ -148,9 +148,9 @@ struct scene {
     }
 };
 
-// The floor from the walkmesh, and walls along every edge that only one triangle has.
+// The painted floor, and walls along every edge that only one triangle has.
 void add_walkmesh(scene &s, double wall_height, double pillar_height) {
-    const std::vector<sample_triangle> &mesh = s.layout->walkmesh;
+    const std::vector<sample_triangle> &mesh = s.layout->floor;
     auto v3 = [](const sample_vertex &v) { return vec3{double(v.x), double(v.y), double(v.z)}; };
     auto same = [](const sample_vertex &a, const sample_vertex &b) {
         return a.x == b.x && a.y == b.y;

@@ -42,7 +42,9 @@ std::string format(const char *pattern, ...) {
 // villager was talked to, 121 the player crossed the trigger line, 124 the answer to the
 // villager's question (1 yes, 2 not yet). Bank 5 byte 131 bit 7 is the rain: off on the
 // gate, on in the hall. The villager's talk: a message with the first character's name and
-// the count of the gate's starts, over two pages, then a question with two answers.
+// the count of the gate's starts, over two pages, then a question with two answers; to a
+// yes the villager turns to the gateway and says so, to a not yet it replies otherwise.
+// Each map names its location as it starts.
 std::string gate_script(const sample_layout &l) {
     const sample_vertex &villager = l.people[0];
     const sample_line &line = l.trigger_lines[0];
@@ -67,6 +69,7 @@ entity player
 script 0
     OP_SET_MODEL 0
     OP_SET_PLAYER 1
+    OP_LOCATION_NAME 4
     OP_RETURN
     OP_RETURN
 entity villager
@@ -82,6 +85,12 @@ script 1
     OP_NUMBER_SLOT 0, 0, b1[104]
     OP_MESSAGE 0, 0
     OP_QUESTION 0, 1, 1, 2, b1[124]
+    OP_IF_BYTE b1[124], 1, eq, later
+    OP_SET_FACING 0
+    OP_MESSAGE 0, 2
+    OP_RETURN
+later:
+    OP_MESSAGE 0, 3
     OP_RETURN
 entity line
 script 0
@@ -114,6 +123,9 @@ script 3
     OP_RETURN
 text 0 "Good day, {name 0}! Welcome to the gate.{nl}You have started here {colour 6}{num}{colour 7} times.{page}The hall lies beyond the gateway.{nl}Mind the rain in there."
 text 1 "Will you go to the hall?{nl}        Yes, I will.{nl}        Not yet."
+text 2 "Then go north, through the gateway.{nl}I will watch the way for you."
+text 3 "As you like. Rest here a while;{nl}the gate is quiet at this hour."
+text 4 "Harrowmere Gate"
 block 0 music 1
 )",
                   l.lower_plain.speed_x, l.lower_plain.speed_y, villager.x, villager.y, villager.z,
@@ -148,8 +160,10 @@ entity player
 script 0
     OP_SET_MODEL 0
     OP_SET_PLAYER 1
+    OP_LOCATION_NAME 0
     OP_RETURN
     OP_RETURN
+text 0 "Harrowmere Hall"
 )",
                   l.lower_plain.speed_x, l.lower_plain.speed_y);
 }
@@ -234,13 +248,14 @@ int walkmesh_section(const sample_layout &l, std::vector<uint8_t> *out, std::str
     return walkmesh_build(tris, out, error);
 }
 
-// The figure with its standing, walking and running animations, once per actor.
+// The player's figure, and on the gate the villager's, with the standing, walking and
+// running animations.
 int model_section(int models, std::vector<uint8_t> *out, std::string *error) {
     field_model_list_input list;
     for (int k = 0; k < models; k++) {
         field_model_list_model m;
         m.name = k == 0 ? "player" : "villager";
-        m.skeleton = SAMPLE_FIGURE_SKELETON;
+        m.skeleton = k == 0 ? SAMPLE_FIGURE_SKELETON : SAMPLE_VILLAGER_SKELETON;
         m.scale = SAMPLE_FIGURE_SCALE;
         for (int l = 0; l < 3; l++)
             for (int c = 0; c < 3; c++)

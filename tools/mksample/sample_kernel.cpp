@@ -334,16 +334,16 @@ std::vector<std::string> names_of_section(int section) {
         for (int i = 0; i < 32; i++)
             texts.push_back(i < 9 ? std::string(METALS[i % 4]) + " Band" : numbered("Band", i));
         break;
-    case 5: { // orbs
+    case 5: // accessories: item codes 288-383
+        for (int i = 0; i < 96; i++)
+            texts.push_back(i == 3 ? "Swift Charm" : i == 25 ? "Sage Charm" : numbered("Charm", i));
+        break;
+    case 6: { // orbs: by orb id, and item codes 384 on (a won orb)
         std::vector<sample_orb> orbs = orb_list();
         for (int i = 0; i < 96; i++)
             texts.push_back(i < int(orbs.size()) ? orbs[i].name : numbered("Orb", i));
         break;
     }
-    case 6: // accessories
-        for (int i = 0; i < 32; i++)
-            texts.push_back(i == 3 ? "Swift Charm" : i == 25 ? "Sage Charm" : numbered("Charm", i));
-        break;
     case 7:
         for (int i = 0; i < 16; i++)
             texts.push_back(numbered("Relic", i));

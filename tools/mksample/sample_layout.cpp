@@ -7,7 +7,8 @@
 // units over two cells to a raised terrace. The demonstration starts at (121, -611) on
 // triangle 121, facing south. Walking north crosses a trigger line at y -736 and the
 // gateway to the hall at y -896; a villager stands west of the start; a door lies on the
-// terrace. The background covers the player at (121, -800), behind the arch.
+// terrace, whose outer wall the walkmesh keeps off. The background covers the player at
+// (121, -800), behind the arch.
 //
 // hm_hall (459): 8 x 8 cells, x -256..256, y -512..0, flat, with a gateway back south.
 #include "sample_layout.h"
@@ -17,6 +18,9 @@
 namespace {
 
 constexpr int CELL = 64;
+constexpr int GATE_EAST_EDGE = 448;
+// Half the width of the field figures across the shoulders, in world units.
+constexpr int FIGURE_HALF_WIDTH = 28;
 
 int16_t gate_height(int x) {
     if (x <= 192) return 0;
@@ -86,6 +90,11 @@ sample_layout gate_layout() {
     // The demonstration's start triangle is number 121.
     int start = sample_triangle_at(l, 121, -611);
     std::swap(l.walkmesh[size_t(start)], l.walkmesh[121]);
+    // The terrace's outer wall: a figure at the painted edge would stand half in it.
+    l.floor = l.walkmesh;
+    for (sample_triangle &t : l.walkmesh)
+        for (sample_vertex &v : t.v)
+            if (v.x == GATE_EAST_EDGE) v.x = int16_t(GATE_EAST_EDGE - FIGURE_HALF_WIDTH);
     l.camera = camera_at(339, 860, 500);
     l.limit_left = -288;
     l.limit_right = 288;
@@ -108,6 +117,7 @@ sample_layout hall_layout() {
         for (int cx = 0; cx < 8; cx++)
             add_cell(&l.walkmesh, -256 + cx * CELL, -cy * CELL, [](int) { return int16_t(0); });
     orient(&l.walkmesh);
+    l.floor = l.walkmesh;
     l.camera = camera_at(181, 720, 500);
     l.limit_left = -192;
     l.limit_right = 192;

@@ -50,7 +50,10 @@ struct sample_plain {
 
 struct sample_layout {
     int map_id;
-    std::vector<sample_triangle> walkmesh;
+    // Where the player walks, and the floor the picture paints with its walls along the
+    // floor's outline; the walkmesh stays off the walls by a figure's half width where a
+    // figure could stand against one.
+    std::vector<sample_triangle> walkmesh, floor;
     sample_camera camera;
     // The picture's extent in screen units around the camera's centre.
     int16_t limit_left, limit_top, limit_right, limit_bottom;

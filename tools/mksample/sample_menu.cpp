@@ -298,6 +298,28 @@ void paint_symbol(tex_file *t, int x0, int y0, int size, int cell) {
         }
 }
 
+// The character a symbol cell spells: codes 0-9 are the digits and 10-35 the letters, in
+// cells 64 on; cell 213 is the colon. 0 for the pictograms.
+char symbol_letter(int cell) {
+    if (cell == 213) return ':';
+    if (cell < 64 || cell >= 100) return 0;
+    const int code = cell - 64;
+    return code < 10 ? char('0' + code) : char('A' + code - 10);
+}
+
+// A symbol's ink: the labels in cyan over a dark rim, the colon (dim -1) in the digits' greys.
+void put_symbol_ink(tex_file *t, int x0, int y0, const sample_coverage &c, int dim) {
+    for (int y = 0; y < c.h; y++)
+        for (int x = 0; x < c.w; x++) {
+            const uint8_t ink = c.ink[size_t(y) * size_t(c.w) + size_t(x)];
+            const uint8_t index = dim < 0     ? grey_of(ink, 0)
+                                  : ink < 32  ? uint8_t(CLEAR)
+                                  : ink < 112 ? uint8_t(DARK)
+                                              : uint8_t(CYAN);
+            if (index) put(t, x0 + x, y0 + y, index);
+        }
+}
+
 // The marks above a symbol: a small downward triangle, yellow or cyan.
 void paint_mark(tex_file *t, int x0, int y0, int size, uint8_t colour) {
     for (int y = 0; y < size; y++)
@@ -373,13 +395,24 @@ int paint_windows(sheet *s, tex_file *lo, std::string *error) {
         paint_button(lo, lo_u[k], 64, 16, lo_colour[k]);
 
     // The symbol font: page d in 16x16 cells; at 320x240 8x8 cells from (128, 128). Cells 49
-    // and 50 are the two marks.
+    // and 50 are the two marks (the first left clear), 64-99 the digits and letters the labels
+    // spell with, 213 the play time's colon; the rest are pictograms.
     for (int cell = 0; cell < 256; cell++) {
         const int x = 16 * (cell % 16), y = 16 * (cell / 16);
         const int x_lo = 128 + 8 * (cell % 16), y_lo = 128 + 8 * (cell / 16);
-        if (cell == 49 || cell == 50) {
-            paint_mark(&s->page[PAGE_D], x, y, 16, cell == 49 ? YELLOW : CYAN);
-            paint_mark(lo, x_lo, y_lo, 8, cell == 49 ? YELLOW : CYAN);
+        const char letter = symbol_letter(cell);
+        if (cell == 49) {
+            // The mark over the plain digits and letters: none, the labels stand alone.
+        } else if (cell == 50) {
+            paint_mark(&s->page[PAGE_D], x, y, 16, CYAN);
+            paint_mark(lo, x_lo, y_lo, 8, CYAN);
+        } else if (letter) {
+            const char text[2] = {letter, 0};
+            sample_coverage c;
+            if (!sample_text_render(text, letter == ':' ? 17 : 15, 16, 16, &c, error)) return 0;
+            const int dim = letter == ':' ? -1 : 0;
+            put_symbol_ink(&s->page[PAGE_D], x, y, c, dim);
+            put_symbol_ink(lo, x_lo, y_lo, sample_coverage_half(c), dim);
         } else {
             paint_symbol(&s->page[PAGE_D], x, y, 16, cell);
             paint_symbol(lo, x_lo, y_lo, 8, cell);

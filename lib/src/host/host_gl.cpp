@@ -157,7 +157,12 @@ void main() {
     vec4 color = diffuse;
     if (u_tex != 0) {
         vec2 uv = u_perspective != 0 ? v_uv : v_uv_affine;
-        vec2 p = uv * vec2(u_tex_size);
+        // Pixel centres of whole-pixel quads fall on texel edges; the interpolated
+        // coordinate lands a rounding error either side of the edge, and a tile would
+        // take a column or row of its neighbour in the page. Snapped to 1/256 texel, the
+        // edge picks the texel that starts there, as the software rasteriser's fixed
+        // point does.
+        vec2 p = floor(uv * vec2(u_tex_size) * 256.0 + 0.5) / 256.0;
         uint v = fetch(ivec2(floor(p)));
         if (u_key != 0 && v >= u_key_range.x && v <= u_key_range.y) discard;
         vec4 t;

@@ -5,8 +5,14 @@
 
 #include <string>
 
+#include "field/field_models.h"
 #include "field/map_settings.h"
+#include "field_model_list_writer.h"
+#include "graphics/dx_rend.h"
+#include "main/fmovie.h"
 #include "module_fixture.h"
+#include "polygon/anm.h"
+#include "polygon/anm_model.h"
 #include "field/event_sound.h"
 #include "sound/sound.h"
 #include "support/capture.h"
@@ -316,3 +322,54 @@ TEST_F(Module, MapsThatCannotBeSetUpEndPlayWithAnError) {
 }
 
 } // namespace
+
+namespace {
+
+// The set-up the field's model loads were given, as the fake loaders saw it.
+render_setup g_model_setup;
+anim *recording_anim(render_setup *setup, const char *) {
+    g_model_setup = *setup;
+    uint8_t order[4] = {0, 1, 2, 0};
+    return anim_create(2, 1, order);
+}
+anim_model *recording_model(const char *, anim *, render_setup *, app_record *, const char *,
+                            const char *) {
+    return new anim_model{};
+}
+void recording_free(anim_model *m) {
+    delete m;
+}
+
+} // namespace
+
+TEST_F(Module, AMapStartSetsTheModelsTextureWordsAndStopsAFormerMovie) {
+    field_model_list_input list;
+    field_model_list_model m;
+    m.name = "one";
+    m.skeleton = "aaaa.hrc";
+    m.anims.push_back({"stand.a", 1});
+    list.models.push_back(m);
+    map_fixture map;
+    std::string error;
+    ASSERT_TRUE(field_model_list_write(list, 0, &map.sections[FIELD_SECTION_MODELS], &error))
+        << error;
+    add_map(300, map.bytes());
+    open_archive();
+    field_model_loader = {recording_anim, recording_model, recording_free, nullptr};
+    g_model_setup = render_setup{};
+    g_model_setup.tim_options = g_model_setup.threshold_color = 7;
+    g_model_setup.palette_flags = 7;
+    // A movie the map before left playing.
+    field_request.reason = REASON_MOVIE_PLAY;
+    update_field_movie();
+    ASSERT_EQ(field_movie_playing(), 1);
+    field_request.reason = REASON_NONE;
+    enter_map(300);
+    EXPECT_EQ(field_movie_playing(), 0);
+    EXPECT_EQ(g_model_setup.tim_options, 1u);
+    EXPECT_EQ(g_model_setup.threshold_color, 0u);
+    EXPECT_EQ(g_model_setup.palette_flags, 0u);
+    EXPECT_EQ(g_model_setup.blend_mode, 6);
+    free_field_map(&app);
+    field_model_loader = field_default_model_loaders();
+}

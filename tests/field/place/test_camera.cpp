@@ -151,6 +151,25 @@ TEST_F(Camera, FollowOffsetsComeFromTheProjectedPlayerAndTheShake) {
     EXPECT_EQ(c.bg_offset_y, 70 - 120 + 2 + 232);
 }
 
+TEST_F(Camera, ProjectionIsOffsetByTheViewportOriginNotTheViewportRectangle) {
+    // The origins of the three layouts (0, 0), (160, 120) and (0, 0); their rectangles
+    // start 16, 128 and 8 rows down, which must not move the projected point.
+    const struct { int32_t resolution, x, y; } layouts[] = {{2, 0, 0}, {1, 160, 120}, {0, 0, 0}};
+    const int16_t point[3] = {25, -30, 0};
+    for (const auto &l : layouts) {
+        set_field_display_mode(0, l.resolution);
+        int32_t sx = 0, sy = 0;
+        project_point(point, &sx, &sy);
+        EXPECT_EQ(sx, 25 + l.x) << l.resolution;
+        EXPECT_EQ(sy, -30 + l.y) << l.resolution;
+        // The follow takes the origin off again: the camera is the same in every layout.
+        place(0, 50, 70);
+        update_camera();
+        EXPECT_EQ(field_camera.camera_x, -50) << l.resolution;
+        EXPECT_EQ(field_camera.camera_y, -70) << l.resolution;
+    }
+}
+
 TEST_F(Camera, ScriptedCameraUsesTheSectionsPictureCentre) {
     command(4, 0, 30, -40);
     camera_frame();

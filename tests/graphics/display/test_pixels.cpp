@@ -564,3 +564,58 @@ TEST_F(Pixels, WindowedPresentBlitsTheBackToTheFront) {
 }
 
 } // namespace
+
+namespace {
+
+// A background page of 16x16-texel tiles in a checkerboard of green and red, drawn as the
+// field draws it: whole-pixel quads of 32x32 pixels, each the page's tile doubled, side by
+// side across the screen, at several scroll positions. Every drawn tile is a green one, so
+// a column or row of texels taken from a neighbour in the page shows as red.
+class TileSeams : public Pixels {};
+
+TEST_F(TileSeams, AScrolledGridOfTilesShowsNoTexelOfItsNeighbours) {
+    constexpr int PAGE = 256, TILE = 16, SIDE = 32;
+    std::vector<uint32_t> texels(PAGE * PAGE);
+    for (int y = 0; y < PAGE; y++)
+        for (int x = 0; x < PAGE; x++)
+            texels[size_t(y * PAGE + x)] = ((x / TILE + y / TILE) & 1) ? 0xF800u : 0x07E0u;
+    uint32_t handle = 0;
+    host_surface *tex = texture(format_565(), PAGE, PAGE, texels, &handle);
+    ASSERT_NE(tex, nullptr);
+    state(HOST_D3DRS_TEXTUREHANDLE, handle);
+    state(HOST_D3DRS_CULLMODE, HOST_D3DCULL_NONE);
+    for (int scroll = 0; scroll < 40; scroll += 3) {
+        clear(0, 0, 0);
+        // The field's tile origin: (tile x + 160 - scroll) x 2, and 16 rows down.
+        const int ox = -(scroll * 2) % SIDE, oy = 16 - (scroll % SIDE);
+        int cell = scroll;
+        for (int ty = 0; ty < 480 / SIDE + 1; ty++)
+            for (int tx = 0; tx < 640 / SIDE + 1; tx++) {
+                // A green tile of the page: cells (cu, cv) with cu + cv even.
+                const int cv = (cell / 16) % 16, cu = ((cell % 16) & ~1) | (cv & 1);
+                cell += 7;
+                const float u0 = float(cu * TILE) / PAGE, v0 = float(cv * TILE) / PAGE;
+                const float span = float(TILE) / PAGE;
+                const float x = float(ox + tx * SIDE), y = float(oy + ty * SIDE);
+                draw(HOST_D3DPT_TRIANGLESTRIP,
+                     {tl(x, y, WHITE, 0.5f, 1.0f, u0, v0),
+                      tl(x, y + SIDE, WHITE, 0.5f, 1.0f, u0, v0 + span),
+                      tl(x + SIDE, y, WHITE, 0.5f, 1.0f, u0 + span, v0),
+                      tl(x + SIDE, y + SIDE, WHITE, 0.5f, 1.0f, u0 + span, v0 + span)});
+            }
+        host_surface_desc *desc = dx_lock_surface(1);
+        ASSERT_NE(desc, nullptr);
+        int red = 0, first_x = -1, first_y = -1;
+        for (int y = 16; y < 464; y++)
+            for (int x = 0; x < 640; x++) {
+                uint16_t v;
+                memcpy(&v, static_cast<uint8_t *>(desc->surface) + y * desc->pitch + x * 2, 2);
+                if (distance565(v, pixel565(GREEN)) > 1 && red++ == 0) first_x = x, first_y = y;
+            }
+        dx_unlock_surface(1);
+        EXPECT_EQ(red, 0) << "scroll " << scroll << ": first at " << first_x << "," << first_y;
+    }
+    host_release(tex);
+}
+
+} // namespace
