@@ -47,7 +47,6 @@ STANDIN_SCREEN(placeholder_screen)
 STANDIN_SCREEN(screen7)
 STANDIN_SCREEN(config_screen)
 STANDIN_SCREEN(party_screen)
-STANDIN_SCREEN(save_screen)
 
 // --- stand-alone screens ----------------------------------------------------------------
 
@@ -57,15 +56,6 @@ void name_entry_screen_run(int32_t name) {
 }
 void shop_screen_run(int32_t shop) {
     standin_trace("shop_screen_run %d", shop);
-    menu_leave_request = 1;
-}
-int32_t load_screen_run(void) {
-    standin_trace("load_screen_run");
-    menu_leave_request = 1;
-    return 1;
-}
-void save_screen_run(void) {
-    standin_trace("save_screen_run");
     menu_leave_request = 1;
 }
 void party_screen_run(int32_t mode) {

@@ -3,7 +3,7 @@
 // behind its gateway. Both are built from the one description of their places
 // (sample_layout.h): the walkmesh, the camera, the map information with its gateways,
 // door and arrows, the people's places and the trigger line. The player walks the
-// figure; a villager talks, a line and a door react to the steps, a torch palette turns,
+// figure; a villager talks, a keeper opens the save screen, a line and a door react to the steps, a torch palette turns,
 // the hall has rain and random battles, and the gate's director ends play by itself after
 // a minute, so that a run without input still ends. Pressing the action button at the
 // trigger line opens the menu on a guided tour that drives it by itself.
@@ -43,7 +43,8 @@ std::string format(const char *pattern, ...) {
 std::string gate_script(const sample_layout &l) {
     const sample_vertex &villager = l.people[0];
     const sample_line &line = l.trigger_lines[0];
-    return format(R"(models 2
+    const sample_vertex &keeper = l.people[1];
+    return format(R"(models 3
 scale 512
 entity director
 script 0
@@ -79,6 +80,16 @@ script 1
     OP_MESSAGE 0, 0
     OP_QUESTION 0, 1, 1, 2, b1[124]
     OP_RETURN
+entity keeper
+script 0
+    OP_SET_MODEL 2
+    OP_PLACE %d, %d, %d, %d
+    OP_SET_FACING 192
+    OP_RETURN
+    OP_RETURN
+script 1
+    OP_MENU 14, 0
+    OP_RETURN
 entity line
 script 0
     OP_LINE_DEFINE %d, %d, %d, %d, %d, %d
@@ -105,7 +116,8 @@ text 1 "Will you go to the hall?{nl}        Yes, I will.{nl}        Not yet."
 block 0 music 1
 )",
                   l.lower_plain.speed_x, l.lower_plain.speed_y, villager.x, villager.y, villager.z,
-                  sample_triangle_at(l, villager.x, villager.y), line.a.x, line.a.y, line.a.z,
+                  sample_triangle_at(l, villager.x, villager.y), keeper.x, keeper.y, keeper.z,
+                  sample_triangle_at(l, keeper.x, keeper.y), line.a.x, line.a.y, line.a.z,
                   line.b.x, line.b.y, line.b.z, SAMPLE_TOUR_BLOCK);
 }
 
@@ -227,7 +239,7 @@ int model_section(int models, std::vector<uint8_t> *out, std::string *error) {
     field_model_list_input list;
     for (int k = 0; k < models; k++) {
         field_model_list_model m;
-        m.name = k == 0 ? "player" : "villager";
+        m.name = k == 0 ? "player" : k == 1 ? "villager" : "keeper";
         m.skeleton = SAMPLE_FIGURE_SKELETON;
         m.scale = SAMPLE_FIGURE_SCALE;
         for (int l = 0; l < 3; l++)
@@ -265,7 +277,7 @@ int field_map(int map_id, std::vector<uint8_t> *out, std::string *error) {
     }
     if (!event_assemble(script, &sections[0], error)) return 0;
     sections[1] = camera_section(l.camera);
-    if (!model_section(gate ? 2 : 1, &sections[2], error)) return 0;
+    if (!model_section(gate ? 3 : 1, &sections[2], error)) return 0;
     if (!sample_background_sections(map_id, &sections[3], &sections[5], &sections[8], error))
         return 0;
     if (!walkmesh_section(l, &sections[4], error)) return 0;

@@ -472,6 +472,48 @@ int host_remove(const char *path) {
     return unlink(host.c_str()) == 0 ? 0 : -1;
 }
 
+int host_folder_exists(const char *path) {
+    std::string host;
+    struct stat st;
+    if (!resolve_host(path, &host) || stat(host.c_str(), &st) != 0) return -1;
+    return S_ISDIR(st.st_mode) ? 0 : -1;
+}
+
+int host_replace_file(const char *path, const void *data, size_t size) {
+    std::string host;
+    if (!resolve_host(path, &host) || (data == nullptr && size > 0)) return 0;
+    const size_t slash = host.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : host.substr(0, slash);
+    std::string temporary = host + ".XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0) return 0;
+    const char *bytes = static_cast<const char *>(data);
+    size_t done = 0;
+    bool ok = fchmod(fd, 0644) == 0;
+    while (ok && done < size) {
+        ssize_t put = write(fd, bytes + done, size - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0)
+            ok = false;
+        else
+            done += static_cast<size_t>(put);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temporary.c_str(), host.c_str()) == 0;
+    if (!ok) {
+        unlink(temporary.c_str());
+        return 0;
+    }
+    // The rename itself is on disk once the folder is.
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return 1;
+}
+
 int host_open(const char *path, int flags) {
     std::string host;
     if (!resolve_host(path, &host)) return -1;
