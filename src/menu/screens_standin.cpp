@@ -63,35 +63,6 @@ void party_screen_run(int32_t mode) {
     menu_leave_request = 1;
 }
 
-// --- the work behind the stash sub-modes and the menu operations ------------------------
-
-// The menu operations' bodies are traced under the hub operation they stand for.
-
-void character_stash_apply(int32_t character) {
-    standin_trace("character_stash_apply %d", character);
-}
-void character_unstash_apply(int32_t character) {
-    standin_trace("character_unstash_apply %d", character);
-}
-void orb_gather_apply(void) {
-    standin_trace("menu_op15_gather_orbs");
-}
-void orb_return_apply(void) {
-    standin_trace("menu_op16_return_orbs");
-}
-void character_strip_apply(int32_t character) {
-    standin_trace("menu_op17_strip_character %d", character);
-}
-void menu_op21_scale_hp_apply(void) {
-    standin_trace("menu_op21_scale_hp");
-}
-void menu_op22_check_orb_set_apply(int32_t set) {
-    standin_trace("menu_op22_check_orb_set %d", set);
-}
-void menu_op23_add_orb_set_apply(int32_t set) {
-    standin_trace("menu_op23_add_orb_set %d", set);
-}
-
 // --- the party's special tables ---------------------------------------------------------
 
 void party_fill_special_tables(void) {}

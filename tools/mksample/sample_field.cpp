@@ -3,9 +3,9 @@
 // behind its gateway. Both are built from the one description of their places
 // (sample_layout.h): the walkmesh, the camera, the map information with its gateways,
 // door and arrows, the people's places and the trigger line. The player walks the
-// figure; a villager talks, a keeper opens the save screen, a line and a door react to the steps, a torch palette turns,
-// the hall has rain and random battles, and the gate's director ends play by itself after
-// a minute, so that a run without input still ends. Pressing the action button at the
+// figure; a villager talks, a keeper opens the save screen, a line and a door react to the steps, a
+// torch palette turns, the hall has rain and random battles, and the gate's director ends play by
+// itself after a minute, so that a run without input still ends. Pressing the action button at the
 // trigger line opens the menu on a guided tour that drives it by itself.
 #include <cstdarg>
 #include <cstdio>
@@ -117,8 +117,8 @@ block 0 music 1
 )",
                   l.lower_plain.speed_x, l.lower_plain.speed_y, villager.x, villager.y, villager.z,
                   sample_triangle_at(l, villager.x, villager.y), keeper.x, keeper.y, keeper.z,
-                  sample_triangle_at(l, keeper.x, keeper.y), line.a.x, line.a.y, line.a.z,
-                  line.b.x, line.b.y, line.b.z, SAMPLE_TOUR_BLOCK);
+                  sample_triangle_at(l, keeper.x, keeper.y), line.a.x, line.a.y, line.a.z, line.b.x,
+                  line.b.y, line.b.z, SAMPLE_TOUR_BLOCK);
 }
 
 // The block of the gate's event section that holds the menu tour.

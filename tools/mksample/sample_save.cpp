@@ -108,6 +108,7 @@ std::vector<uint8_t> sample_save_file(void) {
     put_le32(state.data() + GS_PLAY_SECONDS, 3723);
     put_le32(state.data() + SP_SECONDS, 3723);
     put_le16(state.data() + GS_LOC_X, 181);
+    state[GS_OPTION_A] = 200; // a battle speed of its own, which the resume keeps
     spec.slots[1] = save_slot_make(state);
     spec.position = 0x00;
     return save_file_make(spec);
