@@ -19,6 +19,7 @@
 #include "menu/game_state.h"
 #include "menu/party.h"
 #include "menu/save_file.h"
+#include "save_writer.h"
 
 namespace {
 
@@ -171,6 +172,33 @@ TEST_F(save_files, a_write_that_fails_leaves_the_old_file_byte_for_byte) {
     for (auto &entry : std::filesystem::directory_iterator(root + "/save"))
         files += entry.is_regular_file();
     EXPECT_EQ(files, 1u) << "no temporary file is left behind";
+}
+
+TEST_F(save_files, the_writer_and_the_game_agree_on_files_and_their_crc) {
+    const uint8_t text[] = "123456789";
+    EXPECT_EQ(save_writer_crc(text, 9), 0xD64E);
+    save_file_spec spec;
+    spec.position = 0x31;
+    spec.slots[0] = save_slot_make(std::vector<uint8_t>(game_state, game_state + GAME_STATE_SIZE));
+    spec.slots[3] = spec.slots[0];
+    spec.damaged = 1 << 3;
+    std::vector<uint8_t> file = save_file_make(spec);
+    std::filesystem::create_directories(root + "/save");
+    write_all(path(4), file);
+    ASSERT_EQ(save_read_file(0, 4), SAVE_READ_OK);
+    EXPECT_EQ(used_slot_mask, 0x9);
+    EXPECT_EQ(last_position, 0x31);
+    EXPECT_EQ(save_slot_check(0), 1);
+    EXPECT_EQ(save_slot_check(3), 0);
+
+    std::string dump, error;
+    ASSERT_TRUE(save_file_dump(file, &dump, &error)) << error;
+    EXPECT_NE(dump.find("slot 3:"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("CRC FAILS"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("slot 1:"), std::string::npos) << dump;
+    file.pop_back();
+    EXPECT_FALSE(save_file_dump(file, &dump, &error));
+    EXPECT_NE(error.find("65108 bytes"), std::string::npos) << error;
 }
 
 TEST(save_position, nibbles_are_clamped_to_the_slot_list) {
