@@ -50,10 +50,6 @@ STANDIN_SCREEN(party_screen)
 
 // --- stand-alone screens ----------------------------------------------------------------
 
-void name_entry_screen_run(int32_t name) {
-    standin_trace("name_entry_screen_run %d", name);
-    menu_leave_request = 1;
-}
 void shop_screen_run(int32_t shop) {
     standin_trace("shop_screen_run %d", shop);
     menu_leave_request = 1;
