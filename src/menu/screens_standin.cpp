@@ -46,16 +46,11 @@ STANDIN_SCREEN(status_screen)
 STANDIN_SCREEN(placeholder_screen)
 STANDIN_SCREEN(screen7)
 STANDIN_SCREEN(config_screen)
-STANDIN_SCREEN(party_screen)
 
 // --- stand-alone screens ----------------------------------------------------------------
 
 void shop_screen_run(int32_t shop) {
     standin_trace("shop_screen_run %d", shop);
-    menu_leave_request = 1;
-}
-void party_screen_run(int32_t mode) {
-    standin_trace("party_screen_run %d", mode);
     menu_leave_request = 1;
 }
 
