@@ -221,9 +221,10 @@ int32_t save_write_slot(int32_t file_and_slot, int32_t top_row, int32_t cursor_r
     static uint8_t bytes[SAVE_FILE_SIZE];
     const uint16_t mask = uint16_t(used_slot_mask | (1u << slot));
     save_file_compose(last_position, mask, slot_buffer, bytes);
-    if (!save_file_name(file, path, sizeof path) ||
-        !host_replace_file(path, bytes, SAVE_FILE_SIZE)) {
-        debug_printf("Cannot write the save file %s\n", path);
+    char host[2 * NAME_SIZE], why[128] = "the path leaves the data root";
+    if (!save_file_name(file, path, sizeof path) || !host_resolve_path(path, host, sizeof host) ||
+        !host_replace_file(host, bytes, SAVE_FILE_SIZE, why, sizeof why)) {
+        debug_printf("Cannot write the save file %s (%s)\n", path, why);
         return 1;
     }
     used_slot_mask = mask;

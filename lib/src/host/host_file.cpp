@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -479,34 +480,50 @@ int host_folder_exists(const char *path) {
     return S_ISDIR(st.st_mode) ? 0 : -1;
 }
 
-int host_replace_file(const char *path, const void *data, size_t size) {
-    std::string host;
-    if (!resolve_host(path, &host) || (data == nullptr && size > 0)) return 0;
-    const size_t slash = host.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : host.substr(0, slash);
-    std::string temporary = host + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) return 0;
+int host_replace_file(const char *host_path, const void *data, size_t size, char *why,
+                      size_t why_size) {
+    auto fail = [&](const char *step, int error) {
+        if (why && why_size) snprintf(why, why_size, "%s: %s", step, strerror(error));
+        return 0;
+    };
+    if (!host_path || !*host_path) return fail("no file name", EINVAL);
+    std::string temp = std::string(host_path) + ".new";
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot create the new file", errno);
     const char *bytes = static_cast<const char *>(data);
     size_t done = 0;
-    bool ok = fchmod(fd, 0644) == 0;
-    while (ok && done < size) {
-        ssize_t put = write(fd, bytes + done, size - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(put);
+    while (done < size) {
+        ssize_t n = write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int error = n < 0 ? errno : ENOSPC;
+            close(fd);
+            unlink(temp.c_str());
+            return fail("cannot write the new file", error);
+        }
+        done += size_t(n);
     }
-    ok = ok && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), host.c_str()) == 0;
-    if (!ok) {
-        unlink(temporary.c_str());
-        return 0;
+    if (fsync(fd) != 0) {
+        int error = errno;
+        close(fd);
+        unlink(temp.c_str());
+        return fail("cannot flush the new file", error);
     }
-    // The rename itself is on disk once the folder is.
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (close(fd) != 0) {
+        int error = errno;
+        unlink(temp.c_str());
+        return fail("cannot close the new file", error);
+    }
+    if (rename(temp.c_str(), host_path) != 0) {
+        int error = errno;
+        unlink(temp.c_str());
+        return fail("cannot rename the new file over the old", error);
+    }
+    // The rename itself reaches the disk with its folder.
+    std::string folder = host_path;
+    size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);

@@ -26,11 +26,12 @@ int host_remove(const char *path);
 // 0 when the path names an existing folder.
 int host_folder_exists(const char *path);
 
-// Makes `size` bytes the whole of the file at `path`: they go to a new file beside it,
-// every write checked, flushed to disk, and only then renamed over the old one, so that
-// the path names either the old file or the new one, never a part of either. 1 on
-// success; 0 on any failure, with the old file (or its absence) as it was.
-int host_replace_file(const char *path, const void *data, size_t size);
+// Replaces the file at a host path (not a program path) with `size` bytes: they go to a
+// new file beside it, every write checked and flushed to disk, which is then renamed over
+// the old one, so that a failure at any point leaves the old file whole. Returns 1, or 0
+// with the system's reason in `why`.
+int host_replace_file(const char *host_path, const void *data, size_t size, char *why,
+                      size_t why_size);
 
 // Low-level descriptors, as the run-time's _open flags.
 enum : int {
