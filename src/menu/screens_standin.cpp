@@ -1,9 +1,6 @@
 // Stands in for the menu screens that are not built yet: each screen of the normal menu
-// is entered, draws the switcher's frame and goes back to the main menu on cancel; the
-// stand-alone screens leave in their first frame (the load screen with a new game); the
-// work behind the menu operations only leaves a trace.
+// is entered, draws the switcher's frame and goes back to the main menu on cancel.
 #include "input/pad.h"
-#include "main/standin_trace.h"
 #include "menu/menu.h"
 #include "menu/menu_module.h"
 #include "menu/menu_switch.h"
@@ -46,13 +43,6 @@ STANDIN_SCREEN(status_screen)
 STANDIN_SCREEN(placeholder_screen)
 STANDIN_SCREEN(screen7)
 STANDIN_SCREEN(config_screen)
-
-// --- stand-alone screens ----------------------------------------------------------------
-
-void shop_screen_run(int32_t shop) {
-    standin_trace("shop_screen_run %d", shop);
-    menu_leave_request = 1;
-}
 
 // --- the party's special tables ---------------------------------------------------------
 

@@ -24,7 +24,6 @@ enum : int32_t {
     STATE_LOADING = 4,
     STATE_PROMPT = 7,
 };
-enum : int32_t { FADE_IN = 0, FADE_ACTIVE = 1, FADE_OUT = 2, FADE_DONE = -1 };
 
 struct load_screen_record {
     int32_t state;
@@ -100,11 +99,7 @@ void files_input(void) {
 }
 
 void slots_input(void) {
-    slot_nav_update(&g.slot_nav);
-    const int32_t scrolling = g.slot_nav.scroll_state != 0;
-    const int32_t still = !scrolling && !g.was_scrolling;
-    g.was_scrolling = scrolling;
-    if (!still) return;
+    if (!slot_nav_still(&g.slot_nav, &g.was_scrolling)) return;
     if (confirm_pressed()) {
         if (used_slot_mask & (1u << slot_nav_slot(g.slot_nav))) {
             menu_play_sound(1);
@@ -208,19 +203,10 @@ void load_screen_init(void) {
 }
 
 int32_t load_screen_frame(void) {
-    const int32_t before = save_fade_step(&g.fade_level, g.fade_state == FADE_OUT ? 15 : -15);
-    if (g.fade_state == FADE_IN && before == 0) g.fade_state = FADE_ACTIVE;
-    if (g.fade_state == FADE_OUT && before == 255) g.fade_state = FADE_DONE;
+    standalone_fade_frame(&g.fade_state, &g.fade_level, 15);
     draw_state();
-    if (g.state == STATE_CHECKING) {
-        if (save_check_frame(&g.check)) {
-            g.state = STATE_CHECKED;
-            g.check.delay = 10;
-            menu_play_sound(2);
-        }
-    } else if (g.state == STATE_CHECKED) {
-        if (g.check.delay-- <= 0) g.state = STATE_SLOTS;
-    } else if (g.state == STATE_LOADING) {
+    if (save_check_states(&g.state, &g.check)) return new_game_chosen;
+    if (g.state == STATE_LOADING) {
         if (g.fade_state == FADE_ACTIVE) loading_step();
     } else if (menu_popup_state() == 0 && g.fade_state == FADE_ACTIVE) {
         switch (g.state) {

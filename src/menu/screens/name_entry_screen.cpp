@@ -20,7 +20,6 @@ constexpr uint32_t PAD_L1R1 = MENU_PAD_PAGE_UP | MENU_PAD_PAGE_DOWN;
 constexpr uint32_t PAD_START = 0x0800;
 constexpr int32_t GRID_COLUMNS = 10, GRID_ROWS = 7;
 constexpr int32_t TEXT_KIND_MESSAGE = 8, TEXT_VARIANT = 8, TITLE_ENTRY = 10;
-enum : int32_t { FADE_IN = 0, FADE_ACTIVE = 1, FADE_OUT = 2, FADE_DONE = -1 };
 enum : int32_t { COMMAND_BLANK = 0, COMMAND_DELETE = 1, COMMAND_END = 2, COMMAND_DEFAULT = 3 };
 
 // The grid of glyphs in the font's order (code = ASCII - 32).
@@ -223,9 +222,7 @@ void name_entry_start(int32_t argument) {
 
 int32_t name_entry_frame(void) {
     name_entry_record &n = name_entry;
-    const int32_t before = save_fade_step(&g_fade_level, n.name_fade_state == FADE_OUT ? 10 : -10);
-    if (n.name_fade_state == FADE_IN && before == 0) n.name_fade_state = FADE_ACTIVE;
-    if (n.name_fade_state == FADE_OUT && before == 255) n.name_fade_state = FADE_DONE;
+    standalone_fade_frame(&n.name_fade_state, &g_fade_level, 10);
     if (n.name_fade_state == FADE_ACTIVE) {
         if (menu_input_pressed(PAD_START, 0)) {
             n.name_focus = 1;

@@ -23,7 +23,6 @@ namespace {
 
 constexpr uint32_t PAD_START = 0x0800;
 constexpr uint8_t EMPTY = 0xFF;
-enum : int32_t { FADE_IN = 0, FADE_ACTIVE = 1, FADE_OUT = 2, FADE_DONE = -1 };
 int32_t g_fade_level;
 int32_t g_frame_count;
 int32_t g_running;
@@ -261,9 +260,7 @@ void party_screen_run(int32_t n) {
         g_fade_level = 255;
         g_running = 1;
     }
-    const int32_t before = save_fade_step(&g_fade_level, p.fade_state == FADE_OUT ? 15 : -15);
-    if (p.fade_state == FADE_IN && before == 0) p.fade_state = FADE_ACTIVE;
-    if (p.fade_state == FADE_OUT && before == 255) p.fade_state = FADE_DONE;
+    standalone_fade_frame(&p.fade_state, &g_fade_level, 15);
     draw();
     if (p.fade_state == FADE_ACTIVE) party_screen_input();
     g_frame_count++;

@@ -19,7 +19,6 @@ enum : int32_t {
     STATE_SAVING = 4,
     STATE_CONFIRM = 7,
 };
-enum : int32_t { FADE_IN = 0, FADE_ACTIVE = 1, FADE_OUT = 2, FADE_DONE = -1 };
 
 struct save_screen_record {
     int32_t state;
@@ -81,11 +80,7 @@ void files_input(void) {
 }
 
 void slots_input(void) {
-    slot_nav_update(&g.slot_nav);
-    const int32_t scrolling = g.slot_nav.scroll_state != 0;
-    const int32_t still = !scrolling && !g.was_scrolling;
-    g.was_scrolling = scrolling;
-    if (!still) return;
+    if (!slot_nav_still(&g.slot_nav, &g.was_scrolling)) return;
     if (confirm_pressed()) {
         g.state = STATE_CONFIRM;
         navigator_init(&g.confirm_nav, 0, 0, 1, 2, 0, 0, 1, 2, 0, 0, 0, 1, 0, 0);
@@ -182,11 +177,9 @@ void save_screen_exit(void) {
 
 void save_screen_frame(int32_t frame_count) {
     g.frame_count = frame_count;
-    if (g.standalone) {
-        const int32_t before = save_fade_step(&g.fade_level, g.fade_state == FADE_OUT ? 15 : -15);
-        if (g.fade_state == FADE_IN && before == 0) g.fade_state = FADE_ACTIVE;
-        if (g.fade_state == FADE_OUT && before == 255) g.fade_state = FADE_DONE;
-    } else if (menu_low_res) {
+    if (g.standalone)
+        standalone_fade_frame(&g.fade_state, &g.fade_level, 15);
+    else if (menu_low_res) {
         menu_transition_frame_lo(0);
     } else {
         menu_transition_frame(0);
@@ -195,18 +188,7 @@ void save_screen_frame(int32_t frame_count) {
     const int32_t takes_input = menu_popup_state() == 0 &&
                                 (g.standalone ? g.fade_state == FADE_ACTIVE
                                               : menu_transition_state() == MENU_TRANSITION_SCREEN);
-    if (g.state == STATE_CHECKING) {
-        if (save_check_frame(&g.check)) {
-            g.state = STATE_CHECKED;
-            g.check.delay = 10;
-            menu_play_sound(2);
-        }
-        return;
-    }
-    if (g.state == STATE_CHECKED) {
-        if (g.check.delay-- <= 0) g.state = STATE_SLOTS;
-        return;
-    }
+    if (save_check_states(&g.state, &g.check)) return;
     if (g.state == STATE_SAVING) {
         saving_step();
         return;

@@ -237,6 +237,36 @@ int32_t save_fade_step(int32_t *level, int32_t delta) {
     return before;
 }
 
+void standalone_fade_frame(int32_t *fade_state, int32_t *level, int32_t step) {
+    const int32_t before = save_fade_step(level, *fade_state == FADE_OUT ? step : -step);
+    if (*fade_state == FADE_IN && before == 0) *fade_state = FADE_ACTIVE;
+    if (*fade_state == FADE_OUT && before == 255) *fade_state = FADE_DONE;
+}
+
+int32_t slot_nav_still(slot_list_nav *nav, int32_t *was_scrolling) {
+    slot_nav_update(nav);
+    const int32_t scrolling = nav->scroll_state != 0;
+    const int32_t still = !scrolling && !*was_scrolling;
+    *was_scrolling = scrolling;
+    return still;
+}
+
+int32_t save_check_states(int32_t *state, save_check_pass *pass) {
+    if (*state == 2) {
+        if (save_check_frame(pass)) {
+            *state = 3;
+            pass->delay = 10;
+            menu_play_sound(2);
+        }
+        return 1;
+    }
+    if (*state == 3) {
+        if (pass->delay-- <= 0) *state = 1;
+        return 1;
+    }
+    return 0;
+}
+
 void save_check_start(save_check_pass *pass, int32_t delay) {
     pass->delay = delay;
     pass->first_pass = 1;

@@ -76,6 +76,12 @@ const uint8_t *save_slot_label(int32_t slot);
 // The fade of a stand-alone screen: draws black at `level`, moves it by delta, clamps it
 // to 0-255 and returns the level before the change.
 int32_t save_fade_step(int32_t *level, int32_t delta);
+// The fade states of the stand-alone screens, and one frame of their fade by `step`
+// (in while fading in or active, out while fading out): active once in, done once out.
+enum : int32_t { FADE_IN = 0, FADE_ACTIVE = 1, FADE_OUT = 2, FADE_DONE = -1 };
+void standalone_fade_frame(int32_t *fade_state, int32_t *level, int32_t step);
+// One frame of a slot list's cursor: 1 when it has been still this frame and the last.
+int32_t slot_nav_still(slot_list_nav *nav, int32_t *was_scrolling);
 
 // The checking pass over a file that was just read: 60 frames (delay), then one slot's
 // preview a frame; 1 when the pass has finished this frame.
@@ -84,6 +90,9 @@ struct save_check_pass {
 };
 void save_check_start(save_check_pass *pass, int32_t delay);
 int32_t save_check_frame(save_check_pass *pass);
+// The screens' checking (2) and checked (3) states, which end on the slot list (1): 1
+// when the state was one of them and this frame is spent.
+int32_t save_check_states(int32_t *state, save_check_pass *pass);
 
 // Drawing of the shared states.
 void save_draw_title_bar(const uint8_t *title, int32_t standalone_title,
