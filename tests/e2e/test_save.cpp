@@ -204,4 +204,37 @@ TEST_F(Save, AKilledSaveLeavesOneOfTheTwoWholeFiles) {
     std::cout << saved << " of 20 killed runs had saved\n";
 }
 
+// The merchant south-east of the start: buy, the first entry (a remedy at 50), one more,
+// confirm, then out of the shop and Ctrl+Q.
+TEST_F(Save, TheMerchantSellsTwoRemedies) {
+    recorded_input in;
+    in.hold(KEY_DOWN, 5, 45).hold(KEY_LEFT, 50, 85).press(KEY_CONFIRM, 95);
+    in.press(KEY_CONFIRM, 150)
+        .press(KEY_CONFIRM, 165)
+        .press(KEY_RIGHT, 172)
+        .press(KEY_CONFIRM, 180);
+    in.press(KEY_RUN, 195).press(KEY_RUN, 210);
+    in.hold(KEY_RUN, 280, 284).press(KEY_Q, 281);
+    std::vector<uint8_t> state = play(in.lines(), 0);
+    ASSERT_FALSE(state.empty());
+    EXPECT_EQ(state_u32(state, GS_MONEY), 2400u);
+    EXPECT_EQ(state_u16(state, GS_INVENTORY), 0 | 14 << 9) << "12 held, 2 bought";
+}
+
+// The scribe south-west of the start names the first character: two deletes, the grid's
+// first glyph, then start and confirm end the entry.
+TEST_F(Save, TheScribeRenamesTheFirstCharacter) {
+    constexpr int KEY_START = 0xD2;
+    recorded_input in;
+    in.hold(KEY_DOWN, 5, 45).hold(KEY_RIGHT, 50, 85).press(KEY_CONFIRM, 95);
+    in.press(KEY_RUN, 155).press(KEY_RUN, 165).press(KEY_CONFIRM, 175);
+    in.press(KEY_START, 185).press(KEY_CONFIRM, 195);
+    in.hold(KEY_RUN, 300, 304).press(KEY_Q, 301);
+    std::vector<uint8_t> state = play(in.lines(), 0);
+    ASSERT_FALSE(state.empty());
+    const uint8_t *name = state.data() + GS_CHARACTERS + CR_NAME;
+    EXPECT_EQ(std::vector<uint8_t>(name, name + 4), (std::vector<uint8_t>{33, 82, 33, 0xFF}))
+        << "Aren became ArA";
+}
+
 } // namespace

@@ -245,12 +245,21 @@ void draw(void) {
     l.window(0, 0, 640, 51, 0.3f);
     switch (s.shop_mode) {
     case SHOP_MODE_COMMANDS:
-    case SHOP_MODE_SELL_CHOICE:
+    case SHOP_MODE_SELL_CHOICE: {
+        static uint8_t labels[5][8];
+        static const char *const TEXT[5] = {"Buy", "Sell", "Leave", "Items", "Orbs"};
+        const int32_t first = s.shop_mode == SHOP_MODE_COMMANDS ? 0 : 3;
+        const int32_t count = s.shop_mode == SHOP_MODE_COMMANDS ? 3 : 2;
+        for (int32_t i = 0; i < count; i++) {
+            ascii_to_font_code(labels[first + i], TEXT[first + i]);
+            l.text(60 + 160 * i, 64, labels[first + i], 7, 0.2f);
+        }
         l.cursor(20 + 160 * (s.shop_mode == SHOP_MODE_COMMANDS ? s.command_nav.column
                                                                : s.choice_nav.column),
                  72, 0.1f);
         l.window(0, 51, 640, 51, 0.3f);
         break;
+    }
     case SHOP_MODE_BUY:
     case SHOP_MODE_BUY_QUANTITY: {
         const shop_record &shop = current_shop();
