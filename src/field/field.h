@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "graphics/directx.h"
+#include "menu/game_state.h"
 
 // --- the field request ------------------------------------------------------------------
 
@@ -142,9 +143,8 @@ extern const uint8_t *menu_script_stream_end; // the end of the event section it
 extern uint8_t party_changed;
 // Non-zero: the hub's battle entry plays no battle music and makes no battle request.
 extern uint8_t battle_music_off;
-// The field's own copy of the party (three character ids, 255 = empty) in the game
-// state: script bank 2 bytes 9-11.
-constexpr int32_t GS_FIELD_PARTY = 3241;
+// The field's own copy of the party (three character ids, 255 = empty) is the game
+// state's GS_FIELD_PARTY.
 
 // --- field actors -------------------------------------------------------------------------
 

@@ -187,11 +187,12 @@ static void run_state(module_record *record, app_record *app) {
     case MAIN_STATE_RESUME:
         rsd_set_convert_mode(0);
         if (movie_is_open()) movie_close();
-        menu_defaults_init();
+        // A loaded game keeps its options and its play time; only a new game resets them.
+        party_recompute_all();
         restore_saved_location();
         party_rebuild_slot_tables();
         prev_module = MAIN_STATE_NONE;
-        start_game_timer();
+        resume_game_timer();
         break;
     case MAIN_STATE_NEW_GAME:
         rsd_set_convert_mode(0);

@@ -31,6 +31,7 @@
 #include "menu/game_state.h"
 #include "menu/menu.h"
 #include "menu/party.h"
+#include "menu/save_file.h"
 #include "movie/movie.h"
 #include "polygon/rsd.h"
 #include "sound/midi1.h"
@@ -168,6 +169,8 @@ static int open_archives(void) {
     return 1;
 }
 
+int32_t load_screen_at_startup;
+
 // The last step of start-up, also run when DirectX start-up failed.
 static void start_play(void) {
     if (field_module.load_demo_save) field_module.load_demo_save();
@@ -245,6 +248,12 @@ int game_init(app_record *app) {
     g_started = STARTED_MENUS;
 
     start_play();
+    // With a save to continue from, play opens on the load screen.
+    save_scan_files(0);
+    if (file_status[0] == SAVE_FILE_PRESENT || file_status[1] == SAVE_FILE_PRESENT) {
+        main_state = MAIN_STATE_LOAD_SCREEN;
+        load_screen_at_startup = 1;
+    }
     return 1;
 }
 

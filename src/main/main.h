@@ -34,6 +34,9 @@ void reset_main_record(main_record *record);
 
 void game_entry(void);
 int game_init(app_record *app);
+// Set when play opened on the load screen (a save file 0 or 1 was there): a new game
+// chosen on it starts the demonstration, as a start without saves does.
+extern int32_t load_screen_at_startup;
 void game_shutdown(app_record *app);
 
 void init_projection(app_record *app);

@@ -17,6 +17,7 @@ static const uint32_t TICK_FRACTION = 1092;
 
 static std::atomic<uint32_t> g_timer_id;
 static std::atomic<uint32_t> g_ticks;
+uint8_t save_copy_pause;
 
 static uint8_t read_pause(uint8_t &byte) {
     return std::atomic_ref<uint8_t>(byte).load();
@@ -24,7 +25,8 @@ static uint8_t read_pause(uint8_t &byte) {
 
 void game_timer_tick(uint32_t id, uintptr_t user) {
     g_ticks.fetch_add(1);
-    if (read_pause(pause_byte) || read_pause(battle_pause_flag)) return;
+    if (read_pause(pause_byte) || read_pause(battle_pause_flag) || read_pause(save_copy_pause))
+        return;
 
     uint32_t play = gs_play_fraction() + TICK_FRACTION;
     if (play > 0xFFFF) {
@@ -48,6 +50,11 @@ int start_game_timer(void) {
     stop_game_timer();
     gs_set_play_seconds(0);
     gs_set_play_fraction(0);
+    return resume_game_timer();
+}
+
+int resume_game_timer(void) {
+    stop_game_timer();
     g_ticks = 0;
     host_timer_begin_period(TIMER_PERIOD_MS);
     g_timer_id = host_timer_set(TIMER_PERIOD_MS, game_timer_tick, 0);

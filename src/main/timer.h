@@ -8,6 +8,10 @@
 // 1 when the timer was created. Starting stops a running timer and sets the play time,
 // its fraction and the tick counter to 0.
 int start_game_timer(void);
+// Starts the timer again keeping the play time: the resume of a loaded game.
+int resume_game_timer(void);
+// Set while a whole save slot is copied: the tick leaves the game state alone.
+extern uint8_t save_copy_pause;
 void stop_game_timer(void);
 // The timer's callback (also called directly by tests).
 void game_timer_tick(uint32_t id, uintptr_t user);

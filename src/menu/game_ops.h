@@ -180,5 +180,9 @@ void character_strip_apply(int32_t character);
 void menu_op21_scale_hp_apply(void);
 void menu_op22_check_orb_set_apply(int32_t set);
 void menu_op23_add_orb_set_apply(int32_t set);
+// Two routines beside the operations with no caller: one that does nothing, and the
+// number of a record's 16 orb slots that hold an orb.
+void menu_op_empty(void);
+int32_t record_orb_count(int32_t record);
 // Fills every party slot's special-command tables.
 void party_fill_special_tables(void);

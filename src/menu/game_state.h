@@ -61,6 +61,92 @@ constexpr int32_t GS_BUTTON_MAP = 4312;  // 16 bytes
 constexpr int32_t BUTTON_MAP_COUNT = 16;
 constexpr int32_t GS_MESSAGE_SPEED = 4328; // u8
 
+// The rest of the record, by the save format's offsets.
+constexpr int32_t GS_RESERVED_PARTY = 1271; // 1 byte
+constexpr int32_t GS_ORB_KEEP_AREA = 2712;  // 48 x u32; its first 84 bytes: member_stash
+constexpr int32_t ORB_KEEP_COUNT = 48;
+constexpr int32_t GS_MEMBER_STASH = GS_ORB_KEEP_AREA;
+constexpr int32_t GS_RESERVED_KEEP = 2904;      // 32 bytes
+constexpr int32_t GS_LOC_UNUSED = 2975;         // 1 byte
+constexpr int32_t GS_PROGRESS_VALUE = 2976;     // u16, bank 1 byte 0
+constexpr int32_t GS_JOIN_LEVEL = 2978;         // u8
+constexpr int32_t GS_PLAY_TIME_COPY = 2992;     // 4 bytes
+constexpr int32_t GS_COUNTDOWN_COPY = 2996;     // 4 bytes
+constexpr int32_t GS_BATTLE_FLAG8_COUNT = 3002; // u16
+constexpr int32_t GS_KEY_ITEM_BITS = 3040;      // 8 bytes
+constexpr int32_t GS_ARENA_POINTS = 3088;       // u32
+constexpr int32_t GS_ARENA_ROUND = 3092;        // u8
+constexpr int32_t GS_FIELD_PARTY = 3241;        // 3 bytes, bank 2 bytes 9-11
+constexpr int32_t GS_HP_SCALE_FACTORS = 3348;   // 5 x u16
+constexpr int32_t GS_WORLD_FLAGS_A = 3365;      // u8
+constexpr int32_t GS_EXTRA_NAME = 3488;         // 7 bytes, bank 3 bytes 0-6
+constexpr int32_t EXTRA_NAME_SIZE = 7;
+constexpr int32_t GS_ORB_MENU_FLAGS = 3599;     // u8
+constexpr int32_t GS_BATTLE_AWARD_TOTAL = 3746; // u32
+constexpr int32_t GS_ENCOUNTER_STEPS = 3750;    // 2 bytes
+constexpr int32_t GS_FIELD_TOGGLE_FLAGS = 3774; // u8
+constexpr int32_t GS_FIELD_LOOKUP_FLAG = 3775;  // u8
+constexpr int32_t GS_ITEM_EVENT_FLAGS = 3840;   // u8
+constexpr int32_t GS_WORLD_MAP_STATE = 3872;    // 128 bytes
+constexpr int32_t GS_ORB_SET_RESULT = 4111;     // u8
+constexpr int32_t GS_FIELD_START_FLAGS = 4131;  // u8
+constexpr int32_t GS_RESERVED_MASKS = 4260;     // 48 bytes
+constexpr int32_t GS_RESERVED_TAIL = 4329;      // 7 bytes
+
+// save_preview (bytes 0-79), rebuilt before every save.
+constexpr int32_t SP_LEADER_LEVEL = 0;
+constexpr int32_t SP_PARTY_IDS = 1;   // 3 bytes
+constexpr int32_t SP_LEADER_NAME = 4; // 16 bytes
+constexpr int32_t SP_LEADER_NAME_SIZE = 16;
+constexpr int32_t SP_LEADER_HP = 20; // u16
+constexpr int32_t SP_LEADER_MAX_HP = 22;
+constexpr int32_t SP_LEADER_MP = 24;
+constexpr int32_t SP_LEADER_MAX_MP = 26;
+constexpr int32_t SP_MONEY = 28;          // u32
+constexpr int32_t SP_SECONDS = 32;        // u32
+constexpr int32_t SP_LOCATION = 36;       // 24 bytes
+constexpr int32_t SP_RESERVED = 60;       // 8 bytes
+constexpr int32_t SP_WINDOW_COLOURS = 68; // corners 0, 2, 1, 3 as RGB bytes
+static_assert(SP_LEADER_NAME + SP_LEADER_NAME_SIZE == SP_LEADER_HP);
+static_assert(SP_LOCATION + GS_LOCATION_NAME_SIZE == SP_RESERVED);
+static_assert(SP_WINDOW_COLOURS + 12 == GS_SAVE_PREVIEW_SIZE);
+static_assert(GS_SAVE_PREVIEW + GS_SAVE_PREVIEW_SIZE == GS_CHARACTERS);
+
+static_assert(GS_PARTY_SLOTS + PARTY_SLOT_COUNT == GS_RESERVED_PARTY);
+static_assert(GS_RESERVED_PARTY + 1 == GS_INVENTORY);
+static_assert(GS_ORB_STOCK + ORB_STOCK_COUNT * 4 == GS_ORB_KEEP_AREA);
+static_assert(GS_ORB_KEEP_AREA + ORB_KEEP_COUNT * 4 == GS_RESERVED_KEEP);
+static_assert(GS_RESERVED_KEEP + 32 == GS_MONEY);
+static_assert(GS_MONEY + 4 == GS_PLAY_SECONDS && GS_PLAY_SECONDS + 4 == GS_COUNTDOWN_SECONDS &&
+              GS_COUNTDOWN_SECONDS + 4 == GS_PLAY_FRACTION &&
+              GS_PLAY_FRACTION + 4 == GS_COUNTDOWN_FRACTION &&
+              GS_COUNTDOWN_FRACTION + 4 == GS_LOC_MODULE_WORD);
+static_assert(GS_LOC_UNUSED + 1 == GS_SCRIPT_BANKS);
+static_assert(GS_PARTY_LOCK + 2 == GS_PARTY_MASK && GS_PARTY_MASK + 2 == GS_RESERVED_MASKS);
+static_assert(GS_RESERVED_MASKS + 48 == GS_OPTION_A && GS_OPTION_A + 1 == GS_OPTION_B &&
+              GS_OPTION_B + 1 == GS_OPTION_WORD && GS_OPTION_WORD + 2 == GS_BUTTON_MAP);
+static_assert(GS_MESSAGE_SPEED + 1 == GS_RESERVED_TAIL && GS_RESERVED_TAIL + 7 == GAME_STATE_SIZE);
+// The bank variables: bank b byte i lies at 2976 + 256 (b - 1) + i.
+constexpr int32_t gs_bank_offset(int32_t bank, int32_t index) {
+    return GS_SCRIPT_BANKS + SCRIPT_BANK_SIZE * (bank - 1) + index;
+}
+static_assert(gs_bank_offset(1, 16) == GS_PLAY_TIME_COPY &&
+              gs_bank_offset(1, 24) == GS_BATTLE_COUNT &&
+              gs_bank_offset(1, 28) == GS_MENU_SHOWN_MASK &&
+              gs_bank_offset(1, 75) == GS_ORB_FLAGS &&
+              gs_bank_offset(1, 95) == GS_COUNTDOWN_DIRECTION &&
+              gs_bank_offset(1, 112) == GS_ARENA_POINTS && gs_bank_offset(1, 122) == GS_PARTY_FLAG);
+static_assert(gs_bank_offset(2, 9) == GS_FIELD_PARTY &&
+              gs_bank_offset(2, 116) == GS_HP_SCALE_FACTORS &&
+              gs_bank_offset(2, 133) == GS_WORLD_FLAGS_A &&
+              gs_bank_offset(2, 196) == GS_STORED_LEVELS);
+static_assert(gs_bank_offset(3, 0) == GS_EXTRA_NAME && gs_bank_offset(3, 111) == GS_ORB_MENU_FLAGS);
+static_assert(gs_bank_offset(4, 0) == GS_DISC && gs_bank_offset(4, 2) == GS_BATTLE_AWARD_TOTAL &&
+              gs_bank_offset(4, 97) == GS_OPTIONS && gs_bank_offset(4, 104) == GS_LOCATION_NAME &&
+              gs_bank_offset(4, 128) == GS_WORLD_MAP_STATE);
+static_assert(gs_bank_offset(5, 111) == GS_ORB_SET_RESULT &&
+              gs_bank_offset(5, 131) == GS_FIELD_START_FLAGS);
+
 static_assert(GS_CHARACTERS + CHARACTER_RECORD_COUNT * CHARACTER_RECORD_SIZE == GS_PARTY_SLOTS);
 static_assert(GS_PARTY_SLOTS + PARTY_SLOT_COUNT < GS_INVENTORY);
 static_assert(GS_INVENTORY + INVENTORY_COUNT * 2 == GS_ORB_STOCK);
@@ -94,6 +180,20 @@ constexpr int32_t CR_EXPERIENCE = 60;  // u32
 constexpr int32_t CR_ORB_SLOTS = 64;   // 16 x u32: eight weapon, then eight armour
 constexpr int32_t CR_ORB_SLOT_COUNT = 16;
 constexpr int32_t CR_EXP_TO_NEXT = 128; // u32: what the next level still needs
+constexpr int32_t CR_LIMIT_LEVEL = 14;
+constexpr int32_t CR_LIMIT_GAUGE = 15;
+constexpr int32_t CR_LEARNED_LIMITS = 34;     // u16
+constexpr int32_t CR_LIMIT_UNLOCK_COUNT = 36; // u16
+constexpr int32_t CR_LIMIT_LEVEL_COUNTS = 38; // 3 x u16
+constexpr int32_t CR_RESERVED = 52;           // 4 bytes
+constexpr int32_t CR_WEAPON_ORBS = 64;        // 8 x u32
+constexpr int32_t CR_ARMOUR_ORBS = 96;        // 8 x u32
+static_assert(CR_BONUS_STATS + 6 == CR_LIMIT_LEVEL && CR_LIMIT_GAUGE + 1 == CR_NAME);
+static_assert(CR_ROW + 1 == CR_EXPERIENCE_BAR && CR_EXPERIENCE_BAR + 1 == CR_LEARNED_LIMITS);
+static_assert(CR_LIMIT_LEVEL_COUNTS + 6 == CR_CURRENT_HP && CR_BASE_MAX_MP + 2 == CR_RESERVED &&
+              CR_RESERVED + 4 == CR_MAX_HP);
+static_assert(CR_WEAPON_ORBS == CR_ORB_SLOTS && CR_ARMOUR_ORBS == CR_ORB_SLOTS + 32 &&
+              CR_ARMOUR_ORBS + 32 == CR_EXP_TO_NEXT && CR_EXP_TO_NEXT + 4 == CHARACTER_RECORD_SIZE);
 static_assert(CR_NAME + CR_NAME_SIZE == CR_WEAPON);
 static_assert(CR_ORB_SLOTS + CR_ORB_SLOT_COUNT * 4 <= CHARACTER_RECORD_SIZE);
 

@@ -73,3 +73,9 @@ void party_screen_init(int32_t ignored);
 void party_screen_frame(int32_t frame);
 void save_screen_init(int32_t ignored);
 void save_screen_frame(int32_t frame);
+void save_screen_exit(void);
+
+// The load screen of main_state 20: its frame returns 1 when a new game was chosen.
+void load_screen_init(void);
+int32_t load_screen_frame(void);
+void load_screen_exit(void);

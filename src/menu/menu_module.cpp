@@ -15,6 +15,7 @@
 #include "input/pad.h"
 #include "main/hub.h"
 #include "main/main.h"
+#include "main/timer.h"
 #include "menu/game_ops.h"
 #include "menu/game_state.h"
 #include "menu/menu.h"
@@ -147,6 +148,13 @@ static void leave(app_record *app) {
     } else if (main_state == MAIN_STATE_LOAD_SCREEN) {
         prev_module = MAIN_STATE_LOAD_SCREEN;
         main_state = menu_load_result ? MAIN_STATE_NEW_GAME : MAIN_STATE_RESUME;
+        if (menu_load_result && load_screen_at_startup) {
+            // The start state read at start-up is still the live one.
+            prev_module = MAIN_STATE_NONE;
+            main_state = MAIN_STATE_FIELD;
+            start_game_timer();
+        }
+        load_screen_at_startup = 0;
         menu_load_result = 0;
     }
     menu_leave_request = 0;

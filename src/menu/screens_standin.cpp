@@ -1,9 +1,6 @@
 // Stands in for the menu screens that are not built yet: each screen of the normal menu
-// is entered, draws the switcher's frame and goes back to the main menu on cancel; the
-// stand-alone screens leave in their first frame (the load screen with a new game); the
-// work behind the menu operations only leaves a trace.
+// is entered, draws the switcher's frame and goes back to the main menu on cancel.
 #include "input/pad.h"
-#include "main/standin_trace.h"
 #include "menu/menu.h"
 #include "menu/menu_module.h"
 #include "menu/menu_switch.h"
@@ -46,61 +43,6 @@ STANDIN_SCREEN(status_screen)
 STANDIN_SCREEN(placeholder_screen)
 STANDIN_SCREEN(screen7)
 STANDIN_SCREEN(config_screen)
-STANDIN_SCREEN(party_screen)
-STANDIN_SCREEN(save_screen)
-
-// --- stand-alone screens ----------------------------------------------------------------
-
-void name_entry_screen_run(int32_t name) {
-    standin_trace("name_entry_screen_run %d", name);
-    menu_leave_request = 1;
-}
-void shop_screen_run(int32_t shop) {
-    standin_trace("shop_screen_run %d", shop);
-    menu_leave_request = 1;
-}
-int32_t load_screen_run(void) {
-    standin_trace("load_screen_run");
-    menu_leave_request = 1;
-    return 1;
-}
-void save_screen_run(void) {
-    standin_trace("save_screen_run");
-    menu_leave_request = 1;
-}
-void party_screen_run(int32_t mode) {
-    standin_trace("party_screen_run %d", mode);
-    menu_leave_request = 1;
-}
-
-// --- the work behind the stash sub-modes and the menu operations ------------------------
-
-// The menu operations' bodies are traced under the hub operation they stand for.
-
-void character_stash_apply(int32_t character) {
-    standin_trace("character_stash_apply %d", character);
-}
-void character_unstash_apply(int32_t character) {
-    standin_trace("character_unstash_apply %d", character);
-}
-void orb_gather_apply(void) {
-    standin_trace("menu_op15_gather_orbs");
-}
-void orb_return_apply(void) {
-    standin_trace("menu_op16_return_orbs");
-}
-void character_strip_apply(int32_t character) {
-    standin_trace("menu_op17_strip_character %d", character);
-}
-void menu_op21_scale_hp_apply(void) {
-    standin_trace("menu_op21_scale_hp");
-}
-void menu_op22_check_orb_set_apply(int32_t set) {
-    standin_trace("menu_op22_check_orb_set %d", set);
-}
-void menu_op23_add_orb_set_apply(int32_t set) {
-    standin_trace("menu_op23_add_orb_set %d", set);
-}
 
 // --- the party's special tables ---------------------------------------------------------
 

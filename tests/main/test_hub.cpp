@@ -153,19 +153,28 @@ TEST_F(Hub, MenuStoresTheLocationAndReloadsAChangedParty) {
     EXPECT_EQ(party_changed, 0);
 }
 
+bool stock_has(uint32_t word) {
+    for (int32_t i = 0; i < ORB_STOCK_COUNT; i++)
+        if (orb_stock_get(i) == word) return true;
+    return false;
+}
+
 struct operation_case {
     uint8_t reason;
-    const char *call; // null: no operation
+    // What the operation leaves in the game state: 1 when it ran; null: no operation.
+    bool (*ran)(void);
 };
 
 TEST_F(Hub, MenuOperationsByReasonThenBackToTheField) {
+    // Before each case: one orb in the stock, record 3 with accessory 2 and 100 HP at half
+    // scale, and orbs 81 and 85 for set 3.
     const operation_case cases[] = {
-        {15, "menu_op15_gather_orbs"},
-        {16, "menu_op16_return_orbs"},
-        {17, "menu_op17_strip_character 3"},
-        {21, "menu_op21_scale_hp"},
-        {22, "menu_op22_check_orb_set 3"},
-        {23, "menu_op23_add_orb_set 3"},
+        {15, [] { return gs_get_u32(GS_ORB_KEEP_AREA) == 81u; }},
+        {16, [] { return stock_has(44u); }},
+        {17, [] { return character_record(3)[CR_ACCESSORY] == 0xFF; }},
+        {21, [] { return cr_i16(CR_CURRENT_HP, character_record(0)) == 50; }},
+        {22, [] { return gs_get_u8(GS_ORB_SET_RESULT) == 1; }},
+        {23, [] { return stock_has(88u); }},
         {24, nullptr}, // stores the levels, tested with the menu operations
         {25, nullptr},
         {99, nullptr},
@@ -173,15 +182,24 @@ TEST_F(Hub, MenuOperationsByReasonThenBackToTheField) {
     for (const operation_case &c : cases) {
         SCOPED_TRACE(c.reason);
         trace().clear();
+        for (int32_t i = 0; i < ORB_STOCK_COUNT; i++)
+            orb_stock_set(i, 0xFFFFFFFFu);
+        for (int32_t i = 0; i < ORB_KEEP_COUNT; i++)
+            gs_set_u32(GS_ORB_KEEP_AREA + 4 * i, 0xFFFFFFFFu);
+        gs_set_u32(GS_ORB_KEEP_AREA, 44u);
+        orb_stock_set(0, 81u);
+        orb_stock_set(1, 85u);
+        gs_set_party_mask(0);
+        character_record(3)[CR_ACCESSORY] = 2;
+        cr_set_i16(CR_CURRENT_HP, 100, character_record(0));
+        gs_set_u16(GS_HP_SCALE_FACTORS, 32768);
+        gs_set_u8(GS_ORB_SET_RESULT, 0);
         field_request.reason = c.reason;
         field_request.parameter = 3;
         field_request.status = 1;
         current_map_id = 300 + c.reason;
         frame(13);
-        if (c.call)
-            EXPECT_EQ(trace().front(), c.call);
-        else
-            EXPECT_TRUE(trace().empty() || trace().front() == "merge_party_into_field_party");
+        if (c.ran) EXPECT_TRUE(c.ran());
         // Reason 25 runs no operation and merges nothing, but completes the request.
         EXPECT_EQ(boot_trace_find("merge_party_into_field_party") >= 0, c.reason != 25);
         EXPECT_EQ(field_request.status, 2);
@@ -252,10 +270,12 @@ TEST_F(Hub, ClosingMovieStateWaitsWhileTheMoviePlays) {
     EXPECT_EQ(main_state, 19);
 }
 
-TEST_F(Hub, ResumeRestoresTheLocationAndRestartsTheClock) {
+TEST_F(Hub, ResumeRestoresTheLocationAndKeepsTheClockAndOptions) {
     saved_location loc = {2, 3, 300, 10, 20, 5, 1, 7, 8};
     gs_set_location(&loc);
     gs_set_play_seconds(99);
+    gs_set_u8(GS_OPTION_A, 200);
+    gs_set_u16(GS_OPTION_WORD, 0x0102);
     ASSERT_TRUE(movie_open("/m.avi", 0));
     prev_module = 5;
     frame(21);
@@ -266,7 +286,9 @@ TEST_F(Hub, ResumeRestoresTheLocationAndRestartsTheClock) {
     EXPECT_FALSE(movie_is_open());
     EXPECT_EQ(prev_module, 0);
     EXPECT_TRUE(game_timer_running());
-    EXPECT_EQ(gs_play_seconds(), 0u);
+    EXPECT_GE(gs_play_seconds(), 99u) << "a loaded game keeps its play time";
+    EXPECT_EQ(gs_get_u8(GS_OPTION_A), 200);
+    EXPECT_EQ(gs_get_u16(GS_OPTION_WORD), 0x0102);
 }
 
 TEST_F(Hub, NewGameStartsOnMap116OnDiscOne) {

@@ -288,14 +288,16 @@ TEST_F(Startup, DisplayFailureStillLoadsTheStartStateAndShutsDownTheTimer) {
 
 // The whole game on the stand-ins: the field, the menu, the field, the battle entry, the
 // battle, the field, then the closing movie ends play.
-// The won battle's results screen pages on confirm: a replayed confirm every few frames
-// carries play through it.
+// The won battle's results screen pages on confirm, and the name entry ends on start
+// (which puts the cursor on its end command) and confirm: a replayed start and confirm
+// every few frames carry play through both.
 void press_confirm_throughout(app_record *) {
     const std::string path = testing::TempDir() + "startup_confirm.txt";
     std::string input;
     for (int frame = 10; frame < 6000; frame += 12)
         input += std::to_string(frame) + " key 0x1C down\n" + std::to_string(frame + 2) +
-                 " key 0x1C up\n";
+                 " key 0x1C up\n" + std::to_string(frame + 6) + " key 0xD2 down\n" +
+                 std::to_string(frame + 8) + " key 0xD2 up\n";
     tool_write_file(path.c_str(), reinterpret_cast<const uint8_t *>(input.data()), input.size());
     host_replay_open_input(path.c_str());
     host_time_set_fixed_step(17);
@@ -310,7 +312,6 @@ TEST_F(Startup, PlayEndsThroughTheClosingMovie) {
     expect_in_order({
         "field_module_init map 458",
         "field leaves for 5",
-        "name_entry_screen_run 0",
         "field_module_init keep",
         "field leaves for 23",
         "battle_entry_init",

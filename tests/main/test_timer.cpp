@@ -15,11 +15,11 @@ class Clock : public testing::Test {
   protected:
     void SetUp() override {
         game_state_clear();
-        pause_byte = battle_pause_flag = 0;
+        pause_byte = battle_pause_flag = save_copy_pause = 0;
     }
     void TearDown() override {
         stop_game_timer();
-        pause_byte = battle_pause_flag = 0;
+        pause_byte = battle_pause_flag = save_copy_pause = 0;
     }
     static void ticks(int n) {
         for (int i = 0; i < n; i++)
@@ -55,11 +55,11 @@ TEST_F(Clock, CountdownRunsByItsDirectionAndStopsAtZero) {
     }
 }
 
-TEST_F(Clock, EitherPauseByteHoldsBothClocksButTicksCount) {
+TEST_F(Clock, EachPauseByteHoldsBothClocksButTicksCount) {
     start_game_timer();
     stop_game_timer();
     gs_set_countdown_seconds(3);
-    for (uint8_t *pause : {&pause_byte, &battle_pause_flag}) {
+    for (uint8_t *pause : {&pause_byte, &battle_pause_flag, &save_copy_pause}) {
         *pause = 1;
         uint32_t before = game_timer_ticks();
         ticks(200);
@@ -72,6 +72,15 @@ TEST_F(Clock, EitherPauseByteHoldsBothClocksButTicksCount) {
     }
     ticks(1);
     EXPECT_EQ(gs_play_fraction(), 1092u);
+}
+
+TEST_F(Clock, ResumingKeepsThePlayTime) {
+    gs_set_play_seconds(4000);
+    gs_set_play_fraction(1234);
+    ASSERT_TRUE(resume_game_timer());
+    EXPECT_TRUE(game_timer_running());
+    stop_game_timer();
+    EXPECT_GE(gs_play_seconds(), 4000u);
 }
 
 TEST_F(Clock, StartingResetsPlayTimeAndTheTimerTicksOnItsOwn) {

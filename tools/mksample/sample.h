@@ -17,6 +17,11 @@ int sample_kernel_bin(std::vector<uint8_t> *out, std::string *error);
 int sample_window_bin(std::vector<uint8_t> *out, std::string *error);
 // One bare save slot: the 4-byte check word and the 4336-byte game state.
 std::vector<uint8_t> sample_demo_save(void);
+// A save file with two used slots (0 and 1) of the start state: slot 1 with more money,
+// a longer play time, a battle speed of 200 and its leader further east. It lies beside the tree's
+// save folder (SAMPLE_SAVE_FILE), so that play starts in the field unless a test copies it in.
+std::vector<uint8_t> sample_save_file(void);
+constexpr char SAMPLE_SAVE_FILE[] = "kv3/sample_save00.kv3";
 // The map list and the sample maps' field files, members of the field archive.
 int sample_field_files(std::vector<lgp_writer_file> *files, std::string *error);
 // The gate's menu tour in the readable form of menu_script_writer.h, and the data block of

@@ -3,7 +3,8 @@
 // behind its gateway. Both are built from the one description of their places
 // (sample_layout.h): the walkmesh, the camera, the map information with its gateways,
 // door and arrows, the people's places and the trigger line. The player walks the
-// figure; a villager talks, a line and a door react to the steps, a torch palette turns,
+// figure; a villager talks, a keeper opens the save screen, a merchant the shop and a
+// scribe the name entry; a line and a door react to the steps, a torch palette turns,
 // the hall has rain and random battles, and the gate's director starts the music and then
 // waits: play lasts until the player ends it. The way out, a line across the west end of
 // the gate's south edge, ends the demonstration through the closing movie when the player
@@ -48,7 +49,10 @@ std::string format(const char *pattern, ...) {
 std::string gate_script(const sample_layout &l) {
     const sample_vertex &villager = l.people[0];
     const sample_line &line = l.trigger_lines[0];
-    return format(R"(models 2
+    const sample_vertex &keeper = l.people[1];
+    const sample_vertex &merchant = l.people[2];
+    const sample_vertex &scribe = l.people[3];
+    return format(R"(models 5
 scale 512
 entity director
 script 0
@@ -92,6 +96,36 @@ script 1
 later:
     OP_MESSAGE 0, 3
     OP_RETURN
+entity keeper
+script 0
+    OP_SET_MODEL 2
+    OP_PLACE %d, %d, %d, %d
+    OP_SET_FACING 192
+    OP_RETURN
+    OP_RETURN
+script 1
+    OP_MENU 14, 0
+    OP_RETURN
+entity merchant
+script 0
+    OP_SET_MODEL 3
+    OP_PLACE %d, %d, %d, %d
+    OP_SET_FACING 192
+    OP_RETURN
+    OP_RETURN
+script 1
+    OP_MENU 8, 0
+    OP_RETURN
+entity scribe
+script 0
+    OP_SET_MODEL 4
+    OP_PLACE %d, %d, %d, %d
+    OP_SET_FACING 64
+    OP_RETURN
+    OP_RETURN
+script 1
+    OP_MENU 6, 0
+    OP_RETURN
 entity line
 script 0
     OP_LINE_DEFINE %d, %d, %d, %d, %d, %d
@@ -129,8 +163,11 @@ text 4 "Harrowmere Gate"
 block 0 music 1
 )",
                   l.lower_plain.speed_x, l.lower_plain.speed_y, villager.x, villager.y, villager.z,
-                  sample_triangle_at(l, villager.x, villager.y), line.a.x, line.a.y, line.a.z,
-                  line.b.x, line.b.y, line.b.z, SAMPLE_TOUR_BLOCK);
+                  sample_triangle_at(l, villager.x, villager.y), keeper.x, keeper.y, keeper.z,
+                  sample_triangle_at(l, keeper.x, keeper.y), merchant.x, merchant.y, merchant.z,
+                  sample_triangle_at(l, merchant.x, merchant.y), scribe.x, scribe.y, scribe.z,
+                  sample_triangle_at(l, scribe.x, scribe.y), line.a.x, line.a.y, line.a.z, line.b.x,
+                  line.b.y, line.b.z, SAMPLE_TOUR_BLOCK);
 }
 
 // The block of the gate's event section that holds the menu tour.
@@ -254,7 +291,8 @@ int model_section(int models, std::vector<uint8_t> *out, std::string *error) {
     field_model_list_input list;
     for (int k = 0; k < models; k++) {
         field_model_list_model m;
-        m.name = k == 0 ? "player" : "villager";
+        static const char *const NAMES[] = {"player", "villager", "keeper", "merchant", "scribe"};
+        m.name = NAMES[k < 5 ? k : 4];
         m.skeleton = k == 0 ? SAMPLE_FIGURE_SKELETON : SAMPLE_VILLAGER_SKELETON;
         m.scale = SAMPLE_FIGURE_SCALE;
         for (int l = 0; l < 3; l++)
@@ -292,7 +330,7 @@ int field_map(int map_id, std::vector<uint8_t> *out, std::string *error) {
     }
     if (!event_assemble(script, &sections[0], error)) return 0;
     sections[1] = camera_section(l.camera);
-    if (!model_section(gate ? 2 : 1, &sections[2], error)) return 0;
+    if (!model_section(gate ? 5 : 1, &sections[2], error)) return 0;
     if (!sample_background_sections(map_id, &sections[3], &sections[5], &sections[8], error))
         return 0;
     if (!walkmesh_section(l, &sections[4], error)) return 0;

@@ -104,6 +104,11 @@ sample_layout gate_layout() {
     l.trigger_lines.push_back({{0, -736, 0}, {256, -736, 0}});
     l.doors.push_back({{352, -448, 64}, {416, -448, 64}});
     l.people.push_back({-40, -611, 0});
+    // The save point's keeper, on the ramp east of the start.
+    l.people.push_back({281, -611, gate_height(281)});
+    // The merchant south-east of the start and the scribe south-west, off the paths.
+    l.people.push_back({281, -451, gate_height(281)});
+    l.people.push_back({-40, -451, 0});
     l.has_cover = true;
     l.cover_spot = {121, -800, 0};
     l.lower_plain = {512, 256, 0, 0, 64, 0, 8, 0};

@@ -5,14 +5,12 @@
 #include "bytes/bytes.h"
 #include "menu/game_state.h"
 #include "sample.h"
+#include "save_writer.h"
 #include "text_writer.h"
 
 namespace {
 
-constexpr int32_t GS_FIELD_PARTY = 3241;
-constexpr int32_t GS_ORB_KEEP_AREA = 2712;
-constexpr int32_t ORB_KEEP_COUNT = 48;
-constexpr int32_t GS_WINDOW_COLOURS = 68;
+constexpr int32_t GS_WINDOW_COLOURS = SP_WINDOW_COLOURS;
 
 void put_text(const char *readable, uint8_t *field, size_t size) {
     std::vector<uint8_t> codes;
@@ -25,9 +23,8 @@ void put_text(const char *readable, uint8_t *field, size_t size) {
 } // namespace
 
 std::vector<uint8_t> sample_demo_save(void) {
-    std::vector<uint8_t> slot(4 + GAME_STATE_SIZE, 0);
-    uint8_t *gs = slot.data() + 4;
-    put_le32(slot.data(), 0); // the start state's check word is never checked
+    std::vector<uint8_t> state(GAME_STATE_SIZE, 0);
+    uint8_t *gs = state.data();
 
     std::vector<uint8_t> characters = sample_character_records();
     memcpy(gs + GS_CHARACTERS, characters.data(), characters.size());
@@ -97,5 +94,22 @@ std::vector<uint8_t> sample_demo_save(void) {
     memcpy(gs + 36, gs + GS_LOCATION_NAME, 24);
     const uint8_t colours[12] = {0, 88, 176, 0, 0, 80, 0, 0, 128, 0, 0, 32};
     memcpy(gs + GS_WINDOW_COLOURS, colours, sizeof colours);
-    return slot;
+    // The start state's check word is never checked; it is right all the same.
+    return save_slot_make(state);
+}
+
+std::vector<uint8_t> sample_save_file(void) {
+    save_file_spec spec;
+    std::vector<uint8_t> slot = sample_demo_save();
+    spec.slots[0] = slot;
+    std::vector<uint8_t> state(slot.begin() + 4, slot.end());
+    put_le32(state.data() + GS_MONEY, 7777);
+    put_le32(state.data() + SP_MONEY, 7777);
+    put_le32(state.data() + GS_PLAY_SECONDS, 3723);
+    put_le32(state.data() + SP_SECONDS, 3723);
+    put_le16(state.data() + GS_LOC_X, 181);
+    state[GS_OPTION_A] = 200; // a battle speed of its own, which the resume keeps
+    spec.slots[1] = save_slot_make(state);
+    spec.position = 0x00;
+    return save_file_make(spec);
 }

@@ -473,6 +473,13 @@ int host_remove(const char *path) {
     return unlink(host.c_str()) == 0 ? 0 : -1;
 }
 
+int host_folder_exists(const char *path) {
+    std::string host;
+    struct stat st;
+    if (!resolve_host(path, &host) || stat(host.c_str(), &st) != 0) return -1;
+    return S_ISDIR(st.st_mode) ? 0 : -1;
+}
+
 int host_replace_file(const char *host_path, const void *data, size_t size, char *why,
                       size_t why_size) {
     auto fail = [&](const char *step, int error) {

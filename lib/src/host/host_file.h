@@ -23,6 +23,8 @@ int host_getcwd(char *out, size_t capacity);
 int host_chdir(const char *path);
 int host_mkdir(const char *path);
 int host_remove(const char *path);
+// 0 when the path names an existing folder.
+int host_folder_exists(const char *path);
 
 // Replaces the file at a host path (not a program path) with `size` bytes: they go to a
 // new file beside it, every write checked and flushed to disk, which is then renamed over

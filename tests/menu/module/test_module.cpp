@@ -134,23 +134,21 @@ TEST_F(menu_module_test, leave_goes_where_the_state_says) {
 }
 
 TEST_F(menu_module_test, one_frame_reasons_do_their_work_and_leave) {
-    const struct {
-        uint8_t reason;
-        const char *trace;
-    } cases[] = {{REASON_MENU_NONE, nullptr},
-                 {REASON_STASH_CHARACTER, "character_stash_apply 4"},
-                 {REASON_UNSTASH_CHARACTER, "character_unstash_apply 4"}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(int(c.reason));
-        g_trace.clear();
+    // The stash keeps the party and takes record 4's weapon; the restore gives it back.
+    set_party_slot_id(0, 4);
+    character_record(4)[CR_WEAPON] = 9;
+    const uint8_t reasons[] = {REASON_MENU_NONE, REASON_STASH_CHARACTER, REASON_UNSTASH_CHARACTER};
+    const uint8_t weapon_after[] = {9, 0, 9};
+    for (int32_t i = 0; i < 3; i++) {
+        SCOPED_TRACE(int(reasons[i]));
         menu_leave_request = 0;
-        field_request.reason = c.reason;
+        field_request.reason = reasons[i];
         field_request.parameter = 4;
         menu_dispatch_submode();
         EXPECT_EQ(menu_leave_request, 1);
-        EXPECT_EQ(g_trace,
-                  c.trace ? std::vector<std::string>{c.trace} : std::vector<std::string>{});
+        EXPECT_EQ(character_record(4)[CR_WEAPON], weapon_after[i]);
     }
+    EXPECT_EQ(game_state[GS_MEMBER_STASH], 4);
 }
 
 TEST_F(menu_module_test, reasons_without_a_sub_mode_do_nothing) {

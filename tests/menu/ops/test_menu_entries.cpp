@@ -116,13 +116,19 @@ TEST_F(menu_entries, stored_levels_skip_record_3_and_follow_the_party_mask) {
 }
 
 TEST_F(menu_entries, orb_sets_outside_0_to_3_are_refused) {
-    for (int32_t set : {-1, 0, 3, 4, 255}) {
+    for (int32_t i = 0; i < ORB_STOCK_COUNT; i++)
+        orb_stock_set(i, 0xFFFFFFFFu);
+    for (int32_t set : {-1, 4, 255}) {
+        gs_set_u8(GS_ORB_SET_RESULT, 0xEE);
         menu_op22_check_orb_set(set);
         menu_op23_add_orb_set(set);
+        EXPECT_EQ(gs_get_u8(GS_ORB_SET_RESULT), 0xEE) << set;
+        EXPECT_EQ(orb_stock_get(0), 0xFFFFFFFFu) << set;
     }
-    const std::vector<std::string> want = {"menu_op22_check_orb_set 0", "menu_op23_add_orb_set 0",
-                                           "menu_op22_check_orb_set 3", "menu_op23_add_orb_set 3"};
-    EXPECT_EQ(calls(), want);
+    menu_op22_check_orb_set(3);
+    menu_op23_add_orb_set(3);
+    EXPECT_EQ(gs_get_u8(GS_ORB_SET_RESULT), 0);
+    EXPECT_EQ(orb_stock_get(0), 88u);
 }
 
 } // namespace

@@ -1,0 +1,57 @@
+// The shop screen of the menu module's sub-mode 8: the shop and price tables, the screen
+// record and the buying and selling arithmetic.
+#pragma once
+
+#include <cstdint>
+
+#include "menu/navigator.h"
+
+constexpr int32_t SHOP_COUNT = 80;
+constexpr int32_t SHOP_ENTRIES = 10;
+constexpr int32_t SHOP_PRICE_COUNT = 384 + 91;
+constexpr int32_t SHOP_ORB_PRICES = 384;
+
+struct shop_entry {
+    uint16_t kind; // 0 an item code, 1 an orb id
+    uint32_t value;
+};
+struct shop_record {
+    uint8_t shop_kind; // 1-8: the title
+    uint8_t greeting_set;
+    uint16_t entry_count; // 1-10
+    shop_entry entries[SHOP_ENTRIES];
+};
+extern shop_record shop_table[SHOP_COUNT];
+extern uint32_t shop_prices[SHOP_PRICE_COUNT];
+
+enum : int32_t {
+    SHOP_MODE_COMMANDS = 0,
+    SHOP_MODE_BUY = 1,
+    SHOP_MODE_SELL_ITEMS = 2,
+    SHOP_MODE_SELL_ORBS = 3,
+    SHOP_MODE_BUY_QUANTITY = 4,
+    SHOP_MODE_SELL_QUANTITY = 5,
+    SHOP_MODE_SELL_CHOICE = 6,
+};
+
+struct shop_screen_record {
+    int32_t shop_number;
+    int32_t shop_kind;
+    int32_t shop_mode;
+    int32_t shop_fade_state;
+    int32_t shop_quantity;
+    int32_t slide_delay;
+    navigator command_nav, buy_nav, item_nav, orb_nav, choice_nav;
+};
+extern shop_screen_record shop_screen;
+
+// Counts of the buy side for a shop entry: held, equipped by available characters, and
+// what may still be bought (99 - held - equipped).
+int32_t shop_owned(const shop_entry &e);
+int32_t shop_equipped(const shop_entry &e);
+int32_t shop_buyable(const shop_entry &e);
+// What an orb of the stock sells for.
+uint32_t shop_orb_sale_value(uint32_t word);
+void shop_start(int32_t shop);
+// One frame of input in the current mode.
+void shop_input(void);

@@ -1,0 +1,240 @@
+// Saving and loading with the real program: the keeper on the gate opens the save screen,
+// a save file 0 or 1 makes play open on the load screen, a damaged slot is refused there,
+// and a save that cannot be written, or is cut short by a kill, never costs the file that
+// was there before.
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <iostream>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "e2e/recorded_input.h"
+#include "e2e/sample_run.h"
+
+namespace {
+
+constexpr size_t FILE_SIZE = 65109, SLOT_SIZE = 4340, HEADER = 9;
+constexpr size_t BANK1 = GS_SCRIPT_BANKS;
+
+// Walks east to the keeper and talks; on the save screen chooses file `file` (0-4, along
+// the top row), slot 2, says yes, closes the popup and leaves; Ctrl+Q at `quit`.
+// The slot is written at frame 272.
+std::string save_at_keeper(int file, int quit = 440) {
+    recorded_input in;
+    in.hold(KEY_LEFT, 5, 40).press(KEY_CONFIRM, 50);
+    for (int i = 0; i < file; i++)
+        in.press(KEY_RIGHT, 90 + 6 * i);
+    in.press(KEY_CONFIRM, 110);
+    in.press(KEY_DOWN, 220).press(KEY_DOWN, 230).press(KEY_CONFIRM, 245).press(KEY_CONFIRM, 260);
+    in.press(KEY_RUN, 320).press(KEY_RUN, 340).press(KEY_RUN, 360);
+    in.hold(KEY_RUN, quit, quit + 4).press(KEY_Q, quit + 1);
+    return in.lines();
+}
+
+// The slot of a save file, and its game state.
+std::vector<uint8_t> slot_of(const std::vector<uint8_t> &file, size_t slot) {
+    if (file.size() != FILE_SIZE) return {};
+    auto at = file.begin() + std::ptrdiff_t(HEADER + SLOT_SIZE * slot);
+    return std::vector<uint8_t>(at, at + std::ptrdiff_t(SLOT_SIZE));
+}
+std::vector<uint8_t> state_of(const std::vector<uint8_t> &slot) {
+    return std::vector<uint8_t>(slot.begin() + 4, slot.end());
+}
+
+uint16_t crc16(const uint8_t *p, size_t n) {
+    uint16_t crc = 0xFFFF;
+    for (size_t i = 0; i < n; i++) {
+        crc ^= uint16_t(p[i] << 8);
+        for (int b = 0; b < 8; b++)
+            crc = (crc & 0x8000) ? uint16_t((crc << 1) ^ 0x1021) : uint16_t(crc << 1);
+    }
+    return uint16_t(~crc);
+}
+
+class Save : public SampleRun {
+  protected:
+    std::string save_file(int n) const {
+        char name[32];
+        snprintf(name, sizeof name, "kv3/save/save%02d.kv3", n);
+        return file(name);
+    }
+    void put_save_file(int n, const std::vector<uint8_t> &bytes) {
+        std::filesystem::create_directories(file("kv3/save"));
+        write(save_file(n), bytes);
+    }
+    std::vector<uint8_t> sample_file() const { return read(file("kv3/sample_save00.kv3")); }
+};
+
+TEST_F(Save, SavedAtTheKeeperThenContinuedFromTheLoadScreen) {
+    // No save file: play starts in the field, whose start-up script has run.
+    std::vector<uint8_t> state = play("", 30);
+    ASSERT_FALSE(state.empty());
+    EXPECT_EQ(state[BANK1 + 100], 1);
+
+    play(save_at_keeper(0), 0);
+    const std::vector<uint8_t> saved_file = read(save_file(0));
+    ASSERT_EQ(saved_file.size(), FILE_SIZE);
+    EXPECT_EQ(saved_file[4], 0x02) << "top row 0, cursor row 2";
+    EXPECT_EQ(state_u32(saved_file, 5), 1u << 2);
+    const std::vector<uint8_t> saved = state_of(slot_of(saved_file, 2));
+
+    // Again: the load screen, continue, file 1, the slot the list opens on, and 90 frames
+    // of the resumed field.
+    recorded_input in;
+    in.press(KEY_CONFIRM, 40).press(KEY_CONFIRM, 60).press(KEY_CONFIRM, 150);
+    state = play(in.lines(), 240);
+    ASSERT_EQ(state.size(), saved.size());
+    EXPECT_EQ(saved_location(state).x, saved_location(saved).x);
+    EXPECT_EQ(saved_location(state).map, saved_location(saved).map);
+    EXPECT_GE(state_u32(state, GS_PLAY_SECONDS), state_u32(saved, GS_PLAY_SECONDS))
+        << "the resumed game keeps its play time";
+    // What changes: the clock and the field's copy of it, the map's start counter and
+    // the party's derived values, which the load rebuilds.
+    auto ignored = [](size_t at) {
+        if (at >= GS_PLAY_SECONDS && at < GS_LOC_MODULE_WORD) return true;
+        if (at >= GS_PLAY_TIME_COPY && at < GS_PLAY_TIME_COPY + 4) return true;
+        if (at == BANK1 + 104 || at == size_t(GS_PARTY_FLAG)) return true;
+        if (at >= size_t(GS_CHARACTERS) && at < size_t(GS_PARTY_SLOTS)) {
+            const size_t field = (at - GS_CHARACTERS) % CHARACTER_RECORD_SIZE;
+            return field >= CR_CURRENT_HP && field < CR_EXPERIENCE && field != CR_BASE_MAX_HP &&
+                   field != CR_BASE_MAX_HP + 1 && field != CR_BASE_MAX_MP &&
+                   field != CR_BASE_MAX_MP + 1;
+        }
+        return false;
+    };
+    for (size_t at = 0; at < saved.size(); at++)
+        if (!ignored(at)) EXPECT_EQ(state[at], saved[at]) << "byte " << at;
+}
+
+TEST_F(Save, ADamagedSlotIsRefusedAndTheOtherLoads) {
+    std::vector<uint8_t> bytes = sample_file();
+    ASSERT_EQ(bytes.size(), FILE_SIZE);
+    bytes[HEADER + 4 + 1500] ^= 0x01; // slot 0's record, after its check word was made
+    put_save_file(0, bytes);
+
+    // Continue, file 1, slot 0 (refused, its popup times out), then slot 1.
+    recorded_input in;
+    in.press(KEY_CONFIRM, 40).press(KEY_CONFIRM, 60).press(KEY_CONFIRM, 130);
+    in.press(KEY_DOWN, 200).press(KEY_CONFIRM, 215);
+    write_text(file("play.txt"), in.lines());
+    game_run r = run(330, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_DEBUG=1 HARROWMERE_INPUT=" +
+                              file("play.txt") + " HARROWMERE_STATE_OUT=" + file("play.state"));
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("Save slot 0 refused: its CRC does not match"), std::string::npos)
+        << r.output;
+    std::vector<uint8_t> state = read(file("play.state"));
+    ASSERT_EQ(state.size(), size_t(GAME_STATE_SIZE));
+    EXPECT_EQ(state_u32(state, GS_MONEY), 7777u) << "slot 1 was loaded";
+    EXPECT_EQ(state[GS_OPTION_A], 200) << "with its own options";
+    EXPECT_EQ(saved_location(state).x, 181);
+}
+
+TEST_F(Save, NewGameOnTheLoadScreenStartsTheDemonstration) {
+    put_save_file(1, sample_file());
+    recorded_input in;
+    in.press(KEY_UP, 30).press(KEY_CONFIRM, 40);
+    std::vector<uint8_t> state = play(in.lines(), 120);
+    ASSERT_FALSE(state.empty());
+    EXPECT_EQ(state[BANK1 + 100], 1) << "the gate started";
+    EXPECT_EQ(state_u32(state, GS_MONEY), 2500u);
+}
+
+TEST_F(Save, ASaveOnAFullDiskFailsAndKeepsTheEarlierFile) {
+    const std::vector<uint8_t> before = sample_file();
+    put_save_file(2, before);
+    // No file the program writes may pass 20 KiB: the state out fits, a save file does not.
+    write_text(file("play.txt"), save_at_keeper(2));
+    std::string command =
+        "sh -c \"trap '' XFSZ; ulimit -f 40; exec env HARROWMERE_FIXED_CLOCK=17 HARROWMERE_DEBUG=1"
+        " HARROWMERE_INPUT=" +
+        file("play.txt") + " " + base_environment() + " timeout 60 " HM_PROGRAM_PATH "\"";
+    std::string output;
+    EXPECT_EQ(run_command(command, &output), 0) << output;
+    EXPECT_NE(output.find("Cannot write the save file"), std::string::npos) << output;
+    EXPECT_EQ(read(save_file(2)), before) << "byte for byte";
+}
+
+TEST_F(Save, AKilledSaveLeavesOneOfTheTwoWholeFiles) {
+    const std::vector<uint8_t> before = sample_file();
+    put_save_file(2, before);
+    const std::string input = save_at_keeper(2);
+    write_text(file("play.txt"), input);
+    const std::string environment =
+        "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_FRAMES=300 HARROWMERE_INPUT=" + file("play.txt") +
+        " " + base_environment();
+    // An uncut run first: how long it takes, and that it saves.
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(run_command("env " + environment + " timeout 60 " HM_PROGRAM_PATH), 0);
+    const double whole =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_NE(read(save_file(2)), before);
+
+    // A whole file: the earlier one, or one with slot 2 added and the others as they were.
+    auto whole_version = [&](const std::vector<uint8_t> &f) {
+        if (f == before) return true;
+        if (f.size() != FILE_SIZE || memcmp(f.data(), before.data(), 4) != 0) return false;
+        if (state_u32(f, 5) != (state_u32(before, 5) | 4u)) return false;
+        for (size_t s = 0; s < 15; s++)
+            if (s != 2 && slot_of(f, s) != slot_of(before, s)) return false;
+        const std::vector<uint8_t> slot = slot_of(f, 2);
+        return state_u32(slot, 0) == crc16(slot.data() + 4, SLOT_SIZE - 4);
+    };
+    std::mt19937 random(20261217);
+    std::uniform_real_distribution<double> moment(0.4 * whole, 1.05 * whole);
+    int saved = 0;
+    for (int run = 0; run < 20; run++) {
+        put_save_file(2, before);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl("/bin/sh", "sh", "-c", ("exec env " + environment + " " HM_PROGRAM_PATH).c_str(),
+                  (char *)nullptr);
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::duration<double>(moment(random)));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        const std::vector<uint8_t> after = read(save_file(2));
+        EXPECT_TRUE(whole_version(after)) << "run " << run << ": " << after.size() << " bytes";
+        saved += after != before;
+    }
+    std::cout << saved << " of 20 killed runs had saved\n";
+}
+
+// The merchant south-east of the start: buy, the first entry (a remedy at 50), one more,
+// confirm, then out of the shop and Ctrl+Q.
+TEST_F(Save, TheMerchantSellsTwoRemedies) {
+    recorded_input in;
+    in.hold(KEY_DOWN, 5, 45).hold(KEY_LEFT, 50, 85).press(KEY_CONFIRM, 95);
+    in.press(KEY_CONFIRM, 150)
+        .press(KEY_CONFIRM, 165)
+        .press(KEY_RIGHT, 172)
+        .press(KEY_CONFIRM, 180);
+    in.press(KEY_RUN, 195).press(KEY_RUN, 210);
+    in.hold(KEY_RUN, 280, 284).press(KEY_Q, 281);
+    std::vector<uint8_t> state = play(in.lines(), 0);
+    ASSERT_FALSE(state.empty());
+    EXPECT_EQ(state_u32(state, GS_MONEY), 2400u);
+    EXPECT_EQ(state_u16(state, GS_INVENTORY), 0 | 14 << 9) << "12 held, 2 bought";
+}
+
+// The scribe south-west of the start names the first character: two deletes, the grid's
+// first glyph, then start and confirm end the entry.
+TEST_F(Save, TheScribeRenamesTheFirstCharacter) {
+    constexpr int KEY_START = 0xD2;
+    recorded_input in;
+    in.hold(KEY_DOWN, 5, 45).hold(KEY_RIGHT, 50, 85).press(KEY_CONFIRM, 95);
+    in.press(KEY_RUN, 155).press(KEY_RUN, 165).press(KEY_CONFIRM, 175);
+    in.press(KEY_START, 185).press(KEY_CONFIRM, 195);
+    in.hold(KEY_RUN, 300, 304).press(KEY_Q, 301);
+    std::vector<uint8_t> state = play(in.lines(), 0);
+    ASSERT_FALSE(state.empty());
+    const uint8_t *name = state.data() + GS_CHARACTERS + CR_NAME;
+    EXPECT_EQ(std::vector<uint8_t>(name, name + 4), (std::vector<uint8_t>{33, 82, 33, 0xFF}))
+        << "Aren became ArA";
+}
+
+} // namespace
