@@ -12,6 +12,7 @@
 #include "host/host_window.h"
 #include "main/main.h"
 #include "menu/game_state.h"
+#include "wm/wm.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ int write_state_out(void) {
 
 int main() {
     field_register_module(&field_module);
+    wm_register_module(&wm_module);
     host_close_on_signals();
     host_replay_start();
     int code = app_win_main(program_entry, nullptr);
