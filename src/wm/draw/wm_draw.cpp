@@ -165,9 +165,11 @@ void wm_set_view(int32_t x, int32_t y, int32_t z, int32_t yaw, int32_t elevation
     v.forward[0] = fx * std::cos(e);
     v.forward[1] = -std::sin(e);
     v.forward[2] = fz * std::cos(e);
-    v.right[0] = fz;
+    // The terrain's triangles turn counter-clockwise seen from above, and face the view
+    // with +x to the left of the screen.
+    v.right[0] = -fz;
     v.right[1] = 0.0f;
-    v.right[2] = -fx;
+    v.right[2] = fx;
     v.up[0] = fx * std::sin(e);
     v.up[1] = std::cos(e);
     v.up[2] = fz * std::sin(e);
@@ -290,7 +292,8 @@ void wm_block_triangles(const wm_block *block) {
         const uint8_t uo = number < count ? names[number].u_origin : 0;
         const uint8_t vo = number < count ? names[number].v_origin : 0;
         host_d3d_tlvertex out[3];
-        const int corner[3] = {a, b, c};
+        // The batch's index order winds the other way round on the screen.
+        const int corner[3] = {a, c, b};
         for (int k = 0; k < 3; k++) {
             const int v = corner[k];
             const float rhw = 1.0f / t.w[v];

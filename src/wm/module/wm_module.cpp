@@ -15,6 +15,7 @@
 #include "input/pad.h"
 #include "main/hub.h"
 #include "main/main.h"
+#include "main/timer.h"
 #include "mem/mem.h"
 #include "menu/game_state.h"
 #include "menu/game_ops.h"
@@ -99,8 +100,9 @@ void control_step(void) {
     int32_t dx = 0, dz = 0;
     if (held & PAD_UP) dz++;
     if (held & PAD_DOWN) dz--;
-    if (held & PAD_RIGHT) dx++;
-    if (held & PAD_LEFT) dx--;
+    // +x lies to the left of the screen.
+    if (held & PAD_RIGHT) dx--;
+    if (held & PAD_LEFT) dx++;
     if (!dx && !dz) return;
     const int32_t step = WALK_STEP * wm_frame_step;
     p->x = wm_wrap_x(p->x + dx * step);
@@ -203,6 +205,8 @@ void phase_step(void) {
             wm_phase = 1;
             world_map_active = 0;
         } else {
+            // The location saved from the menu is the world map's.
+            store_saved_location();
             wm_claim_level(3);
             wm_lock_control(1);
             if (party_changed == 1) {
