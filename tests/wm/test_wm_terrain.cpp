@@ -254,3 +254,43 @@ TEST(WorldMapPass, TheVisibilityMaskLooksAhead) {
 }
 
 } // namespace
+
+namespace {
+
+// A near triangle across the screen's centre blocks the view; its vertical extent is
+// tested against the vertical centre (240), not the horizontal one (320).
+TEST(WorldMapDraw, ANearTriangleAcrossTheCentreBlocksTheView) {
+    wm_screen_x = wm_screen_y = 0;
+    wm_screen_width = 640;
+    wm_screen_height = 480;
+    wm_block b = {};
+    wm_block_triangle tri = {{0, 1, 2}, 0, {}, 0};
+    wm_block_vertex normals[3] = {};
+    b.triangles = &tri;
+    b.normals = normals;
+    b.triangle_count = 1;
+    b.vertex_count = 3;
+    auto place = [](int i, float x, float y, float depth) {
+        wm_vertices.screen_x[i] = x;
+        wm_vertices.screen_y[i] = y;
+        wm_vertices.depth[i] = depth;
+        wm_vertices.w[i] = depth;
+        wm_vertices.flags[i] = 0x0101;
+    };
+    // Clockwise on the screen, as the facing test wants.
+    place(0, 200, 200, 3000);
+    place(1, 440, 220, 3000);
+    place(2, 300, 280, 3000);
+    ASSERT_GE(wm_signed_area(200, 200, 440, 220, 300, 280), 0.0f);
+    wm_view_blocked = 0;
+    wm_block_triangles(&b);
+    EXPECT_EQ(wm_view_blocked, 1);
+    // Farther than the blocking depth it never blocks.
+    for (int i = 0; i < 3; i++)
+        wm_vertices.depth[i] = 5600;
+    wm_view_blocked = 0;
+    wm_block_triangles(&b);
+    EXPECT_EQ(wm_view_blocked, 0);
+}
+
+} // namespace
