@@ -8,6 +8,7 @@
 #include "field/field_parts.h"
 #include "main/fmovie.h"
 #include "main/hub.h"
+#include "wm/wm.h"
 
 namespace {
 
@@ -70,6 +71,9 @@ int jump_now(void) {
     current_map_id = r.parameter;
     if (current_map_id >= 1 && current_map_id <= WORLD_MAP_LAST) {
         main_state = MAIN_STATE_WORLD_MAP;
+        // The world map enters from a field map at this destination.
+        wm_entry_word = 0;
+        wm_destination = current_map_id;
         // The next field entry starts its map afresh.
         event_clear_section();
         event_vars.actors = nullptr;

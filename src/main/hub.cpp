@@ -207,6 +207,14 @@ static void run_state(module_record *record, app_record *app) {
         prev_module = MAIN_STATE_NONE;
         start_game_timer();
         break;
+    case MAIN_STATE_WORLD_MAP:
+        // A battle started on the world map resumes its saved state; a field's jump has
+        // filled the entry words itself.
+        if (prev_module == MAIN_STATE_BATTLE) wm_entry_word = 1;
+        clear_screen_black(app);
+        rsd_set_convert_mode(0);
+        wm_install(app);
+        break;
     case MAIN_STATE_BATTLE_ENTRY:
         battle_entry(record, app);
         break;

@@ -55,6 +55,7 @@ struct game_archive {
 static const game_archive GAME_ARCHIVES[] = {
     {"moviecam/moviecam.lgp", 14}, {"battle/bdemo.lgp", 2}, {"battle/mdemo.lgp", 3},
     {"menu/menu_us.lgp", 4},       {"field/fchar.lgp", 0},  {"field/fdemo.lgp", 1},
+    {"wm/world_us.lgp", 5},
 };
 
 // How far start-up got, so that shutdown releases only what exists: a failed start-up

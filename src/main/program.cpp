@@ -16,6 +16,7 @@
 #include "host/host_window.h"
 #include "main/main.h"
 #include "menu/game_state.h"
+#include "wm/wm.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ int settings_file_found(void) {
 int main() {
     if (!settings_file_found()) return EXIT_FAILED;
     field_register_module(&field_module);
+    wm_register_module(&wm_module);
     host_close_on_signals();
     host_replay_start();
     int code = app_win_main(program_entry, nullptr);

@@ -160,11 +160,11 @@ static void leave(app_record *app) {
     menu_leave_request = 0;
     if (app) app_get_module_callbacks(&menu_module_record, app);
     if (world_map_active) {
-        menu_module_record.on_enter = wm_module_init;
-        menu_module_record.on_exit = wm_module_exit;
-        menu_module_record.on_frame = wm_module_main;
-        menu_module_record.on_mouse = wm_module_mouse;
-        menu_module_record.on_keys = wm_module_keys;
+        menu_module_record.on_enter = wm_module.enter;
+        menu_module_record.on_exit = wm_module.exit;
+        menu_module_record.on_frame = wm_module.frame;
+        menu_module_record.on_mouse = wm_module.mouse;
+        menu_module_record.on_keys = wm_module.keys;
     } else {
         menu_module_record.on_enter = hub_enter;
         menu_module_record.on_exit = hub_exit;

@@ -101,6 +101,8 @@ sample_layout gate_layout() {
     l.limit_top = -160;
     l.limit_bottom = 224;
     l.gateways.push_back({{{32, -896, 0}, {224, -896, 0}}, SAMPLE_HALL_MAP, 0, -96, 0, 128});
+    // The exit to the world map, south of the terrace, leads to its destination 1.
+    l.gateways.push_back({{{256, -64, 32}, {448, -64, 64}}, 1, 0, 0, 0, 0});
     l.trigger_lines.push_back({{0, -736, 0}, {256, -736, 0}});
     l.doors.push_back({{352, -448, 64}, {416, -448, 64}});
     l.people.push_back({-40, -611, 0});

@@ -11,6 +11,7 @@
 #include "avi_writer.h"
 #include "lgp_writer.h"
 #include "sample.h"
+#include "sample_wm.h"
 #include "tool_file.h"
 
 namespace {
@@ -70,7 +71,7 @@ int sample_write_tree(const std::string &root, std::string *error) {
     const std::string data = root + "/kv3/data";
     std::error_code code;
     for (const char *folder :
-         {"moviecam", "battle", "menu", "field", "kernel", "movies", "sound", "music"}) {
+         {"moviecam", "battle", "menu", "field", "kernel", "movies", "sound", "music", "wm"}) {
         std::filesystem::create_directories(data + "/" + folder, code);
         if (code) {
             *error = data + "/" + folder + ": " + code.message();
@@ -82,7 +83,9 @@ int sample_write_tree(const std::string &root, std::string *error) {
     if (!sample_kernel_bin(&kernel, error) || !sample_window_bin(&window, error)) return 0;
     std::vector<uint8_t> save = sample_demo_save();
     std::vector<lgp_writer_file> field_files = {{"kv3demo.sav", save}}, menu_files;
-    if (!sample_field_files(&field_files, error) || !sample_menu_files(&menu_files, error))
+    std::vector<lgp_writer_file> wm_files;
+    if (!sample_field_files(&field_files, error) || !sample_menu_files(&menu_files, error) ||
+        !sample_wm_archive(&wm_files, error))
         return 0;
     const char *readme = "Sample archive. Its contents come with the module that reads it.\n";
     return write_archive(data + "/moviecam/moviecam.lgp",
@@ -94,6 +97,8 @@ int sample_write_tree(const std::string &root, std::string *error) {
            write_archive(data + "/menu/menu_us.lgp", menu_files, error) &&
            write_archive(data + "/field/fchar.lgp", {text_file("readme.txt", readme)}, error) &&
            write_archive(data + "/field/fdemo.lgp", field_files, error) &&
+           write_archive(data + "/wm/world_us.lgp", wm_files, error) &&
+           sample_wm_terrain(data + "/wm", error) &&
            write_file(data + "/kernel/kernel.bin", kernel, error) &&
            write_file(data + "/kernel/window.bin", window, error) && write_sounds(data, error) &&
            sample_write_models(data, error) && sample_write_field_figure(root, error) &&

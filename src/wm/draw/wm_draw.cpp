@@ -1,0 +1,354 @@
+// The terrain's drawing: texture batches, the view, the three steps of a block and the
+// frame's draw routine.
+#include "wm/draw/wm_draw.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "dbg/dbg.h"
+#include "file/file.h"
+#include "graphics/dx_rend.h"
+#include "graphics/directx.h"
+#include "graphics/dx_graph.h"
+#include "graphics/dx_spr.h"
+#include "graphics/g_drv.h"
+#include "host/host_device.h"
+#include "polygon/rsd.h"
+#include "polygon/tim.h"
+#include "wm/module/wm_file.h"
+#include "wm/module/wm_module.h"
+
+wm_view wm_current_view;
+wm_vertex_table wm_vertices;
+int32_t wm_view_blocked;
+int32_t wm_blocking_depth = 5500;
+int32_t wm_fog_start;
+int32_t wm_fog_distance = 5000;
+int32_t wm_triangles_drawn;
+int32_t wm_texture_set = -1;
+prim_batch *wm_terrain_batches[WM_TERRAIN_TEXTURES];
+prim_batch *wm_sky_batch;
+prim_batch *wm_plain_batch;
+int32_t wm_view_origin_x, wm_view_origin_z;
+
+namespace {
+
+constexpr int32_t BLEND_OPAQUE = 4;
+constexpr float PI = 3.14159265358979f;
+constexpr float FAR_DEPTH = 40000.0f;
+constexpr float SKY_DEPTH = 0.9999f;
+constexpr int32_t FRAME_TEXTURES = 108;
+
+// The sample's terrain textures of variant 0: grass, rock, sand and water; the other
+// numbers hold none.
+constexpr wm_terrain_texture TEXTURES_V0[] = {
+    {"wm_grass.tim", 0, 0}, {"wm_rock.tim", 0, 0}, {"wm_sand.tim", 0, 0}, {"wm_water.tim", 0, 0}};
+constexpr wm_terrain_texture TEXTURES_V2[8] = {};
+constexpr wm_terrain_texture TEXTURES_V3[4] = {};
+
+prim_batch *frame_batches[FRAME_TEXTURES];
+
+float light_dir[3];
+
+float to_radians(int32_t angle) {
+    return float(angle & 4095) * (2.0f * PI / 4096.0f);
+}
+
+render_setup archive_setup(int32_t blend) {
+    rsd_set_convert_mode(0);
+    render_setup setup;
+    render_setup_init_mode(BLEND_OPAQUE, &setup);
+    render_setup_set_mode(blend, &setup);
+    setup.convert_mode = 0;
+    file_mode_init(FILE_MODE_READ, &setup.mode);
+    setup.mode.in_archive = 1;
+    setup.mode.slot = WM_ARCHIVE_SLOT;
+    setup.mode.map_name = nullptr;
+    setup.folder = "";
+    return setup;
+}
+
+uint32_t lit_colour(const wm_block_vertex &n) {
+    float nx = float(n.x) / 4096.0f, ny = float(n.y) / 4096.0f, nz = float(n.z) / 4096.0f;
+    float d = nx * light_dir[0] + ny * light_dir[1] + nz * light_dir[2];
+    if (d < 0.0f) d = 0.0f;
+    int32_t c = 64 + int32_t(d * float(0x6E) * 2.0f);
+    if (c > 255) c = 255;
+    return 0xFF000000u | uint32_t(c) << 16 | uint32_t(c) << 8 | uint32_t(c);
+}
+
+} // namespace
+
+const wm_terrain_texture *wm_terrain_textures(int32_t variant, int32_t *count) {
+    switch (variant) {
+    case 2:
+        *count = 8;
+        return TEXTURES_V2;
+    case 3:
+        *count = 4;
+        return TEXTURES_V3;
+    default:
+        *count = int32_t(sizeof TEXTURES_V0 / sizeof TEXTURES_V0[0]);
+        return TEXTURES_V0;
+    }
+}
+
+int32_t wm_texture_set_of(int32_t file_number) {
+    if (file_number == 11) return 2;
+    if (file_number == 12) return 3;
+    return 0;
+}
+
+int wm_is_animated_texture(int32_t number) {
+    for (uint16_t n : WM_ANIMATED_BATCH)
+        if (n == number) return 1;
+    return 0;
+}
+
+void wm_load_graphics(int32_t file_number, app_record *app) {
+    int32_t set = wm_texture_set_of(file_number);
+    if (set == wm_texture_set) return;
+    wm_release_textures();
+    wm_texture_set = set;
+    prim_batch_pool *pool = app ? app->prim_batch_pool : nullptr;
+    if (!pool) return;
+    int32_t count = 0;
+    const wm_terrain_texture *names = wm_terrain_textures(set, &count);
+    for (int32_t t = 0; t < count && t < WM_TERRAIN_TEXTURES; t++) {
+        if (!names[t].name) continue;
+        render_setup setup = archive_setup(BLEND_OPAQUE);
+        wm_terrain_batches[t] = prim_batch_create(1, PRIM_TGT2D, &setup, names[t].name, pool);
+    }
+    render_setup sky = archive_setup(BLEND_OPAQUE);
+    wm_sky_batch = prim_batch_create(1, PRIM_SG2D, &sky, nullptr, pool);
+    render_setup plain = archive_setup(BLEND_OPAQUE);
+    wm_plain_batch = prim_batch_create(1, PRIM_TF2D, &plain, nullptr, pool);
+    const float d = 1.0f / std::sqrt(3.0f);
+    light_dir[0] = light_dir[1] = light_dir[2] = set == 2 ? 0.0f : d;
+    if (set == 2) light_dir[1] = 1.0f;
+}
+
+void wm_release_textures(void) {
+    for (prim_batch *&b : wm_terrain_batches) {
+        if (b) prim_batch_destroy(b);
+        b = nullptr;
+    }
+    for (prim_batch *&b : frame_batches) {
+        if (b) prim_batch_destroy(b);
+        b = nullptr;
+    }
+    for (prim_batch **b : {&wm_sky_batch, &wm_plain_batch}) {
+        if (*b) prim_batch_destroy(*b);
+        *b = nullptr;
+    }
+    wm_texture_set = -1;
+}
+
+void wm_animate_textures(uint32_t tick) {
+    for (int32_t i = 0; i < wm_texture_animation_count; i++) {
+        wm_texture_animation_record r;
+        if (!wm_texture_animation(i, &r)) continue;
+        int32_t frame = wm_animation_frame(r, tick);
+        if (frame < 0) continue;
+        int32_t k = WM_ANIMATED_FIRST_FRAME[i] + frame;
+        if (k < FRAME_TEXTURES && frame_batches[k])
+            wm_terrain_batches[WM_ANIMATED_BATCH[i]] = frame_batches[k];
+    }
+}
+
+void wm_set_view(int32_t x, int32_t y, int32_t z, int32_t yaw, int32_t elevation,
+                 int32_t distance) {
+    wm_view &v = wm_current_view;
+    const float a = to_radians(yaw), e = to_radians(elevation);
+    const float fx = std::sin(a), fz = std::cos(a);
+    // Looking down by the elevation.
+    v.forward[0] = fx * std::cos(e);
+    v.forward[1] = -std::sin(e);
+    v.forward[2] = fz * std::cos(e);
+    // The terrain's triangles turn counter-clockwise seen from above, and face the view
+    // with +x to the left of the screen.
+    v.right[0] = -fz;
+    v.right[1] = 0.0f;
+    v.right[2] = fx;
+    v.up[0] = fx * std::sin(e);
+    v.up[1] = std::cos(e);
+    v.up[2] = fz * std::sin(e);
+    // Block vertices are placed relative to the view origin.
+    const float tx = float(x - wm_view_origin_x), ty = float(y), tz = float(z - wm_view_origin_z);
+    for (int i = 0; i < 3; i++)
+        v.eye[i] = (i == 0 ? tx : i == 1 ? ty : tz) - v.forward[i] * float(distance);
+    v.distance = 400.0f * wm_scale_f;
+    v.centre_x = float(wm_screen_x) + float(wm_screen_width) / 2.0f;
+    v.centre_y = float(wm_screen_y) + float(wm_screen_height) / 2.0f;
+}
+
+namespace {
+
+// View space of a point: (right, up, forward) components.
+void to_view(float x, float y, float z, float out[3]) {
+    const wm_view &v = wm_current_view;
+    float p[3] = {x - v.eye[0], y - v.eye[1], z - v.eye[2]};
+    out[0] = p[0] * v.right[0] + p[1] * v.right[1] + p[2] * v.right[2];
+    out[1] = p[0] * v.up[0] + p[1] * v.up[1] + p[2] * v.up[2];
+    out[2] = p[0] * v.forward[0] + p[1] * v.forward[1] + p[2] * v.forward[2];
+}
+
+float block_dx, block_dz;
+
+} // namespace
+
+void wm_block_vertices(const wm_block *block, float dx, float dz, float fog_distance) {
+    block_dx = dx;
+    block_dz = dz;
+    wm_vertex_table &t = wm_vertices;
+    const wm_view &v = wm_current_view;
+    const int32_t n = block->vertex_count;
+    for (int32_t i = 0; i < n; i++) {
+        const wm_block_vertex &b = block->vertices[i];
+        t.local[i] = {float(b.x), float(b.y), float(b.z)};
+        float view[3];
+        to_view(float(b.x) + dx, float(b.y), float(b.z) + dz, view);
+        t.depth[i] = view[2];
+        t.screen_x[i] = view[2] > 0.0f ? v.centre_x + v.distance * view[0] / view[2] : v.centre_x;
+    }
+    // Far vertices sink below the horizon; the float copy for the ground queries keeps
+    // their heights.
+    for (int32_t i = 0; i < n; i++) {
+        float d = t.depth[i] / 4.0f;
+        if (d <= fog_distance) continue;
+        float s = (d - fog_distance) / 64.0f + std::fabs(t.screen_x[i] - v.centre_x) / 32.0f;
+        t.screen_y[i] = s * s; // the drop, applied by the projection
+    }
+    for (int32_t i = 0; i < n; i++)
+        if (t.depth[i] / 4.0f <= fog_distance) t.screen_y[i] = 0.0f;
+}
+
+void wm_block_project(const wm_block *block) {
+    wm_vertex_table &t = wm_vertices;
+    const wm_view &v = wm_current_view;
+    for (int32_t i = 0; i < block->vertex_count; i++) {
+        const wm_float_vertex &p = t.local[i];
+        float view[3];
+        to_view(p.x + block_dx, p.y - t.screen_y[i], p.z + block_dz, view);
+        t.depth[i] = view[2];
+        t.w[i] = view[2];
+        uint16_t flags = 0;
+        if (view[2] > 0.0f) {
+            t.screen_x[i] = v.centre_x + v.distance * view[0] / view[2];
+            t.screen_y[i] = v.centre_y - v.distance * view[1] / view[2];
+            if (t.screen_x[i] >= float(wm_screen_x) &&
+                t.screen_x[i] < float(wm_screen_x + wm_screen_width))
+                flags |= 0x0001;
+            if (t.screen_y[i] >= float(wm_screen_y) &&
+                t.screen_y[i] < float(wm_screen_y + wm_screen_height))
+                flags |= 0x0100;
+        }
+        t.flags[i] = flags;
+    }
+}
+
+float wm_signed_area(float x0, float y0, float x1, float y1, float x2, float y2) {
+    return x0 * y1 + x1 * y2 + x2 * y0 - x0 * y2 - x1 * y0 - y1 * x2;
+}
+
+void wm_depth_order(const float depth[3], int32_t order[3]) {
+    int32_t far = depth[1] > depth[0] ? 1 : 0;
+    if (depth[2] > depth[far]) far = 2;
+    int32_t a = far == 0 ? 1 : 0, b = far == 2 ? 1 : 2;
+    int32_t near = depth[b] < depth[a] ? b : a;
+    order[0] = near;
+    order[1] = near == a ? b : a;
+    order[2] = far;
+}
+
+void wm_block_triangles(const wm_block *block) {
+    wm_vertex_table &t = wm_vertices;
+    int32_t count = 0;
+    const wm_terrain_texture *names = wm_terrain_textures(wm_texture_set, &count);
+    const float cx = float(wm_screen_x) + float(wm_screen_width) / 2.0f;
+    const float cy = float(wm_screen_y) + float(wm_screen_height) / 2.0f;
+    for (int32_t i = 0; i < block->triangle_count; i++) {
+        const wm_block_triangle &tri = block->triangles[i];
+        const int a = tri.vertex[0], b = tri.vertex[1], c = tri.vertex[2];
+        const uint16_t fa = t.flags[a], fb = t.flags[b], fc = t.flags[c];
+        if (!((fa | fb | fc) & 0x00FF) || !((fa | fb | fc) & 0xFF00)) continue;
+        if (wm_signed_area(t.screen_x[a], t.screen_y[a], t.screen_x[b], t.screen_y[b],
+                           t.screen_x[c], t.screen_y[c]) < 0.0f)
+            continue;
+        float far = std::fmax(t.depth[a], std::fmax(t.depth[b], t.depth[c]));
+        if (int32_t(far) <= wm_blocking_depth) {
+            // Corners on both sides of the centre, across and down.
+            auto sides = [](float p, float q, float r, float m) {
+                return (p < m || q < m || r < m) && (p > m || q > m || r > m);
+            };
+            if (sides(t.screen_x[a], t.screen_x[b], t.screen_x[c], cx) &&
+                sides(t.screen_y[a], t.screen_y[b], t.screen_y[c], cy))
+                wm_view_blocked = 1;
+        }
+        if (t.w[a] <= 0.0f || t.w[b] <= 0.0f || t.w[c] <= 0.0f) continue;
+        const int32_t number = tri.texture & 0x1FF;
+        prim_batch *batch = number < WM_TERRAIN_TEXTURES ? wm_terrain_batches[number] : nullptr;
+        if (!batch || !prim_batch_begin(1, batch) || !batch->vertex_cursor) continue;
+        const uint8_t uo = number < count ? names[number].u_origin : 0;
+        const uint8_t vo = number < count ? names[number].v_origin : 0;
+        host_d3d_tlvertex out[3];
+        // The batch's index order winds the other way round on the screen.
+        const int corner[3] = {a, c, b};
+        for (int k = 0; k < 3; k++) {
+            const int v = corner[k];
+            const float rhw = 1.0f / t.w[v];
+            float z = t.depth[v] / FAR_DEPTH;
+            if (z > SKY_DEPTH) z = SKY_DEPTH;
+            out[k] = {t.screen_x[v],
+                      t.screen_y[v],
+                      z,
+                      rhw,
+                      lit_colour(block->normals[v]),
+                      0,
+                      float(int32_t(tri.uv[2 * k]) - uo) * batch->u_scale,
+                      float(int32_t(tri.uv[2 * k + 1]) - vo) * batch->v_scale};
+        }
+        memcpy(batch->vertex_cursor, out, sizeof out);
+        prim_batch_advance(batch);
+        wm_triangles_drawn++;
+    }
+}
+
+void wm_inset_uv(wm_block_triangle *first, wm_block_triangle *end, int32_t step) {
+    for (wm_block_triangle *t = first; t < end; t++)
+        for (int axis = 0; axis < 2; axis++) {
+            int32_t centre = (t->uv[axis] + t->uv[2 + axis] + t->uv[4 + axis]) / 3;
+            for (int k = 0; k < 3; k++) {
+                uint8_t &v = t->uv[2 * k + axis];
+                v = uint8_t(centre < v ? v - step : v + step);
+            }
+        }
+}
+
+void wm_sky_quad(void) {
+    prim_batch *b = wm_sky_batch;
+    if (!b || !prim_batch_begin(1, b) || !b->vertex_cursor) return;
+    const float x0 = float(wm_screen_x), y0 = float(wm_screen_y);
+    const float x1 = x0 + float(wm_screen_width), y1 = y0 + float(wm_screen_height);
+    const uint32_t top = 0xFF183070u, bottom = 0xFF90B8E8u;
+    const host_d3d_tlvertex v[4] = {{x0, y0, SKY_DEPTH, 1.0f, top, 0, 0, 0},
+                                    {x0, y1, SKY_DEPTH, 1.0f, bottom, 0, 0, 0},
+                                    {x1, y0, SKY_DEPTH, 1.0f, top, 0, 0, 0},
+                                    {x1, y1, SKY_DEPTH, 1.0f, bottom, 0, 0, 0}};
+    memcpy(b->vertex_cursor, v, sizeof v);
+    prim_batch_advance(b);
+}
+
+void wm_draw_frame(app_record *app) {
+    if (!app) return;
+    gfx_set_render_mode(0, app);
+    // The animated numbers first, then the others in increasing number.
+    for (uint16_t n : WM_ANIMATED_BATCH)
+        if (wm_terrain_batches[n]) prim_batch_flush(wm_terrain_batches[n], app);
+    for (int32_t t = 0; t < WM_TERRAIN_TEXTURES; t++)
+        if (wm_terrain_batches[t] && !wm_is_animated_texture(t))
+            prim_batch_flush(wm_terrain_batches[t], app);
+    if (wm_plain_batch) prim_batch_flush(wm_plain_batch, app);
+    if (wm_sky_batch) prim_batch_flush(wm_sky_batch, app);
+    gfx_set_render_mode(1, app);
+}

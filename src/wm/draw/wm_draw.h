@@ -1,0 +1,83 @@
+// World-map drawing: the terrain and special texture batches with the lights, the view
+// the terrain is seen from, the vertex, projection and triangle steps of a block, the
+// sky gradient and the frame's draw routine.
+#pragma once
+
+#include <cstdint>
+
+#include "wm/terrain/wm_block.h"
+#include "wm/terrain/wm_ground.h"
+
+struct app_record;
+struct prim_batch;
+
+constexpr int32_t WM_TERRAIN_TEXTURES = 282;
+
+// A terrain texture: its file name (null: none) and the u, v origin of its coordinates.
+struct wm_terrain_texture {
+    const char *name;
+    uint8_t u_origin, v_origin;
+};
+// The terrain textures of a variant and their count.
+const wm_terrain_texture *wm_terrain_textures(int32_t variant, int32_t *count);
+
+// The view: the camera's position in the world and its axes, the projection distance
+// and centre, the far plane.
+struct wm_view {
+    float eye[3];
+    float right[3], up[3], forward[3];
+    float distance;
+    float centre_x, centre_y;
+};
+extern wm_view wm_current_view;
+
+// The vertex table of the block being drawn: the float copy, screen positions, depths,
+// 1/w and the screen flags.
+struct wm_vertex_table {
+    wm_float_vertex local[WM_BLOCK_VERTICES];
+    float screen_x[WM_BLOCK_VERTICES], screen_y[WM_BLOCK_VERTICES];
+    float depth[WM_BLOCK_VERTICES];
+    float w[WM_BLOCK_VERTICES];
+    uint16_t flags[WM_BLOCK_VERTICES];
+};
+extern wm_vertex_table wm_vertices;
+
+extern int32_t wm_view_blocked;
+extern int32_t wm_blocking_depth;
+extern int32_t wm_fog_start;
+extern int32_t wm_fog_distance;
+// The terrain triangles drawn this frame.
+extern int32_t wm_triangles_drawn;
+extern int32_t wm_texture_set;
+extern prim_batch *wm_terrain_batches[WM_TERRAIN_TEXTURES];
+extern prim_batch *wm_sky_batch;
+extern prim_batch *wm_plain_batch;
+
+// Texture set by file number: 0 (variant 0 textures), 2 (variant 2), 3 (variant 3).
+int32_t wm_texture_set_of(int32_t file_number);
+void wm_load_graphics(int32_t file_number, app_record *app);
+void wm_release_textures(void);
+int wm_is_animated_texture(int32_t number);
+// Points the animated terrain numbers at this tick's frames.
+void wm_animate_textures(uint32_t tick);
+
+// The view the terrain pass sets: the camera looks down at the view centre from behind.
+constexpr int32_t WM_VIEW_ELEVATION = 330;
+constexpr int32_t WM_VIEW_DISTANCE = 11000;
+
+// The view looking at a point from a yaw, a height angle and a distance.
+void wm_set_view(int32_t x, int32_t y, int32_t z, int32_t yaw, int32_t elevation, int32_t distance);
+// The block's vertices placed at (dx, 0, dz) from the view centre's point (cx, cz).
+void wm_block_vertices(const wm_block *block, float dx, float dz, float fog_distance);
+void wm_block_project(const wm_block *block);
+void wm_block_triangles(const wm_block *block);
+void wm_inset_uv(wm_block_triangle *first, wm_block_triangle *end, int32_t step);
+// Nearest, middle and farthest of three depths.
+void wm_depth_order(const float depth[3], int32_t order[3]);
+// The doubled signed area of a screen triangle.
+float wm_signed_area(float x0, float y0, float x1, float y1, float x2, float y2);
+// The point of view relative to which block vertices are placed.
+extern int32_t wm_view_origin_x, wm_view_origin_z;
+
+void wm_sky_quad(void);
+void wm_draw_frame(app_record *app);

@@ -1,0 +1,54 @@
+// The world map's actors as far as the terrain pass and the scripts use them: a pool of
+// 16 records with position, movement, script context, model and ground triangle cache;
+// the list in which scripts run them and the player.
+#pragma once
+
+#include <cstdint>
+
+#include "wm/script/wm_script.h"
+#include "wm/terrain/wm_ground.h"
+
+constexpr int32_t WM_ACTORS = 16;
+
+enum : uint8_t {
+    WM_ACTOR_MOVED = 0x01,
+    WM_ACTOR_ON_READY = 0x02,
+    WM_ACTOR_KEEP_HEIGHT = 0x04,
+};
+
+struct wm_actor {
+    int32_t in_use;
+    int32_t x, y, z, w;
+    int32_t prev_x, prev_y, prev_z;
+    uint8_t flags;
+    uint8_t hidden;
+    uint8_t refuses; // refuses touches and requests
+    uint8_t fine_speed;
+    int32_t model;
+    uint16_t terrain;
+    int16_t direction;      // facing, 4096 a turn
+    int16_t move_direction; // direction of the move step
+    int16_t turn;
+    int32_t speed;
+    int32_t vertical_speed, vertical_offset;
+    int32_t height_step;
+    int32_t fixed_height;
+    wm_script_context script;
+    wm_triangle_cache cache;
+};
+
+extern wm_actor wm_actors[WM_ACTORS];
+// The actors in script order (indices), and the player (-1 none).
+extern int16_t wm_actor_list[WM_ACTORS];
+extern int32_t wm_actor_count;
+extern int32_t wm_player;
+
+void wm_actors_reset(void);
+// The actor of a model, or null.
+wm_actor *wm_actor_of_model(int32_t model);
+// A new actor of the model at the end of the list; null (error 50) when the pool is full.
+wm_actor *wm_actor_create(int32_t model);
+void wm_actor_remove(wm_actor *actor);
+wm_actor *wm_player_actor(void);
+// Remembers the position as the previous one and clears the moved flag.
+void wm_actor_frame_start(wm_actor *actor);

@@ -1,0 +1,471 @@
+// The world-map module: enter, frame and exit callbacks, the phases, the loading
+// sequence, the packet areas, the frame timer and the ways to leave.
+#include "wm/module/wm_module.h"
+
+#include <cstring>
+
+#include "dbg/dbg.h"
+#include "field/field.h"
+#include "graphics/draw_list.h"
+#include "graphics/dx_graph.h"
+#include "graphics/g_drv.h"
+#include "graphics/instance.h"
+#include "graphics/sort_list.h"
+#include "host/host_time.h"
+#include "input/pad.h"
+#include "main/hub.h"
+#include "main/main.h"
+#include "main/timer.h"
+#include "mem/mem.h"
+#include "menu/game_state.h"
+#include "menu/game_ops.h"
+#include "menu/menu.h"
+#include "sound/sound.h"
+#include "wm/draw/wm_draw.h"
+#include "wm/module/wm_actor.h"
+#include "wm/module/wm_file.h"
+#include "wm/module/wm_msg.h"
+#include "wm/script/wm_script.h"
+#include "wm/terrain/wm_block.h"
+#include "wm/terrain/wm_pass.h"
+#include "wm/wm.h"
+#include "wm/wm_random.h"
+
+int32_t wm_phase;
+int32_t wm_variant;
+int16_t wm_file_number;
+int32_t wm_init_done;
+int32_t wm_leave;
+int32_t wm_first_frame;
+std::atomic<uint32_t> wm_tick;
+int32_t wm_frame_step = 2;
+int32_t wm_display_layout;
+int32_t wm_scale = 2;
+float wm_scale_f = 2.0f;
+uint16_t wm_screen_width = 640, wm_screen_height = 480;
+int32_t wm_screen_x, wm_screen_y;
+uint32_t wm_exit_kind;
+uint32_t wm_destination_code;
+uint32_t wm_exit_battle_word;
+int32_t wm_countdown_started;
+uint8_t *wm_work_buffer;
+wm_frame_record wm_frame_records[2];
+int32_t wm_current_record;
+int32_t wm_last_error;
+int32_t wm_error_count;
+int32_t wm_timer_failed;
+
+namespace {
+
+constexpr uint32_t TIMER_MS = 17;
+constexpr uint32_t PAD_MENU = 0x0010;
+constexpr uint32_t PAD_UP = 0x1000, PAD_RIGHT = 0x2000, PAD_DOWN = 0x4000, PAD_LEFT = 0x8000;
+constexpr int32_t WALK_STEP = 24; // units an update, times the frame step
+constexpr uint8_t PACKET_CODE = 0x34;
+
+uint32_t timer_id;
+uint8_t *packet_cursor;
+int32_t lock_owners;
+int32_t last_record;
+int32_t saved_variant;
+// The player's last terrain event code.
+int32_t last_event_code;
+app_record *g_app;
+
+void timer_tick(uint32_t, uintptr_t) {
+    wm_tick.fetch_add(1, std::memory_order_relaxed);
+}
+
+void install_menu(app_record *app) {
+    module_record record = {};
+    record.on_enter = menu_module_init;
+    record.on_exit = menu_module_exit;
+    record.on_frame = menu_module_main;
+    record.on_mouse = menu_module_mouse;
+    record.on_keys = menu_module_keys;
+    app_switch_module(&record, app);
+}
+
+// The progress stage of the story, from the saved script variables: 0 in the sample.
+int32_t progress_stage(void) {
+    return 0;
+}
+
+// The player-control step as far as walking on the ground: the pad's directions move
+// the player in the view's axes.
+void control_step(void) {
+    wm_actor *p = wm_player_actor();
+    if (!p || !wm_control_on() || wm_message_open_now()) return;
+    const uint32_t held = pad_held(PAD_UP | PAD_RIGHT | PAD_DOWN | PAD_LEFT);
+    int32_t dx = 0, dz = 0;
+    if (held & PAD_UP) dz++;
+    if (held & PAD_DOWN) dz--;
+    // +x lies to the left of the screen.
+    if (held & PAD_RIGHT) dx--;
+    if (held & PAD_LEFT) dx++;
+    if (!dx && !dz) return;
+    const int32_t step = WALK_STEP * wm_frame_step;
+    p->x = wm_wrap_x(p->x + dx * step);
+    p->z = wm_wrap_z(p->z + dz * step);
+    p->direction = int16_t(wm_angle_of(dx, dz) & 4095);
+    p->flags |= WM_ACTOR_MOVED;
+}
+
+// The player's terrain events: codes 3-7 request the block's event script once.
+void terrain_event_check(void) {
+    wm_actor *p = wm_player_actor();
+    if (!p || wm_scripts.leaving || p->hidden || p->fixed_height) return;
+    const int32_t code = (p->terrain >> 5) & 7;
+    if (code < 3) {
+        last_event_code = 0;
+        return;
+    }
+    if (code == last_event_code) return;
+    last_event_code = code;
+    int32_t column, row;
+    wm_block_of_position(p->x, p->z, nullptr, nullptr, &column, &row);
+    wm_request_block_event(column, row, code - 3);
+    if (code == 7 && p->model != 13) {
+        p->x = p->prev_x;
+        p->z = p->prev_z;
+    }
+}
+
+void load(uint32_t *entry_kind, uint32_t *destination) {
+    const uint32_t kind = entry_kind ? *entry_kind : 0;
+    const uint32_t dest = destination ? *destination : 0;
+    wm_variant = wm_choose_variant(kind, dest, wm_phase, saved_variant);
+    const int32_t stage = progress_stage();
+    wm_file_number = int16_t(wm_choose_file_number(kind, dest, wm_variant, stage));
+    wm_terrain_file_number = wm_file_number;
+    wm_frame_records[0].packets = wm_work_buffer ? wm_work_buffer + WM_PACKET_AREA_AT : nullptr;
+    wm_frame_records[1].packets =
+        wm_work_buffer ? wm_work_buffer + WM_PACKET_AREA_AT + WM_PACKET_AREA_BYTES : nullptr;
+    wm_load_graphics(wm_file_number, g_app);
+    wm_read_tables(wm_variant);
+    wm_frame_step = 2;
+    lock_owners = 0;
+    sound_stop_effects();
+    wm_stream_reset();
+    wm_levels_reset();
+    wm_reset_packets();
+    wm_message_reset();
+    wm_actors_reset();
+    wm_destination_code = dest << 8;
+    wm_exit_kind = 0;
+    wm_exit_battle_word = 0;
+    last_event_code = 0;
+    wm_random_seed(0);
+    wm_scripts_init(wm_script_buffer, WM_SCRIPT_BYTES);
+    wm_request_system(0);
+    wm_run_scripts();
+    if (wm_actor *p = wm_player_actor()) {
+        wm_load_initial_sections(p->x, p->z);
+        wm_follow_view_centre(p->x, p->y, p->z, -1);
+    }
+    wm_phase = -15;
+    wm_init_done = 1;
+}
+
+// The leaving steps: system function 1 on every context, scripts run until none runs.
+void leave_steps(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_word) {
+    wm_request_system(1);
+    for (int32_t i = 0; i < wm_actor_count; i++) {
+        wm_scripts.current = &wm_actors[wm_actor_list[i]];
+        wm_request_current(1);
+    }
+    // Leaving scripts end; a script that never ends is stopped after a bound.
+    for (int32_t turns = 0; turns < 256 && wm_any_script_running(); turns++)
+        wm_run_scripts();
+    wm_stream_stop();
+    if (entry_kind) *entry_kind = wm_exit_kind;
+    if (destination) *destination = wm_destination_code;
+    if (battle_word) *battle_word = wm_exit_battle_word;
+    saved_variant = wm_variant;
+    if (wm_exit_kind == 1) wm_claim_level(3);
+    sound_stop_effects();
+    if (wm_phase == 9) wm_leave = 1;
+    wm_init_done = 0;
+}
+
+void phase_step(void) {
+    if (wm_phase < 0) {
+        if (++wm_phase == 0) wm_phase = 1;
+        return;
+    }
+    switch (wm_phase) {
+    case 1:
+        if (pad_pressed(PAD_MENU) && wm_control_on() && !wm_message_open_now()) wm_phase = 2;
+        break;
+    case 2:
+        if (world_map_active) {
+            wm_release_level(3);
+            wm_unlock_control(1);
+            wm_reset_packets();
+            wm_phase = 1;
+            world_map_active = 0;
+        } else {
+            // The location saved from the menu is the world map's.
+            store_saved_location();
+            wm_claim_level(3);
+            wm_lock_control(1);
+            if (party_changed == 1) {
+                party_reload_faces();
+                party_rebuild_slot_tables();
+                party_changed = 0;
+            }
+            world_map_active = 1;
+        }
+        break;
+    case 3:
+        wm_phase = 9;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+int32_t wm_choose_variant(uint32_t entry_kind, uint32_t destination, int32_t phase, int32_t saved) {
+    if (entry_kind != 0) return saved & 3;
+    if (phase == 6 || destination == 30 || destination == 31 || destination == 42 ||
+        destination == 56)
+        return 2;
+    if (phase == 7 || destination < 60) return 0;
+    return 3;
+}
+
+int32_t wm_choose_file_number(uint32_t entry_kind, uint32_t destination, int32_t variant,
+                              int32_t stage) {
+    if (entry_kind == 0 && destination >= 36 && destination <= 39) return stage == 0 ? 9 : 10;
+    return variant == 0 ? stage : variant + 9;
+}
+
+void wm_error(int32_t code) {
+    wm_last_error = code;
+    wm_error_count++;
+}
+
+void wm_reset_packets(void) {
+    for (wm_frame_record &r : wm_frame_records) {
+        if (!r.packets) continue;
+        for (int32_t i = 0; i < WM_PACKETS_PER_AREA; i++) {
+            uint8_t *p = r.packets + size_t(i) * WM_PACKET_BYTES;
+            p[3] = 9;
+            p[7] = PACKET_CODE;
+        }
+    }
+    packet_cursor = wm_frame_records[wm_current_record].packets;
+}
+
+void wm_swap_frame_record(void) {
+    wm_current_record ^= 1;
+    packet_cursor = wm_frame_records[wm_current_record].packets;
+}
+
+uint8_t *wm_alloc_packets(int32_t n) {
+    uint8_t *area = wm_frame_records[wm_current_record].packets;
+    if (!area || !packet_cursor || n < 0) return nullptr;
+    const uint8_t *end = area + WM_PACKET_AREA_BYTES;
+    if (packet_cursor + size_t(n) * WM_PACKET_BYTES >= end) {
+        wm_error(WM_ERROR_PACKETS);
+        return nullptr;
+    }
+    uint8_t *p = packet_cursor;
+    packet_cursor += size_t(n) * WM_PACKET_BYTES;
+    return p;
+}
+
+void wm_lock_control(int32_t owner) {
+    lock_owners |= 1 << (owner & 3);
+}
+void wm_unlock_control(int32_t owner) {
+    lock_owners &= ~(1 << (owner & 3));
+}
+int wm_control_on(void) {
+    return lock_owners == 0;
+}
+
+void wm_leave_to_field(uint32_t code) {
+    if (wm_phase < 1) wm_phase = 1;
+    if (wm_phase != 1) return;
+    wm_phase = 3;
+    wm_lock_control(0);
+    wm_set_field_entry(code);
+}
+
+void wm_leave_to_battle(uint32_t battle_word) {
+    if (wm_phase < 1) wm_phase = 1;
+    if (wm_phase != 1 && wm_phase != 2) return;
+    wm_phase = 3;
+    wm_lock_control(0);
+    wm_exit_kind = 1;
+    wm_exit_battle_word = battle_word;
+}
+
+void wm_leave_kind2(void) {
+    if (wm_phase < 1) wm_phase = 1;
+    if (wm_phase != 1) return;
+    wm_phase = 3;
+    wm_lock_control(0);
+    wm_exit_kind = 2;
+    wm_destination_code = 0;
+    wm_exit_battle_word = 0;
+}
+
+void wm_rise(void) {
+    wm_phase = 5;
+    wm_exit_kind = 0;
+    wm_destination_code = 0;
+    wm_lock_control(0);
+}
+
+void wm_sink(void) {
+    wm_phase = 4;
+    wm_exit_kind = 0;
+    wm_destination_code = 0;
+    wm_lock_control(0);
+}
+
+void wm_jump_entry(uint32_t code) {
+    wm_set_field_entry(code);
+    wm_phase = 8;
+}
+
+int32_t wm_frame(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_word,
+                 int32_t value) {
+    if (!wm_init_done && !wm_first_frame) {
+        wm_phase = 0;
+        wm_first_frame = 1;
+    }
+    if (wm_phase >= 9) return wm_current_record;
+    if (!wm_init_done) load(entry_kind, destination);
+    if (wm_phase < 6) {
+        if (!world_map_active) {
+            wm_swap_frame_record();
+            wm_animate_textures(wm_tick.load(std::memory_order_relaxed));
+            wm_view_blocked = 0;
+            for (int32_t i = 0; i < wm_actor_count; i++)
+                wm_actor_frame_start(&wm_actors[wm_actor_list[i]]);
+            if (wm_phase >= 1) control_step();
+            wm_run_scripts();
+            wm_terrain_frame(0, 1);
+            terrain_event_check();
+        }
+        phase_step();
+        if (!world_map_active) {
+            wm_message_frame(pad_pressed(0x0020));
+            wm_sky_quad();
+        }
+    }
+    if (wm_phase >= 6) leave_steps(entry_kind, destination, battle_word);
+    return wm_current_record;
+}
+
+void wm_module_init(app_record *app) {
+    if (world_map_active) return;
+    g_app = app;
+    wm_display_layout = get_resolution_mode();
+    if (wm_display_layout == 2) {
+        wm_screen_x = wm_screen_y = 0;
+        wm_scale = 2;
+        wm_screen_width = 640;
+        wm_screen_height = 480;
+    } else {
+        wm_screen_x = wm_display_layout == 1 ? 160 : 0;
+        wm_screen_y = wm_display_layout == 1 ? 120 : 0;
+        wm_scale = 1;
+        wm_screen_width = 320;
+        wm_screen_height = 240;
+    }
+    wm_scale_f = float(wm_scale);
+    wm_tick = 0;
+    pad_set_repeat(200, 50);
+    if (!wm_work_buffer)
+        wm_work_buffer = static_cast<uint8_t *>(mem_calloc(1, WM_WORK_BYTES, "wmdefine", __LINE__));
+    wm_section_cache = wm_work_buffer ? wm_work_buffer + WM_SECTION_CACHE_AT : nullptr;
+    host_timer_begin_period(TIMER_MS);
+    timer_id = host_timer_set(TIMER_MS, timer_tick, 0);
+    wm_timer_failed = timer_id == 0;
+    if (wm_timer_failed) debug_printf("ERROR: THE WORLD MAP TIMER COULD NOT BE STARTED\n");
+    wm_init_done = 0;
+    wm_leave = 0;
+    wm_first_frame = 0;
+    if (app) {
+        gfx_set_viewport(wm_screen_x, wm_screen_y, wm_screen_width, wm_screen_height, app);
+        app->projection_params.near_plane = 500.0f;
+        app->projection_params.far_plane = 40000.0f;
+    }
+}
+
+void wm_module_main(app_record *app) {
+    if (!app) return;
+    g_app = app;
+    pad_update(app);
+    sound_update();
+    gfx_set_clear_color(0.0f, 0.0f, 0.0f, 1.0f, app);
+    gfx_clear_viewport(1, 1, 1, app);
+    if (gfx_begin_scene(0, app)) {
+        draw_list_clear(app);
+        sort_list_clear(app);
+        instance_pool_reset(app);
+        app_prim_batch_pool_reset(app);
+        last_record = wm_frame(&wm_entry_word, &wm_destination, &wm_battle_word, 0);
+        wm_draw_frame(app);
+        wm_message_draw(app);
+        gfx_set_render_mode(1, app);
+        draw_list_flush(app);
+        sort_list_draw(app);
+        gfx_end_scene(app);
+    }
+    if (wm_leave) {
+        wm_init_done = 0;
+        wm_leave = 0;
+        hub_install(app);
+    } else if (world_map_active) {
+        install_menu(app);
+    }
+}
+
+void wm_module_exit(app_record *app) {
+    if (world_map_active) return;
+    wm_release_textures();
+    if (wm_work_buffer) mem_free(wm_work_buffer, "wmdefine", __LINE__);
+    wm_work_buffer = nullptr;
+    wm_section_cache = nullptr;
+    if (timer_id) {
+        host_timer_kill(timer_id);
+        host_timer_end_period(TIMER_MS);
+    }
+    timer_id = 0;
+    field_request.frame_parity = uint8_t(last_record);
+    current_map_id = field_request.parameter;
+    switch (wm_entry_word) {
+    case 0:
+        prev_module = MAIN_STATE_WORLD_MAP;
+        main_state = MAIN_STATE_FIELD;
+        break;
+    case 1:
+        prev_module = MAIN_STATE_WORLD_MAP;
+        main_state = MAIN_STATE_BATTLE_ENTRY;
+        break;
+    case 2:
+        field_request.reason = 10; // the transition reason
+        break;
+    default:
+        break;
+    }
+}
+
+void wm_module_mouse(uint32_t message, host_wparam wparam, host_lparam lparam, app_record *app) {}
+void wm_module_keys(uint32_t message, host_wparam wparam, host_lparam lparam, app_record *app) {}
+
+void wm_register_module(wm_module_table *table) {
+    if (!table) return;
+    table->enter = wm_module_init;
+    table->exit = wm_module_exit;
+    table->frame = wm_module_main;
+    table->mouse = wm_module_mouse;
+    table->keys = wm_module_keys;
+}

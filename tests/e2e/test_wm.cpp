@@ -1,0 +1,96 @@
+// The world map with recorded input: the player walks off the gate's exit onto it, its
+// terrain is drawn under the sky and changes as the view moves, its script greets the
+// party with a message, and walking onto its entry leads back to the gate.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/recorded_input.h"
+#include "e2e/sample_run.h"
+
+namespace {
+
+constexpr uint16_t GATE_MAP = 458;
+// The gate's entry puts the party here (the sample's field.tbl).
+constexpr int16_t RETURN_X = 352, RETURN_Y = -200;
+
+// Toward the terrace (+x, the pad's left), then south through the exit at y -64: the
+// world map runs from about frame 200; confirm closes its message, and walking north
+// reaches the entry.
+constexpr int ON_WORLD_MAP = 300, WALKING = 370, BACK_AT_GATE = 500;
+recorded_input to_world_map_and_back(void) {
+    recorded_input in;
+    in.hold(KEY_LEFT, 5, 50).hold(KEY_DOWN, 52, 200);
+    in.press(KEY_CONFIRM, 310);
+    in.hold(KEY_UP, 320, 376);
+    return in;
+}
+
+bool sky(uint32_t c) {
+    return blue(c) > red(c) + 40 && blue(c) > green(c) + 20;
+}
+bool grass(uint32_t c) {
+    return green(c) > red(c) + 40 && green(c) > blue(c) + 40;
+}
+// What a pixel shows: sky, grass or the grey ground of the rock texture.
+int ground_class(uint32_t c) {
+    return sky(c) ? 1 : grass(c) ? 2 : 3;
+}
+
+class WorldMap : public SampleRun {};
+
+TEST_F(WorldMap, TheGatesExitLeadsToTheWorldMapAndItsEntryBack) {
+    std::vector<uint8_t> state = play(to_world_map_and_back().finish(BACK_AT_GATE), 2000);
+    ASSERT_FALSE(state.empty());
+    location at = saved_location(state);
+    EXPECT_EQ(at.map, GATE_MAP);
+    EXPECT_EQ(at.x, RETURN_X);
+    EXPECT_EQ(at.y, RETURN_Y);
+    // Without the walk north the party stays on the world map: the menu opened there
+    // stores the world map's destination as the location, saved on the world map.
+    recorded_input stay;
+    stay.hold(KEY_LEFT, 5, 50).hold(KEY_DOWN, 52, 200).press(KEY_CONFIRM, 310);
+    stay.press(KEY_MENU, 330);
+    state = play(stay.lines(), 380);
+    ASSERT_FALSE(state.empty());
+    EXPECT_EQ(saved_location(state).map, 1);
+    EXPECT_EQ(state_u32(state, GS_LOC_MODULE_WORD), 2u);
+}
+
+TEST_F(WorldMap, TheTerrainIsDrawnUnderTheSkyAndMovesWithTheView) {
+    const std::string input = to_world_map_and_back().lines();
+    snapshot first = frame_of(input, ON_WORLD_MAP);
+    snapshot later = frame_of(input, WALKING);
+    ASSERT_EQ(first.width, 640);
+    ASSERT_EQ(later.width, 640);
+    // The sky above the horizon, the ground of grass below.
+    EXPECT_GT(count(later, 0, 0, 640, 4, sky), 640 * 4 / 2);
+    EXPECT_GT(count(first, 0, 300, 640, 180, grass), 640 * 180 / 2);
+    // The message window of the world map's script, with its text, in the first frame.
+    EXPECT_GT(count(first, 40, 40, 560, 60, fill), 560 * 60 / 3);
+    EXPECT_GT(count(first, 40, 40, 560, 60, white), 200);
+    EXPECT_LT(count(later, 40, 40, 560, 60, fill), 560 * 60 / 20) << "the message stayed open";
+    // Walking north moves the ground under the view.
+    int moved = 0;
+    for (int y = 120; y < 480; y++)
+        for (int x = 0; x < 640; x++)
+            if (colour_steps_565(first.at(x, y), later.at(x, y)) > 2) moved++;
+    EXPECT_GT(moved, 640 * 360 / 4);
+}
+
+TEST_F(WorldMap, TheSoftwareRasteriserDrawsTheSameWorldMap) {
+    const std::string input = to_world_map_and_back().lines();
+    snapshot d3d = frame_of(input, WALKING);
+    use_display_options("sw.cfg", "640 480 np hw nosys full nocaps alpha d3d2 sw");
+    snapshot soft = frame_of(input, WALKING);
+    ASSERT_EQ(soft.width, 640);
+    // The back ends sample and shade textures their own ways: the same ground lies
+    // under the same pixels.
+    int differ = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++)
+            if (ground_class(d3d.at(x, y)) != ground_class(soft.at(x, y))) differ++;
+    EXPECT_LT(differ, 640 * 480 / 50);
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+// The world map's files and its module's choices: names, the variant and file number by
+// entry kind, destination and stage, the tables read from the archive and their bounds,
+// the field entries and the packet areas.
+#include <cstring>
+
+#include "field/field.h"
+#include "wm/module/wm_actor.h"
+#include "wm_fixture.h"
+
+namespace {
+
+TEST(WorldMapFiles, NamesFollowTheFileNumber) {
+    EXPECT_STREQ(wm_file_name(WM_EXT_EV, 2), "WM2.EV");
+    const std::string path = wm_file_path(WM_EXT_MAP, 11);
+    EXPECT_EQ(path.substr(path.size() - 10), "wm/WMB.MAP");
+    EXPECT_STREQ(wm_file_name(WM_EXT_BOT, 12), "WMC.BOT");
+    EXPECT_STREQ(wm_file_name(WM_EXT_STXZ, 0), "WM0S.TXZ");
+}
+
+TEST(WorldMapModule, VariantAndFileNumberByEntryDestinationAndStage) {
+    struct row {
+        uint32_t kind, destination;
+        int32_t stage, saved, variant, file;
+    };
+    const row rows[] = {
+        {0, 37, 0, 0, 0, 9},  {0, 37, 3, 0, 0, 10}, {1, 37, 0, 2, 2, 11}, {0, 56, 0, 0, 2, 11},
+        {0, 60, 0, 0, 3, 12}, {0, 1, 4, 0, 0, 4},   {0, 30, 0, 0, 2, 11}, {2, 5, 0, 3, 3, 12},
+    };
+    for (const row &r : rows) {
+        const int32_t v = wm_choose_variant(r.kind, r.destination, 0, r.saved);
+        EXPECT_EQ(v, r.variant) << r.kind << " " << r.destination;
+        EXPECT_EQ(wm_choose_file_number(r.kind, r.destination, v, r.stage), r.file)
+            << r.kind << " " << r.destination << " " << r.stage;
+    }
+    // The change of variant by phase.
+    EXPECT_EQ(wm_choose_variant(0, 1, 6, 0), 2);
+    EXPECT_EQ(wm_choose_variant(0, 61, 7, 0), 0);
+}
+
+TEST(WorldMapModule, ThePacketAreaHandsOutAtMostItsPackets) {
+    std::vector<uint8_t> buffer(WM_WORK_BYTES);
+    wm_work_buffer = buffer.data();
+    wm_frame_records[0].packets = buffer.data() + WM_PACKET_AREA_AT;
+    wm_frame_records[1].packets = buffer.data() + WM_PACKET_AREA_AT + WM_PACKET_AREA_BYTES;
+    wm_current_record = 0;
+    wm_reset_packets();
+    EXPECT_EQ(buffer[WM_PACKET_AREA_AT + 7], 0x34);
+    EXPECT_EQ(buffer[WM_PACKET_AREA_AT + WM_PACKET_AREA_BYTES + 40 * 3327 + 3], 9);
+    wm_error_count = 0;
+    EXPECT_EQ(wm_alloc_packets(WM_PACKETS_PER_AREA), nullptr);
+    EXPECT_EQ(wm_last_error, WM_ERROR_PACKETS);
+    uint8_t *first = wm_alloc_packets(3000);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(wm_alloc_packets(327), nullptr);
+    EXPECT_EQ(wm_alloc_packets(1), nullptr) << "the area's last packet";
+    wm_swap_frame_record();
+    EXPECT_EQ(wm_alloc_packets(1), wm_frame_records[1].packets);
+    wm_frame_records[0].packets = wm_frame_records[1].packets = nullptr;
+    wm_work_buffer = nullptr;
+}
+
+class WorldMapTables : public wm_data_test {};
+
+TEST_F(WorldMapTables, TheTablesAreReadWithTheirBounds) {
+    std::vector<wm_field_entry_spec> entries(128);
+    entries[32 * 2 + 1] = {11, -22, 33, 458, 7};
+    std::vector<uint8_t> ta = wm_ta_build({{8, 4}, {0, 3}, {4, 0}});
+    open_archive({{"wm.ta", ta},
+                  {"WM0.EV", assemble("script system 0\n  return\n")},
+                  {"mes", wm_mes_build({{1, 2, 3}, {4}})},
+                  {"field.tbl", wm_field_table_build(entries)},
+                  {"atn.tbl", wm_atn_build()},
+                  {"enc_w.bin", wm_encounter_build({})}});
+    wm_read_tables(0);
+    EXPECT_EQ(wm_texture_animation_count, 3);
+    wm_texture_animation_record r;
+    ASSERT_TRUE(wm_texture_animation(0, &r));
+    EXPECT_EQ(wm_animation_frame(r, 100), 1) << "25 mod 8";
+    // Zero frames or zero ticks stand still rather than divide by zero.
+    ASSERT_TRUE(wm_texture_animation(1, &r));
+    EXPECT_EQ(wm_animation_frame(r, 100), -1);
+    ASSERT_TRUE(wm_texture_animation(2, &r));
+    EXPECT_EQ(wm_animation_frame(r, 100), -1);
+    EXPECT_FALSE(wm_texture_animation(3, &r));
+    // Variants 2 and 3 do not animate.
+    wm_read_tables(2);
+    EXPECT_EQ(wm_texture_animation_count, 0);
+
+    ASSERT_NE(wm_text(1), nullptr);
+    EXPECT_EQ(wm_text(1)[0], 4);
+    EXPECT_EQ(wm_text(2), nullptr);
+    EXPECT_EQ(wm_text(-1), nullptr);
+
+    field_request = {};
+    EXPECT_EQ(wm_set_field_entry(0x2101), 1);
+    EXPECT_EQ(field_request.dest_x, 11);
+    EXPECT_EQ(field_request.dest_y, -22);
+    EXPECT_EQ(field_request.dest_triangle, 33);
+    EXPECT_EQ(field_request.parameter, 458);
+    EXPECT_EQ(wm_destination_code, 0x2101u);
+    // Codes that name no destination write nothing.
+    for (uint32_t code : {0x0001u, 0x4100u, 0xFF00u, 0x10000u}) {
+        field_request = {};
+        EXPECT_EQ(wm_set_field_entry(code), 0) << code;
+        EXPECT_EQ(field_request.parameter, 0) << code;
+    }
+    EXPECT_EQ(wm_atn(256), 512) << "the angle of a slope of 1 is an eighth of a turn";
+}
+
+TEST_F(WorldMapTables, AnAnimationCountAboveTheListIsCut) {
+    std::vector<wm_ta_record> many(40, {2, 2});
+    open_archive({{"wm.ta", wm_ta_build(many)}});
+    wm_read_tables(0);
+    EXPECT_EQ(wm_texture_animation_count, WM_ANIMATED_TEXTURES);
+}
+
+} // namespace

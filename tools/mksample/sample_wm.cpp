@@ -1,0 +1,131 @@
+// The sample world map.
+#include "sample_wm.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "char_code.h"
+#include "sample_layout.h"
+#include "tex_writer.h"
+#include "tool_file.h"
+#include "wm_script_asm.h"
+
+namespace {
+
+// Terrain kinds: grass and sand walk, water does not.
+constexpr uint8_t KIND_GRASS = 0, KIND_SAND = 1, KIND_WATER = 3;
+constexpr uint8_t EVENT_ENTRY = 3 << 5;
+enum : uint16_t { TEX_GRASS = 0, TEX_ROCK = 1, TEX_SAND = 2, TEX_WATER = 3 };
+
+// The land: an ellipse around the start with hills on it.
+constexpr double LAND_X = 100 * 1024, LAND_Z = 104 * 1024, RADIUS_X = 30000, RADIUS_Z = 26000;
+
+std::vector<uint8_t> codes(const char *text) {
+    std::vector<uint8_t> out;
+    for (const char *p = text; *p; p++) {
+        int c = char_code_of(uint8_t(*p));
+        out.push_back(uint8_t(c < 0 ? 0 : c));
+    }
+    return out;
+}
+
+// A 128 x 128 texture data file ("NAME.TEX", which the loader takes for "NAME.tim") of
+// two colours in a checker of `cell` texels, with a few specks of a third.
+std::vector<uint8_t> texture(uint32_t a, uint32_t b, uint32_t speck, int cell) {
+    tex_file t = tex_file_palettised(128, 128, 8, 16, 1);
+    t.palette[0] = 0xFF000000u | a;
+    t.palette[1] = 0xFF000000u | b;
+    t.palette[2] = 0xFF000000u | speck;
+    for (int y = 0; y < 128; y++)
+        for (int x = 0; x < 128; x++) {
+            uint8_t index = (((x / cell) + (y / cell)) & 1) ? 1 : 0;
+            if ((x * 37 + y * 91) % 53 == 0) index = 2;
+            t.pixels[size_t(y) * 128 + size_t(x)] = index;
+        }
+    return tex_file_bytes(t);
+}
+
+} // namespace
+
+wm_ground_point sample_wm_ground(int32_t x, int32_t z) {
+    const double dx = (double(x) - LAND_X) / RADIUS_X, dz = (double(z) - LAND_Z) / RADIUS_Z;
+    const double d = std::sqrt(dx * dx + dz * dz);
+    if (x >= SAMPLE_WM_ENTRY_X0 && x < SAMPLE_WM_ENTRY_X1 && z >= SAMPLE_WM_ENTRY_Z0 &&
+        z < SAMPLE_WM_ENTRY_Z1)
+        return {200, uint8_t(KIND_GRASS | EVENT_ENTRY), TEX_ROCK};
+    if (d >= 1.0) return {0, KIND_WATER, TEX_WATER};
+    if (d >= 0.85) return {int16_t(std::lround((1.0 - d) * 1000.0)), KIND_SAND, TEX_SAND};
+    const double hills =
+        700.0 * (1.0 + std::sin(double(x) / 2600.0) * std::cos(double(z) / 3400.0));
+    const double rise = (0.85 - d) / 0.85;
+    const int16_t h = int16_t(std::lround(150.0 + hills * rise));
+    return {h, KIND_GRASS, h > 900 ? TEX_ROCK : TEX_GRASS};
+}
+
+std::string sample_wm_script(void) {
+    const int col = SAMPLE_WM_START_X >> 13, row = SAMPLE_WM_START_Z >> 13;
+    const int entry_col = SAMPLE_WM_ENTRY_X0 >> 13, entry_row = SAMPLE_WM_ENTRY_Z0 >> 13;
+    char text[1024];
+    snprintf(text, sizeof text,
+             "# The world map starts: the party's model is the player, at the start, and a\n"
+             "# message greets it.\n"
+             "script system 0\n"
+             "  reset\n  push 0\n  cmd actor\n  cmd player\n"
+             "  reset\n  push %d\n  push %d\n  cmd block\n"
+             "  reset\n  push %d\n  push %d\n  cmd offset\n"
+             "  reset\n  push 0\n  cmd message\n"
+             "  return\n"
+             "# Leaving: nothing to do.\n"
+             "script system 1\n  return\n"
+             "# The entry back to the gate.\n"
+             "script event %d %d 0\n"
+             "  reset\n  push %d\n  push 0\n  cmd to_field\n"
+             "  return\n",
+             col, row, SAMPLE_WM_START_X & 0x1FFF, SAMPLE_WM_START_Z & 0x1FFF, entry_col, entry_row,
+             SAMPLE_WM_DESTINATION);
+    return text;
+}
+
+int sample_wm_archive(std::vector<lgp_writer_file> *files, std::string *error) {
+    std::vector<uint8_t> script;
+    std::string why;
+    if (!wm_script_assemble(sample_wm_script(), &script, &why)) {
+        *error = "the world map's script: " + why;
+        return 0;
+    }
+    const sample_layout &gate = sample_map_layout(SAMPLE_GATE_MAP);
+    std::vector<wm_field_entry_spec> entries(128);
+    wm_field_entry_spec &back = entries[size_t((SAMPLE_WM_DESTINATION - 1) * 2)];
+    back.x = SAMPLE_WM_RETURN_X;
+    back.y = SAMPLE_WM_RETURN_Y;
+    back.triangle = uint16_t(sample_triangle_at(gate, SAMPLE_WM_RETURN_X, SAMPLE_WM_RETURN_Y));
+    back.map_id = SAMPLE_GATE_MAP;
+    back.direction = 0;
+    files->push_back({"wm.ta", wm_ta_build({})});
+    files->push_back({"WM0.EV", script});
+    files->push_back({"mes", wm_mes_build({codes("Welcome to the world beyond the gate."),
+                                           codes("The gate lies to the north.")})});
+    files->push_back({"field.tbl", wm_field_table_build(entries)});
+    files->push_back({"atn.tbl", wm_atn_build()});
+    files->push_back({"enc_w.bin", wm_encounter_build({})});
+    files->push_back({"wm_grass.TEX", texture(0x309020, 0x40A828, 0x70C040, 16)});
+    files->push_back({"wm_rock.TEX", texture(0x706860, 0x908880, 0x504840, 8)});
+    files->push_back({"wm_sand.TEX", texture(0xD8C888, 0xE8D898, 0xB0A070, 32)});
+    files->push_back({"wm_water.TEX", texture(0x184090, 0x2050A8, 0x6090D0, 32)});
+    return 1;
+}
+
+int sample_wm_terrain(const std::string &folder, std::string *error) {
+    const std::vector<uint8_t> map = wm_map_build(sample_wm_ground);
+    if (map.empty()) {
+        *error = "the world map's sections do not fit";
+        return 0;
+    }
+    const std::vector<uint8_t> bot = wm_bot_build(map);
+    for (const auto &[name, data] : {std::pair{"/WM0.MAP", &map}, std::pair{"/WM0.BOT", &bot}})
+        if (!tool_write_file((folder + name).c_str(), data->data(), data->size())) {
+            *error = folder + name + ": cannot write";
+            return 0;
+        }
+    return 1;
+}

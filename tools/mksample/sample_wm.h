@@ -1,0 +1,29 @@
+// The sample's world map: a land of hills with a sandy coast in a sea, its textures and
+// tables in the world-map archive, its terrain files, the scripts that place the party's
+// model and open a message, and the entry that leads back to the gate.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "lgp_writer.h"
+#include "wm_writer.h"
+
+// The world-map destination of the gate's exit, and where the world map puts the party.
+constexpr int SAMPLE_WM_DESTINATION = 1;
+constexpr int32_t SAMPLE_WM_START_X = 100 * 1024 + 512, SAMPLE_WM_START_Z = 100 * 1024 + 512;
+// The entry back to the gate: a patch of cells in the start's block, north of the start.
+constexpr int32_t SAMPLE_WM_ENTRY_X0 = 99 * 1024, SAMPLE_WM_ENTRY_X1 = 102 * 1024;
+constexpr int32_t SAMPLE_WM_ENTRY_Z0 = 103 * 1024, SAMPLE_WM_ENTRY_Z1 = 104 * 1024;
+// Where the gate's entry puts the party: on the terrace, north of the exit.
+constexpr int16_t SAMPLE_WM_RETURN_X = 352, SAMPLE_WM_RETURN_Y = -200;
+
+// The ground of the sample world at a point.
+wm_ground_point sample_wm_ground(int32_t x, int32_t z);
+// The world-map archive's members.
+int sample_wm_archive(std::vector<lgp_writer_file> *files, std::string *error);
+// WM0.MAP and WM0.BOT into `folder` (a host folder).
+int sample_wm_terrain(const std::string &folder, std::string *error);
+// The sample's world-map scripts in the assembler's text.
+std::string sample_wm_script(void);
