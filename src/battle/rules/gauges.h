@@ -65,14 +65,9 @@ static_assert(sizeof(command_entry) == COMMAND_ENTRY_SIZE);
 // Battle-wide gauge values.
 extern uint16_t time_unit;
 extern uint16_t time_mode;
-extern uint16_t speed_divisor;
 extern uint32_t wait_accumulator;
 extern uint32_t command_state;
-// The battle mode word and its parameter live in the battle variable block (bytes 44 and
-// 48); these read and write them there.
-uint16_t get_battle_mode(void);
-void set_battle_mode(uint16_t mode);
-uint16_t get_mode_parameter(void);
+// The battle mode word and its parameter are battle_vars.battle_mode and mode_parameter.
 
 extern uint16_t input_wait_mask;
 extern uint16_t command_queued_mask;
@@ -91,17 +86,19 @@ extern pending_action current_action;
 extern uint16_t current_queue;
 extern int16_t last_queued_queue;
 
-// The escape counter (from the scene) and its per-frame bookkeeping.
-extern uint16_t escape_counter;
-extern uint16_t escape_counter_seen;
+// The escape counter's per-frame bookkeeping (the counter itself comes with the scene).
 extern uint16_t escape_held;
 extern uint16_t escape_frames;
 extern uint32_t escape_accumulator;
 // Bit 0: the gauges stood still this update step.
 extern uint8_t gauge_frozen_frame;
-// The battle menu's active window kind and the pad's held bits, read by the gauges.
+// The battle menu's active window kind (-1 none), written by the battle menu.
 extern int32_t gauge_active_window;
-extern uint32_t gauge_pad_held;
+// The scene's readiness for time, written by the scene: its state (4 or 5 while the
+// battle is played), its busy bits (bit 0: time stands) and its wait counter.
+extern int32_t scene_state;
+extern uint32_t scene_busy;
+extern int32_t scene_wait;
 
 // Per-actor clock values.
 struct actor_clock {
@@ -112,9 +109,8 @@ struct actor_clock {
     int32_t drift_fraction;
 };
 extern actor_clock actor_clocks[GAUGE_ACTOR_COUNT];
-extern uint32_t global_clock_acc[2];
-extern uint32_t global_clock_fraction;
-extern uint8_t clock_set; // the set tick_battle_gauges writes
+extern uint32_t global_clock_acc; // consumed in 1/8192 units, the rest kept
+extern uint8_t clock_set;         // the set tick_battle_gauges writes
 
 // Clears every gauge-side value for a new battle (the ring, the table, the queues).
 void reset_battle_gauges(void);
@@ -158,6 +154,16 @@ void copy_first_command(int32_t slot);
 int32_t first_command_of(int32_t slot);
 void mark_limit_ready(int32_t slot);
 void clear_limit_ready(int32_t slot);
+
+// The party slots' runtime values the battle menu shows, written by the battle.
+struct party_gauge_display {
+    uint16_t gauge;         // the time gauge copy, 0xFFFF full
+    uint16_t limit_display; // the limit gauge x 256
+    uint16_t countdown[2];  // timers 4 and 5 for the menu
+    uint8_t limit_level;
+    uint8_t limit_level_next; // the byte after the limit level
+};
+extern party_gauge_display party_gauge_displays[GAUGE_PARTY_SLOTS];
 
 // list 0 commands, 1 magic, 2 summons, 3 enemy skills.
 void rebuild_battle_command_list(int32_t slot, int32_t list);
