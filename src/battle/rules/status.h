@@ -6,10 +6,11 @@
 
 #include <cstdint>
 
+#include "battle/rules/combatant.h"
+
 constexpr int32_t BATTLE_EVENT_QUEUES = 3;
 constexpr int32_t BATTLE_EVENT_RING_SIZE = 128;
 constexpr int32_t STATUS_TIMER_COUNT = 16;
-constexpr int32_t BATTLE_INVENTORY_SIZE = 320;
 constexpr int32_t ITEM_RESERVATION_COUNT = 16;
 constexpr int32_t ITEM_RETURN_RING_SIZE = 16;
 constexpr int32_t ITEM_RESERVATION_KEY_BATTLE = 10; // items handed back by events
@@ -49,16 +50,8 @@ extern uint8_t special_mode;
 // The result of query_affinities: actors that met the query.
 extern uint16_t affinity_query_mask;
 
-// The battle copy of the inventory (filled by build_battle_inventory).
-struct battle_inventory_entry {
-    uint16_t code; // 0xFFFF empty
-    uint8_t count; // at most 99
-    uint8_t target_kind;
-    uint8_t flags;
-};
-extern battle_inventory_entry battle_inventory[BATTLE_INVENTORY_SIZE];
-extern uint8_t battle_inventory_lines;   // shown-line count
-extern uint8_t battle_inventory_changed; // 255 after every change
+// The battle inventory is in combatant.h; this byte is set to 255 on every change.
+extern uint8_t battle_inventory_changed;
 
 struct item_reservation {
     int16_t actor; // -1 free
