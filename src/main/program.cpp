@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "battle/battle.h"
 #include "field/field.h"
 #include "graphics/directx.h"
 #include "host/host_replay.h"
@@ -50,6 +51,7 @@ int write_state_out(void) {
 
 int main() {
     field_register_module(&field_module);
+    battle_register_module(&battle_module);
     host_close_on_signals();
     host_replay_start();
     int code = app_win_main(program_entry, nullptr);

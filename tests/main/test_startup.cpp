@@ -118,6 +118,7 @@ class Startup : public boot_root_test {
   protected:
     void SetUp() override {
         fake_field_register(&field_module);
+        battle_register_module(&battle_module);
         boot_root_test::SetUp();
         standin_set_trace(startup_trace);
         g_configure = nullptr;
