@@ -99,6 +99,8 @@ extern int32_t gauge_active_window;
 extern int32_t scene_state;
 extern uint32_t scene_busy;
 extern int32_t scene_wait;
+// The arena's handicap bits (bit 5: no items); 0 outside the arena.
+extern uint16_t arena_handicap_bits;
 
 // Per-actor clock values.
 struct actor_clock {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "battle/rules/combatant.h"
+#include "menu/game_ops.h"
 
 constexpr int32_t BATTLE_EVENT_QUEUES = 3;
 constexpr int32_t BATTLE_EVENT_RING_SIZE = 128;
@@ -14,8 +15,6 @@ constexpr int32_t STATUS_TIMER_COUNT = 16;
 constexpr int32_t ITEM_RESERVATION_COUNT = 16;
 constexpr int32_t ITEM_RETURN_RING_SIZE = 16;
 constexpr int32_t ITEM_RESERVATION_KEY_BATTLE = 10; // items handed back by events
-constexpr uint16_t INVENTORY_EMPTY = 0xFFFF;
-constexpr int32_t INVENTORY_COUNT_LIMIT = 99;
 constexpr int32_t ITEM_CODE_ORB_FIRST = 384;
 
 struct battle_event {
@@ -77,10 +76,6 @@ void summarize_actor_flags(void);
 int32_t timer_of_status(int32_t bit); // 0-11, or -1
 void start_status_timer(int32_t actor, int32_t bit);
 void stop_status_timer(int32_t actor, int32_t bit);
-
-// Sets every pending action of the actor on queue `first_queue` and above free of its actor
-// (actor byte 255).
-void cancel_actor_pending(int32_t actor, int32_t first_queue);
 
 void reset_item_reservations(void);
 void reserve_item(int32_t actor, int32_t item);
