@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "battle/init/battle_records.h"
 #include "battle/init/kernel_tables.h"
 #include "graphics/directx.h"
 #include "host/host_window.h"
@@ -134,21 +135,7 @@ constexpr int32_t BATTLE_NAME_SIZE = 32;
 constexpr int32_t SCENE_NAME_COUNT = 32;
 constexpr int32_t BATTLE_ACTOR_COUNT = 10; // actors 4-9 are the enemies
 
-struct combatant_display_record {
-    uint8_t suffix; // 255 = none
-    uint8_t flags;
-    uint16_t display_word;
-};
-
-struct combatant_record {
-    uint32_t flags;
-    uint16_t value;
-};
-
 // Enemy slots: u16 index of the scene's enemy record at byte 0; party slots: the
-// character id in byte 0.
+// character id in byte 0. The scene's enemy records and attack names, and the combatant
+// records the texts read, are in battle/init/battle_records.h.
 extern uint8_t battle_slot_records[BATTLE_SLOT_COUNT * BATTLE_SLOT_RECORD_SIZE];
-extern uint8_t scene_enemy_records[SCENE_ENEMY_COUNT * SCENE_ENEMY_RECORD_SIZE];
-extern uint8_t scene_name_table[SCENE_NAME_COUNT * BATTLE_NAME_SIZE];
-extern combatant_display_record combatant_display[BATTLE_ACTOR_COUNT];
-extern combatant_record combatant[BATTLE_ACTOR_COUNT];

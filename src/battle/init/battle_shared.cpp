@@ -35,8 +35,6 @@ uint8_t *battle_scratch_ptr;
 uint8_t battle_slot_records[BATTLE_SLOT_COUNT * BATTLE_SLOT_RECORD_SIZE];
 uint8_t scene_enemy_records[SCENE_ENEMY_COUNT * SCENE_ENEMY_RECORD_SIZE];
 uint8_t scene_name_table[SCENE_NAME_COUNT * BATTLE_NAME_SIZE];
-combatant_display_record combatant_display[BATTLE_ACTOR_COUNT];
-combatant_record combatant[BATTLE_ACTOR_COUNT];
 
 battle_reward_record battle_rewards;
 uint16_t results_return_state = MAIN_STATE_FIELD;
