@@ -231,13 +231,19 @@ extern uint16_t last_attack_flags;
 // A help-bar text shown for a number of scene frames.
 extern uint16_t help_text_id;
 extern uint16_t help_text_frames;
+// The help-bar text asked for in this frame, -1 none.
+extern int32_t help_bar_request;
 // Extra attacks given at 7777 HP in this battle.
-extern uint8_t count_7777;
+extern int32_t count_7777;
 // Set by the mimic step: actions that do not count as a turn.
 extern uint8_t counter_suppress_count;
 extern uint32_t battle_frame_counter;
 extern uint16_t frame_random_word;
-extern uint16_t escape_counter_seen;
+// The battle's copy of the request flags (bit 3 no escape, bit 6 no skill learning); the
+// battle start fills it.
+extern uint16_t battle_flags;
+// The action being shown, cleared when the next one starts.
+extern uint32_t shown_action_word;
 
 // Resets the state above at battle start.
 void reset_battle_logic(void);
