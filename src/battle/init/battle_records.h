@@ -150,7 +150,7 @@ static_assert(sizeof(battle_ai_region) == 60 + 10 * 104 + 10 * 128);
 
 extern battle_ai_region battle_ai_memory;
 inline constexpr battle_variables &battle_vars = battle_ai_memory.vars;
-inline constexpr combatant *combatants = battle_ai_memory.actors;
+inline constexpr combatant (&combatants)[BATTLE_ACTORS] = battle_ai_memory.actors;
 
 // combatant_display.state_flags bits.
 constexpr uint8_t DISPLAY_NOTHING_TO_STEAL = 0x01;
@@ -243,6 +243,11 @@ struct enemy_attack_entry {
 };
 constexpr int32_t ENEMY_ATTACK_LIST_SIZE = 16;
 extern enemy_attack_entry enemy_attack_lists[BATTLE_FORMATION_SIZE][ENEMY_ATTACK_LIST_SIZE];
+
+// The loaded scene's three enemy records (184 bytes each, the name first) and its 32
+// attack names, which the game texts read (also declared by battle/battle.h).
+extern uint8_t scene_enemy_records[3 * 184];
+extern uint8_t scene_name_table[32 * 32];
 
 extern uint8_t enemy_kind_counts[3];
 extern uint16_t speed_divisor;
