@@ -2,13 +2,17 @@
 
 #include <cstring>
 
+#include "battle/init/kernel_battle.h"
 #include "battle/init/kernel_tables.h"
 #include "battle/rules/action_queue.h"
 #include "battle/rules/battle_random.h"
 #include "battle/rules/combatant.h"
 #include "battle/rules/gauges.h"
 #include "battle/rules/scene_load.h"
+#include "bytes/bytes.h"
 #include "main/text.h"
+#include "menu/game_state.h"
+#include "menu/party.h"
 
 int32_t modified_stat(int32_t actor, int32_t value, int32_t kind) {
     if (actor < 0 || actor >= BATTLE_ACTORS || kind < 0 || kind > 7) return value;
@@ -140,4 +144,49 @@ uint8_t *find_attack_record(int32_t id) {
     if (id < 256) return kernel_attack_record(id); // null for 128-255
     const int32_t i = scene_attack_index(id);
     return i < SCENE_ATTACKS ? battle_scene.attacks[i] : nullptr;
+}
+
+void sort_member_magic_list(int32_t member) {
+    if (member < 0 || member >= BATTLE_PARTY_SLOTS) return;
+    party_runtime_record &rt = party_runtime[member];
+    // The place (0-3) that key groups 0-3 take in each order.
+    static const uint8_t orders[6][4] = {{0, 1, 2, 3}, {0, 2, 1, 3}, {2, 0, 1, 3},
+                                         {1, 0, 2, 3}, {1, 2, 0, 3}, {2, 1, 0, 3}};
+    const int32_t order = le16(game_state + GS_OPTION_WORD) >> 10 & 7;
+    party_ability_entry saved[PARTY_MAGIC_COUNT];
+    int8_t from[256];
+    memset(from, -1, sizeof from);
+    memcpy(saved, rt.abilities, sizeof saved);
+    for (int32_t i = 0; i < PARTY_MAGIC_COUNT; i++) {
+        if (saved[i].id != 255) from[saved[i].id] = int8_t(i);
+        rt.abilities[i].id = 255;
+    }
+    uint8_t places[4][24];
+    memset(places, 255, sizeof places);
+    for (int32_t s = 0; s < KB_SORT_KEY_COUNT; s++) {
+        const uint8_t key = kernel_spell_sort_key(s);
+        // Orders 6 and 7 and positions past 23 have no place.
+        if (order > 5 || (key & 31) >= 24) continue;
+        places[orders[order][key >> 5 & 3]][key & 31] = uint8_t(s);
+    }
+    int32_t next = 0;
+    for (int32_t g = 0; g < 4; g++) {
+        for (int32_t row = 0; row < 8; row++) {
+            uint8_t *p = places[g] + 3 * row;
+            bool any = false;
+            for (int32_t k = 0; k < 3; k++) {
+                if (p[k] != 255 && from[p[k]] < 0) p[k] = 255;
+                any = any || p[k] != 255;
+            }
+            if (!any) continue;
+            // Sparse keys could ask for more rows than there are slots.
+            if (next + 3 > PARTY_MAGIC_COUNT) break;
+            for (int32_t k = 0; k < 3; k++, next++)
+                if (p[k] != 255) rt.abilities[next] = saved[from[p[k]]];
+        }
+    }
+    for (int32_t i = 0; i < PARTY_ENEMY_SKILL_FIRST; i++)
+        if (rt.abilities[i].id == 25 || rt.abilities[i].id == 71 ||
+            (i == PARTY_SUMMON_FIRST + 15 && rt.abilities[i].id != 255))
+            rt.abilities[i].value2 = 0;
 }

@@ -38,3 +38,6 @@ int32_t scene_attack_index(int32_t id);
 // Ids 0-127 the kernel's attack records, 256 and above the scene's record of that id;
 // null when absent (and for 128-255, which have no record).
 uint8_t *find_attack_record(int32_t id);
+// Orders a party slot's 56 magic slots by the configured magic order (rows of three,
+// empty rows left out); the party statistics call it through the battle's module table.
+void sort_member_magic_list(int32_t member);
