@@ -38,6 +38,10 @@ void set_action_sequence_step(action_sequence_step_fn step) {
     g_sequence_step = step;
 }
 
+int32_t run_action_sequence_step(void) {
+    return g_sequence_step ? g_sequence_step() : 0;
+}
+
 action_record *alloc_action_record(void) {
     // The last slot stays free for the end marker run_action_queue appends.
     if (action_count >= ACTION_RECORD_COUNT - 1) {

@@ -84,6 +84,8 @@ extern int32_t action_update_state; // update_action_queue's state
 // The scene's player of the list, handed down at start-up; returns its step result.
 using action_sequence_step_fn = int32_t (*)(void);
 void set_action_sequence_step(action_sequence_step_fn step);
+// One step of the scene's player; 0 when there is no scene.
+int32_t run_action_sequence_step(void);
 
 // Allocations refuse a full list with one debug line and return null; the last action
 // slot is kept for the end marker.
