@@ -104,6 +104,8 @@ uint32_t carry_table_of(uint32_t parameter) {
     return CARRY_TABLES - 1;
 }
 
+} // namespace
+
 void apply_enemy_hp_carry_over(void) {
     if (!carry_tables_ready) {
         carry_tables_ready = 1;
@@ -127,8 +129,6 @@ void apply_enemy_hp_carry_over(void) {
     }
     summarize_actor_flags();
 }
-
-} // namespace
 
 void copy_display_values(void) {
     for (int32_t a = 0; a < BATTLE_ACTORS; a++) {
@@ -355,7 +355,8 @@ void hand_out_rewards(void) {
         if (rec) battle_rewards.orb_points_total += le16(rec + ENEMY_AP);
         if (combatant_displays[a].state_flags & (DISPLAY_NOTHING_TO_STEAL | DISPLAY_MORPHED))
             continue;
-        const uint16_t drop = rec ? pick_drop(rec, 0x00, 0, 0) : 0xFFFF;
+        // A drop slot's rate is its chance in 64.
+        const uint16_t drop = rec ? pick_drop(rec, 0x00, 0, 256) : 0xFFFF;
         if (drop != 0xFFFF) add_drop(drop);
     }
     if (party_modifiers[0] != 0)

@@ -48,3 +48,6 @@ void start_battle(int32_t battle_id);
 int32_t start_next_battle(int32_t battle_id);
 void update_battle_end(void);
 void copy_display_values(void);
+// With battle_mode bit 2: enemies meet again with the HP they had at the end of the last
+// battle of the same carry-over table (mode_parameter).
+void apply_enemy_hp_carry_over(void);
