@@ -370,8 +370,8 @@ void hand_out_rewards(void) {
         if (!(combatants[s].status & (ST_DOWN | ST_BIT14))) {
             award_orb_points(s, battle_rewards.orb_points_total);
             exp = battle_rewards.exp_total;
-            const party_runtime_record *rt = party_runtime_ptr(s);
-            if (rt && rt->extra_a != 0) exp = uint32_t(uint64_t(exp) * rt->extra_a / 16);
+            const uint8_t factor = member_battle[s].exp_factor;
+            if (factor != 0) exp = uint32_t(uint64_t(exp) * factor / 16);
         }
         give_experience(rec, exp, s);
         const party_battle_record &p = party_battle_records[s];

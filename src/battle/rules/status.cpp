@@ -463,12 +463,11 @@ void op_status_display(int32_t a, int32_t arg) {
 }
 
 void op_maxima(int32_t a, int32_t arg) {
-    party_runtime_record *rt = is_party(a) ? party_runtime_ptr(a) : nullptr;
-    if (!rt) return;
+    if (!is_party(a)) return;
     const combatant &c = combatants[a];
     const party_battle_record &p = party_battle_records[a];
-    rt->max_hp = int16_t(arg ? c.max_hp : p.base_max_hp);
-    rt->max_mp = int16_t(arg ? c.max_mp : p.base_max_mp);
+    member_battle[a].shown_max_hp = uint16_t(arg ? c.max_hp : p.base_max_hp);
+    member_battle[a].shown_max_mp = uint16_t(arg ? c.max_mp : p.base_max_mp);
 }
 
 constexpr event_op queue2_ops[26] = {
@@ -772,12 +771,8 @@ void gather_affinities(uint32_t element_mask, uint32_t status_mask, int32_t acto
     if (!valid_actor(actor)) return;
     const combatant &c = combatants[actor];
     if (is_party(actor)) {
-        const party_runtime_record *rt = party_runtime_ptr(actor);
-        if (rt) {
-            out[4] = rt->armour_elements[0];
-            out[5] = rt->armour_elements[1];
-            out[6] = rt->armour_elements[2];
-        }
+        for (int32_t k = 0; k < 3; k++)
+            out[4 + k] = member_battle[actor].affinity_words[k];
     } else if (const uint8_t *rec = combatant_displays[actor].enemy_record) {
         for (int32_t i = 0; i < 8; i++) {
             const uint8_t element = rec[ENEMY_ELEMENTS + i];
