@@ -100,6 +100,20 @@ TEST_F(status_test, going_down_keeps_only_guarded_bits_and_clears_the_timers) {
     EXPECT_TRUE(combatants[4].flags & COMBATANT_ACTING);
 }
 
+TEST_F(status_test, a_held_action_comes_back_when_the_stop_ends) {
+    combatants[0].status |= 1u << 2;
+    dispatch_status_changes();
+    EXPECT_EQ(combatant_displays[0].status_timers[7], 100);
+    EXPECT_EQ(combatant_displays[0].gauge_speed, 0);
+    held_actions[0] = {6, 0, 0, 1, 0, 0x10};
+    command_queued_mask = 1;
+    combatants[0].status &= ~(1u << 2);
+    dispatch_status_changes();
+    EXPECT_EQ(held_actions[0].queue, PENDING_FREE);
+    EXPECT_TRUE(pending_action_of_actor(0, 6));
+    EXPECT_EQ(combatant_displays[0].status_timers[7], 0);
+}
+
 TEST_F(status_test, hp_drift_from_regen_and_poison) {
     combatants[0].max_hp = 3200;
     combatants[0].status |= 1u << 15;
