@@ -75,11 +75,17 @@ bool is_arena(void) {
     return battle_flags & 0x40;
 }
 
-void compute_speeds_and_presence(void) {
+// Speeds, presence, the battle's id and layout, and the sides of a newly set-up formation.
+void place_formation(int32_t battle_id) {
+    battle_vars.present_mask = 0;
     for (int32_t a = 0; a < BATTLE_ACTORS; a++) {
         compute_actor_speed(a);
         if (combatants[a].id != BATTLE_NONE) battle_vars.present_mask |= uint16_t(1u << a);
     }
+    battle_vars.battle_id = uint16_t(battle_id);
+    battle_vars.layout_byte = battle_scene.setup.layout_byte;
+    setup_battle_layout();
+    summarize_actor_flags();
 }
 
 void free_pending_actions(void) {
@@ -167,12 +173,7 @@ void start_battle(int32_t battle_id) {
     setup_enemy_combatants();
     set_time_unit(gs_get_u8(GS_BATTLE_SPEED));
     time_mode = uint16_t((gs_get_u8(GS_TIME_MODE) >> 6) & 3);
-    battle_vars.present_mask = 0;
-    compute_speeds_and_presence();
-    battle_vars.battle_id = uint16_t(battle_id);
-    battle_vars.layout_byte = battle_scene.setup.layout_byte;
-    setup_battle_layout();
-    summarize_actor_flags();
+    place_formation(battle_id);
     run_party_ai_start();
     prepare_enemy_ai();
     run_formation_ai();
@@ -218,12 +219,7 @@ int32_t start_next_battle(int32_t battle_id) {
     }
     if (start_next_state == 2) {
         setup_enemy_combatants();
-        battle_vars.present_mask = 0;
-        compute_speeds_and_presence();
-        battle_vars.battle_id = uint16_t(battle_id);
-        battle_vars.layout_byte = battle_scene.setup.layout_byte;
-        setup_battle_layout();
-        summarize_actor_flags();
+        place_formation(battle_id);
         prepare_enemy_ai();
         summarize_actor_flags();
         for (int32_t a = BATTLE_FIRST_ENEMY; a < BATTLE_ACTORS; a++) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battle/init/kernel_tables.h"
+#include "battle/rules/action_helpers.h"
 #include "battle/rules/ai.h"
 #include "battle/rules/battle_random.h"
 #include "battle/rules/combatant.h"
@@ -69,18 +70,6 @@ constexpr uint32_t WAIT_LIMIT = 0x4000;
 constexpr uint32_t ESCAPE_STEP = 8192;
 constexpr uint32_t PAD_BOTH_SHOULDERS = 0x0C;
 
-bool valid_actor(int32_t a) {
-    return a >= 0 && a < GAUGE_ACTOR_COUNT;
-}
-
-bool valid_slot(int32_t s) {
-    return s >= 0 && s < GAUGE_PARTY_SLOTS;
-}
-
-uint16_t bit_of(int32_t a) {
-    return uint16_t(1u << a);
-}
-
 command_entry entry_of(const party_command_entry &e) {
     return {e.command, e.byte0, e.byte1, e.empty, e.value1, e.value2};
 }
@@ -116,7 +105,7 @@ void set_time_unit(int32_t battle_speed) {
 }
 
 void compute_actor_speed(int32_t actor) {
-    if (!valid_actor(actor)) return;
+    if (!is_actor(actor)) return;
     const combatant &c = combatants[actor];
     combatant_display &d = combatant_displays[actor];
     uint32_t s = c.status;
@@ -156,13 +145,13 @@ void set_initial_gauges(void) {
     int32_t m = 0;
     for (int32_t a = 0; a < GAUGE_ACTOR_COUNT; a++) {
         combatant_displays[a].gauge = 0;
-        if (!(active_mask & bit_of(a))) continue;
+        if (!(active_mask & bit(a))) continue;
         r[a] = (battle_rand16() >> 1) & 0x7FFF;
         m = std::max(m, r[a]);
     }
     const bool training = battle_vars.battle_mode & BATTLE_MODE_TRAINING;
     for (int32_t a = 0; a < GAUGE_ACTOR_COUNT; a++) {
-        if (!(active_mask & bit_of(a))) continue;
+        if (!(active_mask & bit(a))) continue;
         const bool enemy = a >= BATTLE_FIRST_ENEMY;
         int32_t g = 0;
         if (training) {
@@ -311,21 +300,21 @@ void tick_escape_counter(void) {
 void fill_gauges(void) {
     const uint16_t may_fill = (active_mask | 0x3F0) & (ai_driven_mask | 7);
     for (int32_t a = 0; a < GAUGE_ACTOR_COUNT; a++) {
-        if (!(may_fill & bit_of(a))) continue;
+        if (!(may_fill & bit(a))) continue;
         combatant_display &d = combatant_displays[a];
         if (d.gauge == GAUGE_FULL) continue;
         uint32_t inc = d.gauge_speed;
         if (d.gauge_flags & 1) inc *= 4;
-        if (controlled_mask & bit_of(a)) inc = 0;
+        if (controlled_mask & bit(a)) inc = 0;
         d.gauge = uint16_t(std::min<uint32_t>(d.gauge + inc, GAUGE_FULL));
         if (d.gauge != GAUGE_FULL) continue;
         if (a >= GAUGE_PARTY_SLOTS || (combatants[a].flags & COMBATANT_AI)) {
             queue_battle_command(a, -1, 0, 0);
-        } else if (auto_command_mask & bit_of(a)) {
+        } else if (auto_command_mask & bit(a)) {
             queue_battle_command(a, first_command_of(a), 0, 0);
         } else {
             enter_input_queue(a);
-            input_wait_mask |= bit_of(a);
+            input_wait_mask |= bit(a);
         }
         d.gauge_flags &= ~1;
         command_state |= 2;
@@ -382,7 +371,7 @@ int32_t command_ring_full(void) {
 
 int32_t queue_battle_command(int32_t actor, int32_t command, int32_t action, int32_t targets) {
     if (command_ring_full()) return 0;
-    if (!valid_actor(actor)) {
+    if (!is_actor(actor)) {
         debug_printf("ERROR: BATTLE COMMAND FOR ACTOR %d\n", int(actor));
         return 0;
     }
@@ -395,8 +384,8 @@ int32_t queue_battle_command(int32_t actor, int32_t command, int32_t action, int
     e.targets = uint16_t(targets);
     if (command == 4 || command == 8 || command == 23) reserve_item(actor, action);
     leave_input_queue(party_slot_of_actor(actor));
-    input_wait_mask &= ~bit_of(actor);
-    command_queued_mask |= bit_of(actor);
+    input_wait_mask &= ~bit(actor);
+    command_queued_mask |= bit(actor);
     command_ring.write_index = uint8_t((command_ring.write_index + 1) % COMMAND_RING_SIZE);
     return 1;
 }
@@ -420,7 +409,7 @@ int32_t insert_pending_action(const pending_action *entry) {
         slot = *entry;
         slot.sequence = pending_action_table.pending_next[q]++;
         last_queued_queue = int16_t(q);
-        if (q >= 2 && valid_actor(entry->actor)) {
+        if (q >= 2 && is_actor(entry->actor)) {
             uint32_t &flags = combatants[entry->actor].flags;
             flags &= ~COMBATANT_GUARDING;
             if ((entry->command & 0x3F) == 19) flags |= COMBATANT_GUARDING;
@@ -473,9 +462,9 @@ int32_t leave_input_queue(int32_t slot) {
 int32_t first_command_actor(void) {
     const uint8_t s = input_queue[0];
     if (s == BATTLE_NONE) return 0xFFFF;
-    if (valid_slot(s)) {
+    if (is_party(s)) {
         const int32_t e = party_battle_records[s].controlled_actor;
-        if (e > 3 && valid_actor(e) && (controlled_mask & bit_of(e))) return e;
+        if (e > 3 && is_actor(e) && (controlled_mask & bit(e))) return e;
     }
     return s;
 }
@@ -491,7 +480,7 @@ void pop_menu_command(void) {
 }
 
 int32_t party_slot_of_actor(int32_t actor) {
-    if (valid_actor(actor) && actor > 3 && (controlled_mask & bit_of(actor))) {
+    if (is_actor(actor) && actor > 3 && (controlled_mask & bit(actor))) {
         for (int32_t s = 0; s < GAUGE_PARTY_SLOTS; s++)
             if (party_battle_records[s].controlled_actor == actor) return s;
     }
@@ -500,7 +489,7 @@ int32_t party_slot_of_actor(int32_t actor) {
 
 void set_commanding_actor(int32_t actor) {
     const int32_t prev = commanding_actor;
-    if (prev != -1 && prev != actor && valid_actor(prev) && !pending_action_of_actor(prev, 6)) {
+    if (prev != -1 && prev != actor && is_actor(prev) && !pending_action_of_actor(prev, 6)) {
         combatant_displays[prev].turn_count += 1;
         release_item_gain(prev);
         queue_battle_event(0, prev, 0, 0);
@@ -518,7 +507,7 @@ int32_t release_commanding_actor(int32_t actor) {
 
 void copy_first_command(int32_t slot) {
     const party_runtime_record *rt = party_runtime_ptr(slot);
-    if (!valid_slot(slot) || !rt) return;
+    if (!is_party(slot) || !rt) return;
     base_first_command[slot] = entry_of(rt->commands[0]);
     command_entry &f = first_command[slot];
     f = base_first_command[slot];
@@ -528,18 +517,18 @@ void copy_first_command(int32_t slot) {
 }
 
 int32_t first_command_of(int32_t slot) {
-    return valid_slot(slot) ? base_first_command[slot].id : 255;
+    return is_party(slot) ? base_first_command[slot].id : 255;
 }
 
 void mark_limit_ready(int32_t slot) {
-    if (!valid_slot(slot) || party_battle_records[slot].limit_index == BATTLE_NONE) return;
-    limit_ready_mask |= bit_of(slot);
+    if (!is_party(slot) || party_battle_records[slot].limit_index == BATTLE_NONE) return;
+    limit_ready_mask |= bit(slot);
     combatant_displays[slot].gauge_flags |= 1;
     combatant_displays[slot].refresh_flags |= 1;
 }
 
 void clear_limit_ready(int32_t slot) {
-    if (!valid_slot(slot)) return;
+    if (!is_party(slot)) return;
     combatant_displays[slot].gauge_flags &= ~1;
     combatant_displays[slot].refresh_flags |= 1;
 }
@@ -604,7 +593,7 @@ void rebuild_command_entries(int32_t slot, uint32_t status) {
     party_runtime_record *rt = party_runtime_ptr(slot);
     party_command_entry &e0 = rt->commands[0];
     e0.empty = 0;
-    const bool limit = ((limit_ready_mask & bit_of(slot)) && !(status & ST_LOCKED)) ||
+    const bool limit = ((limit_ready_mask & bit(slot)) && !(status & ST_LOCKED)) ||
                        (battle_vars.battle_mode & BATTLE_MODE_TRAINING);
     if (limit) {
         const uint8_t *rec = kernel_command_record(COMMAND_LIMIT);
@@ -664,7 +653,7 @@ void rebuild_command_entries(int32_t slot, uint32_t status) {
 } // namespace
 
 void rebuild_battle_command_list(int32_t slot, int32_t list) {
-    if (!valid_slot(slot) || list < 0 || list > 3 || !party_runtime_ptr(slot)) return;
+    if (!is_party(slot) || list < 0 || list > 3 || !party_runtime_ptr(slot)) return;
     uint8_t &refresh = combatant_displays[slot].refresh_flags;
     if (!(refresh & (1u << list))) return;
     refresh &= uint8_t(~(1u << list));

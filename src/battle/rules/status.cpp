@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "battle/init/kernel_tables.h"
+#include "battle/rules/action_helpers.h"
 #include "battle/rules/action_queue.h"
 #include "battle/rules/battle_random.h"
 #include "battle/rules/gauges.h"
@@ -40,18 +41,6 @@ constexpr int32_t HANDLER_START_TIMER = 13;
 constexpr int32_t HANDLER_STOP_TIMER = 14;
 constexpr uint32_t DOWN_KEEPS = 0x80001801;
 constexpr int32_t MESSAGE_FRAMES = 15;
-
-uint16_t bit_of(int32_t a) {
-    return uint16_t(1u << a);
-}
-
-bool valid_actor(int32_t a) {
-    return a >= 0 && a < BATTLE_ACTORS;
-}
-
-bool is_party(int32_t a) {
-    return a >= 0 && a < BATTLE_PARTY_SLOTS;
-}
 
 // The handler of each status bit when it becomes set and when it becomes clear.
 constexpr uint8_t SET_HANDLER[32] = {0,  255, 4,  13, 255, 255, 8,   3,   2,   2,  4,
@@ -96,7 +85,7 @@ void on_down(int32_t a, int32_t b, int32_t s) {
             queue_battle_event(2, a, 24, 0);
         }
         const int32_t e = p.controlled_actor;
-        if (e != 0 && valid_actor(e)) combatants[e].status &= ~(1u << 22);
+        if (e != 0 && is_actor(e)) combatants[e].status &= ~(1u << 22);
     }
     c.hp = 0;
     compute_actor_speed(a);
@@ -104,7 +93,7 @@ void on_down(int32_t a, int32_t b, int32_t s) {
     free_held_action(a);
     release_item_gain(a);
     clear_timers_and_modifiers(a);
-    if (!(gone_mask & bit_of(a))) {
+    if (!(gone_mask & bit(a))) {
         if (c.carried_money != 0) {
             const uint32_t money = gs_get_u32(GS_MONEY);
             gs_set_u32(GS_MONEY, money + c.carried_money);
@@ -131,7 +120,7 @@ void on_revived(int32_t a, int32_t b, int32_t s) {
     compute_actor_speed(a);
     if (c.status & (1u << 21)) start_status_timer(a, 21);
     if (c.status & (1u << 23)) queue_battle_event(0, a, 8, 0);
-    no_reaction_mask &= ~bit_of(a);
+    no_reaction_mask &= ~bit(a);
 }
 
 void on_speed(int32_t a, int32_t b, int32_t s) {
@@ -180,7 +169,7 @@ void on_auto_command(int32_t a, int32_t b, int32_t s) {
 void on_re_admit(int32_t a) {
     const uint32_t st = combatants[a].status;
     if (!(st & 0x2804444)) queue_battle_event(0, a, 6, 0);
-    if (!(st & 0x2004404) && (command_queued_mask & bit_of(a)) &&
+    if (!(st & 0x2004404) && (command_queued_mask & bit(a)) &&
         held_actions[a].queue != PENDING_FREE) {
         insert_pending_action(&held_actions[a]);
         free_held_action(a);
@@ -260,23 +249,23 @@ using event_op = void (*)(int32_t actor, int32_t argument);
 
 void op_reset_gauge(int32_t a, int32_t arg) {
     const int32_t s = party_slot_of_actor(a);
-    if (valid_actor(s)) combatant_displays[s].gauge = 0;
-    command_queued_mask &= ~bit_of(a);
+    if (is_actor(s)) combatant_displays[s].gauge = 0;
+    command_queued_mask &= ~bit(a);
 }
 
 void op_limit_reset(int32_t a, int32_t arg) {
     if (!is_party(a)) return;
     clear_limit_ready(a);
     party_gauge_displays[a].limit_display = 0;
-    limit_ready_mask &= ~bit_of(a);
+    limit_ready_mask &= ~bit(a);
 }
 
 void op_actor_out(int32_t a, int32_t arg) {
     op_reset_gauge(a, arg);
     op_limit_reset(a, arg);
     leave_input_queue(a);
-    input_wait_mask &= ~bit_of(a);
-    auto_command_mask &= ~bit_of(a);
+    input_wait_mask &= ~bit(a);
+    auto_command_mask &= ~bit(a);
 }
 
 void op_item_returned(int32_t a, int32_t arg) {
@@ -290,16 +279,16 @@ void op_leave_input(int32_t a, int32_t arg) {
 void op_command_cancelled(int32_t a, int32_t arg) {
     op_reset_gauge(a, arg);
     leave_input_queue(a);
-    input_wait_mask &= ~bit_of(a);
+    input_wait_mask &= ~bit(a);
 }
 
 void op_re_enter_input(int32_t a, int32_t arg) {
     leave_input_queue(a);
-    if (!(input_wait_mask & bit_of(a))) return;
+    if (!(input_wait_mask & bit(a))) return;
     if (combatant_displays[a].gauge == GAUGE_FULL)
         enter_input_queue(a);
     else
-        input_wait_mask &= ~bit_of(a);
+        input_wait_mask &= ~bit(a);
 }
 
 void op_command_state(int32_t a, int32_t arg) {
@@ -308,22 +297,22 @@ void op_command_state(int32_t a, int32_t arg) {
 
 void op_auto_on(int32_t a, int32_t arg) {
     leave_input_queue(a);
-    auto_command_mask |= bit_of(a);
-    if (input_wait_mask & bit_of(a)) queue_battle_command(a, first_command_of(a), 0, 0);
+    auto_command_mask |= bit(a);
+    if (input_wait_mask & bit(a)) queue_battle_command(a, first_command_of(a), 0, 0);
 }
 
 void op_auto_off(int32_t a, int32_t arg) {
-    auto_command_mask &= ~bit_of(a);
+    auto_command_mask &= ~bit(a);
 }
 
 void op_controlled(int32_t a, int32_t arg) {
     if (arg) {
         op_actor_out(a, 0);
-        controlled_mask |= bit_of(a);
+        controlled_mask |= bit(a);
         return;
     }
-    controlled_mask &= ~bit_of(a);
-    if (input_wait_mask & bit_of(a)) {
+    controlled_mask &= ~bit(a);
+    if (input_wait_mask & bit(a)) {
         leave_input_queue(a);
         queue_battle_command(a, -1, 0, 0);
     }
@@ -352,7 +341,7 @@ void op_enemies_out(int32_t a, int32_t arg) {
 
 void op_party_waiting(int32_t a, int32_t arg) {
     for (int32_t s = 0; s < BATTLE_PARTY_SLOTS; s++) {
-        const uint16_t b = bit_of(s);
+        const uint16_t b = bit(s);
         if ((auto_command_mask & b) || !(command_queued_mask & b)) continue;
         command_queued_mask &= ~b;
         input_wait_mask |= b;
@@ -426,8 +415,8 @@ void op_learn_event(int32_t a, int32_t arg) {
 void op_party_leave(int32_t a, int32_t arg) {
     for (int32_t s = 0; s < BATTLE_PARTY_SLOTS; s++) {
         if (!(arg & (1 << s))) continue;
-        battle_vars.present_mask &= ~bit_of(s);
-        battle_vars.party_mask &= ~bit_of(s);
+        battle_vars.present_mask &= ~bit(s);
+        battle_vars.party_mask &= ~bit(s);
         set_party_slot_id(s, BATTLE_NONE);
         combatant &c = combatants[s];
         combatant_views[s].character_id = BATTLE_NONE;
@@ -508,7 +497,7 @@ void run_battle_event_queue(int32_t queue) {
         const battle_event e = q.events[q.read_index];
         q.events[q.read_index].actor = BATTLE_NONE;
         q.read_index = uint8_t((q.read_index + 1) % BATTLE_EVENT_RING_SIZE);
-        if (e.op >= EVENT_OPS[queue].count || !valid_actor(e.actor)) {
+        if (e.op >= EVENT_OPS[queue].count || !is_actor(e.actor)) {
             debug_printf("ERROR: BATTLE EVENT %d OP %d ACTOR %d\n", int(queue), int(e.op),
                          int(e.actor));
             continue;
@@ -565,12 +554,12 @@ int32_t timer_of_status(int32_t bit) {
 
 void start_status_timer(int32_t actor, int32_t bit) {
     const int32_t t = timer_of_status(bit);
-    if (t >= 0 && valid_actor(actor)) combatant_displays[actor].status_timers[t] = TIMER_START[t];
+    if (t >= 0 && is_actor(actor)) combatant_displays[actor].status_timers[t] = TIMER_START[t];
 }
 
 void stop_status_timer(int32_t actor, int32_t bit) {
     const int32_t t = timer_of_status(bit);
-    if (t >= 0 && valid_actor(actor)) combatant_displays[actor].status_timers[t] = 0;
+    if (t >= 0 && is_actor(actor)) combatant_displays[actor].status_timers[t] = 0;
 }
 
 // --- summary masks ----------------------------------------------------------------------
@@ -581,26 +570,26 @@ void summarize_actor_flags(void) {
         const combatant &c = combatants[a];
         const bool special_down =
             (c.status & (1u << 31)) && (special_mode == 0 || special_mode == 3);
-        if ((c.status & 1) || special_down) down_mask |= bit_of(a);
-        if (c.status & (1u << 14)) status_bit14_mask |= bit_of(a);
-        if (c.flags & COMBATANT_AI) ai_driven_mask |= bit_of(a);
-        if (c.flags & COMBATANT_ACTING) member_mask |= bit_of(a);
+        if ((c.status & 1) || special_down) down_mask |= bit(a);
+        if (c.status & (1u << 14)) status_bit14_mask |= bit(a);
+        if (c.flags & COMBATANT_AI) ai_driven_mask |= bit(a);
+        if (c.flags & COMBATANT_ACTING) member_mask |= bit(a);
     }
     uint16_t covered = 0;
     int32_t front = 256;
     for (int32_t a = BATTLE_FIRST_ENEMY; a < BATTLE_ACTORS; a++)
-        if (member_mask & bit_of(a)) front = std::min<int32_t>(front, combatants[a].row);
+        if (member_mask & bit(a)) front = std::min<int32_t>(front, combatants[a].row);
     for (int32_t j = BATTLE_FIRST_ENEMY; j < BATTLE_ACTORS; j++) {
-        if (!(member_mask & bit_of(j))) continue;
+        if (!(member_mask & bit(j))) continue;
         combatant &c = combatants[j];
         c.flags &= ~(COMBATANT_BACK_ROW | (1u << 11));
         uint16_t cover = 0;
         for (int32_t k = BATTLE_FIRST_ENEMY; k < BATTLE_ACTORS; k++)
-            if ((member_mask & bit_of(k)) && combatants[k].row < c.row)
+            if ((member_mask & bit(k)) && combatants[k].row < c.row)
                 cover |= battle_scene.formation[k - BATTLE_FIRST_ENEMY].cover;
         if (cover & battle_scene.formation[j - BATTLE_FIRST_ENEMY].cover) {
             c.flags |= 1u << 11;
-            covered |= bit_of(j);
+            covered |= bit(j);
         }
         if (c.row != front) c.flags |= COMBATANT_BACK_ROW;
     }
@@ -747,7 +736,7 @@ int32_t pick_random_throwable(void) {
 // --- affinities ----------------------------------------------------------------------------
 
 uint32_t status_immunity_word(int32_t actor, int32_t use_status, int32_t party_exempt) {
-    if (!valid_actor(actor)) return 0;
+    if (!is_actor(actor)) return 0;
     const combatant &c = combatants[actor];
     const combatant_display &d = combatant_displays[actor];
     uint32_t w = d.status_guard;
@@ -768,7 +757,7 @@ uint32_t status_immunity_word(int32_t actor, int32_t use_status, int32_t party_e
 void gather_affinities(uint32_t element_mask, uint32_t status_mask, int32_t actor, uint32_t *out,
                        int32_t use_status, int32_t party_exempt) {
     std::fill(out, out + 16, 0u);
-    if (!valid_actor(actor)) return;
+    if (!is_actor(actor)) return;
     const combatant &c = combatants[actor];
     if (is_party(actor)) {
         for (int32_t k = 0; k < 3; k++)
@@ -812,10 +801,10 @@ void query_affinities(uint16_t actor_mask, uint32_t element_mask, uint32_t statu
     affinity_query_mask = 0;
     for (int32_t a = 0; a < BATTLE_ACTORS; a++) {
         combatants[a].affinity_class = 3;
-        if (!(actor_mask & bit_of(a))) continue;
+        if (!(actor_mask & bit(a))) continue;
         const int32_t k = affinity_of(a, element_mask, status_mask);
         combatants[a].affinity_class = uint8_t(k);
-        if (k != 3) affinity_query_mask |= bit_of(a);
+        if (k != 3) affinity_query_mask |= bit(a);
     }
     battle_vars.affinity_mask = affinity_query_mask;
 }
