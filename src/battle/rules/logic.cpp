@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "battle/init/kernel_tables.h"
+#include "battle/init/kernel_battle.h"
 #include "battle/rules/action_helpers.h"
 #include "battle/rules/action_queue.h"
 #include "battle/rules/ai.h"
@@ -22,7 +22,10 @@
 
 namespace {
 action_context context_storage;
-}
+// The kernel command record's camera words (one target, several targets).
+constexpr int32_t COMMAND_CAMERA_SINGLE = 4;
+constexpr int32_t COMMAND_CAMERA_MULTI = 6;
+} // namespace
 
 action_context *action_ctx = &context_storage;
 
@@ -366,9 +369,9 @@ void execute_action(const pending_action *entry) {
     action_context &c = *action_ctx;
     if (command < COMMAND_RECORD_COUNT) {
         if (const uint8_t *k = kernel_command_record(command)) {
-            c.target_byte = k[1];
-            c.camera_single = (int16_t)le16(k + 4);
-            c.camera_multi = (int16_t)le16(k + 6);
+            c.target_byte = k[COMMAND_TARGET];
+            c.camera_single = (int16_t)le16(k + COMMAND_CAMERA_SINGLE);
+            c.camera_multi = (int16_t)le16(k + COMMAND_CAMERA_MULTI);
         }
     }
     if (follow_up >= 0) {

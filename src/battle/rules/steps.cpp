@@ -489,8 +489,25 @@ void prepare_member_command(int32_t member) {
     find_command_slot(member);
 }
 
+namespace {
+// An added effect may load a further record (effects 2 and 15); records that keep loading
+// each other would never end.
+constexpr int32_t MAX_LOAD_DEPTH = 4;
+int32_t load_depth;
+struct load_scope {
+    load_scope() { load_depth++; }
+    ~load_scope() { load_depth--; }
+};
+} // namespace
+
 void load_attack(void) {
     action_context &c = *action_ctx;
+    if (load_depth >= MAX_LOAD_DEPTH) {
+        debug_printf("ERROR: ATTACK %d LOADS ITSELF AGAIN\n", (int)c.attack_id);
+        c.script = -1;
+        return;
+    }
+    load_scope scope;
     c.mp_cost = -1;
     const uint8_t *rec = attack_record_for_load();
     if (!rec) {

@@ -14,6 +14,7 @@
 #include "bytes/bytes.h"
 #include "menu/game_state.h"
 #include "menu/party.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -172,6 +173,22 @@ TEST_F(steps_test, load_attack_takes_the_spell_slot_and_the_enemy_override) {
     EXPECT_EQ(c.camera_single, 44);
     EXPECT_EQ(c.camera_multi, 44);
     combatant_displays[4].enemy_record = nullptr;
+}
+
+TEST_F(steps_test, a_record_that_loads_itself_again_ends_the_action) {
+    // Attack 96 with added effect 2 (load attack 96 when the random byte is below 255).
+    uint8_t *rec = kernel_attack_record(96);
+    write_attack(rec);
+    rec[ATK_ADDED_EFFECT] = 2;
+    rec[ATK_ADDED_PARAM] = 255;
+    action_context &c = *action_ctx;
+    c.command_class = 20;
+    c.attack_id = 96;
+    c.target_byte = 255;
+    std::string log = capture_debug([] { load_attack(); });
+    EXPECT_NE(log.find("LOADS ITSELF AGAIN"), std::string::npos) << log;
+    EXPECT_EQ(c.script, -1);
+    rec[ATK_ADDED_EFFECT] = 255;
 }
 
 TEST_F(steps_test, status_modes_and_the_special_status) {
