@@ -154,7 +154,7 @@ void start_battle(int32_t battle_id) {
     battle_text_codes[0] = t[0];
     battle_text_codes[1] = t[0] == 0xFF ? 0xFF : t[1];
     reset_action_queue();
-    build_step_list_index();
+    reset_battle_logic();
     build_damage_step_index(damage_step_lists, DAMAGE_STEP_LIST_BYTES);
     reset_battle_gauges();
     free_pending_actions();
