@@ -4,8 +4,12 @@
 // with their help text, the last-action memory, and a bad command id.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "action_fixture.h"
+#include "battle/init/kernel_tables.h"
 #include "battle/rules/scene_load.h"
+#include "bytes/bytes.h"
 #include "support/capture.h"
 
 namespace {
@@ -107,6 +111,42 @@ TEST_F(logic_test, a_command_outside_the_table_is_refused_with_a_line) {
     std::string log = capture_debug([&] { execute_action(&e); });
     EXPECT_NE(log.find("COMMAND 50"), std::string::npos) << log;
     EXPECT_EQ(combatant_displays[4].turn_count, 0);
+}
+
+TEST_F(logic_test, a_party_attack_and_an_enemy_attack_run_their_step_lists) {
+    // Command 1: the member's weapon (steps 14, 9), aimed by the command record.
+    uint8_t *command = kernel_command_record(1);
+    command[1] = 0x03;
+    put_le16(command + 4, 0xFFFF);
+    put_le16(command + 6, 0xFFFF);
+    party_battle_stats &weapon = party_battle_stats_records[0];
+    const uint8_t summary[6] = {0x03, 1, 0x11, 100, 0, 0};
+    std::memcpy(weapon.summary, summary, 6);
+    weapon.words[0] = 0xFFFF;
+    weapon.words[1] = 0xFFFF;
+    add_pending_action(0, 5, 1, 0, 0x10);
+    run_next_action(7);
+    EXPECT_LT(combatants[4].hp, 500u);
+    EXPECT_EQ(action_records[0].actor, 0);
+    EXPECT_EQ(action_records[0].kind, 20);
+    EXPECT_EQ(result_records[0].target, 4);
+    EXPECT_NE(result_records[0].value_index, NO_VALUE);
+    // Command 32: the scene's attack record (steps 7, 12, 9).
+    uint8_t *rec = battle_scene.attacks[0];
+    std::memset(rec, 0, 28);
+    rec[0] = 255;   // hit chance
+    rec[12] = 0x03; // one opponent
+    rec[14] = 0x21; // magic hit check, formula 1
+    rec[15] = 16;   // power
+    rec[17] = 0xFF; // no status change
+    rec[18] = 0xFF; // no added effect
+    put_le16(rec + 24, 0xFFFF);
+    put_le16(rec + 26, 0xFFFF);
+    battle_scene.attack_ids[0] = 300;
+    add_pending_action(4, 2, 32, 0, 0x1);
+    run_next_action(7);
+    EXPECT_LT(combatants[0].hp, 1000u);
+    EXPECT_EQ(battle_vars.attack_id, 300);
 }
 
 TEST_F(logic_test, escape_needs_both_shoulders_and_an_emptied_counter) {
