@@ -77,8 +77,8 @@ int32_t read_archive(void) {
 
 // Unpacks the scene at the block's word g_scene_slot into `out`; 0 with an error line
 // when the word, the member or its size is bad.
-int32_t unpack_scene(uint8_t *out) {
-    byte_reader block(g_archive, size_t(g_archive_size));
+int32_t unpack_scene(const uint8_t *archive, int32_t size, uint8_t *out) {
+    byte_reader block(archive, size_t(size));
     const size_t word_at = size_t(g_scene_slot) * 4;
     if (g_scene_slot < 0 || !block.has(word_at + 4) || !block.seek(word_at)) {
         debug_printf("ERROR: BATTLE %d: NO SCENE %d IN DEMO.BIN\n", g_battle_id, g_scene_slot);
@@ -86,7 +86,7 @@ int32_t unpack_scene(uint8_t *out) {
     }
     const uint32_t member_word = block.u32();
     const uint64_t member_at = uint64_t(member_word) * 4;
-    if (member_word == 0 || member_at >= uint64_t(g_archive_size)) {
+    if (member_word == 0 || member_at >= uint64_t(size)) {
         debug_printf("ERROR: BATTLE %d: SCENE OFFSET %u OUTSIDE DEMO.BIN\n", g_battle_id,
                      unsigned(member_word));
         return 0;
@@ -125,11 +125,12 @@ void apply_scene_rules(void) {
     battle_vars.layout_byte = setup.layout_byte;
 }
 
-void copy_step(void) {
+// Unpacks and copies the scene from the archive's first block (null when there is none),
+// falling back to an empty scene.
+void copy_from(const uint8_t *archive, int32_t size) {
     static uint8_t scene[SCENE_SIZE];
     const int32_t formation = g_battle_id % SCENE_FORMATIONS;
-    const int32_t ok = g_archive && unpack_scene(scene);
-    free_archive();
+    const int32_t ok = archive && unpack_scene(archive, std::min(size, SCENE_BLOCK_SIZE), scene);
     if (!ok || !copy_scene(scene, SCENE_SIZE, formation)) {
         clear_battle_scene();
         scene_load_failed = 1;
@@ -137,6 +138,20 @@ void copy_step(void) {
     apply_scene_rules();
     scene_load_state = 0;
     scene_loaded = 1;
+}
+
+// The scene's index within its block, from the clamped battle id.
+void start_load(int32_t battle_id) {
+    if (battle_id < BATTLE_ID_FIRST || battle_id > BATTLE_ID_LAST) {
+        debug_printf("ERROR: BATTLE ID %d OUTSIDE %d-%d\n", battle_id, BATTLE_ID_FIRST,
+                     BATTLE_ID_LAST);
+        battle_id = std::clamp(battle_id, BATTLE_ID_FIRST, BATTLE_ID_LAST);
+    }
+    g_battle_id = battle_id;
+    scene_loaded = 0;
+    scene_load_failed = 0;
+    const int32_t scene = battle_id / SCENE_FORMATIONS;
+    g_scene_slot = scene - kernel_scene_blocks()[find_scene_block(scene)];
 }
 
 } // namespace
@@ -209,24 +224,21 @@ int32_t copy_scene(const uint8_t *scene, int32_t size, int32_t formation) {
 
 int32_t load_battle_scene(int32_t battle_id, int32_t (*callback)(void)) {
     if (scene_load_state == 0) {
-        if (battle_id < BATTLE_ID_FIRST || battle_id > BATTLE_ID_LAST) {
-            debug_printf("ERROR: BATTLE ID %d OUTSIDE %d-%d\n", battle_id, BATTLE_ID_FIRST,
-                         BATTLE_ID_LAST);
-            battle_id = std::clamp(battle_id, BATTLE_ID_FIRST, BATTLE_ID_LAST);
-        }
-        g_battle_id = battle_id;
-        scene_loaded = 0;
-        scene_load_failed = 0;
-        const int32_t scene = battle_id / SCENE_FORMATIONS;
-        const int32_t block = find_scene_block(scene);
-        if (!read_archive()) debug_printf("ERROR: BATTLE %d: NO DEMO.BIN\n", battle_id);
-        g_scene_slot = scene - kernel_scene_blocks()[block];
+        start_load(battle_id);
+        if (!read_archive()) debug_printf("ERROR: BATTLE %d: NO DEMO.BIN\n", g_battle_id);
         scene_load_state = 1;
         if (callback) return callback();
     } else if (scene_load_state == 1 && callback && !action_queue_done) {
         return callback();
     }
     scene_load_state = 2;
-    copy_step();
+    copy_from(g_archive, g_archive_size);
+    free_archive();
     return 1;
+}
+
+int32_t load_battle_scene_from(const uint8_t *archive, int32_t size, int32_t battle_id) {
+    start_load(battle_id);
+    copy_from(archive, size);
+    return scene_load_failed ? 0 : 1;
 }

@@ -127,6 +127,9 @@ uint8_t *scene_enemy_record(int32_t kind);
 // queue's done flag; its value is returned meanwhile, and the copy happens in the call
 // after that (returning 1).
 int32_t load_battle_scene(int32_t battle_id, int32_t (*callback)(void));
+// The same load from an archive already in memory, in one call; 0 when it failed (the
+// scene is then empty).
+int32_t load_battle_scene_from(const uint8_t *archive, int32_t size, int32_t battle_id);
 int32_t find_scene_block(int32_t scene);
 int32_t scale_arena_stat(int32_t value);
 // The layout of a set-up block's layout byte.
