@@ -20,9 +20,6 @@ inline int32_t is_enemy(int32_t a) {
 inline int32_t is_actor(int32_t a) {
     return a >= 0 && a < BATTLE_ACTORS;
 }
-inline int32_t bit_count(uint32_t mask) {
-    return std::popcount(mask);
-}
 // The lowest actor of a one-bit (or any) mask, -1 for an empty one.
 inline int32_t lowest_actor(uint32_t mask) {
     return mask ? std::countr_zero(mask) : -1;

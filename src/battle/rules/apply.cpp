@@ -196,7 +196,7 @@ void apply_action_to_targets(void) {
 
 void push_source_action(uint32_t mask) {
     action_context &c = *action_ctx;
-    c.target_count = bit_count(mask);
+    c.target_count = count_bits(mask);
     int32_t kind = c.script;
     if (is_enemy(c.actor) && (c.actor_status & bit(11))) {
         if (c.command_class == 32 && c.effect_id == 255)
@@ -448,7 +448,7 @@ void select_targets(void) {
         targets &= r;
         side &= r;
         if (!(c.command_flags & bit(21))) {
-            if ((targets != 0 && bit_count((uint32_t)c.original_targets & 0xFFFF) > 1) ||
+            if ((targets != 0 && count_bits((uint32_t)c.original_targets & 0xFFFF) > 1) ||
                 c.extra_rounds != 0 || (c.target_byte & 0x0C) == 4) {
                 uint32_t t2 = r & side_of_mask(targets);
                 if (!(targets & side_masks[0])) t2 &= ~(uint32_t)side_masks[0];
@@ -481,7 +481,7 @@ int32_t try_cover(result_record *result) {
     const int32_t t = result->target;
     constexpr uint32_t unable = bit(0) | bit(2) | bit(6) | bit(10) | bit(11) | bit(12) | bit(14) |
                                 bit(23) | bit(25) | bit(26) | bit(31);
-    if (!is_party(t) || t == c.actor || c.power == 0 || bit_count((uint32_t)c.targets) != 1 ||
+    if (!is_party(t) || t == c.actor || c.power == 0 || count_bits((uint32_t)c.targets) != 1 ||
         action_is_magical() || ((c.status_add | c.status_remove | c.status_toggle) & bit(11)) ||
         (c.command_class == 32 && c.effect_id != 255))
         return 0;
@@ -842,9 +842,9 @@ int32_t run_added_effect(int32_t phase) {
         break;
     case 10: {
         const uint32_t s = (uint32_t)c.actor_status;
-        int32_t n = bit_count(s & (bit(3) | bit(4) | bit(7) | bit(9) | bit(26)));
+        int32_t n = count_bits(s & (bit(3) | bit(4) | bit(7) | bit(9) | bit(26)));
         if ((s & bit(1)) || near_death(c.actor)) n++;
-        int32_t t2 = bit_count(s & (bit(13) | bit(21)));
+        int32_t t2 = count_bits(s & (bit(13) | bit(21)));
         c.damage *= 1 + n + 2 * t2;
         break;
     }

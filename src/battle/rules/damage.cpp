@@ -111,7 +111,7 @@ void formula_throw() {
 
 void formula_divided() {
     action_context &c = *action_ctx;
-    int32_t n = bit_count((uint32_t)c.targets & 0xFFFF);
+    int32_t n = count_bits((uint32_t)c.targets & 0xFFFF);
     c.damage = n ? (c.power + n - 1) / n : 0;
 }
 

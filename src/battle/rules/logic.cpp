@@ -274,7 +274,7 @@ void fill_context(const pending_action *entry, int32_t command) {
     c.w47 = c.w55 = c.w57 = -1;
     c.actor_status = (int32_t)combatants[a].status;
     std::fill(c.follow_up_ids, c.follow_up_ids + 8, 255);
-    if ((is_party(a) && c.targets == 0) || bit_count((uint32_t)c.targets & 0xFFFF) > 1)
+    if ((is_party(a) && c.targets == 0) || count_bits((uint32_t)c.targets & 0xFFFF) > 1)
         c.command_flags |= CMDF_MULTI_TARGET;
 }
 
