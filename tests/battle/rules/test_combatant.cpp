@@ -51,6 +51,12 @@ class combatant_setup : public ::testing::Test {
         for (combatant &c : combatants)
             c.id = BATTLE_NONE;
     }
+    void TearDown() override {
+        clear_battle_scene();
+        battle_layout = 0;
+        memset(party_runtime, 0, sizeof party_runtime);
+        game_state_clear();
+    }
     // Character id `id` in party slot `slot` with the runtime values of a live member.
     uint8_t *member(int slot, int id, int hp, int speed_base) {
         game_state[GS_PARTY_SLOTS + slot] = uint8_t(id);
@@ -323,6 +329,10 @@ TEST_F(combatant_setup, battle_inventory_kinds_and_shown_lines) {
 }
 
 TEST_F(combatant_setup, damage_step_lists_start_after_each_byte_8) {
+    // The damage steps read the index: it is put back afterwards.
+    uint8_t saved[DAMAGE_STEP_LISTS];
+    memcpy(saved, damage_step_index, sizeof saved);
+    const int32_t saved_count = damage_step_list_count;
     const uint8_t steps[10] = {1, 2, 8, 3, 8, 8, 4, 5, 6, 8};
     build_damage_step_index(steps, sizeof steps);
     EXPECT_EQ(damage_step_list_count, 4); // none starts past the string's end
@@ -334,6 +344,8 @@ TEST_F(combatant_setup, damage_step_lists_start_after_each_byte_8) {
     memset(eights, 8, sizeof eights);
     build_damage_step_index(eights, sizeof eights);
     EXPECT_EQ(damage_step_list_count, 16);
+    memcpy(damage_step_index, saved, sizeof saved);
+    damage_step_list_count = saved_count;
 }
 
 } // namespace

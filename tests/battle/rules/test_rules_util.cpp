@@ -86,6 +86,7 @@ TEST(rules_util, attack_records_by_id) {
     ASSERT_NE(find_attack_record(300), nullptr);
     EXPECT_EQ(find_attack_record(300)[12], 0x33);
     EXPECT_EQ(find_attack_record(301), nullptr);
+    clear_battle_scene();
 }
 
 class magic_order : public ::testing::Test {
