@@ -60,6 +60,16 @@ TEST_F(logic_test, a_player_command_of_a_stopped_member_is_held) {
     EXPECT_EQ(combatant_displays[1].turn_count, 0);
 }
 
+TEST_F(logic_test, an_ai_turn_that_queues_nothing_ends_the_turn_at_once) {
+    std::memset(battle_scene.enemy_ai, 0xFF, sizeof battle_scene.enemy_ai); // no scripts
+    std::memset(battle_scene.formation_ai, 0xFF, sizeof battle_scene.formation_ai);
+    combatants[4].flags |= COMBATANT_AI;
+    add_pending_action(4, 4, COMMAND_AI_TURN, 0, 0);
+    EXPECT_EQ(run_next_action(7), 1);
+    EXPECT_EQ(combatant_displays[4].turn_count, 1);
+    EXPECT_EQ(commanding_actor, -1);
+}
+
 TEST_F(logic_test, an_ending_battle_serves_queue_0_only) {
     add_pending_action(0, 3, QUIET, 0, 0);
     EXPECT_EQ(run_next_action(1), 1);
