@@ -50,7 +50,8 @@ struct attack_record_spec {
     uint8_t target = 0, effect = 0, damage = 0, power = 0;
     uint8_t status_mode = 0xFF, added_effect = 0xFF, added_parameter = 0;
     uint32_t status_mask = 0;
-    uint16_t elements = 0xFFFF, flags = 0;
+    // The special flags act where a bit is clear: 0xFFFF is an attack with none of them.
+    uint16_t elements = 0xFFFF, flags = 0xFFFF;
 };
 // The 28-byte record (the layout of kernel attacks, items, limits and scene attacks).
 std::vector<uint8_t> attack_record_build(const attack_record_spec &spec);

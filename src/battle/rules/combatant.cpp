@@ -7,6 +7,7 @@
 #include "battle/init/kernel_battle.h"
 #include "battle/rules/action_queue.h"
 #include "battle/rules/ai.h"
+#include "battle/rules/defeat.h"
 #include "battle/rules/gauges.h"
 #include "battle/rules/logic.h"
 #include "battle/rules/rules_util.h"
@@ -82,6 +83,7 @@ void setup_party_slot(int32_t slot, int32_t *count, int32_t *speed_sum) {
     }
     if (!rec) return;
     party_runtime_record *rt = runtime_of(slot);
+    reset_member_battle_data(slot);
     *count += 1;
     *speed_sum += rec[CR_SPEED_BASE];
 
@@ -147,6 +149,9 @@ void setup_party_slot(int32_t slot, int32_t *count, int32_t *speed_sum) {
     }
     if (c.status) push_actor_refresh(slot);
     p.orb_summary = p.start_orb_summary = orb_summary_of(rec);
+    // The automatic actions the member's orbs granted.
+    for (int32_t i = 0; i < AUTO_ACTION_ENTRIES && i < PARTY_SUPPORT_COUNT; i++)
+        auto_actions[slot][i] = {rt->support[i].mode, rt->support[i].target, rt->support[i].value};
 }
 
 } // namespace
@@ -186,9 +191,16 @@ int32_t member_stat_byte(int32_t slot, int32_t k) {
 
 void reset_member_battle_data(int32_t slot) {
     if (slot < 0 || slot >= BATTLE_PARTY_SLOTS) return;
-    member_battle[slot] = {};
-    member_battle[slot].exp_factor = 16;
-    member_battle[slot].summary[0] = 0x20; // the limit command is offered
+    member_battle_data &m = member_battle[slot];
+    m = {};
+    m.exp_factor = 16;
+    // A plain weapon attack until the party statistics describe the weapon: the limit
+    // command offered and one opponent; physical hit, critical and formula 1; always hits;
+    // no camera and no special flag cleared.
+    const uint8_t summary[6] = {0x23, 0, 0x11, 100, 0, 0};
+    memcpy(m.summary, summary, sizeof summary);
+    m.words[0] = 0xFFFF;
+    m.words[1] = 0xFFFF;
 }
 
 void copy_runtime_stats(const party_runtime_record *rt, party_battle_record *p, combatant *c) {

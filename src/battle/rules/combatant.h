@@ -10,8 +10,8 @@
 struct party_runtime_record;
 
 // The battle's part of a party slot's derived statistics that the party statistics do not
-// build: defaults at set-up (exp factor x1, the limit command offered, no cover, near row
-// reach), kept through a chain.
+// build: defaults at the first set-up of a chain (exp factor x1, the limit command offered,
+// a plain weapon attack, no cover, near-row reach), kept through the chain.
 struct member_battle_data {
     uint8_t cover_chance; // percent, 0 never covers
     uint8_t reach;        // bit 2 reaches the far row
