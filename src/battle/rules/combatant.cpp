@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "battle/battle.h"
 #include "battle/init/kernel_battle.h"
 #include "battle/rules/action_queue.h"
 #include "battle/rules/ai.h"
@@ -92,6 +93,8 @@ void setup_party_slot(int32_t slot, int32_t *count, int32_t *speed_sum) {
     d.name_letter = BATTLE_NONE;
     v.character_id = uint8_t(id);
     c.id = uint8_t(id);
+    // The game texts name the member by this slot record.
+    battle_slot_records[(BATTLE_PARTY_SLOT_FIRST + slot) * BATTLE_SLOT_RECORD_SIZE] = uint8_t(id);
     c.instance = uint8_t(id + 16);
     c.level = rec[CR_LEVEL];
     c.pose_override = 0;
@@ -387,6 +390,8 @@ void setup_enemy_combatants(void) {
         memset(d.stat_modifiers, 0, sizeof d.stat_modifiers);
         for (enemy_attack_entry &e : enemy_attack_lists[i])
             e = {255, 0, 0, 3, {0, 0}};
+        // The game texts find the enemy's name through its slot record (no record: none).
+        put_le16(battle_slot_records + i * BATTLE_SLOT_RECORD_SIZE, 0xFFFF);
         if (f.enemy_id == -1) continue;
         int32_t kind = 0;
         while (kind < SCENE_KINDS && battle_scene.enemy_ids[kind] != uint16_t(f.enemy_id))
@@ -400,6 +405,7 @@ void setup_enemy_combatants(void) {
         enemy_kind_counts[kind]++;
         f.enemy_id = int16_t(kind);
         c.id = uint8_t(kind);
+        put_le16(battle_slot_records + i * BATTLE_SLOT_RECORD_SIZE, uint16_t(kind));
         uint8_t *rec = scene_enemy_record(kind);
         c.max_hp = c.hp = le32(rec + ENEMY_HP);
         c.max_mp = c.mp = le16(rec + ENEMY_MP);

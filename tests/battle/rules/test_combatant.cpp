@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "battle/battle.h"
 #include "battle/init/battle_records.h"
 #include "battle/init/kernel_battle.h"
 #include "battle/rules/action_queue.h"
@@ -236,6 +237,10 @@ TEST_F(combatant_setup, enemies_by_formation_with_instances_and_letters) {
         EXPECT_EQ(c.row, i);
         EXPECT_EQ(battle_scene.formation[i].enemy_id, kinds[i]);
     }
+    // The game texts name enemies by their slot records.
+    EXPECT_EQ(le16(battle_slot_records + 2 * BATTLE_SLOT_RECORD_SIZE), 0);
+    EXPECT_EQ(le16(battle_slot_records + 1 * BATTLE_SLOT_RECORD_SIZE), 1);
+    EXPECT_EQ(le16(battle_slot_records + 3 * BATTLE_SLOT_RECORD_SIZE), 0xFFFF);
     // The unmatched enemy id is an empty entry, not a read of a missing kind.
     EXPECT_EQ(battle_scene.formation[3].enemy_id, -1);
     EXPECT_EQ(combatants[7].formation_id, 0xFFFF);
