@@ -78,8 +78,10 @@ int sample_write_tree(const std::string &root, std::string *error) {
         }
     }
 
-    std::vector<uint8_t> kernel, window;
-    if (!sample_kernel_bin(&kernel, error) || !sample_window_bin(&window, error)) return 0;
+    std::vector<uint8_t> kernel, window, demo;
+    if (!sample_kernel_bin(&kernel, error) || !sample_window_bin(&window, error) ||
+        !sample_demo_bin(&demo, error))
+        return 0;
     std::vector<uint8_t> save = sample_demo_save();
     std::vector<lgp_writer_file> field_files = {{"kv3demo.sav", save}}, menu_files;
     if (!sample_field_files(&field_files, error) || !sample_menu_files(&menu_files, error))
@@ -95,6 +97,7 @@ int sample_write_tree(const std::string &root, std::string *error) {
            write_archive(data + "/field/fchar.lgp", {text_file("readme.txt", readme)}, error) &&
            write_archive(data + "/field/fdemo.lgp", field_files, error) &&
            write_file(data + "/kernel/kernel.bin", kernel, error) &&
+           write_file(data + "/battle/demo.bin", demo, error) &&
            write_file(data + "/kernel/window.bin", window, error) && write_sounds(data, error) &&
            sample_write_models(data, error) && sample_write_field_figure(root, error) &&
            sample_write_marker(data, error) && avi_write_sample_movies(data + "/movies", error) &&

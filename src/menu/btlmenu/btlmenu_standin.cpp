@@ -4,6 +4,7 @@
 #include "menu/btlmenu/btlmenu.h"
 
 #include "battle/battle.h"
+#include "battle/rules/gauges.h"
 #include "graphics/directx.h"
 #include "graphics/dx_caps.h"
 #include "graphics/dx_rend.h"
@@ -74,6 +75,7 @@ void btlmenu_begin(void) {
 
 void btlmenu_frame(void) {
     pause_byte = battle_pause_flag;
+    if (!battle_pause_flag) tick_battle_gauges();
 }
 
 void btlmenu_pause_off(void) {
