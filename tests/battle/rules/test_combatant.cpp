@@ -333,6 +333,43 @@ TEST_F(combatant_setup, battle_inventory_kinds_and_shown_lines) {
     EXPECT_EQ(battle_inventory_lines, 3);
 }
 
+TEST_F(combatant_setup, command_list_targets_rows_and_limit_entries) {
+    member(0, 0, 100, 20);
+    party_runtime_record &rt = party_runtime[0];
+    kernel_command_record(1)[1] = 0x03;
+    kernel_command_record(2)[1] = 0xFF; // takes the battle flag byte
+    kernel_command_record(5)[1] = 0x01;
+    kernel_command_record(20)[1] = 0x02;
+    rt.commands[0] = {1, 0, 0, 1, 0, 0};
+    rt.commands[1] = {2, 0, 0, 1, 0, 0};
+    rt.commands[4] = {5, 0, 0, 7, 2, 0};  // flag 7 with uses: 0x0C, 0x10, flag cleared
+    rt.commands[6] = {20, 0, 0, 7, 0, 0}; // flag 7, the limit not offered: cleared
+    rt.commands[9] = {25, 0, 0, 7, 3, 0}; // 24-27: byte 4 becomes 255, no 0x0C for 25
+    rt.abilities[3] = {3, 5, 9, 1, 1, 0, 0, 0};
+    rt.abilities[4] = {4, 5, 9, 1, 1, 0, 0, 0};
+    kernel_attack_record(3)[12] = 0x08; // usable in battle: keeps its uses
+    kernel_attack_record(4)[12] = 0x01;
+    combatant_displays[0].state_flags = DISPLAY_NO_LIMIT;
+    party_battle_stats_records[0].summary[0] = 0x23;
+    prepare_command_list(0);
+    EXPECT_EQ(rt.commands[0].byte1, 0x03);
+    EXPECT_EQ(rt.commands[1].byte1, 0x23);
+    EXPECT_EQ(rt.commands[4].byte1, 0x01 | 0x0C | 0x10);
+    EXPECT_EQ(rt.commands[4].empty, 0);
+    EXPECT_EQ(rt.commands[6].empty, 0);
+    EXPECT_EQ(rt.commands[6].byte1, 0x02);
+    EXPECT_EQ(rt.commands[9].value1, 255);
+    EXPECT_EQ(rt.commands[9].byte1 & 0x0C, 0);
+    EXPECT_EQ(rt.command_rows, 3); // the last entry, 9, is in row 9 / 4 + 1
+    EXPECT_EQ(rt.abilities[3].value1, 9);
+    EXPECT_EQ(rt.abilities[4].value1, 0);
+    reset_command_list(0);
+    EXPECT_EQ(rt.command_rows, 1);
+    EXPECT_EQ(rt.commands[1].command, 255);
+    EXPECT_EQ(rt.commands[3].empty, 3);
+    EXPECT_EQ(rt.commands[4].command, 5); // only entries 1-3
+}
+
 TEST_F(combatant_setup, damage_step_lists_start_after_each_byte_8) {
     // The damage steps read the index: it is put back afterwards.
     uint8_t saved[DAMAGE_STEP_LISTS];
