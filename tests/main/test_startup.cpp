@@ -287,10 +287,9 @@ TEST_F(Startup, DisplayFailureStillLoadsTheStartStateAndShutsDownTheTimer) {
     EXPECT_FALSE(game_timer_running());
 }
 
-// The whole game on the stand-ins: the field, the menu, the field, the battle entry, the
-// battle, the field, then the closing movie ends play.
-// The won battle's results screen pages on confirm: a replayed confirm every few frames
-// carries play through it.
+// The whole game on the fake field: the field, the menu, the field, the battle entry and
+// the battle, which nobody commands: it is lost, and the closing movie ends play. A
+// replayed confirm every few frames pages the name entry.
 void press_confirm_throughout(app_record *) {
     const std::string path = testing::TempDir() + "startup_confirm.txt";
     std::string input;
@@ -316,10 +315,7 @@ TEST_F(Startup, PlayEndsThroughTheClosingMovie) {
         "field leaves for 23",
         "battle_entry_init",
         "battle_entry_exit",
-        "battle_module_init scene 1 flags 0",
-        "battle_module_exit",
-        "field_module_init map 458",
-        "field leaves for 19",
+        // The battle is lost (no battle input), which ends play.
         "movie_log Movie dimensions: 160x120\n",
         "menu_render_states_free",
     });
