@@ -186,8 +186,9 @@ std::vector<uint8_t> sample_battle_rules(void) {
         }
         k.curves.push_back(curve);
     }
+    // Spells in groups of 24: the group in the top three bits, the place in the low five.
     for (int i = 0; i < 54; i++)
-        k.sort_keys[i] = uint8_t(i);
+        k.sort_keys[i] = uint8_t((i / 24) << 5 | (i % 24));
     // An odd multiplier walks every byte once: the table is a permutation.
     for (int i = 0; i < 256; i++)
         k.random_table[i] = uint8_t(i * 167 + 13);
