@@ -2,6 +2,7 @@
 // table through which the game layer reaches the battle.
 #include "battle/module/battle_module.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "battle/battle.h"
@@ -48,6 +49,7 @@ uint8_t saved_party_slots[4];
 uint32_t frame_lock = 1;
 double frame_lock_band[2] = {14.0, 15.0};
 uint32_t debug_overlay_level;
+uint32_t stage_drawing_on = 1;
 
 namespace {
 
@@ -509,7 +511,55 @@ void battle_module_frame(app_record *app) {
     gfx_end_scene(app);
 }
 
-void battle_module_keys(uint32_t message, host_wparam key, host_lparam unused, app_record *app) {}
+void battle_module_keys(uint32_t message, host_wparam key, host_lparam unused, app_record *app) {
+    constexpr host_wparam KEY_F5 = 0x74, KEY_F7 = 0x76, KEY_F11 = 0x7A;
+    double &low = frame_lock_band[0], &high = frame_lock_band[1];
+    if (message == HOST_MSG_KEYDOWN) {
+        if (key == KEY_F5) {
+            for (party_battle_record &p : party_battle_records)
+                p.limit_value = 255;
+        } else if (key == KEY_F7) {
+            for (int32_t a = 0; a < BATTLE_PARTY_SLOTS; a++) {
+                combatants[a].hp = 7777;
+                combatant_displays[a].shown_hp = 7777;
+            }
+        } else if (key == KEY_F11) {
+            debug_overlay_level = (debug_overlay_level + 1) % 3;
+        }
+        return;
+    }
+    if (message != HOST_MSG_CHAR) return;
+    switch (char(key)) {
+    case '[':
+        low = std::max(0.0, low - 1.0);
+        break;
+    case ']':
+        low = std::min(high, low + 1.0);
+        break;
+    case '{':
+        high = std::max(low, high - 1.0);
+        break;
+    case '}':
+        high = std::min(60.0, high + 1.0);
+        break;
+    case 'b':
+        stage_drawing_on ^= 1;
+        break;
+    case 'l':
+        frame_lock ^= 1;
+        break;
+    case 's': {
+        module_record record = {};
+        record.on_enter = battle_entry_init;
+        record.on_exit = battle_entry_exit;
+        record.on_frame = battle_entry_main;
+        app_switch_module(&record, app);
+        break;
+    }
+    default:
+        break;
+    }
+}
 
 void battle_register_module(battle_module_table *table) {
     table->enter = battle_module_init;

@@ -40,6 +40,36 @@ TEST(BattlePacing, TheLockBandIncludesItsEnds) {
     }
 }
 
+TEST(BattleDebugKeys, KeysSetTheOverlayTheBandTheLockAndThe7777State) {
+    app_record app{};
+    debug_overlay_level = 0;
+    for (uint32_t want : {1u, 2u, 0u}) {
+        battle_module_keys(HOST_MSG_KEYDOWN, 0x7A, 0, &app);
+        EXPECT_EQ(debug_overlay_level, want);
+    }
+    battle_module_keys(HOST_MSG_KEYDOWN, 0x76, 0, &app);
+    EXPECT_EQ(combatants[1].hp, 7777u);
+    EXPECT_EQ(combatant_displays[2].shown_hp, 7777);
+    // The band: the lower end not below 0 nor above the upper, the upper at most 60.
+    for (int32_t i = 0; i < 20; i++)
+        battle_module_keys(HOST_MSG_CHAR, '[', 0, &app);
+    EXPECT_EQ(frame_lock_band[0], 0.0);
+    for (int32_t i = 0; i < 20; i++)
+        battle_module_keys(HOST_MSG_CHAR, ']', 0, &app);
+    EXPECT_EQ(frame_lock_band[0], 15.0);
+    for (int32_t i = 0; i < 60; i++)
+        battle_module_keys(HOST_MSG_CHAR, '}', 0, &app);
+    EXPECT_EQ(frame_lock_band[1], 60.0);
+    frame_lock_band[0] = 14.0;
+    frame_lock_band[1] = 15.0;
+    battle_module_keys(HOST_MSG_CHAR, 'l', 0, &app);
+    EXPECT_EQ(frame_lock, 0u);
+    battle_module_keys(HOST_MSG_CHAR, 'l', 0, &app);
+    battle_module_keys(HOST_MSG_CHAR, 's', 0, &app);
+    EXPECT_EQ(app.switch_pending, 1);
+    EXPECT_EQ(app.callbacks.pending_module.on_keys, nullptr);
+}
+
 class BattleModule : public scene_fixture {
   protected:
     void SetUp() override {
