@@ -172,6 +172,36 @@ TEST_F(combatant_setup, learned_limits_count_from_the_growth_record) {
     EXPECT_EQ(block[LIMIT_BLOCK_TARGETS], 0x21);
 }
 
+TEST_F(combatant_setup, orb_summary_ors_the_enemy_skill_orbs) {
+    uint8_t *rec = member(0, 4, 100, 20);
+    kernel_orb_record(9)[ORB_KIND] = 0x17; // kind 7 in the low nibble
+    kernel_orb_record(10)[ORB_KIND] = 0x03;
+    put_le32(rec + CR_ORB_SLOTS + 4 * 2, 9 | 0x000500u << 8);
+    put_le32(rec + CR_ORB_SLOTS + 4 * 9, 9 | 0x030000u << 8);
+    put_le32(rec + CR_ORB_SLOTS + 4 * 3, 10 | 0x000077u << 8);
+    setup_party_combatants();
+    EXPECT_EQ(party_battle_records[0].orb_summary, 0x80030500u);
+    EXPECT_EQ(party_battle_records[0].start_orb_summary, 0x80030500u);
+}
+
+TEST_F(combatant_setup, a_following_battle_refreshes_the_members_from_their_records) {
+    uint8_t *rec = member(0, 6, 300, 20);
+    game_state[GS_PARTY_SLOTS + 1] = game_state[GS_PARTY_SLOTS + 2] = 255;
+    setup_party_combatants();
+    put_le16(rec + CR_CURRENT_HP, 120);
+    put_le16(rec + CR_CURRENT_MP, 7);
+    rec[CR_LEVEL] = 21;
+    reset_action_queue();
+    refresh_party_combatants();
+    EXPECT_EQ(combatants[0].hp, 120u);
+    EXPECT_EQ(combatants[0].mp, 7);
+    EXPECT_EQ(combatant_displays[0].shown_hp, 120);
+    EXPECT_EQ(combatants[0].level, 21);
+    ASSERT_EQ(action_count, 1);
+    EXPECT_EQ(action_records[0].type, ACTION_TYPE_POSE);
+    EXPECT_EQ(action_records[0].actor, 0);
+}
+
 TEST_F(combatant_setup, accessory_kinds_grant_their_status) {
     struct {
         int kind;
