@@ -23,6 +23,7 @@
 #include "menu/btlmenu/btlmenu.h"
 #include "menu/game_state.h"
 #include "menu/party.h"
+#include "battle/rules/one_hero.h"
 #include "battle/rules/scene_fixture.h"
 
 namespace {
@@ -78,30 +79,7 @@ class BattleModule : public scene_fixture {
         scene_fixture::SetUp();
         battle_register_module(&battle_module);
         kernel_command_record(1)[COMMAND_TARGET] = 0x01;
-        game_state_clear();
-        std::memset(party_runtime, 0, sizeof party_runtime);
-        for (int32_t r = 0; r < CHARACTER_RECORD_COUNT; r++) {
-            uint8_t *rec = character_record(r);
-            std::memset(rec, 0, CHARACTER_RECORD_SIZE);
-            rec[CR_ID] = r == 0 ? 0 : 255;
-            rec[CR_ACCESSORY] = 255;
-            for (int32_t i = 0; i < CR_ORB_SLOT_COUNT; i++)
-                put_le32(rec + CR_ORB_SLOTS + 4 * i, 0xFFFFFFFF);
-        }
-        uint8_t *hero = character_record(0);
-        hero[CR_LEVEL] = 5;
-        hero[CR_ROW] = 1;
-        for (int32_t j = 0; j < 6; j++)
-            hero[CR_BASE_STATS + j] = 20;
-        put_le16(hero + CR_CURRENT_HP, 60);
-        put_le16(hero + CR_BASE_MAX_HP, 60);
-        put_le16(hero + CR_MAX_HP, 60);
-        set_party_slot_id(0, 0);
-        set_party_slot_id(1, 255);
-        set_party_slot_id(2, 255);
-        gs_set_u16(GS_PARTY_MASK, 1);
-        for (int32_t i = 0; i < INVENTORY_COUNT; i++)
-            gs_set_u16(GS_INVENTORY + 2 * i, 0xFFFF);
+        set_up_one_hero();
         battle_outcome = 0;
         field_request = {};
         prev_module = MAIN_STATE_FIELD;
