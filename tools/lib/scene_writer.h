@@ -36,7 +36,7 @@ struct scene_placement_spec {
     int16_t x = 0, y = 0, z = 0;
     uint8_t row = 0;
     uint16_t cover = 0;
-    uint32_t flags = 8;
+    uint32_t flags = 0x18; // taking part, driven by its AI script
 };
 
 struct scene_formation_spec {
