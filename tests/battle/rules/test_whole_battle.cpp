@@ -23,6 +23,7 @@
 #include "kernel_battle_writer.h"
 #include "menu/game_state.h"
 #include "menu/party.h"
+#include "one_hero.h"
 #include "scene_fixture.h"
 
 namespace {
@@ -37,31 +38,8 @@ class whole_battle : public scene_fixture {
             kernel_battle_rules()[KB_RANDOM_TABLE + i] = uint8_t(i * 89 + 7);
         scene_fixture::SetUp();
         kernel_command_record(1)[COMMAND_TARGET] = 0x01; // Attack: one enemy
-        game_state_clear();
+        set_up_one_hero();
         std::memset(&battle_ai_memory, 0, sizeof battle_ai_memory);
-        std::memset(party_runtime, 0, sizeof party_runtime);
-        for (int32_t r = 0; r < CHARACTER_RECORD_COUNT; r++) {
-            uint8_t *rec = character_record(r);
-            std::memset(rec, 0, CHARACTER_RECORD_SIZE);
-            rec[CR_ID] = r == 0 ? 0 : 255;
-            rec[CR_ACCESSORY] = 255;
-            for (int32_t i = 0; i < CR_ORB_SLOT_COUNT; i++)
-                put_le32(rec + CR_ORB_SLOTS + 4 * i, 0xFFFFFFFF);
-        }
-        uint8_t *hero = character_record(0);
-        hero[CR_LEVEL] = 5;
-        hero[CR_ROW] = 1;
-        for (int32_t j = 0; j < 6; j++)
-            hero[CR_BASE_STATS + j] = 20;
-        put_le16(hero + CR_CURRENT_HP, 60);
-        put_le16(hero + CR_BASE_MAX_HP, 60);
-        put_le16(hero + CR_MAX_HP, 60);
-        set_party_slot_id(0, 0);
-        set_party_slot_id(1, 255);
-        set_party_slot_id(2, 255);
-        gs_set_u16(GS_PARTY_MASK, 1);
-        for (int32_t i = 0; i < INVENTORY_COUNT; i++)
-            gs_set_u16(GS_INVENTORY + 2 * i, 0xFFFF);
         battle_flags = 0;
         battle_request = {0, 0};
         battle_outcome = 0;
