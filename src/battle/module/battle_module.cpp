@@ -220,7 +220,8 @@ int32_t logic_state_step(app_record *app) {
         for (int32_t a = 0; a < BATTLE_PARTY_SLOTS; a++)
             if (combatant_displays[a].gauge_speed != 0) queue_battle_event(0, a, 6, 0);
         actions_exhausted = 0;
-        end_flags = 0;
+        // A scene that could not be read ends the battle before anything acts.
+        end_flags = scene_load_failed ? END_AT_ONCE : 0;
         remembered_enemy_mask = active_mask;
         battle_logic_state = 6;
         return 1;

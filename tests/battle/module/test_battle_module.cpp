@@ -174,6 +174,16 @@ TEST_F(BattleModule, AChainPlaysItsFollowingBattleInTheSameStay) {
     EXPECT_EQ(main_state, MAIN_STATE_RESULTS);
 }
 
+TEST_F(BattleModule, AMissingSceneArchiveEndsTheBattleAtOnceWithoutRewards) {
+    const uint32_t money = gs_get_u32(GS_MONEY);
+    ASSERT_LT(play(492, false), 5000); // no demo.bin written
+    EXPECT_EQ(scene_load_failed, 1);
+    EXPECT_EQ(main_state, MAIN_STATE_FIELD);
+    EXPECT_EQ(field_request.reason, REASON_NONE);
+    EXPECT_EQ(le16(character_record(0) + CR_CURRENT_HP), 60);
+    EXPECT_EQ(gs_get_u32(GS_MONEY), money);
+}
+
 TEST_F(BattleModule, AnEscapeFromTheWorldMapReturnsToItAndCountsTheEscape) {
     set_enemy(0, 5000, false);
     write_archive();
