@@ -61,6 +61,7 @@ int32_t battle_frame(void) {
     run_effect_tasks();
     run_battle_logic_frame();
     scene_frame_counter++;
+    btlmenu_swap_draw_buffers();
     return 0;
 }
 
@@ -72,6 +73,7 @@ void battle_start_sequence(void) {
     battle_phase = PHASE_RUNNING;
     btlmenu_set_mode(4);
     btlmenu_begin();
+    btlmenu_open_window(-1, -1, STATUS_WINDOW);
     battle_frame();
     scene_start_done = 1;
 }
