@@ -1,16 +1,17 @@
 // The battle's interface to the hub and the other modules: the battle request, the
-// pause bytes that the game timer reads, the battle module's and the battle-entry
-// transition's callbacks, and the battle rules' data that the kernel loading, the
-// party statistics and the game texts use. Until the battle is built,
-// battle_standin.cpp answers for it.
+// pause bytes that the game timer reads, the battle module's record and the battle-entry
+// transition's, and the battle's data that the kernel loading, the party statistics, the
+// game texts and the results screen use. The battle's libraries sit above the game
+// layer: the hub and the menus reach them only through battle_module, which the battle
+// module fills at start-up.
 #pragma once
 
 #include <cstdint>
 
+#include "battle/init/battle_records.h"
 #include "battle/init/kernel_tables.h"
+#include "graphics/directx.h"
 #include "host/host_window.h"
-
-struct app_record;
 
 // --- the battle module ------------------------------------------------------------------
 
@@ -26,24 +27,30 @@ extern uint8_t pause_byte;
 extern uint8_t battle_pause_flag;
 extern uint32_t battle_debug_display;
 
-// The module's callbacks; it has no mouse or key callback.
-void battle_module_init(app_record *app);
-void battle_module_exit(app_record *app);
-void battle_module_frame(app_record *app);
-// The battle-entry transition module; its exit leads to the battle.
-void battle_entry_init(app_record *app);
-void battle_entry_exit(app_record *app);
-void battle_entry_main(app_record *app);
-void battle_entry_mouse(uint32_t message, host_wparam wparam, host_lparam lparam, app_record *app);
-void battle_entry_keys(uint32_t message, host_wparam wparam, host_lparam lparam, app_record *app);
-
-// --- the battle menu's part of the menu layer -------------------------------------------
-
-// At battle start: the fade box's gradient edges need the Direct3D back end and a device
-// that blends gouraud alpha; otherwise they are drawn as stepped strips.
-void btlmenu_load_textures(void);
-// Submits and empties the menu layer's batches during a battle frame.
-void btlmenu_draw_layer(void);
+// What the game layer calls of the battle: filled by battle_register_module at start-up.
+// The module callbacks are null until then; the rewards' entries of the results screen
+// and the magic order keep the game layer's own until the battle rules replace them.
+struct battle_module_table {
+    // The battle module: enter, exit, per-frame (no mouse or key callback).
+    app_proc enter;
+    app_proc exit;
+    app_proc frame;
+    // The battle-entry transition module; its exit leads to the battle.
+    app_proc entry_enter;
+    app_proc entry_exit;
+    app_proc entry_frame;
+    app_message_proc entry_mouse;
+    app_message_proc entry_keys;
+    // The results screen's calls into the rewards (see below).
+    int32_t (*update_exp_gauges)(int32_t finish);
+    void (*add_won_items)(void);
+    int32_t (*get_member_stat_byte)(int32_t record, int32_t n);
+    // Reorders a party slot's magic entries by the configured magic order.
+    void (*sort_member_magic_list)(int32_t slot);
+};
+extern battle_module_table battle_module;
+// Fills the table with the battle's entries (the program's entry calls it).
+void battle_register_module(battle_module_table *table);
 
 // --- battle rules -----------------------------------------------------------------------
 
@@ -54,8 +61,6 @@ extern uint32_t battle_flag_word;
 extern uint16_t battle_outcome;
 // The battle's pointer to the console-style scratch area, set by the kernel loading.
 extern uint8_t *battle_scratch_ptr;
-// Reorders a party slot's magic entries by the configured magic order.
-void sort_member_magic_list(int32_t slot);
 
 // --- rewards of a won battle --------------------------------------------------------------
 
@@ -107,16 +112,17 @@ void battle_rewards_begin(void);
 // Where the hub goes after the results screen: 1 the field, 3 the world map.
 extern uint16_t results_return_state;
 
+// The game layer's own rewards entries, the defaults of battle_module:
 // Refreshes the reward rows from the party and, after the first call, advances every
 // running experience counter by 1/256 of its level band; `finish` completes them all.
 // Non-zero while any counter still runs.
-int32_t update_exp_gauges(int32_t finish);
+int32_t standin_update_exp_gauges(int32_t finish);
 // Adds the taken item rows: codes below 384 to the inventory, the others to the orb stock.
-void add_won_items(void);
+void standin_add_won_items(void);
 // The orb growth of a won battle is award_orb_points (main/orbs.h), which leaves in
 // orb_level_up_mask the orb slots that grew a level.
 // A signed byte of a character's kernel record (record 0-8, byte n); 127 out of range.
-int32_t get_member_stat_byte(int32_t record, int32_t n);
+int32_t standin_get_member_stat_byte(int32_t record, int32_t n);
 
 // The battle data the game texts read.
 constexpr int32_t BATTLE_SLOT_COUNT = 9; // enemy slots 0-5, then party slots 0-2
@@ -129,21 +135,7 @@ constexpr int32_t BATTLE_NAME_SIZE = 32;
 constexpr int32_t SCENE_NAME_COUNT = 32;
 constexpr int32_t BATTLE_ACTOR_COUNT = 10; // actors 4-9 are the enemies
 
-struct combatant_display_record {
-    uint8_t suffix; // 255 = none
-    uint8_t flags;
-    uint16_t display_word;
-};
-
-struct combatant_record {
-    uint32_t flags;
-    uint16_t value;
-};
-
 // Enemy slots: u16 index of the scene's enemy record at byte 0; party slots: the
-// character id in byte 0.
+// character id in byte 0. The scene's enemy records and attack names, and the combatant
+// records the texts read, are in battle/init/battle_records.h.
 extern uint8_t battle_slot_records[BATTLE_SLOT_COUNT * BATTLE_SLOT_RECORD_SIZE];
-extern uint8_t scene_enemy_records[SCENE_ENEMY_COUNT * SCENE_ENEMY_RECORD_SIZE];
-extern uint8_t scene_name_table[SCENE_NAME_COUNT * BATTLE_NAME_SIZE];
-extern combatant_display_record combatant_display[BATTLE_ACTOR_COUNT];
-extern combatant_record combatant[BATTLE_ACTOR_COUNT];

@@ -122,8 +122,8 @@ static void end_of_play(app_record *app) {
 }
 
 static void battle_entry(module_record *record, app_record *app) {
-    install(battle_entry_init, battle_entry_exit, battle_entry_main, battle_entry_mouse,
-            battle_entry_keys, record, app);
+    install(battle_module.entry_enter, battle_module.entry_exit, battle_module.entry_frame,
+            battle_module.entry_mouse, battle_module.entry_keys, record, app);
     gs_set_battle_count(uint16_t(gs_battle_count() + 1));
     reload_changed_party();
     if (prev_module == MAIN_STATE_FIELD) {
@@ -151,7 +151,7 @@ static void run_state(module_record *record, app_record *app) {
     case MAIN_STATE_BATTLE:
         clear_screen_black(app);
         rsd_set_convert_mode(0);
-        install(battle_module_init, battle_module_exit, battle_module_frame, nullptr, nullptr,
+        install(battle_module.enter, battle_module.exit, battle_module.frame, nullptr, nullptr,
                 record, app);
         break;
     case MAIN_STATE_MENU:

@@ -208,7 +208,7 @@ void recompute_member_stats(int32_t slot) {
     for (int32_t i = 0; i < 16; i++)
         apply_orb_after_effect(w->orb_words[i]);
 
-    sort_member_magic_list(slot);
+    battle_module.sort_member_magic_list(slot);
 
     for (int32_t i = 0; i < PARTY_ENEMY_SKILL_FIRST; i++) {
         party_ability_entry *e = &r->abilities[i];

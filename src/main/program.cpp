@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "battle/battle.h"
 #include "field/field.h"
 #include "graphics/directx.h"
 #include "host/host_file.h"
@@ -76,6 +77,7 @@ int main() {
     if (!settings_file_found()) return EXIT_FAILED;
     field_register_module(&field_module);
     wm_register_module(&wm_module);
+    battle_register_module(&battle_module);
     host_close_on_signals();
     host_replay_start();
     int code = app_win_main(program_entry, nullptr);

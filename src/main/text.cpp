@@ -261,12 +261,13 @@ const uint8_t *enemy_display_name(int32_t slot) {
     if (!name) return empty_text;
     text_writer w = {text_compose_buffer, TEXT_COMPOSE_SIZE, 0, 0};
     put_text(&w, name, BATTLE_NAME_SIZE);
-    const combatant_display_record &display = combatant_display[4 + slot];
-    if (display.suffix != 255) put(&w, uint8_t(text_letter_base + display.suffix));
-    if (combatant[4 + slot].flags & 0x40) put_text(&w, get_text16_expanded(113), -1);
-    if (display.flags & 0x40) {
+    const combatant_display &display = combatant_displays[4 + slot];
+    const combatant &fighter = combatants[4 + slot];
+    if (display.name_letter != 255) put(&w, uint8_t(text_letter_base + display.name_letter));
+    if (fighter.flags & COMBATANT_BACK_ROW) put_text(&w, get_text16_expanded(113), -1);
+    if (display.state_flags & DISPLAY_SENSED) {
         put_text(&w, get_text16_expanded(127), -1);
-        const uint16_t values[2] = {display.display_word, combatant[4 + slot].value};
+        const uint16_t values[2] = {display.shown_hp, uint16_t(fighter.max_hp)};
         uint8_t filled[TEXT_FILLED_SIZE];
         uint8_t digits[TEXT_EXPAND_SIZE];
         fill_text_values(filled, get_text16_expanded(114), values, sizeof filled);

@@ -180,7 +180,7 @@ void new_orb_popup(const layout &l, int32_t x, int32_t y, int32_t orb) {
 void technique_popup(const layout &l, int32_t x, int32_t y, int32_t slot, int32_t technique) {
     const popup_at p{l, x, y};
     const int32_t record = character_record_index(party_slot_id(slot));
-    const int32_t id = get_member_stat_byte(record, technique);
+    const int32_t id = battle_module.get_member_stat_byte(record, technique);
     p.text(78, 39, message(36), 7);
     p.text(13, 11, get_game_text(TEXT_KIND_TECHNIQUE, id, TEXT_VARIANT), 6);
     p.box(217, 75);
@@ -224,7 +224,7 @@ void exp_page(const layout &l) {
     const int32_t pressed = button_pressed();
 
     int32_t still = 0;
-    if (results_counting) still = update_exp_gauges(pressed);
+    if (results_counting) still = battle_module.update_exp_gauges(pressed);
 
     if (results_counting && !results_log_timer && results_log_index < orb_added_count &&
         results_log_index < ORB_ADDED_LOG_SIZE) {
@@ -430,7 +430,7 @@ void money_page(const layout &l) {
 
 void battle_results_begin(void) {
     results_started = 0;
-    update_exp_gauges(0);
+    battle_module.update_exp_gauges(0);
     results_log_index = 0;
     results_log_timer = 0;
     for (int32_t i = 0; i < RESULTS_PARTY_ROWS; i++)
@@ -521,5 +521,5 @@ void results_technique_popup_lo(int32_t x, int32_t y, int32_t slot, int32_t tech
 }
 
 void results_finish(void) {
-    add_won_items();
+    battle_module.add_won_items();
 }

@@ -63,14 +63,3 @@ inline recorded_input hall_walk(int release) {
     in.hold(KEY_UP, 324, 414).hold(KEY_DOWN, 416, release);
     return in;
 }
-
-// The hall's battle, won: its stand-in runs while the keys are released, then confirm
-// pages through the results screen (the experience page, the items taken all, done),
-// and the field is back by HALL_BATTLE_OVER.
-constexpr int HALL_BATTLE_OVER = 950;
-inline recorded_input won_hall_battle(void) {
-    recorded_input in = hall_walk(434);
-    for (int at = 660; at <= 860; at += 40)
-        in.press(KEY_CONFIRM, at);
-    return in;
-}

@@ -1,7 +1,6 @@
 // The party menus with recorded input: the menu key opens the main menu over the field,
-// the order command rearranges the party, cancel gives the field back where it was, a
-// won battle's results screen counts its rewards into the game state, and the gate's
-// trigger line opens the menu on a tour that drives it with no key pressed.
+// the order command rearranges the party, cancel gives the field back where it was, and
+// the gate's trigger line opens the menu on a tour that drives it with no key pressed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -165,48 +164,6 @@ TEST_F(Menu, CancelReturnsToTheFieldWhereThePlayerStood) {
     EXPECT_EQ(after.map, stood.map);
     EXPECT_EQ(after.x, stood.x);
     EXPECT_EQ(after.y, stood.y + 80);
-}
-
-// The hall battle's rewards in the sample: every member who fought gets the whole
-// experience; the coins; the won items (code, count), and an orb.
-constexpr uint32_t HALL_EXPERIENCE = 540, HALL_COINS = 320;
-constexpr uint16_t HALL_ITEMS[][2] = {{1, 2}, {6, 1}};
-constexpr uint32_t HALL_ORB = 37;
-
-uint16_t inventory_entry_at(const std::vector<uint8_t> &state, int i) {
-    return state_u16(state, size_t(GS_INVENTORY + 2 * i));
-}
-
-int orbs_in_stock(const std::vector<uint8_t> &state, uint32_t orb) {
-    int n = 0;
-    for (int i = 0; i < ORB_STOCK_COUNT; i++) {
-        const uint32_t entry = state_u32(state, size_t(GS_ORB_STOCK + 4 * i));
-        if (entry != 0xFFFFFFFFu && (entry & 0xFF) == orb) n++;
-    }
-    return n;
-}
-
-TEST_F(Menu, AWonBattlesResultsCountTheRewardsIntoTheSavedState) {
-    // The same walk released a step earlier meets no battle.
-    std::vector<uint8_t> before = play(hall_walk(433).finish(560), 4000);
-    std::vector<uint8_t> after = play(won_hall_battle().finish(HALL_BATTLE_OVER), 4000);
-    ASSERT_FALSE(before.empty() || after.empty());
-
-    for (int id = 0; id < PARTY_SLOT_COUNT; id++)
-        EXPECT_EQ(state_u32(after, record_at(id, CR_EXPERIENCE)),
-                  state_u32(before, record_at(id, CR_EXPERIENCE)) + HALL_EXPERIENCE)
-            << "member " << id;
-    EXPECT_EQ(state_u32(after, GS_MONEY), state_u32(before, GS_MONEY) + HALL_COINS);
-
-    // Every item taken: the kinds already held grow by the counts won, nothing else moves;
-    // the orb joins the stock.
-    for (int i = 0; i < INVENTORY_COUNT; i++) {
-        uint16_t want = inventory_entry_at(before, i);
-        for (const auto &won : HALL_ITEMS)
-            if (want != 0xFFFF && (want & 0x1FF) == won[0]) want = uint16_t(want + (won[1] << 9));
-        EXPECT_EQ(inventory_entry_at(after, i), want) << "inventory entry " << i;
-    }
-    EXPECT_EQ(orbs_in_stock(after, HALL_ORB), orbs_in_stock(before, HALL_ORB) + 1);
 }
 
 // The gate's tour: walk north until 13 units short of the trigger line (y -736), facing

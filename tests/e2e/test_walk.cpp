@@ -1,6 +1,6 @@
 // Walking the sample maps with recorded input: the pad moves the player's figure on the
 // walkmesh, through the gateway to the hall, along a wall, up to the villager to talk,
-// into the hall's random battle and back, and the figure drawn where it stands. The
+// and the figure drawn where it stands (the hall's battle: test_battle.cpp). The
 // saved location is stored when the menu opens, so each walk ends with the menu key,
 // then Ctrl+Q once the field is back.
 #include <gtest/gtest.h>
@@ -73,48 +73,6 @@ TEST_F(Walk, TalkingToTheVillagerRunsItsTalkScript) {
     state = walk(recorded_input().hold(KEY_RIGHT, 5, 30).finish(60));
     ASSERT_FALSE(state.empty());
     EXPECT_EQ(state[BANK1 + 120], 0);
-}
-
-// The stand-in shows the sample scene with its panel and no background; the field lays
-// the hall's background over the picture's top left.
-bool shows_standin(const snapshot &s) {
-    int background = 0;
-    for (int y = 20; y < 250; y += 2)
-        for (int x = 0; x < 200; x += 2)
-            if (s.at(x, y) != 0) background++;
-    return s.at(18, 402) == 0x203062u && s.at(320, 430) == 0x101831u && background < 200;
-}
-
-TEST_F(Walk, AStepInTheHallStartsItsBattleAndPlayResumesWhereItStood) {
-    // With the fixed clock the 18th step of the last leg rolls the battle (frame 433).
-    // Its stand-in runs while the keys are released, then the won battle's results
-    // screen, which confirm pages through; the menu opens once the field is back. Frame
-    // 540 of the picture lies within the battle.
-    const std::string shot = " HARROWMERE_SNAPSHOT_FRAME=540 HARROWMERE_SNAPSHOT=";
-    std::vector<uint8_t> state =
-        walk(won_hall_battle().finish(HALL_BATTLE_OVER), shot + file("battle.ppm"));
-    ASSERT_FALSE(state.empty());
-    snapshot battle = read_snapshot(file("battle.ppm"));
-    ASSERT_EQ(battle.width, 640);
-    EXPECT_TRUE(shows_standin(battle));
-    location after = saved_location(state);
-
-    // The same walk released a step earlier rolls nothing: the field is still there.
-    state = walk(hall_walk(433).finish(560), shot + file("field.ppm"));
-    ASSERT_FALSE(state.empty());
-    snapshot field = read_snapshot(file("field.ppm"));
-    ASSERT_EQ(field.width, 640);
-    EXPECT_FALSE(shows_standin(field));
-    location before = saved_location(state);
-
-    // Back in the hall, one step (4 units) south of the walk without the battle: the
-    // hall went on from where the battle began, not from its arrival point (0, -96).
-    EXPECT_EQ(after.map, HALL_MAP);
-    EXPECT_EQ(before.map, HALL_MAP);
-    EXPECT_EQ(after.x, before.x);
-    EXPECT_EQ(after.y, before.y + 4);
-    // 90 frames up, 90 down, 90 up, 18 down from the arrival at y -96.
-    EXPECT_EQ(after.y, -96 - 4 * 90 + 4 * 18);
 }
 
 // Where a point of the hall's floor shows in the 640x480 frame. The hall's camera looks

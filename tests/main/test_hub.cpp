@@ -27,6 +27,7 @@ class Hub : public boot_root_test {
   protected:
     void SetUp() override {
         fake_field_register(&field_module);
+        battle_register_module(&battle_module);
         boot_root_test::SetUp();
         app = app_record{};
         main_record_set(create_main_record());
@@ -74,18 +75,19 @@ struct module_case {
 TEST_F(Hub, ModuleStatesInstallTheirModule) {
     const module_case cases[] = {
         {1, fake_field_enter, nullptr, fake_field_frame, fake_field_mouse, fake_field_keys, 0},
-        {2, battle_module_init, battle_module_exit, battle_module_frame, nullptr, nullptr, 0},
+        {2, battle_module.enter, battle_module.exit, battle_module.frame, nullptr, nullptr, 0},
         {5, menu_module_init, menu_module_exit, menu_module_main, menu_module_mouse,
          menu_module_keys, 0},
         {17, menu_module_init, menu_module_exit, menu_module_main, menu_module_mouse,
          menu_module_keys, 0},
         {20, menu_module_init, menu_module_exit, menu_module_main, menu_module_mouse,
          menu_module_keys, 0},
-        {23, battle_entry_init, battle_entry_exit, battle_entry_main, battle_entry_mouse,
-         battle_entry_keys, 1},
+        {23, battle_module.entry_enter, battle_module.entry_exit, battle_module.entry_frame,
+         battle_module.entry_mouse, battle_module.entry_keys, 1},
     };
     for (const module_case &c : cases) {
         SCOPED_TRACE(c.state);
+        ASSERT_NE(c.enter, nullptr);
         app = app_record{};
         rsd_convert_mode = 1;
         frame(c.state);

@@ -118,6 +118,7 @@ class Startup : public boot_root_test {
   protected:
     void SetUp() override {
         fake_field_register(&field_module);
+        battle_register_module(&battle_module);
         boot_root_test::SetUp();
         standin_set_trace(startup_trace);
         g_configure = nullptr;
@@ -286,11 +287,10 @@ TEST_F(Startup, DisplayFailureStillLoadsTheStartStateAndShutsDownTheTimer) {
     EXPECT_FALSE(game_timer_running());
 }
 
-// The whole game on the stand-ins: the field, the menu, the field, the battle entry, the
-// battle, the field, then the closing movie ends play.
-// The won battle's results screen pages on confirm, and the name entry ends on start
-// (which puts the cursor on its end command) and confirm: a replayed start and confirm
-// every few frames carry play through both.
+// The whole game on the fake field: the field, the menu, the field, the battle entry and
+// the battle, which nobody commands: it is lost, and the closing movie ends play. The name
+// entry ends on start (which puts the cursor on its end command) and confirm: a replayed
+// start and confirm every few frames carry play through it.
 void press_confirm_throughout(app_record *) {
     const std::string path = testing::TempDir() + "startup_confirm.txt";
     std::string input;
@@ -316,10 +316,7 @@ TEST_F(Startup, PlayEndsThroughTheClosingMovie) {
         "field leaves for 23",
         "battle_entry_init",
         "battle_entry_exit",
-        "battle_module_init scene 1 flags 0",
-        "battle_module_exit",
-        "field_module_init map 458",
-        "field leaves for 19",
+        // The battle is lost (no battle input), which ends play.
         "movie_log Movie dimensions: 160x120\n",
         "menu_render_states_free",
     });

@@ -148,11 +148,15 @@ TEST_F(texts, kind_9_and_kind_7_read_the_battle) {
     memcpy(scene_enemy_records + 2 * SCENE_ENEMY_RECORD_SIZE, name.data(), name.size());
     battle_slot_records[1 * BATTLE_SLOT_RECORD_SIZE] = 2; // enemy slot 1 is enemy record 2
     battle_slot_records[1 * BATTLE_SLOT_RECORD_SIZE + 1] = 0;
-    combatant_display[5] = {1, 0, 0};
-    combatant[5] = {0, 0};
+    combatant_displays[5] = {};
+    combatant_displays[5].name_letter = 1;
+    combatants[5] = {};
     EXPECT_EQ(readable(get_game_text(7, 1, 0)), "WolfB");
-    combatant_display[5] = {255, 0x40, 45};
-    combatant[5] = {0x40, 300};
+    combatant_displays[5].name_letter = 255;
+    combatant_displays[5].state_flags = DISPLAY_SENSED;
+    combatant_displays[5].shown_hp = 45;
+    combatants[5].flags = COMBATANT_BACK_ROW;
+    combatants[5].max_hp = 300;
     EXPECT_EQ(readable(get_game_text(7, 1, 0)), "Wolf (back) HP 45/300");
     EXPECT_EQ(get_game_text(7, 6, 0)[0], TEXT_END);
     battle_slot_records[1 * BATTLE_SLOT_RECORD_SIZE] = 3; // no such enemy record

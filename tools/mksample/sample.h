@@ -51,6 +51,10 @@ constexpr char SAMPLE_FIGURE_WALK[] = "FIGWALK.A";
 constexpr char SAMPLE_FIGURE_RUN[] = "FIGRUN.A";
 // The figure's scale text in the model list.
 constexpr char SAMPLE_FIGURE_SCALE[] = "  64";
-// The battle of the hall's encounter table.
-constexpr uint16_t SAMPLE_HALL_BATTLE = 1;
+// The battles of the hall's encounter table: formations 0-2 of the hall's scene (123).
+constexpr uint16_t SAMPLE_HALL_BATTLE = 492;
+// The scene archive demo.bin and the kernel's battle rules section (sample_battle.cpp).
+int sample_hall_scene(std::vector<uint8_t> *out, std::string *error);
+int sample_demo_bin(std::vector<uint8_t> *out, std::string *error);
+std::vector<uint8_t> sample_battle_rules(void);
 int sample_write_field_figure(const std::string &root, std::string *error);

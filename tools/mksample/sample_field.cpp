@@ -308,12 +308,16 @@ int model_section(int models, std::vector<uint8_t> *out, std::string *error) {
     return field_model_list_write(list, 0, out, error);
 }
 
-// The hall's battles: one normal battle, rolled with the fastest step divisor.
+// The hall's battles: three formations, rolled with the fastest step divisor; the
+// roll that passes the three rates meets the first.
 std::vector<uint8_t> encounter_section(bool on) {
     encounter_set_words set0{}, set1{};
     if (on) {
         set0[0] = encounter_flags(true, 1);
-        set0[1] = encounter_battle(SAMPLE_HALL_BATTLE, 63);
+        set0[1] = encounter_battle(SAMPLE_HALL_BATTLE, 22);
+        set0[2] = encounter_battle(SAMPLE_HALL_BATTLE + 1, 21);
+        set0[3] = encounter_battle(SAMPLE_HALL_BATTLE + 2, 20);
+        set0[6] = encounter_battle(SAMPLE_HALL_BATTLE, 0);
     }
     return encounter_build(set0, set1);
 }

@@ -453,43 +453,6 @@ std::vector<uint8_t> attack_table(void) {
     return t;
 }
 
-// The rewards of the hall's battle, in the rows the battle stand-in reads from the end of
-// the battle rules: experience, orb growth points, money and four won items, one of them an
-// orb (code 384 + id) and one row empty between used ones. The rows' layout is the battle
-// stand-in's (battle/battle.h).
-struct sample_reward {
-    uint16_t scene;
-    uint32_t experience, orb_points, money;
-    int16_t items[4][2];
-};
-const sample_reward REWARDS[] = {
-    {SAMPLE_HALL_BATTLE, 540, 60, 320, {{1, 2}, {-1, 0}, {384 + 37, 1}, {6, 1}}},
-};
-
-std::vector<uint8_t> battle_rules(void) {
-    std::vector<uint8_t> t(BATTLE_RULES_SIZE, 0);
-    for (int i = 0; i < BATTLE_RULES_SIZE; i++)
-        t[i] = uint8_t((i * 13 + 7) & 0xFF);
-    // Rows without the tag are no rewards.
-    memset(&t[REWARD_SOURCE_OFFSET], 0, size_t(REWARD_SOURCE_ROWS * REWARD_SOURCE_ROW_SIZE));
-    for (size_t k = 0; k < sizeof REWARDS / sizeof REWARDS[0]; k++) {
-        const sample_reward &rw = REWARDS[k];
-        byte_writer w(&t[size_t(REWARD_SOURCE_OFFSET) + k * REWARD_SOURCE_ROW_SIZE],
-                      REWARD_SOURCE_ROW_SIZE);
-        w.u32(REWARD_SOURCE_TAG);
-        w.u16(rw.scene);
-        w.u16(0);
-        w.u32(rw.experience);
-        w.u32(rw.orb_points);
-        w.u32(rw.money);
-        for (const auto &item : rw.items) {
-            w.i16(item[0]);
-            w.i16(item[1]);
-        }
-    }
-    return t;
-}
-
 std::vector<uint8_t> item_table(void) {
     std::vector<uint8_t> t(ITEM_RECORD_COUNT * ITEM_RECORD_SIZE, 0);
     for (int i = 0; i < ITEM_RECORD_COUNT; i++) {
@@ -627,10 +590,10 @@ std::vector<uint8_t> sample_character_records(void) {
 
 int sample_kernel_bin(std::vector<uint8_t> *out, std::string *error) {
     std::vector<kernel_section> sections = {
-        {0, command_table()}, {1, attack_table()},
-        {2, battle_rules()},  {3, sample_character_records()},
-        {4, item_table()},    {5, weapon_table()},
-        {6, armour_table()},  {7, accessory_table()},
+        {0, command_table()},       {1, attack_table()},
+        {2, sample_battle_rules()}, {3, sample_character_records()},
+        {4, item_table()},          {5, weapon_table()},
+        {6, armour_table()},        {7, accessory_table()},
         {8, orb_table()},
     };
     // The text sections, in the order they fill the text area; a table section sits

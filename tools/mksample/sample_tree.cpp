@@ -79,8 +79,10 @@ int sample_write_tree(const std::string &root, std::string *error) {
         }
     }
 
-    std::vector<uint8_t> kernel, window;
-    if (!sample_kernel_bin(&kernel, error) || !sample_window_bin(&window, error)) return 0;
+    std::vector<uint8_t> kernel, window, demo;
+    if (!sample_kernel_bin(&kernel, error) || !sample_window_bin(&window, error) ||
+        !sample_demo_bin(&demo, error))
+        return 0;
     std::vector<uint8_t> save = sample_demo_save();
     std::vector<lgp_writer_file> field_files = {{"kv3demo.sav", save}}, menu_files;
     std::vector<lgp_writer_file> wm_files;
@@ -100,6 +102,7 @@ int sample_write_tree(const std::string &root, std::string *error) {
            write_archive(data + "/wm/world_us.lgp", wm_files, error) &&
            sample_wm_terrain(data + "/wm", error) &&
            write_file(data + "/kernel/kernel.bin", kernel, error) &&
+           write_file(data + "/battle/demo.bin", demo, error) &&
            write_file(data + "/kernel/window.bin", window, error) && write_sounds(data, error) &&
            sample_write_models(data, error) && sample_write_field_figure(root, error) &&
            sample_write_marker(data, error) && avi_write_sample_movies(data + "/movies", error) &&

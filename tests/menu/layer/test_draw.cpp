@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/battle.h"
+#include "menu/btlmenu/btlmenu.h"
 #include "graphics/dx_caps.h"
 #include "menu/menu_fixture.h"
 

@@ -279,17 +279,17 @@ TEST_F(battle_rewards_source, OneBandTakes256Updates) {
     battle_rewards_begin(); // the first update only refreshes
     EXPECT_EQ(battle_rewards.member[0].exp, 0u);
     for (int32_t n = 0; n < 255; n++)
-        EXPECT_EQ(update_exp_gauges(0), 1);
+        EXPECT_EQ(battle_module.update_exp_gauges(0), 1);
     EXPECT_EQ(battle_rewards.member[0].level, 5);
     EXPECT_LT(battle_rewards.member[0].exp, 1440u);
-    update_exp_gauges(0);
+    battle_module.update_exp_gauges(0);
     EXPECT_EQ(battle_rewards.member[0].level, 6);
     EXPECT_EQ(battle_rewards.member[0].exp, 1440u);
     EXPECT_EQ(battle_rewards.member[0].bar, 0);
     // Finishing counts the rest in at once, up to the last level.
-    EXPECT_EQ(update_exp_gauges(1), 0);
+    EXPECT_EQ(battle_module.update_exp_gauges(1), 0);
     EXPECT_EQ(battle_rewards.member[0].exp, 100000u);
-    EXPECT_EQ(update_exp_gauges(0), 0);
+    EXPECT_EQ(battle_module.update_exp_gauges(0), 0);
 }
 
 } // namespace

@@ -1,0 +1,21 @@
+// The battle scene as the module and the rules see it. Until the 3-D scene is built, a
+// stand-in plays each action list at once and reports its hits.
+#pragma once
+
+#include <cstdint>
+
+// Raised by the start sequences when the scene is ready; the logic step clears it.
+extern uint32_t scene_start_done;
+extern uint32_t scene_frame_counter;
+// The record of the played list being shown.
+extern int32_t action_index;
+
+// The first battle of the module's stay and each following battle of a chain.
+void battle_start_sequence(void);
+void battle_reentry_sequence(void);
+// Plays the rules' action list; the rules call it through set_action_sequence_step.
+int32_t action_sequence_step(void);
+// One scene frame: the task pools and the rules' logic frame.
+int32_t battle_frame(void);
+// Frees what the scene made (at the module's exit).
+void free_battle_scene(void);

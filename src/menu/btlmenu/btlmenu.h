@@ -1,0 +1,69 @@
+// The battle menu's entry points, called by the battle module and the battle scene: at
+// enter and exit, at the start of play, four update steps in every displayed battle frame
+// and the layer's drawing after the fourth; its windows, opened by kind.
+#pragma once
+
+#include <cstdint>
+
+// Window kinds; the numbers index the layout tables and the handler tables.
+enum : int32_t {
+    STATUS_WINDOW = 0,
+    COMMAND_WINDOW = 1,
+    CHANGE_WINDOW = 2,
+    DEFEND_WINDOW = 3,
+    ENEMY_SKILL_WINDOW = 4,
+    ITEM_WINDOW = 5,
+    MAGIC_WINDOW = 6,
+    SUMMON_WINDOW = 7,
+    ARENA_CONFIRM_WINDOW = 9,
+    ENEMY_COMMAND_WINDOW = 19,
+    COIN_WINDOW = 20,
+    PREVIEW_WINDOW = 21,
+    ACTION_NAME_BAR = 22,
+    HELP_BAR = 23,
+    LIMIT_WINDOW = 24,
+    MESSAGE_BAR = 25,
+    SLOT_WINDOW = 26,
+    REEL_WINDOW = 27,
+    ARENA_REEL_WINDOW = 28,
+    BTLMENU_WINDOW_KINDS = 32,
+};
+
+// Window states.
+enum : int32_t { WINDOW_CLOSED = 0, WINDOW_OPENING = 1, WINDOW_OPEN = 2, WINDOW_CLOSING = 3 };
+
+// At battle module enter and exit: the layout, the menu's own textures, the windows closed.
+void btlmenu_load_textures(void);
+void btlmenu_free_textures(void);
+// The start of play: the player may act from now on.
+void btlmenu_set_mode(uint8_t mode);
+void btlmenu_begin(void);
+// One update step; the battle module runs four per displayed frame.
+void btlmenu_frame(void);
+// Submits and empties the menu layer's batches during a battle frame.
+void btlmenu_draw_layer(void);
+// Clears the player's pause, resuming the sound when it was set.
+void btlmenu_pause_off(void);
+// The battle scene's frame: flips the battle's buffer index, by which the menu sees a new
+// battle frame.
+int32_t btlmenu_swap_draw_buffers(void);
+
+int32_t btlmenu_window_state(int32_t kind);
+// x or y -1 keeps the window's stored position.
+void btlmenu_open_window(int32_t x, int32_t y, int32_t kind);
+int32_t btlmenu_close_window(int32_t kind);
+void btlmenu_reset_windows(void);
+
+// The battle's menu mode (4 while the player may act).
+extern uint8_t btlmenu_mode;
+// The pause the player toggles is battle_pause_flag, the copy the rest of the battle
+// obeys pause_byte (battle/battle.h).
+// The battle's primitive-buffer index (0/1), flipped by btlmenu_swap_draw_buffers.
+extern int32_t battle_buffer_index;
+// The screen anchor of each of the 12 target slots (x, y), kept by the battle scene; the
+// menu places the party and the enemies on the battle area until a scene writes them.
+extern int16_t actor_screen_pos[12][2];
+// Non-zero faces the pointer right of the actor.
+extern uint8_t home_facing[12];
+// Set by the scene while the target cursor must not be used.
+extern uint8_t cursor_hidden;

@@ -1,0 +1,206 @@
+// The battle module's logic state machine over the real rules and the scene's stand-in:
+// whole battles from a demo.bin made by the writers, to the hand-over to the hub; and the
+// frame lock's band.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ai_asm.h"
+#include "battle/battle.h"
+#include "battle/fx/task_pool.h"
+#include "battle/init/battle_records.h"
+#include "battle/init/kernel_battle.h"
+#include "battle/module/battle_module.h"
+#include "battle/rules/battle_start.h"
+#include "battle/rules/gauges.h"
+#include "battle/rules/scene_load.h"
+#include "battle/rules/rules_util.h"
+#include "battle/rules/steps.h"
+#include "bytes/bytes.h"
+#include "field/field.h"
+#include "kernel_battle_writer.h"
+#include "main/hub.h"
+#include "menu/btlmenu/btlmenu.h"
+#include "menu/game_state.h"
+#include "menu/party.h"
+#include "battle/rules/one_hero.h"
+#include "battle/rules/scene_fixture.h"
+
+namespace {
+
+constexpr uint16_t CLAW = 0x0120;
+
+TEST(BattlePacing, TheLockBandIncludesItsEnds) {
+    struct rate_case {
+        double fps;
+        int32_t catches_up;
+    };
+    for (const rate_case &c : {rate_case{14.0, 0}, {15.0, 0}, {13.99, 1}, {15.01, 1}, {60.0, 1}}) {
+        SCOPED_TRACE(c.fps);
+        EXPECT_EQ(battle_frame_catches_up(c.fps), c.catches_up);
+    }
+}
+
+TEST(BattleDebugKeys, KeysSetTheOverlayTheBandTheLockAndThe7777State) {
+    app_record app{};
+    debug_overlay_level = 0;
+    for (uint32_t want : {1u, 2u, 0u}) {
+        battle_module_keys(HOST_MSG_KEYDOWN, 0x7A, 0, &app);
+        EXPECT_EQ(debug_overlay_level, want);
+    }
+    battle_module_keys(HOST_MSG_KEYDOWN, 0x76, 0, &app);
+    EXPECT_EQ(combatants[1].hp, 7777u);
+    EXPECT_EQ(combatant_displays[2].shown_hp, 7777);
+    // The band: the lower end not below 0 nor above the upper, the upper at most 60.
+    for (int32_t i = 0; i < 20; i++)
+        battle_module_keys(HOST_MSG_CHAR, '[', 0, &app);
+    EXPECT_EQ(frame_lock_band[0], 0.0);
+    for (int32_t i = 0; i < 20; i++)
+        battle_module_keys(HOST_MSG_CHAR, ']', 0, &app);
+    EXPECT_EQ(frame_lock_band[0], 15.0);
+    for (int32_t i = 0; i < 60; i++)
+        battle_module_keys(HOST_MSG_CHAR, '}', 0, &app);
+    EXPECT_EQ(frame_lock_band[1], 60.0);
+    frame_lock_band[0] = 14.0;
+    frame_lock_band[1] = 15.0;
+    battle_module_keys(HOST_MSG_CHAR, 'l', 0, &app);
+    EXPECT_EQ(frame_lock, 0u);
+    battle_module_keys(HOST_MSG_CHAR, 'l', 0, &app);
+    battle_module_keys(HOST_MSG_CHAR, 's', 0, &app);
+    EXPECT_EQ(app.switch_pending, 1);
+    EXPECT_EQ(app.callbacks.pending_module.on_keys, nullptr);
+}
+
+class BattleModule : public scene_fixture {
+  protected:
+    void SetUp() override {
+        for (int32_t i = 0; i < KB_RANDOM_TABLE_SIZE; i++)
+            kernel_battle_rules()[KB_RANDOM_TABLE + i] = uint8_t(i * 89 + 7);
+        scene_fixture::SetUp();
+        battle_register_module(&battle_module);
+        kernel_command_record(1)[COMMAND_TARGET] = 0x01;
+        set_up_one_hero();
+        battle_outcome = 0;
+        field_request = {};
+        prev_module = MAIN_STATE_FIELD;
+        main_state = MAIN_STATE_BATTLE;
+        frame_lock = 0;
+        app = app_record{};
+    }
+    void TearDown() override {
+        battle_module_exit(nullptr);
+        frame_lock = 1;
+        scene_fixture::TearDown();
+    }
+
+    // Scene `scene`'s enemy: `hp`, clawing a random opponent in its turn when `attacks`.
+    void set_enemy(int32_t scene, uint32_t hp, bool attacks, uint16_t next_battle = 0xFFFF) {
+        scene_spec &s = scenes[scene];
+        s.enemies[0].hp = hp;
+        s.enemies[0].speed = 80;
+        s.enemies[0].attack = 60;
+        s.enemies[0].exp = 30;
+        s.enemies[0].money = 40;
+        s.formations[0].next_battle = next_battle;
+        s.formations[0].setup_flags = 0x0004;
+        s.formations[0].placements[0].flags = 8 | 0x10;
+        attack_record_spec claw;
+        claw.damage = 0x11;
+        claw.power = 40;
+        claw.target = 0x03;
+        const std::vector<uint8_t> rec = attack_record_build(claw);
+        s.attacks[0].id = CLAW;
+        std::memcpy(s.attacks[0].record, rec.data(), sizeof s.attacks[0].record);
+        if (!attacks) return;
+        std::string error;
+        ASSERT_TRUE(ai_assemble("owners 1\nowner 0\nslot 1\n  addr2 0x2070\n  load2 0x20A0\n"
+                                "  randbit\n  store\n  push8 32\n  push16 0x0120\n  queue\n  end\n",
+                                &s.enemy_ai, &error))
+            << error;
+    }
+
+    // Runs the module on battle `id` until it hands over to the hub: the frames it took.
+    int32_t play(uint16_t id, bool party_attacks) {
+        battle_request = {id, 0};
+        battle_module_init(nullptr);
+        int32_t frames = 0;
+        while (!app.switch_pending && frames < 5000) {
+            battle_running = 1;
+            battle_logic_step(&app);
+            if (battle_phase == 2)
+                for (int32_t step = 0; step < 4; step++) {
+                    btlmenu_frame();
+                    if (party_attacks && first_command_actor() == 0)
+                        queue_battle_command(0, 1, 0, 0x10);
+                }
+            frames++;
+        }
+        return frames;
+    }
+
+    app_record app;
+};
+
+TEST_F(BattleModule, ALostBattleFromTheFieldEndsPlay) {
+    set_enemy(0, 5000, true);
+    write_archive();
+    ASSERT_LT(play(492, false), 5000);
+    EXPECT_EQ(app.callbacks.pending_module.on_enter, hub_enter);
+    EXPECT_EQ(main_state, MAIN_STATE_FIELD);
+    EXPECT_EQ(field_request.reason, REASON_END_PLAY);
+    EXPECT_EQ(battle_request.flags, 0);
+    EXPECT_EQ(prev_module, MAIN_STATE_BATTLE);
+    EXPECT_EQ(le16(character_record(0) + CR_CURRENT_HP), 0);
+}
+
+TEST_F(BattleModule, AWonBattleFromTheFieldOpensTheResults) {
+    set_enemy(0, 1, false);
+    write_archive();
+    ASSERT_LT(play(492, true), 5000);
+    EXPECT_EQ(main_state, MAIN_STATE_RESULTS);
+    EXPECT_EQ(results_return_state, MAIN_STATE_FIELD);
+    EXPECT_EQ(battle_phase, 4);
+    EXPECT_EQ(battle_outcome, 4);
+    EXPECT_EQ(field_request.reason, REASON_NONE);
+    EXPECT_EQ(prev_module, MAIN_STATE_BATTLE);
+}
+
+TEST_F(BattleModule, AChainPlaysItsFollowingBattleInTheSameStay) {
+    set_enemy(0, 1, false, 496); // scene 124, formation 0
+    set_enemy(1, 1, false);
+    write_archive();
+    ASSERT_LT(play(492, true), 5000);
+    EXPECT_EQ(battle_chain_index, 2u);
+    EXPECT_EQ(main_state, MAIN_STATE_RESULTS);
+}
+
+TEST_F(BattleModule, AMissingSceneArchiveEndsTheBattleAtOnceWithoutRewards) {
+    const uint32_t money = gs_get_u32(GS_MONEY);
+    ASSERT_LT(play(492, false), 5000); // no demo.bin written
+    EXPECT_EQ(scene_load_failed, 1);
+    EXPECT_EQ(main_state, MAIN_STATE_FIELD);
+    EXPECT_EQ(field_request.reason, REASON_NONE);
+    EXPECT_EQ(le16(character_record(0) + CR_CURRENT_HP), 60);
+    EXPECT_EQ(gs_get_u32(GS_MONEY), money);
+}
+
+TEST_F(BattleModule, AnEscapeFromTheWorldMapReturnsToItAndCountsTheEscape) {
+    set_enemy(0, 5000, false);
+    write_archive();
+    prev_module = MAIN_STATE_WORLD_MAP;
+    battle_request = {492, 0};
+    battle_module_init(nullptr);
+    // Play until the battle runs, then end it by escape.
+    int32_t frames = 0;
+    while (battle_logic_state < 7 && frames++ < 100)
+        battle_logic_step(&app);
+    battle_vars.battle_end_flags |= 0x04;
+    while (!app.switch_pending && frames++ < 5000) {
+        battle_running = 1;
+        battle_logic_step(&app);
+    }
+    EXPECT_EQ(main_state, MAIN_STATE_WORLD_MAP);
+    EXPECT_EQ(gs_get_u16(3002), 1);
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+// The sample's battles: the scene archive demo.bin with the hall's scene of our own
+// enemies (a rat that bites the weakest member, a moth that casts a sleeping dust every
+// other turn) in three formations, and the kernel's battle rules section they run on.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ai_asm.h"
+#include "kernel_battle_writer.h"
+#include "sample.h"
+#include "scene_writer.h"
+
+namespace {
+
+constexpr uint16_t ATTACK_BITE = 0x0150;
+constexpr uint16_t ATTACK_DUST = 0x0151;
+constexpr uint16_t ATTACK_WING = 0x0152;
+constexpr uint8_t COMMAND_ENEMY_ATTACK = 32;
+constexpr uint32_t STATUS_SLEEP = 1u << 5;
+
+// The enemy kinds' scripts: slot 1 is the actor's turn. Targets go into the AI's target
+// mask (0x2070); opponents are at 0x20A0 and every actor's HP at 0x4160.
+const char ENEMY_AI[] = R"(owners 3
+owner 0
+slot 1
+  addr2 0x2070
+  load2 0x20A0
+  load3 0x4160
+  mask
+  minof
+  randbit
+  store
+  push8 32
+  push16 0x0150
+  queue
+  end
+owner 1
+slot 1
+  load1 0x0000
+  jz dust
+  addr1 0x0000
+  push8 0
+  store
+  addr2 0x2070
+  load2 0x20A0
+  randbit
+  store
+  push8 32
+  push16 0x0152
+  queue
+  end
+dust:
+  addr1 0x0000
+  push8 1
+  store
+  addr2 0x2070
+  load2 0x20A0
+  randbit
+  store
+  push8 32
+  push16 0x0151
+  queue
+  end
+)";
+
+scene_attack_spec attack(uint16_t id, const char *name, const attack_record_spec &spec) {
+    scene_attack_spec a;
+    a.id = id;
+    a.name = name;
+    const std::vector<uint8_t> record = attack_record_build(spec);
+    memcpy(a.record, record.data(), sizeof a.record);
+    return a;
+}
+
+scene_placement_spec place(int16_t enemy, int16_t x, int16_t z) {
+    scene_placement_spec p;
+    p.enemy_id = enemy;
+    p.x = x;
+    p.z = z;
+    p.flags = 0x18; // taking part, and driven by its AI
+    return p;
+}
+
+} // namespace
+
+int sample_hall_scene(std::vector<uint8_t> *out, std::string *error) {
+    scene_spec s;
+    s.enemy_ids[0] = 100;
+    s.enemy_ids[1] = 101;
+
+    scene_enemy_spec &rat = s.enemies[0];
+    rat.name = "Cave Rat";
+    rat.level = 3;
+    rat.speed = 200;
+    rat.attack = 60;
+    rat.defense = 8;
+    rat.hp = 60;
+    rat.exp = 24;
+    rat.ap = 3;
+    rat.money = 18;
+    rat.actions[0] = ATTACK_BITE;
+    rat.attack_ids[0] = ATTACK_BITE;
+    rat.item_rates[0] = 32; // a dropped Tonic, half the time
+    rat.item_codes[0] = 0;
+
+    scene_enemy_spec &moth = s.enemies[1];
+    moth.name = "Hex Moth";
+    moth.level = 4;
+    moth.speed = 180;
+    moth.attack = 50;
+    moth.magic_attack = 16;
+    moth.hp = 45;
+    moth.mp = 30;
+    moth.exp = 30;
+    moth.ap = 4;
+    moth.money = 25;
+    moth.actions[0] = ATTACK_DUST;
+    moth.actions[1] = ATTACK_WING;
+    moth.attack_ids[0] = ATTACK_WING;
+    moth.item_rates[0] = 16;
+    moth.item_codes[0] = 1;
+
+    attack_record_spec bite;
+    bite.damage = 0x11; // physical hit steps, the physical formula
+    bite.power = 40;
+    bite.target = 0x03;
+    s.attacks[0] = attack(ATTACK_BITE, "Bite", bite);
+    attack_record_spec dust;
+    dust.damage = 0x20; // a magical hit, no amount
+    dust.mp_cost = 4;
+    dust.target = 0x03;
+    dust.status_mode = 0;
+    dust.status_mask = STATUS_SLEEP;
+    dust.hit_chance = 60;
+    s.attacks[1] = attack(ATTACK_DUST, "Hex Dust", dust);
+    attack_record_spec wing;
+    wing.damage = 0x11;
+    wing.power = 30;
+    wing.target = 0x03;
+    s.attacks[2] = attack(ATTACK_WING, "Wing", wing);
+
+    // Formation 0: two rats; 1: a rat and a moth; 2: two moths and a rat; 3 as 0.
+    const int16_t kinds[4][3] = {{100, 100, -1}, {100, 101, -1}, {101, 101, 100}, {100, 100, -1}};
+    for (int f = 0; f < 4; f++) {
+        scene_formation_spec &form = s.formations[f];
+        form.setup_flags = 0x0004 | 0x0008; // escape possible, the victory pose
+        form.escape_start = 4;
+        for (int k = 0; k < 3; k++)
+            if (kinds[f][k] >= 0)
+                form.placements[k] = place(kinds[f][k], int16_t(-600 + 600 * k), 1200);
+    }
+    if (!ai_assemble(ENEMY_AI, &s.enemy_ai, error) ||
+        !ai_assemble("owners 4\n", &s.formation_ai, error))
+        return 0;
+    return scene_build(s, out, error);
+}
+
+int sample_demo_bin(std::vector<uint8_t> *out, std::string *error) {
+    std::vector<uint8_t> scene;
+    if (!sample_hall_scene(&scene, error)) return 0;
+    return scene_archive_pack({scene}, out, error);
+}
+
+std::vector<uint8_t> sample_battle_rules(void) {
+    kernel_battle_spec k;
+    for (int c = 0; c < 9; c++) {
+        kernel_growth_spec &g = k.growth[c];
+        for (int i = 0; i < 6; i++)
+            g.stat_curves[i] = uint8_t(i);
+        g.hp_curve = 6;
+        g.mp_curve = 7;
+        g.exp_curve = 8;
+        g.limits[0] = 128 + uint8_t(c);
+    }
+    for (int i = 0; i < 12; i++) {
+        k.stat_gain[i] = uint8_t(i < 6 ? 1 + i / 2 : 3);
+        k.hp_percent[i] = uint8_t(40 + 5 * i);
+        k.mp_percent[i] = uint8_t(20 + 5 * i);
+    }
+    // Curves 0-5 the statistics, 6 HP, 7 MP, 8 experience: eight brackets each.
+    for (int c = 0; c < 9; c++) {
+        kernel_curve_spec curve;
+        for (int b = 0; b < 8; b++) {
+            curve.gradient[b] = uint8_t(c == 8 ? 60 + 10 * b : c >= 6 ? 20 + 4 * b : 2 + b / 3);
+            curve.base[b] = int8_t(c == 8 ? 0 : 4 + b);
+        }
+        k.curves.push_back(curve);
+    }
+    // Spells in groups of 24: the group in the top three bits, the place in the low five.
+    for (int i = 0; i < 54; i++)
+        k.sort_keys[i] = uint8_t((i / 24) << 5 | (i % 24));
+    // An odd multiplier walks every byte once: the table is a permutation.
+    for (int i = 0; i < 256; i++)
+        k.random_table[i] = uint8_t(i * 167 + 13);
+    // The scene-block table: block 1 starts with scene 123, the hall's (battles 492-495).
+    memset(k.scene_blocks, 0xFF, sizeof k.scene_blocks);
+    k.scene_blocks[0] = 0;
+    k.scene_blocks[1] = 123;
+    // No member has scripts of its own (the table lists the twelve script indexes).
+    std::vector<uint8_t> out;
+    std::string error;
+    ai_assemble("owners 12\n", &k.party_ai, &error);
+    kernel_battle_build(k, &out, &error);
+    return out;
+}
