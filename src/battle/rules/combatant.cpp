@@ -28,9 +28,6 @@ member_battle_data member_battle[BATTLE_PARTY_SLOTS];
 namespace {
 
 constexpr int32_t CR_SPEED_BASE = CR_BASE_STATS + 4;
-constexpr int32_t CR_LIMIT_LEVEL = 14;
-constexpr int32_t CR_LIMIT_GAUGE = 15;
-constexpr int32_t CR_LEARNED_LIMITS = 34;
 constexpr int32_t CHARACTER_RECORD_BYTES = 132;
 
 party_runtime_record *runtime_of(int32_t slot) {

@@ -20,9 +20,6 @@ exp_counting_record exp_counting;
 namespace {
 
 constexpr int32_t CHARACTER_GROWTH_IDS = 9; // characters 0-8 have growth records
-constexpr int32_t CR_LIMIT_LEVEL = 14;
-constexpr int32_t CR_LIMIT_GAUGE = 15;
-constexpr int32_t CR_LEARNED_LIMITS = 34;
 constexpr int32_t CR_KILLS = 36;
 constexpr int32_t CR_LIMIT_USES = 38;
 constexpr int32_t STAT_COUNT = 6;
