@@ -88,7 +88,11 @@ TEST_F(menu_module_test, pacing_waits_out_a_short_frame_and_not_a_long_one) {
     EXPECT_EQ(menu_active, 0);
 }
 
+// The world map's frame as the program's entry registers it.
+void world_map_frame(app_record *) {}
+
 TEST_F(menu_module_test, leave_goes_where_the_state_says) {
+    wm_module.frame = world_map_frame;
     const struct {
         const char *name;
         int16_t state;
@@ -98,9 +102,9 @@ TEST_F(menu_module_test, leave_goes_where_the_state_says) {
         app_proc next_frame;
     } cases[] = {
         {"world map menu", MAIN_STATE_WORLD_MAP, 1, 0, 0, 1, MAIN_STATE_WORLD_MAP, -1,
-         wm_module_main},
+         world_map_frame},
         {"results to world map", MAIN_STATE_RESULTS, 1, 1, 0, 3, MAIN_STATE_WORLD_MAP, -1,
-         wm_module_main},
+         world_map_frame},
         {"results to field", MAIN_STATE_RESULTS, 0, 1, 0, 1, MAIN_STATE_FIELD, -1, hub_main},
         {"field menu", MAIN_STATE_MENU, 0, 0, 0, 1, MAIN_STATE_FIELD, MAIN_STATE_MENU, hub_main},
         {"load, new game", MAIN_STATE_LOAD_SCREEN, 0, 0, 1, 1, MAIN_STATE_NEW_GAME,
