@@ -44,6 +44,36 @@ bool group_has(int32_t g) {
     return (ch.target_set & side_masks[g]) != 0;
 }
 
+void to(int32_t mode, int32_t group) {
+    ch.target_mode = uint8_t(mode);
+    ch.target_group = uint8_t(group);
+}
+
+// Through the groups of a split layout on the choice's own side: the first key moves from
+// group 0 to 2, else on to the other side's group 1; the second key back towards group 0.
+// Held to its side, both keys only swap groups 0 and 2.
+void walk_groups(bool first_key, int32_t other_mode, bool free, uint16_t f) {
+    if (free) {
+        if (first_key) {
+            if (ch.target_group == 0) {
+                if (group_has(2)) ch.target_group = 2;
+            } else if (group_has(1)) {
+                to(other_mode, 1);
+            }
+        } else if (ch.target_group == 0) {
+            if (group_has(1)) to(other_mode, 1);
+        } else if (group_has(0)) {
+            ch.target_group = 0;
+        }
+    } else if (f & 0x01) {
+        if (ch.target_group == 0) {
+            if (group_has(2)) ch.target_group = 2;
+        } else if (group_has(0)) {
+            ch.target_group = 0;
+        }
+    }
+}
+
 // Left and right during a whole-side choice.
 void switch_sides(void) {
     const bool right = menu_input_repeat1(PAD_RIGHT) != 0;
@@ -57,31 +87,9 @@ void switch_sides(void) {
     // Both keys: right wins in the split layouts, left in layout 4.
     const bool go_right = right && !(L == 4 && left);
     const bool go_left = !go_right;
-    auto to = [](int32_t mode, int32_t group) {
-        ch.target_mode = uint8_t(mode);
-        ch.target_group = uint8_t(group);
-    };
     if (ch.target_mode == 5) {
         if (split) {
-            if (free) {
-                if (go_right) {
-                    if (ch.target_group == 0) {
-                        if (group_has(2)) ch.target_group = 2;
-                    } else if (group_has(1)) {
-                        to(6, 1);
-                    }
-                } else if (ch.target_group == 0) {
-                    if (group_has(1)) to(6, 1);
-                } else if (group_has(0)) {
-                    ch.target_group = 0;
-                }
-            } else if (f & 0x01) {
-                if (ch.target_group == 0) {
-                    if (group_has(2)) ch.target_group = 2;
-                } else if (group_has(0)) {
-                    ch.target_group = 0;
-                }
-            }
+            walk_groups(go_right, 6, free, f);
         } else if (L == 4) {
             if (free) {
                 if (go_left && group_has(0)) to(6, 0);
@@ -97,25 +105,7 @@ void switch_sides(void) {
                 if (go_left && group_has(2)) to(5, 2);
             }
         } else if (L == 4) {
-            if (free) {
-                if (go_left) {
-                    if (ch.target_group == 0) {
-                        if (group_has(2)) ch.target_group = 2;
-                    } else if (group_has(1)) {
-                        to(5, 1);
-                    }
-                } else if (ch.target_group == 0) {
-                    if (group_has(1)) to(5, 1);
-                } else if (group_has(0)) {
-                    ch.target_group = 0;
-                }
-            } else if (f & 0x01) {
-                if (ch.target_group == 0) {
-                    if (group_has(2)) ch.target_group = 2;
-                } else if (group_has(0)) {
-                    ch.target_group = 0;
-                }
-            }
+            walk_groups(go_left, 5, free, f);
         } else if (free) {
             ch.target_mode = 5;
         }
