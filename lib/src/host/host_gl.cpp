@@ -457,8 +457,16 @@ void bind_palette(host_palette *p) {
         glGenTextures(1, &p->gl_tex);
         fresh = 1;
     }
+    int dirty = p->dirty.exchange(0);
+    if (dirty && !fresh) {
+        // Rewriting a texture that queued drawing still reads makes the driver finish that
+        // drawing first; the changed palette goes to a new texture instead, and the old
+        // one lives on inside the driver until the drawing that reads it is done.
+        glDeleteTextures(1, &p->gl_tex);
+        glGenTextures(1, &p->gl_tex);
+    }
     glBindTexture(GL_TEXTURE_2D, p->gl_tex);
-    if (p->dirty.exchange(0) || fresh) {
+    if (dirty || fresh) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
