@@ -382,7 +382,9 @@ int ensure_target(host_surface *s) {
         glBindTexture(GL_TEXTURE_2D, s->gl_color);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width, s->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+        // In the window's byte order (blue first), so that the driver stores it as the
+        // window does and the present copies it without converting each pixel.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width, s->height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                      nullptr);
         s->cpu_dirty = 1; // a new colour buffer starts as the memory says
     }
