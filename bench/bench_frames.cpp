@@ -91,8 +91,8 @@ const int registered = [] {
         for (back_end b : {MESA_ONE_THREAD, MESA_THREADS, SOFTWARE}) {
             if (b == SOFTWARE && !f.sw) continue;
             for (int old = before ? 1 : 0; old >= 0; old--) {
-                std::string name = std::string(old ? "before/" : "") + f.name + "/" +
-                                   BACK_END_NAMES[b];
+                std::string name =
+                    std::string(old ? "before/" : "") + f.name + "/" + BACK_END_NAMES[b];
                 benchmark::RegisterBenchmark(name.c_str(), run, old ? std::string(before) : here,
                                              &f, b)
                     ->Iterations(1)

@@ -24,7 +24,8 @@ struct gl_program {
     GLuint program;
     GLint kind, mvp, target, vp_map, vp_z, unlit_color;
     GLint flat, perspective, tex, texels, palette, tex_size, masks, shifts, maxima, linear,
-        address_u, address_v, pow2, key, key_range, tex_blend, tex_alpha, specular, fog, fog_color, alpha_func, alpha_ref;
+        address_u, address_v, pow2, key, key_range, tex_blend, tex_alpha, specular, fog, fog_color,
+        alpha_func, alpha_ref;
 };
 
 // What a pixel does depends on a few modes; each combination gets its own program with
@@ -223,14 +224,14 @@ GLuint compile(GLenum type, const char *source) {
 
 // The modes as constants of one variant, or as uniforms for the general program.
 std::string prologue(const gl_variant *v, bool fragment) {
-    static const char *const names[] = {
-        "u_kind",      "u_flat",     "u_perspective", "u_tex",       "u_linear",
-        "u_key",       "u_tex_blend", "u_tex_alpha",  "u_specular",  "u_fog",
-        "u_alpha_func", "u_address_u", "u_address_v", "u_pow2"};
+    static const char *const names[] = {"u_kind",      "u_flat", "u_perspective", "u_tex",
+                                        "u_linear",    "u_key",  "u_tex_blend",   "u_tex_alpha",
+                                        "u_specular",  "u_fog",  "u_alpha_func",  "u_address_u",
+                                        "u_address_v", "u_pow2"};
     std::string text = "#version 330 core\n";
-    const int values[] = {v ? v->kind : 0,      v ? v->flat : 0,      v ? v->perspective : 0,
-                          v ? v->tex : 0,       v ? v->linear : 0,    v ? v->key : 0,
-                          v ? v->tex_blend : 0, v ? v->tex_alpha : 0, v ? v->specular : 0,
+    const int values[] = {v ? v->kind : 0,      v ? v->flat : 0,       v ? v->perspective : 0,
+                          v ? v->tex : 0,       v ? v->linear : 0,     v ? v->key : 0,
+                          v ? v->tex_blend : 0, v ? v->tex_alpha : 0,  v ? v->specular : 0,
                           v ? v->fog : 0,       v ? v->alpha_func : 0, v ? v->address_u : 0,
                           v ? v->address_v : 0, v ? v->pow2 : 0};
     for (int i = 0; i < 14; i++) {
@@ -529,8 +530,9 @@ int texture_uniforms(host_surface *s) {
 
 // The shader's address mode of a device's: mirror and clamp as they are, any other wraps.
 int address_mode(uint32_t mode) {
-    return mode == HOST_D3DTADDRESS_MIRROR || mode == HOST_D3DTADDRESS_CLAMP ? int(mode)
-                                                                             : int(HOST_D3DTADDRESS_WRAP);
+    return mode == HOST_D3DTADDRESS_MIRROR || mode == HOST_D3DTADDRESS_CLAMP
+               ? int(mode)
+               : int(HOST_D3DTADDRESS_WRAP);
 }
 
 int sides_pow2(const host_surface *s) {
