@@ -23,15 +23,19 @@ std::thread::id g_thread;
 struct gl_program {
     GLuint program;
     GLint kind, mvp, target, vp_map, vp_z, unlit_color;
-    GLint flat, perspective, tex, texels, palette, tex_size, masks, shifts, maxima, linear, address,
-        key, key_range, tex_blend, tex_alpha, specular, fog, fog_color, alpha_func, alpha_ref;
+    GLint flat, perspective, tex, texels, palette, tex_size, masks, shifts, maxima, linear,
+        address_u, address_v, pow2, key, key_range, tex_blend, tex_alpha, specular, fog, fog_color,
+        alpha_func, alpha_ref;
 };
 
 // What a pixel does depends on a few modes; each combination gets its own program with
 // the modes as constants, so the driver compiles out every branch a draw does not take
 // (on a software OpenGL the one general program costs several times the specialised).
+// The address modes are 1 wrap, 2 mirror and 3 clamp (any other value wraps); `pow2` says
+// both sides of the texture are powers of two, so wrapping is a mask.
 struct gl_variant {
-    int kind, flat, perspective, tex, linear, key, tex_blend, tex_alpha, specular, fog, alpha_func;
+    int kind, flat, perspective, tex, linear, key, tex_blend, tex_alpha, specular, fog, alpha_func,
+        address_u, address_v, pow2;
 };
 
 uint32_t variant_key(const gl_variant &v) {
@@ -39,7 +43,8 @@ uint32_t variant_key(const gl_variant &v) {
     return field(v.kind, 2) | field(v.flat, 1) << 2 | field(v.perspective, 1) << 3 |
            field(v.tex, 2) << 4 | field(v.linear, 1) << 6 | field(v.key, 1) << 7 |
            field(v.tex_blend, 4) << 8 | field(v.tex_alpha, 1) << 12 | field(v.specular, 1) << 13 |
-           field(v.fog, 1) << 14 | field(v.alpha_func, 4) << 15;
+           field(v.fog, 1) << 14 | field(v.alpha_func, 4) << 15 | field(v.address_u, 2) << 19 |
+           field(v.address_v, 2) << 21 | field(v.pow2, 1) << 23;
 }
 
 // Values outside the few each mode takes go to the general program.
@@ -112,7 +117,6 @@ uniform ivec2 u_tex_size;
 uniform uvec4 u_masks;
 uniform uvec4 u_shifts;
 uniform vec4 u_maxima;
-uniform ivec2 u_address;
 uniform uvec2 u_key_range;
 uniform vec3 u_fog_color;
 uniform float u_alpha_ref;
@@ -122,13 +126,13 @@ int address(int i, int n, int mode) {
     if (mode == 3) return clamp(i, 0, n - 1);
     if (mode == 2) {
         int p = 2 * n;
-        int m = ((i % p) + p) % p;
+        int m = u_pow2 != 0 ? i & (p - 1) : ((i % p) + p) % p;
         return m < n ? m : p - 1 - m;
     }
-    return ((i % n) + n) % n;
+    return u_pow2 != 0 ? i & (n - 1) : ((i % n) + n) % n;
 }
 uint fetch(ivec2 t) {
-    ivec2 a = ivec2(address(t.x, u_tex_size.x, u_address.x), address(t.y, u_tex_size.y, u_address.y));
+    ivec2 a = ivec2(address(t.x, u_tex_size.x, u_address_u), address(t.y, u_tex_size.y, u_address_v));
     return texelFetch(u_texels, a, 0).r;
 }
 float channel(uint v, uint mask, uint shift, float maximum, float none) {
@@ -220,15 +224,17 @@ GLuint compile(GLenum type, const char *source) {
 
 // The modes as constants of one variant, or as uniforms for the general program.
 std::string prologue(const gl_variant *v, bool fragment) {
-    static const char *const names[] = {"u_kind",     "u_flat", "u_perspective", "u_tex",
-                                        "u_linear",   "u_key",  "u_tex_blend",   "u_tex_alpha",
-                                        "u_specular", "u_fog",  "u_alpha_func"};
+    static const char *const names[] = {"u_kind",      "u_flat", "u_perspective", "u_tex",
+                                        "u_linear",    "u_key",  "u_tex_blend",   "u_tex_alpha",
+                                        "u_specular",  "u_fog",  "u_alpha_func",  "u_address_u",
+                                        "u_address_v", "u_pow2"};
     std::string text = "#version 330 core\n";
-    const int values[] = {v ? v->kind : 0,      v ? v->flat : 0,      v ? v->perspective : 0,
-                          v ? v->tex : 0,       v ? v->linear : 0,    v ? v->key : 0,
-                          v ? v->tex_blend : 0, v ? v->tex_alpha : 0, v ? v->specular : 0,
-                          v ? v->fog : 0,       v ? v->alpha_func : 0};
-    for (int i = 0; i < 11; i++) {
+    const int values[] = {v ? v->kind : 0,      v ? v->flat : 0,       v ? v->perspective : 0,
+                          v ? v->tex : 0,       v ? v->linear : 0,     v ? v->key : 0,
+                          v ? v->tex_blend : 0, v ? v->tex_alpha : 0,  v ? v->specular : 0,
+                          v ? v->fog : 0,       v ? v->alpha_func : 0, v ? v->address_u : 0,
+                          v ? v->address_v : 0, v ? v->pow2 : 0};
+    for (int i = 0; i < 14; i++) {
         if ((i == 0) == fragment) continue; // the kind is the vertex stage's, the rest the pixel's
         char line[64];
         if (v)
@@ -285,7 +291,9 @@ int build_program(const gl_variant *variant, gl_program *out) {
     U(shifts, "u_shifts");
     U(maxima, "u_maxima");
     U(linear, "u_linear");
-    U(address, "u_address");
+    U(address_u, "u_address_u");
+    U(address_v, "u_address_v");
+    U(pow2, "u_pow2");
     U(key, "u_key");
     U(key_range, "u_key_range");
     U(tex_blend, "u_tex_blend");
@@ -375,7 +383,9 @@ int ensure_target(host_surface *s) {
         glBindTexture(GL_TEXTURE_2D, s->gl_color);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width, s->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+        // In the window's byte order (blue first), so that the driver stores it as the
+        // window does and the present copies it without converting each pixel.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width, s->height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                      nullptr);
         s->cpu_dirty = 1; // a new colour buffer starts as the memory says
     }
@@ -457,8 +467,16 @@ void bind_palette(host_palette *p) {
         glGenTextures(1, &p->gl_tex);
         fresh = 1;
     }
+    int dirty = p->dirty.exchange(0);
+    if (dirty && !fresh) {
+        // Rewriting a texture that queued drawing still reads makes the driver finish that
+        // drawing first; the changed palette goes to a new texture instead, and the old
+        // one lives on inside the driver until the drawing that reads it is done.
+        glDeleteTextures(1, &p->gl_tex);
+        glGenTextures(1, &p->gl_tex);
+    }
     glBindTexture(GL_TEXTURE_2D, p->gl_tex);
-    if (p->dirty.exchange(0) || fresh) {
+    if (dirty || fresh) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -508,6 +526,18 @@ int texture_uniforms(host_surface *s) {
     glUniform4f(g_prog.maxima, maxima[0], maxima[1], maxima[2], maxima[3]);
     glUniform1i(g_prog.tex_alpha, texture_has_alpha(s));
     return mode;
+}
+
+// The shader's address mode of a device's: mirror and clamp as they are, any other wraps.
+int address_mode(uint32_t mode) {
+    return mode == HOST_D3DTADDRESS_MIRROR || mode == HOST_D3DTADDRESS_CLAMP
+               ? int(mode)
+               : int(HOST_D3DTADDRESS_WRAP);
+}
+
+int sides_pow2(const host_surface *s) {
+    auto pow2 = [](int32_t n) { return n > 0 && (n & (n - 1)) == 0; };
+    return pow2(s->width) && pow2(s->height) ? 1 : 0;
 }
 
 void use_program(const gl_variant &v) {
@@ -914,7 +944,10 @@ int hgl_blit(host_surface *dest, const host_rect *dr, host_surface *src, const h
                        texture_has_alpha(src),
                        0,
                        0,
-                       HOST_D3DCMP_ALWAYS};
+                       HOST_D3DCMP_ALWAYS,
+                       HOST_D3DTADDRESS_CLAMP,
+                       HOST_D3DTADDRESS_CLAMP,
+                       0};
     use_program(variant);
     if (force) ensure_raw(src, 1);
     texture_uniforms(src);
@@ -932,7 +965,9 @@ int hgl_blit(host_surface *dest, const host_rect *dr, host_surface *src, const h
     glUniform1i(g_prog.flat, 0);
     glUniform1i(g_prog.perspective, 1);
     glUniform1i(g_prog.linear, 0);
-    glUniform2i(g_prog.address, HOST_D3DTADDRESS_CLAMP, HOST_D3DTADDRESS_CLAMP);
+    glUniform1i(g_prog.address_u, HOST_D3DTADDRESS_CLAMP);
+    glUniform1i(g_prog.address_v, HOST_D3DTADDRESS_CLAMP);
+    glUniform1i(g_prog.pow2, 0);
     glUniform1i(g_prog.key, key);
     glUniform2ui(g_prog.key_range, color_key->low, color_key->high);
     glUniform1i(g_prog.tex_blend, HOST_D3DTBLEND_COPY);
@@ -982,7 +1017,10 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
                        tex ? texture_has_alpha(tex) : 0,
                        s[HOST_D3DRS_SPECULARENABLE] ? 1 : 0,
                        s[HOST_D3DRS_FOGENABLE] ? 1 : 0,
-                       int(func)};
+                       int(func),
+                       tex ? address_mode(s[HOST_D3DRS_TEXTUREADDRESSU]) : 0,
+                       tex ? address_mode(s[HOST_D3DRS_TEXTUREADDRESSV]) : 0,
+                       tex ? sides_pow2(tex) : 0};
     use_program(variant);
     glBindFramebuffer(GL_FRAMEBUFFER, t->gl_fbo);
     glViewport(0, 0, t->width, t->height);
@@ -1067,8 +1105,9 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
         texture_uniforms(tex);
         int linear = s[HOST_D3DRS_TEXTUREMAG] == HOST_D3DFILTER_LINEAR;
         glUniform1i(g_prog.linear, linear);
-        glUniform2i(g_prog.address, int(s[HOST_D3DRS_TEXTUREADDRESSU]),
-                    int(s[HOST_D3DRS_TEXTUREADDRESSV]));
+        glUniform1i(g_prog.address_u, address_mode(s[HOST_D3DRS_TEXTUREADDRESSU]));
+        glUniform1i(g_prog.address_v, address_mode(s[HOST_D3DRS_TEXTUREADDRESSV]));
+        glUniform1i(g_prog.pow2, sides_pow2(tex));
         int key = s[HOST_D3DRS_COLORKEYENABLE] && tex->has_src_key;
         glUniform1i(g_prog.key, key);
         glUniform2ui(g_prog.key_range, tex->src_key.low, tex->src_key.high);
