@@ -39,6 +39,8 @@ int sample_write_models(const std::string &data, std::string *error);
 // The menu archive's textures: font and window pages of both sets and layouts, the
 // faces and the load screen's picture (sample_menu.cpp).
 int sample_menu_files(std::vector<lgp_writer_file> *files, std::string *error);
+// The battle menu's coin and arena strip textures, in the menu archive (sample_btlmenu.cpp).
+int sample_btlmenu_files(std::vector<lgp_writer_file> *files, std::string *error);
 // The field's marker texture, hand.tim and hand_1.tim, in data/field.
 int sample_write_marker(const std::string &data, std::string *error);
 // The field's jointed figures, the player's and the villager's: their skeletons and boxes

@@ -87,6 +87,7 @@ int sample_write_tree(const std::string &root, std::string *error) {
     std::vector<lgp_writer_file> field_files = {{"kv3demo.sav", save}}, menu_files;
     std::vector<lgp_writer_file> wm_files;
     if (!sample_field_files(&field_files, error) || !sample_menu_files(&menu_files, error) ||
+        !sample_btlmenu_files(&menu_files, error) ||
         !sample_wm_archive(&wm_files, error))
         return 0;
     const char *readme = "Sample archive. Its contents come with the module that reads it.\n";
