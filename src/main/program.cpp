@@ -9,6 +9,7 @@
 
 #include "field/field.h"
 #include "graphics/directx.h"
+#include "host/host_file.h"
 #include "host/host_registry.h"
 #include "host/host_replay.h"
 #include "host/host_time.h"
@@ -37,15 +38,14 @@ void program_entry(void) {
     if (host_time_fixed_step() && app->random_seed == 0) app->random_seed = FIXED_CLOCK_SEED;
 }
 
-// HARROWMERE_STATE_OUT: the saved game state as the run left it.
+// HARROWMERE_STATE_OUT: the saved game state as the run left it. A failed write leaves an
+// earlier file whole.
 int write_state_out(void) {
     const char *path = getenv("HARROWMERE_STATE_OUT");
     if (!path || !*path) return 1;
-    FILE *file = fopen(path, "wb");
-    size_t written = file ? fwrite(game_state, 1, sizeof game_state, file) : 0;
-    int closed = file ? fclose(file) == 0 : 0;
-    if (written == sizeof game_state && closed) return 1;
-    fprintf(stderr, "Could not write the game state to %s\n", path);
+    char why[200];
+    if (host_replace_file(path, game_state, sizeof game_state, why, sizeof why)) return 1;
+    fprintf(stderr, "Could not write the game state to %s (%s)\n", path, why);
     return 0;
 }
 

@@ -8,7 +8,10 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -350,4 +353,38 @@ TEST_F(data_root, default_root_is_the_environment_then_the_registry_folder_then_
         setenv("HARROWMERE_REGISTRY", saved_registry.c_str(), 1);
     else
         unsetenv("HARROWMERE_REGISTRY");
+}
+
+// A replaced file is the new bytes whole, or, when any step fails, the old bytes whole,
+// with the system's reason.
+TEST(replace_file, writes_whole_or_leaves_the_old_file) {
+    std::string dir = make_temp_dir();
+    ASSERT_FALSE(dir.empty());
+    std::string path = dir + "/state";
+    write_raw(path, "old");
+    char why[200] = "";
+    ASSERT_EQ(host_replace_file(path.c_str(), "new bytes", 9, why, sizeof why), 1) << why;
+    EXPECT_EQ(read_raw(path), "new bytes");
+
+    // A file-size limit stops the write part-way, as a full disk would.
+    std::string big(64 * 1024, 'x');
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        char reason[200] = "";
+        int ok = host_replace_file(path.c_str(), big.data(), big.size(), reason, sizeof reason);
+        _exit(ok == 0 && strstr(reason, "File too large") != nullptr ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(read_raw(path), "new bytes");
+    EXPECT_EQ(read_raw(path + ".new"), "<missing>");
+
+    EXPECT_EQ(host_replace_file((dir + "/no/such/state").c_str(), "x", 1, why, sizeof why), 0);
+    EXPECT_NE(strstr(why, "No such file or directory"), nullptr) << why;
+    std::filesystem::remove_all(dir);
 }

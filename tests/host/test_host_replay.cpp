@@ -205,6 +205,30 @@ TEST_F(HostReplay, KeysArriveBeforeTheirFrameAndARecordingWritesThemAgain) {
                                         at(3) + " key 0x10 down", at(3) + " key 0x10 up"}));
 }
 
+// Files written on other systems end their lines with CR LF or a lone CR: each is read
+// line by line, so the comment stays a comment and every event is replayed.
+TEST_F(HostReplay, EveryLineEndingReadsLineByLine) {
+    for (const char *end : {"\n", "\r\n", "\r"}) {
+        std::string input = path("endings.txt");
+        long base = host_frames_started();
+        auto at = [&](long frame) { return std::to_string(base + frame); };
+        write_file(input, std::string("# A, then B") + end + at(1) + " key 0x1E down" + end +
+                              at(2) + " key 0x1E up" + end + at(2) + " key 0x30 down" + end +
+                              at(3) + " key 0x30 up" + end);
+        ASSERT_EQ(host_replay_open_input(input.c_str()), 1);
+        run_frame();
+        EXPECT_EQ(key(0x1E), 0x80) << int(end[0]) << int(end[1]);
+        EXPECT_EQ(key(0x30), 0) << int(end[0]) << int(end[1]);
+        run_frame();
+        EXPECT_EQ(key(0x1E), 0) << int(end[0]) << int(end[1]);
+        EXPECT_EQ(key(0x30), 0x80) << int(end[0]) << int(end[1]);
+        run_frame();
+        EXPECT_EQ(key(0x30), 0) << int(end[0]) << int(end[1]);
+        host_replay_stop();
+        drain();
+    }
+}
+
 TEST_F(HostReplay, LiveKeysAreIgnoredWhileAFilePlaysAndRecordedOtherwise) {
     std::string record = path("record.txt");
     ASSERT_EQ(host_replay_open_record(record.c_str()), 1);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -470,6 +471,57 @@ int host_remove(const char *path) {
     std::string host;
     if (!resolve_host(path, &host)) return -1;
     return unlink(host.c_str()) == 0 ? 0 : -1;
+}
+
+int host_replace_file(const char *host_path, const void *data, size_t size, char *why,
+                      size_t why_size) {
+    auto fail = [&](const char *step, int error) {
+        if (why && why_size) snprintf(why, why_size, "%s: %s", step, strerror(error));
+        return 0;
+    };
+    if (!host_path || !*host_path) return fail("no file name", EINVAL);
+    std::string temp = std::string(host_path) + ".new";
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail("cannot create the new file", errno);
+    const char *bytes = static_cast<const char *>(data);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int error = n < 0 ? errno : ENOSPC;
+            close(fd);
+            unlink(temp.c_str());
+            return fail("cannot write the new file", error);
+        }
+        done += size_t(n);
+    }
+    if (fsync(fd) != 0) {
+        int error = errno;
+        close(fd);
+        unlink(temp.c_str());
+        return fail("cannot flush the new file", error);
+    }
+    if (close(fd) != 0) {
+        int error = errno;
+        unlink(temp.c_str());
+        return fail("cannot close the new file", error);
+    }
+    if (rename(temp.c_str(), host_path) != 0) {
+        int error = errno;
+        unlink(temp.c_str());
+        return fail("cannot rename the new file over the old", error);
+    }
+    // The rename itself reaches the disk with its folder.
+    std::string folder = host_path;
+    size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return 1;
 }
 
 int host_open(const char *path, int flags) {

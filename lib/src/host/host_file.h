@@ -24,6 +24,13 @@ int host_chdir(const char *path);
 int host_mkdir(const char *path);
 int host_remove(const char *path);
 
+// Replaces the file at a host path (not a program path) with `size` bytes: they go to a
+// new file beside it, every write checked and flushed to disk, which is then renamed over
+// the old one, so that a failure at any point leaves the old file whole. Returns 1, or 0
+// with the system's reason in `why`.
+int host_replace_file(const char *host_path, const void *data, size_t size, char *why,
+                      size_t why_size);
+
 // Low-level descriptors, as the run-time's _open flags.
 enum : int {
     HOST_O_RDONLY = 0x0000,

@@ -247,7 +247,11 @@ int host_replay_open_input(const char *path) {
     bool buttons = false;
     do {
         c = fgetc(file);
-        if (c != '\n' && c != EOF) {
+        // LF, CR LF and a lone CR each end a line.
+        if (c == '\r') {
+            int after = fgetc(file);
+            if (after != '\n' && after != EOF) ungetc(after, file);
+        } else if (c != '\n' && c != EOF) {
             text += char(c);
             continue;
         }
