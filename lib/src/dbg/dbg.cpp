@@ -97,7 +97,8 @@ void debug_forget_refusal(void) {
 }
 
 void debug_print(const char *text) {
-    if (text && t_data_file && strstr(text, "ERROR")) debug_refusal(t_data_file, text);
+    if (text && t_data_file && (strstr(text, "ERROR") || strstr(text, "refused")))
+        debug_refusal(t_data_file, text);
     if (!routed() || !text) return;
     if (*g_routing.log_output)
         log_file_write(text, g_routing.log ? *g_routing.log : nullptr);

@@ -34,9 +34,9 @@ void debug_print(const char *text);
 void debug_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // Refusals caused by data. While a data file is read (named here, for this thread), each
-// ERROR line also reaches the person running the program on standard error, once per file
-// and run; the file's name leads the line where the engine's words leave it out. Returns
-// the file named before, to be named again when this one is done (null: none).
+// ERROR or "refused" line also reaches the person running the program on standard error, once per
+// file and run; the file's name leads the line where the engine's words leave it out. Returns the
+// file named before, to be named again when this one is done (null: none).
 const char *debug_data_file(const char *name);
 // A refusal line of `file` (null: the file being read, if any) for standard error, once
 // per file and run; the debug line is the caller's.
