@@ -118,7 +118,6 @@ int sound_read_audio_fmt(void) {
     snprintf(path, sizeof path, "%s\\audio.fmt", g_sound.effect_folder);
     snprintf(g_sound.audio_dat_path, sizeof g_sound.audio_dat_path, "%s\\audio.dat",
              g_sound.effect_folder);
-    data_file_reading reading(path);
     file_handle *fmt = file_open(FILE_MODE_READ, path);
     file_handle *dat = file_open(FILE_MODE_READ, g_sound.audio_dat_path);
     if (!fmt || !dat) {
@@ -126,6 +125,8 @@ int sound_read_audio_fmt(void) {
         file_close(dat);
         return 0;
     }
+    // Missing files leave the sound off as before; damaged ones are named.
+    data_file_reading reading(path);
     int64_t dat_size = file_size(dat);
     for (int32_t id = 1; id <= SOUND_EFFECT_COUNT; id++) {
         sound_effect_entry *e = &g_sound.effects[id];
