@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "dbg/dbg.h"
 #include "field/field_file.h"
 
 namespace {
@@ -14,6 +15,7 @@ char g_event_name[256];
 } // namespace
 
 int load_event_file(const char *path) {
+    data_file_reading reading(path);
     if (!path) return 0;
     if (!load_field_file(path)) return 0;
     if (!event_take_section(get_field_section(FIELD_SECTION_EVENT),

@@ -148,6 +148,7 @@ int section_walkmesh_loader(const char *path) {
 int load_map_sections(int build) {
     char name[MAP_NAME_SIZE + 1];
     if (!get_map_name(field_loading_map_id, name)) {
+        data_file_reading reading("MAPLIST");
         debug_printf("ERROR: NO MAP %u IN THE MAP LIST\n", unsigned(field_loading_map_id));
         return 0;
     }
@@ -156,6 +157,9 @@ int load_map_sections(int build) {
     char base[MAP_BASE_SIZE];
     snprintf(base, sizeof base, "%s%s\\%s", g_data_path, name, name);
     char path[MAP_PATH_SIZE];
+    // Each section's refusals name the file it comes from; the buffer is renamed below.
+    snprintf(path, sizeof path, "%s", base);
+    data_file_reading reading(path);
 
     if (build) {
         bg_prebuilt = 0;
@@ -220,6 +224,7 @@ int parse_field_file(const uint8_t *data, uint32_t size, int32_t offsets[FIELD_S
 }
 
 int load_field_file(const char *path) {
+    data_file_reading reading(path);
     free_field_file();
     if (!path) return 0;
     // The member is named by the bare file name: no folder, no extension.
@@ -296,6 +301,7 @@ void free_field_file(void) {
 // --- the map list ----------------------------------------------------------------------------
 
 int load_maplist(void) {
+    data_file_reading reading("MAPLIST");
     uint32_t offset = lgp_find("MAPLIST", FIELD_ARCHIVE_SLOT);
     if (!offset) {
         debug_printf("ERROR: NO MAPLIST\n");
@@ -331,12 +337,14 @@ int load_maplist(void) {
     memcpy(names, bytes + 2, size_t(count) * MAP_NAME_SIZE);
     mem_free(bytes, SRC, __LINE__);
     maplist_replace(names, count);
+    if (count <= 0) debug_printf("ERROR: MAPLIST HOLDS NO NAMES\n");
     return count > 0;
 }
 
 int load_maplist_dir(void) {
     char path[FIELD_DATA_PATH_SIZE + 16];
     snprintf(path, sizeof path, "%smaplist.dir", g_data_path);
+    data_file_reading reading(path);
     int32_t size = 0;
     auto *text = static_cast<uint8_t *>(file_load(&size, path));
     if (!text) return 0;

@@ -113,6 +113,7 @@ void set_has_started(int32_t value) {
 // Loads the event file of a map and then its other sections: 1, or 0 when either fails.
 int load_field_map(uint16_t map_id) {
     char path[2 * (MAP_NAME_SIZE + 1) + 8];
+    debug_forget_refusal();
     if (!field_event_path(map_id, path, sizeof path) || !load_event_file(path)) return 0;
     field_loading_map_id = map_id;
     return load_map();
@@ -120,8 +121,12 @@ int load_field_map(uint16_t map_id) {
 
 // A map that cannot be loaded or set up ends play with an error.
 void fail_field_map(app_record *app, uint16_t map_id) {
-    char line[64];
-    snprintf(line, sizeof line, "Failed to load field map %u\n", unsigned(map_id));
+    // The refusal that stopped the load, if the data caused it, says why.
+    char reason[512];
+    debug_last_refusal(reason, sizeof reason);
+    char line[sizeof reason + 64];
+    snprintf(line, sizeof line, "Failed to load field map %u%s%s\n", unsigned(map_id),
+             reason[0] ? ": " : "", reason);
     debug_print(line);
     host_set_exit_failure(line, app && (app->log_output || app->debug_output));
     quit_field_to_end(app, line);

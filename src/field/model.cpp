@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dbg/dbg.h"
 #include "field/field_file.h"
 #include "field/field_models.h"
 #include "field/model_list.h"
@@ -29,6 +30,8 @@ int set_anim_on_model(int32_t spare, anim *a, anim_model *model) {
 
 skeleton *load_field_skeleton(const char *skeleton_name, const char *models_folder,
                               render_setup *setup, app_record *app) {
+    // The skeleton names its models: a name it spoils is its fault.
+    data_file_reading reading(skeleton_name);
     skeleton *skel = field_archive_mode ? hrc_read(&setup->mode, models_folder, skeleton_name)
                                         : hrc_read_file(models_folder, skeleton_name);
     if (!skel) return nullptr;

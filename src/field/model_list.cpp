@@ -155,6 +155,7 @@ int parse_model_list(const uint8_t *data, size_t size, int loose) {
 }
 
 int load_model_list(const char *path) {
+    data_file_reading reading(path);
     if (!path) return 0;
     const uint8_t *section = get_field_section(FIELD_SECTION_MODELS);
     if (!section) {
@@ -165,6 +166,7 @@ int load_model_list(const char *path) {
 }
 
 int load_model_list_file(const char *path) {
+    data_file_reading reading(path);
     if (!path) return 0;
     int32_t size = 0;
     auto *bytes = static_cast<uint8_t *>(file_load(&size, path));

@@ -92,4 +92,31 @@ TEST_F(DebugRouting, LogFileThatCannotOpenIsRefused) {
     EXPECT_EQ(log_file_create(1, "../outside.log"), nullptr);
 }
 
+// Refusals reach standard error with nothing routed, once a file, the file named; other
+// lines and lines outside a reading stay in the debug output.
+TEST_F(DebugRouting, RefusalsOfAFileAreToldOnceNamingIt) {
+    auto read = [] {
+        data_file_reading reading("maps/one.bin");
+        debug_printf("ERROR: COUNT %d TOO LARGE\n", 9);
+        debug_print("ERROR: AGAIN\n");
+        debug_print("loading\n");
+        {
+            data_file_reading inner("kernel/TWO.BIN");
+            debug_print("ERROR: two.bin HAS NO SECTIONS\n");
+        }
+        debug_print("ERROR: OUTER AGAIN\n");
+    };
+    EXPECT_EQ(captured(read), "maps/one.bin: ERROR: COUNT 9 TOO LARGE\n"
+                              "ERROR: two.bin HAS NO SECTIONS\n");
+    EXPECT_EQ(captured(read), "");
+    EXPECT_EQ(captured([] { debug_print("ERROR: NOT WHILE READING\n"); }), "");
+
+    char last[64];
+    debug_last_refusal(last, sizeof last);
+    EXPECT_STREQ(last, "maps/one.bin: ERROR: OUTER AGAIN");
+    debug_forget_refusal();
+    debug_last_refusal(last, sizeof last);
+    EXPECT_STREQ(last, "");
+}
+
 } // namespace

@@ -102,7 +102,8 @@ TEST_F(Replay, BadLinesAreSkippedWithOneLineEach) {
     game_run r = replay("bad");
     ASSERT_EQ(r.exit_code, 0) << r.output;
     for (int line = 1; line <= 3; line++)
-        EXPECT_NE(r.output.find("HARROWMERE_INPUT line " + std::to_string(line) + " skipped"),
+        EXPECT_NE(r.output.find("HARROWMERE_INPUT " + file("input.txt") + " line " +
+                                std::to_string(line) + " skipped"),
                   std::string::npos)
             << r.output;
     EXPECT_EQ(r.output.find("line 4"), std::string::npos) << r.output;

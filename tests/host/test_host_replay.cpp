@@ -293,9 +293,10 @@ TEST_F(HostReplay, AFileThatCannotBeReadIsSaidSo) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(host_replay_open_input(input.c_str()), 1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "HARROWMERE_INPUT line 2 skipped, expected: frame, key or button, code, down or "
-              "up: \"2 key\"\n"
-              "HARROWMERE_INPUT line 4 skipped, not down or up: \"4 key 0x1C sideways\"\n");
+              "HARROWMERE_INPUT " + input +
+                  " line 2 skipped, expected: frame, key or button, code, down or up: \"2 key\"\n"
+                  "HARROWMERE_INPUT " +
+                  input + " line 4 skipped, not down or up: \"4 key 0x1C sideways\"\n");
 }
 
 // Each case changes how the process takes signals: a fresh process for it.

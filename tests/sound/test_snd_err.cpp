@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "dbg/dbg.h"
 #include "support/capture.h"
 
 namespace {
@@ -23,6 +24,22 @@ TEST(snd_err, direct_sound_checker) {
     EXPECT_EQ(text, "DIRECT SOUND ERROR\n"
                     "   ERROR: The buffer memory has been lost and must be restored. in FILE f "
                     "LINE 7 \n");
+}
+
+// A failure while an effect is read or played names it: in the debug lines, and once on
+// standard error.
+TEST(snd_err, direct_sound_failure_names_the_data) {
+    auto check = [] {
+        data_file_reading reading("sound/audio.dat effect 3");
+        snd_ds_check(0x80070057u, "f", 9);
+    };
+    const std::string debug_lines =
+        "DIRECT SOUND ERROR WITH sound/audio.dat effect 3\n"
+        "   ERROR: An invalid parameter was passed to the returning function. in FILE f LINE 9 \n";
+    EXPECT_EQ(capture_debug(check), debug_lines +
+                                        "sound/audio.dat effect 3: DIRECT SOUND ERROR: An invalid "
+                                        "parameter was passed to the returning function.\n");
+    EXPECT_EQ(capture_debug(check), debug_lines);
 }
 
 TEST(snd_err, direct_sound_texts) {

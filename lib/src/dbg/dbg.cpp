@@ -1,7 +1,13 @@
 // Debug output routing and log files.
 #include "dbg/dbg.h"
 
+#include <strings.h>
+
 #include <cstdarg>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "host/host_file.h"
 #include "host/host_window.h"
@@ -28,7 +34,71 @@ debug_routing debug_get_routing(void) {
     return g_routing;
 }
 
+namespace {
+
+thread_local const char *t_data_file;
+std::mutex g_refusal_lock;
+std::set<std::string> *g_refused; // the files named on standard error this run
+std::string *g_last_refusal;
+
+const char *base_name(const char *path) {
+    const char *name = path;
+    for (const char *p = path; *p; p++)
+        if (*p == '/' || *p == '\\' || *p == ':') name = p + 1;
+    return name;
+}
+
+bool names(const char *text, const char *name) {
+    size_t n = strlen(name);
+    if (!n) return true;
+    for (const char *p = text; *p; p++)
+        if (strncasecmp(p, name, n) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+const char *debug_data_file(const char *name) {
+    const char *previous = t_data_file;
+    t_data_file = name;
+    return previous;
+}
+
+const char *debug_data_file_read(void) {
+    return t_data_file;
+}
+
+void debug_refusal(const char *file, const char *text) {
+    if (!file) file = t_data_file;
+    if (!file || !text) return;
+    std::string line = names(text, base_name(file)) ? text : std::string(file) + ": " + text;
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
+        line.pop_back();
+    bool first;
+    {
+        std::lock_guard<std::mutex> lock(g_refusal_lock);
+        if (!g_refused) g_refused = new std::set<std::string>;
+        if (!g_last_refusal) g_last_refusal = new std::string;
+        *g_last_refusal = line;
+        first = g_refused->insert(file).second;
+    }
+    if (first) host_notice((line + "\n").c_str());
+}
+
+void debug_last_refusal(char *text, size_t size) {
+    if (!text || !size) return;
+    std::lock_guard<std::mutex> lock(g_refusal_lock);
+    snprintf(text, size, "%s", g_last_refusal ? g_last_refusal->c_str() : "");
+}
+
+void debug_forget_refusal(void) {
+    std::lock_guard<std::mutex> lock(g_refusal_lock);
+    if (g_last_refusal) g_last_refusal->clear();
+}
+
 void debug_print(const char *text) {
+    if (text && t_data_file && (strstr(text, "ERROR") || strstr(text, "refused")))
+        debug_refusal(t_data_file, text);
     if (!routed() || !text) return;
     if (*g_routing.log_output)
         log_file_write(text, g_routing.log ? *g_routing.log : nullptr);
@@ -37,7 +107,7 @@ void debug_print(const char *text) {
 }
 
 void debug_printf(const char *format, ...) {
-    if (!routed() || (!*g_routing.log_output && !*g_routing.debug_output)) return;
+    if (!t_data_file && (!routed() || (!*g_routing.log_output && !*g_routing.debug_output))) return;
     char text[1024];
     va_list args;
     va_start(args, format);

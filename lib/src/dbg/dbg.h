@@ -33,6 +33,30 @@ void debug_print(const char *text);
 // debug_print of a formatted text (formatted into a bounded buffer).
 void debug_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
+// Refusals caused by data. While a data file is read (named here, for this thread), each
+// ERROR or "refused" line also reaches the person running the program on standard error, once per
+// file and run; the file's name leads the line where the engine's words leave it out. Returns the
+// file named before, to be named again when this one is done (null: none).
+const char *debug_data_file(const char *name);
+// A refusal line of `file` (null: the file being read, if any) for standard error, once
+// per file and run; the debug line is the caller's.
+void debug_refusal(const char *file, const char *text);
+// The file this thread is reading, or null.
+const char *debug_data_file_read(void);
+// The last refusal line of the run, without its line end ("" when none), into `text`.
+void debug_last_refusal(char *text, size_t size);
+// Forgets the last refusal line, before a load whose failure should give its own reason.
+void debug_forget_refusal(void);
+
+// Names the data file read while it lives.
+struct data_file_reading {
+    explicit data_file_reading(const char *name) : previous(debug_data_file(name)) {}
+    ~data_file_reading() { debug_data_file(previous); }
+    data_file_reading(const data_file_reading &) = delete;
+    data_file_reading &operator=(const data_file_reading &) = delete;
+    const char *previous;
+};
+
 log_file *log_file_create(int reopen, const char *path);
 log_file *log_file_create_reopen(const char *path);
 void log_file_write(const char *text, log_file *log);

@@ -119,6 +119,7 @@ static int read_body(tex_data *d, file_handle *h) {
 }
 
 tex_data *tex_data_read(const file_mode *mode, const char *path) {
+    data_file_reading reading(path);
     if (!path) return nullptr;
     file_handle *h = mode ? file_open_mode(mode, path) : file_open(FILE_MODE_READ, path);
     if (!h) return nullptr;

@@ -4,6 +4,7 @@
 // keeps its last value.
 #include "host/host_registry.h"
 
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -17,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "host/host_window.h"
 
 namespace {
 
@@ -45,28 +48,34 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
 
-void parse_line(std::string_view line, reg_values *values) {
+// False for a line that is neither blank, a comment nor a name=value.
+bool parse_line(std::string_view line, reg_values *values) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     size_t first = 0;
     while (first < line.size() && is_blank(line[first]))
         first++;
-    if (first == line.size() || line[first] == '#' || line[first] == ';') return;
+    if (first == line.size() || line[first] == '#' || line[first] == ';') return true;
     size_t equal = line.find('=', first);
-    if (equal == std::string_view::npos) return;
+    if (equal == std::string_view::npos) return false;
     size_t name_end = equal;
     while (name_end > first && is_blank(line[name_end - 1]))
         name_end--;
-    if (name_end == first) return;
+    if (name_end == first) return false;
     (*values)[lower(line.substr(first, name_end - first))] = std::string(line.substr(equal + 1));
+    return true;
 }
 
-std::shared_ptr<const reg_values> parse_text(std::string_view text) {
+// `bad_line`: the number of the first line that is not understood (0: none).
+std::shared_ptr<const reg_values> parse_text(std::string_view text, long *bad_line = nullptr) {
     auto values = std::make_shared<reg_values>();
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    long number = 0;
     while (!text.empty()) {
         size_t end = text.find('\n');
         if (end == std::string_view::npos) end = text.size();
-        parse_line(text.substr(0, end), values.get());
+        number++;
+        if (!parse_line(text.substr(0, end), values.get()) && bad_line && !*bad_line)
+            *bad_line = number;
         text.remove_prefix(end < text.size() ? end + 1 : end);
     }
     return values;
@@ -124,7 +133,17 @@ std::shared_ptr<const reg_values> load_values(const char *path) {
     if (!read_file(path, &text)) return nullptr;
     size_t hash = std::hash<std::string_view>{}(text);
     if (!(c.values && c.path == path && c.size == text.size() && c.hash == hash)) {
-        c.values = parse_text(text);
+        long bad_line = 0;
+        c.values = parse_text(text, &bad_line);
+        // Said once a file and run: the values of a damaged line are not taken.
+        static std::string told;
+        if (bad_line && told != path) {
+            told = path;
+            char line[PATH_MAX + 96];
+            snprintf(line, sizeof line, "settings file %s: line %ld is not a name=value, skipped\n",
+                     path, bad_line);
+            host_notice(line);
+        }
         c.path = path;
         c.size = text.size();
         c.hash = hash;

@@ -263,9 +263,10 @@ int host_replay_open_input(const char *path) {
             s.events.push_back(event);
             buttons = buttons || event.kind == HOST_REPLAY_BUTTON;
         } else if (got < 0) {
-            char line[400];
-            snprintf(line, sizeof line, "HARROWMERE_INPUT line %ld skipped, %s: \"%.200s\"\n",
-                     number, reason, text.c_str());
+            char line[720];
+            snprintf(line, sizeof line,
+                     "HARROWMERE_INPUT %.256s line %ld skipped, %s: \"%.200s\"\n", path, number,
+                     reason, text.c_str());
             report(line);
         }
         text.clear();

@@ -130,7 +130,10 @@ static int32_t hrc_header(const token_list *words, int32_t *pos) {
 static skeleton *hrc_parse(const token_list *words, const char *path) {
     int32_t pos = 0;
     int32_t bone_count = hrc_header(words, &pos);
-    if (bone_count <= 0) return nullptr;
+    if (bone_count <= 0) {
+        debug_printf("ERROR: NO BONES IN THE HEADER OF SKELETON FILE %s \n", path);
+        return nullptr;
+    }
     // Every bone takes at least four words: refuse counts the file cannot hold.
     if (bone_count > (words->count - pos) / 4) {
         debug_printf("ERROR: INVALID BONE COUNT %d IN SKELETON FILE %s \n", bone_count, path);
@@ -151,6 +154,7 @@ static skeleton *hrc_parse(const token_list *words, const char *path) {
         int32_t count = token_int(pos + 3, words);
         pos += 4;
         if (!bone->name || !bone->parent_name) {
+            debug_printf("ERROR: BONE %d OF SKELETON FILE %s HAS NO NAME \n", int(b), path);
             skeleton_free(skel);
             return nullptr;
         }
@@ -193,6 +197,7 @@ static skeleton *hrc_parse(const token_list *words, const char *path) {
 }
 
 skeleton *hrc_read(const file_mode *mode, const char *folder, const char *path) {
+    data_file_reading reading(path);
     char saved[FILE_PATH_MAX] = {};
     if (folder) dir_change_mode(mode, folder, saved);
     skeleton *skel = nullptr;

@@ -150,6 +150,7 @@ static void floats_from_file(int32_t size, uint8_t *data) {
 }
 
 anim *anim_read(const file_mode *mode, const char *path) {
+    data_file_reading reading(path);
     file_handle *file = file_open_mode(mode, path);
     if (!file) return nullptr;
     anim *result = nullptr;
@@ -161,6 +162,11 @@ anim *anim_read(const file_mode *mode, const char *path) {
         byte_reader r(bytes, sizeof bytes);
         io_fields(r, header);
     }
+    if (!read)
+        debug_printf("ERROR: ANIMATION FILE %s IS TOO SHORT FOR ITS HEADER \n", path);
+    else if (header.version != 1)
+        debug_printf("ERROR: ANIMATION FILE %s HAS VERSION %d, NOT 1 \n", path,
+                     int(header.version));
     if (read && header.version == 1) {
         int32_t frames = header.frame_count;
         int32_t bones = header.bone_count;

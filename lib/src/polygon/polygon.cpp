@@ -571,6 +571,7 @@ int polygon_write(const char *path, polygon_data *polygon) {
 }
 
 polygon_data *polygon_read(const file_mode *mode, int with_lists, const char *path) {
+    data_file_reading reading(path);
     if (!mode || !path) return nullptr;
     polygon_data *p = polygon_create(0, 0);
     if (!p) return nullptr;

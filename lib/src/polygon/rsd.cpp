@@ -301,6 +301,7 @@ static void build_group(rsd_resource *r, render_setup *setup, app_record *app) {
 }
 
 rsd_resource *rsd_load_ex(rsd_desc *desc, render_setup *setup, const char *path, app_record *app) {
+    data_file_reading reading(path);
     if (!setup) return nullptr;
     char saved[SAVED_FOLDER_SIZE] = "";
     if (setup->folder) dir_change_mode(&setup->mode, setup->folder, saved);

@@ -171,6 +171,7 @@ static bool read_body(tim_image *t, const char *path, byte_reader file) {
 }
 
 tim_image *tim_read(const file_mode *mode, const char *path) {
+    data_file_reading reading(path);
     if (!path) return nullptr;
     auto *t = static_cast<tim_image *>(mem_calloc(1, sizeof(tim_image), SRC, __LINE__));
     if (!t) return nullptr;

@@ -128,11 +128,16 @@ const char *snd_mm_error_text(uint32_t result) {
 
 int snd_ds_check(uint32_t result, const char *file, int line) {
     if (result == 0) return 1;
-    host_debugger_output("DIRECT SOUND ERROR\n");
+    // The data being read or played when the device refused it names the fault.
+    const char *data = debug_data_file_read();
     char text[512];
+    snprintf(text, sizeof text, "DIRECT SOUND ERROR%s%s\n", data ? " WITH " : "", data ? data : "");
+    host_debugger_output(text);
     snprintf(text, sizeof text, "   ERROR: %s in FILE %s LINE %d \n", snd_ds_error_text(result),
              file ? file : "", line);
     host_debugger_output(text);
+    snprintf(text, sizeof text, "DIRECT SOUND ERROR: %s\n", snd_ds_error_text(result));
+    debug_refusal(nullptr, text);
     return 0;
 }
 

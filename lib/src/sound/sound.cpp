@@ -125,6 +125,9 @@ int sound_read_audio_fmt(void) {
         file_close(dat);
         return 0;
     }
+    // Missing files leave the sound off as before; damaged ones are named.
+    data_file_reading reading(path);
+    int64_t dat_size = file_size(dat);
     for (int32_t id = 1; id <= SOUND_EFFECT_COUNT; id++) {
         sound_effect_entry *e = &g_sound.effects[id];
         uint8_t head[SOUND_FMT_HEADER_SIZE], wave[18];
@@ -135,6 +138,13 @@ int sound_read_audio_fmt(void) {
         }
         byte_reader entry(head, sizeof head);
         io_fields(entry, *e);
+        // An effect whose samples do not lie inside audio.dat is left absent.
+        if (e->size && int64_t(e->offset) + int64_t(e->size) > dat_size) {
+            debug_printf("ERROR: audio.fmt effect %d at %u (%u bytes) lies outside audio.dat's "
+                         "%lld bytes\n",
+                         id, unsigned(e->offset), unsigned(e->size), (long long)dat_size);
+            e->size = 0;
+        }
         host_wave_format read{};
         byte_reader wave_format(wave, sizeof wave);
         io_fields(wave_format, read);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dbg/dbg.h"
 #include "file/file.h"
 #include "mem/mem.h"
 #include "sound/acm.h"
@@ -21,6 +22,17 @@ static int valid_id(int32_t id) {
 static int present(int32_t id) {
     return valid_id(id) && g_sound.effects[id].size != 0 && g_sound.effects[id].format;
 }
+
+// Names the effect being read or played, for the errors that its data causes: its
+// entry in audio.fmt says where its samples lie in audio.dat and how they are kept.
+struct effect_reading {
+    explicit effect_reading(int32_t id)
+        : reading((snprintf(name, sizeof name, "%s effect %d (audio.fmt entry)",
+                            g_sound.audio_dat_path, int(id)),
+                   name)) {}
+    char name[sizeof g_sound.audio_dat_path + 32];
+    data_file_reading reading;
+};
 
 static host_ds_buffer build_pcm(sound_effect_entry *entry, file_handle *file) {
     host_ds_buffer buffer = dx_sound_buffer_create(entry->size, entry->format);
@@ -85,6 +97,7 @@ int sound_load(int32_t id, host_ds_buffer *holder) {
     if (g_sound.cache[id]) return 1;
     if (!present(id)) return 0;
     sound_effect_entry *entry = &g_sound.effects[id];
+    effect_reading reading(id);
     if (!file_seek(g_sound.audio_dat, int32_t(entry->offset))) return 0;
     host_ds_buffer buffer = sound_build_buffer(entry, g_sound.audio_dat);
     if (!buffer) return 0;
@@ -115,6 +128,7 @@ void sound_play(int32_t pan, int32_t id, int32_t channel) {
     sound_channel *c = &g_sound.channels[channel];
     if (id == 0 && c->buffer) dx_sound_buffer_stop(c->buffer);
     if (!valid_id(id) || !g_sound.on || !present(id)) return;
+    effect_reading reading(id);
     if (c->effect_id == id && c->buffer) {
         dx_sound_buffer_set_position(c->buffer, 0);
     } else {
@@ -231,6 +245,7 @@ void sound_stop_effects(void) {
 static int play_cached_once(int32_t id, int32_t pan, int32_t volume, int32_t pitch) {
     host_ds_buffer b = g_sound.cache[id];
     const sound_effect_entry *entry = &g_sound.effects[id];
+    effect_reading reading(id);
     dx_sound_buffer_set_position(b, 0);
     dx_sound_buffer_set_pan(b, sound_pan_value(pan));
     dx_sound_buffer_set_volume(b, sound_volume_value(volume));

@@ -87,7 +87,10 @@ int32_t walk_skip(section_walk *w) {
 }
 
 void report_truncated(const char *name, int32_t ordinal) {
-    if (cursor.truncated) debug_printf("ERROR: %s DAMAGED AT SECTION %d\n", name, int(ordinal));
+    if (cursor.truncated)
+        debug_printf("ERROR: %s DAMAGED AT SECTION %d\n", name, int(ordinal));
+    else if (ordinal == 0)
+        debug_printf("ERROR: %s HOLDS NO SECTIONS\n", name);
 }
 
 // Unpacks the section at the cursor into `scratch` when it fits `capacity`; skips it by
@@ -246,15 +249,22 @@ int32_t load_kernel_data(void) {
     reset_text_sections();
 
     int32_t size = 0;
-    uint8_t *window = load_data_file("kernel/window.bin", &size);
-    if (window) {
-        unpack_window_sections(window, size);
-        mem_free(window, SRC, __LINE__);
+    {
+        data_file_reading reading("kernel/window.bin");
+        uint8_t *window = load_data_file("kernel/window.bin", &size);
+        if (window) {
+            unpack_window_sections(window, size);
+            mem_free(window, SRC, __LINE__);
+        }
     }
+    data_file_reading reading("kernel/kernel.bin");
+    size = 0;
     uint8_t *kernel = load_data_file("kernel/kernel.bin", &size);
     if (kernel) {
         unpack_kernel_sections(kernel, size);
         mem_free(kernel, SRC, __LINE__);
+    } else if (size == 0) {
+        debug_print("ERROR: KERNEL.BIN IS EMPTY OR MISSING\n");
     }
     return 1;
 }

@@ -126,9 +126,12 @@ TEST_F(anim_file_test, BadFilesAreRefused) {
     };
     const size_t whole = 36 + 2 * 60;
     const row rows[] = {
-        {"version 2", 2, 2, 3, whole, ""},
+        // The first refusal of bad.a is also told on standard error, once.
+        {"version 2", 2, 2, 3, whole,
+         "ERROR: ANIMATION FILE bad.a HAS VERSION 2, NOT 1\n"
+         "ERROR: ANIMATION FILE bad.a HAS VERSION 2, NOT 1 \n"},
         {"no frames", 1, 0, 3, 36, ""},
-        {"short header", 1, 2, 3, 20, ""},
+        {"short header", 1, 2, 3, 20, "ERROR: ANIMATION FILE bad.a IS TOO SHORT FOR ITS HEADER \n"},
         {"frames cut short", 1, 2, 3, whole - 1,
          "ERROR: INVALID FRAME COUNT 2 IN ANIMATION FILE bad.a \n"},
         {"oversized frame count", 1, 0x7FFFFFFF, 3, whole,
