@@ -35,11 +35,11 @@ TEST_F(FrameChecksums, FieldMenuAndMessageWindowFramesHoldTheirChecksums) {
     recorded_input talk;
     talk.hold(KEY_RIGHT, 5, 30).press(KEY_CONFIRM, 40);
     const frame_case cases[] = {
-        {"field", recorded_input().hold(KEY_RIGHT, 5, 30).lines(), 36, 0x84753cce5e664454ull},
+        {"field", recorded_input().hold(KEY_RIGHT, 5, 30).lines(), 36, 0x1b11939a3b66f5ebull},
         {"menu", recorded_input().press(KEY_MENU, menu_open).lines(), menu_open + MENU_OPEN_FRAMES,
          0xd7b204b43500314bull},
         // The first page typed and waiting for confirm.
-        {"message window", talk.finish(200), 105, 0x8c7de6827efd4df0ull},
+        {"message window", talk.finish(200), 105, 0x53d68f3c726114ffull},
     };
     for (const frame_case &c : cases) {
         snapshot s = frame_of(c.input, c.frame);

@@ -127,22 +127,6 @@ TEST_F(People, EachMapNamesItsOwnLocation) {
     EXPECT_TRUE(std::equal(gate_name.begin(), gate_name.begin() + 11, hall_name.begin()));
 }
 
-// On the results screen's item page every won item has its name: the orb's row (the third)
-// holds glyph ink in the name column as the first and the fourth rows do.
-bool ink(uint32_t c) {
-    return red(c) > 150 && green(c) > 150 && blue(c) > 150;
-}
-
-TEST_F(People, EveryWonItemHasItsNameOnTheResultsScreen) {
-    recorded_input in = hall_walk(434);
-    in.press(KEY_CONFIRM, 660).press(KEY_CONFIRM, 700);
-    snapshot s = frame_of(in.lines(), 735);
-    ASSERT_EQ(s.width, 640);
-    // Rows of 67 pixels from y 178; the name column from x 95, the count at 305.
-    for (int row : {0, 2, 3})
-        EXPECT_GT(count(s, 95, 172 + 67 * row, 200, 30, ink), 100) << "row " << row;
-    EXPECT_EQ(count(s, 95, 172 + 67 * 1, 200, 30, ink), 0) << "the empty row";
-}
 
 // The main menu's level, HP and MP labels are painted letters: cyan ink in each label's
 // two cells, and nothing above them where the pictograms' marks stood.

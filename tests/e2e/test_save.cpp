@@ -19,17 +19,17 @@ namespace {
 constexpr size_t FILE_SIZE = 65109, SLOT_SIZE = 4340, HEADER = 9;
 constexpr size_t BANK1 = GS_SCRIPT_BANKS;
 
-// Walks east to the keeper and talks; on the save screen chooses file `file` (0-4, along
-// the top row), slot 2, says yes, closes the popup and leaves; Ctrl+Q at `quit`.
-// The slot is written at frame 272.
-std::string save_at_keeper(int file, int quit = 440) {
+// Walks north, then east to the keeper and talks; on the save screen chooses file `file`
+// (0-4, along the top row), slot 2, says yes, closes the popup and leaves; Ctrl+Q at `quit`.
+// The slot is written at frame 317.
+std::string save_at_keeper(int file, int quit = 485) {
     recorded_input in;
-    in.hold(KEY_LEFT, 5, 40).press(KEY_CONFIRM, 50);
+    in.hold(KEY_UP, 5, 45).hold(KEY_LEFT, 50, 85).press(KEY_CONFIRM, 95);
     for (int i = 0; i < file; i++)
-        in.press(KEY_RIGHT, 90 + 6 * i);
-    in.press(KEY_CONFIRM, 110);
-    in.press(KEY_DOWN, 220).press(KEY_DOWN, 230).press(KEY_CONFIRM, 245).press(KEY_CONFIRM, 260);
-    in.press(KEY_RUN, 320).press(KEY_RUN, 340).press(KEY_RUN, 360);
+        in.press(KEY_RIGHT, 135 + 6 * i);
+    in.press(KEY_CONFIRM, 155);
+    in.press(KEY_DOWN, 265).press(KEY_DOWN, 275).press(KEY_CONFIRM, 290).press(KEY_CONFIRM, 305);
+    in.press(KEY_RUN, 365).press(KEY_RUN, 385).press(KEY_RUN, 405);
     in.hold(KEY_RUN, quit, quit + 4).press(KEY_Q, quit + 1);
     return in.lines();
 }
@@ -163,7 +163,7 @@ TEST_F(Save, AKilledSaveLeavesOneOfTheTwoWholeFiles) {
     const std::string input = save_at_keeper(2);
     write_text(file("play.txt"), input);
     const std::string environment =
-        "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_FRAMES=300 HARROWMERE_INPUT=" + file("play.txt") +
+        "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_FRAMES=345 HARROWMERE_INPUT=" + file("play.txt") +
         " " + base_environment();
     // An uncut run first: how long it takes, and that it saves.
     auto started = std::chrono::steady_clock::now();

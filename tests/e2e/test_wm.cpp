@@ -14,15 +14,15 @@ constexpr uint16_t GATE_MAP = 458;
 // The gate's entry puts the party here (the sample's field.tbl).
 constexpr int16_t RETURN_X = 352, RETURN_Y = -200;
 
-// Toward the terrace (+x, the pad's left), then south through the exit at y -64: the
-// world map runs from about frame 200; confirm closes its message, and walking north
+// Toward the terrace (+x, the pad's left) past the merchant, then south through the exit
+// at y -64: the world map runs from about frame 225; confirm closes its message, and walking north
 // reaches the entry.
-constexpr int ON_WORLD_MAP = 300, WALKING = 370, BACK_AT_GATE = 500;
+constexpr int ON_WORLD_MAP = 325, WALKING = 395, BACK_AT_GATE = 525;
 recorded_input to_world_map_and_back(void) {
     recorded_input in;
-    in.hold(KEY_LEFT, 5, 50).hold(KEY_DOWN, 52, 200);
-    in.press(KEY_CONFIRM, 310);
-    in.hold(KEY_UP, 320, 376);
+    in.hold(KEY_LEFT, 5, 75).hold(KEY_DOWN, 77, 225);
+    in.press(KEY_CONFIRM, 335);
+    in.hold(KEY_UP, 345, 401);
     return in;
 }
 
@@ -49,9 +49,9 @@ TEST_F(WorldMap, TheGatesExitLeadsToTheWorldMapAndItsEntryBack) {
     // Without the walk north the party stays on the world map: the menu opened there
     // stores the world map's destination as the location, saved on the world map.
     recorded_input stay;
-    stay.hold(KEY_LEFT, 5, 50).hold(KEY_DOWN, 52, 200).press(KEY_CONFIRM, 310);
-    stay.press(KEY_MENU, 330);
-    state = play(stay.lines(), 380);
+    stay.hold(KEY_LEFT, 5, 75).hold(KEY_DOWN, 77, 225).press(KEY_CONFIRM, 335);
+    stay.press(KEY_MENU, 355);
+    state = play(stay.lines(), 405);
     ASSERT_FALSE(state.empty());
     EXPECT_EQ(saved_location(state).map, 1);
     EXPECT_EQ(state_u32(state, GS_LOC_MODULE_WORD), 2u);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dbg/dbg.h"
+#include "host/host_window.h"
 #include "support/capture.h"
 
 namespace {
@@ -26,20 +27,25 @@ TEST(snd_err, direct_sound_checker) {
                     "LINE 7 \n");
 }
 
-// A failure while an effect is read or played names it: in the debug lines, and once on
-// standard error.
+// A failure while an effect is read or played names it: in the debug lines where a
+// debugger takes them, else once on standard error.
 TEST(snd_err, direct_sound_failure_names_the_data) {
-    auto check = [] {
-        data_file_reading reading("sound/audio.dat effect 3");
-        snd_ds_check(0x80070057u, "f", 9);
+    auto check = [](const char *name) {
+        return [name] {
+            data_file_reading reading(name);
+            snd_ds_check(0x80070057u, "f", 9);
+        };
     };
-    const std::string debug_lines =
-        "DIRECT SOUND ERROR WITH sound/audio.dat effect 3\n"
-        "   ERROR: An invalid parameter was passed to the returning function. in FILE f LINE 9 \n";
-    EXPECT_EQ(capture_debug(check), debug_lines +
-                                        "sound/audio.dat effect 3: DIRECT SOUND ERROR: An invalid "
-                                        "parameter was passed to the returning function.\n");
-    EXPECT_EQ(capture_debug(check), debug_lines);
+    EXPECT_EQ(capture_debug(check("sound/audio.dat effect 3")),
+              "DIRECT SOUND ERROR WITH sound/audio.dat effect 3\n"
+              "   ERROR: An invalid parameter was passed to the returning function. in FILE f "
+              "LINE 9 \n");
+    host_set_debugger_attached(0);
+    const std::string notice = "sound/audio.dat effect 4: DIRECT SOUND ERROR: An invalid "
+                               "parameter was passed to the returning function.\n";
+    EXPECT_EQ(capture_debug(check("sound/audio.dat effect 4")), notice);
+    EXPECT_EQ(capture_debug(check("sound/audio.dat effect 4")), "");
+    host_set_debugger_attached(-1);
 }
 
 TEST(snd_err, direct_sound_texts) {

@@ -106,8 +106,9 @@ sample_layout gate_layout() {
     l.trigger_lines.push_back({{0, -736, 0}, {256, -736, 0}});
     l.doors.push_back({{352, -448, 64}, {416, -448, 64}});
     l.people.push_back({-40, -611, 0});
-    // The save point's keeper, on the ramp east of the start.
-    l.people.push_back({281, -611, gate_height(281)});
+    // The save point's keeper, north-east of the start, off the walks east to the terrace,
+    // south to the way out and north to the hall.
+    l.people.push_back({281, -720, gate_height(281)});
     // The merchant south-east of the start and the scribe south-west, off the paths.
     l.people.push_back({281, -451, gate_height(281)});
     l.people.push_back({-40, -451, 0});

@@ -82,7 +82,10 @@ void debug_refusal(const char *file, const char *text) {
         *g_last_refusal = line;
         first = g_refused->insert(file).second;
     }
-    if (first) host_notice((line + "\n").c_str());
+    // A debug line that reaches the debugger's output already tells it.
+    bool told =
+        host_debugger_attached() && routed() && (*g_routing.debug_output || *g_routing.log_output);
+    if (first && !told) host_notice((line + "\n").c_str());
 }
 
 void debug_last_refusal(char *text, size_t size) {

@@ -31,7 +31,6 @@ constexpr int32_t GAIN_HP = 1;
 constexpr int32_t GAIN_MP = 2;
 constexpr int32_t ORB_KIND_SKILLS = 7;
 constexpr int32_t GS_AP_TOTAL = GS_SCRIPT_BANKS + 3 * SCRIPT_BANK_SIZE + 2;
-constexpr int32_t GS_JOIN_LEVEL = GS_SCRIPT_BANKS + 2;
 constexpr uint16_t NEVER = 0xFFFF;
 
 int32_t bracket_of(int32_t level) {

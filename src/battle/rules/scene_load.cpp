@@ -91,8 +91,7 @@ int32_t unpack_scene(const uint8_t *archive, int32_t size, uint8_t *out) {
                      unsigned(member_word));
         return 0;
     }
-    const int32_t n =
-        gunzip(g_archive + member_at, g_archive_size - int32_t(member_at), out, SCENE_SIZE);
+    const int32_t n = gunzip(archive + member_at, size - int32_t(member_at), out, SCENE_SIZE);
     if (n != SCENE_SIZE) {
         debug_printf("ERROR: BATTLE %d: SCENE DOES NOT UNPACK (%d BYTES)\n", g_battle_id, n);
         return 0;

@@ -49,9 +49,11 @@ class Module : public field_bench {
         EXPECT_EQ(main_state, MAIN_STATE_END_OF_PLAY);
         EXPECT_TRUE(leaves_to_hub());
         EXPECT_EQ(get_field_section(FIELD_SECTION_EVENT), nullptr) << "the map is freed";
-        EXPECT_NE(text.find("Failed to load field map " + std::to_string(id) + "\n"),
-                  std::string::npos)
-            << text;
+        // The line ends with its reason where a refusal gave one.
+        const std::string line = "Failed to load field map " + std::to_string(id);
+        size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << text;
+        EXPECT_TRUE(text[at + line.size()] == '\n' || text[at + line.size()] == ':') << text;
         EXPECT_NE(host_exit_failure(nullptr), nullptr);
     }
 };
