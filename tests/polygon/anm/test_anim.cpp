@@ -126,10 +126,8 @@ TEST_F(anim_file_test, BadFilesAreRefused) {
     };
     const size_t whole = 36 + 2 * 60;
     const row rows[] = {
-        // The first refusal of bad.a is also told on standard error, once.
-        {"version 2", 2, 2, 3, whole,
-         "ERROR: ANIMATION FILE bad.a HAS VERSION 2, NOT 1\n"
-         "ERROR: ANIMATION FILE bad.a HAS VERSION 2, NOT 1 \n"},
+        // With a debugger taking the debug lines, the refusal is not told twice.
+        {"version 2", 2, 2, 3, whole, "ERROR: ANIMATION FILE bad.a HAS VERSION 2, NOT 1 \n"},
         {"no frames", 1, 0, 3, 36, ""},
         {"short header", 1, 2, 3, 20, "ERROR: ANIMATION FILE bad.a IS TOO SHORT FOR ITS HEADER \n"},
         {"frames cut short", 1, 2, 3, whole - 1,
