@@ -1,5 +1,6 @@
 // The game's entry, start-up and shutdown, and the small routines of its main source.
 #include "main/main.h"
+#include "wm/wm.h"
 
 #include <cstdio>
 #include <cstring>
@@ -274,6 +275,7 @@ void game_shutdown(app_record *app) {
     if (g_started >= STARTED_INPUT) pad_shutdown();
     if (g_started >= STARTED_MENUS) menu_render_states_free();
     if (g_started >= STARTED_FIELD && field_module.global_exit) field_module.global_exit();
+    if (wm_module.global_exit) wm_module.global_exit();
     // The stand-in modules' sample scene.
     if (g_started >= STARTED_DISPLAY) showcase_close(app);
     if (GAME_MEMORY_TRACKING) {

@@ -29,6 +29,9 @@ struct wm_module_table {
     app_proc frame;
     app_message_proc mouse;
     app_message_proc keys;
+    // At the end of the program: what the world map still holds while the menu runs over
+    // it (textures, work area, timer) is released.
+    void (*global_exit)(void);
 };
 extern wm_module_table wm_module;
 // Fills the table with the world map's callbacks (the program's entry calls it).

@@ -428,8 +428,7 @@ void wm_module_main(app_record *app) {
     }
 }
 
-void wm_module_exit(app_record *app) {
-    if (world_map_active) return;
+void wm_global_exit(void) {
     wm_release_textures();
     if (wm_work_buffer) mem_free(wm_work_buffer, "wmdefine", __LINE__);
     wm_work_buffer = nullptr;
@@ -439,6 +438,11 @@ void wm_module_exit(app_record *app) {
         host_timer_end_period(TIMER_MS);
     }
     timer_id = 0;
+}
+
+void wm_module_exit(app_record *app) {
+    if (world_map_active) return;
+    wm_global_exit();
     field_request.frame_parity = uint8_t(last_record);
     current_map_id = field_request.parameter;
     switch (wm_entry_word) {
@@ -468,4 +472,5 @@ void wm_register_module(wm_module_table *table) {
     table->frame = wm_module_main;
     table->mouse = wm_module_mouse;
     table->keys = wm_module_keys;
+    table->global_exit = wm_global_exit;
 }

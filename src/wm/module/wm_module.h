@@ -65,6 +65,8 @@ extern int32_t wm_timer_failed;
 
 void wm_module_init(app_record *app);
 void wm_module_exit(app_record *app);
+// Releases what the world map holds at the end of the program, menu round trip or not.
+void wm_global_exit(void);
 void wm_module_main(app_record *app);
 void wm_module_mouse(uint32_t message, host_wparam wparam, host_lparam lparam, app_record *app);
 void wm_module_keys(uint32_t message, host_wparam wparam, host_lparam lparam, app_record *app);
