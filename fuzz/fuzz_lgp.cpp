@@ -10,6 +10,7 @@
 
 #include "file/file.h"
 #include "file/lgp.h"
+#include "fuzz_support.h"
 #include "host/host_file.h"
 #include "mem/mem.h"
 
@@ -20,10 +21,7 @@ static const char SRC[] = "fuzz/fuzz_lgp";
 static std::string archive_path() {
     static std::string path;
     if (path.empty()) {
-        std::filesystem::path root = std::filesystem::absolute("fuzz_lgp_root");
-        std::filesystem::create_directories(root);
-        host_set_data_root(root.c_str());
-        path = (root / "in.lgp").string();
+        path = (fuzz_root("fuzz_lgp_root") / "in.lgp").string();
     }
     return path;
 }

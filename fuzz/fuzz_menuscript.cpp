@@ -18,12 +18,13 @@
 
 namespace {
 
-constexpr int FRAMES = 3000;
+// Enough for a script to open every screen; a stuck one costs no more than this.
+constexpr int FRAMES = 600;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size > 4096) return 0;
+    if (size > 1024) return 0;
     // The stream lies in its own block, so that a read past its end is a read past the data.
     std::vector<uint8_t> stream(data, data + size);
 

@@ -7,20 +7,18 @@
 #include <string>
 
 #include "file/file.h"
+#include "fuzz_support.h"
 #include "graphics/dx_tex.h"
 #include "host/host_file.h"
 #include "polygon/anm.h"
 #include "polygon/polygon.h"
 #include "polygon/tim.h"
 
-// The data root: a folder of the working directory, reused by every run.
+// The data root, reused by every run.
 static const char *model_path() {
     static std::string host;
     if (host.empty()) {
-        std::filesystem::path root = std::filesystem::absolute("fuzz_models_root");
-        std::filesystem::create_directories(root);
-        host_set_data_root(root.c_str());
-        host = (root / "in.bin").string();
+        host = (fuzz_root("fuzz_models_root") / "in.bin").string();
     }
     return host.c_str();
 }

@@ -23,6 +23,9 @@ host_ddraw *display() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         host_sound_set_manual(1);
+        // The sound device stays open between runs: opening it costs more than a run.
+        static host_dsound device = nullptr;
+        host_ds_create(nullptr, &device);
         // Each frame moves the clock a whole second on: every asked frame is due at once.
         host_time_set_fixed_step(1000);
         host_ddraw *made = nullptr;

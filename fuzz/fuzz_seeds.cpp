@@ -150,16 +150,16 @@ bool sound(const std::filesystem::path &out) {
         e.id = id;
         if (id % 2) {
             e.format = wave_format_pcm(1, 22050, 16);
-            e.data = pcm_bytes(tone_samples(1000, 1, 22050, 440.0, 8000));
+            e.data = pcm_bytes(tone_samples(200, 1, 22050, 440.0, 8000));
             e.loop = id == 3;
-            e.loop_restart = 400;
+            e.loop_restart = 80;
         } else {
-            std::vector<int16_t> tone = tone_samples(1500, 1, 22050, 300.0, 6000);
+            std::vector<int16_t> tone = tone_samples(600, 1, 22050, 300.0, 6000);
             e.format = wave_format_adpcm(1, 22050, 256);
-            e.data = adpcm_encode(tone.data(), 1500, 1, 256);
+            e.data = adpcm_encode(tone.data(), 600, 1, 256);
             e.loop = id == 4;
-            e.loop_start = 1000;
-            e.loop_end = 5000;
+            e.loop_start = 400;
+            e.loop_end = 2000;
         }
         effects.push_back(e);
     }
@@ -167,17 +167,17 @@ bool sound(const std::filesystem::path &out) {
     audio_build(effects, &fmt, &dat);
     wav_music pcm;
     pcm.format = wave_format_pcm(2, 44100, 16);
-    pcm.data = pcm_bytes(tone_samples(3000, 2, 44100, 220.0, 7000));
+    pcm.data = pcm_bytes(tone_samples(800, 2, 44100, 220.0, 7000));
     pcm.loop = 1;
-    pcm.loop_start = 1000;
-    pcm.loop_end = 2500;
+    pcm.loop_start = 200;
+    pcm.loop_end = 700;
     wav_music adpcm;
-    std::vector<int16_t> tone = tone_samples(3000, 2, 22050, 200.0, 5000);
+    std::vector<int16_t> tone = tone_samples(1200, 2, 22050, 200.0, 5000);
     adpcm.format = wave_format_adpcm(2, 22050, 512);
-    adpcm.data = adpcm_encode(tone.data(), 3000, 2, 512);
+    adpcm.data = adpcm_encode(tone.data(), 1200, 2, 512);
     adpcm.loop = 1;
-    adpcm.loop_start = 500;
-    adpcm.loop_end = 2800;
+    adpcm.loop_start = 300;
+    adpcm.loop_end = 1100;
     std::string idx = music_idx_text({"m1", "m2"});
     return seed(out, "fuzz_sound", "pcm", 0,
                 {bytes_text(fmt), bytes_text(dat), idx, bytes_text(wav_build(pcm))}) &&

@@ -26,6 +26,9 @@ const std::filesystem::path &root() {
         setenv("HARROWMERE_REGISTRY", (path / "none.reg").c_str(), 1);
         sound_manual_timers = 1;
         host_sound_set_manual(1);
+        // The device stays open between runs: opening and closing it costs more than a run.
+        static host_dsound device = nullptr;
+        host_ds_create(nullptr, &device);
     }
     return path;
 }
@@ -42,7 +45,7 @@ void run(uint32_t frames, int32_t ticks) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // Every start and shutdown costs: inputs stay small enough to run often.
-    if (size < 1 || size > (1u << 17)) return 0;
+    if (size < 1 || size > (1u << 14)) return 0;
     const std::filesystem::path &r = root();
     std::vector<std::string_view> parts = fuzz_parts(data + 1, size - 1, 4);
     if (!fuzz_put(r / "sound" / "audio.fmt", parts[0]) ||
@@ -58,11 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         sound_play_multi(64, 1, 2, 3, 4);
         sound_play_music(1);
-        run(1764, 12);
+        run(441, 12);
         sound_set_pitch_all(data[0] & 0x80 ? 127 : -128);
         sound_fade_pitch_all(60, 2);
         sound_update();
-        run(4410, 6);
+        run(1102, 6);
         sound_stop_effects();
         sound_stop_music();
     }

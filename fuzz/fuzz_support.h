@@ -5,23 +5,39 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <unistd.h>
 
 #include "host/host_file.h"
 
 // Parts of an input are separated by this line.
 constexpr std::string_view FUZZ_PART_MARK = "\n@@\n";
 
-// A folder of the working directory made the data root (fuzz/run works in the build
-// folder); reused by every run of the target.
+// A folder made the data root, reused by every run of the target. It lies on the memory
+// file system when there is one (every run rewrites its files, and on a disk each
+// truncation costs milliseconds), else in the working folder (fuzz/run works in the
+// build folder); a folder in memory is removed when the target exits.
 inline const std::filesystem::path &fuzz_root(const char *name) {
     static std::filesystem::path path;
     if (path.empty()) {
-        path = std::filesystem::absolute(name);
-        std::filesystem::create_directories(path);
+        std::error_code error;
+        std::filesystem::path memory = "/dev/shm";
+        if (std::filesystem::is_directory(memory, error)) {
+            path = memory / (std::string(name) + "." + std::to_string(getpid()));
+            if (std::filesystem::create_directories(path, error))
+                std::atexit([] { std::filesystem::remove_all(path); });
+            else
+                path.clear();
+        }
+        if (path.empty()) {
+            path = std::filesystem::absolute(name);
+            std::filesystem::create_directories(path);
+        }
         host_set_data_root(path.c_str());
     }
     return path;

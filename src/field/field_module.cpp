@@ -316,6 +316,9 @@ int field_event_path(uint16_t map_id, char *out, int32_t size) {
 }
 
 int setup_field_map(app_record *app) {
+    // The background comes from the map's file: a refusal while it is built names the map.
+    char map_name[MAP_NAME_SIZE + 1];
+    data_file_reading reading(get_map_name(field_loading_map_id, map_name) ? map_name : nullptr);
     field_camera.screen_offset_x = field_camera.screen_offset_y = 0;
     bg_scroll_words[0] = bg_scroll_words[1] = 0;
     bg_tint = 0x80FFFFFFu;
@@ -331,6 +334,7 @@ int setup_field_map(app_record *app) {
     app_set(app);
     if (!build_background()) {
         debug_printf("Field background could not be built\n");
+        debug_refusal(nullptr, "Field background could not be built");
         return 0;
     }
     render_setup setup;

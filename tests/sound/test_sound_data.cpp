@@ -69,6 +69,18 @@ TEST_F(SoundData, MusicNamesComeLineByLine) {
     EXPECT_STREQ(g_sound.music_names[98], "");
 }
 
+TEST_F(SoundData, MusicNamesPastTheFirstBlockOfTheFile) {
+    write_effects({});
+    std::string text;
+    for (int i = 1; i <= 98; i++)
+        text += "track" + std::to_string(i) + (i % 2 ? "\r\n" : "\n");
+    std::ofstream(root + "/music/music.idx", std::ios::binary) << text;
+    ASSERT_EQ(start(), 1);
+    EXPECT_STREQ(g_sound.music_names[1], "track1");
+    EXPECT_STREQ(g_sound.music_names[57], "track57");
+    EXPECT_STREQ(g_sound.music_names[98], "track98");
+}
+
 TEST_F(SoundData, MissingDataLeavesSoundOffAndEveryCallQuiet) {
     write_music({"a"});
     EXPECT_EQ(start(), 0);

@@ -2,8 +2,10 @@
 // the per-frame step of their volume, pan and pitch transitions.
 #include "sound/sound.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "dbg/dbg.h"
 #include "file/file.h"
@@ -95,12 +97,27 @@ void sound_read_music_idx(void) {
     snprintf(path, sizeof path, "%s\\music.idx", g_sound.music_folder);
     file_handle *file = file_open(FILE_MODE_READ_TEXT, path);
     if (!file) return;
+    // Read a chunk at a time: a read of the file for each character costs a system call.
+    char chunk[512];
+    int32_t have = 0, at = 0;
+    auto next = [&](char *c) {
+        if (at == have) {
+            have = file_read_some(int32_t(sizeof chunk), chunk, file);
+            at = 0;
+            if (have <= 0) {
+                have = 0;
+                return false;
+            }
+        }
+        *c = chunk[at++];
+        return true;
+    };
     for (int32_t id = 1; id <= SOUND_MUSIC_COUNT; id++) {
         char name[SOUND_MUSIC_NAME_SIZE];
         int32_t length = 0;
         char c;
         // A longer line keeps its first 19 characters; the rest of it is skipped.
-        while (file_read_some(1, &c, file) == 1 && c != '\n')
+        while (next(&c) && c != '\n')
             if (length < SOUND_MUSIC_NAME_SIZE - 1) name[length++] = c;
         name[length] = 0;
         g_sound.music_names[id] = mem_strdup(name);
@@ -108,23 +125,46 @@ void sound_read_music_idx(void) {
     file_close(file);
 }
 
-// Reads exactly size bytes; 0 at a short read.
-static int read_exact(void *out, int32_t size, file_handle *file) {
-    return file_read_some(size, out, file) == size;
+// audio.fmt held whole: one read of the file rather than three for each effect.
+namespace {
+struct fmt_bytes {
+    std::vector<uint8_t> bytes;
+    size_t at = 0;
+};
+
+// Takes exactly size bytes; 0 where the file ends first.
+int read_exact(void *out, int32_t size, fmt_bytes *file) {
+    if (size < 0 || file->bytes.size() - file->at < size_t(size)) return 0;
+    memcpy(out, file->bytes.data() + file->at, size_t(size));
+    file->at += size_t(size);
+    return 1;
 }
+} // namespace
 
 int sound_read_audio_fmt(void) {
     char path[SOUND_FOLDER_SIZE + 16];
     snprintf(path, sizeof path, "%s\\audio.fmt", g_sound.effect_folder);
     snprintf(g_sound.audio_dat_path, sizeof g_sound.audio_dat_path, "%s\\audio.dat",
              g_sound.effect_folder);
-    file_handle *fmt = file_open(FILE_MODE_READ, path);
+    file_handle *fmt_file = file_open(FILE_MODE_READ, path);
     file_handle *dat = file_open(FILE_MODE_READ, g_sound.audio_dat_path);
-    if (!fmt || !dat) {
-        file_close(fmt);
+    if (!fmt_file || !dat) {
+        file_close(fmt_file);
         file_close(dat);
         return 0;
     }
+    fmt_bytes fmt_held;
+    fmt_bytes *fmt = &fmt_held;
+    // Past the last effect's record nothing is read.
+    constexpr int64_t FMT_MOST =
+        int64_t(SOUND_EFFECT_COUNT) * (SOUND_FMT_HEADER_SIZE + 18 + 0xFFFF);
+    int32_t fmt_size = int32_t(std::min<int64_t>(file_size(fmt_file), FMT_MOST));
+    if (fmt_size > 0) {
+        fmt->bytes.resize(size_t(fmt_size));
+        int32_t got = file_read_some(fmt_size, fmt->bytes.data(), fmt_file);
+        fmt->bytes.resize(size_t(got > 0 ? got : 0));
+    }
+    file_close(fmt_file);
     // Missing files leave the sound off as before; damaged ones are named.
     data_file_reading reading(path);
     int64_t dat_size = file_size(dat);
@@ -152,7 +192,6 @@ int sound_read_audio_fmt(void) {
         uint16_t extra = read.format_tag == HOST_WAVE_FORMAT_ADPCM ? read.extra_size : 0;
         auto *format = static_cast<host_wave_format *>(mem_malloc(18 + extra, SRC, __LINE__));
         if (!format) {
-            file_close(fmt);
             file_close(dat);
             return 0;
         }
@@ -165,7 +204,6 @@ int sound_read_audio_fmt(void) {
             break;
         }
     }
-    file_close(fmt);
     g_sound.audio_dat = dat;
     return 1;
 }

@@ -320,6 +320,11 @@ TEST_F(Module, MapsThatCannotBeSetUpEndPlayWithAnError) {
         std::string text = enter_failing(id);
         expect_play_ends_with_an_error(text, id);
         EXPECT_EQ(field_request_pointer, nullptr) << "the scripts were not started";
+        if (id == 301)
+            EXPECT_NE(text.find("Failed to load field map 301: map301: Field background could "
+                                "not be built"),
+                      std::string::npos)
+                << text;
     }
 }
 
