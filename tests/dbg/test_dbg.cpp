@@ -119,4 +119,24 @@ TEST_F(DebugRouting, RefusalsOfAFileAreToldOnceNamingIt) {
     EXPECT_STREQ(last, "");
 }
 
+// A file that proves missing is the fault of the file that named it, if one did.
+TEST_F(DebugRouting, AMissingFileIsTheFaultOfTheFileThatNamedIt) {
+    auto read = [] {
+        data_file_reading skeleton("field/FIG.HRC");
+        {
+            data_file_reading part("field\\ARM.RSD");
+            debug_missing_file("ARM.RSD");
+        }
+        data_file_reading other("maps/two.bin");
+        debug_missing_file("maps/three.bin"); // not the file being read: its own fault
+    };
+    EXPECT_EQ(captured(read), "field/FIG.HRC: ERROR: COULD NOT OPEN FILE ARM.RSD\n"
+                              "maps/two.bin: ERROR: COULD NOT OPEN FILE maps/three.bin\n");
+    auto alone = [] {
+        data_file_reading first("kernel/LONE.BIN");
+        debug_missing_file("kernel/LONE.BIN");
+    };
+    EXPECT_EQ(captured(alone), "ERROR: COULD NOT OPEN FILE kernel/LONE.BIN\n");
+}
+
 } // namespace

@@ -37,6 +37,7 @@ debug_routing debug_get_routing(void) {
 namespace {
 
 thread_local const char *t_data_file;
+thread_local const char *t_naming_file;
 std::mutex g_refusal_lock;
 std::set<std::string> *g_refused; // the files named on standard error this run
 std::string *g_last_refusal;
@@ -66,6 +67,20 @@ const char *debug_data_file(const char *name) {
 
 const char *debug_data_file_read(void) {
     return t_data_file;
+}
+
+const char *debug_naming_file(const char *name) {
+    const char *previous = t_naming_file;
+    t_naming_file = name;
+    return previous;
+}
+
+void debug_missing_file(const char *path) {
+    const char *reading = t_data_file;
+    if (reading && t_naming_file && path && !strcasecmp(base_name(reading), base_name(path)))
+        t_data_file = t_naming_file;
+    debug_printf("ERROR: COULD NOT OPEN FILE %s\n", path ? path : "");
+    t_data_file = reading;
 }
 
 void debug_refusal(const char *file, const char *text) {

@@ -48,13 +48,25 @@ void debug_last_refusal(char *text, size_t size);
 // Forgets the last refusal line, before a load whose failure should give its own reason.
 void debug_forget_refusal(void);
 
-// Names the data file read while it lives.
+// The file that named the one being read (null: none), for a file that proves missing;
+// returns the one set before.
+const char *debug_naming_file(const char *name);
+// "ERROR: COULD NOT OPEN FILE path". Where `path` is the data file being read, and another
+// file named it, the fault is the naming file's: the refusal names that one.
+void debug_missing_file(const char *path);
+
+// Names the data file read while it lives; the file read around it is the one that named it.
 struct data_file_reading {
-    explicit data_file_reading(const char *name) : previous(debug_data_file(name)) {}
-    ~data_file_reading() { debug_data_file(previous); }
+    explicit data_file_reading(const char *name)
+        : previous(debug_data_file(name)), naming(debug_naming_file(previous)) {}
+    ~data_file_reading() {
+        debug_naming_file(naming);
+        debug_data_file(previous);
+    }
     data_file_reading(const data_file_reading &) = delete;
     data_file_reading &operator=(const data_file_reading &) = delete;
     const char *previous;
+    const char *naming;
 };
 
 log_file *log_file_create(int reopen, const char *path);

@@ -68,7 +68,7 @@ file_handle *open_archive(file_handle *handle, const char *path, const char *nam
         } else {
             debug_printf("OFFSET ERROR: %s \n", path);
         }
-        debug_printf("ERROR: COULD NOT OPEN FILE %s\n", path);
+        debug_missing_file(path);
         break;
     }
     case FILE_MODE_READ_TEXT:
@@ -80,7 +80,7 @@ file_handle *open_archive(file_handle *handle, const char *path, const char *nam
         debug_printf("ERROR: CANT CREATE/WRITE TO FILE %s; FILE SYSTEM IS READ ONLY \n", path);
         break;
     default:
-        debug_printf("ERROR: COULD NOT OPEN FILE %s\n", path);
+        debug_missing_file(path);
         break;
     }
     mem_free(handle, SRC, __LINE__);
@@ -105,7 +105,7 @@ file_handle *open_disk(file_handle *handle, const char *path, const char *name) 
     }
     handle->descriptor = flags < 0 ? -1 : host_open(name, flags);
     if (handle->descriptor < 0) {
-        debug_printf("ERROR: COULD NOT OPEN FILE %s\n", path);
+        debug_missing_file(path);
         mem_free(handle, SRC, __LINE__);
         return nullptr;
     }
