@@ -47,7 +47,7 @@ inline bool fuzz_put(const std::filesystem::path &path, std::string_view bytes) 
     std::filesystem::create_directories(path.parent_path());
     FILE *f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
     return true;
 }
