@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "battle/models/battle_model.h"
+#include "host/host_file.h"
 #include "polygon/plytopd.h"
 #include "polygon/polygon.h"
 #include "tool_file.h"
@@ -124,7 +125,11 @@ int battle_box_part(const std::vector<battle_box> &boxes, std::vector<uint8_t> *
     const std::string temp =
         (std::filesystem::temp_directory_path(code) / ("hm_box_" + std::to_string(getpid()) + ".P"))
             .string();
+    // tool_engine_path moves the data root to "/": the caller's root comes back after.
+    const char *root = host_data_root();
+    const std::string saved_root = root ? root : "";
     const int written = polygon_write(tool_engine_path(temp.c_str()).c_str(), p);
+    host_set_data_root(root ? saved_root.c_str() : nullptr);
     polygon_free(p);
     const int read = written && tool_read_file(temp.c_str(), out);
     std::filesystem::remove(temp, code);

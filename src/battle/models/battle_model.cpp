@@ -161,10 +161,11 @@ int anim_set_parse(const uint8_t *data, int32_t size, const char *name, anim_set
         for (int32_t i = 0; i < set->bone_count; i++) {
             anim_set_entry &e = set->entries[i];
             io_fields(r, e);
-            if (e.parent < -1 || e.parent >= set->bone_count || e.parent == i) {
+            const int32_t parent = e.parent;
+            if (parent < -1 || parent >= set->bone_count || parent == i) {
                 mem_free(set->entries, SRC, __LINE__);
                 set->entries = nullptr;
-                return refuse_set(name, "BONE PARENT", e.parent);
+                return refuse_set(name, "BONE PARENT", parent);
             }
         }
     }
