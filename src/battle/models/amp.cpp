@@ -8,6 +8,7 @@
 #include "file/file.h"
 #include "mem/mem.h"
 #include "polygon/anm.h"
+#include "polygon/rsd.h"
 
 static const char SRC[] = "src/battle/models/amp";
 
@@ -209,6 +210,23 @@ int32_t load_anim_pack(int negate, int32_t number, int32_t capacity, anim **anim
     }
     mem_free(data, SRC, __LINE__);
     return read;
+}
+
+int amp_self_test(const char *amp_path, const char *anim_path) {
+    if (!amp_path || !anim_path) return 0;
+    int32_t size = 0;
+    auto *data = static_cast<uint8_t *>(file_load(&size, amp_path));
+    if (!data) return 0;
+    int32_t frames = 0;
+    anim *a = decode_amp_anim(&frames, 0, 42, uint32_t(size), data);
+    mem_free(data, SRC, __LINE__);
+    if (!a) return 0;
+    const int32_t mode = rsd_get_convert_mode();
+    rsd_set_convert_mode(1);
+    const int written = anim_write(a, anim_path);
+    rsd_set_convert_mode(mode);
+    anim_free(a);
+    return written;
 }
 
 file_handle *open_anim_pack(int32_t number, int32_t count, const char *name) {

@@ -183,6 +183,22 @@ TEST_F(battle_model_test, enemy_model_from_the_battle_archive) {
     EXPECT_EQ(pose.root, nullptr);
     EXPECT_EQ(battle_model_frame(0, -1, 0, &pose, m), 0);
 
+    // The converters' side: the skeleton copied into a set made in memory and saved gives
+    // the descriptor back.
+    anim_set *made = create_anim_set(ANIM_SET_ENEMY, 3);
+    ASSERT_NE(made, nullptr);
+    fill_anim_set_bones(made->entries, m->skel);
+    made->has_header = 1;
+    made->has_skeleton = 1;
+    made->anim_count = 2;
+    made->weapon_anim_count = 1;
+    made->weapon_count = 2;
+    ASSERT_EQ(save_anim_set(made, "SAVED.DAT"), 1);
+    destroy_anim_set(made);
+    std::vector<uint8_t> saved;
+    ASSERT_TRUE(tool_read_file(host("SAVED.D").c_str(), &saved));
+    EXPECT_EQ(saved, battle_anim_set_bytes(enemy_set()));
+
     // Posing without a limit list or past the list does nothing and does not fail.
     pose_battle_model(1, 0, 0, m);
     pose_battle_model(0, 9, 0, m);

@@ -57,6 +57,8 @@ TEST(battle_names, rows_digits_and_extension_codes) {
 }
 
 TEST(battle_names, unknown_extension_is_reported_as_code_zero) {
+    // The fixed names of the archive check all map without a line.
+    EXPECT_EQ(capture_debug([] { test_archive_names(); }), "");
     std::string out;
     const std::string lines = capture_debug([&] { out = mapped("ENEMY012.X01"); });
     EXPECT_EQ(out, letters(12, 0));
