@@ -164,6 +164,19 @@ TEST(lmd_raw, groups_become_polygons) {
     polygon_free(polygon);
 }
 
+TEST(lmd_raw, a_vertex_past_the_block_drops_its_polygon) {
+    lmd_part p = lmd_marker(10, {1, 2, 3});
+    p.triangles[1].vertex[2] = 200;
+    const std::vector<uint8_t> bytes = lmd_part_bytes(p);
+    polygon_data *polygon = nullptr;
+    const std::string lines = capture_debug(
+        [&] { polygon = lmd_to_polygon_raw(bytes.data(), int32_t(bytes.size()), "M.DAT"); });
+    ASSERT_NE(polygon, nullptr);
+    EXPECT_EQ(polygon->polygon_count, 3);
+    EXPECT_FALSE(lines.empty());
+    polygon_free(polygon);
+}
+
 TEST(lmd_raw, damaged_parts_are_refused) {
     lmd_part p = lmd_marker(10, {1, 2, 3});
     const std::vector<uint8_t> good = lmd_part_bytes(p);
