@@ -177,13 +177,14 @@ int32_t load_anim_pack(int negate, int32_t number, int32_t capacity, anim **anim
     byte_reader r(data, size_t(size));
     const uint32_t count = r.u32();
     int32_t read = 0;
-    if (!r.ok() || count > uint32_t(capacity)) {
+    const uint32_t room = capacity > 0 ? uint32_t(capacity) : 0;
+    if (!r.ok())
+        debug_printf("ERROR: ANIMATION PACK %s HAS NO COUNT\n", path);
+    else if (count > room)
+        // Only what the list has room for is read.
         debug_printf("ERROR: ANIMATION PACK %s HOLDS %u ANIMATIONS FOR %d ENTRIES\n", path, count,
                      capacity);
-        // Keep what the list has room for.
-    }
-    const uint32_t usable =
-        count < uint32_t(capacity) ? count : uint32_t(capacity > 0 ? capacity : 0);
+    const uint32_t usable = count < room ? count : room;
     for (uint32_t i = 0; i < usable; i++) {
         const int32_t rotations = r.i32();
         const int32_t frames = r.i32();
