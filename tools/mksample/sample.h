@@ -60,3 +60,7 @@ int sample_hall_scene(std::vector<uint8_t> *out, std::string *error);
 int sample_demo_bin(std::vector<uint8_t> *out, std::string *error);
 std::vector<uint8_t> sample_battle_rules(void);
 int sample_write_field_figure(const std::string &root, std::string *error);
+// The battle's stages, enemy and party models (archive slot 2) and the shadow and marker
+// in data/battle (sample_battle_models.cpp).
+int sample_battle_models(const std::string &data, std::vector<lgp_writer_file> *files,
+                         std::string *error);
