@@ -86,3 +86,14 @@ void wm_turn(int32_t angle, int32_t *x, int32_t *z) {
     *x = int32_t(std::lround(nx));
     *z = int32_t(std::lround(nz));
 }
+
+int32_t wm_angle_to(int32_t ax, int32_t az, int32_t bx, int32_t bz) {
+    return wm_angle_of(bx - ax, bz - az);
+}
+
+void wm_turn_vector(int16_t v[3], int32_t angle) {
+    int32_t x = v[0], z = v[2];
+    wm_turn(angle, &x, &z);
+    v[0] = int16_t(x);
+    v[2] = int16_t(z);
+}

@@ -112,6 +112,16 @@ int sample_wm_archive(std::vector<lgp_writer_file> *files, std::string *error) {
     files->push_back({"wm_rock.TEX", texture(0x706860, 0x908880, 0x504840, 8)});
     files->push_back({"wm_sand.TEX", texture(0xD8C888, 0xE8D898, 0xB0A070, 32)});
     files->push_back({"wm_water.TEX", texture(0x184090, 0x2050A8, 0x6090D0, 32)});
+    // The map overlay, radar, shadow, effect sprites, city plate, sky band and meteor.
+    const struct {
+        const char *name;
+        uint32_t a, b;
+    } specials[] = {{"midlmap.TEX", 0x204060, 0x305070}, {"radar.TEX", 0x103010, 0x20A020},
+                    {"map.TEX", 0x304870, 0x60A050},     {"shadow.TEX", 0x000000, 0x202020},
+                    {"dfx.TEX", 0xC0C0C0, 0xFFFFFF},     {"tarv.TEX", 0x806040, 0xA08060},
+                    {"wm_kumo.TEX", 0xD0D8E8, 0xF0F4FF}, {"meteo.TEX", 0x802010, 0xE06020}};
+    for (const auto &t : specials)
+        files->push_back({t.name, texture(t.a, t.b, t.b, 16)});
     return 1;
 }
 

@@ -54,6 +54,9 @@ extern uint32_t wm_exit_kind;
 extern uint32_t wm_destination_code;
 extern uint32_t wm_exit_battle_word;
 extern int32_t wm_countdown_started;
+// Scripts turn encounters on and off; set when user-interface sound 11 was played.
+extern int32_t wm_encounter_enable;
+extern int32_t wm_sound11_played;
 extern uint8_t *wm_work_buffer;
 extern wm_frame_record wm_frame_records[2];
 extern int32_t wm_current_record;
