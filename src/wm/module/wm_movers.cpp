@@ -208,8 +208,9 @@ void wm_roamer_frame(void) {
     if (meets && kind == 7) {
         const int32_t d = manhattan(n.x, n.z, px, pz);
         const int32_t t = d <= 300 ? 0 : 300000 / d;
+        const int32_t now = r.heading;
         for (int32_t sign : {1, -1}) {
-            const int32_t heading = (r.heading + sign * t) & 4095;
+            const int32_t heading = (now + sign * t) & 4095;
             int32_t tx = 0, tz = 100;
             wm_turn(heading, &tx, &tz);
             if (manhattan(n.x + tx, n.z + tz, px, pz) < d) r.heading = heading;
