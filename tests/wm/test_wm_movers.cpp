@@ -1,6 +1,9 @@
 // The currents, the roamer, the wander, the looping effect, the random sequence from its
 // seed, and the model tables and lights.
+#include "anim_writer.h"
 #include "graphics/light.h"
+#include "hrc_writer.h"
+#include "polygon/anm.h"
 #include "support/back_ends.h"
 #include "wm/draw/wm_draw.h"
 #include "wm/draw/wm_models.h"
@@ -269,6 +272,49 @@ TEST(WorldMapLights, TerrainLightModesAndTheModelLight) {
     EXPECT_EQ(wm_terrain_light->ambient_color, 0xFF202020u);
     wm_free_lights();
     EXPECT_EQ(wm_terrain_light, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class WorldMapModelFiles : public wm_data_test {};
+
+std::vector<uint8_t> two_frames(float height) {
+    anim_writer_binary a;
+    a.frame_count = 2;
+    a.bone_count = 2;
+    for (int f = 0; f < 2; f++) {
+        anim_writer_frame frame{};
+        frame.root[4] = height;
+        frame.bones.assign(6, 0.0f);
+        a.frames.push_back(frame);
+    }
+    return anim_write_binary(a);
+}
+
+TEST_F(WorldMapModelFiles, AModelLoadsItsSkeletonAndScaledAnimations) {
+    const std::string hrc =
+        hrc_write_text("aja", {{"body", "root", 0.0f, {}}, {"head", "body", -40.0f, {}}});
+    // The second animation is missing: its entry stays empty.
+    open_archive({{"aja.hrc", std::vector<uint8_t>(hrc.begin(), hrc.end())},
+                  {"ASC.A", two_frames(10.0f)},
+                  {"ASE.A", two_frames(2.0f)}});
+    wm_load_model_set(0, nullptr);
+    const wm_model &m = wm_model_set[0];
+    ASSERT_NE(m.skel, nullptr);
+    EXPECT_EQ(m.skel->bone_count, 2);
+    ASSERT_EQ(m.animation_count, 3);
+    ASSERT_NE(m.animations[0], nullptr);
+    EXPECT_EQ(m.animations[1], nullptr);
+    ASSERT_NE(m.animations[2], nullptr);
+    EXPECT_FLOAT_EQ(m.animations[0]->frame_index[1].root->move_y, 10.0f * 15.2f);
+    EXPECT_FLOAT_EQ(m.scale, 15.2f);
+    // The rows whose skeletons are missing are left empty.
+    EXPECT_EQ(wm_model_set[1].skel, nullptr);
+    EXPECT_EQ(wm_model_count(), 10);
+    wm_free_model_set();
+    EXPECT_EQ(wm_model_set[0].skel, nullptr);
 }
 
 } // namespace

@@ -130,11 +130,9 @@ void load_model(const wm_model_row &row, uint32_t flags, bool extra_bits, bool l
     if (extra_bits) setup.raster_options |= EXTRA_RASTER_BITS;
     if (lit || strcmp(row.label, "velra") == 0) setup.light_set = wm_model_light;
     if (strcmp(row.label, "barrier") == 0) render_setup_set_mode(BLEND_HALF, &setup);
+    // The reader names a skeleton it cannot find.
     skeleton *skel = hrc_read(&setup.mode, "", row.skeleton);
-    if (!skel) {
-        debug_printf("ERROR: WORLD MAP MODEL %s COULD NOT BE READ\n", row.skeleton);
-        return;
-    }
+    if (!skel) return;
     skeleton_load_models("", skel, &setup, app);
     skeleton_set_group_word(1, skel);
     skel->draw = 1;
