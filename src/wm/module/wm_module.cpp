@@ -58,6 +58,7 @@ int32_t wm_current_record;
 int32_t wm_last_error;
 int32_t wm_error_count;
 int32_t wm_timer_failed;
+uint32_t (*wm_timer_start)(uint32_t, host_timer_proc, uintptr_t) = host_timer_set;
 
 namespace {
 
@@ -415,7 +416,7 @@ void wm_module_init(app_record *app) {
         wm_work_buffer = static_cast<uint8_t *>(mem_calloc(1, WM_WORK_BYTES, "wmdefine", __LINE__));
     wm_section_cache = wm_work_buffer ? wm_work_buffer + WM_SECTION_CACHE_AT : nullptr;
     host_timer_begin_period(TIMER_MS);
-    timer_id = host_timer_set(TIMER_MS, timer_tick, 0);
+    timer_id = wm_timer_start ? wm_timer_start(TIMER_MS, timer_tick, 0) : 0;
     wm_timer_failed = timer_id == 0;
     if (wm_timer_failed) debug_printf("ERROR: THE WORLD MAP TIMER COULD NOT BE STARTED\n");
     wm_init_done = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "graphics/directx.h"
+#include "host/host_time.h"
 
 struct psx_prim_packet;
 
@@ -65,6 +66,8 @@ extern int32_t wm_last_error;
 extern int32_t wm_error_count;
 // The timer could not be started: textures do not animate.
 extern int32_t wm_timer_failed;
+// How the module starts its frame timer (the host's periodic timers).
+extern uint32_t (*wm_timer_start)(uint32_t period_ms, host_timer_proc proc, uintptr_t user);
 
 void wm_module_init(app_record *app);
 void wm_module_exit(app_record *app);
