@@ -2,6 +2,7 @@
 // bounds, through the assembler.
 #include "menu/game_state.h"
 #include "wm/module/wm_actor.h"
+#include "wm/module/wm_module.h"
 #include "wm/module/wm_msg.h"
 #include "wm/module/wm_world.h"
 #include "wm/script/wm_script.h"
@@ -164,6 +165,41 @@ TEST_F(WorldMapCommands, ARiderMountsItsCarrierAndGetsOffAtItsPlace) {
     EXPECT_EQ(p->z, 600);
     EXPECT_EQ(carrier->carried, nullptr);
     EXPECT_EQ(wm_actor_of_model(0), p);
+}
+
+TEST_F(WorldMapCommands, BoardingAVehicleOrACarrierAndAskingToGetOff) {
+    // Model 3 replaces the party, which the ride stack remembers.
+    party_then(8192, 8192, "  reset\n  push 3\n  cmd actor\n  cmd board\n");
+    wm_variant = 0;
+    run_system(0);
+    wm_actor *p = wm_player_actor();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->model, 3);
+    EXPECT_EQ(p->fixed_height, 1);
+    EXPECT_EQ(wm_camera.take_off, 1);
+    EXPECT_EQ(wm_actor_of_model(0), nullptr);
+    EXPECT_EQ(wm_ride.count, 1);
+    // Getting off is asked where model 3 may land (kind 0): it lands.
+    wm_camera.take_off = 0;
+    p->terrain = 0;
+    wm_leave_vehicle_check();
+    EXPECT_EQ(wm_camera.take_off, -1);
+    EXPECT_EQ(wm_ride.boarding_state, 1);
+    EXPECT_EQ(p->refuses, 1);
+    // A carrier takes the party on board and becomes the player.
+    wm_world_reset();
+    party_then(8192, 8192, "  reset\n  push 4\n  cmd actor\n  cmd board\n");
+    run_system(0);
+    p = wm_player_actor();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->model, 4);
+    ASSERT_NE(p->carried, nullptr);
+    EXPECT_EQ(p->carried->model, 0);
+    // The current actor is the player: boarding it does nothing.
+    wm_ride_reset();
+    party_then(8192, 8192, "  cmd board\n");
+    run_system(0);
+    EXPECT_EQ(wm_ride.count, 0);
 }
 
 TEST_F(WorldMapCommands, TheRideStackHoldsEight) {

@@ -52,7 +52,7 @@ command_info info_of(uint16_t w) {
 }
 
 int32_t angle_operand(int32_t v) {
-    return (v * 16) & 4095;
+    return int32_t((uint32_t(v) * 16u) & 4095u);
 }
 
 void mark_moved(wm_actor *a) {
@@ -72,7 +72,7 @@ int32_t wait_while(bool condition) {
 }
 
 void move_step(wm_actor *a) {
-    int32_t dx = 0, dz = a->fine_speed ? a->speed * 16 : a->speed;
+    int32_t dx = 0, dz = a->fine_speed ? int32_t(uint32_t(a->speed) * 16u) : a->speed;
     wm_turn(a->move_direction, &dx, &dz);
     a->x = wm_wrap_x(a->x + dx);
     a->z = wm_wrap_z(a->z + dz);
@@ -153,7 +153,11 @@ int32_t wm_run_command(uint16_t w) {
         wm_dismount(1);
         return 0;
     case 0x30C:
-        if (a != wm_player_actor() && !a->refuses) wm_board();
+        // The boarding step asked to board at once: not during a take-off or landing, nor
+        // in variant 3, nor while getting off.
+        if (a != wm_player_actor() && !a->refuses && wm_camera.take_off == 0 && wm_variant != 3 &&
+            wm_ride.boarding_state == 0)
+            wm_board();
         return 0;
     case 0x331:
         wm_leave_vehicle_check();
@@ -196,8 +200,9 @@ int32_t wm_run_command(uint16_t w) {
         return 0;
     }
     case 0x308:
-        a->x = (a->x & 0x1FFF) | (op[0] << 13);
-        a->z = (a->z & 0x1FFF) | (op[1] << 13);
+        // A block outside the world wraps onto it, as every move does.
+        a->x = wm_wrap_x(int32_t(uint32_t(a->x & 0x1FFF) | uint32_t(op[0]) << 13));
+        a->z = wm_wrap_z(int32_t(uint32_t(a->z & 0x1FFF) | uint32_t(op[1]) << 13));
         mark_moved(a);
         return 0;
     case 0x309:
