@@ -262,6 +262,13 @@ TEST(WorldMapLights, TerrainLightModesAndTheModelLight) {
     wm_set_region_light_colour(1600, 800, 5000);
     wm_set_terrain_light_mode(2);
     EXPECT_EQ(wm_terrain_light->sources[0]->color, 0xFF6432FFu);
+    // The terrain's colours follow the light.
+    float colour[3], ambient[3], direction[3];
+    wm_terrain_light_values(colour, ambient, direction);
+    EXPECT_EQ(colour[0], 100.0f);
+    EXPECT_EQ(colour[2], 255.0f);
+    EXPECT_EQ(ambient[1], 64.0f);
+    EXPECT_FLOAT_EQ(direction[0] * direction[0] * 3.0f, 1.0f);
     wm_set_terrain_light_mode(1);
     EXPECT_EQ(wm_terrain_light->sources[0]->color, 0xFF6E6E6Eu);
     EXPECT_FLOAT_EQ(wm_terrain_light->sources[0]->direction.y, 1.0f);

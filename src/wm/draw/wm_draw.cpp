@@ -163,9 +163,13 @@ void wm_load_graphics(int32_t file_number, app_record *app) {
         create_specials(set, pool);
         load_terrain_textures(set, pool);
         wm_create_lights(set);
-        wm_terrain_light_values(light_colour, light_ambient, light_dir);
+        wm_terrain_light_changed();
     }
     wm_load_model_set(file_number, app);
+}
+
+void wm_terrain_light_changed(void) {
+    wm_terrain_light_values(light_colour, light_ambient, light_dir);
 }
 
 void wm_texture_sets_reset(void) {

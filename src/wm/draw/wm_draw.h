@@ -68,6 +68,8 @@ int32_t wm_texture_set_of(int32_t file_number);
 // number (always).
 void wm_load_graphics(int32_t file_number, app_record *app);
 void wm_release_textures(void);
+// The terrain light changed: the terrain's vertex colours follow it.
+void wm_terrain_light_changed(void);
 // The count of loaded texture sets back to 0 (nothing calls it).
 void wm_texture_sets_reset(void);
 extern int32_t wm_texture_sets_loaded;

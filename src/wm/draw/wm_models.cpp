@@ -12,6 +12,7 @@
 #include "mem/mem.h"
 #include "polygon/anm.h"
 #include "polygon/rsd.h"
+#include "wm/draw/wm_draw.h"
 #include "wm/module/wm_file.h"
 
 wm_model wm_model_set[WM_MODEL_SET_SIZE];
@@ -277,6 +278,7 @@ void wm_set_terrain_light_mode(int32_t mode) {
             color_scale_unit(o->color_unit);
         }
     light_update(l);
+    wm_terrain_light_changed();
 }
 
 void wm_set_region_light_colour(int32_t red, int32_t green, int32_t blue) {

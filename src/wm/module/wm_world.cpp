@@ -7,6 +7,7 @@
 #include "bytes/bytes.h"
 #include "dbg/dbg.h"
 #include "menu/game_state.h"
+#include "wm/draw/wm_models.h"
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_module.h"
 #include "wm/module/wm_sound.h"
@@ -81,6 +82,7 @@ void wm_regions_reset(void) {
         }
     }
     current_region = -1;
+    wm_set_terrain_light_mode(wm_variant == 2 ? 1 : 0);
 }
 
 wm_colour_region *wm_select_region(int32_t index, int32_t enable) {
