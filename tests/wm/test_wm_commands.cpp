@@ -202,6 +202,23 @@ TEST_F(WorldMapCommands, BoardingAVehicleOrACarrierAndAskingToGetOff) {
     EXPECT_EQ(wm_ride.count, 0);
 }
 
+TEST_F(WorldMapCommands, AFullPoolLeavesTheCurrentActorAsItWas) {
+    load("script system 3\n  reset\n  push 30\n  cmd actor\n  reset\n  push 31\n  cmd mount\n"
+         "  return\n");
+    for (int i = 0; i < WM_ACTORS; i++)
+        wm_actor_create(i);
+    wm_scripts.current = &wm_actors[2];
+    wm_request(&wm_scripts.system, 3, 1);
+    wm_script_run(&wm_scripts.system);
+    EXPECT_EQ(wm_last_error, WM_ERROR_NO_ACTOR);
+    // Neither the model of the actor that was current nor the list changed.
+    EXPECT_EQ(wm_actors[2].model, 2);
+    EXPECT_EQ(wm_actor_of_model(30), nullptr);
+    EXPECT_EQ(wm_actor_count, WM_ACTORS);
+    EXPECT_EQ(wm_actors[2].carried, nullptr);
+    EXPECT_EQ(wm_ride.count, 0);
+}
+
 TEST_F(WorldMapCommands, TheRideStackHoldsEight) {
     wm_ride_reset();
     for (int i = 0; i < 9; i++)
