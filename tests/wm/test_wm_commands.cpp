@@ -21,17 +21,8 @@ class WorldMapCommands : public wm_data_test {
         wm_world_reset();
         wm_message_reset();
     }
-    void load(const std::string &text) {
-        file = assemble(text);
-        wm_scripts_init(file.data(), int32_t(file.size()));
-        wm_actors_reset();
-        wm_error_count = 0;
-        wm_last_error = 0;
-    }
-    void run_system(int32_t f) {
-        wm_request_system(f);
-        wm_script_run(&wm_scripts.system);
-    }
+    void load(const std::string &text) { wm_load_script(&file, text); }
+    void run_system(int32_t f) { wm_run_system(f); }
     // A script that makes the party (model 0) the player at (x, z) and then runs `more`.
     void party_then(int32_t x, int32_t z, const std::string &more) {
         char head[256];

@@ -63,20 +63,6 @@ float to_radians(int32_t angle) {
     return float(angle & 4095) * (2.0f * PI / 4096.0f);
 }
 
-render_setup archive_setup(int32_t blend) {
-    rsd_set_convert_mode(0);
-    render_setup setup;
-    render_setup_init_mode(BLEND_OPAQUE, &setup);
-    render_setup_set_mode(blend, &setup);
-    setup.convert_mode = 0;
-    file_mode_init(FILE_MODE_READ, &setup.mode);
-    setup.mode.in_archive = 1;
-    setup.mode.slot = WM_ARCHIVE_SLOT;
-    setup.mode.map_name = nullptr;
-    setup.folder = "";
-    return setup;
-}
-
 uint32_t lit_colour(const wm_block_vertex &n) {
     float nx = float(n.x) / 4096.0f, ny = float(n.y) / 4096.0f, nz = float(n.z) / 4096.0f;
     float d = nx * light_dir[0] + ny * light_dir[1] + nz * light_dir[2];
@@ -94,7 +80,7 @@ void load_terrain_textures(int32_t set, prim_batch_pool *pool);
 
 prim_batch *special(int32_t kind, const char *name, int32_t blend, prim_batch_pool *pool,
                     uint32_t flags = 0) {
-    render_setup setup = archive_setup(blend);
+    render_setup setup = wm_archive_setup(blend);
     setup.batch_flags |= flags;
     return prim_batch_create(1, kind, &setup, name, pool);
 }
@@ -125,6 +111,20 @@ void create_specials(int32_t set, prim_batch_pool *pool) {
 }
 
 } // namespace
+
+render_setup wm_archive_setup(int32_t blend) {
+    rsd_set_convert_mode(0);
+    render_setup setup;
+    render_setup_init_mode(BLEND_OPAQUE, &setup);
+    render_setup_set_mode(blend, &setup);
+    setup.convert_mode = 0;
+    file_mode_init(FILE_MODE_READ, &setup.mode);
+    setup.mode.in_archive = 1;
+    setup.mode.slot = WM_ARCHIVE_SLOT;
+    setup.mode.map_name = nullptr;
+    setup.folder = "";
+    return setup;
+}
 
 const wm_terrain_texture *wm_terrain_textures(int32_t variant, int32_t *count) {
     switch (variant) {
@@ -183,7 +183,7 @@ void load_terrain_textures(int32_t set, prim_batch_pool *pool) {
     const wm_terrain_texture *names = wm_terrain_textures(set, &count);
     for (int32_t t = 0; t < count && t < WM_TERRAIN_TEXTURES; t++) {
         if (!names[t].name) continue;
-        render_setup setup = archive_setup(BLEND_OPAQUE);
+        render_setup setup = wm_archive_setup(BLEND_OPAQUE);
         wm_terrain_batches[t] = prim_batch_create(1, PRIM_TGT2D, &setup, names[t].name, pool);
     }
 }

@@ -8,6 +8,8 @@
 #include "wm/terrain/wm_block.h"
 #include "wm/terrain/wm_ground.h"
 
+#include "graphics/dx_rend.h"
+
 struct app_record;
 struct prim_batch;
 
@@ -61,6 +63,10 @@ struct wm_special_batches {
     prim_batch *snow[2];
 };
 extern wm_special_batches wm_specials;
+
+// Load options for the world-map archive's files with a blend mode (convert mode 0:
+// prebuilt model files only).
+render_setup wm_archive_setup(int32_t blend);
 
 // Texture set by file number: 0 (variant 0 textures), 2 (variant 2), 3 (variant 3).
 int32_t wm_texture_set_of(int32_t file_number);

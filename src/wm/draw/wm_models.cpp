@@ -110,24 +110,11 @@ int32_t light_mode;
 uint32_t region_colour = GREY_6E;
 int32_t lights_variant;
 
-render_setup model_setup(uint32_t flags) {
-    render_setup setup;
-    render_setup_init_mode(BLEND_OPAQUE, &setup);
-    setup.flags = flags;
-    setup.convert_mode = 0;
-    file_mode_init(FILE_MODE_READ, &setup.mode);
-    setup.mode.in_archive = 1;
-    setup.mode.slot = WM_ARCHIVE_SLOT;
-    setup.mode.map_name = nullptr;
-    setup.folder = "";
-    return setup;
-}
-
 void load_model(const wm_model_row &row, uint32_t flags, bool extra_bits, bool lit, app_record *app,
                 wm_model *out) {
     *out = {};
-    rsd_set_convert_mode(0);
-    render_setup setup = model_setup(flags);
+    render_setup setup = wm_archive_setup(BLEND_OPAQUE);
+    setup.flags = flags;
     if (extra_bits) setup.raster_options |= EXTRA_RASTER_BITS;
     if (lit || strcmp(row.label, "velra") == 0) setup.light_set = wm_model_light;
     if (strcmp(row.label, "barrier") == 0) render_setup_set_mode(BLEND_HALF, &setup);
