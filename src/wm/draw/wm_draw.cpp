@@ -49,6 +49,9 @@ constexpr wm_terrain_texture TEXTURES_V0[] = {
 constexpr wm_terrain_texture TEXTURES_V2[8] = {};
 constexpr wm_terrain_texture TEXTURES_V3[4] = {};
 
+// The frame textures of variant 0's animations: five of 8 frames, then seventeen of 4.
+// Our data set has no animated terrain, so the table names none.
+constexpr const char *FRAME_NAMES[FRAME_TEXTURES] = {};
 prim_batch *frame_batches[FRAME_TEXTURES];
 
 // The terrain light's direction, light 1's colour and the ambient colour, 0-255.
@@ -182,10 +185,19 @@ void load_terrain_textures(int32_t set, prim_batch_pool *pool) {
     int32_t count = 0;
     const wm_terrain_texture *names = wm_terrain_textures(set, &count);
     for (int32_t t = 0; t < count && t < WM_TERRAIN_TEXTURES; t++) {
-        if (!names[t].name) continue;
+        if (!names[t].name || (set == 0 && wm_is_animated_texture(t))) continue;
         render_setup setup = wm_archive_setup(BLEND_OPAQUE);
         wm_terrain_batches[t] = prim_batch_create(1, PRIM_TGT2D, &setup, names[t].name, pool);
     }
+    if (set != 0) return;
+    // The animated numbers start on the first frame of their animations.
+    for (int32_t k = 0; k < FRAME_TEXTURES; k++) {
+        if (!FRAME_NAMES[k]) continue;
+        render_setup setup = wm_archive_setup(BLEND_OPAQUE);
+        frame_batches[k] = prim_batch_create(1, PRIM_TGT2D, &setup, FRAME_NAMES[k], pool);
+    }
+    for (int32_t i = 0; i < WM_ANIMATED_TEXTURES; i++)
+        wm_terrain_batches[WM_ANIMATED_BATCH[i]] = frame_batches[WM_ANIMATED_FIRST_FRAME[i]];
 }
 
 } // namespace
