@@ -110,10 +110,7 @@ void set_result(int32_t v) {
 }
 
 int32_t wrapped_manhattan(const wm_actor *a, int32_t x, int32_t y, int32_t z) {
-    int32_t dx = std::abs(a->x - x), dz = std::abs(a->z - z);
-    if (dx >= WM_WORLD_X / 2) dx = WM_WORLD_X - dx;
-    if (dz >= WM_WORLD_Z / 2) dz = WM_WORLD_Z - dz;
-    return dx + std::abs(a->y - y) + dz;
+    return wm_wrapped_distance(a->x, a->y, a->z, x, y, z);
 }
 
 void run_operator(uint16_t w) {
