@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "file/lgp.h"
+#include "graphics/dx_graph.h"
 #include "graphics/dx_rend.h"
 #include "graphics/instance.h"
 #include "host/host_file.h"
@@ -81,7 +82,9 @@ void run(benchmark::State &state, app_record *app, bool wait) {
             host_surface_desc *desc = dx_lock_surface(1);
             if (desc) dx_unlock_surface(1);
         }
+        // The module's frame starts every frame with both pools empty.
         instance_pool_reset(app);
+        app_prim_batch_pool_reset(app);
     }
     wm_release_textures();
     wm_section_cache = nullptr;

@@ -2,6 +2,7 @@
 #include "wm/wm_random.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "wm/module/wm_file.h"
@@ -73,10 +74,12 @@ int32_t wm_angle_of(int32_t dx, int32_t dz) {
 
 int32_t wm_wrapped_distance(int32_t ax, int32_t ay, int32_t az, int32_t bx, int32_t by,
                             int32_t bz) {
-    int32_t dx = std::abs(ax - bx), dz = std::abs(az - bz);
+    // Heights from scripts can be anything: the sum is formed wide and kept to 31 bits.
+    int64_t dx = std::llabs(int64_t(ax) - bx), dz = std::llabs(int64_t(az) - bz);
     if (dx >= WM_WORLD_X / 2) dx = WM_WORLD_X - dx;
     if (dz >= WM_WORLD_Z / 2) dz = WM_WORLD_Z - dz;
-    return dx + std::abs(ay - by) + dz;
+    const int64_t d = dx + std::llabs(int64_t(ay) - by) + dz;
+    return d > INT32_MAX ? INT32_MAX : int32_t(d);
 }
 
 void wm_turn(int32_t angle, int32_t *x, int32_t *z) {
@@ -85,4 +88,15 @@ void wm_turn(int32_t angle, int32_t *x, int32_t *z) {
     const double nx = double(*x) * c + double(*z) * s, nz = -double(*x) * s + double(*z) * c;
     *x = int32_t(std::lround(nx));
     *z = int32_t(std::lround(nz));
+}
+
+int32_t wm_angle_to(int32_t ax, int32_t az, int32_t bx, int32_t bz) {
+    return wm_angle_of(bx - ax, bz - az);
+}
+
+void wm_turn_vector(int16_t v[3], int32_t angle) {
+    int32_t x = v[0], z = v[2];
+    wm_turn(angle, &x, &z);
+    v[0] = int16_t(x);
+    v[2] = int16_t(z);
 }

@@ -1,10 +1,12 @@
 // The world map's files and its module's choices: names, the variant and file number by
 // entry kind, destination and stage, the tables read from the archive and their bounds,
 // the field entries and the packet areas.
+#include <algorithm>
 #include <cstring>
 
 #include "field/field.h"
 #include "wm/module/wm_actor.h"
+#include "lzss_writer.h"
 #include "wm_fixture.h"
 
 namespace {
@@ -112,6 +114,48 @@ TEST_F(WorldMapTables, AnAnimationCountAboveTheListIsCut) {
     open_archive({{"wm.ta", wm_ta_build(many)}});
     wm_read_tables(0);
     EXPECT_EQ(wm_texture_animation_count, WM_ANIMATED_TEXTURES);
+}
+
+} // namespace
+
+namespace {
+
+int callbacks;
+void count_callback(void) {
+    callbacks++;
+}
+
+TEST_F(WorldMapTables, APackedFileUnpacksNoFurtherThanItsDestination) {
+    std::vector<uint8_t> plain(300);
+    for (size_t i = 0; i < plain.size(); i++)
+        plain[i] = uint8_t(i * 7);
+    put_bytes("wm/packed.bin", lzss_pack(plain.data(), plain.size()));
+    std::vector<uint8_t> out(plain.size() + 16, 0xAA);
+    callbacks = 0;
+    EXPECT_EQ(wm_load_packed_file("wm/packed.bin", 0, out.data(), 300, count_callback), 300);
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), out.begin()));
+    // A destination smaller than the data is filled and nothing past it is touched.
+    std::fill(out.begin(), out.end(), 0xAA);
+    EXPECT_LE(wm_load_packed_file("wm/packed.bin", 0, out.data(), 100, nullptr), 100);
+    EXPECT_EQ(out[100], 0xAA);
+    EXPECT_EQ(wm_load_packed_file("wm/none.bin", 0, out.data(), 100, count_callback), -1);
+    EXPECT_EQ(callbacks, 1);
+}
+
+uint32_t no_timer(uint32_t, host_timer_proc, uintptr_t) {
+    return 0;
+}
+
+TEST(WorldMapModule, AFailedTimerStartIsReported) {
+    wm_timer_start = no_timer;
+    wm_module_init(nullptr);
+    EXPECT_EQ(wm_timer_failed, 1);
+    wm_global_exit();
+    wm_timer_start = host_timer_set;
+    wm_module_init(nullptr);
+    EXPECT_EQ(wm_timer_failed, 0);
+    wm_global_exit();
 }
 
 } // namespace

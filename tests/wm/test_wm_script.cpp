@@ -11,18 +11,8 @@ namespace {
 
 class WorldMapScript : public testing::Test {
   protected:
-    void load(const std::string &text) {
-        file = assemble(text);
-        wm_scripts_init(file.data(), int32_t(file.size()));
-        wm_actors_reset();
-        wm_error_count = 0;
-        wm_last_error = 0;
-    }
-    // Runs system function f once.
-    void run_system(int32_t f) {
-        wm_request_system(f);
-        wm_script_run(&wm_scripts.system);
-    }
+    void load(const std::string &text) { wm_load_script(&file, text); }
+    void run_system(int32_t f) { wm_run_system(f); }
     std::vector<uint8_t> file;
 };
 

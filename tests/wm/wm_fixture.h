@@ -10,7 +10,9 @@
 #include "file/file_fixture.h"
 #include "file/lgp.h"
 #include "wm/module/wm_file.h"
+#include "wm/module/wm_actor.h"
 #include "wm/module/wm_module.h"
+#include "wm/script/wm_script.h"
 #include "wm_script_asm.h"
 #include "wm_writer.h"
 
@@ -32,4 +34,20 @@ inline std::vector<uint8_t> assemble(const std::string &text) {
     std::string error;
     EXPECT_TRUE(wm_script_assemble(text, &out, &error)) << error;
     return out;
+}
+
+// Assembles the text into *file and loads it into the script machine, with an empty
+// actor pool and no errors counted.
+inline void wm_load_script(std::vector<uint8_t> *file, const std::string &text) {
+    *file = assemble(text);
+    wm_scripts_init(file->data(), int32_t(file->size()));
+    wm_actors_reset();
+    wm_error_count = 0;
+    wm_last_error = 0;
+}
+
+// Requests system function f and runs the system context's turn.
+inline void wm_run_system(int32_t f) {
+    wm_request_system(f);
+    wm_script_run(&wm_scripts.system);
 }

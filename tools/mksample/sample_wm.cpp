@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "anim_writer.h"
 #include "char_code.h"
+#include "hrc_writer.h"
 #include "sample_layout.h"
 #include "tex_writer.h"
 #include "tool_file.h"
@@ -43,6 +45,48 @@ std::vector<uint8_t> texture(uint32_t a, uint32_t b, uint32_t speck, int cell) {
             t.pixels[size_t(y) * 128 + size_t(x)] = index;
         }
     return tex_file_bytes(t);
+}
+
+// The skeletons and animations of the first file set's model set: a body bone and a
+// head bone each, and one short nodding loop per animation.
+struct sample_model {
+    const char *skeleton;
+    std::vector<const char *> animations;
+};
+const sample_model MODEL_SET_0[] = {
+    {"aja", {"ASC", "ASD", "ASE"}},
+    {"dva", {"DYA"}},
+    {"aba", {"AGE", "AHA", "AHB", "AHC", "AHD", "AHE"}},
+    {"aaa", {"AAE"}},
+    {"bkd", {"BLD"}},
+    {"coc", {"CPB"}},
+    {"cpc", {"CQB"}},
+    {"cfc", {"CGC"}},
+    {"aia", {"AIE"}},
+    {"cnb", {"COB"}},
+};
+
+void add_models(std::vector<lgp_writer_file> *files) {
+    const std::vector<hrc_writer_bone> bones = {{"body", "root", 0.0f, {}},
+                                                {"head", "body", -40.0f, {}}};
+    for (const sample_model &m : MODEL_SET_0) {
+        const std::string text = hrc_write_text(m.skeleton, bones);
+        files->push_back(
+            {std::string(m.skeleton) + ".hrc", std::vector<uint8_t>(text.begin(), text.end())});
+        int k = 0;
+        for (const char *name : m.animations) {
+            anim_writer_binary a;
+            a.frame_count = 8;
+            a.bone_count = 2;
+            for (int f = 0; f < a.frame_count; f++) {
+                anim_writer_frame frame{};
+                frame.bones = {0.0f, 0.0f, 0.0f, float(10 * k + f), 0.0f, 0.0f};
+                a.frames.push_back(frame);
+            }
+            files->push_back({std::string(name) + ".A", anim_write_binary(a)});
+            k++;
+        }
+    }
 }
 
 } // namespace
@@ -112,6 +156,17 @@ int sample_wm_archive(std::vector<lgp_writer_file> *files, std::string *error) {
     files->push_back({"wm_rock.TEX", texture(0x706860, 0x908880, 0x504840, 8)});
     files->push_back({"wm_sand.TEX", texture(0xD8C888, 0xE8D898, 0xB0A070, 32)});
     files->push_back({"wm_water.TEX", texture(0x184090, 0x2050A8, 0x6090D0, 32)});
+    // The map overlay, radar, shadow, effect sprites, city plate, sky band and meteor.
+    const struct {
+        const char *name;
+        uint32_t a, b;
+    } specials[] = {{"midlmap.TEX", 0x204060, 0x305070}, {"radar.TEX", 0x103010, 0x20A020},
+                    {"map.TEX", 0x304870, 0x60A050},     {"shadow.TEX", 0x000000, 0x202020},
+                    {"dfx.TEX", 0xC0C0C0, 0xFFFFFF},     {"tarv.TEX", 0x806040, 0xA08060},
+                    {"wm_kumo.TEX", 0xD0D8E8, 0xF0F4FF}, {"meteo.TEX", 0x802010, 0xE06020}};
+    for (const auto &t : specials)
+        files->push_back({t.name, texture(t.a, t.b, t.b, 16)});
+    add_models(files);
     return 1;
 }
 

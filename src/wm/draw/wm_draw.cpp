@@ -15,6 +15,7 @@
 #include "host/host_device.h"
 #include "polygon/rsd.h"
 #include "polygon/tim.h"
+#include "wm/draw/wm_models.h"
 #include "wm/module/wm_file.h"
 #include "wm/module/wm_module.h"
 
@@ -29,6 +30,8 @@ int32_t wm_texture_set = -1;
 prim_batch *wm_terrain_batches[WM_TERRAIN_TEXTURES];
 prim_batch *wm_sky_batch;
 prim_batch *wm_plain_batch;
+wm_special_batches wm_specials;
+int32_t wm_texture_sets_loaded;
 int32_t wm_view_origin_x, wm_view_origin_z;
 
 namespace {
@@ -46,15 +49,73 @@ constexpr wm_terrain_texture TEXTURES_V0[] = {
 constexpr wm_terrain_texture TEXTURES_V2[8] = {};
 constexpr wm_terrain_texture TEXTURES_V3[4] = {};
 
+// The frame textures of variant 0's animations: five of 8 frames, then seventeen of 4.
+// Our data set has no animated terrain, so the table names none.
+constexpr const char *FRAME_NAMES[FRAME_TEXTURES] = {};
 prim_batch *frame_batches[FRAME_TEXTURES];
 
+// The terrain light's direction, light 1's colour and the ambient colour, 0-255.
 float light_dir[3];
+float light_colour[3];
+float light_ambient[3];
+
+constexpr int32_t BLEND_HALF = 0, BLEND_ADD = 1;
+constexpr uint32_t SECOND_OVERLAY = 0x80;
 
 float to_radians(int32_t angle) {
     return float(angle & 4095) * (2.0f * PI / 4096.0f);
 }
 
-render_setup archive_setup(int32_t blend) {
+uint32_t lit_colour(const wm_block_vertex &n) {
+    float nx = float(n.x) / 4096.0f, ny = float(n.y) / 4096.0f, nz = float(n.z) / 4096.0f;
+    float d = nx * light_dir[0] + ny * light_dir[1] + nz * light_dir[2];
+    if (d < 0.0f) d = 0.0f;
+    uint32_t out = 0xFF000000u;
+    for (int i = 0; i < 3; i++) {
+        int32_t c = int32_t(light_ambient[i]) + int32_t(d * light_colour[i] * 2.0f);
+        if (c > 255) c = 255;
+        out |= uint32_t(c) << (16 - 8 * i);
+    }
+    return out;
+}
+
+void load_terrain_textures(int32_t set, prim_batch_pool *pool);
+
+prim_batch *special(int32_t kind, const char *name, int32_t blend, prim_batch_pool *pool,
+                    uint32_t flags = 0) {
+    render_setup setup = wm_archive_setup(blend);
+    setup.batch_flags |= flags;
+    return prim_batch_create(1, kind, &setup, name, pool);
+}
+
+void create_specials(int32_t set, prim_batch_pool *pool) {
+    wm_special_batches &s = wm_specials;
+    const bool second = wm_file_number >= 1 && wm_file_number <= 10 && wm_file_number != 9;
+    s.overlay = special(PRIM_S2D, second ? "midlmap2.tim" : "midlmap.tim", BLEND_HALF, pool,
+                        second ? SECOND_OVERLAY : 0);
+    s.radar = special(PRIM_S2D, "radar.tim", BLEND_HALF, pool);
+    s.map = special(PRIM_S2D, "map.tim", BLEND_HALF, pool);
+    s.fade = special(PRIM_SF2D, nullptr, BLEND_HALF, pool);
+    s.overlay_shading = special(PRIM_TG2D, nullptr, BLEND_ADD, pool);
+    if (set != 2) s.shadow = special(PRIM_S2D, "shadow.tim", BLEND_HALF, pool);
+    for (int32_t i = 0; i < 4; i++)
+        s.effects[i] = special(PRIM_S2D, "dfx.tim", i, pool);
+    if (set == 0) {
+        s.city_plate = special(PRIM_S2D, "tarv.tim", BLEND_OPAQUE, pool);
+        wm_sky_batch = special(PRIM_SG2D, nullptr, BLEND_OPAQUE, pool);
+        s.sky_band = special(PRIM_S2D, "wm_kumo.tim", BLEND_ADD, pool);
+        s.meteor = special(PRIM_S2D, "meteo.tim", BLEND_ADD, pool);
+    }
+    wm_plain_batch = special(PRIM_TF2D, nullptr, BLEND_OPAQUE, pool);
+    if (set == 3) {
+        s.snow[0] = special(PRIM_S2D, "snow4.tim", BLEND_ADD, pool);
+        s.snow[1] = special(PRIM_S2D, "snow5.tim", BLEND_ADD, pool);
+    }
+}
+
+} // namespace
+
+render_setup wm_archive_setup(int32_t blend) {
     rsd_set_convert_mode(0);
     render_setup setup;
     render_setup_init_mode(BLEND_OPAQUE, &setup);
@@ -67,17 +128,6 @@ render_setup archive_setup(int32_t blend) {
     setup.folder = "";
     return setup;
 }
-
-uint32_t lit_colour(const wm_block_vertex &n) {
-    float nx = float(n.x) / 4096.0f, ny = float(n.y) / 4096.0f, nz = float(n.z) / 4096.0f;
-    float d = nx * light_dir[0] + ny * light_dir[1] + nz * light_dir[2];
-    if (d < 0.0f) d = 0.0f;
-    int32_t c = 64 + int32_t(d * float(0x6E) * 2.0f);
-    if (c > 255) c = 255;
-    return 0xFF000000u | uint32_t(c) << 16 | uint32_t(c) << 8 | uint32_t(c);
-}
-
-} // namespace
 
 const wm_terrain_texture *wm_terrain_textures(int32_t variant, int32_t *count) {
     switch (variant) {
@@ -106,38 +156,68 @@ int wm_is_animated_texture(int32_t number) {
 }
 
 void wm_load_graphics(int32_t file_number, app_record *app) {
-    int32_t set = wm_texture_set_of(file_number);
-    if (set == wm_texture_set) return;
-    wm_release_textures();
-    wm_texture_set = set;
+    rsd_set_convert_mode(0);
+    const int32_t set = wm_texture_set_of(file_number);
     prim_batch_pool *pool = app ? app->prim_batch_pool : nullptr;
-    if (!pool) return;
+    if (set != wm_texture_set && pool) {
+        wm_release_textures();
+        wm_texture_set = set;
+        wm_texture_sets_loaded++;
+        create_specials(set, pool);
+        load_terrain_textures(set, pool);
+        wm_create_lights(set);
+        wm_terrain_light_changed();
+    }
+    wm_load_model_set(file_number, app);
+}
+
+void wm_terrain_light_changed(void) {
+    wm_terrain_light_values(light_colour, light_ambient, light_dir);
+}
+
+void wm_texture_sets_reset(void) {
+    wm_texture_sets_loaded = 0;
+}
+
+namespace {
+
+void load_terrain_textures(int32_t set, prim_batch_pool *pool) {
     int32_t count = 0;
     const wm_terrain_texture *names = wm_terrain_textures(set, &count);
     for (int32_t t = 0; t < count && t < WM_TERRAIN_TEXTURES; t++) {
-        if (!names[t].name) continue;
-        render_setup setup = archive_setup(BLEND_OPAQUE);
+        if (!names[t].name || (set == 0 && wm_is_animated_texture(t))) continue;
+        render_setup setup = wm_archive_setup(BLEND_OPAQUE);
         wm_terrain_batches[t] = prim_batch_create(1, PRIM_TGT2D, &setup, names[t].name, pool);
     }
-    render_setup sky = archive_setup(BLEND_OPAQUE);
-    wm_sky_batch = prim_batch_create(1, PRIM_SG2D, &sky, nullptr, pool);
-    render_setup plain = archive_setup(BLEND_OPAQUE);
-    wm_plain_batch = prim_batch_create(1, PRIM_TF2D, &plain, nullptr, pool);
-    const float d = 1.0f / std::sqrt(3.0f);
-    light_dir[0] = light_dir[1] = light_dir[2] = set == 2 ? 0.0f : d;
-    if (set == 2) light_dir[1] = 1.0f;
+    if (set != 0) return;
+    // The animated numbers start on the first frame of their animations.
+    for (int32_t k = 0; k < FRAME_TEXTURES; k++) {
+        if (!FRAME_NAMES[k]) continue;
+        render_setup setup = wm_archive_setup(BLEND_OPAQUE);
+        frame_batches[k] = prim_batch_create(1, PRIM_TGT2D, &setup, FRAME_NAMES[k], pool);
+    }
+    for (int32_t i = 0; i < WM_ANIMATED_TEXTURES; i++)
+        wm_terrain_batches[WM_ANIMATED_BATCH[i]] = frame_batches[WM_ANIMATED_FIRST_FRAME[i]];
 }
 
+} // namespace
+
 void wm_release_textures(void) {
-    for (prim_batch *&b : wm_terrain_batches) {
-        if (b) prim_batch_destroy(b);
+    // The animated numbers show batches of the frame table, released with it.
+    for (int32_t t = 0; t < WM_TERRAIN_TEXTURES; t++) {
+        prim_batch *&b = wm_terrain_batches[t];
+        if (b && !wm_is_animated_texture(t)) prim_batch_destroy(b);
         b = nullptr;
     }
     for (prim_batch *&b : frame_batches) {
         if (b) prim_batch_destroy(b);
         b = nullptr;
     }
-    for (prim_batch **b : {&wm_sky_batch, &wm_plain_batch}) {
+    wm_special_batches &s = wm_specials;
+    for (prim_batch **b :
+         {&wm_sky_batch, &wm_plain_batch, &s.overlay, &s.radar, &s.map, &s.fade, &s.overlay_shading,
+          &s.shadow, &s.effects[0], &s.effects[1], &s.effects[2], &s.effects[3], &s.city_plate,
+          &s.sky_band, &s.meteor, &s.snow[0], &s.snow[1]}) {
         if (*b) prim_batch_destroy(*b);
         *b = nullptr;
     }

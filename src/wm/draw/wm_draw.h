@@ -8,6 +8,8 @@
 #include "wm/terrain/wm_block.h"
 #include "wm/terrain/wm_ground.h"
 
+#include "graphics/dx_rend.h"
+
 struct app_record;
 struct prim_batch;
 
@@ -52,11 +54,31 @@ extern int32_t wm_texture_set;
 extern prim_batch *wm_terrain_batches[WM_TERRAIN_TEXTURES];
 extern prim_batch *wm_sky_batch;
 extern prim_batch *wm_plain_batch;
+// The special batches besides the sky gradient and the plain one; a batch whose texture
+// could not be loaded, or that the texture set does not have, is null.
+struct wm_special_batches {
+    prim_batch *overlay, *radar, *map, *fade, *overlay_shading, *shadow;
+    prim_batch *effects[4];
+    prim_batch *city_plate, *sky_band, *meteor;
+    prim_batch *snow[2];
+};
+extern wm_special_batches wm_specials;
+
+// Load options for the world-map archive's files with a blend mode (convert mode 0:
+// prebuilt model files only).
+render_setup wm_archive_setup(int32_t blend);
 
 // Texture set by file number: 0 (variant 0 textures), 2 (variant 2), 3 (variant 3).
 int32_t wm_texture_set_of(int32_t file_number);
+// Textures and lights when the texture set changes, then the model set of the file
+// number (always).
 void wm_load_graphics(int32_t file_number, app_record *app);
 void wm_release_textures(void);
+// The terrain light changed: the terrain's vertex colours follow it.
+void wm_terrain_light_changed(void);
+// The count of loaded texture sets back to 0 (nothing calls it).
+void wm_texture_sets_reset(void);
+extern int32_t wm_texture_sets_loaded;
 int wm_is_animated_texture(int32_t number);
 // Points the animated terrain numbers at this tick's frames.
 void wm_animate_textures(uint32_t tick);

@@ -39,7 +39,7 @@ wm_actor *wm_actor_create(int32_t model) {
     return nullptr;
 }
 
-void wm_actor_remove(wm_actor *actor) {
+void wm_actor_leave_list(wm_actor *actor) {
     if (!actor) return;
     const int16_t index = int16_t(actor - wm_actors);
     for (int32_t i = 0; i < wm_actor_count; i++)
@@ -49,7 +49,23 @@ void wm_actor_remove(wm_actor *actor) {
             wm_actor_count--;
             break;
         }
+}
+
+void wm_actor_enter_list(wm_actor *actor) {
+    if (!actor || !actor->in_use) return;
+    const int16_t index = int16_t(actor - wm_actors);
+    for (int32_t i = 0; i < wm_actor_count; i++)
+        if (wm_actor_list[i] == index) return;
+    if (wm_actor_count < WM_ACTORS) wm_actor_list[wm_actor_count++] = index;
+}
+
+void wm_actor_remove(wm_actor *actor) {
+    if (!actor) return;
+    const int16_t index = int16_t(actor - wm_actors);
+    wm_actor_leave_list(actor);
     if (wm_player == index) wm_player = -1;
+    for (wm_actor &a : wm_actors)
+        if (a.carried == actor) a.carried = nullptr;
     *actor = {};
 }
 

@@ -14,6 +14,7 @@ enum : uint8_t {
     WM_ACTOR_MOVED = 0x01,
     WM_ACTOR_ON_READY = 0x02,
     WM_ACTOR_KEEP_HEIGHT = 0x04,
+    WM_ACTOR_HOLD_LAST = 0x20, // the animation holds its last frame
 };
 
 struct wm_actor {
@@ -29,6 +30,9 @@ struct wm_actor {
     int16_t direction;      // facing, 4096 a turn
     int16_t move_direction; // direction of the move step
     int16_t turn;
+    int16_t facing;    // the direction the model faces; turns towards `direction`
+    wm_actor *carried; // out of the list, drawn at this one's place
+    uint8_t animation, animation_frame;
     int32_t speed;
     int32_t vertical_speed, vertical_offset;
     int32_t height_step;
@@ -49,6 +53,9 @@ wm_actor *wm_actor_of_model(int32_t model);
 // A new actor of the model at the end of the list; null (error 50) when the pool is full.
 wm_actor *wm_actor_create(int32_t model);
 void wm_actor_remove(wm_actor *actor);
+// Takes an actor out of the script order, its record kept, or puts it back at the end.
+void wm_actor_leave_list(wm_actor *actor);
+void wm_actor_enter_list(wm_actor *actor);
 wm_actor *wm_player_actor(void);
 // Remembers the position as the previous one and clears the moved flag.
 void wm_actor_frame_start(wm_actor *actor);

@@ -10,6 +10,8 @@
 #include "file/file.h"
 #include "file/lgp.h"
 #include "main/initpath.h"
+#include "main/unpack.h"
+#include "mem/mem.h"
 #include "wm/module/wm_module.h"
 
 uint8_t wm_ta_buffer[WM_TA_BYTES];
@@ -77,6 +79,19 @@ int32_t wm_read_file_part(const char *path, int32_t offset, int32_t size, void *
     int ok = file_seek(file, offset) && file_read(size, buffer, file);
     file_close(file);
     return ok ? 0 : 1;
+}
+
+int32_t wm_load_packed_file(const char *path, int32_t, void *destination, int32_t capacity,
+                            void (*callback)(void)) {
+    if (!path || !destination || capacity <= 0) return -1;
+    int32_t size = 0;
+    auto *data = static_cast<uint8_t *>(file_load(&size, path));
+    if (!data) return -1;
+    // The destination is the caller's: the block is unpacked no further than it reaches.
+    const int32_t n = lzss_decompress(data, size, static_cast<uint8_t *>(destination), capacity);
+    if (callback) callback();
+    mem_free(data, "wmfile", __LINE__);
+    return n;
 }
 
 void wm_read_tables(int32_t variant) {

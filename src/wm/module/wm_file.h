@@ -63,6 +63,12 @@ int32_t wm_read_archive_file(const char *name, int32_t size, void *buffer);
 // opened or read.
 int32_t wm_read_file_part(const char *path, int32_t offset, int32_t size, void *buffer);
 
+// Loads a disk file whole and unpacks its LZSS block into the destination, at most
+// `capacity` bytes (nothing calls it); the callback runs when given. The unpacked size,
+// or -1 when the file cannot be read or unpacked.
+int32_t wm_load_packed_file(const char *path, int32_t unused, void *destination, int32_t capacity,
+                            void (*callback)(void));
+
 // Reads the six archive files of the variant (wm_variant chosen).
 void wm_read_tables(int32_t variant);
 

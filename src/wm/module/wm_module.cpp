@@ -22,9 +22,13 @@
 #include "menu/menu.h"
 #include "sound/sound.h"
 #include "wm/draw/wm_draw.h"
+#include "wm/draw/wm_models.h"
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_file.h"
+#include "wm/module/wm_movers.h"
 #include "wm/module/wm_msg.h"
+#include "wm/module/wm_sound.h"
+#include "wm/module/wm_world.h"
 #include "wm/script/wm_script.h"
 #include "wm/terrain/wm_block.h"
 #include "wm/terrain/wm_pass.h"
@@ -54,6 +58,7 @@ int32_t wm_current_record;
 int32_t wm_last_error;
 int32_t wm_error_count;
 int32_t wm_timer_failed;
+uint32_t (*wm_timer_start)(uint32_t, host_timer_proc, uintptr_t) = host_timer_set;
 
 namespace {
 
@@ -103,10 +108,17 @@ void control_step(void) {
     // +x lies to the left of the screen.
     if (held & PAD_RIGHT) dx--;
     if (held & PAD_LEFT) dx++;
-    if (!dx && !dz) return;
     const int32_t step = WALK_STEP * wm_frame_step;
-    p->x = wm_wrap_x(p->x + dx * step);
-    p->z = wm_wrap_z(p->z + dz * step);
+    int32_t x = p->x + dx * step, z = p->z + dz * step;
+    // A current carries the player whether or not the pad moves it.
+    wm_apply_push(&x, &z);
+    if (x == p->x && z == p->z) return;
+    p->x = wm_wrap_x(x);
+    p->z = wm_wrap_z(z);
+    if (!dx && !dz) {
+        p->flags |= WM_ACTOR_MOVED;
+        return;
+    }
     p->direction = int16_t(wm_angle_of(dx, dz) & 4095);
     p->flags |= WM_ACTOR_MOVED;
 }
@@ -143,13 +155,20 @@ void load(uint32_t *entry_kind, uint32_t *destination) {
         wm_work_buffer ? wm_work_buffer + WM_PACKET_AREA_AT + WM_PACKET_AREA_BYTES : nullptr;
     wm_load_graphics(wm_file_number, g_app);
     wm_read_tables(wm_variant);
+    wm_music_choose_list(wm_file_number);
     wm_frame_step = 2;
     lock_owners = 0;
-    sound_stop_effects();
+    wm_stop_sounds();
     wm_stream_reset();
     wm_levels_reset();
     wm_reset_packets();
     wm_message_reset();
+    wm_world_reset();
+    wm_encounter_enable = 1;
+    wm_roamer_reset();
+    wm_currents_reset();
+    wm_wander_reset(0);
+    wm_set_music_volume(127);
     wm_actors_reset();
     wm_destination_code = dest << 8;
     wm_exit_kind = 0;
@@ -163,6 +182,11 @@ void load(uint32_t *entry_kind, uint32_t *destination) {
         wm_load_initial_sections(p->x, p->z);
         wm_follow_view_centre(p->x, p->y, p->z, -1);
     }
+    wm_music_enable(wm_music_slot() < 6);
+    if (wm_music_slot())
+        wm_replay_music();
+    else
+        wm_play_music(1);
     wm_phase = -15;
     wm_init_done = 1;
 }
@@ -355,7 +379,9 @@ int32_t wm_frame(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_w
         }
         phase_step();
         if (!world_map_active) {
-            wm_message_frame(pad_pressed(0x0020));
+            if (wm_phase < 9) wm_message_frame(pad_pressed(0x0020));
+            wm_currents_frame();
+            wm_roamer_frame();
             wm_sky_quad();
         }
     }
@@ -364,7 +390,11 @@ int32_t wm_frame(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_w
 }
 
 void wm_module_init(app_record *app) {
-    if (world_map_active) return;
+    if (world_map_active) {
+        wm_sound11_played = 0;
+        return;
+    }
+    wm_sound11_played = 0;
     g_app = app;
     wm_display_layout = get_resolution_mode();
     if (wm_display_layout == 2) {
@@ -386,7 +416,7 @@ void wm_module_init(app_record *app) {
         wm_work_buffer = static_cast<uint8_t *>(mem_calloc(1, WM_WORK_BYTES, "wmdefine", __LINE__));
     wm_section_cache = wm_work_buffer ? wm_work_buffer + WM_SECTION_CACHE_AT : nullptr;
     host_timer_begin_period(TIMER_MS);
-    timer_id = host_timer_set(TIMER_MS, timer_tick, 0);
+    timer_id = wm_timer_start ? wm_timer_start(TIMER_MS, timer_tick, 0) : 0;
     wm_timer_failed = timer_id == 0;
     if (wm_timer_failed) debug_printf("ERROR: THE WORLD MAP TIMER COULD NOT BE STARTED\n");
     wm_init_done = 0;
@@ -429,7 +459,10 @@ void wm_module_main(app_record *app) {
 }
 
 void wm_global_exit(void) {
+    wm_free_model_set();
+    wm_free_player_model();
     wm_release_textures();
+    wm_free_lights();
     if (wm_work_buffer) mem_free(wm_work_buffer, "wmdefine", __LINE__);
     wm_work_buffer = nullptr;
     wm_section_cache = nullptr;

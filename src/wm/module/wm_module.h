@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "graphics/directx.h"
+#include "host/host_time.h"
 
 struct psx_prim_packet;
 
@@ -54,6 +55,9 @@ extern uint32_t wm_exit_kind;
 extern uint32_t wm_destination_code;
 extern uint32_t wm_exit_battle_word;
 extern int32_t wm_countdown_started;
+// Scripts turn encounters on and off; set when user-interface sound 11 was played.
+extern int32_t wm_encounter_enable;
+extern int32_t wm_sound11_played;
 extern uint8_t *wm_work_buffer;
 extern wm_frame_record wm_frame_records[2];
 extern int32_t wm_current_record;
@@ -62,6 +66,8 @@ extern int32_t wm_last_error;
 extern int32_t wm_error_count;
 // The timer could not be started: textures do not animate.
 extern int32_t wm_timer_failed;
+// How the module starts its frame timer (the host's periodic timers).
+extern uint32_t (*wm_timer_start)(uint32_t period_ms, host_timer_proc proc, uintptr_t user);
 
 void wm_module_init(app_record *app);
 void wm_module_exit(app_record *app);

@@ -9,6 +9,7 @@
 #include "menu/menu_layer.h"
 #include "wm/module/wm_file.h"
 #include "wm/module/wm_module.h"
+#include "wm/module/wm_world.h"
 
 namespace {
 
@@ -39,14 +40,27 @@ int wm_message_open(int32_t index) {
     memcpy(text, source, size_t(n));
     text[n] = TEXT_END;
     window.text = text;
-    window.x = 16;
-    window.y = 16;
-    window.width = window.open_width = 288;
-    window.height = window.open_height = 41;
+    const wm_message_layout &l = wm_message_words;
+    window.x = int16_t(l.set ? l.x : 16);
+    window.y = int16_t(l.set ? l.y : 16);
+    window.width = window.open_width = int16_t(l.set ? l.width : 288);
+    window.height = window.open_height = int16_t(l.set ? l.height : 41);
+    wm_message_words.first_line = wm_message_words.last_line = 0;
     window.glyph_count = int16_t(n);
     window.text_length = int16_t(n);
     window.state = WINDOW_DONE;
     return 1;
+}
+
+int wm_open_choice(int32_t index, int32_t first_line, int32_t last_line) {
+    if (!wm_message_open(index)) return 0;
+    wm_message_words.first_line = first_line;
+    wm_message_words.last_line = last_line;
+    return 1;
+}
+
+int32_t wm_message_result(void) {
+    return window.state != WINDOW_CLOSED ? -1 : wm_message_words.answer;
 }
 
 void wm_message_close(void) {
@@ -58,7 +72,11 @@ int wm_message_open_now(void) {
 }
 
 void wm_message_frame(uint32_t pressed) {
-    if (window.state != WINDOW_CLOSED && (pressed & CONFIRM)) window.state = WINDOW_CLOSED;
+    if (window.state != WINDOW_CLOSED && (pressed & CONFIRM)) {
+        // The whole text is shown at once: a choice takes its first line.
+        wm_message_words.answer = wm_message_words.first_line;
+        window.state = WINDOW_CLOSED;
+    }
 }
 
 void wm_message_draw(app_record *app) {

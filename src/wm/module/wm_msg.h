@@ -8,6 +8,10 @@ struct app_record;
 
 // Opens text t when no window is open; 0 when it cannot.
 int wm_message_open(int32_t text);
+// Opens text t offering lines first..last to choose from; the answer is the chosen line.
+int wm_open_choice(int32_t text, int32_t first_line, int32_t last_line);
+// -1 while the window is open, else the line chosen last.
+int32_t wm_message_result(void);
 void wm_message_close(void);
 int wm_message_open_now(void);
 // Per frame: the confirm button closes an open window.

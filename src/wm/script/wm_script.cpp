@@ -9,6 +9,9 @@
 #include "menu/game_state.h"
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_module.h"
+#include "wm/module/wm_movers.h"
+#include "wm/module/wm_msg.h"
+#include "wm/module/wm_world.h"
 #include "wm/terrain/wm_block.h"
 #include "wm/wm_random.h"
 
@@ -107,10 +110,7 @@ void set_result(int32_t v) {
 }
 
 int32_t wrapped_manhattan(const wm_actor *a, int32_t x, int32_t y, int32_t z) {
-    int32_t dx = std::abs(a->x - x), dz = std::abs(a->z - z);
-    if (dx >= WM_WORLD_X / 2) dx = WM_WORLD_X - dx;
-    if (dz >= WM_WORLD_Z / 2) dz = WM_WORLD_Z - dz;
-    return dx + std::abs(a->y - y) + dz;
+    return wm_wrapped_distance(a->x, a->y, a->z, x, y, z);
 }
 
 void run_operator(uint16_t w) {
@@ -126,9 +126,21 @@ void run_operator(uint16_t w) {
         int32_t r = 0;
         if (w == 0x15) r = -a;
         if (w == 0x17) r = a == 0;
-        if (w == 0x19 && m.current) {
+        const wm_actor *c = m.current;
+        if (w == 0x19 && c) {
             const wm_actor *other = wm_actor_of_model(a);
-            if (other) r = wrapped_manhattan(m.current, other->x, other->y, other->z) >> 4;
+            if (other) r = wrapped_manhattan(c, other->x, other->y, other->z) >> 4;
+        }
+        if (w == 0x18 || w == 0x1B) {
+            const wm_colour_region *region = wm_select_region(a, -1);
+            if (region && c && w == 0x18)
+                r = wrapped_manhattan(c, region->x, region->y, region->z) >> 5;
+            if (region && c && w == 0x1B)
+                r = (wm_angle_to(c->x, c->z, region->x, region->z) & 4095) >> 4;
+        }
+        if (w == 0x1A && c && a >= 0 && a < WM_SAVED_POINTS) {
+            const wm_saved_point &p = wm_saved_points[a];
+            r = wm_wrapped_distance(c->x, 0, c->z, p.x, p.y, p.z) >> 4;
         }
         set_result(r);
         break;
@@ -263,6 +275,9 @@ void wm_scripts_init(const uint8_t *file, int32_t size) {
     m.leaving = 0;
     m.last_event = 0;
     memset(m.temp_bank, 0, sizeof m.temp_bank);
+    for (wm_saved_point &p : wm_saved_points)
+        p = {};
+    wm_ride.remembered_x = wm_ride.remembered_y = wm_ride.remembered_z = 0;
 }
 
 int wm_request(wm_script_context *c, uint16_t key, int32_t p) {
@@ -373,8 +388,14 @@ int32_t wm_special_value(int32_t n) {
         return int32_t(wm_exit_kind);
     case 6:
         return int32_t(wm_destination_code);
+    case 7:
+        return (wm_camera.mode & 3) | (wm_camera.overlay_mode & 3) << 2;
     case 8:
         return player ? player->model : 0;
+    case 11:
+        return wm_roamer_flag();
+    case 12:
+        return wm_message_result();
     case 13:
         return a ? (a->terrain >> 5) & 7 : 0;
     case 15:

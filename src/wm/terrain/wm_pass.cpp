@@ -8,6 +8,7 @@
 #include "wm/draw/wm_draw.h"
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_module.h"
+#include "wm/module/wm_movers.h"
 #include "wm/wm_random.h"
 
 wm_pass_state wm_pass;
@@ -43,12 +44,15 @@ void mark_drawn(const wm_block *block) {
     if (!is_drawn(index) && drawn_count < WM_BLOCKS) drawn[drawn_count++] = index;
 }
 
-// Places a block for the drawing and the queries, relative to the view centre.
-void place_block(const wm_block *block) {
+// Places a block for the drawing and the queries, relative to the view centre; the
+// player's block swirls under its current before it is projected.
+void place_block(const wm_block *block, bool players) {
     const float dx = float(wrap_half(block->column * WM_BLOCK_SIZE - wm_view_origin_x, WM_WORLD_X));
     const float dz = float(wrap_half(block->row * WM_BLOCK_SIZE - wm_view_origin_z, WM_WORLD_Z));
     wm_block_vertices(block, dx, dz, float(wm_fog_distance));
+    if (players) wm_current_push(block->column, block->row);
     wm_block_project(block);
+    wm_roamer_ground(block);
 }
 
 void fill_probe(wm_probe *p, int32_t x, int32_t z, int16_t angle) {
@@ -145,7 +149,7 @@ void run_pass(wm_actor *player, int32_t qx, int32_t qz, int32_t px, int32_t pz, 
             break;
         }
         mark_drawn(block);
-        place_block(block);
+        place_block(block, i == 0);
         for (int32_t pass = 0; pass < 2; pass++) {
             const int32_t set = pass == 0 ? s.preferred : 1 - s.preferred;
             wm_probe *other = resolve_set(set, block, player);
@@ -226,7 +230,7 @@ void draw_rest(int32_t px, int32_t pz, int32_t angle) {
         const int32_t dc = wrap_half(b.column - c, WM_BLOCK_COLUMNS);
         const int32_t dr = wrap_half(b.row - r, WM_BLOCK_ROWS);
         if (dc < -2 || dc > 2 || dr < -2 || dr > 2 || !mask[(dr + 2) * 5 + dc + 2]) continue;
-        place_block(&b);
+        place_block(&b, false);
         wm_block_triangles(&b);
         drawn[drawn_count++] = index;
     }
