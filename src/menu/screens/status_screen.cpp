@@ -173,8 +173,9 @@ void status_draw_attributes(int32_t x, int32_t y) {
         kit::text(x, y - 40, kit::fixed(STATUS_TITLE), 5, 0.2f);
         const uint32_t masks[2] = {r.weapon_status, r.armour_status};
         for (int32_t k = 0; k < 2; k++) {
+            // The names start on the line below their label, which would hide the first.
             kit::text(x, y + 154 * k, kit::fixed(STATUS_ROWS[k]), 5, 0.2f);
-            flow_names(x + 31, y + 154 * k, 10, 30, masks[k], 27, kit::status_name, 19);
+            flow_names(x + 31, y + 154 * k + 30, 10, 30, masks[k], 27, kit::status_name, 19);
         }
     }
 }
