@@ -1,6 +1,8 @@
 // The status screen: the always-shown top block and the three pages.
 #include "menu/screens/status_screen.h"
 
+#include <algorithm>
+
 #include "battle/init/kernel_tables.h"
 #include "bytes/bytes.h"
 #include "main/orbs.h"
@@ -40,10 +42,11 @@ uint16_t element_mask(int32_t k) {
     return k == 0 ? r.weapon_elements : r.armour_elements[k - 1];
 }
 
-// Names flowing from x, wrapping to a new line when one would end past 583.
-void flow_names(int32_t x, int32_t y, int32_t gap, int32_t line, uint32_t bits, int32_t count,
-                const uint8_t *(*name)(int32_t), int32_t skip) {
-    int32_t pen = x, row = 0;
+// Names flowing from first (x on the lines after), wrapping to a new line when one would end
+// past 583.
+void flow_names(int32_t first, int32_t x, int32_t y, int32_t gap, int32_t line, uint32_t bits,
+                int32_t count, const uint8_t *(*name)(int32_t), int32_t skip) {
+    int32_t pen = first, row = 0;
     for (int32_t i = 0; i < count; i++) {
         if (i == skip) continue;
         const uint8_t *t = name(i);
@@ -166,16 +169,19 @@ void status_draw_attributes(int32_t x, int32_t y) {
         kit::text(x, y - 40, kit::fixed(ELEMENT_TITLE), 5, 0.2f);
         for (int32_t k = 0; k < 4; k++) {
             kit::text(x, y + 73 * k, kit::fixed(ELEMENT_ROWS[k]), 5, 0.2f);
-            flow_names(x + 75, y + 72 * k, 17, 30, element_mask(k), 9, kit::element_name, -1);
+            flow_names(x + 75, x + 75, y + 72 * k, 17, 30, element_mask(k), 9, kit::element_name,
+                       -1);
         }
     } else {
         const party_runtime_record &r = member();
         kit::text(x, y - 40, kit::fixed(STATUS_TITLE), 5, 0.2f);
         const uint32_t masks[2] = {r.weapon_status, r.armour_status};
         for (int32_t k = 0; k < 2; k++) {
-            // The names start on the line below their label, which would hide the first.
-            kit::text(x, y + 154 * k, kit::fixed(STATUS_ROWS[k]), 5, 0.2f);
-            flow_names(x + 31, y + 154 * k + 30, 10, 30, masks[k], 27, kit::status_name, 19);
+            // The first line starts past its label, which would otherwise hide the first names.
+            const uint8_t *label = kit::fixed(STATUS_ROWS[k]);
+            kit::text(x, y + 154 * k, label, 5, 0.2f);
+            flow_names(std::max(x + 31, x + kit::text_width(label) + 10), x + 31, y + 154 * k, 10,
+                       30, masks[k], 27, kit::status_name, 19);
         }
     }
 }
