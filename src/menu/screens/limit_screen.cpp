@@ -72,12 +72,8 @@ void input(void) {
                 navigator_init(&s.nav[2], 0, 0, 2, 2, 0, 0, 2, 2, 0, 0, 1, 1, 0, 0);
                 s.state = LIMIT_STATE_CHECK;
             }
-        } else if (menu_input_repeat1(MENU_PAD_PAGE_UP)) {
-            menu_play_sound(1);
-            s.slot = party_slot_step(s.slot, -1);
-        } else if (menu_input_repeat1(MENU_PAD_PAGE_DOWN)) {
-            menu_play_sound(1);
-            s.slot = party_slot_step(s.slot, 1);
+        } else {
+            party_slot_page(s.slot);
         }
         break;
     case LIMIT_STATE_SET:

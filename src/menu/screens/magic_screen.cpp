@@ -113,12 +113,8 @@ void input(void) {
         } else if (menu_input_repeat1(MENU_PAD_CANCEL)) {
             menu_play_sound(4);
             screen_return_to_main();
-        } else if (menu_input_repeat1(MENU_PAD_PAGE_UP)) {
-            menu_play_sound(1);
-            s.caster = party_slot_step(s.caster, -1);
-        } else if (menu_input_repeat1(MENU_PAD_PAGE_DOWN)) {
-            menu_play_sound(1);
-            s.caster = party_slot_step(s.caster, 1);
+        } else {
+            party_slot_page(s.caster);
         }
         break;
     }

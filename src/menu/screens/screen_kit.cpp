@@ -209,6 +209,18 @@ int32_t party_slot_step(int32_t slot, int32_t direction) {
     return slot;
 }
 
+bool party_slot_page(int32_t &slot) {
+    int32_t direction = 0;
+    if (menu_input_repeat1(MENU_PAD_PAGE_UP))
+        direction = -1;
+    else if (menu_input_repeat1(MENU_PAD_PAGE_DOWN))
+        direction = 1;
+    if (!direction) return false;
+    menu_play_sound(1);
+    slot = party_slot_step(slot, direction);
+    return true;
+}
+
 void screen_return_to_main(void) {
     menu_set_transition(MENU_TRANSITION_CLOSE_OUT, 0);
     menu_set_next_screen(MENU_SCREEN_MAIN);

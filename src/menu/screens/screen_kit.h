@@ -50,6 +50,9 @@ const uint8_t *status_name(int32_t i);
 // The next occupied party slot from `slot` in direction +1 or -1, wrapping over 0-2;
 // `slot` itself when no other is occupied.
 int32_t party_slot_step(int32_t slot, int32_t direction);
+// Page up or down (repeat) steps `slot` to the previous or next occupied slot with sound 1;
+// false when neither was pressed.
+bool party_slot_page(int32_t &slot);
 // The switcher's return to the main menu.
 void screen_return_to_main(void);
 // The switcher's slide to another member screen.

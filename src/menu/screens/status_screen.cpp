@@ -90,12 +90,8 @@ void status_screen_main(int32_t frame) {
     } else if (menu_input_pressed1(MENU_PAD_CANCEL)) {
         menu_play_sound(4);
         screen_return_to_main();
-    } else if (menu_input_repeat1(MENU_PAD_PAGE_UP)) {
-        menu_play_sound(1);
-        s.slot = party_slot_step(s.slot, -1);
-    } else if (menu_input_repeat1(MENU_PAD_PAGE_DOWN)) {
-        menu_play_sound(1);
-        s.slot = party_slot_step(s.slot, 1);
+    } else {
+        party_slot_page(s.slot);
     }
 }
 
