@@ -3,8 +3,7 @@
 // without a screen, the glyph-width pointer of the text layout and the party's special
 // tables. The saved game state and the party records have headers of their own
 // (menu/game_state.h, menu/party.h). The module itself is in menu/menu_module.h, the
-// normal menu in menu/menu_switch.h; screens_standin.cpp answers for the screens that
-// are not built yet.
+// normal menu in menu/menu_switch.h, the screens in menu/screens/.
 #pragma once
 
 #include <cstdint>
@@ -52,23 +51,8 @@ extern int32_t menu_all_faces_flag;
 // The stand-alone screens and the work behind the stash sub-modes and the hub's menu
 // operations are declared with the game-state operations (menu/game_ops.h).
 
-// The normal menu's screens 1-20 (menu_screen_table): init and frame of each kind.
-void item_screen_init(int32_t ignored);
-void item_screen_frame(int32_t frame);
-void screen2_init(int32_t ignored);
-void screen2_frame(int32_t frame);
-void orb_screen_init(int32_t ignored);
-void orb_screen_frame(int32_t frame);
-void equipment_screen_init(int32_t ignored);
-void equipment_screen_frame(int32_t frame);
-void status_screen_init(int32_t ignored);
-void status_screen_frame(int32_t frame);
-void placeholder_screen_init(int32_t ignored);
-void placeholder_screen_frame(int32_t frame);
-void screen7_init(int32_t ignored);
-void screen7_frame(int32_t frame);
-void config_screen_init(int32_t ignored);
-void config_screen_frame(int32_t frame);
+// The normal menu's screens 1-20 (menu_screen_table): init and frame of each kind. The
+// member screens have headers of their own in menu/screens/.
 void party_screen_init(int32_t ignored);
 void party_screen_frame(int32_t frame);
 void save_screen_init(int32_t ignored);

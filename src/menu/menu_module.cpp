@@ -32,6 +32,7 @@ int32_t menu_clear_flag;
 int32_t menu_leave_request;
 int32_t menu_results_done;
 int32_t menu_load_result;
+int32_t menu_all_faces_flag;
 module_record menu_module_record;
 
 namespace {

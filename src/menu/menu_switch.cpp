@@ -12,6 +12,14 @@
 #include "menu/menu_script.h"
 #include "menu/party.h"
 #include "menu/popup.h"
+#include "menu/screens/config_screen.h"
+#include "menu/screens/equipment_screen.h"
+#include "menu/screens/item_screen.h"
+#include "menu/screens/limit_screen.h"
+#include "menu/screens/magic_screen.h"
+#include "menu/screens/orb_screen.h"
+#include "menu/screens/placeholder_screen.h"
+#include "menu/screens/status_screen.h"
 #include "field/field.h"
 #include "wm/wm.h"
 
@@ -30,26 +38,26 @@ const uint8_t *text_or_empty(const uint8_t *text) {
 
 menu_screen menu_screen_table[MENU_SCREEN_SLOTS] = {
     {main_menu_init, main_menu_frame},
-    {item_screen_init, item_screen_frame},
-    {screen2_init, screen2_frame},
-    {orb_screen_init, orb_screen_frame},
-    {equipment_screen_init, equipment_screen_frame},
-    {status_screen_init, status_screen_frame},
-    {placeholder_screen_init, placeholder_screen_frame},
-    {screen7_init, screen7_frame},
-    {config_screen_init, config_screen_frame},
+    {item_screen_init, item_screen_main},
+    {magic_screen_init, magic_screen_main},
+    {orb_screen_init, orb_screen_main},
+    {equipment_screen_init, equipment_screen_main},
+    {status_screen_init, status_screen_main},
+    {placeholder_screen_init, placeholder_screen_main},
+    {limit_screen_init, limit_screen_main},
+    {config_screen_init, config_screen_main},
     {party_screen_init, party_screen_frame},
     {save_screen_init, save_screen_frame},
-    {empty_init, empty_frame},
-    {placeholder_screen_init, placeholder_screen_frame},
-    {screen7_init, item_screen_frame},
-    {item_screen_init, item_screen_frame},
-    {equipment_screen_init, equipment_screen_frame},
-    {item_screen_init, item_screen_frame},
-    {item_screen_init, item_screen_frame},
-    {item_screen_init, item_screen_frame},
-    {item_screen_init, item_screen_frame},
-    {item_screen_init, item_screen_frame},
+    {placeholder11_init, placeholder11_main},
+    {placeholder12_init, placeholder12_main},
+    {limit_screen_init, item_screen_main},
+    {item_screen_init, item_screen_main},
+    {equipment_screen_init, equipment_screen_main},
+    {item_screen_init, item_screen_main},
+    {item_screen_init, item_screen_main},
+    {item_screen_init, item_screen_main},
+    {item_screen_init, item_screen_main},
+    {item_screen_init, item_screen_main},
     {empty_init, empty_frame},
 };
 

@@ -190,10 +190,10 @@ TEST_F(Menu, TheTriggerLinesTourDrivesTheMenuWithoutAKey) {
     // The tour's label window below the party window, where the menu shows nothing else.
     EXPECT_GT(share(stepped, 56, 448, 94, 18, fill), 0.5);
 
-    // On the item screen: the command window shrunk to its title, the main menu's windows
-    // gone.
+    // On the item screen: the command window shrunk to its title, and the item list in
+    // white where the main menu's command column stood.
     EXPECT_GT(share(screen, 476, 0, 164, 51, fill), 0.5);
-    EXPECT_EQ(count(screen, 0, 60, 640, 350, lit), 0);
+    EXPECT_GT(count(screen, 373, 110, 240, 360, white), 2000);
 }
 
 TEST_F(Menu, TheToursPopupWaitsForAButtonThenTheFieldGoesOn) {

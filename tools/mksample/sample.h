@@ -10,6 +10,11 @@
 
 #include "lgp_writer.h"
 
+// The member screens' share of the sample (sample_screens.cpp): the equip masks of the
+// weapon, armour and accessory tables, and the start state's extra items and key items.
+void sample_screens_equip_masks(std::vector<uint8_t> *weapons, std::vector<uint8_t> *armour,
+                                std::vector<uint8_t> *accessories);
+void sample_screens_state(uint8_t *game_state);
 // The sample party: character records, equipment and equipped orbs are shared by the
 // kernel's section 3 and the start state.
 std::vector<uint8_t> sample_character_records(void);

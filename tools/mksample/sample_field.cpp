@@ -363,9 +363,12 @@ up
 up
 up
 up
-# Items: the item screen, then back to the commands.
+# Items: the item screen, which opens on its list; cancel to its command bar, then back
+# to the commands.
 confirm
 wait 40
+cancel
+wait 10
 cancel
 wait 20
 # Equip: choose the second member, open the equipment screen, and leave it.

@@ -589,11 +589,14 @@ std::vector<uint8_t> sample_character_records(void) {
 }
 
 int sample_kernel_bin(std::vector<uint8_t> *out, std::string *error) {
+    std::vector<uint8_t> weapons = weapon_table(), armour = armour_table(),
+                         accessories = accessory_table();
+    sample_screens_equip_masks(&weapons, &armour, &accessories);
     std::vector<kernel_section> sections = {
         {0, command_table()},       {1, attack_table()},
         {2, sample_battle_rules()}, {3, sample_character_records()},
-        {4, item_table()},          {5, weapon_table()},
-        {6, armour_table()},        {7, accessory_table()},
+        {4, item_table()},          {5, weapons},
+        {6, armour},                {7, accessories},
         {8, orb_table()},
     };
     // The text sections, in the order they fill the text area; a table section sits

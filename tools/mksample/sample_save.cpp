@@ -52,6 +52,7 @@ std::vector<uint8_t> sample_demo_save(void) {
                                  {46, 0},    {47, 6000}, {48, 0},    {49, 0}};
     for (size_t i = 0; i < sizeof stock / sizeof stock[0]; i++)
         put_le32(gs + GS_ORB_STOCK + 4 * int32_t(i), stock[i][0] | (stock[i][1] << 8));
+    sample_screens_state(gs);
     for (int32_t i = 0; i < ORB_KEEP_COUNT; i++)
         put_le32(gs + GS_ORB_KEEP_AREA + 4 * i, 0xFFFFFFFFu);
 

@@ -205,6 +205,14 @@ void pad_default_bindings(void) {
     }
 }
 
+void pad_bindings_get(uint32_t out[PAD_TABLE_COUNT][PAD_BIT_COUNT]) {
+    memcpy(out, g_bindings, sizeof g_bindings);
+}
+
+void pad_bindings_set(const uint32_t in[PAD_TABLE_COUNT][PAD_BIT_COUNT]) {
+    memcpy(g_bindings, in, sizeof g_bindings);
+}
+
 void pad_set_entry_0(int bit, uint32_t code) {
     if (bit >= 0 && bit < PAD_BIT_COUNT) g_bindings[0][bit] = code;
 }

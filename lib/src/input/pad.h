@@ -21,6 +21,9 @@ void pad_shutdown(void);
 void pad_update(app_record *app);
 int pad_bind(int table, uint32_t mask, uint32_t code);
 void pad_default_bindings(void);
+// The three binding tables whole (table, then pad bit), as the key mapping edits them.
+void pad_bindings_get(uint32_t out[PAD_TABLE_COUNT][PAD_BIT_COUNT]);
+void pad_bindings_set(const uint32_t in[PAD_TABLE_COUNT][PAD_BIT_COUNT]);
 void pad_set_entry_0(int bit, uint32_t code);
 void pad_set_entry_1(int bit, uint32_t code);
 uint32_t pad_held(uint32_t mask);
