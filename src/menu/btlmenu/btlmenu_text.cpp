@@ -287,7 +287,7 @@ const uint8_t *btlmenu_number_text(int32_t value) {
 void btlmenu_draw_text_bar(void *, int32_t bar, int32_t kind, int32_t id) {
     if (!btlmenu_windows) return;
     const uint8_t *text = btlmenu_bars.help_text;
-    if (bar == ACTION_NAME_BAR) text = action_name(kind, int32_t(int16_t(id)));
+    if (bar == ACTION_NAME_BAR) text = action_name(kind, id & 0xFFFF);
     if (!text) text = EMPTY_TEXT;
     const btlmenu_window &w = btlmenu_windows[bar == HELP_BAR ? HELP_BAR : MESSAGE_BAR];
     const int32_t lo = bm_lo();

@@ -195,6 +195,21 @@ TEST_F(bars, CoinThrowNumberTextRestoresTheTensAndEndsWithTheMoneyUnit) {
     }
 }
 
+TEST_F(bars, ACoinThrowOfTheMostCoinsNamesTheWholeAmount) {
+    // 600000 coins travel as 60000 tens, above the 16-bit signed range.
+    btlmenu_request_text(7, 60000);
+    btlmenu_help_bar(nullptr);
+    // Page A: the six (code 22, column 1); page B: five zeros (code 16, column 16), then
+    // the money unit (code 39, column 18).
+    const auto a = quads(set[4]), b = quads(set[5]);
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0].u0 * 256, 24.0f);
+    ASSERT_EQ(b.size(), 6u);
+    for (size_t i = 0; i < 5; i++)
+        EXPECT_EQ(b[i].u0 * 256, 16 * 24 - 256.0f) << i;
+    EXPECT_EQ(b[5].u0 * 256, 18 * 24 - 256.0f);
+}
+
 TEST_F(bars_lo, LowResGlyphsUseTheTwelvePixelGridAndTheOrigin) {
     const std::vector<uint8_t> text = {0xFA, 0x16, 0xFF}; // column 1, row 1 of the 0xFA set
     const std::vector<float> pens = glyph_pens(text);
