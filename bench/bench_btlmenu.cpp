@@ -44,74 +44,17 @@
 #include "menu/menu_layer.h"
 #include "sample.h"
 
+#include "bench_menu_sample.h"
 #include "support/back_ends.h"
 
 namespace {
 
 using back_ends::d3d_app;
 using back_ends::sw_app;
+using namespace bench_menu_sample;
 
 constexpr double BUDGET_MS = 67.0 / 20.0;
 
-void no_batch_draw(render_group *, prim_chunk *, app_record *) {}
-int scene_begins(int, app_record *) {
-    return 1;
-}
-texture *memory_texture(texture *, tex_data *data, tex_format *) {
-    texture *tex = tex_alloc();
-    tex->data = data;
-    if (data->format.palettised && data->palette_count > 0)
-        tex->palette = tex_palette_create(0, 8, 256, 256 * data->palette_count, nullptr);
-    return tex;
-}
-
-app_record *no_device_app(void) {
-    static app_record *app = [] {
-        auto *a = new app_record();
-        a->d3d2 = 1;
-        a->driver_kind = 1;
-        a->width = 640;
-        a->height = 480;
-        driver_table *t = driver_table_alloc();
-        t->group_buffers_alloc = d3d2_group_arrays_alloc;
-        t->group_build = d3d2_group_array_build;
-        t->tex_load = memory_texture;
-        for (drv_batch_proc *p :
-             {&t->batch_setup_flat, &t->batch_setup_gouraud, &t->batch_setup_tex,
-              &t->batch_setup_page, &t->batch_setup_pal, &t->batch_draw_flat,
-              &t->batch_draw_gouraud, &t->batch_draw_tex, &t->batch_draw_pages})
-            *p = no_batch_draw;
-        t->begin_scene = scene_begins;
-        a->driver_table = t;
-        a->instances = instance_list_create(256);
-        a->stats = stats_create();
-        app_set(a);
-        a->prim_batch_pool = prim_batch_pool_create(64, 64, 64, 1024, a);
-        return a->prim_batch_pool ? a : static_cast<app_record *>(nullptr);
-    }();
-    if (app) app_set(app);
-    return app;
-}
-
-struct sample_pieces {
-    bool ok = false;
-    std::vector<lgp_writer_file> menu_files;
-    std::vector<uint8_t> window, kernel, save;
-};
-const sample_pieces &sample(void) {
-    static const sample_pieces pieces = [] {
-        sample_pieces p;
-        std::string error;
-        p.ok = sample_menu_files(&p.menu_files, &error) &&
-               sample_btlmenu_files(&p.menu_files, &error) &&
-               sample_window_bin(&p.window, &error) && sample_kernel_bin(&p.kernel, &error);
-        p.save = sample_demo_save();
-        return p;
-    }();
-    return pieces;
-}
-
-std::string g_root;
 prim_batch *g_text_set[8];
 
 // Every window kind with a record, in the order the battle would open them.
@@ -121,21 +64,7 @@ constexpr int32_t KINDS[] = {STATUS_WINDOW,        COMMAND_WINDOW, CHANGE_WINDOW
                              ENEMY_COMMAND_WINDOW};
 
 bool open_battle_menu(app_record *app) {
-    const sample_pieces &p = sample();
-    if (!p.ok) return false;
-    char pattern[] = "/tmp/hm_bench_btlmenu_XXXXXX";
-    if (!mkdtemp(pattern)) return false;
-    g_root = pattern;
-    host_set_data_root(g_root.c_str());
-    std::string error;
-    const std::string archive = g_root + "/menu_us.lgp";
-    if (!lgp_write_file(archive.c_str(), p.menu_files, &error) || lgp_open("menu_us.lgp", 4) != 1)
-        return false;
-    menu_glyph_widths = glyph_width_table;
-    reset_text_sections();
-    unpack_window_sections(p.window.data(), int32_t(p.window.size()));
-    unpack_kernel_sections(p.kernel.data(), int32_t(p.kernel.size()));
-    memcpy(game_state, p.save.data() + 4, GAME_STATE_SIZE);
+    if (!load_sample()) return false;
     gs_set_u16(GS_OPTION_WORD, uint16_t(gs_get_u16(GS_OPTION_WORD) | 0x4000)); // help bar
     for (int32_t slot = 0; slot < 3; slot++)
         party_recompute_stats(slot);
@@ -161,48 +90,13 @@ void close_battle_menu(void) {
     for (prim_batch *&b : g_text_set)
         if (b) prim_batch_release(&b);
     menu_render_states_free();
-    lgp_close_all();
-    reset_text_sections();
-    menu_glyph_widths = nullptr;
-    host_set_data_root(nullptr);
-    std::filesystem::remove_all(g_root);
+    unload_sample();
 }
 
-int64_t g_quads;
-struct hooked {
-    prim_batch *batch;
-    drv_batch_proc setup;
-};
-std::vector<hooked> g_hooked;
-void counting_setup(render_group *group, prim_chunk *chunks, app_record *app) {
-    prim_batch *batch = chunks ? chunks->batch : nullptr;
-    for (prim_chunk *c = chunks; c; c = c->next)
-        g_quads += c->prim_count;
-    for (const hooked &h : g_hooked)
-        if (h.batch == batch && h.setup) h.setup(group, chunks, app);
-}
-void hook(prim_batch *b) {
-    if (!b) return;
-    for (const hooked &h : g_hooked)
-        if (h.batch == b) return;
-    g_hooked.push_back({b, b->setup});
-    b->setup = counting_setup;
-}
 void hook_batches(void) {
-    menu_texture_table &t = menu_textures;
-    for (prim_batch *b :
-         {t.win_page_a, t.win_page_b, t.win_page_c, t.win_page_d, t.win_page_a_half,
-          t.win_page_a_add, t.win_page_b_add, t.win_page_c_add, t.win_page_d_add, t.font_page_a,
-          t.font_page_b, t.gouraud_opaque, t.gouraud_half, t.gouraud_add, t.flat_add, t.flat_half,
-          t.flat_add_spare, t.menu_fade_batch})
-        hook(b);
+    hook_menu_batches();
     for (prim_batch *b : g_text_set)
-        hook(b);
-}
-void unhook_batches(void) {
-    for (const hooked &h : g_hooked)
-        h.batch->setup = h.setup;
-    g_hooked.clear();
+        hook_batch(b);
 }
 
 // The battle frame's menu part: four update steps, drawing in the last, the bars and the
@@ -236,15 +130,12 @@ void frame_on(benchmark::State &state, app_record *app, bool wait) {
         return;
     }
     hook_batches();
-    g_quads = 0;
+    submitted_quads() = 0;
     double total_ms = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         battle_menu_frame(app);
-        if (wait) {
-            host_surface_desc *desc = dx_lock_surface(1);
-            if (desc) dx_unlock_surface(1);
-        }
+        if (wait) wait_for_device();
         total_ms +=
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
@@ -252,7 +143,7 @@ void frame_on(benchmark::State &state, app_record *app, bool wait) {
     const double frames = double(state.iterations() ? state.iterations() : 1);
     state.counters["frame_ms"] = benchmark::Counter(total_ms / frames);
     state.counters["of_frame_20th"] = benchmark::Counter(total_ms / frames / BUDGET_MS);
-    state.counters["quads/frame"] = benchmark::Counter(double(g_quads) / frames);
+    state.counters["quads/frame"] = benchmark::Counter(double(submitted_quads()) / frames);
     unhook_batches();
     close_battle_menu();
 }

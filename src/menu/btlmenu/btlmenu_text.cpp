@@ -86,36 +86,11 @@ uint8_t width_byte(int32_t entry) {
     return menu_glyph_widths[entry];
 }
 
-// The frame pieces' texels in the window page, as the layer's window box takes them: top,
-// bottom, right and left edge, then the corners top-left, top-right, bottom-left,
-// bottom-right.
-struct frame_cells {
-    int32_t band;
-    int32_t cells[8][4];
-};
-constexpr frame_cells FRAME_640 = {8,
-                                   {{0, 192, 16, 200},
-                                    {32, 216, 48, 224},
-                                    {56, 224, 64, 240},
-                                    {0, 224, 8, 240},
-                                    {0, 208, 8, 216},
-                                    {24, 208, 32, 216},
-                                    {32, 200, 40, 208},
-                                    {56, 200, 64, 208}}};
-constexpr frame_cells FRAME_LO = {4,
-                                  {{0, 224, 8, 228},
-                                   {16, 236, 24, 240},
-                                   {28, 240, 32, 248},
-                                   {0, 236, 4, 244},
-                                   {0, 232, 4, 236},
-                                   {12, 232, 16, 236},
-                                   {16, 228, 20, 232},
-                                   {28, 228, 32, 232}}};
-
-void draw_bar_frame(prim_batch *page, const frame_cells &c, int32_t x, int32_t y, int32_t w,
-                    int32_t h) {
+// Eight pieces from the window box's cells: edges stretched between the corners.
+void draw_bar_frame(prim_batch *page, int32_t lo, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (!prim_batch_begin(8, page) || !page->vertex_cursor) return;
-    const int32_t b = c.band;
+    const int32_t(*cells)[4] = menu_window_frame_cells(lo);
+    const int32_t b = lo ? 4 : 8;
     const int32_t rects[8][4] = {{x + b, y, x + w - b, y + b},
                                  {x + b, y + h - b, x + w - b, y + h},
                                  {x + w - b, y + b, x + w, y + h - b},
@@ -126,8 +101,8 @@ void draw_bar_frame(prim_batch *page, const frame_cells &c, int32_t x, int32_t y
                                  {x + w - b, y + h - b, x + w, y + h}};
     for (int32_t i = 0; i < 8; i++)
         menu_put_tex_quad(page, float(rects[i][0]), float(rects[i][1]), float(rects[i][2]),
-                          float(rects[i][3]), float(c.cells[i][0]), float(c.cells[i][1]),
-                          float(c.cells[i][2]), float(c.cells[i][3]), 0, BAR_DEPTH);
+                          float(rects[i][3]), float(cells[i][0]), float(cells[i][1]),
+                          float(cells[i][2]), float(cells[i][3]), 0, BAR_DEPTH);
 }
 
 // The text of an action name by the action's kind.
@@ -331,8 +306,7 @@ void btlmenu_draw_text_bar(void *, int32_t bar, int32_t kind, int32_t id) {
                                   float(v), float(u + width), float(v + cell), FONT_PALETTE, 0.0f);
             pen += (b & 0x1F) * scale;
         }
-        draw_bar_frame(set_slot(lo ? SET_WIN_B : SET_WIN_C), lo ? FRAME_LO : FRAME_640, bx, by,
-                       w.width, w.height);
+        draw_bar_frame(set_slot(lo ? SET_WIN_B : SET_WIN_C), lo, bx, by, w.width, w.height);
     }
     if (!menu_draw_enabled()) return;
     const int32_t inset = lo ? 3 : 6;
