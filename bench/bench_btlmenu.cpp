@@ -130,20 +130,8 @@ void frame_on(benchmark::State &state, app_record *app, bool wait) {
         return;
     }
     hook_batches();
-    submitted_quads() = 0;
-    double total_ms = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        battle_menu_frame(app);
-        if (wait) wait_for_device();
-        total_ms +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-    }
-    const double frames = double(state.iterations() ? state.iterations() : 1);
-    state.counters["frame_ms"] = benchmark::Counter(total_ms / frames);
-    state.counters["of_frame_20th"] = benchmark::Counter(total_ms / frames / BUDGET_MS);
-    state.counters["quads/frame"] = benchmark::Counter(double(submitted_quads()) / frames);
+    time_frames(
+        state, [app] { battle_menu_frame(app); }, wait, BUDGET_MS, "of_frame_20th");
     unhook_batches();
     close_battle_menu();
 }

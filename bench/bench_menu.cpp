@@ -115,20 +115,8 @@ void menu_frame_on(benchmark::State &state, app_record *app, bool wait) {
         return;
     }
     hook_menu_batches();
-    submitted_quads() = 0;
-    double total_ms = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        menu_module_main(app);
-        if (wait) wait_for_device();
-        total_ms +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
-    }
-    const double frames = double(state.iterations() ? state.iterations() : 1);
-    state.counters["frame_ms"] = benchmark::Counter(total_ms / frames);
-    state.counters["of_budget_20th"] = benchmark::Counter(total_ms / frames / BUDGET_MS);
-    state.counters["quads/frame"] = benchmark::Counter(double(submitted_quads()) / frames);
+    time_frames(
+        state, [app] { menu_module_main(app); }, wait, BUDGET_MS, "of_budget_20th");
     unhook_batches();
     close_main_menu(app);
 }

@@ -4,6 +4,9 @@
 // submit on their way to the back end.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -183,6 +186,28 @@ inline void unhook_batches(void) {
 inline void wait_for_device(void) {
     host_surface_desc *desc = dx_lock_surface(1);
     if (desc) dx_unlock_surface(1);
+}
+
+// Times `frame` once per iteration (with the device's finish when `wait`) and reports the
+// frame in milliseconds, that over `budget_ms` as counter `ratio_name`, and the quads the
+// hooked batches submitted per frame.
+template <typename Frame>
+void time_frames(benchmark::State &state, Frame frame, bool wait, double budget_ms,
+                 const char *ratio_name) {
+    submitted_quads() = 0;
+    double total_ms = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        if (wait) wait_for_device();
+        total_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+    }
+    const double frames = double(state.iterations() ? state.iterations() : 1);
+    state.counters["frame_ms"] = benchmark::Counter(total_ms / frames);
+    state.counters[ratio_name] = benchmark::Counter(total_ms / frames / budget_ms);
+    state.counters["quads/frame"] = benchmark::Counter(double(submitted_quads()) / frames);
 }
 
 } // namespace bench_menu_sample
