@@ -1,7 +1,8 @@
 // The battle menu's windows and choices driven by any bytes: the first bytes fill the
 // ready member's command grid (command, menu type, target flags, state per cell), the
 // battle inventory's first entries and the rules' masks; every further byte pair is one
-// update step's pad (newly pressed and held), with the ready member changing on a flag.
+// update step's pad (newly pressed and held), with the ready member changing on a flag,
+// and the text bars' message, action name and help option set from the same bytes.
 #include <cstddef>
 #include <cstdint>
 
@@ -61,6 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (p[1] & 1) enter_input_queue(p[0] % 3);
         btlmenu_windows_frame();
         btlmenu_draw_windows();
+        // The bars pick their texts from the windows' cursors as the steps leave them.
+        if (p[0] & 0x40) btlmenu_set_help_text(p[0] & 0x20 ? -1 : p[1]);
+        if (p[0] & 0x10) btlmenu_request_text(p[1], p[0] * p[1]);
+        gs_set_u16(GS_OPTION_WORD, uint16_t(p[0] & 0x08 ? 0x4000 : 0));
+        btlmenu_help_bar(nullptr);
+        btlmenu_draw_timer(nullptr, 16, 16, int32_t(p[0]) * p[1] * 7 - 900);
     }
     pad_set_held_pressed(0, 0);
     return 0;

@@ -216,6 +216,28 @@ void menu_window_colours_restore(void) {
 
 // --- window boxes, rectangles and rules ---------------------------------------------------------
 
+const int32_t (*menu_window_frame_cells(int32_t low_res))[4] {
+    static const auto table = [] {
+        struct tables {
+            int32_t cells[2][8][4];
+        } t{};
+        for (int32_t lo = 0; lo < 2; lo++) {
+            const window_cells &c = lo ? CELLS_LO : CELLS_640;
+            const frame_piece *pieces[8] = {&c.top,         &c.bottom,      &c.right,
+                                            &c.left,        &c.top_left,    &c.top_right,
+                                            &c.bottom_left, &c.bottom_right};
+            for (int32_t i = 0; i < 8; i++) {
+                t.cells[lo][i][0] = pieces[i]->u0;
+                t.cells[lo][i][1] = pieces[i]->v0;
+                t.cells[lo][i][2] = pieces[i]->u1;
+                t.cells[lo][i][3] = pieces[i]->v1;
+            }
+        }
+        return t;
+    }();
+    return table.cells[low_res ? 1 : 0];
+}
+
 void menu_draw_window(const menu_rect *rect, float z) {
     if (!rect) return;
     draw_window(CELLS_640, menu_textures.win_page_c, rect->x, rect->y, rect->w, rect->h, z);

@@ -132,6 +132,10 @@ void menu_select_pass(int32_t pass, app_record *app);
 
 // --- window boxes, rectangles, faces, the cursor, the layer's submission ----------------------
 
+// The window box's frame texels (u0, v0, u1, v1) in the window page: top, bottom, right
+// and left edge, then the top-left, top-right, bottom-left and bottom-right corner; the
+// frame's band is 8 pixels at 640x480, 4 at 320x240.
+const int32_t (*menu_window_frame_cells(int32_t low_res))[4];
 void menu_draw_window(const menu_rect *rect, float z);
 void menu_draw_window_lo(const menu_rect *rect, float z);
 void menu_fill_rect(const menu_rect *rect, uint32_t colour, float z);

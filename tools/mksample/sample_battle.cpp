@@ -92,7 +92,7 @@ int sample_hall_scene(std::vector<uint8_t> *out, std::string *error) {
     rat.name = "Cave Rat";
     rat.level = 3;
     rat.speed = 200;
-    rat.attack = 60;
+    rat.attack = 36;
     rat.defense = 8;
     rat.hp = 60;
     rat.exp = 24;
@@ -100,14 +100,14 @@ int sample_hall_scene(std::vector<uint8_t> *out, std::string *error) {
     rat.money = 18;
     rat.actions[0] = ATTACK_BITE;
     rat.attack_ids[0] = ATTACK_BITE;
-    rat.item_rates[0] = 32; // a dropped Tonic, half the time
-    rat.item_codes[0] = 0;
+    rat.item_rates[0] = 32; // a dropped Salve, half the time
+    rat.item_codes[0] = 4;
 
     scene_enemy_spec &moth = s.enemies[1];
     moth.name = "Hex Moth";
     moth.level = 4;
     moth.speed = 180;
-    moth.attack = 50;
+    moth.attack = 30;
     moth.magic_attack = 16;
     moth.hp = 45;
     moth.mp = 30;
@@ -122,7 +122,7 @@ int sample_hall_scene(std::vector<uint8_t> *out, std::string *error) {
 
     attack_record_spec bite;
     bite.damage = 0x11; // physical hit steps, the physical formula
-    bite.power = 40;
+    bite.power = 30;
     bite.target = 0x03;
     s.attacks[0] = attack(ATTACK_BITE, "Bite", bite);
     attack_record_spec dust;
@@ -135,7 +135,7 @@ int sample_hall_scene(std::vector<uint8_t> *out, std::string *error) {
     s.attacks[1] = attack(ATTACK_DUST, "Hex Dust", dust);
     attack_record_spec wing;
     wing.damage = 0x11;
-    wing.power = 30;
+    wing.power = 24;
     wing.target = 0x03;
     s.attacks[2] = attack(ATTACK_WING, "Wing", wing);
 

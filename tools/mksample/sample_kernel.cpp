@@ -306,9 +306,9 @@ std::string numbered(const char *stem, int n) {
 std::vector<std::string> names_of_section(int section) {
     std::vector<std::string> texts;
     switch (section) {
-    case 0: // kind 5 and 15
+    case 0: // kind 5 and 15: the battle menu's command names
         for (int i = 0; i < 32; i++)
-            texts.push_back(numbered("Note", i));
+            texts.push_back(i > 0 && i < 28 ? COMMAND_NAMES[i] : numbered("Note", i));
         break;
     case 1: // kinds 0-3: magic, summons, enemy skills, commands
         for (int i = 0; i < 56; i++)
@@ -438,6 +438,16 @@ std::vector<uint8_t> command_table(void) {
         r[1] = uint8_t(1 + (i % 3)); // target flags
         r[2] = uint8_t(i);
     }
+    // The battle menu's commands: how each is chosen (0 a target, 1 the spell list, 2 the
+    // summons, 3 the items, 4 the enemy skills) and its targets (0x03: one actor, the
+    // cursor free, starting on the enemies' side).
+    const uint8_t battle_commands[][3] = {{1, 0, 0x03},  {2, 1, 0x03},  {3, 2, 0x03},
+                                          {4, 3, 0x03},  {13, 4, 0x03}, {24, 0, 0x03},
+                                          {25, 0, 0x03}, {26, 0, 0x03}, {27, 0, 0x03}};
+    for (const auto &c : battle_commands) {
+        t[c[0] * COMMAND_RECORD_SIZE + 0] = c[1];
+        t[c[0] * COMMAND_RECORD_SIZE + 1] = c[2];
+    }
     return t;
 }
 
@@ -458,6 +468,8 @@ std::vector<uint8_t> item_table(void) {
     for (int i = 0; i < ITEM_RECORD_COUNT; i++) {
         uint8_t *r = &t[i * ITEM_RECORD_SIZE];
         r[16] = i % 5 == 4 ? NONE : uint8_t(i % 64);
+        // The remedies are aimed in battle: one member, the cursor free.
+        if (i < ITEM_NAME_COUNT) r[3] = 0x01;
     }
     return t;
 }

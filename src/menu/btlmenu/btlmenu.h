@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+struct prim_batch;
+struct prim_batch_pool;
+struct render_setup;
+
 // Window kinds; the numbers index the layout tables and the handler tables.
 enum : int32_t {
     STATUS_WINDOW = 0,
@@ -47,6 +51,23 @@ void btlmenu_pause_off(void);
 // The battle scene's frame: flips the battle's buffer index, by which the menu sees a new
 // battle frame.
 int32_t btlmenu_swap_draw_buffers(void);
+
+// The text bars, drawn once per battle frame by the battle scene: the message shown until
+// btlmenu_set_help_text (-1), an action name requested for the next drawing, the help
+// bar of the active window. The buffer arguments are not used.
+int32_t btlmenu_set_help_text(int32_t id);
+void btlmenu_request_text(int32_t kind, int32_t id);
+void btlmenu_help_bar(void *buffer);
+// bar: ACTION_NAME_BAR (the name of action `kind`, `id`), HELP_BAR or MESSAGE_BAR.
+void btlmenu_draw_text_bar(void *buffer, int32_t bar, int32_t kind, int32_t id);
+// The coin throw's amount (`value` tens) in the font code, with the money unit.
+const uint8_t *btlmenu_number_text(int32_t value);
+int32_t btlmenu_text_length(const uint8_t *text);
+// Fills the battle's eight-slot text-window set for the current layout and keeps it as the
+// set the bars and the timer draw into; the tint batch (slot 7), null without a pool.
+prim_batch *btlmenu_load_font_window(prim_batch **set, render_setup *setup, prim_batch_pool *pool);
+// The countdown as MM:SS at (x, y), at most 99:59.
+void btlmenu_draw_timer(void *buffer, int32_t x, int32_t y, int32_t seconds);
 
 int32_t btlmenu_window_state(int32_t kind);
 // x or y -1 keeps the window's stored position.

@@ -102,6 +102,27 @@ struct status_rows_record {
 };
 extern status_rows_record status_rows_state;
 
+// The text bars' state.
+struct btlmenu_bar_record {
+    uint8_t message_on;
+    uint16_t message_id;
+    uint32_t request_on;
+    int32_t request_kind, request_id;
+    const uint8_t *help_text;
+    uint8_t number_text[11];
+};
+extern btlmenu_bar_record btlmenu_bars;
+// The text-window set last given to btlmenu_load_font_window (eight batches), or null.
+extern prim_batch **btlmenu_text_windows;
+extern const uint8_t money_unit_text[8];
+// A bar text's width in layout pixels; `tinted` set when it holds the tint prefix.
+int32_t btlmenu_text_bar_width(const uint8_t *text, int32_t *tinted);
+
+// Coin window and the arena's question.
+void draw_coin_window(void);
+void draw_arena_question(void);
+int32_t first_answer_width(void);
+
 // The sound of the menu's choices (cursor 1, chime 2, refusal 3, cancel 4).
 void btlmenu_ui_sound(int32_t id);
 void btlmenu_sound_command(int32_t code);

@@ -267,6 +267,12 @@ void draw_content(int32_t kind) {
     case PREVIEW_WINDOW:
         draw_preview_window();
         break;
+    case COIN_WINDOW:
+        draw_coin_window();
+        break;
+    case ARENA_CONFIRM_WINDOW:
+        draw_arena_question();
+        break;
     default:
         break;
     }

@@ -1,0 +1,164 @@
+// The hall's battle fought by hand with recorded input: the ready member's command window,
+// Attack aimed at an enemy, confirmed until the formation (two moths and a rat) falls, the
+// results screen paged through and the field back; then an item on an ally and a spell;
+// then the pause, which stops the play clock and the gauges.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/recorded_input.h"
+#include "e2e/sample_run.h"
+#include "menu/game_state.h"
+
+namespace {
+
+constexpr int KEY_PAUSE = 0xD2;
+// The first member is ready, its command window open, from about frame 550.
+constexpr int FIRST_TURN = 560;
+// The battle is won and its results paged through well before this frame.
+constexpr int BATTLE_OVER = 2100;
+
+class BattleMenu : public SampleRun {};
+
+size_t member_field(int slot, int32_t field) {
+    return size_t(GS_CHARACTERS + CHARACTER_RECORD_SIZE * slot + field);
+}
+uint32_t experience(const std::vector<uint8_t> &state, int slot) {
+    return state_u32(state, member_field(slot, 60));
+}
+uint16_t hp(const std::vector<uint8_t> &state, int slot) {
+    return state_u16(state, member_field(slot, CR_CURRENT_HP));
+}
+uint16_t mp(const std::vector<uint8_t> &state, int slot) {
+    return state_u16(state, member_field(slot, CR_CURRENT_MP));
+}
+// The count of an item code in the saved inventory.
+int item_count(const std::vector<uint8_t> &state, int code) {
+    for (int i = 0; i < INVENTORY_COUNT; i++) {
+        const uint16_t word = state_u16(state, size_t(GS_INVENTORY + 2 * i));
+        if (word != 0xFFFF && (word & 0x1FF) == code) return word >> 9;
+    }
+    return 0;
+}
+
+// Confirm every 20 frames from `from`: Attack (the first cell), then its target, until the
+// battle is won, and on through the results screen.
+recorded_input &keep_confirming(recorded_input &in, int from) {
+    for (int f = from; f < 1900; f += 20)
+        in.press(KEY_CONFIRM, f);
+    return in;
+}
+
+recorded_input attack_walk(void) {
+    recorded_input in = hall_walk(434);
+    return keep_confirming(in, FIRST_TURN);
+}
+
+bool bright(uint32_t c) {
+    return red(c) > 150 && green(c) > 150 && blue(c) > 150;
+}
+// Text ink of the white and the grey text colours.
+bool ink(uint32_t c) {
+    return red(c) > 120 && green(c) > 120 && blue(c) > 120;
+}
+
+TEST_F(BattleMenu, AttackOnEachEnemyWinsAndTheRewardsAreSaved) {
+    const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
+    const std::vector<uint8_t> after = play(attack_walk().lines(), BATTLE_OVER);
+    ASSERT_FALSE(before.empty() || after.empty());
+    EXPECT_EQ(state_u16(after, GS_BATTLE_COUNT), 1);
+    // Each member left standing gains the formation's 24 + 30 + 30 experience; Brisa, whom
+    // the rat's bites seek out, falls before the end and gains none.
+    const uint32_t gained[3] = {84, 0, 84};
+    for (int slot = 0; slot < 3; slot++) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(experience(after, slot), experience(before, slot) + gained[slot]);
+        EXPECT_EQ(hp(after, slot) > 0, gained[slot] > 0);
+    }
+    // The coins, 18 + 25 + 25, raised by half by the party's Fortune orb; a moth's Draught.
+    EXPECT_EQ(state_u32(after, GS_MONEY), state_u32(before, GS_MONEY) + 102);
+    EXPECT_EQ(item_count(after, 1), item_count(before, 1) + 1);
+    EXPECT_EQ(item_count(after, 0), item_count(before, 0));
+    // The field is back: the battle has handed over and play goes on.
+    EXPECT_EQ(saved_location(after).map, saved_location(before).map);
+
+    // The status rows: each member's name and HP, in white or grey ink on the window fill;
+    // the command window open on the ready member with the hand at its first row.
+    const snapshot rows = frame_of(attack_walk().lines(), FIRST_TURN - 5);
+    ASSERT_EQ(rows.height, 480);
+    for (int row = 0; row < 3; row++) {
+        SCOPED_TRACE(row);
+        const int y = 350 + 32 * row;
+        EXPECT_GT(count(rows, 24, y, 96, 20, ink), 20) << "name";
+        EXPECT_GT(count(rows, 366, y, 48, 20, ink), 10) << "HP";
+        EXPECT_GT(count(rows, 24, y, 96, 20, fill), 200);
+    }
+    // The command names lie over the status window's empty middle.
+    EXPECT_GT(count(rows, 150, 350, 110, 90, bright), 100) << "command names";
+    EXPECT_GT(count(rows, 108, 352, 40, 22, bright), 40) << "hand at the first row";
+    EXPECT_EQ(count(rows, 0, 0, 640, 330, bright), 0) << "no pointer before a command";
+
+    // After the first confirm, Attack's target choice: the pointer left of the first enemy's
+    // place on the battle area, and nowhere else.
+    const snapshot aim = frame_of(attack_walk().lines(), FIRST_TURN + 10);
+    ASSERT_EQ(aim.height, 480);
+    const int pointer = count(aim, 72, 110, 48, 26, bright);
+    EXPECT_GT(pointer, 40);
+    EXPECT_EQ(count(aim, 0, 0, 640, 330, bright), pointer);
+}
+
+TEST_F(BattleMenu, AnItemOnAnAllyAndASpellAreSpent) {
+    // Corvin, ready first: Use (fourth row), the first item (a Tonic), up to Brisa, confirm.
+    // Brisa, ready next: her second row's spell list, its first spell on herself.
+    recorded_input in = hall_walk(434);
+    in.press(KEY_DOWN, FIRST_TURN).press(KEY_DOWN, FIRST_TURN + 6).press(KEY_DOWN, FIRST_TURN + 12);
+    in.press(KEY_CONFIRM, FIRST_TURN + 18).press(KEY_CONFIRM, FIRST_TURN + 34);
+    in.press(KEY_UP, FIRST_TURN + 46).press(KEY_CONFIRM, FIRST_TURN + 54);
+    in.press(KEY_DOWN, FIRST_TURN + 80).press(KEY_CONFIRM, FIRST_TURN + 88);
+    in.press(KEY_CONFIRM, FIRST_TURN + 104).press(KEY_CONFIRM, FIRST_TURN + 120);
+    keep_confirming(in, FIRST_TURN + 160);
+    const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
+    const std::vector<uint8_t> after = play(in.lines(), BATTLE_OVER);
+    ASSERT_FALSE(before.empty() || after.empty());
+    EXPECT_EQ(state_u16(after, GS_BATTLE_COUNT), 1);
+    EXPECT_EQ(item_count(after, 0), item_count(before, 0) - 1) << "the Tonic is gone";
+    // Frost III, the first of Brisa's spells, costs 19.
+    EXPECT_EQ(mp(after, 1), mp(before, 1) - 19);
+    EXPECT_EQ(mp(after, 0), mp(before, 0));
+    EXPECT_EQ(mp(after, 2), mp(before, 2));
+}
+
+TEST_F(BattleMenu, PauseStopsThePlayClockAndTheGauges) {
+    // Paused once the battle plays (the first member's command window is open), and never
+    // resumed.
+    recorded_input paused = hall_walk(434);
+    paused.press(KEY_PAUSE, 530);
+    const std::vector<uint8_t> early = play(paused.lines(), 560);
+    const std::vector<uint8_t> late = play(paused.lines(), 1200);
+    ASSERT_FALSE(early.empty() || late.empty());
+    EXPECT_EQ(state_u32(late, GS_PLAY_SECONDS), state_u32(early, GS_PLAY_SECONDS));
+    const std::vector<uint8_t> running = play(hall_walk(434).lines(), 900);
+    ASSERT_FALSE(running.empty());
+    EXPECT_GT(state_u32(running, GS_PLAY_SECONDS), state_u32(late, GS_PLAY_SECONDS) + 5);
+
+    // The gauges at the right of the status rows stand still while paused, and move
+    // without the pause over the same frames.
+    auto gauges_differ = [](const snapshot &a, const snapshot &b) {
+        int differ = 0;
+        for (int y = 340; y < 444; y++)
+            for (int x = 540; x < 640; x++)
+                if (a.at(x, y) != b.at(x, y)) differ++;
+        return differ;
+    };
+    const snapshot p1 = frame_of(paused.lines(), 540), p2 = frame_of(paused.lines(), 600);
+    EXPECT_EQ(gauges_differ(p1, p2), 0);
+    const snapshot r1 = frame_of(hall_walk(434).lines(), 535);
+    const snapshot r2 = frame_of(hall_walk(434).lines(), 550);
+    EXPECT_GT(gauges_differ(r1, r2), 0);
+    // The pause caption's box over the battle area, only while paused.
+    EXPECT_GT(count(p2, 296, 172, 48, 36, fill), 500);
+    EXPECT_EQ(count(r2, 296, 172, 48, 36, fill), 0);
+}
+
+} // namespace
