@@ -60,3 +60,5 @@ int sample_hall_scene(std::vector<uint8_t> *out, std::string *error);
 int sample_demo_bin(std::vector<uint8_t> *out, std::string *error);
 std::vector<uint8_t> sample_battle_rules(void);
 int sample_write_field_figure(const std::string &root, std::string *error);
+// The battle camera files camdat0-2.bin in data/battle (sample_battle_camera.cpp).
+int sample_write_battle_cameras(const std::string &data, std::string *error);
