@@ -275,7 +275,8 @@ int rsd_load_textures_polygon(render_setup *setup, float vertex_scale, rsd_desc 
         desc->tims[i] = slot.tim;
         desc->textures[i] = slot.data;
     }
-    polygon_data *model = load_model(setup, desc);
+    // A description built with its polygon model in hand (the battle's parts) keeps it.
+    polygon_data *model = desc->polygons[0] ? desc->polygons[0] : load_model(setup, desc);
     rsd_free_tims(desc);
     if (!model) return 0;
     polygon_scale(vertex_scale, model);

@@ -17,19 +17,9 @@ actor_draw_entry actor_draw_entries[10];
 
 namespace {
 
-constexpr model_preset PRESETS[6] = {
-    {0, 1, 1, 2, 1}, {0, 1, 1, 2, 1}, {0, 1, 1, 2, 1},
-    {0, 1, 1, 3, 0}, {0, 1, 1, 3, 0}, {0, 1, 1, 3, 0},
-};
 const char *const EFFECT_TEXTURES[3] = {"SEFFECT1.TIM", "SEFFECT2.TIM", "SEFFECT3.TIM"};
 
 } // namespace
-
-model_preset apply_model_preset(int32_t force, int32_t row) {
-    model_preset p = PRESETS[row >= 0 && row < 6 ? row : 0];
-    if (force) p.convert = 1;
-    return p;
-}
 
 b3d_data *create_b3d_data(void) {
     b3d_data *data = static_cast<b3d_data *>(mem_calloc(1, sizeof(b3d_data), "b3ddata", __LINE__));

@@ -67,13 +67,3 @@ void set_actor_draw_entry(int32_t on, int32_t variant, int32_t actor);
 // The actors drawn in `pass` (0 or 1) in their order: 0-9 without 3, or 9 down to 0 while
 // a party member hangs on another actor's bone. Returns the count written to `order`.
 int32_t actor_draw_order(int32_t pass, int32_t order[9]);
-
-// The model load presets: 0 enemies, 1 stages, 2 party, 3-5 effect and extra models.
-struct model_preset {
-    int32_t convert;
-    int32_t binary;
-    int32_t in_archive;
-    int32_t archive_slot;
-    int32_t name_mapping; // 1: the battle archive's four-letter names
-};
-model_preset apply_model_preset(int32_t force, int32_t row);

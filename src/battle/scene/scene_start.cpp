@@ -219,7 +219,7 @@ void load_party_models(void) {
         ids[s] = combatant_views[s].character_id;
     build_party_model_order(ids, variants, scene_stage_id);
     scene_free_model(&scene_models[FROG_MODEL_SLOT]);
-    scene_models[FROG_MODEL_SLOT] = scene_load_party_model("FROG.DAT", 1);
+    scene_models[FROG_MODEL_SLOT] = scene_load_party_model("FROG.DAT", -1, 1);
     for (const party_model_entry &e : party_model_order) {
         if (e.model == NO_PARTY_MODEL) break;
         const int32_t slot = e.slot;
@@ -227,7 +227,7 @@ void load_party_models(void) {
             if (battle_actors[a].model && battle_actors[a].model == scene_models[slot])
                 battle_actors[a].model = nullptr;
         scene_free_model(&scene_models[slot]);
-        scene_models[slot] = scene_load_party_model(party_model_file(e.model), 0);
+        scene_models[slot] = scene_load_party_model(party_model_file(e.model), -1, 0);
         battle_actors[slot].texture_x = int16_t(192 * slot);
         hang_on_root(&battle_actors[slot].marker, slot);
     }

@@ -1,0 +1,138 @@
+// Binary battle model sets and stage sets.
+#include "battle_model_writer.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+#include "battle/models/battle_model.h"
+#include "host/host_file.h"
+#include "polygon/plytopd.h"
+#include "polygon/polygon.h"
+#include "tool_file.h"
+
+std::vector<uint8_t> battle_anim_set_bytes(const battle_model_set &set) {
+    anim_set d{};
+    d.kind = set.kind;
+    d.has_header = set.header.empty() ? 0 : 1;
+    d.has_skeleton = set.has_skeleton;
+    d.bone_count = int32_t(set.bones.size());
+    d.part_count = int32_t(set.stage_parts.size());
+    d.texture_count = int32_t(set.textures.size());
+    d.anim_count = int32_t(set.anims.size()) - set.weapon_anim_count;
+    d.weapon_anim_section = set.weapon_anim_section;
+    d.weapon_count = int32_t(set.weapons.size());
+    d.weapon_anim_count = set.weapon_anim_count;
+    std::vector<uint8_t> out;
+    byte_writer w(&out);
+    io_fields(w, d);
+    for (const battle_set_bone &b : set.bones) {
+        anim_set_entry e{b.parent, b.length, b.part.empty() ? 0 : 1};
+        io_fields(w, e);
+    }
+    return out;
+}
+
+int battle_model_set_files(const battle_model_set &set, const std::string &name, int archive_names,
+                           std::vector<lgp_writer_file> *out, std::string *error) {
+    if (set.bones.size() > 50 || set.stage_parts.size() > 50 || set.textures.size() > 10 ||
+        set.weapons.size() > 16) {
+        *error = name + ": more parts, textures or weapons than the file names can number";
+        return 0;
+    }
+    const std::string stem = name.substr(0, name.rfind('.'));
+    auto add = [&](const std::string &ext, std::vector<uint8_t> data) {
+        std::string file = stem + "." + ext;
+        if (archive_names) {
+            char mapped[8] = "";
+            battle_name_callback(file.c_str(), mapped);
+            if (!mapped[0]) {
+                *error = file + ": no battle archive name";
+                return false;
+            }
+            file = mapped;
+        }
+        out->push_back({file, std::move(data)});
+        return true;
+    };
+    auto numbered = [](char letter, size_t n) {
+        char ext[8];
+        snprintf(ext, sizeof ext, "%c%02zu", letter, n);
+        return std::string(ext);
+    };
+    if (!add("D", battle_anim_set_bytes(set))) return 0;
+    if (!set.header.empty() && !add("B", set.header)) return 0;
+    for (size_t i = 0; i < set.bones.size(); i++)
+        if (!set.bones[i].part.empty() && !add(numbered('P', i), set.bones[i].part)) return 0;
+    for (size_t i = 0; i < set.stage_parts.size(); i++)
+        if (!add(numbered('P', i), set.stage_parts[i])) return 0;
+    for (size_t i = 0; i < set.weapons.size(); i++)
+        if (!add(numbered('W', i), set.weapons[i])) return 0;
+    for (size_t i = 0; i < set.textures.size(); i++)
+        if (!add(numbered('T', i), set.textures[i])) return 0;
+    if (!set.anims.empty() && !add("A00", amp_pack_bytes(set.anims))) return 0;
+    return 1;
+}
+
+int battle_box_part(const std::vector<battle_box> &boxes, std::vector<uint8_t> *out,
+                    std::string *error) {
+    // Each face's corners in quad order (0, 1, 2, 3 with 1, 3, 2 the second triangle),
+    // and the light on each side, so that the sides stay apart.
+    static const int FACES[6][4] = {{0, 2, 1, 3}, {4, 5, 6, 7}, {0, 1, 4, 5},
+                                    {2, 6, 3, 7}, {0, 4, 2, 6}, {1, 3, 5, 7}};
+    static const double LIGHT[6] = {0.62, 1.0, 0.8, 0.7, 0.86, 0.74};
+    std::vector<polygon_vector> vertices;
+    std::vector<ply_polygon> entries;
+    std::vector<ply_attribute> attributes;
+    for (const battle_box &b : boxes) {
+        const int32_t first = int32_t(vertices.size());
+        for (int i = 0; i < 8; i++)
+            vertices.push_back(
+                {i & 1 ? b.hi[0] : b.lo[0], i & 2 ? b.hi[1] : b.lo[1], i & 4 ? b.hi[2] : b.lo[2]});
+        for (int f = 0; f < 6; f++) {
+            ply_polygon e{};
+            e.polygon = 1;
+            e.quad = 1;
+            for (int c = 0; c < 4; c++)
+                e.vertex[c] = first + FACES[f][c];
+            entries.push_back(e);
+            ply_attribute a{};
+            a.kind = 1;
+            a.gouraud = 1;
+            a.blend_mode = 4;
+            a.flags = 0x2; // both sides: the figures turn
+            for (int c = 0; c < 4; c++) {
+                const double shade = LIGHT[f] * (c == 0 ? 1.0 : 0.9);
+                uint32_t rgb = 0xFF000000u;
+                for (int k = 0; k < 3; k++)
+                    rgb |= uint32_t(uint8_t(b.colour[k] * shade)) << (16 - 8 * k);
+                a.colors[c] = rgb;
+            }
+            attributes.push_back(a);
+        }
+    }
+    polygon_data *p = polygon_create(1, 1);
+    if (!p || !ply_build_polygons(int32_t(vertices.size()), vertices.data(), 0, nullptr,
+                                  int32_t(entries.size()), entries.data(),
+                                  int32_t(attributes.size()), attributes.data(), p)) {
+        if (p) polygon_free(p);
+        *error = "the boxes could not be built";
+        return 0;
+    }
+    polygon_finish(p);
+    // The polygon writer writes through the file layer: a private temporary file.
+    std::error_code code;
+    const std::string temp =
+        (std::filesystem::temp_directory_path(code) / ("hm_box_" + std::to_string(getpid()) + ".P"))
+            .string();
+    // tool_engine_path moves the data root to "/": the caller's root comes back after.
+    const char *root = host_data_root();
+    const std::string saved_root = root ? root : "";
+    const int written = polygon_write(tool_engine_path(temp.c_str()).c_str(), p);
+    host_set_data_root(root ? saved_root.c_str() : nullptr);
+    polygon_free(p);
+    const int read = written && tool_read_file(temp.c_str(), out);
+    std::filesystem::remove(temp, code);
+    if (!read) *error = "the box part could not be written";
+    return read;
+}
