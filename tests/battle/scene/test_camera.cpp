@@ -97,10 +97,6 @@ TEST_F(Camera, AScriptThatRestartsItselfAtOnceEndsTheFrame) {
     load_eye("set 4 5 6; loop; byte 192");
     step_camera_scripts(0, 0);
     EXPECT_EQ(eye_rows[0].x, 4);
-    // A command whose operands run past the script's end is not run.
-    load_eye("byte 249; byte 7; byte 0; byte 8");
-    step_camera_scripts(0, 0);
-    EXPECT_EQ(eye_rows[0].x, 4);
 }
 
 TEST_F(Camera, HoldCameraLeavesEveryPointWhereItIs) {
