@@ -74,6 +74,36 @@ int battle_model_set_files(const battle_model_set &set, const std::string &name,
     return 1;
 }
 
+std::vector<uint8_t> battle_model_header_bytes(const battle_model_header &h) {
+    std::vector<uint8_t> out;
+    byte_writer w(&out);
+    w.i16(h.model_word);
+    w.u8(h.flags);
+    w.u8(0);
+    for (int16_t v : {h.size, h.shadow_scale_x, h.shadow_scale_z, h.shadow_offset, h.height,
+                      h.height_b, h.height_c})
+        w.i16(v);
+    w.bytes(h.joints, sizeof h.joints);
+    w.u16(0);
+    w.skip(32); // no texture timelines
+    for (int16_t v : h.words_34_50)
+        w.i16(v);
+    w.skip(size_t(BATTLE_HEADER_SCRIPT_TABLE) - out.size());
+    const std::vector<std::vector<uint8_t>> scripts =
+        h.scripts.empty() ? std::vector<std::vector<uint8_t>>{{0x00, 0xEE}} : h.scripts;
+    uint32_t at = uint32_t(BATTLE_HEADER_SCRIPT_TABLE + 4 * BATTLE_HEADER_SCRIPTS);
+    std::vector<uint32_t> offsets;
+    for (const auto &script : scripts) {
+        offsets.push_back(at);
+        at += uint32_t(script.size());
+    }
+    for (int i = 0; i < BATTLE_HEADER_SCRIPTS; i++)
+        w.u32(size_t(i) < offsets.size() ? offsets[size_t(i)] : offsets[0]);
+    for (const auto &script : scripts)
+        w.bytes(script.data(), script.size());
+    return out;
+}
+
 int battle_box_part(const std::vector<battle_box> &boxes, std::vector<uint8_t> *out,
                     std::string *error) {
     // Each face's corners in quad order (0, 1, 2, 3 with 1, 3, 2 the second triangle),

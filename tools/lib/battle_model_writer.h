@@ -38,6 +38,23 @@ std::vector<uint8_t> battle_anim_set_bytes(const battle_model_set &set);
 int battle_model_set_files(const battle_model_set &set, const std::string &name, int archive_names,
                            std::vector<lgp_writer_file> *out, std::string *error);
 
+// The header block (B) of a party or enemy model as the scene reads it: 16-bit words 0-8,
+// the sixteen joint bytes at 18, eight texture timeline offsets (u32) at 36, words 34-50,
+// then 74 script offsets (u32) at 104 and the scripts after them; script i is scripts[i],
+// or the first script for i past the list.
+struct battle_model_header {
+    int16_t model_word = 0; // word 0
+    uint8_t flags = 0;      // byte 2
+    int16_t size = 0, shadow_scale_x = 4096, shadow_scale_z = 4096, shadow_offset = -1;
+    int16_t height = 0, height_b = 0, height_c = 0; // words 6, 7, 8
+    uint8_t joints[16] = {};
+    int16_t words_34_50[17] = {};
+    std::vector<std::vector<uint8_t>> scripts;
+};
+constexpr int BATTLE_HEADER_SCRIPTS = 74;
+constexpr int BATTLE_HEADER_SCRIPT_TABLE = 104;
+std::vector<uint8_t> battle_model_header_bytes(const battle_model_header &header);
+
 // A box between two corners, gouraud shaded: each face the colour scaled by its side.
 struct battle_box {
     float lo[3], hi[3];

@@ -62,3 +62,7 @@ std::vector<uint8_t> sample_battle_rules(void);
 int sample_write_field_figure(const std::string &root, std::string *error);
 // The battle camera files camdat0-2.bin in data/battle (sample_battle_camera.cpp).
 int sample_write_battle_cameras(const std::string &data, std::string *error);
+// The battle's stages, enemy and party models (archive slot 2) and the shadow and marker
+// in data/battle (sample_battle_models.cpp).
+int sample_battle_models(const std::string &data, std::vector<lgp_writer_file> *files,
+                         std::string *error);

@@ -139,12 +139,13 @@ int sample_hall_scene(std::vector<uint8_t> *out, std::string *error) {
     wing.target = 0x03;
     s.attacks[2] = attack(ATTACK_WING, "Wing", wing);
 
-    // Formation 0: two rats; 1: a rat and a moth; 2: two moths and a rat; 3 as 0.
+    // Formation 0: two rats; 1: a rat and a moth; 2: two moths and a rat; 3 as 0 on stage 1.
     const int16_t kinds[4][3] = {{100, 100, -1}, {100, 101, -1}, {101, 101, 100}, {100, 100, -1}};
     for (int f = 0; f < 4; f++) {
         scene_formation_spec &form = s.formations[f];
         form.setup_flags = 0x0004 | 0x0008; // escape possible, the victory pose
         form.escape_start = 4;
+        if (f == 3) form.stage_id = 1; // the stage whose crystals turn
         for (int k = 0; k < 3; k++)
             if (kinds[f][k] >= 0)
                 form.placements[k] = place(kinds[f][k], int16_t(-600 + 600 * k), 1200);

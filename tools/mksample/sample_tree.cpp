@@ -86,16 +86,18 @@ int sample_write_tree(const std::string &root, std::string *error) {
     std::vector<uint8_t> save = sample_demo_save();
     std::vector<lgp_writer_file> field_files = {{"kv3demo.sav", save}}, menu_files;
     std::vector<lgp_writer_file> wm_files;
+    const char *readme = "Sample archive. Its contents come with the module that reads it.\n";
+    std::vector<lgp_writer_file> battle_files = {text_file("readme.txt", readme)};
+    if (!sample_battle_models(data, &battle_files, error)) return 0;
     if (!sample_field_files(&field_files, error) || !sample_menu_files(&menu_files, error) ||
         !sample_btlmenu_files(&menu_files, error) ||
         !sample_wm_archive(&wm_files, error))
         return 0;
-    const char *readme = "Sample archive. Its contents come with the module that reads it.\n";
     return write_archive(data + "/moviecam/moviecam.lgp",
                          {camera_track("fmc00.cam", 300), camera_track("fmc01.cam", 95),
                           camera_track("fm1_00.cam", 200)},
                          error) &&
-           write_archive(data + "/battle/bdemo.lgp", {text_file("readme.txt", readme)}, error) &&
+           write_archive(data + "/battle/bdemo.lgp", battle_files, error) &&
            write_archive(data + "/battle/mdemo.lgp", {text_file("readme.txt", readme)}, error) &&
            write_archive(data + "/menu/menu_us.lgp", menu_files, error) &&
            write_archive(data + "/field/fchar.lgp", {text_file("readme.txt", readme)}, error) &&

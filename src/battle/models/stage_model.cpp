@@ -14,6 +14,7 @@
 #include "graphics/g_drv.h"
 #include "graphics/psx.h"
 #include "graphics/vertex_op.h"
+#include "host/host_device.h"
 #include "mem/mem.h"
 #include "polygon/polygon.h"
 #include "polygon/rsd.h"
@@ -149,7 +150,23 @@ rsd_resource *load_battle_data_model(int matrix, int32_t blend_mode, const char 
     return polygon ? make_part_model(0, path, polygon, &setup) : nullptr;
 }
 
+namespace {
+
+// Vertex 2 is the disc's dark centre only where the device blends it well.
+bool g_strong_centre;
+
+void shadow_colour(int32_t index, host_d3d_lvertex *vertex) {
+    vertex->color = index == 2 && g_strong_centre ? 0xFF000000u : 0x60000000u;
+}
+
+} // namespace
+
 rsd_resource *load_shadow_model(int matrix) {
     rsd_resource *model = load_battle_data_model(matrix, 0, "KAGE.DAT", nullptr);
+    if (model && model->group) {
+        const app_record *app = app_get();
+        g_strong_centre = app && app->driver_kind == 0 && (app->caps & 2);
+        render_group_for_each_vertex(shadow_colour, model->group);
+    }
     return model;
 }

@@ -1,0 +1,131 @@
+// The sample's battle models load as the scene loads them: its stages (a plain one and a
+// moving one), its two enemies and every party figure from the battle archive, and the
+// shadow and marker from the battle data folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "battle/models/battle_model.h"
+#include "battle/models/battle_paths.h"
+#include "battle/models/stage_model.h"
+#include "file/lgp.h"
+#include "file/registry.h"
+#include "graphics/directx.h"
+#include "graphics/driver.h"
+#include "graphics/dx_mat.h"
+#include "graphics/dx_rend.h"
+#include "graphics/dx_tex.h"
+#include "host/host_file.h"
+#include "list/list.h"
+#include "polygon/anm.h"
+#include "polygon/rsd.h"
+#include "support/process.h"
+
+namespace {
+
+class sample_models_test : public testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string tool = std::string(HM_BUILD_DIR) + "/tools/mksample";
+        if (!std::filesystem::exists(tool)) GTEST_SKIP() << "mksample not built";
+        char pattern[] = "/tmp/hm_sample_models_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        std::string output;
+        ASSERT_EQ(run_command("'" + tool + "' '" + root + "'", &output), 0) << output;
+        host_set_data_root(root.c_str());
+        ASSERT_EQ(lgp_open("/kv3/data/battle/bdemo.lgp", 2), 1);
+        app = std::make_unique<app_record>();
+        app->group_list = list_create(nullptr);
+        app->tex_registry = registry_create(tex_registry_item_free);
+        table = driver_table_alloc();
+        app_set_driver_table(table, app.get());
+        app_set(app.get());
+        set_battle_data_dir("/kv3/data/BATTLE");
+    }
+    void TearDown() override {
+        set_battle_data_dir(nullptr);
+        if (app) {
+            registry_destroy(app->tex_registry);
+            list_destroy(app->group_list);
+            app_set_driver_table(nullptr, app.get());
+            driver_table_free(table);
+            app_set(nullptr);
+        }
+        lgp_close_all();
+        host_set_data_root(nullptr);
+        if (!root.empty()) std::filesystem::remove_all(root);
+    }
+    std::string root;
+    std::unique_ptr<app_record> app;
+    driver_table *table = nullptr;
+};
+
+TEST_F(sample_models_test, stages_enemies_and_party) {
+    battle_load_opts opts;
+    render_setup setup;
+    struct stage_row {
+        int number, kind, parts;
+    };
+    for (const stage_row &r : {stage_row{0, 1, 4}, stage_row{1, 3, 7}}) {
+        battle_load_opts_init(&opts);
+        render_setup_init(&setup);
+        apply_model_preset(0, MODEL_PRESET_STAGE, &opts, &setup);
+        char name[16];
+        snprintf(name, sizeof name, "STAGE%02d.DAT", r.number);
+        stage_model *s = build_stage_model(r.number, &opts, &setup, name);
+        ASSERT_NE(s, nullptr) << name;
+        EXPECT_EQ(stage_kind(s), r.kind) << name;
+        ASSERT_EQ(stage_part_count(s), r.parts) << name;
+        for (int p = 1; p <= r.parts; p++)
+            EXPECT_NE(stage_get_part(p, s), nullptr) << name << " part " << p;
+        stage_free(s);
+    }
+
+    for (int number : {100, 101}) {
+        battle_load_opts_init(&opts);
+        render_setup_init(&setup);
+        battle_model *m = load_enemy_battle_model(0, number, &opts, &setup);
+        ASSERT_NE(m, nullptr) << number;
+        ASSERT_NE(m->skel, nullptr);
+        EXPECT_EQ(m->anim_count, 5);
+        for (int a = 0; a < 5; a++)
+            EXPECT_GT(battle_model_frame_count(0, a, m), 1) << number << " animation " << a;
+        EXPECT_GE(m->header_size, 104 + 74 * 4);
+        battle_model_free(m);
+    }
+
+    // Every party file, each a jointed figure of seven bones with a weapon.
+    for (const char *name :
+         {"BRENK.DAT", "DASKORN.DAT", "ROVA.DAT", "ILVERA.DAT", "QUORV.DAT", "URVA.DAT",
+          "GASKU.DAT", "HALVRIN.DAT", "ZEB1.DAT", "ULMARIS.DAT", "DASKORN2.DAT", "DASKORN3.DAT",
+          "DASKORN4.DAT", "HALVRIN2.DAT", "HALVRIN3.DAT", "HIBRENK.DAT", "FROG.DAT"}) {
+        battle_load_opts_init(&opts);
+        render_setup_init(&setup);
+        battle_model *m = load_player_battle_model(0, 0, &opts, &setup, name);
+        ASSERT_NE(m, nullptr) << name;
+        ASSERT_NE(m->skel, nullptr) << name;
+        EXPECT_EQ(m->skel->bone_count, 7) << name;
+        int with_parts = 0;
+        for (int b = 0; b < 7; b++)
+            with_parts += m->skel->bones[b].models && m->skel->bones[b].models[0].resource;
+        EXPECT_EQ(with_parts, 6) << name;
+        EXPECT_NE(m->weapons[0], nullptr) << name;
+        battle_model_pose pose;
+        ASSERT_EQ(battle_model_frame(0, 2, 6, &pose, m), 1) << name;
+        EXPECT_EQ(pose.bone_count, 7);
+        EXPECT_LT(pose.root->move_y, 0.0f) << "the hips stand above the ground";
+        battle_model_free(m);
+    }
+
+    rsd_resource *shadow = load_shadow_model(1);
+    rsd_resource *marker = load_battle_data_model(0, 6, "MARK.DAT", nullptr);
+    EXPECT_NE(shadow, nullptr);
+    EXPECT_NE(marker, nullptr);
+    rsd_free(shadow, app.get());
+    rsd_free(marker, app.get());
+}
+
+} // namespace

@@ -1,0 +1,347 @@
+// The sample battle's models in the battle archive (slot 2) under its four-letter names:
+// a plain stage (0) and a stage whose props spin (1); the Cave Rat (enemy model 100) and
+// the Hex Moth (101); the party's figures, one set for every party model file, jointed
+// (hips, body, head, arms and legs on bones of their own) with idle, ready, attack, hurt
+// and fall animations; and the shadow and target marker of the battle data folder.
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "battle_model_writer.h"
+#include "lmd_writer.h"
+#include "sample.h"
+#include "tool_file.h"
+
+namespace {
+
+// Rotations in 4096ths of a turn.
+int16_t turn(double degrees) {
+    return int16_t(std::lround(degrees * 4096.0 / 360.0));
+}
+
+enum : int { IDLE, READY, ATTACK, HURT, FALL, ANIM_COUNT };
+
+// One frame's pose: the root's height and forward step, the root's lean and, per bone, x,
+// y and z angles in degrees.
+struct pose {
+    double height, forward, lean;
+    std::vector<std::array<double, 3>> bones;
+};
+using pose_fn = pose (*)(int anim, double t); // t: 0..1 over the animation
+
+int encode_anim(int bones, int anim, int frames, pose_fn fn, amp_pack_entry *out,
+                std::string *error) {
+    amp_writer_anim a;
+    for (int f = 0; f < frames; f++) {
+        const pose p = fn(anim, frames > 1 ? double(f) / (frames - 1) : 0.0);
+        amp_writer_frame frame{};
+        frame.translation[1] = int16_t(std::lround(p.height));
+        frame.translation[2] = int16_t(std::lround(p.forward));
+        frame.rotations.push_back({turn(90.0 + p.lean), 0, 0});
+        for (int b = 0; b < bones; b++) {
+            const std::array<double, 3> r =
+                size_t(b) < p.bones.size() ? p.bones[size_t(b)] : std::array<double, 3>{};
+            frame.rotations.push_back({turn(r[0]), turn(r[1]), turn(r[2])});
+        }
+        a.frames.push_back(frame);
+    }
+    return amp_pack_entry_of(a, out, error);
+}
+
+// ---- the party's figure
+
+enum { HIPS, BODY, HEAD, ARM_L, ARM_R, LEG_L, LEG_R, FIGURE_BONES };
+constexpr float HIP = 110.0f, TORSO = 100.0f, ARM = 90.0f;
+
+pose figure_pose(int anim, double t) {
+    const double s = std::sin(2.0 * 3.14159265 * t);
+    pose p{HIP, 0.0, 0.0, std::vector<std::array<double, 3>>(FIGURE_BONES)};
+    switch (anim) {
+    case IDLE:
+        p.height = HIP + 3.0 * s;
+        p.bones[ARM_L][0] = 6.0 * s;
+        p.bones[ARM_R][0] = -6.0 * s;
+        break;
+    case READY:
+        p.lean = 10.0;
+        p.bones[ARM_L][0] = -50.0;
+        p.bones[ARM_R][0] = -50.0;
+        p.bones[LEG_L][0] = -15.0;
+        p.bones[LEG_R][0] = 15.0;
+        break;
+    case ATTACK:
+        p.forward = 300.0 * std::sin(3.14159265 * t);
+        p.bones[ARM_R][0] = -150.0 * std::sin(3.14159265 * t);
+        p.bones[LEG_L][0] = -30.0 * s;
+        p.bones[LEG_R][0] = 30.0 * s;
+        break;
+    case HURT:
+        p.lean = -25.0 * std::sin(3.14159265 * t);
+        p.bones[HEAD][0] = -20.0 * std::sin(3.14159265 * t);
+        p.bones[ARM_L][0] = 30.0 * std::sin(3.14159265 * t);
+        p.bones[ARM_R][0] = 30.0 * std::sin(3.14159265 * t);
+        break;
+    default: // fall: over onto the back
+        p.lean = -85.0 * t;
+        p.height = HIP - (HIP - 25.0) * t;
+        p.bones[LEG_L][0] = -20.0 * t;
+        p.bones[LEG_R][0] = -20.0 * t;
+        break;
+    }
+    return p;
+}
+
+struct figure_colours {
+    uint8_t skin[3], hair[3], tunic[3], arms[3], legs[3];
+};
+
+battle_box box(float x0, float x1, float y0, float y1, float z0, float z1, const uint8_t (&c)[3]) {
+    return {{x0, y0, z0}, {x1, y1, z1}, {c[0], c[1], c[2]}};
+}
+
+// The five animations, a frame count each.
+const int FRAMES[ANIM_COUNT] = {16, 8, 14, 8, 10};
+
+int add_anims(int bones, pose_fn fn, battle_model_set *set, std::string *error) {
+    for (int a = 0; a < ANIM_COUNT; a++) {
+        amp_pack_entry e;
+        if (!encode_anim(bones, a, FRAMES[a], fn, &e, error)) return 0;
+        set->anims.push_back(e);
+    }
+    return 1;
+}
+
+// The scripts: each animation then back to idle, the idle one first.
+std::vector<std::vector<uint8_t>> scripts() {
+    std::vector<std::vector<uint8_t>> out;
+    for (uint8_t a = 0; a < ANIM_COUNT; a++)
+        out.push_back({a, 0xEE});
+    return out;
+}
+
+int figure_set(const figure_colours &c, int16_t model_word, battle_model_set *set,
+               std::string *error) {
+    set->kind = 2;
+    battle_model_header h;
+    h.model_word = model_word;
+    h.size = 180;
+    h.shadow_scale_x = h.shadow_scale_z = 4096;
+    h.height = int16_t(-(HIP + TORSO + 80));
+    h.height_b = h.height;
+    h.height_c = int16_t(h.height - 100);
+    h.joints[0] = BODY;
+    h.joints[1] = ARM_R;
+    h.joints[2] = ARM_L;
+    h.joints[3] = HEAD;
+    h.scripts = scripts();
+    set->header = battle_model_header_bytes(h);
+    const std::vector<std::vector<battle_box>> parts = {
+        {},
+        {box(-36, 36, -22, 22, -8, TORSO, c.tunic)},
+        {box(-24, 24, -24, 24, 4, 56, c.skin), box(-26, 26, -26, 12, 44, 62, c.hair)},
+        {box(38, 58, -11, 11, -ARM, 4, c.arms)},
+        {box(-58, -38, -11, 11, -ARM, 4, c.arms)},
+        {box(5, 32, -14, 14, -HIP, 0, c.legs)},
+        {box(-32, -5, -14, 14, -HIP, 0, c.legs)},
+    };
+    const int parents[FIGURE_BONES] = {-1, HIPS, BODY, BODY, BODY, HIPS, HIPS};
+    for (int b = 0; b < FIGURE_BONES; b++) {
+        battle_set_bone bone;
+        bone.parent = parents[b];
+        bone.length = b == BODY ? -TORSO : 0.0f;
+        if (!parts[size_t(b)].empty() && !battle_box_part(parts[size_t(b)], &bone.part, error))
+            return 0;
+        set->bones.push_back(bone);
+    }
+    // A plain sword, the weapon of every figure.
+    set->weapons.emplace_back();
+    const uint8_t steel[3] = {190, 190, 210};
+    if (!battle_box_part({box(-4, 4, -4, 4, -20, 120, steel)}, &set->weapons.back(), error))
+        return 0;
+    return add_anims(FIGURE_BONES, figure_pose, set, error);
+}
+
+// ---- the enemies
+
+enum { RAT_BODY, RAT_HEAD, RAT_TAIL, RAT_LEGS_F, RAT_LEGS_B, RAT_BONES };
+
+pose rat_pose(int anim, double t) {
+    const double s = std::sin(2.0 * 3.14159265 * t);
+    pose p{40.0, 0.0, -90.0, std::vector<std::array<double, 3>>(RAT_BONES)};
+    p.bones[RAT_TAIL][1] = 20.0 * s;
+    switch (anim) {
+    case IDLE:
+        p.bones[RAT_HEAD][0] = 8.0 * s;
+        break;
+    case READY:
+        p.bones[RAT_HEAD][0] = -15.0;
+        break;
+    case ATTACK:
+        p.forward = 250.0 * std::sin(3.14159265 * t);
+        p.bones[RAT_HEAD][0] = 30.0 * std::sin(3.14159265 * t);
+        p.bones[RAT_LEGS_F][0] = 25.0 * s;
+        p.bones[RAT_LEGS_B][0] = -25.0 * s;
+        break;
+    case HURT:
+        p.lean = -90.0 - 20.0 * std::sin(3.14159265 * t);
+        break;
+    default:
+        p.bones[RAT_BODY][2] = 90.0 * t;
+        p.height = 40.0 - 20.0 * t;
+        break;
+    }
+    return p;
+}
+
+enum { MOTH_BODY, MOTH_WING_L, MOTH_WING_R, MOTH_BONES };
+
+pose moth_pose(int anim, double t) {
+    const double flap = std::sin(4.0 * 3.14159265 * t);
+    pose p{420.0 + 30.0 * std::sin(2.0 * 3.14159265 * t), 0.0, 0.0,
+           std::vector<std::array<double, 3>>(MOTH_BONES)};
+    p.bones[MOTH_WING_L][1] = 40.0 * flap;
+    p.bones[MOTH_WING_R][1] = -40.0 * flap;
+    if (anim == ATTACK) p.forward = 280.0 * std::sin(3.14159265 * t);
+    if (anim == HURT) p.lean = 30.0 * std::sin(3.14159265 * t);
+    if (anim == FALL) {
+        p.height = 420.0 * (1.0 - t);
+        p.lean = -80.0 * t;
+    }
+    return p;
+}
+
+int enemy_set(int which, battle_model_set *set, std::string *error) {
+    set->kind = 0;
+    battle_model_header h;
+    h.scripts = scripts();
+    h.shadow_scale_x = h.shadow_scale_z = which == 0 ? 4096 : 3000;
+    std::vector<std::vector<battle_box>> parts;
+    std::vector<int> parents;
+    std::vector<float> lengths;
+    if (which == 0) {
+        const uint8_t fur[3] = {130, 110, 90}, dark[3] = {80, 60, 50}, pink[3] = {220, 150, 160};
+        h.size = 160;
+        h.height = h.height_b = -200;
+        h.joints[0] = RAT_HEAD;
+        parts = {{box(-40, 40, -35, 35, -90, 90, fur)},
+                 {box(-28, 28, -26, 26, 0, 60, fur), box(-8, 8, -8, 8, 60, 78, pink)},
+                 {box(-5, 5, -5, 5, -120, 0, pink)},
+                 {box(-38, -22, -10, 10, -40, 0, dark), box(22, 38, -10, 10, -40, 0, dark)},
+                 {box(-38, -22, -10, 10, -40, 0, dark), box(22, 38, -10, 10, -40, 0, dark)}};
+        parents = {-1, RAT_BODY, RAT_BODY, RAT_BODY, RAT_BODY};
+        lengths = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    } else {
+        const uint8_t body[3] = {90, 60, 120}, wing[3] = {200, 120, 230};
+        h.size = 140;
+        h.height = h.height_b = -520;
+        h.joints[0] = MOTH_BODY;
+        parts = {{box(-16, 16, -16, 16, -40, 60, body)},
+                 {box(0, 150, -2, 2, -50, 70, wing)},
+                 {box(-150, 0, -2, 2, -50, 70, wing)}};
+        parents = {-1, MOTH_BODY, MOTH_BODY};
+        lengths = {0.0f, 0.0f, 0.0f};
+    }
+    h.height_c = int16_t(h.height - 900);
+    set->header = battle_model_header_bytes(h);
+    for (size_t b = 0; b < parts.size(); b++) {
+        battle_set_bone bone;
+        bone.parent = parents[b];
+        bone.length = lengths[b];
+        if (!battle_box_part(parts[b], &bone.part, error)) return 0;
+        set->bones.push_back(bone);
+    }
+    return add_anims(int(parts.size()), which == 0 ? rat_pose : moth_pose, set, error);
+}
+
+// ---- the stages
+
+// Kind 1 (plain): the ground, then three walls drawn as parts 2-4 (H is 5: no parts
+// between). Kind 3: the ground, three standing stones, and three crystals (parts 5-7)
+// that the stage's drawing turns, each at its own speed.
+int stage_set(int kind, battle_model_set *set, std::string *error) {
+    set->kind = 1;
+    set->has_skeleton = 0;
+    set->header = {uint8_t(kind), 5, 0, 0};
+    const uint8_t ground[3] = {70, 90, 60}, wall[3] = {110, 100, 90}, stone[3] = {120, 120, 130};
+    const uint8_t crystal[3] = {90, 200, 230};
+    std::vector<std::vector<battle_box>> parts = {{box(-4000, 4000, 0, 40, -4000, 4000, ground)}};
+    if (kind == 1) {
+        parts.push_back({box(-4000, 4000, -1600, 0, 3600, 3800, wall)});
+        parts.push_back({box(-4000, -3800, -1600, 0, -4000, 4000, wall)});
+        parts.push_back({box(3800, 4000, -1600, 0, -4000, 4000, wall)});
+    } else {
+        for (int i = 0; i < 3; i++) {
+            const float x = float(-2400 + 2400 * i);
+            parts.push_back({box(x - 150, x + 150, -900, 0, 2800, 3100, stone)});
+        }
+        for (int i = 0; i < 3; i++) {
+            const float x = float(-2400 + 2400 * i);
+            parts.push_back({box(x - 120, x + 120, -1500, -1100, 2830, 3070, crystal),
+                             box(x - 40, x + 40, -1620, -980, 2910, 2990, crystal)});
+        }
+    }
+    for (const auto &p : parts) {
+        set->stage_parts.emplace_back();
+        if (!battle_box_part(p, &set->stage_parts.back(), error)) return 0;
+    }
+    return 1;
+}
+
+// The party model files: every name the scene may ask for.
+const char *const PARTY_FILES[] = {
+    "BRENK.DAT",    "DASKORN.DAT",  "ROVA.DAT",     "ILVERA.DAT",  "QUORV.DAT",    "URVA.DAT",
+    "GASKU.DAT",    "HALVRIN.DAT",  "ZEB1.DAT",     "ULMARIS.DAT", "DASKORN2.DAT", "DASKORN3.DAT",
+    "DASKORN4.DAT", "HALVRIN2.DAT", "HALVRIN3.DAT", "HIBRENK.DAT", "FROG.DAT"};
+
+figure_colours colours_of(int i) {
+    static const figure_colours LOOKS[] = {
+        {{230, 190, 160}, {90, 60, 30}, {40, 80, 200}, {40, 80, 200}, {60, 50, 40}},
+        {{210, 170, 140}, {30, 30, 30}, {180, 40, 40}, {210, 170, 140}, {50, 50, 70}},
+        {{240, 200, 170}, {200, 170, 60}, {60, 150, 70}, {60, 150, 70}, {90, 70, 50}},
+        {{200, 160, 120}, {120, 40, 30}, {150, 100, 40}, {150, 100, 40}, {40, 40, 40}},
+    };
+    return LOOKS[i % 4];
+}
+
+int add_set(const battle_model_set &set, const char *name, std::vector<lgp_writer_file> *files,
+            std::string *error) {
+    return battle_model_set_files(set, name, 1, files, error);
+}
+
+} // namespace
+
+int sample_battle_models(const std::string &data, std::vector<lgp_writer_file> *files,
+                         std::string *error) {
+    for (int kind : {1, 3}) {
+        battle_model_set stage;
+        if (!stage_set(kind, &stage, error) ||
+            !add_set(stage, kind == 1 ? "STAGE00.DAT" : "STAGE01.DAT", files, error))
+            return 0;
+    }
+    for (int which = 0; which < 2; which++) {
+        battle_model_set enemy;
+        if (!enemy_set(which, &enemy, error) ||
+            !add_set(enemy, which == 0 ? "ENEMY100.DAT" : "ENEMY101.DAT", files, error))
+            return 0;
+    }
+    // The figure's parts are the same for every party file but its colours.
+    for (size_t i = 0; i < sizeof PARTY_FILES / sizeof PARTY_FILES[0]; i++) {
+        battle_model_set figure;
+        if (!figure_set(colours_of(int(i)), int16_t(i), &figure, error) ||
+            !add_set(figure, PARTY_FILES[i], files, error))
+            return 0;
+    }
+    const std::vector<uint8_t> kage = lmd_part_bytes(lmd_shadow_disc(140));
+    const std::vector<uint8_t> mark = lmd_part_bytes(lmd_marker(24, {250, 230, 60}));
+    const std::string folder = data + "/battle";
+    std::error_code code;
+    std::filesystem::create_directories(folder, code);
+    if (!tool_write_file((folder + "/KAGE.DAT").c_str(), kage.data(), kage.size()) ||
+        !tool_write_file((folder + "/MARK.DAT").c_str(), mark.data(), mark.size())) {
+        *error = folder + ": the shadow and marker models cannot be written";
+        return 0;
+    }
+    return 1;
+}
