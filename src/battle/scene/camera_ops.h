@@ -77,21 +77,25 @@ inline constexpr camera_op camera_focus_ops[] = {
     {0xFF, "hold", ""},
 };
 
-// The command of `code` in the eye (focus 0) or focus (focus 1) table, or null: a data
-// byte that ends the step.
+// The eye (focus 0) or focus (focus 1) table and its length.
+inline const camera_op *camera_ops_of(int focus, int *count) {
+    *count = focus ? int(sizeof camera_focus_ops / sizeof *camera_focus_ops)
+                   : int(sizeof camera_eye_ops / sizeof *camera_eye_ops);
+    return focus ? camera_focus_ops : camera_eye_ops;
+}
+
+// The command of `code`, or null: a data byte that ends the step.
 inline const camera_op *camera_find_op(int focus, uint8_t code) {
-    const camera_op *ops = focus ? camera_focus_ops : camera_eye_ops;
-    const int n = focus ? int(sizeof camera_focus_ops / sizeof *ops)
-                        : int(sizeof camera_eye_ops / sizeof *ops);
+    int n;
+    const camera_op *ops = camera_ops_of(focus, &n);
     for (int i = 0; i < n; i++)
         if (ops[i].code == code) return &ops[i];
     return nullptr;
 }
 
 inline const camera_op *camera_find_op_named(int focus, const char *name) {
-    const camera_op *ops = focus ? camera_focus_ops : camera_eye_ops;
-    const int n = focus ? int(sizeof camera_focus_ops / sizeof *ops)
-                        : int(sizeof camera_eye_ops / sizeof *ops);
+    int n;
+    const camera_op *ops = camera_ops_of(focus, &n);
     for (int i = 0; i < n; i++)
         if (!strcmp(ops[i].name, name)) return &ops[i];
     return nullptr;

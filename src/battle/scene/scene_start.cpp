@@ -272,7 +272,8 @@ void set_up_party_actors(void) {
         a.root.tx = places[s].x;
         a.root.ty = places[s].y;
         a.root.tz = places[s].z;
-        actor_start_defaults(s, 1, 0);
+        // An empty slot is no member: hidden and not present.
+        actor_start_defaults(s, present[s], 0);
     }
     if (scene_stage_id == 57)
         for (battle_actor &a : battle_actors)

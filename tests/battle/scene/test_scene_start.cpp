@@ -56,6 +56,8 @@ TEST(SceneStart, FirstAndFollowingBattlesWaitForTheirOpenings) {
     EXPECT_EQ(battle_actors[4].state_flags & ACTOR_PRESENT, 0) << "set-up flags without bit 2";
     // Two members: slot 2 takes the second two-member place.
     EXPECT_EQ(battle_actors[2].root.tx, 1000);
+    EXPECT_EQ(battle_actors[0].state_flags & ACTOR_PRESENT, ACTOR_PRESENT);
+    EXPECT_EQ(battle_actors[1].state_flags & ACTOR_PRESENT, 0) << "an empty slot";
 
     // The first call runs on through the leave steps to the enemy load (state 7 to 8).
     run_result next = run(battle_reentry_sequence, 8);
