@@ -8,6 +8,7 @@
 #include "file/file.h"
 #include "mem/mem.h"
 #include "polygon/anm.h"
+#include "polygon/rsd.h"
 
 static const char SRC[] = "src/battle/models/amp";
 
@@ -176,13 +177,14 @@ int32_t load_anim_pack(int negate, int32_t number, int32_t capacity, anim **anim
     byte_reader r(data, size_t(size));
     const uint32_t count = r.u32();
     int32_t read = 0;
-    if (!r.ok() || count > uint32_t(capacity)) {
+    const uint32_t room = capacity > 0 ? uint32_t(capacity) : 0;
+    if (!r.ok())
+        debug_printf("ERROR: ANIMATION PACK %s HAS NO COUNT\n", path);
+    else if (count > room)
+        // Only what the list has room for is read.
         debug_printf("ERROR: ANIMATION PACK %s HOLDS %u ANIMATIONS FOR %d ENTRIES\n", path, count,
                      capacity);
-        // Keep what the list has room for.
-    }
-    const uint32_t usable =
-        count < uint32_t(capacity) ? count : uint32_t(capacity > 0 ? capacity : 0);
+    const uint32_t usable = count < room ? count : room;
     for (uint32_t i = 0; i < usable; i++) {
         const int32_t rotations = r.i32();
         const int32_t frames = r.i32();
@@ -209,6 +211,23 @@ int32_t load_anim_pack(int negate, int32_t number, int32_t capacity, anim **anim
     }
     mem_free(data, SRC, __LINE__);
     return read;
+}
+
+int amp_self_test(const char *amp_path, const char *anim_path) {
+    if (!amp_path || !anim_path) return 0;
+    int32_t size = 0;
+    auto *data = static_cast<uint8_t *>(file_load(&size, amp_path));
+    if (!data) return 0;
+    int32_t frames = 0;
+    anim *a = decode_amp_anim(&frames, 0, 42, uint32_t(size), data);
+    mem_free(data, SRC, __LINE__);
+    if (!a) return 0;
+    const int32_t mode = rsd_get_convert_mode();
+    rsd_set_convert_mode(1);
+    const int written = anim_write(a, anim_path);
+    rsd_set_convert_mode(mode);
+    anim_free(a);
+    return written;
 }
 
 file_handle *open_anim_pack(int32_t number, int32_t count, const char *name) {

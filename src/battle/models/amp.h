@@ -56,6 +56,11 @@ anim *amp_to_anim(int negate, int32_t rotation_entries, int32_t frames, uint32_t
 int32_t load_anim_pack(int negate, int32_t number, int32_t capacity, anim **anims,
                        const file_mode *mode, const char *name);
 
+// The converter check no code calls: one packed animation of 42 rotation entries read from
+// `amp_path` and written, not negated, as a binary animation file to `anim_path` (with the
+// convert mode on for the write and restored after it). 1 when it was written.
+int amp_self_test(const char *amp_path, const char *anim_path);
+
 // The converters' pack writer.
 file_handle *open_anim_pack(int32_t number, int32_t count, const char *name);
 void append_anim_pack(int32_t frames, int32_t rotation_entries, int32_t data_bytes,

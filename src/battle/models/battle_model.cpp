@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "battle/models/amp.h"
 #include "battle/models/battle_paths.h"
@@ -199,6 +200,27 @@ void free_anim_set(int free_entries, anim_set *set) {
 
 void destroy_anim_set(anim_set *set) {
     free_anim_set(1, set);
+}
+
+int save_anim_set(const anim_set *set, const char *name) {
+    if (!set || !name) return 0;
+    std::vector<uint8_t> bytes;
+    byte_writer w(&bytes);
+    io_fields(w, *set);
+    for (int32_t i = 0; set->entries && i < set->bone_count; i++)
+        io_fields(w, set->entries[i]);
+    char path[FILE_PATH_MAX];
+    file_replace_ext("D", name, path);
+    return file_save(int32_t(bytes.size()), path, bytes.data());
+}
+
+void fill_anim_set_bones(anim_set_entry *entries, const skeleton *skel) {
+    if (!entries || !skel) return;
+    for (int32_t i = 0; i < skel->bone_count; i++) {
+        entries[i].parent = skel->bones[i].parent;
+        entries[i].length = skel->bones[i].length;
+        entries[i].part_count = skel->bones[i].model_count > 0 ? 1 : 0;
+    }
 }
 
 static void enter(int fx_folder, const file_mode *mode, battle_dir_save *save) {

@@ -143,6 +143,10 @@ anim_set *load_anim_set(int fx_folder, const file_mode *mode, const char *name);
 void free_anim_set(int free_entries, anim_set *set);
 anim_set *create_anim_set(int32_t kind, int32_t bone_count);
 void destroy_anim_set(anim_set *set);
+// The converters' side: the set written as the name's D file (1 on success), and a
+// skeleton's parents, lengths and part counts copied into the entries.
+int save_anim_set(const anim_set *set, const char *name);
+void fill_anim_set_bones(anim_set_entry *entries, const skeleton *skel);
 
 // A part's render model from its polygon data (taken over) and the model's texture files
 // N.T00 onward; a missing texture file leaves its slot empty.

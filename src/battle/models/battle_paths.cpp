@@ -33,7 +33,24 @@ char *build_path(const char *folder, const char *name, int32_t size, char *out) 
     return out;
 }
 
+char g_data_text[BATTLE_PATH_SIZE];
+char g_menu_text[BATTLE_PATH_SIZE];
+
+const char *folder_text(const char *data_path, const char *name, char *out) {
+    const int n = snprintf(out, BATTLE_PATH_SIZE, "%s%s", data_path ? data_path : "", name);
+    if (n >= 0 && n < BATTLE_PATH_SIZE) return out;
+    out[0] = 0;
+    debug_printf("ERROR: BATTLE FOLDER TOO LONG %s%s\n", data_path, name);
+    return nullptr;
+}
+
 } // namespace
+
+void battle_dirs_start(const char *data_path) {
+    set_battle_data_dir(folder_text(data_path, "BATTLE", g_data_text));
+    set_battle_fx_dir(BATTLE_FIXED_FX_FOLDER ? BATTLE_FIXED_FX_DIR : battle_data_dir());
+    set_battle_menu_dir(folder_text(data_path, "GRAPHICS/MENU", g_menu_text));
+}
 
 void set_battle_data_dir(const char *text) {
     g_data_dir = text;

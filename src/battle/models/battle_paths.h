@@ -18,6 +18,11 @@ struct battle_dir_save {
 };
 static_assert(sizeof(battle_dir_save) == 204);
 
+// At the battle module's start: the data folder is the data path followed by "BATTLE",
+// the effects folder the fixed one, the menu-graphics folder the data path followed by
+// "GRAPHICS/MENU". A data path that leaves a folder no room unsets that folder (with an
+// error line), so that nothing is read from a cut-short name.
+void battle_dirs_start(const char *data_path);
 // The texts belong to the caller and live for the whole battle.
 void set_battle_data_dir(const char *text);
 void set_battle_fx_dir(const char *text);

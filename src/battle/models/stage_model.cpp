@@ -129,9 +129,7 @@ rsd_resource *load_battle_data_model(int matrix, int32_t blend_mode, const char 
                                      tim_image *tim) {
     (void)tim; // the part's texture coordinates stay raw: no TIM is cut
     if (!name) return nullptr;
-    battle_load_opts opts;
     render_setup setup;
-    battle_load_opts_init(&opts);
     render_setup_init(&setup);
     render_setup_set_mode(blend_mode, &setup);
     setup.flags |= RSD_FLAG_LIT;

@@ -7,6 +7,7 @@
 
 #include "battle/battle.h"
 #include "battle/fx/task_pool.h"
+#include "battle/models/battle_paths.h"
 #include "battle/rules/action_queue.h"
 #include "battle/rules/battle_start.h"
 #include "battle/rules/combatant.h"
@@ -20,6 +21,7 @@
 #include "battle/transition/transition.h"
 #include "field/field.h"
 #include "graphics/cycles.h"
+#include "main/initpath.h"
 #include "graphics/draw_list.h"
 #include "graphics/dx_graph.h"
 #include "graphics/dx_mat.h"
@@ -431,6 +433,7 @@ void end_battle_module(void) {
 
 void battle_module_init(app_record *app) {
     reset_battle_module(app);
+    battle_dirs_start(get_data_path());
     set_action_sequence_step(action_sequence_step);
     rsd_set_convert_mode(0);
     const int32_t mode = get_resolution_mode();

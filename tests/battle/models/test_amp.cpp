@@ -11,6 +11,7 @@
 #include "file/file.h"
 #include "file/file_fixture.h"
 #include "polygon/anm.h"
+#include "polygon/rsd.h"
 #include "support/capture.h"
 
 namespace {
@@ -244,6 +245,27 @@ TEST_F(anim_pack_test, pack_written_and_read) {
         EXPECT_EQ(anims[i]->bone_count, i);
         anim_free(anims[i]);
     }
+}
+
+TEST_F(anim_pack_test, self_test_writes_the_binary_animation) {
+    amp_writer_anim a = sample_anim(0, 42, 3);
+    std::vector<uint8_t> data;
+    std::string error;
+    ASSERT_TRUE(amp_encode(a, &data, &error)) << error;
+    put("TEST.AMP", std::string(data.begin(), data.end()));
+    const int32_t mode = rsd_get_convert_mode();
+    ASSERT_EQ(amp_self_test("TEST.AMP", "TEST.A"), 1);
+    EXPECT_EQ(rsd_get_convert_mode(), mode);
+    file_mode disk;
+    file_mode_init(FILE_MODE_READ, &disk);
+    anim *read = anim_read(&disk, "TEST.A");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->frame_count, 3);
+    EXPECT_EQ(read->bone_count, 41);
+    // Not negated.
+    EXPECT_FLOAT_EQ(read->frame_index[1].root->move_y, float(a.frames[1].translation[1]));
+    anim_free(read);
+    EXPECT_EQ(amp_self_test("NONE.AMP", "X.A"), 0);
 }
 
 TEST_F(anim_pack_test, damaged_packs_keep_what_is_sound) {

@@ -15,26 +15,13 @@
 #include "battle_model_writer.h"
 #include "bytes/bytes.h"
 #include "file/file_fixture.h"
-#include "file/registry.h"
-#include "graphics/directx.h"
-#include "graphics/driver.h"
-#include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
-#include "graphics/dx_tex.h"
-#include "list/list.h"
 #include "mem/mem.h"
+#include "model_app.h"
 #include "polygon/anm.h"
 #include "support/capture.h"
 
 namespace {
-
-void keep_world(int kind, float_matrix *m, matrix_set *set, app_record *) {
-    if (kind != 0 || !set || !m) return;
-    if (!set->world)
-        set->world = m;
-    else if (set->world != m)
-        *set->world = *m;
-}
 
 // An animation of `rotations` entries whose root x turns by `step` units a frame.
 amp_pack_entry turning(int rotations, int frames, int step) {
@@ -57,23 +44,13 @@ class battle_model_test : public data_root_test {
   protected:
     void SetUp() override {
         data_root_test::SetUp();
-        app = std::make_unique<app_record>();
-        app->group_list = list_create(nullptr);
-        app->tex_registry = registry_create(tex_registry_item_free);
-        table = driver_table_alloc();
-        table->set_matrix = keep_world;
-        app_set_driver_table(table, app.get());
-        app_set(app.get());
+        app = std::make_unique<model_app>();
         std::string error;
         ASSERT_TRUE(battle_box_part({{{-10, -10, -10}, {10, 10, 10}, {200, 40, 40}}}, &box, &error))
             << error;
     }
     void TearDown() override {
-        registry_destroy(app->tex_registry);
-        list_destroy(app->group_list);
-        app_set_driver_table(nullptr, app.get());
-        driver_table_free(table);
-        app_set(nullptr);
+        app.reset();
         data_root_test::TearDown();
     }
     // A three-bone enemy (hips with a part, a bare bone, a head with a part), a header,
@@ -92,8 +69,7 @@ class battle_model_test : public data_root_test {
         put_archive("bdemo.lgp", files);
         ASSERT_EQ(lgp_open("bdemo.lgp", 2), 1);
     }
-    std::unique_ptr<app_record> app;
-    driver_table *table = nullptr;
+    std::unique_ptr<model_app> app;
     std::vector<uint8_t> box;
 };
 
@@ -206,6 +182,22 @@ TEST_F(battle_model_test, enemy_model_from_the_battle_archive) {
     EXPECT_EQ(battle_model_frame(0, 0, 6, &pose, m), 0);
     EXPECT_EQ(pose.root, nullptr);
     EXPECT_EQ(battle_model_frame(0, -1, 0, &pose, m), 0);
+
+    // The converters' side: the skeleton copied into a set made in memory and saved gives
+    // the descriptor back.
+    anim_set *made = create_anim_set(ANIM_SET_ENEMY, 3);
+    ASSERT_NE(made, nullptr);
+    fill_anim_set_bones(made->entries, m->skel);
+    made->has_header = 1;
+    made->has_skeleton = 1;
+    made->anim_count = 2;
+    made->weapon_anim_count = 1;
+    made->weapon_count = 2;
+    ASSERT_EQ(save_anim_set(made, "SAVED.DAT"), 1);
+    destroy_anim_set(made);
+    std::vector<uint8_t> saved;
+    ASSERT_TRUE(tool_read_file(host("SAVED.D").c_str(), &saved));
+    EXPECT_EQ(saved, battle_anim_set_bytes(enemy_set()));
 
     // Posing without a limit list or past the list does nothing and does not fail.
     pose_battle_model(1, 0, 0, m);

@@ -57,6 +57,8 @@ TEST(battle_names, rows_digits_and_extension_codes) {
 }
 
 TEST(battle_names, unknown_extension_is_reported_as_code_zero) {
+    // The fixed names of the archive check all map without a line.
+    EXPECT_EQ(capture_debug([] { test_archive_names(); }), "");
     std::string out;
     const std::string lines = capture_debug([&] { out = mapped("ENEMY012.X01"); });
     EXPECT_EQ(out, letters(12, 0));
@@ -89,6 +91,20 @@ TEST_F(battle_paths_test, paths_keep_the_name_as_given) {
     set_battle_data_dir("/kv3/data/BATTLE");
     EXPECT_STREQ(battle_data_path(nullptr, sizeof out, out), "/kv3/data/BATTLE");
     EXPECT_STREQ(battle_data_path("/x", sizeof out, out), "/kv3/data/BATTLE//x");
+}
+
+TEST_F(battle_paths_test, folders_from_the_data_path) {
+    battle_dirs_start("/kv3/data/");
+    EXPECT_STREQ(battle_data_dir(), "/kv3/data/BATTLE");
+    EXPECT_STREQ(battle_fx_dir(), "/KV3/DATA/BATTLE");
+    EXPECT_STREQ(battle_menu_dir(), "/kv3/data/GRAPHICS/MENU");
+    // A data path that leaves no room: those folders are unset, not cut short.
+    const std::string long_path(190, 'p');
+    std::string lines = capture_debug([&] { battle_dirs_start(long_path.c_str()); });
+    EXPECT_STREQ(battle_data_dir(), (long_path + "BATTLE").c_str());
+    EXPECT_EQ(battle_menu_dir(), nullptr);
+    EXPECT_NE(lines.find("ERROR: BATTLE FOLDER TOO LONG"), std::string::npos) << lines;
+    set_battle_menu_dir(nullptr);
 }
 
 TEST_F(battle_paths_test, a_path_that_does_not_fit_fails) {

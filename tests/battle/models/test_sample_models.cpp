@@ -11,14 +11,9 @@
 #include "battle/models/battle_paths.h"
 #include "battle/models/stage_model.h"
 #include "file/lgp.h"
-#include "file/registry.h"
-#include "graphics/directx.h"
-#include "graphics/driver.h"
-#include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
-#include "graphics/dx_tex.h"
 #include "host/host_file.h"
-#include "list/list.h"
+#include "model_app.h"
 #include "polygon/anm.h"
 #include "polygon/rsd.h"
 #include "support/process.h"
@@ -37,30 +32,18 @@ class sample_models_test : public testing::Test {
         ASSERT_EQ(run_command("'" + tool + "' '" + root + "'", &output), 0) << output;
         host_set_data_root(root.c_str());
         ASSERT_EQ(lgp_open("/kv3/data/battle/bdemo.lgp", 2), 1);
-        app = std::make_unique<app_record>();
-        app->group_list = list_create(nullptr);
-        app->tex_registry = registry_create(tex_registry_item_free);
-        table = driver_table_alloc();
-        app_set_driver_table(table, app.get());
-        app_set(app.get());
+        app = std::make_unique<model_app>();
         set_battle_data_dir("/kv3/data/BATTLE");
     }
     void TearDown() override {
         set_battle_data_dir(nullptr);
-        if (app) {
-            registry_destroy(app->tex_registry);
-            list_destroy(app->group_list);
-            app_set_driver_table(nullptr, app.get());
-            driver_table_free(table);
-            app_set(nullptr);
-        }
+        app.reset();
         lgp_close_all();
         host_set_data_root(nullptr);
         if (!root.empty()) std::filesystem::remove_all(root);
     }
     std::string root;
-    std::unique_ptr<app_record> app;
-    driver_table *table = nullptr;
+    std::unique_ptr<model_app> app;
 };
 
 TEST_F(sample_models_test, stages_enemies_and_party) {
@@ -124,8 +107,8 @@ TEST_F(sample_models_test, stages_enemies_and_party) {
     rsd_resource *marker = load_battle_data_model(0, 6, "MARK.DAT", nullptr);
     EXPECT_NE(shadow, nullptr);
     EXPECT_NE(marker, nullptr);
-    rsd_free(shadow, app.get());
-    rsd_free(marker, app.get());
+    rsd_free(shadow, app->app.get());
+    rsd_free(marker, app->app.get());
 }
 
 } // namespace

@@ -12,14 +12,9 @@
 #include "battle/models/stage_model.h"
 #include "battle_model_writer.h"
 #include "file/file_fixture.h"
-#include "file/registry.h"
-#include "graphics/directx.h"
-#include "graphics/driver.h"
-#include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
-#include "graphics/dx_tex.h"
-#include "list/list.h"
 #include "lmd_writer.h"
+#include "model_app.h"
 #include "polygon/polygon.h"
 #include "polygon/rsd.h"
 #include "support/capture.h"
@@ -32,37 +27,19 @@ struct recorded {
 };
 recorded *g_record;
 
-void keep_world(int kind, float_matrix *m, matrix_set *set, app_record *) {
-    if (kind != 0 || !set || !m) return;
-    if (!set->world)
-        set->world = m;
-    else if (set->world != m)
-        *set->world = *m;
-}
-
 class stage_test : public data_root_test {
   protected:
     void SetUp() override {
         data_root_test::SetUp();
-        app = std::make_unique<app_record>();
-        app->group_list = list_create(nullptr);
-        app->tex_registry = registry_create(tex_registry_item_free);
-        table = driver_table_alloc();
-        table->set_matrix = keep_world;
-        table->set_render_state = [](int id, int value, app_record *) {
+        app = std::make_unique<model_app>();
+        app->table->set_render_state = [](int id, int value, app_record *) {
             if (g_record) g_record->states.push_back({id, value});
         };
-        app_set_driver_table(table, app.get());
-        app_set(app.get());
         g_record = &record;
     }
     void TearDown() override {
         g_record = nullptr;
-        registry_destroy(app->tex_registry);
-        list_destroy(app->group_list);
-        app_set_driver_table(nullptr, app.get());
-        driver_table_free(table);
-        app_set(nullptr);
+        app.reset();
         set_battle_data_dir(nullptr);
         data_root_test::TearDown();
     }
@@ -98,8 +75,7 @@ class stage_test : public data_root_test {
         apply_model_preset(0, MODEL_PRESET_STAGE, &opts, &setup);
         return build_stage_model(number, &opts, &setup, name);
     }
-    std::unique_ptr<app_record> app;
-    driver_table *table = nullptr;
+    std::unique_ptr<model_app> app;
     recorded record;
 };
 
@@ -161,8 +137,8 @@ TEST_F(stage_test, shadow_and_marker_models) {
     EXPECT_NE(shadow->group, nullptr);
     rsd_resource *marker = load_battle_data_model(0, 6, "MARK.DAT", nullptr);
     ASSERT_NE(marker, nullptr);
-    rsd_free(shadow, app.get());
-    rsd_free(marker, app.get());
+    rsd_free(shadow, app->app.get());
+    rsd_free(marker, app->app.get());
     EXPECT_EQ(load_battle_data_model(0, 6, "NONE.DAT", nullptr), nullptr);
 }
 
@@ -185,6 +161,19 @@ TEST(lmd_raw, groups_become_polygons) {
     ASSERT_NE(polygon, nullptr);
     // Quads are two triangles each.
     EXPECT_EQ(polygon->polygon_count, 6);
+    polygon_free(polygon);
+}
+
+TEST(lmd_raw, a_vertex_past_the_block_drops_its_polygon) {
+    lmd_part p = lmd_marker(10, {1, 2, 3});
+    p.triangles[1].vertex[2] = 200;
+    const std::vector<uint8_t> bytes = lmd_part_bytes(p);
+    polygon_data *polygon = nullptr;
+    const std::string lines = capture_debug(
+        [&] { polygon = lmd_to_polygon_raw(bytes.data(), int32_t(bytes.size()), "M.DAT"); });
+    ASSERT_NE(polygon, nullptr);
+    EXPECT_EQ(polygon->polygon_count, 3);
+    EXPECT_FALSE(lines.empty());
     polygon_free(polygon);
 }
 
