@@ -15,10 +15,8 @@
 
 const char *scene_battle_data_dir(void) {
     if (battle_data_dir() && *battle_data_dir()) return battle_data_dir();
-    static char folder[256];
-    const char *data = get_data_path();
-    snprintf(folder, sizeof folder, "%sBATTLE", data ? data : "");
-    return folder;
+    const char *battle = get_battle_path();
+    return battle ? battle : "";
 }
 
 rsd_resource *scene_load_shadow(int32_t variant) {
