@@ -8,7 +8,6 @@
 #include "battle/battle.h"
 #include "battle/fx/task_pool.h"
 #include "battle/models/battle_paths.h"
-#include "battle/models/battle_paths.h"
 #include "battle/rules/action_queue.h"
 #include "battle/rules/battle_start.h"
 #include "battle/rules/combatant.h"
@@ -437,11 +436,6 @@ void battle_module_init(app_record *app) {
     battle_dirs_start(get_data_path());
     set_action_sequence_step(action_sequence_step);
     rsd_set_convert_mode(0);
-    // The battle's folders: its data (models, stages, cameras) and the fixed effects folder.
-    static char data_dir[GAME_PATH_SIZE];
-    game_path_join(data_dir, sizeof data_dir, get_data_path(), "BATTLE");
-    set_battle_data_dir(data_dir);
-    set_battle_fx_dir(BATTLE_FIXED_FX_DIR);
     const int32_t mode = get_resolution_mode();
     battle_view = VIEW_LAYOUTS[mode >= 0 && mode <= 2 ? mode : 2];
     battle_view.right = battle_view.x + battle_view.width - 1;
