@@ -411,6 +411,28 @@ void camera_point_move(int focus, int32_t channel, script_reader &r) {
     start_move(focus, channel, target, frames);
 }
 
+// The commands that aim at, follow or are placed at an actor's joint: the actor from an
+// operand (0), the acting actor (1) or camera_actor (2); offsets turned by the face angle.
+enum : uint8_t { JOINT_AIM, JOINT_FOLLOW, JOINT_PLACE };
+struct joint_command {
+    uint16_t key; // the code, plus 0x100 for a focus command
+    uint8_t what, who, face;
+};
+constexpr joint_command JOINT_COMMANDS[] = {
+    {0xE3, JOINT_AIM, 0, 0},     {0xE4, JOINT_AIM, 1, 0},     {0xE5, JOINT_AIM, 2, 1},
+    {0xE7, JOINT_FOLLOW, 1, 0},  {0xE9, JOINT_FOLLOW, 2, 1},  {0xEB, JOINT_FOLLOW, 0, 0},
+    {0xEF, JOINT_PLACE, 0, 0},   {0xF0, JOINT_PLACE, 1, 0},   {0xF7, JOINT_PLACE, 2, 1},
+    {0x1E3, JOINT_AIM, 0, 0},    {0x1E4, JOINT_AIM, 1, 0},    {0x1E5, JOINT_AIM, 2, 0},
+    {0x1E8, JOINT_FOLLOW, 1, 0}, {0x1EA, JOINT_FOLLOW, 2, 0}, {0x1EC, JOINT_FOLLOW, 0, 0},
+    {0x1F0, JOINT_PLACE, 0, 0},  {0x1F9, JOINT_PLACE, 1, 0},  {0x1F8, JOINT_PLACE, 2, 0},
+};
+
+const joint_command *find_joint_command(uint16_t key) {
+    for (const joint_command &c : JOINT_COMMANDS)
+        if (c.key == key) return &c;
+    return nullptr;
+}
+
 // One step of one script; returns when the step ends.
 void run_script(int focus, int32_t camera, int32_t channel) {
     camera_channel_row &row = row_of(focus, channel);
@@ -438,6 +460,20 @@ void run_script(int focus, int32_t camera, int32_t channel) {
         const uint16_t here = row.pos;
         row.pos = uint16_t(r.pos + camera_operand_bytes(op));
         const int turn = focus ? 0 : row.flag_a;
+        if (const joint_command *jc = find_joint_command(focus ? 0x100 | code : code)) {
+            const int32_t actor = jc->who == 0   ? r.b()
+                                  : jc->who == 1 ? acting_actor
+                                                 : int32_t(camera_actor);
+            const int32_t joint = r.b();
+            const int face = focus ? 0 : jc->face;
+            if (jc->what == JOINT_AIM) aim(focus, channel, actor, joint, r, turn, face);
+            if (jc->what == JOINT_FOLLOW) follow(focus, channel, actor, joint, r, turn, face);
+            if (jc->what == JOINT_PLACE) {
+                place(focus, channel, actor, joint, r, turn, face);
+                return;
+            }
+            continue;
+        }
         switch (focus ? 0x100 | code : code) {
         case 0xD5:
             play_sound_centre(uint16_t(r.w()));
@@ -512,22 +548,6 @@ void run_script(int focus, int32_t camera, int32_t channel) {
             start_move(focus, channel, target, r.u());
             break;
         }
-        case 0xE3:
-        case 0x1E3: {
-            const int32_t a = r.b(), j = r.b();
-            aim(focus, channel, a, j, r, turn, 0);
-            break;
-        }
-        case 0xE4:
-        case 0x1E4:
-            aim(focus, channel, acting_actor, r.b(), r, turn, 0);
-            break;
-        case 0xE5:
-            aim(0, channel, camera_actor, r.b(), r, turn, 1);
-            break;
-        case 0x1E5:
-            aim(1, channel, camera_actor, r.b(), r, 0, 0);
-            break;
         case 0xE6:
         case 0x1E6: {
             int32_t target[3];
@@ -536,38 +556,6 @@ void run_script(int focus, int32_t camera, int32_t channel) {
             start_move(focus, channel, target, r.u());
             break;
         }
-        case 0xE7:
-        case 0x1E8:
-            follow(focus, channel, acting_actor, r.b(), r, turn, 0);
-            break;
-        case 0xE9:
-            follow(0, channel, camera_actor, r.b(), r, turn, 1);
-            break;
-        case 0x1EA:
-            follow(1, channel, camera_actor, r.b(), r, 0, 0);
-            break;
-        case 0xEB:
-        case 0x1EC: {
-            const int32_t a = r.b(), j = r.b();
-            follow(focus, channel, a, j, r, turn, 0);
-            break;
-        }
-        case 0xEF:
-        case 0x1F0: {
-            const int32_t a = r.b(), j = r.b();
-            place(focus, channel, a, j, r, turn, 0);
-            return;
-        }
-        case 0xF0:
-        case 0x1F9:
-            place(focus, channel, acting_actor, r.b(), r, turn, 0);
-            return;
-        case 0xF7:
-            place(0, channel, camera_actor, r.b(), r, turn, 1);
-            return;
-        case 0x1F8:
-            place(1, channel, camera_actor, r.b(), r, 0, 0);
-            return;
         case 0xF1:
             row.flag_a = 0;
             break;

@@ -8,6 +8,7 @@
 
 #include "../../support/capture.h"
 #include "battle/fx/task_pool.h"
+#include "battle/scene/actor.h"
 #include "battle/scene/camera.h"
 #include "bytes/bytes.h"
 #include "camdat_writer.h"
@@ -97,6 +98,37 @@ TEST_F(Camera, AScriptThatRestartsItselfAtOnceEndsTheFrame) {
     load_eye("set 4 5 6; loop; byte 192");
     step_camera_scripts(0, 0);
     EXPECT_EQ(eye_rows[0].x, 4);
+}
+
+TEST_F(Camera, AimFollowAndPlaceAtAnActorsJoint) {
+    clear_battle_actors();
+    battle_actor &a = battle_actors[4];
+    a.scale = 4096;
+    a.joints[1] = 2;
+    a.joint_pos[2][0] = 100.0f;
+    a.joint_pos[2][1] = -200.0f;
+    a.joint_pos[2][2] = 300.0f;
+    for (int k = 0; k < 3; k++)
+        actor_draw_states[4].camera_scale[k] = 512; // offsets doubled
+    actor_draw_states[4].focus_height = -50;
+    acting_actor = 4;
+    camdat_file f;
+    f.cameras.resize(1);
+    f.cameras[0].eye[0] = script("place 4 1 10 20 30", 0);
+    f.cameras[0].focus[0] = script("aim_acting 1 0 5 0 1; hold", 1);
+    f.cameras[0].eye[1] = script("follow_acting 1 0 0 -7 3; hold", 0);
+    load(f);
+    set_up_action_camera(0, 0);
+    step_camera_scripts(0, 0);
+    EXPECT_EQ(eye_rows[0].x, 120);
+    EXPECT_EQ(eye_rows[0].y, -160);
+    EXPECT_EQ(eye_rows[0].z, 360);
+    EXPECT_EQ(focus_rows[0].y, -245) << "the focus height joins the offset";
+    EXPECT_EQ(eye_rows[1].z, 286);
+    a.joint_pos[2][2] = 1000.0f;
+    step_camera_scripts(0, 0);
+    EXPECT_EQ(eye_rows[1].z, 986) << "the follow task tracks the joint";
+    clear_battle_actors();
 }
 
 TEST_F(Camera, HoldCameraLeavesEveryPointWhereItIs) {
