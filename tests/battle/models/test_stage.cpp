@@ -43,7 +43,7 @@ class stage_test : public data_root_test {
         set_battle_data_dir(nullptr);
         data_root_test::TearDown();
     }
-    // A stage of `parts` one-box parts (part 2 missing from the archive), kind and H.
+    // A stage of `parts` one-box parts (the second missing from the archive), of kind 3.
     stage_model *stage(int number, int parts) {
         battle_model_set s;
         s.kind = 1;
@@ -104,7 +104,7 @@ TEST_F(stage_test, depth_table_and_the_first_part) {
     for (int n : {0, 5, 41, 89, 90, -1})
         EXPECT_EQ(stage_flag(n), 0) << n;
 
-    // Part 1 of stage 5 is drawn without depth, and only part 1.
+    // The first part of stage 5 is drawn without depth, and only that part.
     stage_model *s = stage(5, 3);
     ASSERT_NE(s, nullptr);
     draw_stage_part(0x80000000u, 1, s);
