@@ -65,6 +65,11 @@ int sample_hall_scene(std::vector<uint8_t> *out, std::string *error);
 int sample_demo_bin(std::vector<uint8_t> *out, std::string *error);
 std::vector<uint8_t> sample_battle_rules(void);
 int sample_write_field_figure(const std::string &root, std::string *error);
+// The battle camera files camdat0-2.bin and the effect textures SEFFECT1-3.TIM in
+// data/battle (sample_battle_camera.cpp).
+int sample_write_battle_cameras(const std::string &data, std::string *error);
+// The scene's four fixed cameras (eye, focus) as the scene's 48-byte camera block.
+void sample_scene_cameras(uint8_t block[48]);
 // The battle's stages, enemy and party models (archive slot 2) and the shadow and marker
 // in data/battle (sample_battle_models.cpp).
 int sample_battle_models(const std::string &data, std::vector<lgp_writer_file> *files,

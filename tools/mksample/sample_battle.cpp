@@ -145,6 +145,7 @@ int sample_hall_scene(std::vector<uint8_t> *out, std::string *error) {
         scene_formation_spec &form = s.formations[f];
         form.setup_flags = 0x0004 | 0x0008; // escape possible, the victory pose
         form.escape_start = 4;
+        sample_scene_cameras(form.camera);
         if (f == 3) form.stage_id = 1; // the stage whose crystals turn
         for (int k = 0; k < 3; k++)
             if (kinds[f][k] >= 0)

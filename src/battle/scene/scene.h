@@ -1,5 +1,6 @@
-// The battle scene as the module and the rules see it. Until the 3-D scene is built, a
-// stand-in plays each action list at once and reports its hits.
+// The battle scene as the module and the rules see it: the start sequences, the action
+// playback (a stand-in plays each action list at once and reports its hits until the
+// actor scripts are built), the scene frame and the teardown.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +18,5 @@ void battle_reentry_sequence(void);
 int32_t action_sequence_step(void);
 // One scene frame: the task pools and the rules' logic frame.
 int32_t battle_frame(void);
-// Frees what the scene made (at the module's exit).
+// Frees what the scene made: models, 3-D data, camera file (at the module's exit).
 void free_battle_scene(void);

@@ -1,6 +1,6 @@
-// Stands in for the battle scene until the 3-D scene is built: the start sequences are
-// ready at once, each action list is played in one frame, every hit is reported as a
-// trace line, and the end checks clear the music requests as the scene would.
+// Stands in for the action playback until the actor scripts are built: each action list
+// is played in one frame, every hit is reported as a trace line, and the end checks clear
+// the music requests as the scene would. The scene frame runs the camera and the fades.
 #include "battle/scene/scene.h"
 
 #include "battle/battle.h"
@@ -9,18 +9,19 @@
 #include "battle/rules/battle_start.h"
 #include "battle/rules/gauges.h"
 #include "battle/rules/logic.h"
+#include "battle/scene/actor.h"
+#include "battle/scene/camera.h"
+#include "battle/scene/scene_start.h"
+#include "battle/scene/stage_draw.h"
 #include "main/standin_trace.h"
 #include "menu/btlmenu/btlmenu.h"
 
-uint32_t scene_start_done;
 uint32_t scene_frame_counter;
 int32_t action_index;
 
 namespace {
 
-constexpr int32_t SCENE_PLAYING = 4;
 constexpr int32_t SCENE_ENDING = 5;
-constexpr int32_t PHASE_RUNNING = 2;
 
 void scene_end_checks(void) {
     if (victory_music_request || defeat_music_request) {
@@ -51,11 +52,16 @@ void report(const action_record &r) {
 
 int32_t battle_frame(void) {
     if (scene_wait > 0) scene_wait--;
-    if (battle_running && scene_state != 0 && scene_state != 1 && scene_state != 6)
+    if (battle_running && scene_state != 0 && scene_state != 1 && scene_state != 6) {
+        for (int32_t actor = 0; actor < SCENE_ACTORS; actor++)
+            start_actor_fades(actor);
         run_actor_tasks();
+    }
     scene_end_checks();
     if (battle_running) {
-        run_camera_tasks();
+        step_camera_scripts(action_camera_id, 0);
+        select_action_camera(action_camera_id, scene_stage_id);
+        build_battle_view();
         run_sequence_tasks();
     }
     run_effect_tasks();
@@ -63,28 +69,6 @@ int32_t battle_frame(void) {
     scene_frame_counter++;
     btlmenu_swap_draw_buffers();
     return 0;
-}
-
-void battle_start_sequence(void) {
-    reset_task_pools();
-    action_index = 0;
-    scene_state = SCENE_PLAYING;
-    scene_wait = 0;
-    battle_phase = PHASE_RUNNING;
-    btlmenu_set_mode(4);
-    btlmenu_begin();
-    btlmenu_open_window(-1, -1, STATUS_WINDOW);
-    battle_frame();
-    scene_start_done = 1;
-}
-
-void battle_reentry_sequence(void) {
-    btlmenu_pause_off();
-    action_index = 0;
-    scene_state = SCENE_PLAYING;
-    battle_phase = PHASE_RUNNING;
-    battle_frame();
-    scene_start_done = 1;
 }
 
 int32_t action_sequence_step(void) {
@@ -99,9 +83,4 @@ int32_t action_sequence_step(void) {
         action_list_played = 1;
     }
     return result;
-}
-
-void free_battle_scene(void) {
-    reset_task_pools();
-    scene_state = 0;
 }

@@ -1,0 +1,32 @@
+// The scene's start: the first battle's sequence (3-D data, camera file, stage, enemy and
+// party models, the actors' start values and places, the battle menu's opening) and the
+// following battle's of a chain (the old enemies leave, new ones come in), the scene's
+// model table and the actors' appearance fades.
+#pragma once
+
+#include <cstdint>
+
+struct battle_model;
+
+extern uint32_t scene_start_substate;
+extern uint32_t scene_reentry_substate;
+extern uint32_t scene_reentry_fade;
+extern battle_model *scene_models[7];
+extern int32_t models_loaded;
+// The stage number of the loaded scene.
+extern int32_t scene_stage_id;
+// Frames of the appearance fades.
+extern int32_t shared_wait;
+
+// The camera file and stage of the scene (after the scene copy).
+void load_camera_and_stage(void);
+void load_enemy_models(void);
+void load_party_models(void);
+void set_up_enemy_actors(void);
+void set_up_party_actors(void);
+void bind_enemy_models(void);
+// The scene's per-battle reset and the view set-up of a first battle.
+void reset_scene(void);
+void set_up_battle_view(void);
+// Starts the fade tasks an actor's script flags ask for.
+void start_actor_fades(int32_t actor);

@@ -1,0 +1,289 @@
+// The battle camera: moves through the scripts (straight and eased), the built-in cameras,
+// the channel choice, the look-at nudge, and camera files whose tables or ids do not fit.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../../support/capture.h"
+#include "battle/fx/task_pool.h"
+#include "battle/scene/actor.h"
+#include "battle/scene/camera.h"
+#include "bytes/bytes.h"
+#include "camdat_writer.h"
+
+namespace {
+
+std::vector<uint8_t> script(const char *text, int focus) {
+    std::vector<uint8_t> out;
+    std::string error;
+    EXPECT_TRUE(camscript_assemble(text, focus, &out, &error)) << error;
+    return out;
+}
+
+class Camera : public testing::Test {
+  protected:
+    void SetUp() override {
+        reset_task_pools();
+        reset_battle_camera();
+        camera_file_clear();
+        memset(scene_cameras, 0, sizeof scene_cameras);
+    }
+    void load(const camdat_file &file) {
+        const std::vector<uint8_t> bytes = write_camdat(file);
+        ASSERT_EQ(camera_file_set(bytes.data(), bytes.size()), 1);
+    }
+    // Camera 0 whose channel 0 eye runs `eye`.
+    void load_eye(const char *eye) {
+        camdat_file f;
+        f.cameras.resize(1);
+        f.cameras[0].eye[0] = script(eye, 0);
+        load(f);
+        set_up_action_camera(0, 0);
+    }
+};
+
+TEST_F(Camera, StraightMoveStepsInSixteenthsAndLandsOnTheLastFrame) {
+    load_eye("straight; move 100 0 0 10; hold");
+    std::vector<int> xs;
+    for (int frame = 0; frame < 11; frame++) {
+        step_camera_scripts(0, 0);
+        xs.push_back(eye_rows[0].x);
+    }
+    // (101 x 16) / 10 = 161 sixteenths: 10 units a frame, the fraction dropped each time.
+    EXPECT_EQ(xs, (std::vector<int>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 100}));
+    EXPECT_EQ(camera_tasks.live, 0);
+}
+
+TEST_F(Camera, EasedMoveLeavesAndArrivesSlowly) {
+    load_eye("eased; move 1000 0 0 10; hold");
+    std::vector<int> xs;
+    for (int frame = 0; frame < 10; frame++) {
+        step_camera_scripts(0, 0);
+        xs.push_back(eye_rows[0].x);
+    }
+    EXPECT_EQ(xs[0], 0);
+    EXPECT_EQ(xs[1], 24);
+    EXPECT_EQ(xs[5], 500);
+    EXPECT_EQ(xs[9], 1000);
+    EXPECT_EQ(camera_ease(0, 1000, 10, 1), 24);
+    EXPECT_EQ(camera_ease(-200, 200, 0, 0), 200) << "no steps: at the target";
+}
+
+TEST_F(Camera, MoveOfNoFramesLandsAtOnce) {
+    load_eye("straight; move 300 -40 7 0; hold");
+    step_camera_scripts(0, 0);
+    EXPECT_EQ(eye_rows[0].x, 300);
+    EXPECT_EQ(eye_rows[0].y, -40);
+    EXPECT_EQ(eye_rows[0].z, 7);
+    EXPECT_EQ(camera_tasks.live, 0);
+}
+
+TEST_F(Camera, WaitsHoldsAndRestarts) {
+    load_eye("set 1 2 3; wait_n 2; wait; set 9 9 9; hold");
+    step_camera_scripts(0, 0);
+    EXPECT_EQ(eye_rows[0].x, 1);
+    step_camera_scripts(0, 0);
+    EXPECT_EQ(eye_rows[0].x, 1);
+    step_camera_scripts(0, 0);
+    EXPECT_EQ(eye_rows[0].x, 9);
+    // A restart request starts the script over.
+    set_up_action_camera(0, 0);
+    step_camera_scripts(0, 0);
+    EXPECT_EQ(eye_rows[0].x, 1);
+}
+
+TEST_F(Camera, AScriptThatRestartsItselfAtOnceEndsTheFrame) {
+    load_eye("set 4 5 6; loop; byte 192");
+    step_camera_scripts(0, 0);
+    EXPECT_EQ(eye_rows[0].x, 4);
+}
+
+TEST_F(Camera, AimFollowAndPlaceAtAnActorsJoint) {
+    clear_battle_actors();
+    battle_actor &a = battle_actors[4];
+    a.scale = 4096;
+    a.joints[1] = 2;
+    a.joint_pos[2][0] = 100.0f;
+    a.joint_pos[2][1] = -200.0f;
+    a.joint_pos[2][2] = 300.0f;
+    for (int k = 0; k < 3; k++)
+        actor_draw_states[4].camera_scale[k] = 512; // offsets doubled
+    actor_draw_states[4].focus_height = -50;
+    acting_actor = 4;
+    camdat_file f;
+    f.cameras.resize(1);
+    f.cameras[0].eye[0] = script("place 4 1 10 20 30", 0);
+    f.cameras[0].focus[0] = script("aim_acting 1 0 5 0 1; hold", 1);
+    f.cameras[0].eye[1] = script("follow_acting 1 0 0 -7 3; hold", 0);
+    load(f);
+    set_up_action_camera(0, 0);
+    step_camera_scripts(0, 0);
+    EXPECT_EQ(eye_rows[0].x, 120);
+    EXPECT_EQ(eye_rows[0].y, -160);
+    EXPECT_EQ(eye_rows[0].z, 360);
+    EXPECT_EQ(focus_rows[0].y, -245) << "the focus height joins the offset";
+    EXPECT_EQ(eye_rows[1].z, 286);
+    a.joint_pos[2][2] = 1000.0f;
+    step_camera_scripts(0, 0);
+    EXPECT_EQ(eye_rows[1].z, 986) << "the follow task tracks the joint";
+    clear_battle_actors();
+}
+
+TEST_F(Camera, HoldCameraLeavesEveryPointWhereItIs) {
+    for (int r = 0; r < 4; r++) {
+        eye_rows[r] = {int16_t(100 + r), -5, 7, 0, 0, 0, 0, 0};
+        focus_rows[r] = {int16_t(-100 - r), 5, -7, 0, 0, 0, 0, 0};
+    }
+    set_up_action_camera(CAMERA_HOLD, 0);
+    for (int frame = 0; frame < 5; frame++)
+        step_camera_scripts(CAMERA_HOLD, 0);
+    for (int r = 0; r < 3; r++) {
+        EXPECT_EQ(eye_rows[r].x, 100 + r);
+        EXPECT_EQ(focus_rows[r].x, -100 - r);
+    }
+}
+
+TEST_F(Camera, GlideStartsAtTheBuiltInPairAndReachesTheSceneCamera) {
+    scene_cameras[0] = {{-2000, -1500, 6000}, {0, -500, 0}};
+    glide_camera_index = 1;
+    set_up_action_camera(CAMERA_GLIDE, 0);
+    step_camera_scripts(CAMERA_GLIDE, 0);
+    select_action_camera(CAMERA_GLIDE, 1);
+    // The first frame has already taken one eased step from (5000, -100, 8000).
+    EXPECT_EQ(eye_rows[0].x, 5000);
+    EXPECT_EQ(battle_camera.eye.z, 8000);
+    for (int frame = 1; frame < 60; frame++)
+        step_camera_scripts(CAMERA_GLIDE, 0);
+    select_action_camera(CAMERA_GLIDE, 1);
+    EXPECT_EQ(battle_camera.eye.x, -2000);
+    EXPECT_EQ(battle_camera.eye.z, 6000);
+    EXPECT_EQ(battle_camera.focus.y, -500);
+}
+
+TEST_F(Camera, ChannelFollowsTheFrameCounterUnlessItIsThree) {
+    set_up_action_camera(0, 6);
+    EXPECT_EQ(camera_variant, 2);
+    set_up_action_camera(0, 7);
+    EXPECT_EQ(camera_variant, 2) << "a counter of 3 keeps the channel before";
+    reset_battle_camera();
+    set_up_action_camera(0, 3);
+    EXPECT_EQ(camera_variant, 0) << "the first action of a battle keeps channel 0";
+}
+
+TEST_F(Camera, ReturnHalvesTheWayToTheSceneCamera) {
+    scene_cameras[0] = {{1000, 0, 0}, {0, 0, 0}};
+    battle_camera.eye = {0, 0, 0, 0};
+    camera_returning = 1;
+    scene_ready = 1;
+    select_action_camera(5, 1);
+    EXPECT_EQ(battle_camera.eye.x, 500);
+    select_action_camera(5, 1);
+    EXPECT_EQ(battle_camera.eye.x, 750);
+    for (int i = 0; i < 20; i++)
+        select_action_camera(5, 1);
+    EXPECT_EQ(battle_camera.eye.x, 999);
+    EXPECT_EQ(camera_returning, 0);
+}
+
+TEST_F(Camera, LookAtStraightDownTheUpVectorIsNudgedIntoARotation) {
+    const psx_svector eye = {0, -1000, 0, 0}, target = {0, 0, 0, 0};
+    const psx_vector up = {0, -4096, 0};
+    psx_matrix m;
+    build_look_at_matrix(&m, &eye, &target, &up);
+    for (int r = 0; r < 3; r++) {
+        const int64_t len = int64_t(m.m[r][0]) * m.m[r][0] + int64_t(m.m[r][1]) * m.m[r][1] +
+                            int64_t(m.m[r][2]) * m.m[r][2];
+        EXPECT_NEAR(double(len), 4096.0 * 4096.0, 4096.0 * 40) << "row " << r;
+    }
+    // The eye sits at the origin of the view.
+    EXPECT_NEAR(m.t[0], 0, 2);
+    EXPECT_NEAR(m.t[1], 0, 2);
+    EXPECT_NEAR(m.t[2], 1000, 2);
+    psx_matrix plain;
+    build_look_at_matrix_plain(&plain, &eye, &target, &up);
+    EXPECT_EQ(plain.t[2], -m.t[2]);
+}
+
+TEST_F(Camera, FilesWhoseTablesOrIdsDoNotFitAreRefusedWithALine) {
+    camdat_file f;
+    f.cameras.resize(2);
+    f.cameras[1].eye[2] = script("set 7 8 9; hold", 0);
+    std::vector<uint8_t> good = write_camdat(f);
+    ASSERT_EQ(camera_file_set(good.data(), good.size()), 1);
+    size_t size;
+    EXPECT_NE(camera_script(1, 2, 0, &size), nullptr);
+    EXPECT_EQ(camera_script(-4, 0, 0, &size), nullptr);
+
+    std::string text = capture_debug([&] { EXPECT_EQ(camera_script(2, 0, 0, &size), nullptr); });
+    EXPECT_NE(text.find("ERROR: CAMERA 2 IS NOT IN THE CAMERA FILE"), std::string::npos) << text;
+    // An id outside the table leaves the rows alone.
+    eye_rows[0].x = 55;
+    set_up_action_camera(200, 0);
+    capture_debug([] { step_camera_scripts(200, 0); });
+    EXPECT_EQ(eye_rows[0].x, 55);
+
+    struct bad_case {
+        const char *what;
+        size_t at;
+        uint32_t value;
+        const char *line;
+        bool file_refused;
+    } cases[] = {
+        {"eye table past the end", 0, uint32_t(CAMERA_FILE_BASE + good.size() + 4), "TABLE 0 AT",
+         true},
+        {"focus table below the file", 4, 0x100u, "TABLE 1 AT", true},
+        {"second tables too short", 12, uint32_t(CAMERA_FILE_BASE + good.size() - 4),
+         "FEWER THAN 3", true},
+        {"script address outside", 16 + 4 * 5, uint32_t(CAMERA_FILE_BASE + 0x7FFF0),
+         "LIES OUTSIDE THE CAMERA FILE", false},
+    };
+    for (const bad_case &c : cases) {
+        std::vector<uint8_t> bad = good;
+        put_le32(bad.data() + c.at, c.value);
+        int32_t result = -1;
+        text = capture_debug([&] {
+            result = camera_file_set(bad.data(), bad.size());
+            if (result) {
+                EXPECT_EQ(camera_script(1, 2, 0, &size), nullptr);
+            }
+        });
+        EXPECT_EQ(result, c.file_refused ? 0 : 1) << c.what;
+        EXPECT_NE(text.find(c.line), std::string::npos) << c.what << ": " << text;
+    }
+    text = capture_debug([&] { EXPECT_EQ(camera_file_set(good.data(), 10), 0); });
+    EXPECT_NE(text.find("NO CAMERA FILE"), std::string::npos);
+}
+
+TEST(CameraFile, PackDumpRoundTripAndAssemblerErrors) {
+    const char *source = "camera 0\n"
+                         "eye 0: set 1000 -2000 3000; to_scene 60; wait_n 60; wait; hold\n"
+                         "focus 1: straight; move -5 6 -7 8; byte 3\n"
+                         "second\n"
+                         "eye 2: aim 4 0 10 -20 30 15; orbit 16 100 0 2 -3 30; loop; byte 192\n";
+    camdat_file file;
+    std::string error;
+    ASSERT_TRUE(camdat_assemble(source, &file, &error)) << error;
+    const std::vector<uint8_t> bytes = write_camdat(file);
+    camdat_file back;
+    ASSERT_TRUE(read_camdat(bytes.data(), bytes.size(), &back, &error)) << error;
+    EXPECT_EQ(write_camdat(back), bytes);
+    const std::string dump = camdat_disassemble(back);
+    EXPECT_NE(dump.find("eye 0: set 1000 -2000 3000; to_scene 60; wait_n 60; wait; hold"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("focus 1: straight; move -5 6 -7 8; byte 3"), std::string::npos);
+    EXPECT_NE(dump.find("eye 2: aim 4 0 10 -20 30 15; orbit 16 100 0 2 -3 30; loop; byte 192"),
+              std::string::npos);
+
+    const char *bad[] = {"nosuch 1", "set 1 2", "wait_n 300", "byte 256", "move a 0 0 1"};
+    for (const char *b : bad) {
+        std::vector<uint8_t> out;
+        EXPECT_FALSE(camscript_assemble(b, 0, &out, &error)) << b;
+    }
+    EXPECT_FALSE(camdat_assemble("camera 1\n", &file, &error));
+    EXPECT_FALSE(camdat_assemble("camera 0\neye 3: hold\n", &file, &error));
+}
+
+} // namespace
