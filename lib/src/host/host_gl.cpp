@@ -23,9 +23,9 @@ std::thread::id g_thread;
 struct gl_program {
     GLuint program;
     GLint kind, mvp, target, vp_map, vp_z, unlit_color;
-    GLint flat, perspective, tex, texels, palette, tex_size, masks, shifts, maxima, linear,
-        address_u, address_v, pow2, key, key_range, tex_blend, tex_alpha, specular, fog, fog_color,
-        alpha_func, alpha_ref;
+    GLint flat, perspective, tex, texels, tex_size, masks, shifts, maxima, linear, address_u,
+        address_v, pow2, key, key_range, tex_blend, tex_alpha, specular, fog, fog_color, alpha_func,
+        alpha_ref;
 };
 
 // What a pixel does depends on a few modes; each combination gets its own program with
@@ -112,7 +112,7 @@ flat in vec4 v_spec_flat;
 in vec2 v_uv;
 noperspective in vec2 v_uv_affine;
 uniform usampler2D u_texels;
-uniform sampler2D u_palette;
+uniform sampler2D u_colors;
 uniform ivec2 u_tex_size;
 uniform uvec4 u_masks;
 uniform uvec4 u_shifts;
@@ -131,15 +131,20 @@ int address(int i, int n, int mode) {
     }
     return u_pow2 != 0 ? i & (n - 1) : ((i % n) + n) % n;
 }
+ivec2 addressed(ivec2 t) {
+    return ivec2(address(t.x, u_tex_size.x, u_address_u), address(t.y, u_tex_size.y, u_address_v));
+}
 uint fetch(ivec2 t) {
-    ivec2 a = ivec2(address(t.x, u_tex_size.x, u_address_u), address(t.y, u_tex_size.y, u_address_v));
-    return texelFetch(u_texels, a, 0).r;
+    return texelFetch(u_texels, addressed(t), 0).r;
+}
+// A palettised texel already looked up: its colour, alpha 0 where the colour key covers it.
+vec4 colors(ivec2 t) {
+    return texelFetch(u_colors, addressed(t), 0);
 }
 float channel(uint v, uint mask, uint shift, float maximum, float none) {
     return maximum > 0.0 ? float((v & mask) >> shift) / maximum : none;
 }
 vec4 decode(uint v) {
-    if (u_tex == 2) return vec4(texelFetch(u_palette, ivec2(int(v & 255u), 0), 0).rgb, 1.0);
     return vec4(channel(v, u_masks.r, u_shifts.r, u_maxima.r, 0.0),
                 channel(v, u_masks.g, u_shifts.g, u_maxima.g, 0.0),
                 channel(v, u_masks.b, u_shifts.b, u_maxima.b, 0.0),
@@ -167,20 +172,39 @@ void main() {
         // edge picks the texel that starts there, as the software rasteriser's fixed
         // point does.
         vec2 p = floor(uv * vec2(u_tex_size) * 256.0 + 0.5) / 256.0;
-        uint v = fetch(ivec2(floor(p)));
-        if (u_key != 0 && v >= u_key_range.x && v <= u_key_range.y) discard;
         vec4 t;
-        if (u_linear != 0) {
-            vec2 q = p - 0.5;
-            ivec2 b = ivec2(floor(q));
-            vec2 f = q - vec2(b);
-            vec4 t00 = decode(fetch(b));
-            vec4 t10 = decode(fetch(b + ivec2(1, 0)));
-            vec4 t01 = decode(fetch(b + ivec2(0, 1)));
-            vec4 t11 = decode(fetch(b + ivec2(1, 1)));
-            t = mix(mix(t00, t10, f.x), mix(t01, t11, f.x), f.y);
+        if (u_tex == 2) {
+            // One lookup a texel: the palette and the key were applied when the texture
+            // was made.
+            vec4 c = colors(ivec2(floor(p)));
+            if (u_key != 0 && c.a == 0.0) discard;
+            if (u_linear != 0) {
+                vec2 q = p - 0.5;
+                ivec2 b = ivec2(floor(q));
+                vec2 f = q - vec2(b);
+                vec4 t00 = vec4(colors(b).rgb, 1.0);
+                vec4 t10 = vec4(colors(b + ivec2(1, 0)).rgb, 1.0);
+                vec4 t01 = vec4(colors(b + ivec2(0, 1)).rgb, 1.0);
+                vec4 t11 = vec4(colors(b + ivec2(1, 1)).rgb, 1.0);
+                t = mix(mix(t00, t10, f.x), mix(t01, t11, f.x), f.y);
+            } else {
+                t = vec4(c.rgb, 1.0);
+            }
         } else {
-            t = decode(v);
+            uint v = fetch(ivec2(floor(p)));
+            if (u_key != 0 && v >= u_key_range.x && v <= u_key_range.y) discard;
+            if (u_linear != 0) {
+                vec2 q = p - 0.5;
+                ivec2 b = ivec2(floor(q));
+                vec2 f = q - vec2(b);
+                vec4 t00 = decode(fetch(b));
+                vec4 t10 = decode(fetch(b + ivec2(1, 0)));
+                vec4 t01 = decode(fetch(b + ivec2(0, 1)));
+                vec4 t11 = decode(fetch(b + ivec2(1, 1)));
+                t = mix(mix(t00, t10, f.x), mix(t01, t11, f.x), f.y);
+            } else {
+                t = decode(v);
+            }
         }
         if (u_tex_blend == 2 || u_tex_blend == 6) {
             color = vec4(t.rgb * diffuse.rgb, u_tex_alpha != 0 ? t.a : diffuse.a);
@@ -285,7 +309,6 @@ int build_program(const gl_variant *variant, gl_program *out) {
     U(perspective, "u_perspective");
     U(tex, "u_tex");
     U(texels, "u_texels");
-    U(palette, "u_palette");
     U(tex_size, "u_tex_size");
     U(masks, "u_masks");
     U(shifts, "u_shifts");
@@ -306,7 +329,7 @@ int build_program(const gl_variant *variant, gl_program *out) {
 #undef U
     glUseProgram(p);
     glUniform1i(g.texels, 0);
-    glUniform1i(g.palette, 1);
+    glUniform1i(glGetUniformLocation(p, "u_colors"), 2);
     return 1;
 }
 
@@ -409,6 +432,8 @@ int ensure_target(host_surface *s) {
     return 1;
 }
 
+void pixels_changed(const host_surface *s);
+
 // A surface's raw pixel values as an integer texture, refreshed when the memory changed.
 int ensure_raw(host_surface *s, int force) {
     if (!current(s->gl_generation)) forget_names(s);
@@ -435,53 +460,113 @@ int ensure_raw(host_surface *s, int force) {
         glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), s->width, s->height, 0, GL_RED_INTEGER,
                      type, s->memory);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        pixels_changed(s);
     }
     return 1;
 }
 
-void bind_palette(host_palette *p) {
-    glActiveTexture(GL_TEXTURE1);
-    // A palettised texture without a palette shows black.
-    static GLuint black = 0;
-    if (!p) {
-        static uint32_t black_generation = 0;
-        if (!black || black_generation != host_display().generation) {
-            uint8_t zeros[256 * 4] = {};
-            glGenTextures(1, &black);
-            glBindTexture(GL_TEXTURE_2D, black);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, zeros);
-            black_generation = host_display().generation;
+// What a palette's entries are, as a hash: the game rewrites one palette with the entries
+// of each page in turn, so colour textures are told apart by what they were made through.
+std::unordered_map<const host_palette *, uint64_t> g_palette_versions;
+uint64_t g_last_version = 0;
+
+uint64_t palette_version(host_palette *p) {
+    if (!p) return 0;
+    uint64_t &v = g_palette_versions[p];
+    if (p->dirty.exchange(0) || !v) {
+        uint64_t h = 0xcbf29ce484222325ull;
+        for (const host_palette_entry &e : p->entries)
+            for (uint8_t b : {e.red, e.green, e.blue}) {
+                h ^= b;
+                h *= 0x100000001b3ull;
+            }
+        v = h ? h : 1;
+    }
+    return v;
+}
+
+// A palettised surface's texels looked up through a palette into colours, alpha 0 where
+// its colour key covers the raw value: the pixel then takes one lookup instead of two
+// dependent ones. A surface keeps a few, for the palettes it is drawn through in turn.
+struct colors_made {
+    GLuint tex = 0;
+    uint64_t pixels = 0, palette = 0; // the versions it was made from
+    int32_t keyed = 0;
+    uint32_t low = 0, high = 0;
+    uint64_t used = 0;
+};
+struct colors_texture {
+    uint32_t generation = 0;
+    uint64_t pixels = 1; // the version of the raw values
+    colors_made made[4];
+};
+std::unordered_map<const host_surface *, colors_texture> g_colors;
+uint64_t g_colors_clock = 0;
+
+void pixels_changed(const host_surface *s) {
+    if (s->format.flags & HOST_DDPF_PALETTEINDEXED8) g_colors[s].pixels = ++g_last_version;
+}
+
+void make_colors(const host_surface *s, const host_palette *p) {
+    const int bytes = s->bytes_per_pixel;
+    std::vector<uint8_t> rgba(size_t(s->width) * size_t(s->height) * 4);
+    for (int32_t y = 0; y < s->height; y++) {
+        const uint8_t *row = s->memory + size_t(y) * size_t(s->pitch);
+        uint8_t *out = rgba.data() + size_t(y) * size_t(s->width) * 4;
+        for (int32_t x = 0; x < s->width; x++, out += 4) {
+            uint32_t v = row[size_t(x) * bytes];
+            if (bytes == 2) v |= uint32_t(row[size_t(x) * 2 + 1]) << 8;
+            if (bytes == 4) memcpy(&v, row + size_t(x) * 4, 4);
+            // Without a palette the texels show black.
+            host_palette_entry e = p ? p->entries[v & 255u] : host_palette_entry{};
+            out[0] = e.red;
+            out[1] = e.green;
+            out[2] = e.blue;
+            out[3] = s->has_src_key && v >= s->src_key.low && v <= s->src_key.high ? 0 : 255;
         }
-        glBindTexture(GL_TEXTURE_2D, black);
-        glActiveTexture(GL_TEXTURE0);
-        return;
     }
-    if (!current(p->gl_generation)) {
-        p->gl_tex = 0;
-        p->gl_generation = host_display().generation;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width, s->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba.data());
+}
+
+void bind_colors(host_surface *s) {
+    host_palette *p = s->palette;
+    uint64_t version = palette_version(p);
+    colors_texture &c = g_colors[s];
+    if (c.generation != host_display().generation) {
+        for (colors_made &m : c.made)
+            m = colors_made{};
+        c.generation = host_display().generation;
     }
-    int fresh = 0;
-    if (!p->gl_tex) {
-        glGenTextures(1, &p->gl_tex);
-        fresh = 1;
+    colors_made *chosen = nullptr;
+    for (colors_made &m : c.made)
+        if (m.tex && m.pixels == c.pixels && m.palette == version && m.keyed == s->has_src_key &&
+            m.low == s->src_key.low && m.high == s->src_key.high)
+            chosen = &m;
+    glActiveTexture(GL_TEXTURE2);
+    if (!chosen) {
+        chosen = &c.made[0];
+        for (colors_made &m : c.made)
+            if (m.used < chosen->used) chosen = &m;
+        // Never rewritten: a texture that queued drawing still reads would make the driver
+        // finish that drawing first. The old one lives on inside the driver until then.
+        if (chosen->tex) glDeleteTextures(1, &chosen->tex);
+        glGenTextures(1, &chosen->tex);
+        glBindTexture(GL_TEXTURE_2D, chosen->tex);
+        make_colors(s, p);
+        chosen->pixels = c.pixels;
+        chosen->palette = version;
+        chosen->keyed = s->has_src_key;
+        chosen->low = s->src_key.low;
+        chosen->high = s->src_key.high;
+    } else {
+        glBindTexture(GL_TEXTURE_2D, chosen->tex);
     }
-    int dirty = p->dirty.exchange(0);
-    if (dirty && !fresh) {
-        // Rewriting a texture that queued drawing still reads makes the driver finish that
-        // drawing first; the changed palette goes to a new texture instead, and the old
-        // one lives on inside the driver until the drawing that reads it is done.
-        glDeleteTextures(1, &p->gl_tex);
-        glGenTextures(1, &p->gl_tex);
-    }
-    glBindTexture(GL_TEXTURE_2D, p->gl_tex);
-    if (dirty || fresh) {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, p->entries);
-    }
+    chosen->used = ++g_colors_clock;
     glActiveTexture(GL_TEXTURE0);
 }
 
@@ -511,7 +596,7 @@ int texture_uniforms(host_surface *s) {
     const host_ddpixelformat &f = s->format;
     int mode = texture_mode(s);
     ensure_raw(s, 0);
-    bind_palette(mode == 2 ? s->palette : nullptr);
+    if (mode == 2) bind_colors(s);
     uint32_t masks[4] = {f.r_mask, f.g_mask, f.b_mask, f.a_mask};
     GLuint shifts[4];
     float maxima[4];
@@ -770,6 +855,7 @@ void hgl_destroy_context(void) {
     d.garbage_textures.clear();
     d.garbage_framebuffers.clear();
     d.garbage_renderbuffers.clear();
+    g_colors.clear(); // their names went with the context
 }
 
 void hgl_collect_garbage(void) {
@@ -797,19 +883,19 @@ void hgl_release_surface(host_surface *s) {
         if (s->gl_tex) d.garbage_textures.push_back(s->gl_tex);
         if (s->gl_fbo) d.garbage_framebuffers.push_back(s->gl_fbo);
         if (s->gl_depth) d.garbage_renderbuffers.push_back(s->gl_depth);
+        auto colors = g_colors.find(s);
+        if (colors != g_colors.end() && current(colors->second.generation))
+            for (const colors_made &m : colors->second.made)
+                if (m.tex) d.garbage_textures.push_back(m.tex);
         if (hgl_on_thread()) hgl_collect_garbage();
     }
+    g_colors.erase(s);
     if (s->gl_color) s->cpu_dirty = 1; // the memory is all that is left of the pixels
     forget_names(s);
 }
 
 void hgl_release_palette(host_palette *p) {
-    host_display_state &d = host_display();
-    if (d.gl_ready && current(p->gl_generation) && p->gl_tex) {
-        d.garbage_textures.push_back(p->gl_tex);
-        if (hgl_on_thread()) hgl_collect_garbage();
-    }
-    p->gl_tex = 0;
+    g_palette_versions.erase(p);
 }
 
 // --- targets -----------------------------------------------------------------------

@@ -83,6 +83,23 @@ class Pixels : public display_test::display_fixture {
         return s;
     }
 
+    // Gives a palettised texture a palette of these entries and index 0 as its colour key,
+    // and draws with it, keyed.
+    host_palette *keyed_palette(host_surface *tex, uint32_t handle,
+                                const host_palette_entry *entries) {
+        host_palette *palette = nullptr;
+        EXPECT_EQ(host_dd_create_palette(app->ddraw, HOST_DDPCAPS_8BIT | HOST_DDPCAPS_ALLOW256,
+                                         entries, &palette),
+                  HOST_DD_OK);
+        if (!palette) return nullptr;
+        EXPECT_EQ(host_surface_set_palette(tex, palette), HOST_DD_OK);
+        host_color_key key = {0, 0};
+        EXPECT_EQ(host_surface_set_color_key(tex, HOST_DDCKEY_SRCBLT, &key), HOST_DD_OK);
+        state(HOST_D3DRS_TEXTUREHANDLE, handle);
+        state(HOST_D3DRS_COLORKEYENABLE, 1);
+        return palette;
+    }
+
     static void fill(host_surface *s, int width, int height, const std::vector<uint32_t> &texels) {
         host_surface_desc locked{};
         ASSERT_EQ(host_surface_lock(s, nullptr, &locked, HOST_DDLOCK_WAIT), HOST_DD_OK);
@@ -254,15 +271,8 @@ TEST_F(Pixels, PalettisedTextureFollowsItsRewrittenPalette) {
     host_palette_entry entries[256] = {};
     entries[0] = {0, 0, 255, 0};
     entries[1] = {255, 0, 0, 0};
-    host_palette *palette = nullptr;
-    ASSERT_EQ(host_dd_create_palette(app->ddraw, HOST_DDPCAPS_8BIT | HOST_DDPCAPS_ALLOW256, entries,
-                                     &palette),
-              HOST_DD_OK);
-    ASSERT_EQ(host_surface_set_palette(tex, palette), HOST_DD_OK);
-    host_color_key key = {0, 0};
-    ASSERT_EQ(host_surface_set_color_key(tex, HOST_DDCKEY_SRCBLT, &key), HOST_DD_OK);
-    state(HOST_D3DRS_TEXTUREHANDLE, handle);
-    state(HOST_D3DRS_COLORKEYENABLE, 1);
+    host_palette *palette = keyed_palette(tex, handle, entries);
+    ASSERT_NE(palette, nullptr);
 
     clear(0, 0, 0);
     quad(0, 0, 100, 100, WHITE);
@@ -278,6 +288,45 @@ TEST_F(Pixels, PalettisedTextureFollowsItsRewrittenPalette) {
     clear(0, 0, 0);
     quad(0, 0, 100, 100, WHITE);
     expect_pixel(75, 75, rgb565(0, 255, 0));
+    host_release(palette);
+    host_release(tex);
+}
+
+// Within one frame the palette is rewritten and rewritten back, the texels are rewritten
+// and the key moves: each quad shows what held when it was drawn, read back at the end.
+TEST_F(Pixels, PalettisedQuadsOfOneFrameKeepTheirOwnPaletteTexelsAndKey) {
+    uint32_t handle = 0;
+    host_surface *tex = texture(format_pal8(), 2, 1, {0, 1}, &handle);
+    ASSERT_NE(tex, nullptr);
+    host_palette_entry entries[256] = {};
+    entries[1] = {255, 0, 0, 0};
+    host_palette *palette = keyed_palette(tex, handle, entries);
+    ASSERT_NE(palette, nullptr);
+    auto set_entry = [&](host_palette_entry e) {
+        ASSERT_EQ(host_palette_set_entries(palette, 0, 1, 1, &e), HOST_DD_OK);
+        ASSERT_EQ(host_texture_palette_changed(tex, 1, 1), HOST_DD_OK);
+    };
+    const uint16_t blue = rgb565(0, 0, 255), red = rgb565(255, 0, 0), green = rgb565(0, 255, 0);
+    clear(0, 0, 255);
+    quad(0, 0, 100, 100, WHITE);
+    set_entry({0, 255, 0, 0});
+    quad(100, 0, 200, 100, WHITE);
+    set_entry({255, 0, 0, 0});
+    quad(200, 0, 300, 100, WHITE);
+    fill(tex, 2, 1, {1, 1});
+    quad(300, 0, 400, 100, WHITE);
+    host_color_key key = {1, 1};
+    ASSERT_EQ(host_surface_set_color_key(tex, HOST_DDCKEY_SRCBLT, &key), HOST_DD_OK);
+    quad(400, 0, 500, 100, WHITE);
+    const struct {
+        int x;
+        uint16_t left, right;
+    } expected[] = {
+        {0, blue, red}, {100, blue, green}, {200, blue, red}, {300, red, red}, {400, blue, blue}};
+    for (const auto &e : expected) {
+        expect_pixel(e.x + 25, 50, e.left);
+        expect_pixel(e.x + 75, 50, e.right);
+    }
     host_release(palette);
     host_release(tex);
 }
