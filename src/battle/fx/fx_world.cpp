@@ -21,6 +21,32 @@ int32_t no_joint(int32_t, int32_t) {
 }
 void no_sound(int32_t, int32_t) {}
 void no_hit(int32_t, int32_t) {}
+render_pool *no_pool(void) {
+    return nullptr;
+}
+prim_batch *no_texture(int32_t) {
+    return nullptr;
+}
+const char *same_folder(const char *folder) {
+    return folder;
+}
+int32_t no_position(int32_t, int32_t, psx_svector *out) {
+    *out = {0, 0, 0, 0};
+    return 0;
+}
+int32_t zero_of(int32_t) {
+    return 0;
+}
+int32_t no_actor_joint(int32_t, int32_t) {
+    return 0xFF;
+}
+int32_t unit_scale(int32_t) {
+    return 4096;
+}
+void no_place(int32_t, psx_svector *position, psx_svector *angles) {
+    *position = {0, 0, 0, 0};
+    *angles = {0, 0, 0, 0};
+}
 
 struct defaults {
     defaults() { fx_world_reset(); }
@@ -35,6 +61,14 @@ void fx_world_reset(void) {
     fx_world.actor_hit_joint = no_joint;
     fx_world.play_sound = no_sound;
     fx_world.report_hit = no_hit;
+    fx_world.effect_pool = no_pool;
+    fx_world.common_texture = no_texture;
+    fx_world.fx_path = same_folder;
+    fx_world.actor_joint_position = no_position;
+    fx_world.actor_size = zero_of;
+    fx_world.actor_joint = no_actor_joint;
+    fx_world.actor_model_scale = unit_scale;
+    fx_world.actor_place = no_place;
     fx_world.pause_shown = &g_not_paused;
     fx_world.draw_buffer_index = &g_buffer_zero;
     fx_view = {0, 0, 320, 240, 319, 239, 1};

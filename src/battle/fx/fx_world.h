@@ -8,6 +8,9 @@
 
 #include "graphics/psx.h"
 
+struct prim_batch;
+struct render_pool;
+
 // The screen layout of the battle in the form the effects use it.
 struct fx_view_record {
     int32_t x, y;          // offsets
@@ -27,6 +30,19 @@ struct fx_world_record {
     void (*play_sound)(int32_t id, int32_t pan);
     // A hit reported to the scene: the event code and the target mask.
     void (*report_hit)(int32_t code, int32_t target_mask);
+    // The battle's 3-D data: its render pool (null while there is none) and its common
+    // effect textures (0-3).
+    render_pool *(*effect_pool)(void);
+    prim_batch *(*common_texture)(int32_t i);
+    // The folder of the effects' files joined with a sub-folder (fixed effect folder).
+    const char *(*fx_path)(const char *folder);
+    // Actors: a joint's world position (0 when the actor has none), the actor's size, an
+    // entry of its joints (0xFF none), its model scale, its position and angles.
+    int32_t (*actor_joint_position)(int32_t actor, int32_t joint, psx_svector *out);
+    int32_t (*actor_size)(int32_t actor);
+    int32_t (*actor_joint)(int32_t actor, int32_t index);
+    int32_t (*actor_model_scale)(int32_t actor);
+    void (*actor_place)(int32_t actor, psx_svector *position, psx_svector *angles);
     // The battle's shown pause byte and the draw-buffer index toggled every frame.
     const uint8_t *pause_shown;
     const uint32_t *draw_buffer_index;

@@ -55,7 +55,7 @@ TEST_F(FxDraw, SpriteFrameDrawsEachCellAndTakesThePaletteFromTheRecord) {
     // A cell 10 wide samples 8 texels (u 1 to 9) stretched over 80 units; its palette word
     // 0x1C0 is row 7, page 3 after the texture's first row 4.
     EXPECT_EQ(got[0], "quad batch 7 xy (0,0,0) (0,80,0) (80,0,0) (80,80,0) uv256 (1,1) (1,9) (9,1) "
-                      "(9,9) argb c8c8feff page 3 at (0,0,0)");
+                      "(9,9) argb c8c8feff page 3 at (0,0,0) diag (1,1)");
     // Mirrored horizontally (bit 0) and vertically (bit 1).
     EXPECT_NE(got[1].find("xy (16,24,0) (16,72,0) (48,24,0) (48,72,0) uv256 (19,33) (19,37) "
                           "(17,33) (17,37)"),
@@ -105,7 +105,7 @@ TEST_F(FxDraw, CommonCellUnderTheCurrentMatrix) {
     const std::vector<std::string> got = fx_harness::pending();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], "quad batch 1 xy (-32,-32,0) (-32,32,0) (32,-32,0) (32,32,0) uv256 (65,1) "
-                      "(65,7) (71,1) (71,7) argb ff808080 page 2 at (100,0,900)");
+                      "(65,7) (71,1) (71,7) argb ff808080 page 2 at (100,0,900) diag (1,1)");
 }
 
 struct model_fixture {

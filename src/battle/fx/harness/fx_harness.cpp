@@ -13,6 +13,7 @@
 #include "graphics/dx_graph.h"
 #include "graphics/dx_rend.h"
 #include "graphics/dx_tex.h"
+#include "graphics/render.h"
 #include "graphics/shp.h"
 
 namespace fx_harness {
@@ -41,7 +42,13 @@ struct harness_state {
         spt_record record{};
     };
     std::vector<std::unique_ptr<table>> tables;
-    int32_t joints[16] = {};
+    fake_actor actors[10];
+    prim_batch *common[4] = {};
+    struct set {
+        std::vector<render_item> items;
+        render_object object{};
+    };
+    std::vector<std::unique_ptr<set>> sets;
 };
 harness_state *g_h;
 
@@ -70,9 +77,9 @@ int32_t record_quad(const fx_quad *q) {
         snprintf(part, sizeof part, "%s(%g,%g)", i ? " " : "", q->u[i] * 256.0f, q->v[i] * 256.0f);
         uv += part;
     }
-    log("quad batch %d xy %s uv256 %s argb %08x page %d at (%g,%g,%g)", batch_id(q->batch),
-        xy.c_str(), uv.c_str(), q->color, q->page, q->world.m[3][0], q->world.m[3][1],
-        q->world.m[3][2]);
+    log("quad batch %d xy %s uv256 %s argb %08x page %d at (%g,%g,%g) diag (%g,%g)",
+        batch_id(q->batch), xy.c_str(), uv.c_str(), q->color, q->page, q->world.m[3][0],
+        q->world.m[3][1], q->world.m[3][2], q->world.m[0][0], q->world.m[1][1]);
     return 1;
 }
 
@@ -118,10 +125,48 @@ const psx_matrix *harness_bone(int32_t actor, int32_t bone) {
     return it == g_h->bones.end() ? nullptr : &it->second;
 }
 
+fake_actor *actor_of(int32_t actor) {
+    return actor >= 0 && actor < 10 ? &g_h->actors[actor] : nullptr;
+}
+
 int32_t harness_joint(int32_t actor, int32_t joint) {
-    if (actor < 0 || actor >= 16) return 0;
-    if (joint != -1) g_h->joints[actor] = joint;
-    return int8_t(g_h->joints[actor]);
+    fake_actor *a = actor_of(actor);
+    if (!a) return 0;
+    if (joint != -1) a->joints[0] = uint8_t(joint);
+    return int8_t(a->joints[0]);
+}
+
+int32_t harness_joint_position(int32_t actor, int32_t joint, psx_svector *out) {
+    fake_actor *a = actor_of(actor);
+    *out = {0, 0, 0, 0};
+    if (!a || joint < 0 || joint >= 64) return 0;
+    *out = a->joint_positions[joint];
+    return 1;
+}
+
+int32_t harness_size(int32_t actor) {
+    fake_actor *a = actor_of(actor);
+    return a ? a->size : 0;
+}
+
+int32_t harness_actor_joint(int32_t actor, int32_t index) {
+    fake_actor *a = actor_of(actor);
+    return a && index >= 0 && index < 16 ? a->joints[index] : 0xFF;
+}
+
+int32_t harness_scale(int32_t actor) {
+    fake_actor *a = actor_of(actor);
+    return a ? a->model_scale : 4096;
+}
+
+void harness_place(int32_t actor, psx_svector *position, psx_svector *angles) {
+    fake_actor *a = actor_of(actor);
+    *position = a ? a->position : psx_svector{};
+    *angles = a ? a->angles : psx_svector{};
+}
+
+prim_batch *harness_texture(int32_t i) {
+    return i >= 0 && i < 4 ? g_h->common[i] : nullptr;
 }
 
 void harness_sound(int32_t id, int32_t pan) {
@@ -144,6 +189,12 @@ void begin(int32_t scale) {
     fx_world.actor_hit_joint = harness_joint;
     fx_world.play_sound = harness_sound;
     fx_world.report_hit = harness_hit;
+    fx_world.actor_joint_position = harness_joint_position;
+    fx_world.actor_size = harness_size;
+    fx_world.actor_joint = harness_actor_joint;
+    fx_world.actor_model_scale = harness_scale;
+    fx_world.actor_place = harness_place;
+    fx_world.common_texture = harness_texture;
     fx_world.pause_shown = &g_h->paused;
     fx_world.draw_buffer_index = &g_h->buffer_index;
     if (scale == 2) fx_view = {0, 0, 640, 332, 639, 331, 2};
@@ -267,6 +318,32 @@ spt_record *sprite_table(const std::vector<uint8_t> &bytes) {
     t->record.page_count = 1;
     g_h->tables.push_back(std::move(t));
     return &g_h->tables.back()->record;
+}
+
+} // namespace fx_harness
+
+namespace fx_harness {
+
+fake_actor &actor(int32_t i) {
+    return g_h->actors[i < 0 || i >= 10 ? 0 : i];
+}
+
+render_object *file_set(const std::vector<spt_record *> &sprites,
+                        const std::vector<rsd_resource *> &models) {
+    auto s = std::make_unique<harness_state::set>();
+    for (spt_record *t : sprites)
+        s->items.push_back({RENDER_ITEM_BATCH + RENDER_ITEM_BLENDED, nullptr, t});
+    for (rsd_resource *m : models)
+        s->items.push_back({RENDER_ITEM_MODEL, m, nullptr});
+    s->object.row_count = int32_t(s->items.size());
+    s->object.items = s->items.data();
+    s->object.key = 1;
+    g_h->sets.push_back(std::move(s));
+    return &g_h->sets.back()->object;
+}
+
+void set_common_texture(int32_t i, prim_batch *batch) {
+    if (i >= 0 && i < 4) g_h->common[i] = batch;
 }
 
 } // namespace fx_harness

@@ -46,3 +46,30 @@ namespace fx_harness {
 // A sprite table read from the bytes of its binary form (kept alive until end()).
 spt_record *sprite_table(const std::vector<uint8_t> &bytes);
 } // namespace fx_harness
+
+struct render_object;
+struct rsd_resource;
+namespace fx_harness {
+
+// A fake actor of the battle (0-9): what the effects ask of actors.
+struct fake_actor {
+    psx_svector position{};
+    psx_svector angles{};
+    int32_t size = 0;
+    int32_t model_scale = 4096;
+    uint8_t joints[16];
+    psx_svector joint_positions[64]{};
+    fake_actor() {
+        for (uint8_t &j : joints)
+            j = 0xFF;
+        joints[0] = 0;
+    }
+};
+fake_actor &actor(int32_t i);
+// A loaded file set whose rows are the given sprite tables, then the given models.
+render_object *file_set(const std::vector<spt_record *> &sprites,
+                        const std::vector<rsd_resource *> &models = {});
+// Common effect texture i of the battle's 3-D data.
+void set_common_texture(int32_t i, prim_batch *batch);
+
+} // namespace fx_harness
