@@ -43,6 +43,10 @@ struct fx_world_record {
     int32_t (*actor_joint)(int32_t actor, int32_t index);
     int32_t (*actor_model_scale)(int32_t actor);
     void (*actor_place)(int32_t actor, psx_svector *position, psx_svector *angles);
+    // The battle menu's message bar: a battle text id, -1 clears it.
+    void (*set_help_text)(int32_t text_id);
+    // A file of the battle data folder.
+    const char *(*data_path)(const char *file);
     // The battle's shown pause byte and the draw-buffer index toggled every frame.
     const uint8_t *pause_shown;
     const uint32_t *draw_buffer_index;
