@@ -44,6 +44,7 @@ int32_t unit_scale(int32_t) {
     return 4096;
 }
 void no_text(int32_t) {}
+void no_actor_op(int32_t) {}
 void no_place(int32_t, psx_svector *position, psx_svector *angles) {
     *position = {0, 0, 0, 0};
     *angles = {0, 0, 0, 0};
@@ -72,6 +73,9 @@ void fx_world_reset(void) {
     fx_world.actor_place = no_place;
     fx_world.set_help_text = no_text;
     fx_world.data_path = same_folder;
+    fx_world.reset_actor = no_actor_op;
+    fx_world.mark_fading = no_actor_op;
+    fx_world.refresh_actor_model = no_actor_op;
     fx_world.pause_shown = &g_not_paused;
     fx_world.draw_buffer_index = &g_buffer_zero;
     fx_view = {0, 0, 320, 240, 319, 239, 1};

@@ -47,6 +47,11 @@ struct fx_world_record {
     void (*set_help_text)(int32_t text_id);
     // A file of the battle data folder.
     const char *(*data_path)(const char *file);
+    // The scene's actor operations: back to its home place and defaults; marked as fading;
+    // its model and script restored after a form change (the model of slot model_slot).
+    void (*reset_actor)(int32_t actor);
+    void (*mark_fading)(int32_t actor);
+    void (*refresh_actor_model)(int32_t actor);
     // The battle's shown pause byte and the draw-buffer index toggled every frame.
     const uint8_t *pause_shown;
     const uint32_t *draw_buffer_index;
