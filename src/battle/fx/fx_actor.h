@@ -16,13 +16,17 @@ struct fade_state {
 
 // Bits of state_flags.
 enum : uint32_t {
+    ACTOR_OFF_STAGE = 0x02,
     ACTOR_HIDDEN = 0x04,
+    ACTOR_EXTRA_SHOWN = 0x10,
     ACTOR_STATUS_COLOUR = 0x08,
     ACTOR_PRESENT = 0x80,
 };
 // Bits of script_flags.
 enum : uint32_t {
     ACTOR_SCRIPT_RESTART = 0x01,
+    ACTOR_FADE_OUT = 0x02,
+    ACTOR_FADE_IN = 0x04,
     ACTOR_STATUS_CHANGED = 0x20,
 };
 // Bits of draw_flags (the actor's drawing state).
@@ -44,6 +48,7 @@ struct fx_actor {
     int16_t facing;
     int16_t home_facing;
     int16_t x, y, z; // root position
+    int16_t home_x, home_z;
     int32_t scale;
     fade_state fade;
     // The drawing state.
