@@ -331,10 +331,10 @@ fake_actor &actor(int32_t i) {
 render_object *file_set(const std::vector<spt_record *> &sprites,
                         const std::vector<rsd_resource *> &models) {
     auto s = std::make_unique<harness_state::set>();
-    for (spt_record *t : sprites)
-        s->items.push_back({RENDER_ITEM_BATCH + RENDER_ITEM_BLENDED, nullptr, t});
     for (rsd_resource *m : models)
         s->items.push_back({RENDER_ITEM_MODEL, m, nullptr});
+    for (spt_record *t : sprites)
+        s->items.push_back({RENDER_ITEM_BATCH + RENDER_ITEM_BLENDED, nullptr, t});
     s->object.row_count = int32_t(s->items.size());
     s->object.items = s->items.data();
     s->object.key = 1;

@@ -66,7 +66,7 @@ struct fake_actor {
     }
 };
 fake_actor &actor(int32_t i);
-// A loaded file set whose rows are the given sprite tables, then the given models.
+// A loaded file set whose rows are the given models, then the given sprite tables.
 render_object *file_set(const std::vector<spt_record *> &sprites,
                         const std::vector<rsd_resource *> &models = {});
 // Common effect texture i of the battle's 3-D data.
