@@ -60,3 +60,10 @@ int sample_hall_scene(std::vector<uint8_t> *out, std::string *error);
 int sample_demo_bin(std::vector<uint8_t> *out, std::string *error);
 std::vector<uint8_t> sample_battle_rules(void);
 int sample_write_field_figure(const std::string &root, std::string *error);
+// A one-colour box model NAME.RSD (with its sources and converted NAME.P) in a folder of
+// the tree; data is the host folder of \kv3\data (sample_models.cpp).
+int sample_write_box(const std::string &data, const std::string &folder, const std::string &name,
+                     const float *lo, const float *hi, const uint8_t *colour, std::string *error);
+// The battle's effect folders: the hit marks' sprite tables, the aura, barrier and gun-fire
+// models and sprites, and the rain's splash texture (sample_effects.cpp).
+int sample_write_effects(const std::string &data, std::string *error);
