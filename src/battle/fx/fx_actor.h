@@ -59,6 +59,11 @@ struct fx_actor {
     int32_t model_slot;
     int32_t fading;
     int16_t screen_x; // the actor's projected x (the sound pan)
+    // The overlay: the model's overlay and marker heights, the status bits last shown by
+    // the rules and their two countdowns (255: none).
+    int16_t overlay_height, marker_height;
+    uint32_t status_seen;
+    uint8_t timer_a, timer_b;
 };
 extern fx_actor fx_actors[FX_ACTORS];
 

@@ -4,7 +4,9 @@
 
 #include "graphics/directx.h"
 #include "graphics/dx_graph.h"
+#include "graphics/dx_rend.h"
 #include "graphics/instance.h"
+#include "polygon/rsd.h"
 
 namespace {
 
@@ -41,11 +43,20 @@ void renderer_packet(const psx_prim_packet *p) {
     psx_draw_prim(p);
 }
 
+void renderer_rsd(rsd_resource *model, const float_matrix *world) {
+    app_record *app = app_get();
+    if (!app) return;
+    float_matrix m = *world;
+    rsd_set_matrix(&m, model, app);
+    gfx_draw_rsd(model, app);
+}
+
 const fx_draw_target *g_target = &fx_renderer_target;
 
 } // namespace
 
-const fx_draw_target fx_renderer_target = {renderer_quad, renderer_model, renderer_packet};
+const fx_draw_target fx_renderer_target = {renderer_quad, renderer_model, renderer_packet,
+                                           renderer_rsd};
 
 void fx_use_target(const fx_draw_target *target) {
     g_target = target ? target : &fx_renderer_target;

@@ -12,6 +12,7 @@
 
 struct prim_batch;
 struct render_group;
+struct rsd_resource;
 
 // One textured quad of a sprite cell, in model units under the world matrix.
 struct fx_quad {
@@ -35,6 +36,8 @@ struct fx_draw_target {
     int32_t (*quad)(const fx_quad *quad);
     int32_t (*model)(const fx_model *model);
     void (*packet)(const psx_prim_packet *packet);
+    // A whole model drawn at once under a world matrix.
+    void (*rsd)(rsd_resource *model, const float_matrix *world);
 };
 
 // The renderer's target, the default.

@@ -44,6 +44,15 @@ int32_t unit_scale(int32_t) {
     return 4096;
 }
 void no_text(int32_t) {}
+int32_t no_command_actor(void) {
+    return -1;
+}
+rsd_resource *no_mark(void) {
+    return nullptr;
+}
+const float_matrix *no_root(int32_t) {
+    return nullptr;
+}
 void no_actor_op(int32_t) {}
 void no_place(int32_t, psx_svector *position, psx_svector *angles) {
     *position = {0, 0, 0, 0};
@@ -76,6 +85,10 @@ void fx_world_reset(void) {
     fx_world.reset_actor = no_actor_op;
     fx_world.mark_fading = no_actor_op;
     fx_world.refresh_actor_model = no_actor_op;
+    fx_world.window_texture = no_texture;
+    fx_world.command_actor = no_command_actor;
+    fx_world.mark_model = no_mark;
+    fx_world.actor_root_matrix = no_root;
     fx_world.pause_shown = &g_not_paused;
     fx_world.draw_buffer_index = &g_buffer_zero;
     fx_view = {0, 0, 320, 240, 319, 239, 1};

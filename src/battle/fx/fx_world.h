@@ -10,6 +10,8 @@
 
 struct prim_batch;
 struct render_pool;
+struct rsd_resource;
+struct float_matrix;
 
 // The screen layout of the battle in the form the effects use it.
 struct fx_view_record {
@@ -52,6 +54,13 @@ struct fx_world_record {
     void (*reset_actor)(int32_t actor);
     void (*mark_fading)(int32_t actor);
     void (*refresh_actor_model)(int32_t actor);
+    // The status overlay: the battle's window textures (1: the second, 2: the third), the
+    // actor whose command window is open (-1 none), the turn marker's model and an actor's
+    // root matrix (null when it has none).
+    prim_batch *(*window_texture)(int32_t i);
+    int32_t (*command_actor)(void);
+    rsd_resource *(*mark_model)(void);
+    const float_matrix *(*actor_root_matrix)(int32_t actor);
     // The battle's shown pause byte and the draw-buffer index toggled every frame.
     const uint8_t *pause_shown;
     const uint32_t *draw_buffer_index;

@@ -60,7 +60,7 @@ TEST_F(FxPrims, GroupsDrawTheirPacketsWithTheBackFaceTest) {
     EXPECT_EQ(got, (std::vector<std::string>{"packet 24", "packet 2c", "packet 30", "packet 38"}));
     EXPECT_EQ(end, buffer + 32 + 40 + 32 + 40);
     // The shade of the record (40 = 0x28) without the entries' own.
-    EXPECT_NE(fx_harness::pending()[0].find(" 282828)"), std::string::npos);
+    EXPECT_NE(fx_harness::pending()[0].find(" 282828 uv"), std::string::npos);
     fx_harness::clear();
 
     // No back-face test, semi-transparent, the entries' own shade: all three front-group
@@ -71,7 +71,7 @@ TEST_F(FxPrims, GroupsDrawTheirPacketsWithTheBackFaceTest) {
     const std::vector<std::string> all = fx_harness::pending();
     ASSERT_EQ(all.size(), 5u);
     EXPECT_EQ(all[0].substr(0, 9), "packet 26");
-    EXPECT_NE(all[0].find(" 5a5a5a)"), std::string::npos) << all[0];
+    EXPECT_NE(all[0].find(" 5a5a5a uv"), std::string::npos) << all[0];
     EXPECT_EQ(all[1].substr(0, 9), "packet 26");
     EXPECT_EQ(all[4].substr(0, 9), "packet 3a");
     EXPECT_NE(all[3].find("(0,0 ff0000) (0,0 00ff00) (0,0 0000ff)"), std::string::npos) << all[3];

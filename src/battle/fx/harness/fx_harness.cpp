@@ -99,22 +99,36 @@ void record_packet(const psx_prim_packet *p) {
     const uint8_t code = p->code;
     const bool gouraud = (code & 0x10) != 0;
     const bool quad = (code & 0x08) != 0;
+    const bool textured = (code & 0x40) == 0 && (code & 0x04) != 0;
     const int n = quad ? 4 : 3;
+    // Per vertex: its colour when gouraud (the first one shares the code word), the point,
+    // and the texture coordinates when textured.
+    const int stride = 4 + (gouraud ? 4 : 0) + (textured ? 4 : 0);
     std::string s;
     char part[64];
     for (int i = 0; i < n; i++) {
-        const int at = gouraud ? 8 + 8 * i : 8 + 4 * i;
-        const int c = gouraud ? 4 + 8 * i : 4;
-        snprintf(part, sizeof part, " (%d,%d %02x%02x%02x)", int16_t(le16(b + at)),
+        const int at = 8 + stride * i;
+        const int c = gouraud ? 4 + stride * i : 4;
+        snprintf(part, sizeof part, " (%d,%d %02x%02x%02x", int16_t(le16(b + at)),
                  int16_t(le16(b + at + 2)), b[c], b[c + 1], b[c + 2]);
         s += part;
+        if (textured) {
+            snprintf(part, sizeof part, " uv %d,%d", b[at + 4], b[at + 5]);
+            s += part;
+        }
+        s += ')';
     }
     log("packet %02x%s", code, s.c_str());
     // Back to the console layer's start state, as a real draw leaves it.
     psx_draw_prim(nullptr);
 }
 
-const fx_draw_target RECORDER = {record_quad, record_model, record_packet};
+void record_rsd(rsd_resource *, const float_matrix *w) {
+    log("rsd row0 (%g,%g,%g) at (%g,%g,%g)", w->m[0][0], w->m[0][1], w->m[0][2], w->m[3][0],
+        w->m[3][1], w->m[3][2]);
+}
+
+const fx_draw_target RECORDER = {record_quad, record_model, record_packet, record_rsd};
 
 const psx_matrix *harness_camera(void) {
     return &g_h->camera;
