@@ -91,9 +91,11 @@ void draw_icon(const psx_svector &point, int32_t row) {
     g_icon_counter++;
     int32_t v = row;
     prim_batch *texture = fx_world.window_texture(s == 2 ? 2 : 1);
+    // The 640x480 window textures are 256-texel quarters of a doubled page: the icon rows
+    // (v 448 and up) fall in the third one, whose v starts at 256.
     if (s == 2) {
         u *= 2;
-        v *= 2;
+        v = v * 2 - 256;
     }
     effect_matrix_at(&point, 4096, 0);
     psx_update_transform();

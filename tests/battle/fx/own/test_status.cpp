@@ -223,6 +223,19 @@ TEST_F(StatusOverlay, IconKeepsItsMinimumSizeAndAnimates) {
     EXPECT_TRUE(drawn_quads().empty());
 }
 
+TEST_F(StatusOverlay, WideLayoutIconsComeFromTheThirdWindowTexture) {
+    fx_harness::end();
+    fx_harness::begin(2);
+    fx_harness::actor(2).joint_positions[0] = {0, 0, 400, 0};
+    fx_actors[2].status_bits = 0x80;
+    draw_actor_status(2);
+    const std::vector<drawn_quad> q = drawn_quads();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].v[0], 2 * 239 - 256);
+    EXPECT_EQ(q[0].v[2] - q[0].v[0], 30);
+    EXPECT_EQ(q[0].u[1] - q[0].u[0], 30);
+}
+
 rsd_resource *g_mark = reinterpret_cast<rsd_resource *>(&g_mark);
 float_matrix g_root;
 
