@@ -44,13 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     c.batch = s.page_batch;
     draw_common_sprite(&c, nullptr, 12, nullptr);
 
-    render_state states[2]{};
-    render_group group{};
-    group.group_count = 1 + (data[28] & 1);
-    group.states = states;
-    rsd_resource model{};
-    model.group = &group;
-    effect_model_draw m{&model, data[28], r.u16(), r.i16(), int16_t(data[29]), r.i16()};
+    fx_harness::fake_model model(1 + (data[28] & 1));
+    effect_model_draw m{&model.model, data[28], r.u16(), r.i16(), int16_t(data[29]), r.i16()};
     draw_effect_model(&m, nullptr, 12, nullptr);
 
     const psx_svector offsets[2] = {{1, 2, 3, 0}, {-4, -5, -6, 0}};

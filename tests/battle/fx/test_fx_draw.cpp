@@ -108,19 +108,8 @@ TEST_F(FxDraw, CommonCellUnderTheCurrentMatrix) {
                       "(65,7) (71,1) (71,7) argb ff808080 page 2 at (100,0,900) diag (1,1)");
 }
 
-struct model_fixture {
-    render_state states[2]{};
-    render_group group{};
-    rsd_resource model{};
-    model_fixture() {
-        group.group_count = 2;
-        group.states = states;
-        model.group = &group;
-    }
-};
-
 TEST_F(FxDraw, ModelInstanceOpAndOneShotOverrides) {
-    model_fixture f;
+    fx_harness::fake_model f(2);
     effect_model_draw d{};
     d.model = &f.model;
     d.mirror = 1;

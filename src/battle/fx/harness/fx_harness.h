@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "graphics/dx_rend.h"
 #include "graphics/psx.h"
+#include "polygon/rsd.h"
 
 struct prim_batch;
 
@@ -69,6 +71,19 @@ fake_actor &actor(int32_t i);
 // A loaded file set whose rows are the given models, then the given sprite tables.
 render_object *file_set(const std::vector<spt_record *> &sprites,
                         const std::vector<rsd_resource *> &models = {});
+// A model of one or two render states and no geometry, for draws that only need its group.
+struct fake_model {
+    render_state states[2]{};
+    render_group group{};
+    rsd_resource model{};
+    explicit fake_model(int32_t group_count = 1) {
+        group.group_count = group_count;
+        group.states = states;
+        model.group = &group;
+    }
+    fake_model(const fake_model &) = delete;
+    fake_model &operator=(const fake_model &) = delete;
+};
 // Common effect texture i of the battle's 3-D data.
 void set_common_texture(int32_t i, prim_batch *batch);
 

@@ -16,20 +16,9 @@
 
 namespace {
 
-struct fake_model {
-    render_state states[1]{};
-    render_group group{};
-    rsd_resource model{};
-    fake_model() {
-        group.group_count = 1;
-        group.states = states;
-        model.group = &group;
-    }
-};
-
 class Aura : public testing::Test {
   protected:
-    fake_model models[3];
+    fx_harness::fake_model models[3];
     void SetUp() override {
         fx_harness::begin();
         for (fx_actor &a : fx_actors)
