@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "battle/fx/fx_actor.h"
 #include "battle/fx/fx_screen.h"
 #include "battle/fx/fx_target.h"
 #include "battle/fx/fx_world.h"
@@ -196,6 +197,10 @@ void harness_hit(int32_t code, int32_t mask) {
 void begin(int32_t scale) {
     delete g_h;
     g_h = new harness_state();
+    for (fx_actor &a : fx_actors) {
+        a = fx_actor{};
+        a.scale = 4096;
+    }
     psx_identity_matrix(&g_h->camera);
     fx_world_reset();
     fx_world.camera = harness_camera;

@@ -21,10 +21,6 @@ class Aura : public testing::Test {
     fx_harness::fake_model models[3];
     void SetUp() override {
         fx_harness::begin();
-        for (fx_actor &a : fx_actors)
-            a = fx_actor{};
-        for (fx_actor &a : fx_actors)
-            a.scale = 4096;
         std::vector<rsd_resource *> m = {&models[0].model, &models[1].model, &models[2].model};
         std::vector<shp_writer_frame> frames(1);
         frames[0].items = {{0, -2, -2, 0, 0, 0, 4, 4, 0}};

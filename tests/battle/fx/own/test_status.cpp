@@ -19,13 +19,7 @@ namespace {
 
 class Status : public testing::Test {
   protected:
-    void SetUp() override {
-        fx_harness::begin();
-        for (fx_actor &a : fx_actors)
-            a = fx_actor{};
-        for (fx_actor &a : fx_actors)
-            a.scale = 4096;
-    }
+    void SetUp() override { fx_harness::begin(); }
     void TearDown() override { fx_harness::end(); }
 };
 
