@@ -16,8 +16,8 @@ struct prim_batch;
 
 namespace fx_harness {
 
-// Installs the fakes, empties the pools, fresh actors (scale 4096), stage level 0. `layout` is 1
-// (320x240) or 2.
+// Installs the fakes, empties the pools, fresh actors (scale 4096), stage level 0; the
+// layout `scale` is 1 (320x240) or 2 (640x480).
 void begin(int32_t scale = 1);
 // Restores the renderer and the battle's own hooks.
 void end(void);
