@@ -12,6 +12,7 @@ struct shp_writer_item {
     int16_t u = 0, v = 0;
     int16_t page = 0;
     uint8_t width = 0, height = 0;
+    int16_t palette = 0; // the cell's palette word
 };
 
 struct shp_writer_frame {

@@ -74,3 +74,10 @@ void sample_scene_cameras(uint8_t block[48]);
 // in data/battle (sample_battle_models.cpp).
 int sample_battle_models(const std::string &data, std::vector<lgp_writer_file> *files,
                          std::string *error);
+// A one-colour box model NAME.RSD (with its sources and converted NAME.P) in a folder of
+// the tree; data is the host folder of \kv3\data (sample_models.cpp).
+int sample_write_box(const std::string &data, const std::string &folder, const std::string &name,
+                     const float *lo, const float *hi, const uint8_t *colour, std::string *error);
+// The battle's effect folders: the hit marks' sprite tables, the aura, barrier and gun-fire
+// models and sprites, and the rain's splash texture (sample_effects.cpp).
+int sample_write_effects(const std::string &data, std::string *error);

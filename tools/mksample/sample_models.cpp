@@ -111,6 +111,17 @@ int write_box(const std::string &data, const std::string &folder, const std::str
     return 1;
 }
 
+} // namespace
+
+int sample_write_box(const std::string &data, const std::string &folder, const std::string &name,
+                     const float *lo, const float *hi, const uint8_t *colour, std::string *error) {
+    box_spec box{{lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}, {colour[0], colour[1], colour[2]},
+                 false};
+    return write_box(data, folder, name, box, error);
+}
+
+namespace {
+
 // The showcase's cube of half-size h, every face its own colour.
 box_spec cube(float h) {
     return {{-h, -h, -h}, {h, h, h}, {0, 0, 0}, true};

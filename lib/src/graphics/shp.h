@@ -44,6 +44,7 @@ struct shp_item {
     int16_t u, v;   // the texels start at u + 1, v + 1
     int16_t page;
     uint8_t width, height; // in units of 8
+    int16_t palette;       // the cell's palette word, read by the effect drawer
 };
 
 // The table's records, each listed once for reading and writing.
@@ -81,7 +82,7 @@ template <class Io, record_of<shp_item> R> void io_fields(Io &io, R &item) {
     io.field(item.u);
     io.field(item.v);
     io.field(item.page);
-    io.skip(2);
+    io.field(item.palette);
     io.field(item.width);
     io.skip(1);
     io.field(item.height);

@@ -2,6 +2,7 @@
 // task lands after it and runs in the same pass.
 #include "battle/fx/task_pool.h"
 
+#include "battle/fx/fx_screen.h"
 #include "graphics/psx.h"
 
 task_pool<task_slot, EFFECT_TASK_SLOTS> effect_tasks;
@@ -101,6 +102,8 @@ void reset_task_pools(void) {
     empty_pool(actor_tasks);
     empty_pool(sequence_tasks);
     reset_camera_tasks();
+    // The flash and dim tasks are gone with their pool.
+    forget_screen_tasks();
 }
 
 void reset_camera_tasks(void) {

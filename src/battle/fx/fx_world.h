@@ -1,0 +1,81 @@
+// What the effect toolkit needs of the battle above it: the live camera, the actors' bone
+// matrices and hit joints, the pause byte the effects obey, the draw-buffer index, the
+// screen layout and the effect sounds. The scene and the battle module fill it at start-up;
+// until then it answers with a still camera, no actors, no pause and the 320x240 layout.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/psx.h"
+
+struct prim_batch;
+struct render_pool;
+struct rsd_resource;
+struct float_matrix;
+
+// The screen layout of the battle in the form the effects use it.
+struct fx_view_record {
+    int32_t x, y;          // offsets
+    int32_t width, height; // of the battle's rows
+    int32_t right, bottom; // x + width - 1, y + height - 1
+    int32_t scale;         // 1 in 320x240, 2 in 640x480
+};
+
+struct fx_world_record {
+    // The live battle camera's view matrix.
+    const psx_matrix *(*camera)(void);
+    // The bone's matrix (with the camera in it) of an actor; null for no such bone.
+    const psx_matrix *(*actor_bone_matrix)(int32_t actor, int32_t bone);
+    // The first entry of the actor's joints, set to joint first unless joint is -1.
+    int32_t (*actor_hit_joint)(int32_t actor, int32_t joint);
+    // An effect sound: id, pan 0-127.
+    void (*play_sound)(int32_t id, int32_t pan);
+    // A hit reported to the scene: the event code and the target mask.
+    void (*report_hit)(int32_t code, int32_t target_mask);
+    // The battle's 3-D data: its render pool (null while there is none) and its common
+    // effect textures (0-3).
+    render_pool *(*effect_pool)(void);
+    prim_batch *(*common_texture)(int32_t i);
+    // The folder of the effects' files joined with a sub-folder (fixed effect folder).
+    const char *(*fx_path)(const char *folder);
+    // Actors: a joint's world position (0 when the actor has none), the actor's size, an
+    // entry of its joints (0xFF none), its model scale, its position and angles.
+    int32_t (*actor_joint_position)(int32_t actor, int32_t joint, psx_svector *out);
+    int32_t (*actor_size)(int32_t actor);
+    int32_t (*actor_joint)(int32_t actor, int32_t index);
+    int32_t (*actor_model_scale)(int32_t actor);
+    void (*actor_place)(int32_t actor, psx_svector *position, psx_svector *angles);
+    // The battle menu's message bar: a battle text id, -1 clears it.
+    void (*set_help_text)(int32_t text_id);
+    // A file of the battle data folder.
+    const char *(*data_path)(const char *file);
+    // The scene's actor operations: back to its home place and defaults; marked as fading;
+    // its model and script restored after a form change (the model of slot model_slot).
+    void (*reset_actor)(int32_t actor);
+    void (*mark_fading)(int32_t actor);
+    void (*refresh_actor_model)(int32_t actor);
+    // The status overlay: the battle's window textures (1: the second, 2: the third), the
+    // actor whose command window is open (-1 none), the turn marker's model and an actor's
+    // root matrix (null when it has none).
+    prim_batch *(*window_texture)(int32_t i);
+    int32_t (*command_actor)(void);
+    rsd_resource *(*mark_model)(void);
+    const float_matrix *(*actor_root_matrix)(int32_t actor);
+    // The battle's shown pause byte and the draw-buffer index toggled every frame.
+    const uint8_t *pause_shown;
+    const uint32_t *draw_buffer_index;
+};
+extern fx_world_record fx_world;
+extern fx_view_record fx_view;
+
+// Back to the defaults above.
+void fx_world_reset(void);
+
+const psx_matrix *fx_camera(void);
+int32_t fx_paused(void);
+
+// The battle's stage fade (0 full brightness, 4096 dark); effects write it directly too.
+extern int16_t stage_fade_level;
+
+// 255 - fade / 16 below 4096, else 0 (a negative fade draws at full intensity).
+int32_t intensity_of(int32_t fade);

@@ -1,0 +1,185 @@
+// The summon sequence's phases with a stub module and a stub model loader; the bystanders
+// of layout 4; the extra-model effects; summons without a creature.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battle/fx/fx_actor.h"
+#include "battle/fx/harness/fx_harness.h"
+#include "battle/fx/own/summon.h"
+#include "battle/fx/task_pool.h"
+#include "menu/game_state.h"
+
+struct battle_model {
+    std::string name;
+    int resolved = 0;
+};
+
+namespace {
+
+std::vector<std::string> g_calls;
+battle_model g_models[4];
+int g_next;
+battle_model *g_extra;
+
+battle_model *stub_load(int32_t blend, const char *name) {
+    battle_model *m = &g_models[g_next++ % 4];
+    *m = {name, 0};
+    g_calls.push_back("load " + std::string(name) + " " + std::to_string(blend));
+    return m;
+}
+void stub_set(battle_model *m) {
+    g_extra = m;
+}
+battle_model *stub_extra(void) {
+    return g_extra;
+}
+void stub_resolve(battle_model *m) {
+    m->resolved = 1;
+}
+void stub_run(int32_t actor, battle_model *m) {
+    g_calls.push_back("script " + std::to_string(actor) + " " + m->name);
+}
+int32_t stub_module(uint16_t targets, int32_t actor) {
+    g_calls.push_back("module " + std::to_string(targets) + " " + std::to_string(actor));
+    return 0;
+}
+
+class Summon : public testing::Test {
+  protected:
+    void SetUp() override {
+        fx_harness::begin();
+        for (fx_actor &a : fx_actors)
+            a = fx_actor{};
+        extra_scene = {};
+        extra_scene.acting_actor = 1;
+        extra_scene.target_mask = 0x20;
+        g_calls.clear();
+        g_extra = nullptr;
+        extra_hooks = {};
+        extra_hooks.load_model = stub_load;
+        extra_hooks.set_extra_model = stub_set;
+        extra_hooks.extra_model = stub_extra;
+        extra_hooks.resolve_scripts = stub_resolve;
+        extra_hooks.run_script = stub_run;
+        for (fx_start_entry &s : summon_module_starts)
+            s = nullptr;
+        summon_module_starts[7] = stub_module;
+        for (int i = 0; i < 3; i++)
+            gs_set_u8(GS_PARTY_SLOTS + i, uint8_t(i));
+    }
+    void TearDown() override {
+        extra_hooks = {};
+        fx_harness::end();
+    }
+};
+
+TEST_F(Summon, FadesThePartyLoadsTheCreatureAndBringsThePartyBack) {
+    extra_scene.action_id = 7;
+    gs_set_u8(GS_PARTY_SLOTS + 2, 0xFF);
+    start_summon_sequence();
+    fx_harness::frame();
+    EXPECT_EQ(fx_harness::frame_lines(1), (std::vector<std::string>{"sound 41 pan 64"}));
+    for (int a = 0; a < 3; a++)
+        EXPECT_TRUE(fx_actors[a].script_flags & ACTOR_FADE_OUT);
+    EXPECT_FALSE(fx_actors[4].script_flags & ACTOR_FADE_OUT); // not layout 4
+    fx_harness::frames(14);
+    EXPECT_TRUE(g_calls.empty());
+    fx_harness::frame(); // the 16th frame
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"load LIMIT/GRELDDAT.DAT 6", "module 32 1"}));
+    EXPECT_EQ(g_extra, &g_models[0]);
+    EXPECT_EQ(g_models[0].resolved, 1);
+    EXPECT_EQ(effect_tasks.live, 0);
+    EXPECT_EQ(extra_scene.cursor_hidden, 1);
+    EXPECT_EQ(fx_actors[EXTRA_ACTOR].state_flags, ACTOR_PRESENT | ACTOR_EXTRA_SHOWN);
+    for (int a = 0; a < 3; a++)
+        EXPECT_TRUE(fx_actors[a].state_flags & ACTOR_OFF_STAGE);
+
+    // The creature's module ends with the closing task: it waits for the effect pool.
+    const int16_t busy = add_effect_task([](int32_t s) { effect_tasks.slot[s].word0 = -1; });
+    ASSERT_GE(busy, 0);
+    add_sequence_task(end_extra_model_task);
+    fx_harness::frame();
+    EXPECT_FALSE(fx_actors[0].script_flags & ACTOR_FADE_IN); // the pool was not empty
+    fx_harness::frame();
+    for (int a = 0; a < 3; a++)
+        EXPECT_TRUE(fx_actors[a].script_flags & ACTOR_FADE_IN);
+    EXPECT_FALSE(fx_actors[0].state_flags & ACTOR_OFF_STAGE);
+    EXPECT_TRUE(fx_actors[2].state_flags & ACTOR_OFF_STAGE); // the empty party slot
+    fx_harness::frames(13);
+    EXPECT_EQ(fx_actors[EXTRA_ACTOR].action_done, 0);
+    fx_harness::frame();
+    EXPECT_EQ(fx_actors[EXTRA_ACTOR].action_done, 1);
+    EXPECT_EQ(extra_scene.cursor_hidden, 0);
+    EXPECT_EQ(sequence_tasks.live, 0);
+}
+
+TEST_F(Summon, LayoutFourHidesOnlyTheBystanders) {
+    extra_scene.battle_layout = 4;
+    extra_scene.target_mask = 1 << 5;
+    for (int e = 4; e < 10; e++)
+        fx_actors[e].home_x = int16_t(100 * e);
+    fx_actors[6].home_x = fx_actors[5].home_x; // stands where the target stands
+    fx_actors[7].state_flags = ACTOR_HIDDEN;   // already hidden
+    start_summon_sequence();
+    fx_harness::frame();
+    std::vector<int> fading;
+    for (int e = 4; e < 10; e++)
+        if (fx_actors[e].script_flags & ACTOR_FADE_OUT) fading.push_back(e);
+    EXPECT_EQ(fading, (std::vector<int>{4, 8, 9}));
+}
+
+TEST_F(Summon, ASummonWithoutACreatureEndsAndBringsThePartyBack) {
+    for (int id : {15, 19}) {
+        SCOPED_TRACE(id);
+        SetUp();
+        extra_scene.action_id = id;
+        start_summon_sequence();
+        fx_harness::frames(16);
+        EXPECT_TRUE(g_calls.empty());
+        EXPECT_EQ(effect_tasks.live, 0);
+        fx_harness::frames(15);
+        EXPECT_TRUE(fx_actors[0].script_flags & ACTOR_FADE_IN);
+        EXPECT_EQ(fx_actors[EXTRA_ACTOR].action_done, 1);
+        EXPECT_EQ(sequence_tasks.live, 0);
+        TearDown();
+    }
+}
+
+TEST_F(Summon, ExtraModelEffects) {
+    extra_scene.action_kind = 2;
+    extra_scene.action_id = 12;
+    // During the scene's late effect start actor 3 is left as it is, but the model it
+    // will play is resolved all the same.
+    extra_scene.delayed_start = 1;
+    fx_actors[EXTRA_ACTOR].x = 77;
+    start_extra_model_effect(0x10, 9);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"load LIMIT/CONFDAT.DAT 6"}));
+    EXPECT_EQ(g_extra->resolved, 1);
+    EXPECT_EQ(fx_actors[EXTRA_ACTOR].x, 77);
+    EXPECT_EQ(extra_actor_mode, 1);
+
+    // Shown through the scene's task: placed, its script run; faded out it stops acting.
+    g_calls.clear();
+    extra_scene.place_x = 500;
+    const int16_t task = add_effect_task(run_extra_model_task);
+    fx_harness::frame();
+    EXPECT_EQ(fx_actors[EXTRA_ACTOR].x, 500);
+    EXPECT_EQ(extra_scene.extra_model_state, 1);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"script 3 LIMIT/CONFDAT.DAT"}));
+    extra_scene.extra_model_state = 0xFF;
+    fx_harness::frames(17);
+    EXPECT_EQ(effect_tasks.routine[task], nullptr);
+    EXPECT_TRUE(fx_actors[EXTRA_ACTOR].state_flags & ACTOR_OFF_STAGE);
+    g_calls.clear();
+    run_extra_model_script();
+    EXPECT_TRUE(g_calls.empty());
+
+    // A pair the table does not name loads nothing.
+    extra_scene.action_id = 13;
+    start_extra_model_effect(0, 0);
+    EXPECT_TRUE(g_calls.empty());
+}
+
+} // namespace
