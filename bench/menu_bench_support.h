@@ -2,6 +2,7 @@
 // quad counting: the sample's main menu opened from the field, and its measured frame.
 #pragma once
 
+#include "battle/battle.h"
 #include "bench_menu_sample.h"
 #include "field/field.h"
 #include "main/hub.h"

@@ -142,10 +142,6 @@ void step_b3d_layers(void) {
     if (b3d) render_layer_update_all(B3D_LAYERS, b3d->layers);
 }
 
-int32_t intensity_of(int32_t v) {
-    return v < 4096 ? 255 - (v >> 4) : 0;
-}
-
 void set_actor_draw_entry(int32_t on, int32_t variant, int32_t actor) {
     if (actor < 0 || actor >= SCENE_ACTORS) return;
     actor_draw_entry &e = actor_draw_entries[actor];

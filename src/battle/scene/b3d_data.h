@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "battle/fx/fx_world.h" // intensity_of
 #include "graphics/render_layer.h"
 
 struct battle_model;
@@ -61,8 +62,6 @@ prim_batch *b3d_layer_object(int32_t i);
 render_layer *free_b3d_layer(int32_t i);
 void step_b3d_layers(void);
 
-// A fade level (0 none, 4096 full) as a drawing intensity 255-0.
-int32_t intensity_of(int32_t v);
 void set_actor_draw_entry(int32_t on, int32_t variant, int32_t actor);
 // The actors drawn in `pass` (0 or 1) in their order: 0-9 without 3, or 9 down to 0 while
 // a party member hangs on another actor's bone. Returns the count written to `order`.

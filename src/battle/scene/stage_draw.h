@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "battle/fx/fx_world.h" // stage_fade_level
 #include "battle/scene/actor.h"
 #include "graphics/matrix.h"
 
@@ -17,7 +18,6 @@ extern psx_matrix battle_camera_matrix;
 
 extern uint8_t stage_hide_flags;
 extern uint8_t stage_colour[3];
-extern int16_t stage_fade_level;
 extern int16_t stage_bob[2];
 extern uint32_t stage_draw_switch;
 
