@@ -459,6 +459,7 @@ std::vector<uint8_t> item_table(void) {
         uint8_t *r = &t[i * ITEM_RECORD_SIZE];
         r[16] = i % 5 == 4 ? NONE : uint8_t(i % 64);
     }
+    t[6 * ITEM_RECORD_SIZE + 10] = 0x01; // item 6 cannot be sold
     return t;
 }
 

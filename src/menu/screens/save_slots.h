@@ -34,11 +34,23 @@ struct save_layout {
     void cursor(int32_t x, int32_t y, float z) const;
     void face(int32_t x, int32_t y, int32_t w, int32_t h, int32_t slot, float z) const;
     void bar(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, float z) const;
+    void sprite(int32_t x, int32_t y, int32_t u, int32_t v, int32_t w, int32_t h, int32_t palette,
+                float z) const;
+    void grey(int32_t x, int32_t y, int32_t w, int32_t h, int32_t level) const;
+    void hrule(int32_t x0, int32_t x1, int32_t y, uint32_t colour) const;
+    void scrollbar(int32_t visible, int32_t total, int32_t top, int32_t x, int32_t y, int32_t w,
+                   int32_t h, float z) const;
     void clip(int32_t x, int32_t y, int32_t w, int32_t h) const;
     void unclip(void) const;
     int32_t text_width(const uint8_t *t) const;
 };
 const save_layout &save_layout_current(void);
+
+// An orb-slot strip of equipment: the eight slot kinds of its layout `pitch` apart (0 no
+// slot; 3 and 7 join the slot to the one on their left), each slot holding an orb (words
+// of the record, 0xFFFFFFFF empty; null for none) with that orb's category icon.
+void save_draw_slot_strip(const save_layout &l, int32_t x, int32_t y, const uint8_t *kinds,
+                          const uint32_t *orbs, int32_t pitch, float z);
 
 // The screens' texts in the game's character code.
 enum save_text_id : int32_t {
