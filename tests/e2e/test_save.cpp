@@ -254,8 +254,9 @@ TEST_F(Save, TheMerchantBuysBackRemediesButNotWhatCannotBeSold) {
     in.press(KEY_CONFIRM, 178);                       // the remedies
     in.press(KEY_RIGHT, 200).press(KEY_CONFIRM, 210); // two of them
     in.press(KEY_DOWN, 220).press(KEY_DOWN, 228).press(KEY_DOWN, 236);
-    in.press(KEY_CONFIRM, 246); // item 6: refused
-    in.press(KEY_RUN, 256).press(KEY_RUN, 266).press(KEY_RUN, 276);
+    // Item 6: refused, so the second confirm, which would sell one, finds no quantity.
+    in.press(KEY_CONFIRM, 246).press(KEY_CONFIRM, 264);
+    in.press(KEY_RUN, 274).press(KEY_RUN, 284).press(KEY_RUN, 294);
     in.hold(KEY_RUN, 360, 364).press(KEY_Q, 361);
     std::vector<uint8_t> state = play(in.lines(), 0);
     ASSERT_FALSE(state.empty());
