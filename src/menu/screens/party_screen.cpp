@@ -130,15 +130,10 @@ const char *const TEXT[TEXT_COUNT] = {"Choose your party.",
                                       "Next",
                                       "Party"};
 
+font_texts<TEXT_COUNT> g_texts(TEXT);
+
 const uint8_t *text(int32_t id) {
-    static uint8_t codes[TEXT_COUNT][32];
-    static bool made = false;
-    if (!made) {
-        for (int32_t i = 0; i < TEXT_COUNT; i++)
-            ascii_to_font_code(codes[i], TEXT[i]);
-        made = true;
-    }
-    return codes[id];
+    return g_texts[id];
 }
 
 // The information view of the viewed character: gear with its orb slots, the level bar

@@ -6,7 +6,28 @@
 #include <cstdint>
 
 #include "menu/menu_layer.h"
+#include "menu/menu_module.h"
 #include "menu/navigator.h"
+
+// A screen's plain texts, turned into the game's character code on first use (up to 31
+// characters each).
+template <int32_t N> class font_texts {
+  public:
+    explicit font_texts(const char *const (&plain)[N]) : plain_(plain) {}
+    const uint8_t *operator[](int32_t id) {
+        if (!made_) {
+            for (int32_t i = 0; i < N; i++)
+                ascii_to_font_code(codes_[i], plain_[i]);
+            made_ = true;
+        }
+        return id >= 0 && id < N ? codes_[id] : nullptr;
+    }
+
+  private:
+    const char *const (&plain_)[N];
+    uint8_t codes_[N][32] = {};
+    bool made_ = false;
+};
 
 // The cursor of a slot list: one column, three visible rows of fifteen.
 struct slot_list_nav {

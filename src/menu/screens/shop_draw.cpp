@@ -100,15 +100,10 @@ const char *const TEXT[T_COUNT] = {"Buy",
                                    "Market",
                                    "Trader"};
 
+font_texts<T_COUNT> g_texts(TEXT);
+
 const uint8_t *text(int32_t id) {
-    static uint8_t codes[T_COUNT][32];
-    static bool made = false;
-    if (!made) {
-        for (int32_t i = 0; i < T_COUNT; i++)
-            ascii_to_font_code(codes[i], TEXT[i]);
-        made = true;
-    }
-    return codes[id];
+    return g_texts[id];
 }
 
 const uint8_t *weapon(int32_t id) {

@@ -91,19 +91,12 @@ void record_joining(uint8_t *record) {
     cr_set_i16(CR_BASE_MAX_MP, 90, record);
 }
 
-class name_entry_run : public screens_fixture {
+class name_entry_run : public pad_screens_fixture {
   protected:
-    app_record app{};
     void (*saved_joining)(uint8_t *) = nullptr;
     void SetUp() override {
-        screens_fixture::SetUp();
+        pad_screens_fixture::SetUp();
         if (HasFatalFailure()) return;
-        input_test::reset_host_input();
-        app.width = 640;
-        app.height = 480;
-        pad_init(&app);
-        pad_update(&app);
-        pad_read_mouse_events();
         saved_joining = battle_module.init_joining_member;
         battle_module.init_joining_member = record_joining;
         g_joined.clear();
@@ -111,8 +104,7 @@ class name_entry_run : public screens_fixture {
     }
     void TearDown() override {
         battle_module.init_joining_member = saved_joining;
-        pad_shutdown();
-        screens_fixture::TearDown();
+        pad_screens_fixture::TearDown();
     }
     void frame(uint32_t pressed = 0) {
         pad_set_repeat(200, 0);
@@ -195,7 +187,7 @@ TEST_F(name_entry_run, keys_move_the_cursor_to_their_glyph_and_space_inserts_a_b
     for (const key_case &c : cases) {
         SCOPED_TRACE(testing::Message() << "key " << c.key << (c.shift ? " with shift" : ""));
         if (c.shift) host_input_feed_key(input_test::KEY_LSHIFT, 1);
-        pad_update(&app);
+        pad_update(&pad_app);
         input_test::press(c.key);
         name_entry_read_keyboard();
         if (c.shift) host_input_feed_key(input_test::KEY_LSHIFT, 0);

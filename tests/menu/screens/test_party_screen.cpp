@@ -16,18 +16,11 @@ using namespace screens_test;
 
 namespace {
 
-class party_screen_test : public screens_fixture {
+class party_screen_test : public pad_screens_fixture {
   protected:
     void SetUp() override {
-        screens_fixture::SetUp();
+        pad_screens_fixture::SetUp();
         if (HasFatalFailure()) return;
-        input_test::reset_host_input(); // no mouse motion left by earlier tests
-        app.width = 640;
-        app.height = 480;
-        pad_init(&app);
-        pad_set_repeat(200, 0); // no repeat clock: a held bit fires every frame
-        pad_update(&app);
-        pad_read_mouse_events();
         set_party_slot_id(0, 0);
         set_party_slot_id(1, 1);
         set_party_slot_id(2, 2);
@@ -35,11 +28,7 @@ class party_screen_test : public screens_fixture {
         party_screen_start(0);
         sounds().clear();
     }
-    void TearDown() override {
-        pad_shutdown();
-        screens_fixture::TearDown();
-    }
-    app_record app{};
+    void TearDown() override { pad_screens_fixture::TearDown(); }
     void press(uint32_t bits) {
         pad_set_held_pressed(bits, bits);
         party_screen_input();

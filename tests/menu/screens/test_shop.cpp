@@ -18,19 +18,11 @@ using namespace screens_test;
 
 namespace {
 
-class shop : public screens_fixture {
+class shop : public pad_screens_fixture {
   protected:
-    app_record app{};
     void SetUp() override {
-        screens_fixture::SetUp();
+        pad_screens_fixture::SetUp();
         if (HasFatalFailure()) return;
-        input_test::reset_host_input();
-        app.width = 640;
-        app.height = 480;
-        pad_init(&app);
-        pad_set_repeat(200, 0);
-        pad_update(&app);
-        pad_read_mouse_events();
         for (int32_t i = 0; i < INVENTORY_COUNT; i++)
             inventory_set(i, INVENTORY_EMPTY);
         for (int32_t i = 0; i < ORB_STOCK_COUNT; i++)
@@ -57,10 +49,7 @@ class shop : public screens_fixture {
         navigator_init(&shop_screen.buy_nav, 0, 0, 1, 3, 0, 0, 1, 3, 0, 0, 0, 0, 0, 0);
         sounds().clear();
     }
-    void TearDown() override {
-        pad_shutdown();
-        screens_fixture::TearDown();
-    }
+    void TearDown() override { pad_screens_fixture::TearDown(); }
     void press(uint32_t bits) {
         pad_set_held_pressed(bits, bits);
         shop_input();
