@@ -164,6 +164,21 @@ TEST_F(Save, ASaveOnAFullDiskFailsAndKeepsTheEarlierFile) {
     EXPECT_EQ(read(save_file(2)), before) << "byte for byte";
 }
 
+// As root no folder is read-only and no tmpfs can be mounted here; a folder where the
+// save's new file would go refuses its creation the same way.
+TEST_F(Save, ASaveWhoseNewFileCannotBeMadeFailsAndKeepsTheEarlierFile) {
+    const std::vector<uint8_t> before = sample_file();
+    put_save_file(2, before);
+    std::filesystem::create_directories(save_file(2) + ".new/blocked");
+    write_text(file("play.txt"), save_at_keeper(2));
+    game_run r =
+        run(0, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_DEBUG=1 HARROWMERE_INPUT=" + file("play.txt"));
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("Cannot write the save file"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("cannot create the new file"), std::string::npos) << r.output;
+    EXPECT_EQ(read(save_file(2)), before) << "byte for byte";
+}
+
 TEST_F(Save, AKilledSaveLeavesOneOfTheTwoWholeFiles) {
     const std::vector<uint8_t> before = sample_file();
     put_save_file(2, before);
@@ -265,16 +280,23 @@ TEST_F(Save, TheMerchantBuysBackRemediesButNotWhatCannotBeSold) {
     EXPECT_EQ(state_u16(state, GS_INVENTORY + 2 * 6), 6 | 1 << 9) << "item 6 kept";
 }
 
-// Talked to a second time, the scribe names the second character, who joins: levelled to
-// the others' average with the experience for it, and HP and MP full.
+// Talked to a second time, the scribe names the second character, typed on the keyboard,
+// who joins: levelled to the others' average with the experience for it, and HP and MP
+// full.
 TEST_F(Save, TheScribesSecondNameJoinsTheSecondCharacter) {
     constexpr int KEY_START = 0xD2;
     auto talks = [](int times) {
         recorded_input in;
         in.hold(KEY_DOWN, 5, 45).hold(KEY_RIGHT, 50, 85).press(KEY_CONFIRM, 95);
         in.press(KEY_START, 155).press(KEY_CONFIRM, 165);
-        if (times == 2) in.press(KEY_CONFIRM, 300).press(KEY_START, 360).press(KEY_CONFIRM, 370);
-        in.hold(KEY_RUN, 480, 484).press(KEY_Q, 481);
+        if (times == 2) {
+            // The second name: the B key and Enter add a b, with Shift a B; then end it.
+            constexpr int KEY_B = 0x30;
+            in.press(KEY_CONFIRM, 300).press(KEY_B, 350).press(KEY_CONFIRM, 356);
+            in.hold(KEY_MENU, 362, 372).press(KEY_B, 366).press(KEY_CONFIRM, 376);
+            in.press(KEY_START, 385).press(KEY_CONFIRM, 395);
+        }
+        in.hold(KEY_RUN, 500, 504).press(KEY_Q, 501);
         return in.lines();
     };
     const std::vector<uint8_t> once = play(talks(1), 0);
@@ -285,7 +307,14 @@ TEST_F(Save, TheScribesSecondNameJoinsTheSecondCharacter) {
         return state.data() + GS_CHARACTERS + CHARACTER_RECORD_SIZE * r;
     };
     const uint8_t *before = record(once, 1), *after = record(twice, 1);
-    EXPECT_EQ(memcmp(before + CR_NAME, after + CR_NAME, CR_NAME_SIZE), 0) << "its own name";
+    std::vector<uint8_t> name;
+    for (int i = 0; i < CR_NAME_SIZE && before[CR_NAME + i] != 0xFF; i++)
+        name.push_back(before[CR_NAME + i]);
+    name.push_back('b' - 32);
+    name.push_back('B' - 32);
+    name.push_back(0xFF);
+    EXPECT_EQ(std::vector<uint8_t>(after + CR_NAME, after + CR_NAME + name.size()), name)
+        << "its name with the two typed glyphs";
     int sum = 0, count = 0;
     const uint16_t available = state_u16(twice, GS_PARTY_MASK);
     for (int r = 0; r < 9; r++)

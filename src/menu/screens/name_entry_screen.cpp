@@ -331,13 +331,13 @@ int32_t name_entry_frame(void) {
     name_entry_record &n = name_entry;
     standalone_fade_frame(&n.name_fade_state, &g_fade_level, 10);
     if (n.name_fade_state == FADE_ACTIVE) {
+        // Typing moves the grid's cursor to the key's glyph; confirm still inserts it.
+        name_entry_read_keyboard();
         if (menu_input_pressed(PAD_START, 0)) {
             n.name_focus = 1;
             n.command_nav.row = COMMAND_END;
             menu_play_sound(1);
         } else if (n.name_focus == 0) {
-            // Typing moves the cursor to the key's glyph; confirm still inserts it.
-            name_entry_read_keyboard();
             grid_input();
         } else {
             command_input();
