@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "battle/battle.h"
-#include "bytes/bytes.h"
 #include "input/input.h"
 #include "input/pad.h"
 #include "main/text.h"

@@ -4,20 +4,24 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "menu/menu_layer.h"
 #include "menu/menu_module.h"
 #include "menu/navigator.h"
 
-// A screen's plain texts, turned into the game's character code on first use (up to 31
+// A screen's plain texts, turned into the game's character code on first use (cut to 31
 // characters each).
 template <int32_t N> class font_texts {
   public:
     explicit font_texts(const char *const (&plain)[N]) : plain_(plain) {}
     const uint8_t *operator[](int32_t id) {
         if (!made_) {
-            for (int32_t i = 0; i < N; i++)
-                ascii_to_font_code(codes_[i], plain_[i]);
+            for (int32_t i = 0; i < N; i++) {
+                char cut[sizeof codes_[i]] = {};
+                strncpy(cut, plain_[i], sizeof cut - 1);
+                ascii_to_font_code(codes_[i], cut);
+            }
             made_ = true;
         }
         return id >= 0 && id < N ? codes_[id] : nullptr;
