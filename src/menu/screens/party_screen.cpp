@@ -130,11 +130,7 @@ const char *const TEXT[TEXT_COUNT] = {"Choose your party.",
                                       "Next",
                                       "Party"};
 
-font_texts<TEXT_COUNT> g_texts(TEXT);
-
-const uint8_t *text(int32_t id) {
-    return g_texts[id];
-}
+font_texts<TEXT_COUNT> text(TEXT);
 
 // The information view of the viewed character: gear with its orb slots, the level bar
 // and the experience.

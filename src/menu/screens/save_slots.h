@@ -15,7 +15,7 @@
 template <int32_t N> class font_texts {
   public:
     explicit font_texts(const char *const (&plain)[N]) : plain_(plain) {}
-    const uint8_t *operator[](int32_t id) {
+    const uint8_t *operator()(int32_t id) {
         if (!made_) {
             for (int32_t i = 0; i < N; i++) {
                 char cut[sizeof codes_[i]] = {};

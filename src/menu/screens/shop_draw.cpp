@@ -100,11 +100,7 @@ const char *const TEXT[T_COUNT] = {"Buy",
                                    "Market",
                                    "Trader"};
 
-font_texts<T_COUNT> g_texts(TEXT);
-
-const uint8_t *text(int32_t id) {
-    return g_texts[id];
-}
+font_texts<T_COUNT> text(TEXT);
 
 const uint8_t *weapon(int32_t id) {
     return id >= 0 && id < WEAPON_RECORD_COUNT ? kernel_weapon_record(id) : nullptr;
