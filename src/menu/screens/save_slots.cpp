@@ -138,11 +138,13 @@ void save_layout::sprite(int32_t x, int32_t y, int32_t u, int32_t v, int32_t w, 
     else
         menu_draw_sprite(x, y, u, v, w, h, palette, 0, 0, z);
 }
-void save_layout::grey(int32_t x, int32_t y, int32_t w, int32_t h, int32_t level) const {
+void save_layout::fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, float z) const {
+    menu_rect r;
+    menu_rect_set(&r, at(x), at(y), at(w), at(h));
     if (lo)
-        menu_fill_grey_rect_lo(at(x), at(y), at(w), at(h), level);
+        menu_fill_rect_lo(&r, colour, z);
     else
-        menu_fill_grey_rect(x, y, w, h, level);
+        menu_fill_rect(&r, colour, z);
 }
 void save_layout::hrule(int32_t x0, int32_t x1, int32_t y, uint32_t colour) const {
     if (lo)
@@ -421,16 +423,15 @@ void save_draw_message_window(const uint8_t *text) {
 void save_draw_slot_strip(const save_layout &l, int32_t x, int32_t y, const uint8_t *kinds,
                           const uint32_t *orbs, int32_t pitch, float z) {
     if (!kinds) return;
-    constexpr uint32_t LINK_COLOUR = 0xA0FFFFFFu;
     for (int32_t i = 0; i < 8; i++) {
         const uint8_t kind = kinds[i];
         if (kind == 0) continue;
         const int32_t sx = x + pitch * i;
-        if ((kind == 3 || kind == 7) && i > 0) l.hrule(sx - pitch + 16, sx, y + 8, LINK_COLOUR);
+        if ((kind == 3 || kind == 7) && i > 0) l.window(sx - pitch + 14, y + 5, pitch - 12, 6, z);
         const uint32_t word = orbs ? orbs[i] : 0xFFFFFFFFu;
         if (word != 0xFFFFFFFFu)
             l.sprite(sx, y, 128, 32, 16, 16, orb_kind_category(int32_t(word & 0xFF)), z);
         else
-            l.grey(sx + 2, y + 2, 12, 12, kind < 5 ? 96 : 160);
+            l.window(sx, y, 16, 16, z);
     }
 }

@@ -19,7 +19,7 @@ template <int32_t N> class font_texts {
         if (!made_) {
             for (int32_t i = 0; i < N; i++) {
                 char cut[sizeof codes_[i]] = {};
-                strncpy(cut, plain_[i], sizeof cut - 1);
+                if (plain_[i]) strncpy(cut, plain_[i], sizeof cut - 1);
                 ascii_to_font_code(codes_[i], cut);
             }
             made_ = true;
@@ -61,7 +61,7 @@ struct save_layout {
     void bar(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, float z) const;
     void sprite(int32_t x, int32_t y, int32_t u, int32_t v, int32_t w, int32_t h, int32_t palette,
                 float z) const;
-    void grey(int32_t x, int32_t y, int32_t w, int32_t h, int32_t level) const;
+    void fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, float z) const;
     void hrule(int32_t x0, int32_t x1, int32_t y, uint32_t colour) const;
     void scrollbar(int32_t visible, int32_t total, int32_t top, int32_t x, int32_t y, int32_t w,
                    int32_t h, float z) const;

@@ -121,9 +121,9 @@ void entry_icon(const save_layout &l, int32_t x, int32_t y, const shop_entry &e)
 }
 
 void label_value(const save_layout &l, int32_t x, int32_t y, int32_t label, uint32_t value,
-                 int32_t colour, float z) {
+                 int32_t colour, float z, int32_t value_dx = 150, int32_t digits = 10) {
     l.text(x, y, text(label), 5, z);
-    l.number(x + 150, y, value, 10, colour, z);
+    l.number(x + value_dx, y, value, digits, colour, z);
 }
 
 void draw_title(const save_layout &l) {
@@ -211,10 +211,10 @@ void draw_buy(const save_layout &l) {
         if (i >= shop.entry_count) break;
         const shop_entry &e = shop.entries[i];
         const int32_t y = 116 + ROW * r;
-        entry_icon(l, 16, y, e);
-        l.text(44, y, e.kind ? orb_name_text(int32_t(e.value)) : item_name_text(int32_t(e.value)),
+        entry_icon(l, 28, y, e);
+        l.text(52, y, e.kind ? orb_name_text(int32_t(e.value)) : item_name_text(int32_t(e.value)),
                7, Z_TEXT);
-        l.number(300, y, shop_price(e), 8, 7, Z_TEXT);
+        l.number(250, y, shop_price(e), 8, 7, Z_TEXT);
     }
     l.unclip();
     if (shop.entry_count > 5)
@@ -222,11 +222,12 @@ void draw_buy(const save_layout &l) {
     if (s.shop_mode != SHOP_MODE_BUY_QUANTITY || (shop_frame_count & 2))
         l.cursor(4, 120 + ROW * nav.row, Z_CURSOR);
     l.window(0, 102, 400, 200, Z_WINDOW);
+    l.window(0, 51, 640, 51, Z_WINDOW);
 
     const shop_entry &e = shop_buy_entry();
-    label_value(l, 412, 116, T_MONEY, money_get(), 7, Z_TEXT);
-    label_value(l, 412, 148, T_HELD, uint32_t(shop_owned(e)), 7, Z_TEXT);
-    label_value(l, 412, 180, T_EQUIPPED, uint32_t(shop_equipped(e)), 7, Z_TEXT);
+    label_value(l, 412, 116, T_MONEY, money_get(), 7, Z_TEXT, 100, 8);
+    label_value(l, 412, 148, T_HELD, uint32_t(shop_owned(e)), 7, Z_TEXT, 100, 8);
+    label_value(l, 412, 180, T_EQUIPPED, uint32_t(shop_equipped(e)), 7, Z_TEXT, 100, 8);
     if (e.kind == 0) draw_gear_panel(l, int32_t(e.value));
     l.window(400, 102, 240, 200, Z_WINDOW);
     draw_party_panel(l, e);
@@ -251,7 +252,7 @@ void draw_sell_items(const save_layout &l) {
             const uint16_t e = inventory_get(index);
             if (e == INVENTORY_EMPTY) continue;
             const int32_t colour = shop_item_sellable(e) ? 7 : 0;
-            const int32_t x = 40 + 300 * c, y = 112 + SELL_ROW * r;
+            const int32_t x = 50 + 300 * c, y = 112 + SELL_ROW * r;
             l.text(x, y, item_name_text(inventory_entry_code(e)), colour, Z_TEXT);
             l.number(x + 220, y, uint32_t(inventory_entry_count(e)), 2, colour, Z_TEXT);
         }
@@ -335,13 +336,14 @@ void draw_sell_orbs(const save_layout &l) {
         const uint32_t w = orb_stock_get(index);
         if (w == EMPTY_ORB) continue;
         const int32_t y = 112 + SELL_ROW * r;
-        l.sprite(16, y, 128, 32, 16, 16, orb_kind_category(int32_t(w & 0xFF)), Z_TEXT);
-        l.text(40, y, orb_name_text(int32_t(w & 0xFF)), 7, Z_TEXT);
+        l.sprite(28, y, 128, 32, 16, 16, orb_kind_category(int32_t(w & 0xFF)), Z_TEXT);
+        l.text(52, y, orb_name_text(int32_t(w & 0xFF)), 7, Z_TEXT);
     }
     l.unclip();
     l.scrollbar(10, ORB_STOCK_COUNT, nav.top_row, 300, 102, 17, 378, Z_TEXT);
     l.cursor(4, 116 + SELL_ROW * nav.row, Z_CURSOR);
     l.window(0, 102, 320, 378, Z_WINDOW);
+    l.window(0, 51, 640, 51, Z_WINDOW);
 
     const uint32_t word = orb_stock_get(shop_orb_index());
     if (word != EMPTY_ORB) {
