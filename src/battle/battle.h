@@ -47,6 +47,8 @@ struct battle_module_table {
     int32_t (*get_member_stat_byte)(int32_t record, int32_t n);
     // Reorders a party slot's magic entries by the configured magic order.
     void (*sort_member_magic_list)(int32_t slot);
+    // Levels a character who joins the party to the party's average (the name entry's).
+    void (*init_joining_member)(uint8_t *record);
 };
 extern battle_module_table battle_module;
 // Fills the table with the battle's entries (the program's entry calls it).

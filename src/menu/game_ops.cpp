@@ -41,6 +41,10 @@ uint16_t item_sort_key(int32_t code) {
     return le16(rec + at);
 }
 
+uint16_t item_restriction_word(int32_t code) {
+    return item_sort_key(code);
+}
+
 const uint8_t *item_name_text(int32_t code) {
     return get_game_text(4, code, 8);
 }

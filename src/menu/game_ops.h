@@ -29,6 +29,10 @@ inline int32_t inventory_entry_count(uint16_t entry) {
 // Sort value of an item code from its kernel record (items, weapons, armour,
 // accessories); 0xFFFF for a code with no record.
 uint16_t item_sort_key(int32_t code);
+// The item's restriction word (bit 0: cannot be sold; bit 2: not usable from the item
+// screen; bits 1 and 3: the item screen's arrange orders). Weapons, armour and
+// accessories keep theirs in the same u16 that item_sort_key reads for their range.
+uint16_t item_restriction_word(int32_t code);
 // Names as stored, in the game's character code: an item code's (items, weapons, armour
 // and accessories) and an orb id's.
 const uint8_t *item_name_text(int32_t code);

@@ -54,6 +54,13 @@ uint16_t crc16(const uint8_t *p, size_t n) {
     return uint16_t(~crc);
 }
 
+uint16_t state_u16_at(const uint8_t *p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
+uint32_t state_u32_at(const uint8_t *p) {
+    return uint32_t(state_u16_at(p)) | uint32_t(state_u16_at(p + 2)) << 16;
+}
+
 class Save : public SampleRun {
   protected:
     std::string save_file(int n) const {
@@ -157,6 +164,21 @@ TEST_F(Save, ASaveOnAFullDiskFailsAndKeepsTheEarlierFile) {
     EXPECT_EQ(read(save_file(2)), before) << "byte for byte";
 }
 
+// As root no folder is read-only and no tmpfs can be mounted here; a folder where the
+// save's new file would go refuses its creation the same way.
+TEST_F(Save, ASaveWhoseNewFileCannotBeMadeFailsAndKeepsTheEarlierFile) {
+    const std::vector<uint8_t> before = sample_file();
+    put_save_file(2, before);
+    std::filesystem::create_directories(save_file(2) + ".new/blocked");
+    write_text(file("play.txt"), save_at_keeper(2));
+    game_run r =
+        run(0, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_DEBUG=1 HARROWMERE_INPUT=" + file("play.txt"));
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("Cannot write the save file"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("cannot create the new file"), std::string::npos) << r.output;
+    EXPECT_EQ(read(save_file(2)), before) << "byte for byte";
+}
+
 TEST_F(Save, AKilledSaveLeavesOneOfTheTwoWholeFiles) {
     const std::vector<uint8_t> before = sample_file();
     put_save_file(2, before);
@@ -235,6 +257,78 @@ TEST_F(Save, TheScribeRenamesTheFirstCharacter) {
     const uint8_t *name = state.data() + GS_CHARACTERS + CR_NAME;
     EXPECT_EQ(std::vector<uint8_t>(name, name + 4), (std::vector<uint8_t>{33, 82, 33, 0xFF}))
         << "Aren became ArA";
+}
+
+// The merchant buys back two of the twelve remedies at half their price of 50; item 6,
+// whose record forbids its sale, is refused and stays.
+TEST_F(Save, TheMerchantBuysBackRemediesButNotWhatCannotBeSold) {
+    recorded_input in;
+    in.hold(KEY_DOWN, 5, 45).hold(KEY_LEFT, 50, 85).press(KEY_CONFIRM, 95);
+    in.press(KEY_RIGHT, 150).press(KEY_CONFIRM, 158); // sell
+    in.press(KEY_CONFIRM, 168);                       // items
+    in.press(KEY_CONFIRM, 178);                       // the remedies
+    in.press(KEY_RIGHT, 200).press(KEY_CONFIRM, 210); // two of them
+    in.press(KEY_DOWN, 220).press(KEY_DOWN, 228).press(KEY_DOWN, 236);
+    // Item 6: refused, so the second confirm, which would sell one, finds no quantity.
+    in.press(KEY_CONFIRM, 246).press(KEY_CONFIRM, 264);
+    in.press(KEY_RUN, 274).press(KEY_RUN, 284).press(KEY_RUN, 294);
+    in.hold(KEY_RUN, 360, 364).press(KEY_Q, 361);
+    std::vector<uint8_t> state = play(in.lines(), 0);
+    ASSERT_FALSE(state.empty());
+    EXPECT_EQ(state_u32(state, GS_MONEY), 2550u);
+    EXPECT_EQ(state_u16(state, GS_INVENTORY), 0 | 10 << 9) << "10 of 12 left";
+    EXPECT_EQ(state_u16(state, GS_INVENTORY + 2 * 6), 6 | 1 << 9) << "item 6 kept";
+}
+
+// Talked to a second time, the scribe names the second character, typed on the keyboard,
+// who joins: levelled to the others' average with the experience for it, and HP and MP
+// full.
+TEST_F(Save, TheScribesSecondNameJoinsTheSecondCharacter) {
+    constexpr int KEY_START = 0xD2;
+    auto talks = [](int times) {
+        recorded_input in;
+        in.hold(KEY_DOWN, 5, 45).hold(KEY_RIGHT, 50, 85).press(KEY_CONFIRM, 95);
+        in.press(KEY_START, 155).press(KEY_CONFIRM, 165);
+        if (times == 2) {
+            // The second name: the B key and Enter add a b, with Shift a B; then end it.
+            constexpr int KEY_B = 0x30;
+            in.press(KEY_CONFIRM, 300).press(KEY_B, 350).press(KEY_CONFIRM, 356);
+            in.hold(KEY_MENU, 362, 372).press(KEY_B, 366).press(KEY_CONFIRM, 376);
+            in.press(KEY_START, 385).press(KEY_CONFIRM, 395);
+        }
+        in.hold(KEY_RUN, 500, 504).press(KEY_Q, 501);
+        return in.lines();
+    };
+    const std::vector<uint8_t> once = play(talks(1), 0);
+    const std::vector<uint8_t> twice = play(talks(2), 0);
+    ASSERT_FALSE(once.empty());
+    ASSERT_FALSE(twice.empty());
+    auto record = [](const std::vector<uint8_t> &state, int r) {
+        return state.data() + GS_CHARACTERS + CHARACTER_RECORD_SIZE * r;
+    };
+    const uint8_t *before = record(once, 1), *after = record(twice, 1);
+    std::vector<uint8_t> name;
+    for (int i = 0; i < CR_NAME_SIZE && before[CR_NAME + i] != 0xFF; i++)
+        name.push_back(before[CR_NAME + i]);
+    name.push_back('b' - 32);
+    name.push_back('B' - 32);
+    name.push_back(0xFF);
+    EXPECT_EQ(std::vector<uint8_t>(after + CR_NAME, after + CR_NAME + name.size()), name)
+        << "its name with the two typed glyphs";
+    int sum = 0, count = 0;
+    const uint16_t available = state_u16(twice, GS_PARTY_MASK);
+    for (int r = 0; r < 9; r++)
+        if (r != 1 && (available >> r & 1)) {
+            sum += record(twice, r)[CR_LEVEL];
+            count++;
+        }
+    ASSERT_GT(count, 0);
+    EXPECT_GE(after[CR_LEVEL], sum / count);
+    EXPECT_GT(state_u32_at(after + CR_EXPERIENCE), state_u32_at(before + CR_EXPERIENCE));
+    EXPECT_EQ(state_u16_at(after + CR_CURRENT_HP), state_u16_at(after + CR_BASE_MAX_HP));
+    EXPECT_EQ(state_u16_at(after + CR_CURRENT_MP), state_u16_at(after + CR_BASE_MAX_MP));
+    EXPECT_EQ(memcmp(record(once, 0), record(twice, 0), CHARACTER_RECORD_SIZE), 0)
+        << "the first character is not touched again";
 }
 
 } // namespace

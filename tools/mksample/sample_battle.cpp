@@ -172,6 +172,7 @@ std::vector<uint8_t> sample_battle_rules(void) {
         g.hp_curve = 6;
         g.mp_curve = 7;
         g.exp_curve = 8;
+        g.join = 0; // a joining character takes the others' average level
         g.limits[0] = 128 + uint8_t(c);
     }
     for (int i = 0; i < 12; i++) {

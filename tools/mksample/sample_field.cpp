@@ -124,7 +124,12 @@ script 0
     OP_RETURN
     OP_RETURN
 script 1
+    OP_IF_BYTE b1[125], 0, eq, second
+    OP_SET_BYTE b1[125], 1
     OP_MENU 6, 0
+    OP_RETURN
+second:
+    OP_MENU 6, 1
     OP_RETURN
 entity line
 script 0

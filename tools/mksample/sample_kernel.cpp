@@ -471,6 +471,7 @@ std::vector<uint8_t> item_table(void) {
         // The remedies are aimed in battle: one member, the cursor free.
         if (i < ITEM_NAME_COUNT) r[3] = 0x01;
     }
+    t[6 * ITEM_RECORD_SIZE + 10] = 0x01; // item 6 cannot be sold
     return t;
 }
 
@@ -488,6 +489,7 @@ std::vector<uint8_t> weapon_table(void) {
         r[WEAPON_POWER] = uint8_t(12 + 4 * k + owner);
         r[5] = NONE;
         r[WEAPON_GROWTH] = k < 4 ? GROWTH[k] : 1;
+        put_le16(r + 14, uint16_t(1u << owner)); // who can wield it
         for (int j = 0; j < 4; j++) {
             r[20 + j] = NONE;
             r[24 + j] = 0;
@@ -517,6 +519,7 @@ std::vector<uint8_t> armour_table(void) {
         for (int j = 0; j < 8; j++)
             r[ARMOUR_SLOT_KINDS + j] = SLOTS[a % 4][j];
         r[ARMOUR_GROWTH] = GROWTH[a % 4];
+        put_le16(r + 18, 0x01FF); // anyone can wear it
         for (int j = 0; j < 4; j++) {
             r[24 + j] = NONE;
             r[28 + j] = 0;

@@ -12,6 +12,8 @@ uint32_t battle_debug_display;
 
 namespace {
 void no_magic_sort(int32_t slot) {}
+// Without the battle rules a joining character keeps the level it has.
+void keep_joining_level(uint8_t *record) {}
 } // namespace
 
 battle_module_table battle_module = {
@@ -27,6 +29,7 @@ battle_module_table battle_module = {
     standin_add_won_items,
     standin_get_member_stat_byte,
     no_magic_sort,
+    keep_joining_level,
 };
 
 uint32_t battle_flag_word;

@@ -577,4 +577,5 @@ void battle_register_module(battle_module_table *table) {
     table->update_exp_gauges = update_exp_gauges;
     table->add_won_items = add_won_items;
     table->get_member_stat_byte = get_member_stat_byte;
+    table->init_joining_member = init_joining_member;
 }

@@ -2,6 +2,8 @@
 // glyph by glyph from a grid, with a column of commands beside it.
 #include <cstring>
 
+#include "battle/battle.h"
+#include "input/input.h"
 #include "input/pad.h"
 #include "main/text.h"
 #include "menu/game_ops.h"
@@ -28,6 +30,56 @@ const char GRID_TEXT[GRID_ROWS][GRID_COLUMNS + 1] = {"ABCDEFGHIJ", "KLMNOPQRST",
                                                      "0123456789"};
 const char *const COMMAND_TEXT[4] = {"Space", "Delete", "End", "Default"};
 const char *const EXTRA_DEFAULT = "Gil";
+
+// The records that naming characters 6 and 7 start them from.
+struct default_member {
+    uint8_t id;
+    const char *name;
+    uint8_t weapon, armour;
+    uint8_t stats[6];
+    int16_t hp, mp;
+};
+const default_member DEFAULT_MEMBERS[2] = {
+    {6, "Vale", 6 * 12, 6, {16, 12, 14, 10, 11, 9}, 210, 40},
+    {7, "Orin", 7 * 12, 7, {12, 15, 11, 16, 13, 12}, 180, 60}};
+
+// The keyboard's keys on the grid, by scan code: column, row, flags (bit 0 a plain key,
+// bit 1 a key whose shifted form is three rows up). Letters sit on the lower-case rows.
+struct key_cell {
+    uint8_t column, row, flags;
+};
+constexpr int32_t KEY_TABLE_SIZE = 59;
+constexpr uint8_t KEY_PLAIN = 1, KEY_SHIFTED = 2;
+constexpr uint32_t SCAN_LEFT_SHIFT = 42, SCAN_RIGHT_SHIFT = 54, SCAN_SPACE = 57;
+constexpr uint32_t SCAN_EQUALS = 13, SCAN_SEMICOLON = 39;
+const key_cell *key_table(void) {
+    static key_cell table[KEY_TABLE_SIZE];
+    static bool built = false;
+    if (built) return table;
+    built = true;
+    const char *digits = "1234567890"; // scan codes 2-11
+    for (int32_t i = 0; i < 10; i++)
+        table[2 + i] = {uint8_t(digits[i] - '0'), 6, KEY_PLAIN};
+    // The letter rows of the keyboard, with the scan code of their first key.
+    const struct {
+        uint32_t first;
+        const char *keys;
+    } rows[] = {{16, "qwertyuiop"}, {30, "asdfghjkl"}, {44, "zxcvbnm"}};
+    for (const auto &r : rows)
+        for (int32_t i = 0; r.keys[i]; i++) {
+            const int32_t at = r.keys[i] - 'a';
+            table[r.first + uint32_t(i)] = {uint8_t(at % 10), uint8_t(3 + at / 10),
+                                            KEY_PLAIN | KEY_SHIFTED};
+        }
+    table[12] = {9, 2, KEY_PLAIN};               // -
+    table[SCAN_EQUALS] = {0, 3, KEY_SHIFTED};    // shifted: & (eight on, two down)
+    table[SCAN_SEMICOLON] = {8, 5, KEY_SHIFTED}; // shifted: ? (one to the left)
+    table[40] = {8, 2, KEY_PLAIN};               // '
+    table[51] = {7, 2, KEY_PLAIN};               // ,
+    table[52] = {6, 2, KEY_PLAIN};               // .
+    table[53] = {9, 5, KEY_PLAIN};               // /
+    return table;
+}
 
 uint8_t g_command_labels[4][12];
 uint8_t g_default[15];
@@ -166,10 +218,31 @@ void draw(void) {
     l.window(467, 187, 173, 293, 0.3f);
 }
 
+void put_default_record(const default_member &d) {
+    uint8_t *rec = character_record(d.id);
+    memset(rec, 0, CHARACTER_RECORD_SIZE);
+    rec[CR_ID] = d.id;
+    rec[CR_LEVEL] = 1;
+    memcpy(rec + CR_BASE_STATS, d.stats, sizeof d.stats);
+    rec[CR_LIMIT_LEVEL] = 1;
+    memset(rec + CR_NAME, 0xFF, CR_NAME_SIZE);
+    ascii_to_font_code(rec + CR_NAME, d.name);
+    rec[CR_WEAPON] = d.weapon;
+    rec[CR_ARMOUR] = d.armour;
+    rec[CR_ACCESSORY] = 0xFF;
+    for (int32_t off : {CR_CURRENT_HP, CR_BASE_MAX_HP, CR_MAX_HP})
+        cr_set_i16(off, d.hp, rec);
+    for (int32_t off : {CR_CURRENT_MP, CR_BASE_MAX_MP, CR_MAX_MP})
+        cr_set_i16(off, d.mp, rec);
+    for (int32_t k = 0; k < CR_ORB_SLOT_COUNT; k++)
+        cr_set_orb_word(k, 0xFFFFFFFFu, rec);
+}
+
 void finish(void) {
     const int32_t number = name_entry.name_number;
     if (number >= 1 && number <= 8) {
         uint8_t *rec = character_record(number);
+        battle_module.init_joining_member(rec);
         cr_set_i16(CR_CURRENT_HP, cr_i16(CR_BASE_MAX_HP, rec), rec);
         cr_set_i16(CR_CURRENT_MP, cr_i16(CR_BASE_MAX_MP, rec), rec);
     }
@@ -211,19 +284,54 @@ void name_entry_start(int32_t argument) {
     n.name_focus = 0;
     n.glyph_page = 2;
     n.name_max = n.name_number == 9 ? 5 : 8;
+    if (n.name_number == 6 || n.name_number == 7)
+        put_default_record(DEFAULT_MEMBERS[n.name_number - 6]);
     for (int32_t i = 0; i < 4; i++)
         ascii_to_font_code(g_command_labels[i], COMMAND_TEXT[i]);
     menu_load_faces(argument >= 100 ? 1 : 0);
     menu_all_faces_flag = 1;
     take_default();
     reset_to_default();
+    input_flush_keyboard();
     pad_set_repeat(200, 50);
+}
+
+void name_entry_read_keyboard(void) {
+    name_entry_record &n = name_entry;
+    const key_cell *table = key_table();
+    const bool shift = pad_key_down(SCAN_LEFT_SHIFT) || pad_key_down(SCAN_RIGHT_SHIFT);
+    while (const input_event *e = input_read_key_event()) {
+        if (!(e->data & 0x80)) continue;
+        if (e->offset == SCAN_SPACE) {
+            name_entry_insert(0);
+            continue;
+        }
+        if (e->offset >= uint32_t(KEY_TABLE_SIZE)) continue;
+        const key_cell &k = table[e->offset];
+        int32_t column = k.column, row = k.row;
+        if (shift && (k.flags & KEY_SHIFTED)) {
+            if (e->offset == SCAN_EQUALS) {
+                column += 8;
+                row += 2;
+            } else if (e->offset == SCAN_SEMICOLON) {
+                column -= 1;
+            } else {
+                row -= 3;
+            }
+        } else if (!(k.flags & KEY_PLAIN)) {
+            continue;
+        }
+        n.glyph_nav.column = column;
+        n.glyph_nav.row = row;
+    }
 }
 
 int32_t name_entry_frame(void) {
     name_entry_record &n = name_entry;
     standalone_fade_frame(&n.name_fade_state, &g_fade_level, 10);
     if (n.name_fade_state == FADE_ACTIVE) {
+        // Typing moves the grid's cursor to the key's glyph; confirm still inserts it.
+        name_entry_read_keyboard();
         if (menu_input_pressed(PAD_START, 0)) {
             n.name_focus = 1;
             n.command_nav.row = COMMAND_END;

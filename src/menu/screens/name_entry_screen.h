@@ -24,3 +24,6 @@ void name_entry_start(int32_t argument);
 int32_t name_entry_frame(void);
 void name_entry_insert(uint8_t glyph);
 void name_entry_delete(void);
+// Moves the grid's cursor to the glyph of each key pressed since the last call (three
+// rows up with shift for keys that have a shifted form); space inserts a blank.
+void name_entry_read_keyboard(void);

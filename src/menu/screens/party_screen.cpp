@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "battle/init/kernel_tables.h"
 #include "bytes/bytes.h"
 #include "input/pad.h"
 #include "main/text.h"
@@ -97,9 +98,70 @@ void try_leave(void) {
     menu_play_sound(4);
 }
 
+enum prompt_id : int32_t {
+    PROMPT_USUAL,
+    PROMPT_COUNT_1,
+    PROMPT_COUNT_2,
+    PROMPT_COUNT_3,
+    PROMPT_COUNT_OTHER,
+    PROMPT_FEW,
+    PROMPT_MANY,
+    LABEL_WEAPON,
+    LABEL_ARMOUR,
+    LABEL_ACCESSORY,
+    LABEL_LEVEL,
+    LABEL_EXP,
+    LABEL_NEXT,
+    LABEL_TITLE,
+    TEXT_COUNT
+};
+const char *const TEXT[TEXT_COUNT] = {"Choose your party.",
+                                      "Choose one member.",
+                                      "Choose two members.",
+                                      "Choose three members.",
+                                      "Choose your members.",
+                                      "Someone must stay behind.",
+                                      "Choose who goes on.",
+                                      "Wpn.",
+                                      "Arm.",
+                                      "Acc.",
+                                      "Level",
+                                      "Exp",
+                                      "Next",
+                                      "Party"};
+
+font_texts<TEXT_COUNT> text(TEXT);
+
+// The information view of the viewed character: gear with its orb slots, the level bar
+// and the experience.
+void draw_information(const save_layout &l, const uint8_t *rec) {
+    constexpr int32_t X = 396;
+    const uint8_t weapon = rec[CR_WEAPON], armour = rec[CR_ARMOUR], accessory = rec[CR_ACCESSORY];
+    l.text(X, 76, text(LABEL_WEAPON), 5, 0.2f);
+    l.text(X + 56, 76, item_name_text(128 + weapon), 7, 0.2f);
+    const uint8_t *weapon_rec = kernel_weapon_record(weapon);
+    uint32_t orbs[CR_ORB_SLOT_COUNT];
+    for (int32_t k = 0; k < CR_ORB_SLOT_COUNT; k++)
+        orbs[k] = cr_orb_word(k, rec);
+    save_draw_slot_strip(l, X + 8, 108, weapon_rec ? weapon_rec + 28 : nullptr, orbs, 28, 0.2f);
+    l.text(X, 150, text(LABEL_ARMOUR), 5, 0.2f);
+    l.text(X + 56, 150, item_name_text(256 + armour), 7, 0.2f);
+    const uint8_t *armour_rec = armour_record(armour);
+    save_draw_slot_strip(l, X + 8, 182, armour_rec ? armour_rec + 9 : nullptr, orbs + 8, 28, 0.2f);
+    l.text(X, 224, text(LABEL_ACCESSORY), 5, 0.2f);
+    if (accessory != 0xFF) l.text(X + 56, 224, item_name_text(288 + accessory), 7, 0.2f);
+    l.text(X, 270, text(LABEL_LEVEL), 5, 0.2f);
+    l.bar(X + 80, 276, 2 * rec[CR_EXPERIENCE_BAR], 8, 0x90802020u, 0.2f);
+    l.text(X, 310, text(LABEL_EXP), 5, 0.2f);
+    l.number(X + 80, 310, le32(rec + CR_EXPERIENCE), 10, 7, 0.2f);
+    l.text(X, 344, text(LABEL_NEXT), 5, 0.2f);
+    l.number(X + 80, 344, le32(rec + CR_EXP_TO_NEXT), 10, 7, 0.2f);
+}
+
 void draw(void) {
     const save_layout &l = save_layout_current();
     const party_screen_record &p = party_screen;
+    save_draw_title_bar(text(party_prompt_text()), p.party_standalone, text(LABEL_TITLE));
     for (int32_t s = 0; s < PARTY_SLOT_COUNT; s++) {
         const uint8_t id = party_slot_id(s);
         if (id == EMPTY) continue;
@@ -115,14 +177,16 @@ void draw(void) {
             if (id < MENU_FACE_SLOTS)
                 l.face(410 + 77 * (i % 3), 80 + 99 * (i / 3), 67, 80, id, 0.2f);
         }
-    } else {
-        const uint8_t *rec = character_record_for_id(p.viewed_character);
-        if (rec) {
-            l.text(40, 430, save_text(SAVE_TEXT_LEVEL), 5, 0.1f);
-            l.bar(100, 436, 2 * rec[CR_EXPERIENCE_BAR], 8, 0x90802020u, 0.1f);
-            l.number(300, 430, le32(rec + CR_EXPERIENCE), 10, 7, 0.1f);
-            l.number(480, 430, le32(rec + CR_EXP_TO_NEXT), 10, 7, 0.1f);
+        const uint8_t under = p.reserve[p.reserve_row * 3 + p.reserve_col];
+        if (p.party_focus == PARTY_FOCUS_RESERVE && under != EMPTY) {
+            const int32_t record = character_record_index(under);
+            if (l.lo)
+                menu_draw_char_panel_lo(l.at(396), l.at(392), record, 0.2f);
+            else
+                menu_draw_char_panel(396, 392, record, 0.2f);
         }
+    } else if (const uint8_t *rec = character_record_for_id(p.viewed_character)) {
+        draw_information(l, rec);
     }
     if (p.party_focus == PARTY_FOCUS_PARTY)
         l.cursor(8, 110 + 137 * p.party_cursor, 0.05f);
@@ -136,11 +200,30 @@ void draw(void) {
             l.cursor(12, 114 + 137 * int32_t(p.picked_place - (game_state + GS_PARTY_SLOTS)),
                      0.04f);
     }
-    l.window(0, 51, 380, 411, 0.3f);
-    l.window(380, 51, 260, 411, 0.3f);
+    l.window(0, 51, 380, 429, 0.3f);
+    l.window(380, 51, 260, 429, 0.3f);
 }
 
 } // namespace
+
+int32_t party_prompt_text(void) {
+    const party_screen_record &p = party_screen;
+    if (!p.party_standalone) return PROMPT_USUAL;
+    if (g_frame_count & 0x80) {
+        switch (p.required_count) {
+        case 1:
+            return PROMPT_COUNT_1;
+        case 2:
+            return PROMPT_COUNT_2;
+        case 3:
+            return PROMPT_COUNT_3;
+        default:
+            return PROMPT_COUNT_OTHER;
+        }
+    }
+    if (p.party_prompt) return p.party_prompt <= 5 ? PROMPT_FEW : PROMPT_MANY;
+    return PROMPT_USUAL;
+}
 
 void party_screen_start(int32_t standalone) {
     party_screen_record &p = party_screen;
@@ -258,6 +341,7 @@ void party_screen_run(int32_t n) {
         pad_set_repeat(200, 50);
         p.fade_state = FADE_IN;
         g_fade_level = 255;
+        g_frame_count = 0;
         g_running = 1;
     }
     standalone_fade_frame(&p.fade_state, &g_fade_level, 15);

@@ -25,3 +25,7 @@ extern party_screen_record party_screen;
 
 void party_screen_start(int32_t standalone);
 void party_screen_input(void);
+// The title bar's prompt for this frame: 0 the screen's usual one, 1-3 the stand-alone
+// run's demand for one to three members (4 any other count), 5 and 6 the variants of its
+// `party_prompt` (up to 5, above 5).
+int32_t party_prompt_text(void);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bytes/bytes.h"
+#include "menu/game_ops.h"
 #include "menu/game_state.h"
 #include "menu/menu_module.h"
 #include "menu/save_file.h"
@@ -129,6 +130,36 @@ void save_layout::bar(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colou
         menu_draw_gradient_bar_lo(at(x), at(y), at(w), at(h), colour, z);
     else
         menu_draw_gradient_bar(x, y, w, h, colour, z);
+}
+void save_layout::sprite(int32_t x, int32_t y, int32_t u, int32_t v, int32_t w, int32_t h,
+                         int32_t palette, float z) const {
+    if (lo)
+        menu_draw_sprite_lo(at(x), at(y), u, v, w, h, palette, 0, 0, z);
+    else
+        menu_draw_sprite(x, y, u, v, w, h, palette, 0, 0, z);
+}
+void save_layout::fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, float z) const {
+    menu_rect r;
+    menu_rect_set(&r, at(x), at(y), at(w), at(h));
+    if (lo)
+        menu_fill_rect_lo(&r, colour, z);
+    else
+        menu_fill_rect(&r, colour, z);
+}
+void save_layout::hrule(int32_t x0, int32_t x1, int32_t y, uint32_t colour) const {
+    if (lo)
+        menu_draw_hrule_lo(at(x0), at(x1), at(y), colour);
+    else
+        menu_draw_hrule(x0, x1, y, colour);
+}
+void save_layout::scrollbar(int32_t visible, int32_t total, int32_t top, int32_t x, int32_t y,
+                            int32_t w, int32_t h, float z) const {
+    const scrollbar_info info = {int16_t(visible), int16_t(total), int16_t(top),  int16_t(at(x)),
+                                 int16_t(at(y)),   int16_t(at(w)), int16_t(at(h))};
+    if (lo)
+        menu_draw_scrollbar_lo(&info, z);
+    else
+        menu_draw_scrollbar(&info, z);
 }
 void save_layout::clip(int32_t x, int32_t y, int32_t w, int32_t h) const {
     if (lo)
@@ -387,4 +418,20 @@ void save_draw_message_window(const uint8_t *text) {
     const int32_t w = l.text_width(text) + 54;
     l.text(320 - w / 2 + 27, 253, text, 7, 0.1f);
     l.window(320 - w / 2, 240, w, 51, 0.15f);
+}
+
+void save_draw_slot_strip(const save_layout &l, int32_t x, int32_t y, const uint8_t *kinds,
+                          const uint32_t *orbs, int32_t pitch, float z) {
+    if (!kinds) return;
+    for (int32_t i = 0; i < 8; i++) {
+        const uint8_t kind = kinds[i];
+        if (kind == 0) continue;
+        const int32_t sx = x + pitch * i;
+        if ((kind == 3 || kind == 7) && i > 0) l.window(sx - pitch + 14, y + 5, pitch - 12, 6, z);
+        const uint32_t word = orbs ? orbs[i] : 0xFFFFFFFFu;
+        if (word != 0xFFFFFFFFu)
+            l.sprite(sx, y, 128, 32, 16, 16, orb_kind_category(int32_t(word & 0xFF)), z);
+        else
+            l.window(sx, y, 16, 16, z);
+    }
 }

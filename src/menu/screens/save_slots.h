@@ -4,9 +4,34 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "menu/menu_layer.h"
+#include "menu/menu_module.h"
 #include "menu/navigator.h"
+
+// A screen's plain texts, turned into the game's character code on first use (cut to 31
+// characters each).
+template <int32_t N> class font_texts {
+  public:
+    explicit font_texts(const char *const (&plain)[N]) : plain_(plain) {}
+    const uint8_t *operator()(int32_t id) {
+        if (!made_) {
+            for (int32_t i = 0; i < N; i++) {
+                char cut[sizeof codes_[i]] = {};
+                if (plain_[i]) strncpy(cut, plain_[i], sizeof cut - 1);
+                ascii_to_font_code(codes_[i], cut);
+            }
+            made_ = true;
+        }
+        return id >= 0 && id < N ? codes_[id] : nullptr;
+    }
+
+  private:
+    const char *const (&plain_)[N];
+    uint8_t codes_[N][32] = {};
+    bool made_ = false;
+};
 
 // The cursor of a slot list: one column, three visible rows of fifteen.
 struct slot_list_nav {
@@ -34,11 +59,23 @@ struct save_layout {
     void cursor(int32_t x, int32_t y, float z) const;
     void face(int32_t x, int32_t y, int32_t w, int32_t h, int32_t slot, float z) const;
     void bar(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, float z) const;
+    void sprite(int32_t x, int32_t y, int32_t u, int32_t v, int32_t w, int32_t h, int32_t palette,
+                float z) const;
+    void fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, float z) const;
+    void hrule(int32_t x0, int32_t x1, int32_t y, uint32_t colour) const;
+    void scrollbar(int32_t visible, int32_t total, int32_t top, int32_t x, int32_t y, int32_t w,
+                   int32_t h, float z) const;
     void clip(int32_t x, int32_t y, int32_t w, int32_t h) const;
     void unclip(void) const;
     int32_t text_width(const uint8_t *t) const;
 };
 const save_layout &save_layout_current(void);
+
+// An orb-slot strip of equipment: the eight slot kinds of its layout `pitch` apart (0 no
+// slot; 3 and 7 join the slot to the one on their left), each slot holding an orb (words
+// of the record, 0xFFFFFFFF empty; null for none) with that orb's category icon.
+void save_draw_slot_strip(const save_layout &l, int32_t x, int32_t y, const uint8_t *kinds,
+                          const uint32_t *orbs, int32_t pitch, float z);
 
 // The screens' texts in the game's character code.
 enum save_text_id : int32_t {

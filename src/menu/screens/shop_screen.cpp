@@ -19,10 +19,10 @@ namespace {
 
 constexpr uint32_t EMPTY_ORB = 0xFFFFFFFFu;
 constexpr int32_t MASTERED_TIMES = 70;
+constexpr uint16_t RESTRICT_NO_SALE = 0x0001;
 enum : int32_t { COMMAND_BUY = 0, COMMAND_SELL = 1, COMMAND_LEAVE = 2 };
 
 int32_t g_fade_level;
-int32_t g_frame_count;
 int32_t g_running;
 
 const shop_record &current_shop(void) {
@@ -30,15 +30,11 @@ const shop_record &current_shop(void) {
 }
 
 const shop_entry &buy_entry(void) {
-    const navigator &n = shop_screen.buy_nav;
-    int32_t i = n.top_row + n.row;
-    if (i >= current_shop().entry_count) i = current_shop().entry_count - 1;
-    return current_shop().entries[i < 0 ? 0 : i];
+    return shop_buy_entry();
 }
 
 uint32_t price_of(const shop_entry &e) {
-    const int32_t at = e.kind == 1 ? SHOP_ORB_PRICES + int32_t(e.value) : int32_t(e.value);
-    return at >= 0 && at < SHOP_PRICE_COUNT ? shop_prices[at] : 0;
+    return shop_price(e);
 }
 
 bool inventory_has_room(int32_t code) {
@@ -55,17 +51,15 @@ bool stock_has_room(void) {
 }
 
 int32_t item_index(void) {
-    const navigator &n = shop_screen.item_nav;
-    return (n.top_row + n.row) * n.columns + n.column;
+    return shop_item_index();
 }
 
 int32_t orb_index(void) {
-    const navigator &n = shop_screen.orb_nav;
-    return n.top_row + n.row;
+    return shop_orb_index();
 }
 
 uint64_t money_after(int32_t quantity, uint32_t price) {
-    return uint64_t(uint32_t(quantity)) * price;
+    return shop_total(quantity, price);
 }
 
 // Right adds one and up ten where allowed, left takes one and down ten, never below 1:
@@ -138,7 +132,7 @@ void sell_items_input(void) {
     shop_screen_record &s = shop_screen;
     navigator_update(&s.item_nav);
     if (menu_input_pressed(MENU_PAD_CONFIRM, 0)) {
-        if (inventory_get(item_index()) == INVENTORY_EMPTY) {
+        if (!shop_item_sellable(inventory_get(item_index()))) {
             menu_play_sound(3);
             return;
         }
@@ -237,86 +231,41 @@ void choice_input(void) {
     }
 }
 
-// The lists as plain rows: names and numbers in the shop's windows.
-void draw(void) {
-    const save_layout &l = save_layout_current();
-    const shop_screen_record &s = shop_screen;
-    l.number(500, 20, money_get(), 10, 7, 0.2f);
-    l.window(0, 0, 640, 51, 0.3f);
-    switch (s.shop_mode) {
-    case SHOP_MODE_COMMANDS:
-    case SHOP_MODE_SELL_CHOICE: {
-        static uint8_t labels[5][8];
-        static const char *const TEXT[5] = {"Buy", "Sell", "Leave", "Items", "Orbs"};
-        const int32_t first = s.shop_mode == SHOP_MODE_COMMANDS ? 0 : 3;
-        const int32_t count = s.shop_mode == SHOP_MODE_COMMANDS ? 3 : 2;
-        for (int32_t i = 0; i < count; i++) {
-            ascii_to_font_code(labels[first + i], TEXT[first + i]);
-            l.text(60 + 160 * i, 64, labels[first + i], 7, 0.2f);
-        }
-        l.cursor(20 + 160 * (s.shop_mode == SHOP_MODE_COMMANDS ? s.command_nav.column
-                                                               : s.choice_nav.column),
-                 72, 0.1f);
-        l.window(0, 51, 640, 51, 0.3f);
-        break;
-    }
-    case SHOP_MODE_BUY:
-    case SHOP_MODE_BUY_QUANTITY: {
-        const shop_record &shop = current_shop();
-        for (int32_t r = 0; r < s.buy_nav.visible_rows; r++) {
-            const int32_t i = s.buy_nav.top_row + r;
-            if (i >= shop.entry_count) break;
-            const shop_entry &e = shop.entries[i];
-            l.text(60, 120 + 34 * r,
-                   e.kind ? orb_name_text(int32_t(e.value)) : item_name_text(int32_t(e.value)), 7,
-                   0.2f);
-            l.number(300, 124 + 34 * r, price_of(e), 8, 7, 0.2f);
-        }
-        if (s.shop_mode != SHOP_MODE_BUY_QUANTITY || (g_frame_count & 2))
-            l.cursor(30, 124 + 34 * s.buy_nav.row, 0.1f);
-        if (s.shop_mode == SHOP_MODE_BUY_QUANTITY) {
-            l.number(460, 300, uint32_t(s.shop_quantity), 2, 7, 0.1f);
-            l.number(500, 330, uint32_t(money_after(s.shop_quantity, price_of(buy_entry()))), 10, 7,
-                     0.1f);
-            l.window(440, 280, 200, 90, 0.15f);
-        }
-        l.window(0, 102, 420, 200, 0.3f);
-        break;
-    }
-    case SHOP_MODE_SELL_ITEMS:
-    case SHOP_MODE_SELL_QUANTITY:
-        for (int32_t r = 0; r < 10; r++)
-            for (int32_t c = 0; c < 2; c++) {
-                const uint16_t e = inventory_get((s.item_nav.top_row + r) * 2 + c);
-                if (e == INVENTORY_EMPTY) continue;
-                l.text(40 + 300 * c, 110 + 34 * r, item_name_text(inventory_entry_code(e)), 7,
-                       0.2f);
-                l.number(240 + 300 * c, 114 + 34 * r, uint32_t(inventory_entry_count(e)), 2, 7,
-                         0.2f);
-            }
-        l.cursor(14 + 300 * s.item_nav.column, 114 + 34 * s.item_nav.row, 0.1f);
-        if (s.shop_mode == SHOP_MODE_SELL_QUANTITY) {
-            l.number(460, 300, uint32_t(s.shop_quantity), 2, 7, 0.05f);
-            l.window(440, 280, 200, 90, 0.06f);
-        }
-        l.window(0, 102, 640, 378, 0.3f);
-        break;
-    case SHOP_MODE_SELL_ORBS:
-        for (int32_t r = 0; r < 10; r++) {
-            const uint32_t w = orb_stock_get(s.orb_nav.top_row + r);
-            if (w == EMPTY_ORB) continue;
-            l.text(40, 110 + 34 * r, orb_name_text(int32_t(w & 0xFF)), 7, 0.2f);
-        }
-        l.cursor(14, 114 + 34 * s.orb_nav.row, 0.1f);
-        l.number(460, 120, shop_orb_sale_value(orb_stock_get(orb_index())), 10, 7, 0.2f);
-        l.window(0, 102, 640, 378, 0.3f);
-        break;
-    default:
-        break;
-    }
+} // namespace
+
+int32_t shop_frame_count;
+
+const shop_entry &shop_buy_entry(void) {
+    const navigator &n = shop_screen.buy_nav;
+    const shop_record &shop = current_shop();
+    int32_t i = n.top_row + n.row;
+    if (i >= shop.entry_count) i = shop.entry_count - 1;
+    return shop.entries[i < 0 ? 0 : i];
 }
 
-} // namespace
+uint32_t shop_price(const shop_entry &e) {
+    const int32_t at = e.kind == 1 ? SHOP_ORB_PRICES + int32_t(e.value) : int32_t(e.value);
+    return at >= 0 && at < SHOP_PRICE_COUNT ? shop_prices[at] : 0;
+}
+
+int32_t shop_item_index(void) {
+    const navigator &n = shop_screen.item_nav;
+    return (n.top_row + n.row) * n.columns + n.column;
+}
+
+int32_t shop_orb_index(void) {
+    const navigator &n = shop_screen.orb_nav;
+    return n.top_row + n.row;
+}
+
+uint64_t shop_total(int32_t quantity, uint32_t price) {
+    return uint64_t(uint32_t(quantity)) * price;
+}
+
+int32_t shop_item_sellable(uint16_t entry) {
+    return entry != INVENTORY_EMPTY &&
+           !(item_restriction_word(inventory_entry_code(entry)) & RESTRICT_NO_SALE);
+}
 
 int32_t shop_owned(const shop_entry &e) {
     if (e.kind == 1) {
@@ -377,7 +326,7 @@ void shop_start(int32_t shop) {
     navigator_init(&s.command_nav, 0, 0, 3, 1, 0, 0, 3, 1, 0, 0, 0, 0, 0, 0);
     navigator_init(&s.item_nav, 0, 0, 2, 10, 0, 0, 2, INVENTORY_COUNT / 2, 0, 0, 0, 0, 0, 1);
     g_fade_level = 255;
-    g_frame_count = 0;
+    shop_frame_count = 0;
 }
 
 void shop_input(void) {
@@ -418,9 +367,9 @@ void shop_screen_run(int32_t shop) {
         g_running = 1;
     }
     standalone_fade_frame(&s.shop_fade_state, &g_fade_level, 10);
-    draw();
+    shop_draw();
     if (s.shop_fade_state == FADE_ACTIVE) shop_input();
-    g_frame_count++;
+    shop_frame_count++;
     if (s.shop_fade_state == FADE_DONE) {
         g_running = 0;
         party_faces_reorder();

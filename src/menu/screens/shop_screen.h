@@ -52,6 +52,20 @@ int32_t shop_equipped(const shop_entry &e);
 int32_t shop_buyable(const shop_entry &e);
 // What an orb of the stock sells for.
 uint32_t shop_orb_sale_value(uint32_t word);
+// The entry under the buy list's cursor, an entry's price, the inventory index and the
+// stock index under the sell lists' cursors, and quantity x price without overflow.
+const shop_entry &shop_buy_entry(void);
+uint32_t shop_price(const shop_entry &e);
+int32_t shop_item_index(void);
+int32_t shop_orb_index(void);
+uint64_t shop_total(int32_t quantity, uint32_t price);
+// An inventory entry that is held and whose restriction word lets it be sold.
+int32_t shop_item_sellable(uint16_t entry);
+// The colour of a would-be value against the current one: 6 higher, 2 lower, 7 equal.
+int32_t shop_compare_colour(int32_t current, int32_t offered);
+extern int32_t shop_frame_count;
 void shop_start(int32_t shop);
 // One frame of input in the current mode.
 void shop_input(void);
+// The screen's windows for the current mode, in the display layout in use.
+void shop_draw(void);

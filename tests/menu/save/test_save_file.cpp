@@ -76,8 +76,10 @@ TEST(save_checksum, has_the_check_value_of_its_crc) {
 
 TEST_F(save_files, a_saved_slot_reads_back_whole_and_new_files_hold_only_zeros) {
     std::vector<uint8_t> live(game_state, game_state + GAME_STATE_SIZE);
+    const std::filesystem::path cwd = std::filesystem::current_path();
     save_scan_files(0);
     EXPECT_TRUE(std::filesystem::is_directory(root + "/save"));
+    EXPECT_EQ(std::filesystem::current_path(), cwd) << "the folder is made by its path";
     EXPECT_EQ(file_status[0], SAVE_FILE_ABSENT);
     ASSERT_EQ(save(0, 2), 0);
 

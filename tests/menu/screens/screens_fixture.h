@@ -11,6 +11,8 @@
 
 #include "battle/init/kernel_tables.h"
 
+#include "graphics/directx.h"
+#include "input/input_support.h"
 #include "input/pad.h"
 #include "sound/sound.h"
 #include "main/text.h"
@@ -148,6 +150,28 @@ class screens_fixture : public menu_fixture {
         reset_text_sections();
         menu_glyph_widths = saved_widths;
         menu_fixture::TearDown();
+    }
+};
+
+// The same with the pad running on the host's input: presses are written into it, and a
+// held bit fires every frame (no repeat clock).
+class pad_screens_fixture : public screens_fixture {
+  protected:
+    app_record pad_app{};
+    void SetUp() override {
+        screens_fixture::SetUp();
+        if (HasFatalFailure()) return;
+        input_test::reset_host_input(); // no mouse motion left by earlier tests
+        pad_app.width = 640;
+        pad_app.height = 480;
+        pad_init(&pad_app);
+        pad_set_repeat(200, 0);
+        pad_update(&pad_app);
+        pad_read_mouse_events();
+    }
+    void TearDown() override {
+        pad_shutdown();
+        screens_fixture::TearDown();
     }
 };
 

@@ -16,18 +16,11 @@ using namespace screens_test;
 
 namespace {
 
-class party_screen_test : public screens_fixture {
+class party_screen_test : public pad_screens_fixture {
   protected:
     void SetUp() override {
-        screens_fixture::SetUp();
+        pad_screens_fixture::SetUp();
         if (HasFatalFailure()) return;
-        input_test::reset_host_input(); // no mouse motion left by earlier tests
-        app.width = 640;
-        app.height = 480;
-        pad_init(&app);
-        pad_set_repeat(200, 0); // no repeat clock: a held bit fires every frame
-        pad_update(&app);
-        pad_read_mouse_events();
         set_party_slot_id(0, 0);
         set_party_slot_id(1, 1);
         set_party_slot_id(2, 2);
@@ -35,11 +28,7 @@ class party_screen_test : public screens_fixture {
         party_screen_start(0);
         sounds().clear();
     }
-    void TearDown() override {
-        pad_shutdown();
-        screens_fixture::TearDown();
-    }
-    app_record app{};
+    void TearDown() override { pad_screens_fixture::TearDown(); }
     void press(uint32_t bits) {
         pad_set_held_pressed(bits, bits);
         party_screen_input();
@@ -105,6 +94,66 @@ TEST_F(party_screen_test, leaving_with_an_empty_slot_is_refused) {
     sounds().clear();
     press(MENU_PAD_CANCEL);
     EXPECT_EQ(sounds(), std::vector<int32_t>{3});
+}
+
+TEST_F(party_screen_test, a_reserve_member_dropped_on_an_empty_slot_leaves_its_cell_empty) {
+    set_party_slot_id(2, 0xFF);
+    party_screen_start(0);
+    press(MENU_PAD_RIGHT);   // reserve (0, 0): character 2, now outside the party
+    press(MENU_PAD_CONFIRM); // pick
+    press(MENU_PAD_LEFT);
+    press(MENU_PAD_UP); // party slot 2: empty
+    press(MENU_PAD_CONFIRM);
+    EXPECT_EQ(party(), (std::vector<uint8_t>{0, 1, 2}));
+    EXPECT_EQ(party_screen.reserve[0], 0xFF);
+}
+
+TEST_F(party_screen_test, the_information_view_draws_gear_and_experience_in_both_layouts) {
+    uint8_t *rec = character_record(0);
+    rec[CR_WEAPON] = 1;
+    rec[CR_ARMOUR] = 2;
+    rec[CR_ACCESSORY] = 0xFF;
+    rec[CR_EXPERIENCE_BAR] = 30;
+    press(MENU_PAD_CONFIRM);
+    press(MENU_PAD_CONFIRM);
+    ASSERT_EQ(party_screen.party_focus, PARTY_FOCUS_INFO);
+    for (int32_t mode : {2, 0}) {
+        SCOPED_TRACE(mode);
+        menu_set_display_mode(mode);
+        party_screen_frame(1);
+        EXPECT_FALSE(quads(menu_textures.font_page_a).empty() &&
+                     quads(menu_textures.font_page_b).empty());
+    }
+    menu_set_display_mode(2);
+    press(MENU_PAD_CONFIRM);
+    EXPECT_EQ(party_screen.party_focus, PARTY_FOCUS_PARTY) << "confirm also closes it";
+}
+
+TEST_F(party_screen_test, the_prompt_follows_the_stand_alone_demand) {
+    EXPECT_EQ(party_prompt_text(), 0) << "in the menu, the usual prompt";
+    const struct {
+        int32_t argument, count, prompt, early, late;
+    } cases[] = {
+        {0, 3, 0, 0, 3}, {2, 2, 0, 0, 2}, {5, 3, 5, 5, 3},
+        {7, 3, 7, 6, 3}, {8, 2, 8, 6, 2}, {12, 12, 12, 6, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.argument);
+        // The stand-alone run's first frames, then frame 128 with bit 7 set.
+        for (int32_t f = 0; f < 129; f++) {
+            party_screen_run(c.argument);
+            if (f == 0) {
+                EXPECT_EQ(party_screen.required_count, c.count);
+                EXPECT_EQ(party_screen.party_prompt, c.prompt);
+                EXPECT_EQ(party_prompt_text(), c.early);
+            }
+        }
+        EXPECT_EQ(party_prompt_text(), c.late);
+        // Out through a forced fade so that the next case starts afresh.
+        party_screen.fade_state = 2;
+        for (int32_t f = 0; f < 30 && party_screen.fade_state != -1; f++)
+            party_screen_run(c.argument);
+    }
 }
 
 } // namespace

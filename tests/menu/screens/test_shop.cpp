@@ -2,6 +2,10 @@
 // that money allows, a full inventory or stock, and what items and orbs sell for.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "battle/init/kernel_tables.h"
+#include "bytes/bytes.h"
 #include "graphics/directx.h"
 #include "input/input_support.h"
 #include "input/pad.h"
@@ -14,19 +18,11 @@ using namespace screens_test;
 
 namespace {
 
-class shop : public screens_fixture {
+class shop : public pad_screens_fixture {
   protected:
-    app_record app{};
     void SetUp() override {
-        screens_fixture::SetUp();
+        pad_screens_fixture::SetUp();
         if (HasFatalFailure()) return;
-        input_test::reset_host_input();
-        app.width = 640;
-        app.height = 480;
-        pad_init(&app);
-        pad_set_repeat(200, 0);
-        pad_update(&app);
-        pad_read_mouse_events();
         for (int32_t i = 0; i < INVENTORY_COUNT; i++)
             inventory_set(i, INVENTORY_EMPTY);
         for (int32_t i = 0; i < ORB_STOCK_COUNT; i++)
@@ -53,10 +49,7 @@ class shop : public screens_fixture {
         navigator_init(&shop_screen.buy_nav, 0, 0, 1, 3, 0, 0, 1, 3, 0, 0, 0, 0, 0, 0);
         sounds().clear();
     }
-    void TearDown() override {
-        pad_shutdown();
-        screens_fixture::TearDown();
-    }
+    void TearDown() override { pad_screens_fixture::TearDown(); }
     void press(uint32_t bits) {
         pad_set_held_pressed(bits, bits);
         shop_input();
@@ -108,6 +101,111 @@ TEST_F(shop, a_new_item_with_a_full_inventory_is_refused_and_costs_nothing) {
     EXPECT_EQ(shop_screen.shop_mode, SHOP_MODE_BUY);
     EXPECT_EQ(money_get(), 1000u);
     EXPECT_EQ(sounds().back(), 3);
+
+    // One already held still stacks onto its entry, up to 99 in all.
+    inventory_set(5, inventory_entry(7, 97));
+    press(MENU_PAD_CONFIRM);
+    ASSERT_EQ(shop_screen.shop_mode, SHOP_MODE_BUY_QUANTITY);
+    for (int i = 0; i < 4; i++)
+        press(MENU_PAD_RIGHT);
+    EXPECT_EQ(shop_screen.shop_quantity, 2);
+    press(MENU_PAD_CONFIRM);
+    EXPECT_EQ(inventory_get(5), inventory_entry(7, 99));
+    EXPECT_EQ(money_get(), 940u);
+}
+
+TEST_F(shop, the_purse_limits_every_price_even_near_its_top) {
+    // A price that 32 bits of quantity x price would wrap: the quantity still stops.
+    shop_prices[7] = 0x7FFFFFFFu;
+    gs_set_money(0xFFFFFFFFu);
+    buy_mode(0);
+    press(MENU_PAD_CONFIRM);
+    ASSERT_EQ(shop_screen.shop_mode, SHOP_MODE_BUY_QUANTITY);
+    for (int i = 0; i < 3; i++)
+        press(MENU_PAD_RIGHT);
+    press(MENU_PAD_UP);
+    EXPECT_EQ(shop_screen.shop_quantity, 2);
+    press(MENU_PAD_CONFIRM);
+    EXPECT_EQ(money_get(), 1u);
+    EXPECT_EQ(inventory_get(0), inventory_entry(7, 2));
+}
+
+TEST_F(shop, an_item_whose_restriction_forbids_its_sale_is_refused) {
+    // Item 8 and weapon 3 carry the no-sale bit in their records' restriction words.
+    uint8_t *item = kernel_item_record(8);
+    uint8_t *weapon = kernel_weapon_record(3);
+    item[10] = 0x01;
+    weapon[42] = 0x05;
+    inventory_set(0, inventory_entry(8, 4));
+    inventory_set(1, inventory_entry(131, 1));
+    inventory_set(2, inventory_entry(7, 1));
+    gs_set_money(100);
+    shop_screen.shop_mode = SHOP_MODE_SELL_ITEMS;
+    for (int32_t column : {0, 1}) {
+        shop_screen.item_nav.column = column;
+        press(MENU_PAD_CONFIRM);
+        EXPECT_EQ(shop_screen.shop_mode, SHOP_MODE_SELL_ITEMS) << column;
+        EXPECT_EQ(sounds().back(), 3) << column;
+    }
+    EXPECT_EQ(money_get(), 100u);
+    item[10] = 0x02; // another bit: sellable
+    shop_screen.item_nav.column = 0;
+    press(MENU_PAD_CONFIRM);
+    EXPECT_EQ(shop_screen.shop_mode, SHOP_MODE_SELL_QUANTITY);
+    item[10] = 0;
+    weapon[42] = 0;
+}
+
+// Palettes of the digits drawn on row y from x on (a three-digit field).
+std::vector<int32_t> digit_palettes(float x, float y) {
+    std::vector<int32_t> out;
+    for (const recorded_quad &q : quads(menu_textures.win_page_b))
+        if (q.y0 == y && q.x0 >= x && q.x0 < x + 3 * 14 && q.x1 - q.x0 == 14)
+            out.push_back(q.palette);
+    return out;
+}
+
+TEST_F(shop, the_party_panel_compares_gear_for_those_who_can_wield_it) {
+    for (int32_t r = 0; r < 3; r++)
+        character_record(r)[CR_ID] = uint8_t(r);
+    put_le16(kernel_weapon_record(2) + 14, 0x0002); // only character 1 wields weapon 2
+    kernel_weapon_record(2)[4] = 20;
+    kernel_weapon_record(0)[4] = 10; // what everyone holds now
+    buy_mode(1);
+    shop_draw();
+    // Character 1's cell: attack now at (311, 310), with weapon 2 at 361; defence below.
+    EXPECT_EQ(digit_palettes(311, 310), std::vector<int32_t>({7, 7}));
+    EXPECT_EQ(digit_palettes(361, 310), std::vector<int32_t>({6, 6})) << "higher";
+    EXPECT_EQ(digit_palettes(361, 332), std::vector<int32_t>({7})) << "armour unchanged";
+    EXPECT_TRUE(digit_palettes(150, 310).empty()) << "character 0 cannot wield it";
+    put_le16(kernel_weapon_record(2) + 14, 0);
+    kernel_weapon_record(2)[4] = 0;
+    kernel_weapon_record(0)[4] = 0;
+}
+
+TEST_F(shop, every_mode_draws_in_both_layouts) {
+    inventory_set(0, inventory_entry(7, 3));
+    orb_stock_set(0, 20u | 300u << 8);
+    set_party_slot_id(0, 0);
+    for (int32_t mode : {2, 0}) {
+        menu_set_display_mode(mode);
+        for (int32_t m = SHOP_MODE_COMMANDS; m <= SHOP_MODE_SELL_CHOICE; m++) {
+            SCOPED_TRACE(testing::Message() << "mode " << m << " display " << mode);
+            shop_screen.shop_mode = m;
+            shop_screen.buy_nav.row = 1;
+            shop_screen.slide_delay = 5;
+            shop_draw();
+            shop_screen.slide_delay = 0;
+            shop_draw();
+        }
+    }
+    menu_set_display_mode(2);
+}
+
+TEST(shop_compare, higher_is_6_lower_2_equal_7) {
+    EXPECT_EQ(shop_compare_colour(10, 12), 6);
+    EXPECT_EQ(shop_compare_colour(10, 8), 2);
+    EXPECT_EQ(shop_compare_colour(10, 10), 7);
 }
 
 TEST_F(shop, an_orb_is_bought_only_with_money_and_room_in_the_stock) {
