@@ -294,26 +294,6 @@ int32_t menu_quicksort(void *record, uint32_t count, menu_sort_compare compare,
     return 1;
 }
 
-uint16_t item_restriction_word(int32_t code) {
-    code &= INVENTORY_CODE_MASK;
-    const uint8_t *rec;
-    int32_t field;
-    if (code < 128) {
-        rec = kernel_item_record(code);
-        field = 10;
-    } else if (code < 256) {
-        rec = kernel_weapon_record(code - 128);
-        field = 42;
-    } else if (code < 288) {
-        rec = kernel_armour_record(code - 256);
-        field = 32;
-    } else {
-        rec = kernel_accessory_record(code - 288);
-        field = 14;
-    }
-    return rec ? le16(rec + field) : 0xFFFF;
-}
-
 uint16_t equip_mask(int32_t kind, int32_t index) {
     const uint8_t *rec = nullptr;
     int32_t field = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "menu/game_ops.h" // item_restriction_word
 #include "menu/menu_layer.h"
 #include "menu/navigator.h"
 
@@ -78,10 +79,6 @@ int32_t menu_quicksort(void *record, uint32_t count, menu_sort_compare compare,
 
 // --- item data ------------------------------------------------------------------------------
 
-// The item's 16-bit restriction word from its item, weapon, armour or accessory record:
-// bit 0 not for sale, bit 2 not usable from the item screen, bits 1 and 3 arrange orders.
-// An item without a record is restricted in every way.
-uint16_t item_restriction_word(int32_t code);
 // Equip mask (bit n for character id n) of a weapon, armour or accessory by kind 0-2 and
 // index within the kind; 0 for none.
 uint16_t equip_mask(int32_t kind, int32_t index);
