@@ -33,6 +33,7 @@
 #include "mem/mem.h"
 #include "shp_writer.h"
 
+#include "bench_textures.h"
 #include "support/back_ends.h"
 
 namespace {
@@ -96,25 +97,7 @@ void make_table(void) {
 }
 
 prim_batch *make_batch(app_record *app) {
-    tex_data *d = tex_data_create();
-    pixfmt_desc desc = {1, 8, 0, 0, 0, 0};
-    pixfmt_from_desc(&desc, &d->format);
-    d->format.bytes_per_pixel = 1;
-    d->format.width = 64;
-    d->format.height = 64;
-    d->format.palette_entries = 256;
-    d->format.entries_per_palette = 256;
-    d->palette_entries = 256;
-    d->palette_count = 1;
-    d->source_bpp = 8;
-    d->bpp_min = 8;
-    d->bpp_max = 16;
-    d->format.palette = static_cast<uint32_t *>(mem_malloc(256 * 4, "bench", __LINE__));
-    for (int i = 0; i < 256; i++)
-        d->format.palette[i] = 0xFF000000u | uint32_t(i * 0x010305);
-    d->pixels = static_cast<uint8_t *>(mem_malloc(64 * 64, "bench", __LINE__));
-    for (int i = 0; i < 64 * 64; i++)
-        d->pixels[i] = uint8_t(i * 7);
+    tex_data *d = bench_palettised_64();
     render_setup setup;
     render_setup_init(&setup);
     setup.texture_data = d;

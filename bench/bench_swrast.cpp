@@ -31,6 +31,7 @@
 #include "host/host_window.h"
 #include "mem/mem.h"
 
+#include "bench_textures.h"
 #include "support/back_ends.h"
 
 namespace {
@@ -41,29 +42,6 @@ using back_ends::sw_app;
 void put(uint8_t *out, float x, float y, uint32_t color, float u = 0, float v = 0) {
     const host_d3d_tlvertex t = {x, y, 0.5f, 1.0f, color, 0xFF000000u, u, v};
     memcpy(out, &t, 32);
-}
-
-tex_data *palettised_64(void) {
-    tex_data *d = tex_data_create();
-    pixfmt_desc desc = {1, 8, 0, 0, 0, 0};
-    pixfmt_from_desc(&desc, &d->format);
-    d->format.bytes_per_pixel = 1;
-    d->format.width = 64;
-    d->format.height = 64;
-    d->format.palette_entries = 256;
-    d->format.entries_per_palette = 256;
-    d->palette_entries = 256;
-    d->palette_count = 1;
-    d->source_bpp = 8;
-    d->bpp_min = 8;
-    d->bpp_max = 16;
-    d->format.palette = static_cast<uint32_t *>(mem_malloc(256 * 4, "bench", __LINE__));
-    for (int i = 0; i < 256; i++)
-        d->format.palette[i] = 0xFF000000u | uint32_t(i * 0x010305);
-    d->pixels = static_cast<uint8_t *>(mem_malloc(64 * 64, "bench", __LINE__));
-    for (int i = 0; i < 64 * 64; i++)
-        d->pixels[i] = uint8_t(i * 7);
-    return d;
 }
 
 enum workload { SMALL_FLAT, TEXTURED_QUADS, SMALL_GOURAUD, SMALL_BLENDED };
@@ -93,7 +71,7 @@ job make_job(workload w, app_record *app) {
         j.prims = 10000;
         break;
     case TEXTURED_QUADS:
-        setup.texture_data = palettised_64();
+        setup.texture_data = bench_palettised_64();
         j.batch = prim_batch_create(1, PRIM_S2D, &setup, nullptr, app->prim_batch_pool);
         j.prims = 80;
         break;
