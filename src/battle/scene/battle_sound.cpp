@@ -4,7 +4,7 @@
 #include "battle/rules/battle_start.h"
 #include "battle/rules/logic.h"
 #include "dbg/dbg.h"
-#include "menu/btlmenu/btlmenu.h"
+#include "battle/scene/stage_draw.h" // actor_screen_pos
 #include "sound/sound.h"
 
 int32_t scene_view_width = 640;

@@ -16,6 +16,7 @@ psx_matrix battle_camera_matrix;
 uint8_t stage_hide_flags;
 uint8_t stage_colour[3];
 int16_t stage_bob[2];
+int16_t actor_screen_pos[12][2];
 uint32_t stage_draw_switch = 1;
 
 namespace {

@@ -9,7 +9,6 @@
 #include "menu/menu_layer.h"
 
 target_choice_record target_choice;
-int16_t actor_screen_pos[12][2];
 uint8_t home_facing[12];
 uint8_t cursor_hidden;
 int16_t cursor_x, cursor_y, pointer_variant;
