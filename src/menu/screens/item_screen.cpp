@@ -169,9 +169,12 @@ void enter(int32_t state) {
 
 void input_commands(void) {
     if (menu_input_pressed1(MENU_PAD_CONFIRM)) {
+        // A cursor off the three commands (a damaged navigator) chooses nothing.
+        const int32_t column = item_screen.nav[0].column;
+        if (column < 0 || column > 2) return;
         menu_play_sound(1);
         static const int32_t TO[3] = {ITEM_STATE_LIST, ITEM_STATE_ORDERS, ITEM_STATE_KEY_ITEMS};
-        enter(TO[item_screen.nav[0].column % 3]);
+        enter(TO[column]);
     } else if (menu_input_repeat1(MENU_PAD_CANCEL)) {
         menu_play_sound(4);
         screen_return_to_main();

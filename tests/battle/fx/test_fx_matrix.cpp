@@ -26,23 +26,23 @@ TEST_F(FxMatrix, BillboardAtViewDepthWithPush) {
     g_camera.t[2] = 1000;
     const psx_svector ahead{0, 0, 0, 0};
     psx_matrix *m = effect_matrix_at(&ahead, 4096, 0);
-    EXPECT_EQ(m->t[0], 0);
-    EXPECT_EQ(m->t[1], 0);
-    EXPECT_EQ(m->t[2], 1000);
+    EXPECT_EQ(int32_t(m->t[0]), 0);
+    EXPECT_EQ(int32_t(m->t[1]), 0);
+    EXPECT_EQ(int32_t(m->t[2]), 1000);
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++)
             EXPECT_EQ(m->m[i][j], i == j ? 4096 : 0);
-    EXPECT_EQ(psx_get_matrix()->t[2], 1000); // made current
-    EXPECT_EQ(effect_matrix_at(&ahead, 2048, -200)->t[2], 800);
+    EXPECT_EQ(int32_t(psx_get_matrix()->t[2]), 1000); // made current
+    EXPECT_EQ(int32_t(effect_matrix_at(&ahead, 2048, -200)->t[2]), 800);
     EXPECT_EQ(m->m[1][1], 2048);
 
     // The caller's matrix gets the position; the camera stays current.
     psx_matrix out{};
     out.m[0][1] = 77;
     effect_matrix_into(&ahead, 300, &out);
-    EXPECT_EQ(out.t[2], 1300);
+    EXPECT_EQ(int32_t(out.t[2]), 1300);
     EXPECT_EQ(out.m[0][1], 77);
-    EXPECT_EQ(psx_get_matrix()->t[2], 1000);
+    EXPECT_EQ(int32_t(psx_get_matrix()->t[2]), 1000);
 }
 
 TEST_F(FxMatrix, RelativeMatrixTakesTheCameraOut) {
@@ -76,7 +76,7 @@ TEST_F(FxMatrix, LookAndOrthonormalize) {
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++)
             EXPECT_EQ(m.m[i][j], i == j ? 4096 : 0);
-    EXPECT_EQ(m.t[0], 9);
+    EXPECT_EQ(int32_t(m.t[0]), 9);
 
     // A drifted Y axis is rebuilt to unit length with the other two around it.
     psx_matrix d{};
@@ -107,7 +107,7 @@ TEST_F(FxMatrix, AngleAxisAndRodrigues) {
     EXPECT_EQ(m.m[1][1], 0);
     EXPECT_EQ(m.m[2][2], 4096);
     EXPECT_EQ(m.m[0][2], 0);
-    EXPECT_EQ(m.t[1], 42);
+    EXPECT_EQ(int32_t(m.t[1]), 42);
 }
 
 TEST_F(FxMatrix, PlanesMeasureStraightUp) {

@@ -203,7 +203,7 @@ TEST_F(Camera, LookAtStraightDownTheUpVectorIsNudgedIntoARotation) {
     EXPECT_NEAR(m.t[2], 1000, 2);
     psx_matrix plain;
     build_look_at_matrix_plain(&plain, &eye, &target, &up);
-    EXPECT_EQ(plain.t[2], -m.t[2]);
+    EXPECT_EQ(int32_t(plain.t[2]), -int32_t(m.t[2]));
 }
 
 TEST_F(Camera, FilesWhoseTablesOrIdsDoNotFitAreRefusedWithALine) {
