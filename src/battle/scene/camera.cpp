@@ -1,6 +1,8 @@
 // The battle camera: scripts, move tasks, the live camera's choice and the view matrices.
 #include "battle/scene/camera.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -394,7 +396,12 @@ void around(int32_t channel, int32_t actor, script_reader &r) {
     const int32_t angle = 2048 - a.root.rot_y + da;
     const int32_t r0 = size_term(actor) + size_term(camera_actor);
     camera_channel_row &row = eye_rows[channel];
-    auto shift = [s](int32_t v) { return s >= 0 ? v * (1 << s) : v >> -s; };
+    // A script's shift past the word's width saturates rather than wrapping.
+    auto shift = [s](int32_t v) -> int32_t {
+        if (s < 0) return v >> std::min(-s, 31);
+        return int32_t(std::clamp<int64_t>(int64_t(v) * (int64_t(1) << std::min(s, 31)),
+                                           INT32_MIN, INT32_MAX));
+    };
     row.x = clamp16(a.root.tx - shift(psx_rsin(angle) * r0 / 4096));
     row.z = clamp16(a.root.tz + shift(psx_rcos(angle) * r0 / 4096));
     row.y = clamp16(focus_rows[channel].y - dy);
