@@ -93,6 +93,7 @@ int32_t battle_frame(void) {
     }
     run_effect_tasks();
     run_battle_logic_frame();
+    if (scene_state == 0) shown.frames = 0; // a new battle keeps no name from the last
     if (shown.frames > 0) {
         btlmenu_request_text(shown.kind, shown.id);
         if (battle_running) shown.frames--;
