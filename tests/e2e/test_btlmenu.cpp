@@ -102,7 +102,8 @@ TEST_F(BattleMenu, AttackOnEachEnemyWinsAndTheRewardsAreSaved) {
     // The command names lie over the status window's empty middle.
     EXPECT_GT(count(rows, 150, 350, 110, 90, bright), 100) << "command names";
     EXPECT_GT(count(rows, 108, 352, 40, 22, bright), 40) << "hand at the first row";
-    EXPECT_EQ(count(rows, 0, 0, 640, 330, bright), 0) << "no pointer before a command";
+    // Below the message bar, where the enemies' attacks are named as they play.
+    EXPECT_EQ(count(rows, 0, 70, 640, 260, bright), 0) << "no pointer before a command";
 
     // After the first confirm, Attack's target choice: the pointer left of the first enemy's
     // place on the battle area, and nowhere else.
@@ -110,7 +111,7 @@ TEST_F(BattleMenu, AttackOnEachEnemyWinsAndTheRewardsAreSaved) {
     ASSERT_EQ(aim.height, 480);
     const int pointer = count(aim, 72, 110, 48, 26, bright);
     EXPECT_GT(pointer, 40);
-    EXPECT_EQ(count(aim, 0, 0, 640, 330, bright), pointer);
+    EXPECT_EQ(count(aim, 0, 70, 640, 260, bright), pointer);
 }
 
 TEST_F(BattleMenu, AnItemOnAnAllyAndASpellAreSpent) {
@@ -165,6 +166,47 @@ TEST_F(BattleMenu, PauseStopsThePlayClockAndTheGauges) {
     // The pause caption's box over the battle area, only while paused.
     EXPECT_GT(count(p2, 296, 172, 48, 36, fill), 500);
     EXPECT_EQ(count(r2, 296, 172, 48, 36, fill), 0);
+}
+
+// The bars' places on the 640x480 screen: the message bar at the top, the help bar over the
+// status window.
+constexpr int MESSAGE_Y = 18, HELP_Y = 292, BAR_TEXT_H = 34;
+constexpr int KEY_HELP = 0xD3;
+
+TEST_F(BattleMenu, TheHelpBarNamesTheChoiceAndActionNamesShowAtTheTop) {
+    // The help option is off in the sample's settings: no help bar until it is toggled.
+    const snapshot off = frame_of(attack_walk().lines(), FIRST_TURN - 5);
+    ASSERT_EQ(off.height, 480);
+    EXPECT_EQ(count(off, 0, HELP_Y - 8, 640, BAR_TEXT_H + 8, fill), 0);
+
+    recorded_input helped = hall_walk(434);
+    helped.press(KEY_HELP, FIRST_TURN - 10);
+    keep_confirming(helped, FIRST_TURN);
+    // The framed bar with the ready command's help, then the chosen target's name.
+    const snapshot command = frame_of(helped.lines(), FIRST_TURN - 5);
+    const snapshot target = frame_of(helped.lines(), FIRST_TURN + 10);
+    ASSERT_EQ(command.height, 480);
+    ASSERT_EQ(target.height, 480);
+    EXPECT_GT(count(command, 0, HELP_Y - 8, 640, BAR_TEXT_H + 8, fill), 5000);
+    EXPECT_GT(count(command, 40, HELP_Y, 560, BAR_TEXT_H, bright), 40) << "command help";
+    EXPECT_GT(count(target, 40, HELP_Y, 560, BAR_TEXT_H, bright), 40) << "target name";
+    int differ = 0;
+    for (int y = HELP_Y; y < HELP_Y + BAR_TEXT_H; y++)
+        for (int x = 40; x < 600; x++)
+            differ += command.at(x, y) != target.at(x, y);
+    EXPECT_GT(differ, 40) << "the text follows the choice";
+
+    // Corvin's Tonic on Brisa: while it plays, its name in the message bar; the enemies'
+    // own attacks are named there too.
+    recorded_input item = hall_walk(434);
+    item.press(KEY_DOWN, FIRST_TURN).press(KEY_DOWN, FIRST_TURN + 6);
+    item.press(KEY_DOWN, FIRST_TURN + 12).press(KEY_CONFIRM, FIRST_TURN + 18);
+    item.press(KEY_CONFIRM, FIRST_TURN + 34).press(KEY_UP, FIRST_TURN + 46);
+    item.press(KEY_CONFIRM, FIRST_TURN + 54);
+    const snapshot tonic = frame_of(item.lines(), FIRST_TURN + 62);
+    ASSERT_EQ(tonic.height, 480);
+    EXPECT_GT(count(tonic, 0, MESSAGE_Y - 8, 640, BAR_TEXT_H + 8, fill), 5000);
+    EXPECT_GT(count(tonic, 40, MESSAGE_Y, 560, BAR_TEXT_H, bright), 40) << "action name";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "graphics/psxgraph.h"
 #include "graphics/render.h"
 #include "mem/mem.h"
+#include "menu/btlmenu/btlmenu.h"
 #include "polygon/rsd.h"
 
 b3d_data *b3d;
@@ -60,10 +61,15 @@ void load_common_effect_textures(b3d_data *data) {
         data->batches[B3D_EFFECT_B + i] =
             prim_batch_create(1, PRIM_S2D, &setup, EFFECT_TEXTURES[i], data->pool->pool);
     }
+    // The battle menu's text bars and timer draw into these slots.
+    render_setup setup;
+    render_setup_init_mode(4, &setup);
+    btlmenu_load_font_window(&data->batches[B3D_WINDOWS], &setup, data->pool->pool);
 }
 
 void free_common_effect_textures(b3d_data *data) {
     if (!data) return;
+    btlmenu_forget_font_window(&data->batches[B3D_WINDOWS]);
     for (prim_batch *&b : data->batches)
         prim_batch_release(&b);
 }

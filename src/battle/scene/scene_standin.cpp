@@ -1,6 +1,7 @@
 // Stands in for the action playback until the actor scripts are built: each action list
 // is played in one frame, every hit is reported as a trace line, and the end checks clear
-// the music requests as the scene would. The scene frame runs the camera and the fades.
+// the music requests as the scene would. The scene frame runs the camera and the fades,
+// and draws the battle menu's text bars and the countdown as the real frame will.
 #include "battle/scene/scene.h"
 
 #include "battle/battle.h"
@@ -15,6 +16,7 @@
 #include "battle/scene/stage_draw.h"
 #include "main/standin_trace.h"
 #include "menu/btlmenu/btlmenu.h"
+#include "menu/game_state.h"
 
 uint32_t scene_frame_counter;
 int32_t action_index;
@@ -22,6 +24,29 @@ int32_t action_index;
 namespace {
 
 constexpr int32_t SCENE_ENDING = 5;
+constexpr uint16_t FLAGS_COUNTDOWN = 0x0002;
+
+// The action kinds whose scripts show the action's name while it plays.
+bool named_kind(uint8_t kind) {
+    switch (kind) {
+    case 2:
+    case 3:
+    case 4:
+    case 7:
+    case 8:
+    case 13:
+    case 20:
+    case 32:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The name of the last played action, requested each frame for as long as a script would.
+struct shown_name {
+    int32_t frames, kind, id;
+} shown;
 
 void scene_end_checks(void) {
     if (victory_music_request || defeat_music_request) {
@@ -36,7 +61,9 @@ void scene_end_checks(void) {
 }
 
 void report(const action_record &r) {
-    if (r.type != ACTION_TYPE_ACTION || r.first_result < 0) return;
+    if (r.type != ACTION_TYPE_ACTION) return;
+    if (named_kind(r.command)) shown = {gs_get_u8(GS_OPTION_B) / 4 + 4, r.command, r.argument};
+    if (r.first_result < 0) return;
     for (int32_t i = r.first_result; i < RESULT_RECORD_COUNT; i++) {
         const result_record &hit = result_records[i];
         if (hit.target == RESULT_END) break;
@@ -66,6 +93,13 @@ int32_t battle_frame(void) {
     }
     run_effect_tasks();
     run_battle_logic_frame();
+    if (scene_state == 0) shown.frames = 0; // a new battle keeps no name from the last
+    if (shown.frames > 0) {
+        btlmenu_request_text(shown.kind, shown.id);
+        if (battle_running) shown.frames--;
+    }
+    btlmenu_help_bar(nullptr);
+    if (battle_flags & FLAGS_COUNTDOWN) btlmenu_draw_timer(nullptr, 16, 16, gs_countdown_seconds());
     scene_frame_counter++;
     btlmenu_swap_draw_buffers();
     return 0;

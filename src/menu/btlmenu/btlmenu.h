@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+struct app_record;
 struct prim_batch;
 struct prim_batch_pool;
 struct render_setup;
@@ -68,6 +69,10 @@ int32_t btlmenu_text_length(const uint8_t *text);
 prim_batch *btlmenu_load_font_window(prim_batch **set, render_setup *setup, prim_batch_pool *pool);
 // The countdown as MM:SS at (x, y), at most 99:59.
 void btlmenu_draw_timer(void *buffer, int32_t x, int32_t y, int32_t seconds);
+// Before the set's batches are released: the bars and the timer stop drawing into it.
+void btlmenu_forget_font_window(prim_batch **set);
+// The set's batches drawn and emptied, with the rest of the menu's layer each frame.
+void btlmenu_draw_text_windows(app_record *app);
 
 int32_t btlmenu_window_state(int32_t kind);
 // x or y -1 keeps the window's stored position.

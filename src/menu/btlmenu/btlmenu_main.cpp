@@ -183,6 +183,7 @@ void btlmenu_draw_layer(void) {
     app_record *app = app_get();
     menu_texture_table &t = menu_textures;
     const bool lo = btlmenu_state.low_res != 0;
+    btlmenu_draw_text_windows(app);
     gfx_set_render_mode(0, app);
     gfx_set_render_state(RS_BILINEAR, 0, app);
     submit(t.gouraud_opaque, app);

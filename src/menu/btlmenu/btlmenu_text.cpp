@@ -9,6 +9,7 @@
 #include "graphics/directx.h"
 #include "graphics/dx_graph.h"
 #include "graphics/dx_spr.h"
+#include "graphics/g_drv.h"
 #include "graphics/dx_rend.h"
 #include "main/text.h"
 #include "menu/btlmenu/btlmenu_internal.h"
@@ -373,6 +374,30 @@ prim_batch *btlmenu_load_font_window(prim_batch **set, render_setup *setup, prim
     render_setup_set_mode(1, setup);
     set[SET_TINT] = prim_batch_create(1, PRIM_F2D_KIND, setup, nullptr, pool);
     return set[SET_TINT];
+}
+
+void btlmenu_forget_font_window(prim_batch **set) {
+    if (set && btlmenu_text_windows == set) btlmenu_text_windows = nullptr;
+}
+
+void btlmenu_draw_text_windows(app_record *app) {
+    if (!btlmenu_text_windows) return;
+    auto submit = [app](int32_t slot) {
+        prim_batch *b = set_slot(slot);
+        menu_batch_submit(b, app);
+        menu_batch_empty(b);
+    };
+    // Painter's order: the fill and the tint under the frame pieces, the glyphs on top.
+    gfx_set_render_mode(0, app);
+    gfx_set_render_state(RS_BILINEAR, 0, app);
+    submit(SET_FILL);
+    gfx_set_render_mode(1, app);
+    gfx_set_render_state(RS_BILINEAR, 0, app);
+    submit(SET_TINT);
+    gfx_set_render_mode(0, app);
+    gfx_set_render_state(RS_BILINEAR, 0, app);
+    for (int32_t slot = SET_WIN_A; slot <= SET_FONT_B; slot++)
+        submit(slot);
 }
 
 void btlmenu_draw_timer(void *, int32_t x, int32_t y, int32_t seconds) {

@@ -263,6 +263,27 @@ TEST_F(bars, TimerDrawsMinutesAndSecondsWithABlinkingColonCappedAt9959) {
     EXPECT_TRUE(quads(set[1]).empty());
 }
 
+TEST_F(bars, TheSetIsDrawnOutEachFrameAndForgottenWhenItsOwnerGoes) {
+    next_frame();
+    btlmenu_help_bar(nullptr);
+    btlmenu_draw_timer(nullptr, 16, 16, 61);
+    EXPECT_FALSE(quads(set[1]).empty());
+    btlmenu_draw_text_windows(app);
+    for (prim_batch *b : set)
+        EXPECT_TRUE(quads(b).empty()) << "emptied once drawn";
+    // Another set going leaves this one; once this one goes nothing reads it.
+    prim_batch *other[8] = {};
+    btlmenu_forget_font_window(other);
+    EXPECT_EQ(btlmenu_text_windows, set);
+    btlmenu_forget_font_window(set);
+    EXPECT_EQ(btlmenu_text_windows, nullptr);
+    btlmenu_help_bar(nullptr);
+    btlmenu_draw_timer(nullptr, 16, 16, 61);
+    btlmenu_draw_text_windows(app);
+    for (prim_batch *b : set)
+        EXPECT_TRUE(quads(b).empty());
+}
+
 TEST_F(bars_lo, LowResTimerIsHalfSizeAtTheOrigin) {
     btlmenu_draw_timer(nullptr, 16, 16, 61); // 01:01
     const auto q = timer_quads(set[1]);
