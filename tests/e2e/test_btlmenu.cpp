@@ -210,3 +210,16 @@ TEST_F(BattleMenu, TheHelpBarNamesTheChoiceAndActionNamesShowAtTheTop) {
 }
 
 } // namespace
+
+namespace {
+
+// A battle on the sample's data finds everything it loads: the run says nothing.
+TEST_F(BattleMenu, TheSampleBattleLoadsWithoutAWord) {
+    write_text(file("play.txt"), hall_walk(434).lines());
+    const game_run r =
+        run(FIRST_TURN + 60, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_INPUT=" + file("play.txt"));
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.output, "");
+}
+
+} // namespace

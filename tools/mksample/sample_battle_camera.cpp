@@ -7,6 +7,7 @@
 #include "bytes/bytes.h"
 #include "camdat_writer.h"
 #include "sample.h"
+#include "tex_writer.h"
 #include "tim_writer.h"
 #include "tool_file.h"
 
@@ -73,6 +74,21 @@ int sample_write_battle_cameras(const std::string &data, std::string *error) {
         const std::string path = data + "/battle/SEFFECT" + std::to_string(t + 1) + ".TIM";
         if (!tim_file_write(tim, path)) {
             *error = path + ": cannot be written";
+            return 0;
+        }
+        // The game loads the converted texture data file the loader takes for the TIM.
+        tex_file tex = tex_file_palettised(64, 64, 8, 256, 1);
+        tex_file_set(&tex, 8, 1); // the colour key: index 0 is clear
+        for (int i = 0; i < 256; i++)
+            tex.palette[size_t(i)] = (i ? 0xFF000000u : 0u) | uint32_t(ramps[t][0] * i / 31) << 16 |
+                                     uint32_t(ramps[t][1] * i / 31) << 8 |
+                                     uint32_t(ramps[t][2] * i / 31);
+        for (int y = 0; y < 64; y++)
+            for (int x = 0; x < 64; x++)
+                tex.pixels[size_t(y) * 64 + size_t(x)] = uint8_t(tim_file_get_pixel(tim, x, y));
+        const std::string tex_path = data + "/battle/SEFFECT" + std::to_string(t + 1) + ".TEX";
+        if (!tex_file_write(tex, tex_path)) {
+            *error = tex_path + ": cannot be written";
             return 0;
         }
     }
