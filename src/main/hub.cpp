@@ -77,22 +77,22 @@ void set_battle_request(void) {
 static void run_menu_operation(void) {
     switch (field_request.reason) {
     case REASON_GATHER_ORBS:
-        menu_module.gather_orbs();
+        if (menu_module.gather_orbs) menu_module.gather_orbs();
         break;
     case REASON_RETURN_ORBS:
-        menu_module.return_orbs();
+        if (menu_module.return_orbs) menu_module.return_orbs();
         break;
     case REASON_STRIP_CHARACTER:
-        menu_module.strip_character(field_request.parameter);
+        if (menu_module.strip_character) menu_module.strip_character(field_request.parameter);
         break;
     case REASON_SCALE_HP:
-        menu_module.scale_hp();
+        if (menu_module.scale_hp) menu_module.scale_hp();
         break;
     case REASON_CHECK_ORB_SET:
-        menu_module.check_orb_set(field_request.parameter);
+        if (menu_module.check_orb_set) menu_module.check_orb_set(field_request.parameter);
         break;
     case REASON_ADD_ORB_SET:
-        menu_module.add_orb_set(field_request.parameter);
+        if (menu_module.add_orb_set) menu_module.add_orb_set(field_request.parameter);
         break;
     case REASON_STORE_LEVELS:
         menu_op24_store_levels();

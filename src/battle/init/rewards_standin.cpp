@@ -104,7 +104,7 @@ void battle_rewards_begin(void) {
     for (int32_t slot = 0; slot < REWARD_PARTY_SLOTS; slot++)
         if (reward_member(slot)) award_orb_points(slot, battle_rewards.orb_points_total);
     battle_outcome = 4;
-    menu_module.results_begin();
+    if (menu_module.results_begin) menu_module.results_begin();
 }
 
 int32_t standin_update_exp_gauges(int32_t finish) {
