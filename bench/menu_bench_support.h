@@ -7,6 +7,7 @@
 #include "field/field.h"
 #include "main/hub.h"
 #include "menu/game_ops.h"
+#include "menu/menu.h"
 #include "menu/menu_layer.h"
 #include "menu/menu_module.h"
 #include "menu/menu_switch.h"
@@ -32,6 +33,7 @@ inline const menu_clock NO_PACING = {counter_far_ahead, no_wait};
 // The main menu opened from the field on `app`, run until its windows have slid in.
 inline bool open_main_menu(app_record *app) {
     if (!load_sample()) return false;
+    menu_register_module(&menu_module);
     menu_texture_table_clear();
     menu_render_states_create();
     menu_defaults_init();

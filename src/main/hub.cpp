@@ -42,8 +42,8 @@ int hub_install(app_record *app) {
 }
 
 static void install_menu(module_record *record, app_record *app) {
-    install(menu_module_init, menu_module_exit, menu_module_main, menu_module_mouse,
-            menu_module_keys, record, app);
+    install(menu_module.enter, menu_module.exit, menu_module.frame, menu_module.mouse,
+            menu_module.keys, record, app);
 }
 
 static void reload_changed_party(void) {
@@ -77,22 +77,22 @@ void set_battle_request(void) {
 static void run_menu_operation(void) {
     switch (field_request.reason) {
     case REASON_GATHER_ORBS:
-        menu_op15_gather_orbs();
+        if (menu_module.gather_orbs) menu_module.gather_orbs();
         break;
     case REASON_RETURN_ORBS:
-        menu_op16_return_orbs();
+        if (menu_module.return_orbs) menu_module.return_orbs();
         break;
     case REASON_STRIP_CHARACTER:
-        menu_op17_strip_character(field_request.parameter);
+        if (menu_module.strip_character) menu_module.strip_character(field_request.parameter);
         break;
     case REASON_SCALE_HP:
-        menu_op21_scale_hp();
+        if (menu_module.scale_hp) menu_module.scale_hp();
         break;
     case REASON_CHECK_ORB_SET:
-        menu_op22_check_orb_set(field_request.parameter);
+        if (menu_module.check_orb_set) menu_module.check_orb_set(field_request.parameter);
         break;
     case REASON_ADD_ORB_SET:
-        menu_op23_add_orb_set(field_request.parameter);
+        if (menu_module.add_orb_set) menu_module.add_orb_set(field_request.parameter);
         break;
     case REASON_STORE_LEVELS:
         menu_op24_store_levels();

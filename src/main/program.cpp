@@ -17,6 +17,7 @@
 #include "host/host_window.h"
 #include "main/main.h"
 #include "menu/game_state.h"
+#include "menu/menu.h"
 #include "wm/wm.h"
 
 namespace {
@@ -78,6 +79,7 @@ int main() {
     field_register_module(&field_module);
     wm_register_module(&wm_module);
     battle_register_module(&battle_module);
+    menu_register_module(&menu_module);
     host_close_on_signals();
     host_replay_start();
     int code = app_win_main(program_entry, nullptr);

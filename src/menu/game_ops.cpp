@@ -10,6 +10,7 @@
 #include "main/party_stats.h"
 #include "main/text.h"
 #include "menu/game_state.h"
+#include "menu/menu.h"
 #include "menu/menu_layer.h"
 #include "menu/party.h"
 #include "sound/sound.h"
@@ -254,66 +255,9 @@ void party_faces_reorder(void) {
 
 // --- entries for the menu module and the hub ----------------------------------------------
 
-constexpr int32_t ORB_SET_COUNT = 4;
 constexpr int32_t SOUND_MENU_415 = 415;
 
-static bool orb_set_valid(int32_t set) {
-    if (set >= 0 && set < ORB_SET_COUNT) return true;
-    debug_printf("ERROR: NO ORB SET %d\n", (int)set);
-    return false;
-}
-
-void menu_run_name_entry(int32_t argument) {
-    name_entry_screen_run(argument);
-}
-
-void menu_run_shop(int32_t shop) {
-    shop_screen_run(shop);
-}
-
-int32_t menu_run_load_screen(void) {
-    return load_screen_run();
-}
-
-void menu_run_save_screen(void) {
-    save_screen_run();
-}
-
-void menu_run_party_screen(int32_t argument) {
-    party_screen_run(argument);
-}
-
-void menu_stash_character(int32_t character) {
-    character_stash_apply(character);
-}
-
-void menu_unstash_character(int32_t character) {
-    character_unstash_apply(character);
-}
-
-void menu_op15_gather_orbs(void) {
-    orb_gather_apply();
-}
-
-void menu_op16_return_orbs(void) {
-    orb_return_apply();
-}
-
-void menu_op17_strip_character(int32_t character) {
-    character_strip_apply(character);
-}
-
-void menu_op21_scale_hp(void) {
-    menu_op21_scale_hp_apply();
-}
-
-void menu_op22_check_orb_set(int32_t set) {
-    if (orb_set_valid(set)) menu_op22_check_orb_set_apply(set);
-}
-
-void menu_op23_add_orb_set(int32_t set) {
-    if (orb_set_valid(set)) menu_op23_add_orb_set_apply(set);
-}
+menu_module_table menu_module;
 
 void menu_op24_store_levels(void) {
     // Record 3 has no stored level.

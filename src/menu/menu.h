@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "graphics/directx.h"
 #include "host/host_window.h"
 #include "menu/game_ops.h"
 #include "menu/menu_layer.h"
@@ -28,6 +29,33 @@ void menu_module_exit(app_record *app);
 void menu_module_main(app_record *app);
 void menu_module_mouse(uint32_t message, host_wparam wparam, host_lparam lparam, app_record *app);
 void menu_module_keys(uint32_t message, host_wparam wparam, host_lparam lparam, app_record *app);
+
+// --- what the game layer calls of the menu ---------------------------------------------
+
+// The menu library sits above the game layer: the hub, the party tables and the rewards
+// reach it only through this table, which menu_register_module fills at start-up.
+struct menu_module_table {
+    // The menu module's callbacks.
+    app_proc enter;
+    app_proc exit;
+    app_proc frame;
+    app_message_proc mouse;
+    app_message_proc keys;
+    // The hub's menu operations 15, 16, 17, 21, 22 and 23.
+    void (*gather_orbs)(void);
+    void (*return_orbs)(void);
+    void (*strip_character)(int32_t character);
+    void (*scale_hp)(void);
+    void (*check_orb_set)(int32_t set);
+    void (*add_orb_set)(int32_t set);
+    // Fills every party slot's special-command tables.
+    void (*fill_special_tables)(void);
+    // Opens the battle results screen.
+    void (*results_begin)(void);
+};
+extern menu_module_table menu_module;
+// Fills the table with the menu's entries (the program's entry calls it).
+void menu_register_module(menu_module_table *table);
 
 // --- menu operations without a screen ---------------------------------------------------
 

@@ -225,7 +225,7 @@ void orb_added_log_reset(void) {
 }
 
 void party_rebuild_slot_tables(void) {
-    party_fill_special_tables();
+    if (menu_module.fill_special_tables) menu_module.fill_special_tables();
     menu_slot_tables_dirty = 0;
 }
 

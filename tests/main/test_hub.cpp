@@ -28,6 +28,7 @@ class Hub : public boot_root_test {
     void SetUp() override {
         fake_field_register(&field_module);
         battle_register_module(&battle_module);
+        menu_register_module(&menu_module);
         boot_root_test::SetUp();
         app = app_record{};
         main_record_set(create_main_record());

@@ -119,6 +119,7 @@ class Startup : public boot_root_test {
     void SetUp() override {
         fake_field_register(&field_module);
         battle_register_module(&battle_module);
+        menu_register_module(&menu_module);
         boot_root_test::SetUp();
         standin_set_trace(startup_trace);
         g_configure = nullptr;

@@ -30,6 +30,7 @@
 #include "graphics/dx_tex.h"
 #include "graphics/instance.h"
 #include "main/main.h"
+#include "menu/menu.h"
 #include "menu/menu_layer.h"
 #include "lgp_writer.h"
 #include "tex_writer.h"
@@ -267,6 +268,7 @@ class menu_fixture : public data_root_test {
     void SetUp() override {
         data_root_test::SetUp();
         if (HasFatalFailure()) return;
+        menu_register_module(&menu_module);
         driver_events().clear();
         fixture_resolution() = resolution;
         menu_resolution_mode = fixture_resolution_mode;

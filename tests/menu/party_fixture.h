@@ -11,6 +11,7 @@
 #include "main/orbs.h"
 #include "main/party_stats.h"
 #include "menu/game_state.h"
+#include "menu/menu.h"
 #include "menu/party.h"
 
 namespace party_test {
@@ -83,6 +84,7 @@ inline uint32_t points_for(int32_t level) {
 class party_fixture : public ::testing::Test {
   public:
     void SetUp() override {
+        menu_register_module(&menu_module);
         game_state_clear();
         for (int32_t id = 0; id < KERNEL_SECTION_COUNT; id++)
             clear_table(id);

@@ -10,8 +10,8 @@
 #include "main/orbs.h"
 #include "menu/game_ops.h"
 #include "menu/game_state.h"
+#include "menu/menu.h"
 #include "menu/party.h"
-#include "menu/results.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ void battle_rewards_begin(void) {
     for (int32_t slot = 0; slot < REWARD_PARTY_SLOTS; slot++)
         if (reward_member(slot)) award_orb_points(slot, battle_rewards.orb_points_total);
     battle_outcome = 4;
-    battle_results_begin();
+    if (menu_module.results_begin) menu_module.results_begin();
 }
 
 int32_t standin_update_exp_gauges(int32_t finish) {

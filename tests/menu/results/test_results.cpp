@@ -12,6 +12,7 @@
 #include "input/pad.h"
 #include "menu/game_ops.h"
 #include "menu/game_state.h"
+#include "menu/menu.h"
 #include "menu/menu_module.h"
 #include "menu/menu_switch.h"
 #include "menu/results.h"
@@ -224,6 +225,7 @@ namespace {
 class battle_rewards_source : public ::testing::Test {
   protected:
     void SetUp() override {
+        menu_register_module(&menu_module);
         game_state_clear();
         for (int32_t s = 0; s < PARTY_SLOT_COUNT; s++)
             set_party_slot_id(s, 0xFF);
