@@ -8,6 +8,7 @@
 
 #include "battle/models/amp.h"
 #include "battle/models/battle_paths.h"
+#include "battle/models/convert.h"
 #include "bytes/bytes.h"
 #include "dbg/dbg.h"
 #include "graphics/directx.h"
@@ -309,7 +310,7 @@ static rsd_resource *load_part(char letter, int32_t number, int32_t texture_coun
     return make_part_model(texture_count, name, polygon, setup);
 }
 
-static void give_bone_model(skeleton_bone *bone, rsd_resource *resource) {
+void give_bone_model(skeleton_bone *bone, rsd_resource *resource) {
     bone->model_count = 1;
     bone->models =
         static_cast<skeleton_model *>(mem_calloc(1, sizeof(skeleton_model), SRC, __LINE__));
@@ -375,6 +376,22 @@ battle_model *build_char_model(int fx_folder, int32_t weapon_index, const anim_s
 
 // ---- loaders
 
+// The raw file converted when the options ask for it (or forbid the binary set), then
+// the binary set, which replaces the converted model when it is there.
+static battle_model *load_model_set(int fx_folder, int32_t weapon,
+                                    battle_model *(*convert)(battle_load_opts *, render_setup *,
+                                                             const char *),
+                                    battle_load_opts *opts, render_setup *setup, const char *name) {
+    battle_model *raw = opts->convert || !opts->binary ? convert(opts, setup, name) : nullptr;
+    if (!opts->binary) return raw;
+    anim_set *set = load_anim_set(fx_folder, &setup->mode, name);
+    if (!set) return raw;
+    battle_model_free(raw);
+    battle_model *m = build_char_model(fx_folder, weapon, set, opts, setup, name);
+    free_anim_set(0, set);
+    return m;
+}
+
 battle_model *load_battle_model(int32_t blend_mode, const char *name) {
     if (!name) return nullptr;
     battle_load_opts opts;
@@ -384,13 +401,7 @@ battle_model *load_battle_model(int32_t blend_mode, const char *name) {
     render_setup_set_mode(blend_mode, &setup);
     apply_model_preset(0, MODEL_PRESET_EXTRA, &opts, &setup);
     setup.flags |= BATTLE_MODEL_FLAGS;
-    // Only the binary sets exist here: a raw model file is never read.
-    if (!opts.binary) return nullptr;
-    anim_set *set = load_anim_set(1, &setup.mode, name);
-    if (!set) return nullptr;
-    battle_model *m = build_char_model(1, 0, set, &opts, &setup, name);
-    free_anim_set(0, set);
-    return m;
+    return load_model_set(1, 0, load_enemy_model, &opts, &setup, name);
 }
 
 battle_model *load_enemy_battle_model(int convert, int32_t number, battle_load_opts *opts,
@@ -408,12 +419,7 @@ battle_model *load_enemy_battle_model(int convert, int32_t number, battle_load_o
     render_setup_set_mode(blend ? blend : 6, setup);
     opts->single_bone_anims = enemy_single_bone(number);
     opts->no_weapon_model = number == 319;
-    if (!opts->binary) return nullptr;
-    anim_set *set = load_anim_set(0, &setup->mode, name);
-    if (!set) return nullptr;
-    battle_model *m = build_char_model(0, 0, set, opts, setup, name);
-    free_anim_set(0, set);
-    return m;
+    return load_model_set(0, 0, load_enemy_model, opts, setup, name);
 }
 
 battle_model *load_player_battle_model(int convert, int32_t weapon_byte, battle_load_opts *opts,
@@ -421,13 +427,8 @@ battle_model *load_player_battle_model(int convert, int32_t weapon_byte, battle_
     if (!opts || !setup || !name) return nullptr;
     apply_model_preset(convert, MODEL_PRESET_PARTY, opts, setup);
     battle_model_setup_flags(setup);
-    if (!opts->binary) return nullptr;
     const int32_t weapon = weapon_byte < 0 ? 0 : weapon_byte & 0x0F;
-    anim_set *set = load_anim_set(0, &setup->mode, name);
-    if (!set) return nullptr;
-    battle_model *m = build_char_model(0, weapon, set, opts, setup, name);
-    free_anim_set(0, set);
-    return m;
+    return load_model_set(0, weapon, load_player_model, opts, setup, name);
 }
 
 void load_limit_anims(battle_model *model, battle_load_opts *opts, render_setup *setup,

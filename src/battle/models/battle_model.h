@@ -16,6 +16,7 @@ struct polygon_data;
 struct render_setup;
 struct rsd_resource;
 struct skeleton;
+struct skeleton_bone;
 
 constexpr int32_t BATTLE_LIMIT_ANIMS = 16;
 constexpr int32_t BATTLE_MAX_WEAPONS = 16;
@@ -152,6 +153,8 @@ void fill_anim_set_bones(anim_set_entry *entries, const skeleton *skel);
 // N.T00 onward; a missing texture file leaves its slot empty.
 rsd_resource *make_part_model(int32_t texture_count, const char *name, polygon_data *polygon,
                               render_setup *setup);
+// Hangs a part's render model on a bone (one model holder); freed when no holder can be had.
+void give_bone_model(skeleton_bone *bone, rsd_resource *resource);
 
 void pose_battle_model(int limit, int32_t index, int32_t frame, battle_model *model);
 void pose_battle_weapon(int limit, int32_t index, int32_t frame, int32_t weapon,

@@ -70,4 +70,33 @@ TEST_F(hmdata_models_test, shadow_and_marker_parts) {
     EXPECT_EQ(run("lmd dump BAD.DAT 2>/dev/null"), 1);
 }
 
+TEST_F(hmdata_models_test, raw_model_packed_dumped_and_converted) {
+    ASSERT_EQ(run("lmd marker 20 250 250 40 MARK.LMD"), 0);
+    put("a.txt", "anim shift 0\nframe 0 50 0  0 0 0  0 0 0\nframe 0 40 0  8 0 0  0 0 0\n");
+    ASSERT_EQ(run("amp pack a.txt A.A00 && tail -c +17 A.A00 > A.AMP"), 0);
+    ASSERT_EQ(run("tim make 0 16 16 T.TIM"), 0);
+    put("HEAD.B", "header");
+    put("list.txt", "mdl\nbone -1 0 MARK.LMD\nbone 0 -30  # bare\nend\nsection HEAD.B\n"
+                    "section A.AMP\nsection T.TIM\n");
+    ASSERT_EQ(run("rawmodel pack list.txt ENEMY003.DAT"), 0);
+    std::string dump;
+    ASSERT_EQ(run("rawmodel dump ENEMY003.DAT 0", &dump), 0);
+    EXPECT_NE(dump.find("sections 4\nsection 0 at 20 size "), std::string::npos) << dump;
+    EXPECT_NE(dump.find("model section 0: bones 2 root part 0\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("bone 1 parent 0 length -30 part 0\n"), std::string::npos) << dump;
+
+    std::string out;
+    ASSERT_EQ(run("battlemodel convert enemy ENEMY003.DAT", &out), 0) << out;
+    EXPECT_NE(out.find("bones 2\nanimations 1\nweapons 0\n"), std::string::npos) << out;
+    ASSERT_EQ(run("bmodel dump ENEMY003.D", &dump), 0);
+    EXPECT_NE(dump.find("bone 1 parent 0 length -30 parts 0\n"), std::string::npos) << dump;
+    EXPECT_EQ(get("ENEMY003.B"), get("HEAD.B"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "/ENEMY003.P00"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "/ENEMY003.A00"));
+
+    put("BAD.DAT", std::string("\x09\0\0\0", 4));
+    EXPECT_EQ(run("rawmodel dump BAD.DAT 2>/dev/null"), 1);
+    EXPECT_EQ(run("battlemodel convert enemy BAD.DAT 2>/dev/null"), 1);
+}
+
 } // namespace
