@@ -95,7 +95,7 @@ int rawmodel_dump(const char *path, int model_section) {
     std::vector<uint8_t> data;
     if (!tool_read_file(path, &data)) return fail("rawmodel", std::string(path) + ": cannot read");
     raw_file file;
-    if (!raw_file_parse(data.data(), int32_t(data.size()), 0, path, &file))
+    if (!raw_file_parse(data.data(), int32_t(data.size()), 0, 0, path, &file))
         return fail("rawmodel", std::string(path) + ": not a raw model file");
     printf("sections %d\n", raw_section_count(file));
     for (int32_t i = 0; i < raw_section_count(file); i++)

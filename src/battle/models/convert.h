@@ -14,6 +14,7 @@ struct lmd_context;
 struct render_setup;
 struct rsd_resource;
 struct skeleton;
+struct stage_model;
 struct tim_image;
 
 constexpr int32_t PARTY_BODY_ANIMS = 52;
@@ -28,6 +29,7 @@ struct raw_file {
     const uint8_t *data = nullptr;
     int32_t size = 0;
     std::vector<uint32_t> offsets; // in bytes
+    std::vector<uint8_t> flagged;  // with high-bit flags: bit 31 of the section's offset
 };
 
 struct raw_section {
@@ -36,9 +38,10 @@ struct raw_section {
 };
 
 // 1 when the table fits the file and its offsets ascend inside it (with `word_units` they
-// count 4-byte words); 0 with an error line naming `name`.
-int raw_file_parse(const uint8_t *data, int32_t size, int word_units, const char *name,
-                   raw_file *out);
+// count 4-byte words; with `high_bit_flags` bit 31 is a flag of the section, as stage
+// files mark their semi-transparent parts); 0 with an error line naming `name`.
+int raw_file_parse(const uint8_t *data, int32_t size, int word_units, int high_bit_flags,
+                   const char *name, raw_file *out);
 inline int32_t raw_section_count(const raw_file &f) {
     return int32_t(f.offsets.size());
 }
@@ -71,5 +74,14 @@ battle_model *load_enemy_model(battle_load_opts *opts, render_setup *setup, cons
 // The model's 16 limit animations from LIMIT/<name>, written as its pack when converting.
 void convert_limit_anims(battle_load_opts *opts, battle_model *model, const char *name);
 
+// A raw stage file (header, LMD parts, TIM) into a stage, writing its binary set when
+// opts->convert is set; a part whose offset has bit 31 set and every part after it are
+// drawn with blend mode 1.
+stage_model *load_stage_model_raw(int32_t number, battle_load_opts *opts, render_setup *setup,
+                                  const char *name);
+
 void convert_all_enemies(void);
 void convert_all_players(void);
+// With the battle's live stage (`stage` points at it; null: no battle, nothing is done):
+// every stage converted in turn, then the live one loaded again from its binary set.
+void convert_all_stages(stage_model **stage);

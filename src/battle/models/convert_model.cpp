@@ -12,12 +12,13 @@
 #include "polygon/anm.h"
 #include "polygon/polygon.h"
 
-int raw_file_parse(const uint8_t *data, int32_t size, int word_units, const char *name,
-                   raw_file *out) {
+int raw_file_parse(const uint8_t *data, int32_t size, int word_units, int high_bit_flags,
+                   const char *name, raw_file *out) {
     const char *shown = name ? name : "";
     out->data = data;
     out->size = data && size > 0 ? size : 0;
     out->offsets.clear();
+    out->flagged.clear();
     byte_reader r(data, size_t(out->size));
     const uint32_t count = r.u32();
     if (!r.ok() || uint64_t(count) * 4 > r.left()) {
@@ -27,12 +28,16 @@ int raw_file_parse(const uint8_t *data, int32_t size, int word_units, const char
     const uint64_t table_end = 4 + uint64_t(count) * 4;
     uint64_t last = table_end;
     for (uint32_t i = 0; i < count; i++) {
-        const uint64_t at = uint64_t(r.u32()) * (word_units ? 4 : 1);
+        uint32_t word = r.u32();
+        out->flagged.push_back(high_bit_flags && (word & 0x80000000u) ? 1 : 0);
+        if (high_bit_flags) word &= 0x7FFFFFFFu;
+        const uint64_t at = uint64_t(word) * (word_units ? 4 : 1);
         // Sections follow the table in order and end inside the file.
         if (at < last || at > uint64_t(out->size)) {
             debug_printf("ERROR: RAW MODEL %s: SECTION %u AT %llu OUTSIDE %llu-%d\n", shown, i,
                          (unsigned long long)at, (unsigned long long)last, out->size);
             out->offsets.clear();
+            out->flagged.clear();
             return 0;
         }
         out->offsets.push_back(uint32_t(at));

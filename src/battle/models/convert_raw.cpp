@@ -7,12 +7,16 @@
 #include "battle/models/battle_model.h"
 #include "battle/models/battle_paths.h"
 #include "battle/models/convert.h"
+#include "battle/models/lmd.h"
+#include "battle/models/stage_model.h"
 #include "dbg/dbg.h"
 #include "file/file.h"
+#include "graphics/directx.h"
 #include "graphics/dx_rend.h"
 #include "mem/mem.h"
 #include "polygon/anm.h"
 #include "polygon/anm_pose.h"
+#include "polygon/rsd.h"
 #include "polygon/tim.h"
 
 static const char SRC[] = "src/battle/models/convert_raw";
@@ -37,10 +41,10 @@ struct loaded_raw {
         tim_free(tim);
         mem_free(bytes, SRC, __LINE__);
     }
-    bool load(const char *path, int word_units) {
+    bool load(const char *path, int word_units, int high_bit_flags = 0) {
         int32_t size = 0;
         bytes = static_cast<uint8_t *>(file_load(&size, path));
-        return bytes && raw_file_parse(bytes, size, word_units, path, &file);
+        return bytes && raw_file_parse(bytes, size, word_units, high_bit_flags, path, &file);
     }
     // Section `i` written as N.TIM and read back.
     bool read_tim(int32_t i, const char *name) {
@@ -87,15 +91,14 @@ void write_descriptor(int32_t kind, const battle_model *m, int32_t anims, int32_
     destroy_anim_set(set);
 }
 
-// Section 1 kept as the model's header, and written as N.B when converting.
-void take_header(const battle_load_opts *opts, battle_model *m, const loaded_raw &raw,
-                 const char *name) {
-    const raw_section header = raw_file_section(1, raw.file);
-    m->header =
-        static_cast<uint8_t *>(mem_malloc(header.size > 0 ? header.size : 1, SRC, __LINE__));
-    if (m->header) {
-        if (header.size > 0) memcpy(m->header, header.data, size_t(header.size));
-        m->header_size = header.size;
+// Section `i` kept as the model's header, and written as N.B when converting.
+void take_header(int32_t i, const battle_load_opts *opts, const loaded_raw &raw, const char *name,
+                 uint8_t **out, int32_t *out_size) {
+    const raw_section header = raw_file_section(i, raw.file);
+    *out = static_cast<uint8_t *>(mem_malloc(header.size > 0 ? header.size : 1, SRC, __LINE__));
+    if (*out) {
+        if (header.size > 0) memcpy(*out, header.data, size_t(header.size));
+        *out_size = header.size;
     }
     if (opts->convert) save_header_file(header.size, header.data, name);
 }
@@ -135,7 +138,7 @@ battle_model *load_player_model(battle_load_opts *opts, render_setup *setup, con
             opts->weapon_pass = 0;
             const raw_section body = raw_file_section(0, raw.file);
             m->skel = convert_model_section(opts, body.data, body.size, raw.tim, setup, name);
-            take_header(opts, m, raw, name);
+            take_header(1, opts, raw, name, &m->header, &m->header_size);
             const bool variant = opts->no_texture || opts->no_weapons;
             const int32_t b = variant ? a : PARTY_BODY_ANIMS;
             const int32_t c = variant ? 0 : a - PARTY_BODY_ANIMS;
@@ -187,7 +190,7 @@ battle_model *load_enemy_model(battle_load_opts *opts, render_setup *setup, cons
             opts->weapon_pass = 0;
             const raw_section body = raw_file_section(0, raw.file);
             m->skel = convert_model_section(opts, body.data, body.size, raw.tim, setup, name);
-            take_header(opts, m, raw, name);
+            take_header(1, opts, raw, name, &m->header, &m->header_size);
             if (m->skel) {
                 const int32_t rotations = opts->single_bone_anims ? 1 : m->skel->bone_count + 1;
                 decode_sections(2, b, rotations, 0, opts, m, raw, nullptr);
@@ -246,6 +249,95 @@ void convert_limit_anims(battle_load_opts *opts, battle_model *model, const char
         }
     }
     battle_dir_leave(&save);
+}
+
+stage_model *load_stage_model_raw(int32_t number, battle_load_opts *opts, render_setup *setup,
+                                  const char *name) {
+    if (!opts || !setup || !name) return nullptr;
+    battle_dir_save save;
+    battle_dir_enter(&save);
+    (void)stage_flag(0); // the depth table is filled before any stage is drawn
+    stage_model *stage = nullptr;
+    {
+        loaded_raw raw;
+        const int32_t n = raw.load(name, 0, 1) ? raw_section_count(raw.file) : -1;
+        bool ok = n >= 0 && !too_few(name, n, 2);
+        if (ok && n - 2 > BATTLE_MAX_PARTS) {
+            debug_printf("ERROR: RAW STAGE %s HAS %d PARTS, MORE THAN %d\n", name, n - 2,
+                         BATTLE_MAX_PARTS);
+            ok = false;
+        }
+        lmd_context *ctx = ok ? lmd_context_create(LMD_RAW, nullptr) : nullptr;
+        if (ctx)
+            stage = static_cast<stage_model *>(mem_calloc(1, sizeof(stage_model), SRC, __LINE__));
+        if (stage) {
+            ctx->name = name;
+            ctx->whole_page = 1;
+            ctx->setup = setup;
+            stage->number = number;
+            take_header(0, opts, raw, name, &stage->header, &stage->header_size);
+            if (raw.read_tim(n - 1, name)) {
+                const int32_t parts = n - 2;
+                stage->parts = rsd_list_create(parts, app_get());
+                opts->texture_count = 0;
+                opts->weapon_pass = 0;
+                ctx->mode = LMD_COLLECT;
+                for (int32_t i = 0; i < parts; i++) {
+                    const raw_section s = raw_file_section(1 + i, raw.file);
+                    opts->part_index = i;
+                    lmd_to_polygon(opts, s.data, s.size, ctx, raw.tim);
+                }
+                build_part_textures(ctx, raw.tim);
+                ctx->mode = LMD_EMIT;
+                for (int32_t i = 0; stage->parts && i < parts; i++) {
+                    if (raw.file.flagged[size_t(1 + i)]) setup->blend_mode = 1;
+                    const raw_section s = raw_file_section(1 + i, raw.file);
+                    opts->part_index = i;
+                    stage->parts->items[i] =
+                        lmd_to_part_model(opts, s.data, s.size, raw.tim, setup, ctx, name);
+                }
+                opts->texture_count = lmd_texture_count(ctx);
+                if (opts->convert) {
+                    anim_set *set = create_anim_set(ANIM_SET_STAGE, 0);
+                    if (set) {
+                        set->has_header = 1;
+                        set->part_count = parts;
+                        set->texture_count = opts->texture_count;
+                        if (!save_anim_set(set, name))
+                            debug_printf("ERROR: COULD NOT WRITE THE DESCRIPTOR OF %s\n", name);
+                        destroy_anim_set(set);
+                    }
+                }
+            }
+        }
+        lmd_context_free(ctx);
+    }
+    battle_dir_leave(&save);
+    return stage;
+}
+
+void convert_all_stages(stage_model **current) {
+    if (!current) return;
+    const int32_t number = *current ? (*current)->number : 0;
+    stage_free(*current);
+    *current = nullptr;
+    render_setup setup;
+    battle_load_opts opts;
+    for (int32_t n = 0; n < BATTLE_STAGE_COUNT; n++) {
+        debug_printf("CONVERTING STAGE %d \n", n);
+        char name[16];
+        snprintf(name, sizeof name, "STAGE%02d.DAT", n);
+        battle_load_opts_init(&opts);
+        render_setup_init(&setup);
+        apply_model_preset(1, MODEL_PRESET_STAGE, &opts, &setup);
+        stage_free(load_stage_model_raw(n, &opts, &setup, name));
+    }
+    char name[16];
+    snprintf(name, sizeof name, "STAGE%02d.DAT", number);
+    battle_load_opts_init(&opts);
+    render_setup_init(&setup);
+    apply_model_preset(0, MODEL_PRESET_STAGE, &opts, &setup);
+    *current = build_stage_model(number, &opts, &setup, name);
 }
 
 void convert_all_enemies(void) {

@@ -16,6 +16,7 @@
 #include "battle/models/battle_model.h"
 #include "battle/models/convert.h"
 #include "battle/models/lmd.h"
+#include "battle/models/stage_model.h"
 #include "battle_model_writer.h"
 #include "file/file.h"
 #include "file/file_fixture.h"
@@ -38,14 +39,14 @@ constexpr uint16_t PAGE_X = 640; // the TIM's image block: page 10
 constexpr uint16_t CLUT_Y = 480;
 
 // A four-bit TIM of one page with two palettes (rows 480 and 481), or a 16-bit one.
-std::vector<uint8_t> tim_bytes(uint32_t mode) {
-    tim_file t = tim_file_make(mode, 256, 32, mode == 0 ? 2 : 0);
+std::vector<uint8_t> tim_bytes(uint32_t mode, int width = 256) {
+    tim_file t = tim_file_make(mode, width, 32, mode == 0 ? 2 : 0);
     t.image_x = PAGE_X;
     t.clut_y = CLUT_Y;
     for (size_t i = 0; i < t.clut.size(); i++)
         t.clut[i] = tim_color(int(i % 16), int(i / 16) * 8, 3, 0) | 1;
     for (int y = 0; y < 32; y++)
-        for (int x = 0; x < 256; x++)
+        for (int x = 0; x < width; x++)
             tim_file_set_pixel(&t, x, y, mode == 0 ? uint32_t((x + 3 * y) % 15 + 1) : 0x1234u + x);
     return tim_file_bytes(t);
 }
@@ -540,6 +541,80 @@ TEST_F(convert_test, raw_files_convert_to_the_set_the_loader_poses) {
     a->transform.positions = b->transform.positions = nullptr;
     battle_model_free(a);
     battle_model_free(b);
+}
+
+TEST_F(convert_test, a_part_on_the_second_page_keeps_its_coordinates_in_its_cut) {
+    // Two pages side by side in one TIM; the second bone's part lies on the second page.
+    put_bytes("M.TIM", tim_bytes(0, 512));
+    tim_image *tim = tim_read_file("M.TIM");
+    ASSERT_NE(tim, nullptr);
+    raw_mdl m = figure(1, textured_quad(tpage_of(0), 0, {0, 15, 0, 15}, {0, 0, 7, 7}));
+    raw_mdl_bone second;
+    second.parent = 0;
+    second.part =
+        lmd_part_bytes(textured_quad(uint16_t(tpage_of(0) + 1), 0, {0, 15, 0, 15}, {0, 0, 7, 7}));
+    m.bones.push_back(second);
+    const std::vector<uint8_t> s = mdl_section_bytes(m);
+    opts.convert = 1;
+    skeleton *skel =
+        convert_model_section(&opts, s.data(), int32_t(s.size()), tim, &setup, "M.DAT");
+    ASSERT_NE(skel, nullptr);
+    skeleton_free(skel);
+    EXPECT_EQ(opts.texture_count, 2);
+    polygon_data *p = polygon_read(&setup.mode, 0, "M.P01");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->groups[0].texture_index, 1);
+    EXPECT_EQ(us_of(p), (std::set<float>{0.5f / 16, 14.5f / 16}));
+    polygon_free(p);
+    // Its texture is cut from the second page.
+    tex_data *d = tex_data_read(&setup.mode, "M.T01");
+    tex_data *whole = tim_to_tex_data(0, 0, 0, 0, tim, "M.TIM");
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(whole, nullptr);
+    for (int x = 0; x < 15; x++)
+        EXPECT_EQ(d->pixels[x], whole->pixels[256 + x]) << x;
+    tex_data_release(whole);
+    tex_data_release(d);
+    tim_free(tim);
+}
+
+TEST_F(convert_test, raw_stage_converts_to_the_set_the_stage_loader_reads) {
+    // The ground uses most of its page (so its texture is the whole page); the third
+    // part is marked semi-transparent.
+    std::vector<raw_bytes> sections = {{1, 5, 0, 0}};
+    sections.push_back(
+        lmd_part_bytes(textured_quad(tpage_of(0), 0, {0, 200, 0, 200}, {0, 0, 180, 180})));
+    sections.push_back(lmd_part_bytes(lmd_marker(30, {9, 9, 9})));
+    sections.push_back(lmd_part_bytes(lmd_shadow_disc(50)));
+    sections.push_back(tim_bytes(0));
+    std::vector<uint8_t> file = raw_sections_bytes(sections);
+    put_le32(file.data() + 4 + 4 * 3, le32(file.data() + 4 + 4 * 3) | 0x80000000u);
+    put_bytes("STAGE05.DAT", file);
+    opts.convert = 1;
+    stage_model *raw = load_stage_model_raw(5, &opts, &setup, "STAGE05.DAT");
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(stage_kind(raw), 1);
+    ASSERT_EQ(stage_part_count(raw), 3);
+    EXPECT_NE(stage_get_part(3, raw), nullptr);
+    EXPECT_EQ(setup.blend_mode, 1) << "the parts from the marked one on are semi-transparent";
+    stage_free(raw);
+    tex_data *ground = tex_data_read(&setup.mode, "STAGE05.T00");
+    ASSERT_NE(ground, nullptr);
+    EXPECT_EQ(ground->format.width, 256);
+    tex_data_release(ground);
+
+    render_setup_init(&setup);
+    file_mode_init(FILE_MODE_READ, &setup.mode);
+    stage_model *binary = build_stage_model(5, &opts, &setup, "STAGE05.DAT");
+    ASSERT_NE(binary, nullptr);
+    EXPECT_EQ(stage_header_byte(1, binary), 5);
+    ASSERT_EQ(stage_part_count(binary), 3);
+    for (int i = 1; i <= 3; i++)
+        EXPECT_NE(stage_get_part(i, binary), nullptr) << i;
+    stage_free(binary);
+
+    // Without the battle's stage nothing is converted.
+    convert_all_stages(nullptr);
 }
 
 } // namespace
