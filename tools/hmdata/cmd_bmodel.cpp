@@ -20,6 +20,7 @@
 #include "battle/models/lmd.h"
 #include "battle_model_writer.h"
 #include "bytes/bytes.h"
+#include "lmd_text.h"
 #include "lmd_writer.h"
 #include "polygon/polygon.h"
 #include "tool_file.h"
@@ -31,8 +32,10 @@ HMDATA_COMMAND(bmodel_command, "bmodel",
                "bmodel pack SET.TXT OUT.lgp|OUT-FOLDER\nbmodel dump FILE.D\nbmodel name NAME...\n"
                "bmodel box X0 Y0 Z0 X1 Y1 Z1 R G B OUT.P\n",
                run_bmodel);
-HMDATA_COMMAND(lmd_command, "lmd",
-               "lmd shadow RADIUS OUT\nlmd marker SIZE R G B OUT\nlmd dump FILE\n", run_lmd);
+HMDATA_COMMAND(
+    lmd_command, "lmd",
+    "lmd shadow RADIUS OUT\nlmd marker SIZE R G B OUT\nlmd pack TEXT OUT\nlmd dump FILE\n",
+    run_lmd);
 
 namespace {
 
@@ -191,6 +194,17 @@ int lmd_dump(const char *path) {
     return 0;
 }
 
+int lmd_pack(const char *text_path, const char *out) {
+    std::vector<uint8_t> text;
+    if (!tool_read_file(text_path, &text))
+        return fail("lmd", std::string(text_path) + ": cannot read");
+    lmd_part part;
+    std::string error;
+    if (!lmd_part_from_text(std::string(text.begin(), text.end()), &part, &error))
+        return fail("lmd", std::string(text_path) + ": " + error);
+    return put("lmd", out, lmd_part_bytes(part));
+}
+
 } // namespace
 
 static int run_bmodel(int argc, char **argv) {
@@ -217,5 +231,6 @@ static int run_lmd(int argc, char **argv) {
                        int16_t(atoi(argv[2])),
                        {uint8_t(atoi(argv[3])), uint8_t(atoi(argv[4])), uint8_t(atoi(argv[5]))})));
     if (argc == 3 && !strcmp(argv[1], "dump")) return lmd_dump(argv[2]);
+    if (argc == 4 && !strcmp(argv[1], "pack")) return lmd_pack(argv[2], argv[3]);
     return hmdata_usage(&lmd_command, nullptr);
 }

@@ -617,4 +617,35 @@ TEST_F(convert_test, raw_stage_converts_to_the_set_the_stage_loader_reads) {
     convert_all_stages(nullptr);
 }
 
+TEST_F(convert_test, drivers_convert_every_file_there_is) {
+    raw_enemy_file e;
+    e.body = figure(2, lmd_marker(4, {1, 2, 3}));
+    e.header = {1};
+    e.anims = {turning_amp(3, 2, 4)};
+    e.tim = tim_bytes(0);
+    put_bytes("ENEMY369.DAT", raw_sections_bytes(raw_enemy_sections(e)));
+    raw_party_file frog;
+    frog.body = figure(2, lmd_marker(4, {1, 2, 3}));
+    frog.header = {3};
+    frog.anims = {turning_amp(3, 2, 4)};
+    frog.has_tim = false;
+    put_bytes("FROG.DAT", raw_sections_bytes(raw_party_sections(frog)));
+    put_bytes("STAGE89.DAT",
+              raw_sections_bytes({{1, 5}, lmd_part_bytes(lmd_marker(9, {1, 1, 1})), tim_bytes(0)}));
+    stage_model *live = nullptr;
+    const std::string lines = capture_debug([&] {
+        convert_all_enemies();
+        convert_all_players();
+        convert_all_stages(&live);
+    });
+    for (const char *line :
+         {"CONVERTING ENEMY 0 \n", "CONVERTING ENEMY 369 \n", "CONVERTING PLAYER FROG.DAT \n",
+          "CONVERTING PLAYER UMBRA.DAT \n", "CONVERTING STAGE 89 \n"})
+        EXPECT_NE(lines.find(line), std::string::npos) << line;
+    for (const char *file :
+         {"ENEMY369.D", "ENEMY369.A00", "FROG.D", "FROG.P00", "STAGE89.D", "STAGE89.P00"})
+        EXPECT_TRUE(std::filesystem::exists(host(file))) << file;
+    EXPECT_EQ(live, nullptr) << "stage 0 has no binary set to load again";
+}
+
 } // namespace

@@ -71,7 +71,16 @@ TEST_F(hmdata_models_test, shadow_and_marker_parts) {
 }
 
 TEST_F(hmdata_models_test, raw_model_packed_dumped_and_converted) {
-    ASSERT_EQ(run("lmd marker 20 250 250 40 MARK.LMD"), 0);
+    // A textured quad on the TIM's page (x 0, four-bit) and a gouraud triangle.
+    put("part.txt", "vertex 0 0 0\nvertex 10 0 0\nvertex 0 10 0\nvertex 10 10 0\ntpage 0\n"
+                    "texquad 0 1 2 3  2 1  9 1  2 6  9 6  0x0000 64\n"
+                    "tri 0 1 2  255 0 0  0 255 0  0 0 255 semi\n");
+    ASSERT_EQ(run("lmd pack part.txt MARK.LMD"), 0);
+    std::string lmd;
+    ASSERT_EQ(run("lmd dump MARK.LMD", &lmd), 0);
+    EXPECT_NE(lmd.find("textured quads 1\ntriangles 1\n"), std::string::npos) << lmd;
+    put("bad.txt", "texquad 0 1 2\n");
+    EXPECT_EQ(run("lmd pack bad.txt X.LMD 2>/dev/null"), 1);
     put("a.txt", "anim shift 0\nframe 0 50 0  0 0 0  0 0 0\nframe 0 40 0  8 0 0  0 0 0\n");
     ASSERT_EQ(run("amp pack a.txt A.A00 && tail -c +17 A.A00 > A.AMP"), 0);
     ASSERT_EQ(run("tim make 0 16 16 T.TIM"), 0);
@@ -87,11 +96,12 @@ TEST_F(hmdata_models_test, raw_model_packed_dumped_and_converted) {
 
     std::string out;
     ASSERT_EQ(run("battlemodel convert enemy ENEMY003.DAT", &out), 0) << out;
-    EXPECT_NE(out.find("bones 2\nanimations 1\nweapons 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("bones 2\nanimations 1\nweapons 0\ntextures 1\n"), std::string::npos) << out;
     ASSERT_EQ(run("bmodel dump ENEMY003.D", &dump), 0);
     EXPECT_NE(dump.find("bone 1 parent 0 length -30 parts 0\n"), std::string::npos) << dump;
     EXPECT_EQ(get("ENEMY003.B"), get("HEAD.B"));
     EXPECT_TRUE(std::filesystem::exists(dir + "/ENEMY003.P00"));
+    EXPECT_TRUE(std::filesystem::exists(dir + "/ENEMY003.T00"));
     EXPECT_TRUE(std::filesystem::exists(dir + "/ENEMY003.A00"));
 
     put("BAD.DAT", std::string("\x09\0\0\0", 4));
