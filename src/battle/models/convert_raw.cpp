@@ -103,6 +103,20 @@ void take_header(int32_t i, const battle_load_opts *opts, const loaded_raw &raw,
     if (opts->convert) save_header_file(header.size, header.data, name);
 }
 
+// Weapon `index` from its section: blend mode 6 and files named W.
+skeleton *convert_weapon(int32_t index, int32_t section, battle_load_opts *opts,
+                         render_setup *setup, const loaded_raw &raw, const char *name) {
+    const int32_t blend = setup->blend_mode;
+    setup->blend_mode = 6;
+    opts->weapon_pass = 1;
+    opts->part_index = index;
+    const raw_section s = raw_file_section(section, raw.file);
+    skeleton *weapon = convert_model_section(opts, s.data, s.size, raw.tim, setup, name);
+    opts->weapon_pass = 0;
+    setup->blend_mode = blend;
+    return weapon;
+}
+
 bool too_few(const char *name, int32_t sections, int32_t needed) {
     if (sections >= needed) return false;
     debug_printf("ERROR: RAW MODEL %s HAS %d SECTIONS, ITS LAYOUT NEEDS %d\n", name, sections,
@@ -148,17 +162,9 @@ battle_model *load_player_model(battle_load_opts *opts, render_setup *setup, con
                 decode_sections(f, c, 1, b, opts, m, raw, nullptr);
             }
             if (c > 0) {
-                const int32_t blend = setup->blend_mode;
-                setup->blend_mode = 6;
-                opts->weapon_pass = 1;
-                for (int32_t i = 0; i < PARTY_WEAPONS; i++) {
-                    opts->part_index = i;
-                    const raw_section s = raw_file_section(n - PARTY_WEAPONS + i, raw.file);
+                for (int32_t i = 0; i < PARTY_WEAPONS; i++)
                     m->weapons[i] =
-                        convert_model_section(opts, s.data, s.size, raw.tim, setup, name);
-                }
-                opts->weapon_pass = 0;
-                setup->blend_mode = blend;
+                        convert_weapon(i, n - PARTY_WEAPONS + i, opts, setup, raw, name);
             }
             if (opts->convert && m->skel) write_descriptor(ANIM_SET_PARTY, m, b, f, c, opts, name);
         }
@@ -197,14 +203,7 @@ battle_model *load_enemy_model(battle_load_opts *opts, render_setup *setup, cons
                 decode_sections(18, c, 1, b, opts, m, raw, nullptr);
             }
             if (weapon_layout) {
-                const int32_t blend = setup->blend_mode;
-                setup->blend_mode = 6;
-                opts->weapon_pass = 1;
-                opts->part_index = 0;
-                const raw_section s = raw_file_section(n - 2, raw.file);
-                m->weapons[0] = convert_model_section(opts, s.data, s.size, raw.tim, setup, name);
-                opts->weapon_pass = 0;
-                setup->blend_mode = blend;
+                m->weapons[0] = convert_weapon(0, n - 2, opts, setup, raw, name);
             }
             if (opts->convert && m->skel)
                 write_descriptor(ANIM_SET_ENEMY, m, b, b + 2, c, opts, name);
