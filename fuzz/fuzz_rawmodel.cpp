@@ -1,5 +1,6 @@
 // Raw battle model files made of any bytes, through the converters: the first byte picks
-// the layout (enemy, party, frog, transformation, effect model in word offsets) and
+// the layout (enemy, effect model in word offsets, party, frog, transformation, stage,
+// limit data) and
 // whether the binary set is written; the rest is the file.
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,7 @@
 
 #include "battle/models/battle_model.h"
 #include "battle/models/convert.h"
+#include "battle/models/stage_model.h"
 #include "file/file.h"
 #include "fuzz_support.h"
 #include "graphics/dx_rend.h"
@@ -43,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     case 4:
         opts.no_weapons = 1;
         m = load_player_model(&opts, &setup, "/RAW.DAT");
+        break;
+    case 5:
+        stage_free(load_stage_model_raw(1, &opts, &setup, "/RAW.DAT"));
         break;
     default:
         m = create_battle_model(0, 0);

@@ -1,5 +1,5 @@
 // hmdata rawmodel: raw battle model files (a section table and its sections), packed from
-// a list text and dumped; hmdata battlemodel convert: a raw party, enemy or frog file run
+// a list text and dumped; hmdata battlemodel convert: a raw party, enemy, frog or stage file run
 // through the game's converters, which write its binary set beside it.
 //
 // List text, one item a line ('#' starts a comment; files are host paths):
@@ -19,6 +19,7 @@
 
 #include "battle/models/battle_model.h"
 #include "battle/models/convert.h"
+#include "battle/models/stage_model.h"
 #include "graphics/dx_rend.h"
 #include "polygon/anm.h"
 #include "bytes/bytes.h"
@@ -35,7 +36,7 @@ HMDATA_COMMAND(rawmodel_command, "rawmodel",
                "rawmodel pack LIST.TXT OUT.DAT\nrawmodel dump FILE.DAT [MODEL-SECTION]\n",
                run_rawmodel);
 HMDATA_COMMAND(battlemodel_command, "battlemodel",
-               "battlemodel convert enemy|party|transform|frog RAW.DAT\n", run_battlemodel);
+               "battlemodel convert enemy|party|transform|frog|stage RAW.DAT\n", run_battlemodel);
 
 namespace {
 
@@ -136,8 +137,18 @@ int battlemodel_convert(const char *kind, const char *raw_path) {
         opts.no_weapons = !strcmp(kind, "transform");
         opts.no_texture = !strcmp(kind, "frog");
         m = load_player_model(&opts, &setup, name.c_str());
+    } else if (!strcmp(kind, "stage")) {
+        // The stage number only names the depth table's entry.
+        const char *digits = strpbrk(raw_path, "0123456789");
+        stage_model *stage =
+            load_stage_model_raw(digits ? atoi(digits) : 0, &opts, &setup, name.c_str());
+        if (!stage) return fail("battlemodel", std::string(raw_path) + ": not converted");
+        printf("parts %d\ntextures %d\n", stage_part_count(stage), opts.texture_count);
+        stage_free(stage);
+        return 0;
     } else {
-        return hmdata_usage(&battlemodel_command, "the kind is enemy, party, transform or frog");
+        return hmdata_usage(&battlemodel_command,
+                            "the kind is enemy, party, transform, frog or stage");
     }
     if (!m) return fail("battlemodel", std::string(raw_path) + ": not converted");
     printf("bones %d\nanimations %d\nweapons %d\ntextures %d\n", m->skel ? m->skel->bone_count : 0,

@@ -104,6 +104,12 @@ TEST_F(hmdata_models_test, raw_model_packed_dumped_and_converted) {
     EXPECT_TRUE(std::filesystem::exists(dir + "/ENEMY003.T00"));
     EXPECT_TRUE(std::filesystem::exists(dir + "/ENEMY003.A00"));
 
+    put("stage.txt", "section HEAD.B\nsection MARK.LMD\nsection MARK.LMD\nsection T.TIM\n");
+    ASSERT_EQ(run("rawmodel pack stage.txt STAGE04.DAT"), 0);
+    ASSERT_EQ(run("battlemodel convert stage STAGE04.DAT", &out), 0) << out;
+    EXPECT_EQ(out, "parts 2\ntextures 1\n");
+    EXPECT_TRUE(std::filesystem::exists(dir + "/STAGE04.P01"));
+
     put("BAD.DAT", std::string("\x09\0\0\0", 4));
     EXPECT_EQ(run("rawmodel dump BAD.DAT 2>/dev/null"), 1);
     EXPECT_EQ(run("battlemodel convert enemy BAD.DAT 2>/dev/null"), 1);
