@@ -13,10 +13,13 @@
 #include "fuzz_support.h"
 #include "graphics/dx_rend.h"
 #include "polygon/anm.h"
+#include "tool_app.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1 || size > (1u << 20)) return 0;
     const std::filesystem::path &root = fuzz_root("fuzz_rawmodel_root");
+    // The parts' render models belong to the application record that built them.
+    static tool_app app;
     const std::string_view file(reinterpret_cast<const char *>(data + 1), size - 1);
     if (!fuzz_put(root / "RAW.DAT", file)) return 0;
     battle_load_opts opts;
