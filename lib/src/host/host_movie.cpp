@@ -151,24 +151,29 @@ static bool append_frame(const AVFrame *f, int source_channels, int channels,
     if (bytes <= 0 || f->nb_samples <= 0 || !f->extended_data) return true;
     size_t room = (AUDIO_BYTES_LIMIT / 2 - pcm->size()) / size_t(channels);
     size_t n = std::min(size_t(f->nb_samples), room);
+    // Grown once a frame, not a sample at a time.
+    size_t at = pcm->size();
+    pcm->resize(at + n * size_t(channels));
+    int16_t *out = pcm->data() + at;
     for (size_t i = 0; i < n; i++)
         for (int c = 0; c < channels; c++) {
             const uint8_t *p = planar
                                    ? f->extended_data[c] + i * size_t(bytes)
                                    : f->extended_data[0] +
                                          (i * size_t(source_channels) + size_t(c)) * size_t(bytes);
-            pcm->push_back(sample_s16(p, packed));
+            *out++ = sample_s16(p, packed);
         }
     return n == size_t(f->nb_samples);
 }
 
 // Decodes the file's sound track whole; 0 with the samples (none when the file has no
-// track), else a failure code.
-static uint32_t decode_track(const char *resolved, std::vector<int16_t> *pcm, int *channels,
-                             int *rate) {
+// track), else a failure code. The file is opened as `kind`, the format the video's
+// opening found, without probing it again.
+static uint32_t decode_track(const char *resolved, const AVInputFormat *kind,
+                             std::vector<int16_t> *pcm, int *channels, int *rate) {
     const uint32_t bad = HOST_VFW_E_INVALID_FILE_FORMAT;
     AVFormatContext *format = nullptr;
-    if (avformat_open_input(&format, resolved, nullptr, nullptr) < 0) return bad;
+    if (avformat_open_input(&format, resolved, kind, nullptr) < 0) return bad;
     AVCodecContext *codec = nullptr;
     AVPacket *packet = av_packet_alloc();
     AVFrame *frame = av_frame_alloc();
@@ -231,7 +236,7 @@ static uint32_t decode_track(const char *resolved, std::vector<int16_t> *pcm, in
 static uint32_t open_track(host_mmstream *s, const char *resolved) {
     std::vector<int16_t> pcm;
     int channels = 0, rate = 0;
-    uint32_t r = decode_track(resolved, &pcm, &channels, &rate);
+    uint32_t r = decode_track(resolved, s->format->iformat, &pcm, &channels, &rate);
     if (r || pcm.empty()) return r;
     size_t bytes = pcm.size() * 2;
     if (bytes < 4) return 0; // too short to be heard
