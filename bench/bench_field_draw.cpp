@@ -88,7 +88,11 @@ void BM_field_frame_d3d(benchmark::State &s) {
 void BM_field_frame_sw(benchmark::State &s) {
     run(s, sw_app(), false);
 }
-BENCHMARK(BM_field_frame_d3d)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_field_frame_sw)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The process's CPU time beside the real time: Mesa's threads count in it.
+BENCHMARK(BM_field_frame_d3d)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_field_frame_sw)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 } // namespace

@@ -28,8 +28,9 @@ void BM_menu_frame_sw(benchmark::State &s) {
 void BM_menu_frame_no_device(benchmark::State &s) {
     menu_frame_on(s, no_device_app(), false);
 }
-BENCHMARK(BM_menu_frame_d3d)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_menu_frame_sw)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The process's CPU time beside the real time: Mesa's threads count in it.
+BENCHMARK(BM_menu_frame_d3d)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_menu_frame_sw)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_menu_frame_no_device)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace

@@ -1,7 +1,8 @@
 // Four open message windows with full pages (four lines of text with colour codes, one
 // with a cursor, one with a countdown, one with a number box, one half-transparent),
 // drawn by the menu layer on the Direct3D back end: the windows alone in a scene of their
-// own, and the field frame of bench_field_draw's background with and without them. The
+// own, and the field frame of bench_field_draw's background with and without them (with
+// them on the software rasteriser too). The
 // menu pages are generated 256x256 pages with 16 palettes in a menu archive.
 //
 // Counters: vertices per second of the windows' quads, quads per frame, the frame cost in
@@ -47,6 +48,7 @@
 namespace {
 
 using back_ends::d3d_app;
+using back_ends::sw_app;
 
 constexpr double BUDGET_MS = 33.0 / 20.0;
 
@@ -257,8 +259,7 @@ BENCHMARK(BM_msgwin_layer_only)->Unit(benchmark::kMicrosecond)->UseRealTime();
 using bench_field::load_background;
 using bench_field::release_background;
 
-void field_frame(benchmark::State &state, bool with_windows) {
-    app_record *app = d3d_app();
+void field_frame(benchmark::State &state, bool with_windows, app_record *app, bool wait) {
     if (!app || !open_menu_layer()) {
         state.SkipWithError("no back end or no menu pages");
         return;
@@ -284,7 +285,7 @@ void field_frame(benchmark::State &state, bool with_windows) {
         const auto start = std::chrono::steady_clock::now();
         gfx_clear_viewport_all(app);
         field_draw_frame(app);
-        wait_for_device();
+        if (wait) wait_for_device();
         bg_pages_reset();
         bg_tile_lists_reset();
         instance_pool_reset(app);
@@ -305,12 +306,26 @@ void field_frame(benchmark::State &state, bool with_windows) {
 }
 
 void BM_field_frame_d3d(benchmark::State &s) {
-    field_frame(s, false);
+    field_frame(s, false, d3d_app(), true);
 }
 void BM_field_frame_windows_d3d(benchmark::State &s) {
-    field_frame(s, true);
+    field_frame(s, true, d3d_app(), true);
 }
-BENCHMARK(BM_field_frame_d3d)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_field_frame_windows_d3d)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_field_frame_windows_sw(benchmark::State &s) {
+    field_frame(s, true, sw_app(), false);
+}
+// The process's CPU time beside the real time: Mesa's threads count in it.
+BENCHMARK(BM_field_frame_d3d)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_field_frame_windows_d3d)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_field_frame_windows_sw)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 } // namespace

@@ -20,6 +20,12 @@ namespace {
 
 // Enough for a script to open every screen; a stuck one costs no more than this.
 constexpr int FRAMES = 600;
+// A wait longer than this is cut to it: past the transitions and the blinking's whole
+// cycle, a waiting menu draws the same frame again.
+constexpr int32_t LONGEST_WAIT = 64;
+// Frames after the script's end: the menu's closing slide or a screen's close-out and
+// a few idle frames; past them nothing new is drawn.
+constexpr int AFTER_END = 40;
 
 } // namespace
 
@@ -46,11 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     menu_setup_done = 0;
     menu_leave_request = 0;
     const uint8_t *begin = stream.data(), *end = begin + stream.size();
+    int ended = -1;
     for (int frame = 0; frame < FRAMES && !menu_leave_request; frame++) {
         menu_frame(begin, end);
+        if (menu_script_wait > LONGEST_WAIT) menu_script_wait = LONGEST_WAIT;
         if (menu_script_popup_pending && frame % 7 == 0) menu_popup_set_position(0, 0, 0);
+        if (menu_script_active) continue;
         // Once the script has ended, the player closes the menu.
-        if (!menu_script_active && menu_state == MENU_STATE_OPEN) menu_request_close();
+        if (ended < 0) ended = frame;
+        if (frame - ended > AFTER_END) break;
+        if (menu_state == MENU_STATE_OPEN) menu_request_close();
     }
     menu_popup_set_position(0, 0, 0);
     menu_script_active = 0;

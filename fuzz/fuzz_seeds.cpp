@@ -163,8 +163,13 @@ bool sound(const std::filesystem::path &out) {
         }
         effects.push_back(e);
     }
-    std::vector<uint8_t> fmt, dat;
+    std::vector<uint8_t> fmt, dat, none, no_dat;
     audio_build(effects, &fmt, &dat);
+    // The directory ends after the effects the target plays (a short one leaves the rest
+    // absent), so that the seeds fit the target's input size.
+    audio_build({}, &none, &no_dat);
+    const size_t record = none.size() / AUDIO_EFFECT_COUNT, kept = 12;
+    fmt.resize(fmt.size() - (AUDIO_EFFECT_COUNT - kept) * record);
     wav_music pcm;
     pcm.format = wave_format_pcm(2, 44100, 16);
     pcm.data = pcm_bytes(tone_samples(800, 2, 44100, 220.0, 7000));

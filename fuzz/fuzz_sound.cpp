@@ -33,6 +33,8 @@ const std::filesystem::path &root() {
     return path;
 }
 
+// Each tick mixes `frames` frames: the two runs below are 135 ms of sound in all, past the
+// first of a music stream's 125 ms chunks; mixing is most of a run's time.
 void run(uint32_t frames, int32_t ticks) {
     for (int32_t i = 0; i < ticks; i++) {
         host_sound_step(frames, nullptr);
@@ -61,11 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         sound_play_multi(64, 1, 2, 3, 4);
         sound_play_music(1);
-        run(441, 12);
+        run(221, 12);
         sound_set_pitch_all(data[0] & 0x80 ? 127 : -128);
         sound_fade_pitch_all(60, 2);
         sound_update();
-        run(1102, 6);
+        run(551, 6);
         sound_stop_effects();
         sound_stop_music();
     }

@@ -160,6 +160,42 @@ TEST_F(HostPresent, AFlipChainWithoutA3DDeviceIsShownFromMemoryWithoutOpenGL) {
     EXPECT_FALSE(std::ifstream(shot).good()) << "only one frame is taken";
 }
 
+// Every 16-bit value reaches the window as SDL's own blit converts it, whatever path the
+// present takes for the window's format.
+TEST_F(HostPresent, EverySixteenBitValueIsShownAsSDLConvertsIt) {
+    make_chain(0);
+    host_surface_desc d{};
+    d.size = 108;
+    ASSERT_EQ(host_surface_lock(back, nullptr, &d, HOST_DDLOCK_WAIT), 0u);
+    std::vector<uint16_t> frame(320 * 240);
+    for (size_t i = 0; i < frame.size(); i++)
+        frame[i] = uint16_t(i * 40503u); // odd: the first 65536 pixels take every value once
+    for (uint32_t y = 0; y < 240; y++)
+        memcpy(static_cast<uint8_t *>(d.surface) + size_t(y) * size_t(d.pitch), &frame[y * 320],
+               320 * 2);
+    ASSERT_EQ(host_surface_unlock(back, d.surface), 0u);
+    ASSERT_EQ(host_surface_flip(primary, nullptr, HOST_DDFLIP_WAIT), 0u);
+
+    SDL_Surface *screen = SDL_GetWindowSurface(static_cast<SDL_Window *>(host_window_sdl(window)));
+    ASSERT_NE(screen, nullptr);
+    SDL_Surface *source = SDL_CreateRGBSurfaceWithFormatFrom(frame.data(), 320, 240, 16, 320 * 2,
+                                                             SDL_PIXELFORMAT_RGB565);
+    SDL_Surface *expected = SDL_CreateRGBSurfaceWithFormat(0, 320, 240, 0, screen->format->format);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(expected, nullptr);
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    ASSERT_EQ(SDL_BlitSurface(source, nullptr, expected, nullptr), 0);
+    const int row = 320 * screen->format->BytesPerPixel;
+    for (int y = 0; y < 240; y++)
+        ASSERT_EQ(memcmp(static_cast<uint8_t *>(screen->pixels) + size_t(y) * screen->pitch,
+                         static_cast<uint8_t *>(expected->pixels) + size_t(y) * expected->pitch,
+                         size_t(row)),
+                  0)
+            << "row " << y;
+    SDL_FreeSurface(expected);
+    SDL_FreeSurface(source);
+}
+
 // In a window: a blit of a memory surface onto the primary surface shows it, scaled to
 // the window when the window has another size than the surface.
 TEST_F(HostPresent, ABlitOntoAWindowedPrimarySurfaceShowsItScaledToTheWindow) {

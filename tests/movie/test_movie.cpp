@@ -247,6 +247,7 @@ TEST_F(MovieBlit, FailuresPrintTheirTextAndLeaveThePlayerClosed) {
 
 TEST_F(MovieBlit, OpeningAgainReplacesTheOpenMovie) {
     play(16, 16, 3, 0);
+    ASSERT_EQ(movie_update(back), 1); // its frames are converted for its own size
     write("n.avi", avi_colour_movie(24, 8, 3, FAST, 0));
     ASSERT_EQ(movie_open("/n.avi", 1), 1);
     const movie_player *p = movie_get_player();
@@ -255,6 +256,9 @@ TEST_F(MovieBlit, OpeningAgainReplacesTheOpenMovie) {
     EXPECT_TRUE(movie_is_stopped());
     ASSERT_EQ(AMStart(), 1);
     EXPECT_EQ(movie_update(back), 1);
+    // The second movie's first frame, whole: nothing of the first movie's conversion.
+    EXPECT_EQ(back_pixel(0, 0), 0xF800);
+    EXPECT_EQ(back_pixel(639, 479), 0xF800);
 }
 
 TEST_F(MovieBlit, TheSampleMoviesOpenAndTheClosingOnePlaysToItsEnd) {

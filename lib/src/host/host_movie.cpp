@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -29,6 +30,14 @@ extern "C" {
 // cannot take all memory; the movie then goes on silently.
 static const size_t AUDIO_BYTES_LIMIT = size_t(64) << 20;
 
+// The sizes and formats a scaler converts between. Compared here rather than left to
+// sws_getCachedContext, which remakes the scaler on every call when it has changed its
+// own flags (as it does for an odd output width).
+struct scaler_shape {
+    int from_w = 0, from_h = 0, from_format = -1, to_w = 0, to_h = 0, to_format = -1;
+    bool operator==(const scaler_shape &) const = default;
+};
+
 struct host_mmstream {
     int initialised = 0;
     int has_video = 0;
@@ -37,6 +46,7 @@ struct host_mmstream {
     AVCodecContext *codec = nullptr;
     int video_index = -1;
     SwsContext *scaler = nullptr;
+    scaler_shape shape; // what the scaler was made for
     AVPacket *packet = nullptr;
     AVFrame *frame = nullptr;
     int width = 0, height = 0;
@@ -141,24 +151,29 @@ static bool append_frame(const AVFrame *f, int source_channels, int channels,
     if (bytes <= 0 || f->nb_samples <= 0 || !f->extended_data) return true;
     size_t room = (AUDIO_BYTES_LIMIT / 2 - pcm->size()) / size_t(channels);
     size_t n = std::min(size_t(f->nb_samples), room);
+    // Grown once a frame, not a sample at a time.
+    size_t at = pcm->size();
+    pcm->resize(at + n * size_t(channels));
+    int16_t *out = pcm->data() + at;
     for (size_t i = 0; i < n; i++)
         for (int c = 0; c < channels; c++) {
             const uint8_t *p = planar
                                    ? f->extended_data[c] + i * size_t(bytes)
                                    : f->extended_data[0] +
                                          (i * size_t(source_channels) + size_t(c)) * size_t(bytes);
-            pcm->push_back(sample_s16(p, packed));
+            *out++ = sample_s16(p, packed);
         }
     return n == size_t(f->nb_samples);
 }
 
 // Decodes the file's sound track whole; 0 with the samples (none when the file has no
-// track), else a failure code.
-static uint32_t decode_track(const char *resolved, std::vector<int16_t> *pcm, int *channels,
-                             int *rate) {
+// track), else a failure code. The file is opened as `kind`, the format the video's
+// opening found, without probing it again.
+static uint32_t decode_track(const char *resolved, const AVInputFormat *kind,
+                             std::vector<int16_t> *pcm, int *channels, int *rate) {
     const uint32_t bad = HOST_VFW_E_INVALID_FILE_FORMAT;
     AVFormatContext *format = nullptr;
-    if (avformat_open_input(&format, resolved, nullptr, nullptr) < 0) return bad;
+    if (avformat_open_input(&format, resolved, kind, nullptr) < 0) return bad;
     AVCodecContext *codec = nullptr;
     AVPacket *packet = av_packet_alloc();
     AVFrame *frame = av_frame_alloc();
@@ -221,7 +236,7 @@ static uint32_t decode_track(const char *resolved, std::vector<int16_t> *pcm, in
 static uint32_t open_track(host_mmstream *s, const char *resolved) {
     std::vector<int16_t> pcm;
     int channels = 0, rate = 0;
-    uint32_t r = decode_track(resolved, &pcm, &channels, &rate);
+    uint32_t r = decode_track(resolved, s->format->iformat, &pcm, &channels, &rate);
     if (r || pcm.empty()) return r;
     size_t bytes = pcm.size() * 2;
     if (bytes < 4) return 0; // too short to be heard
@@ -255,9 +270,44 @@ static uint32_t open_track(host_mmstream *s, const char *resolved) {
     return r;
 }
 
-static void close_decoder(host_mmstream *s) {
-    sws_freeContext(s->scaler);
+// The scaler of the stream closed last, kept for the next one: making a scaler costs
+// more than decoding a short movie's frames, and one movie after another has the same
+// sizes and formats.
+static std::mutex g_spare_lock;
+static SwsContext *g_spare_scaler;
+static scaler_shape g_spare_shape;
+
+static void keep_scaler(host_mmstream *s) {
+    if (!s->scaler) return;
+    std::lock_guard<std::mutex> hold(g_spare_lock);
+    sws_freeContext(g_spare_scaler);
+    g_spare_scaler = s->scaler;
+    g_spare_shape = s->shape;
     s->scaler = nullptr;
+}
+
+// The stream's scaler for a shape: its own, the spare, or a new one; null on failure.
+static SwsContext *scaler_for(host_mmstream *s, const scaler_shape &shape) {
+    if (s->scaler && s->shape == shape) return s->scaler;
+    {
+        std::lock_guard<std::mutex> hold(g_spare_lock);
+        if (!s->scaler && g_spare_scaler && g_spare_shape == shape) {
+            s->scaler = g_spare_scaler;
+            s->shape = shape;
+            g_spare_scaler = nullptr;
+            return s->scaler;
+        }
+    }
+    sws_freeContext(s->scaler);
+    s->scaler = sws_getContext(shape.from_w, shape.from_h, AVPixelFormat(shape.from_format),
+                               shape.to_w, shape.to_h, AVPixelFormat(shape.to_format), SWS_BILINEAR,
+                               nullptr, nullptr, nullptr);
+    s->shape = s->scaler ? shape : scaler_shape{};
+    return s->scaler;
+}
+
+static void close_decoder(host_mmstream *s) {
+    keep_scaler(s);
     av_frame_free(&s->frame);
     av_packet_free(&s->packet);
     avcodec_free_context(&s->codec);
@@ -404,9 +454,7 @@ static uint32_t put_frame(host_mmstream *s) {
         host_surface_unlock(s->surface, d.surface);
         return HOST_E_INVALIDARG;
     }
-    s->scaler = sws_getCachedContext(s->scaler, s->frame->width, s->frame->height,
-                                     AVPixelFormat(s->frame->format), w, h, target, SWS_BILINEAR,
-                                     nullptr, nullptr, nullptr);
+    scaler_for(s, {s->frame->width, s->frame->height, s->frame->format, w, h, int(target)});
     if (s->scaler) {
         uint8_t *planes[4] = {static_cast<uint8_t *>(d.surface), nullptr, nullptr, nullptr};
         int pitches[4] = {d.pitch, 0, 0, 0};

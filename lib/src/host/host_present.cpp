@@ -2,6 +2,10 @@
 // OpenGL layer; any other is copied from its memory into the window through SDL's
 // window surface, converted to the window's pixels, with no OpenGL at all. Both take
 // the snapshot that HARROWMERE_SNAPSHOT asks for.
+//
+// A 16-bit frame going into a window of 32-bit pixels goes through a table of every
+// 16-bit value's window pixel, made once by SDL's own conversion: one lookup a pixel
+// instead of SDL's blit (a fifth to a third less time at 640x480), the same pixels.
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -52,6 +56,57 @@ void report_once(int *reported, const char *what) {
     host_notice(line);
 }
 
+// How 16-bit frames of given masks go into a 32-bit window format: every pixel value's
+// window pixel, taken from SDL's own conversion once.
+struct direct_copy {
+    uint32_t frame_masks[3] = {};
+    uint32_t window_format = 0;
+    bool checked = false, usable = false;
+    std::vector<uint32_t> table;
+};
+
+void direct_make(const host_ddpixelformat &f, const SDL_PixelFormat *window, direct_copy *d) {
+    d->frame_masks[0] = f.r_mask;
+    d->frame_masks[1] = f.g_mask;
+    d->frame_masks[2] = f.b_mask;
+    d->window_format = window->format;
+    d->checked = true;
+    d->usable = false;
+    if (f.rgb_bit_count != 16 || window->BytesPerPixel != 4) return;
+    const uint32_t source_format = SDL_MasksToPixelFormatEnum(16, f.r_mask, f.g_mask, f.b_mask, 0);
+    if (source_format == SDL_PIXELFORMAT_UNKNOWN) return;
+    std::vector<uint16_t> every(65536);
+    for (uint32_t v = 0; v < 65536; v++)
+        every[v] = uint16_t(v);
+    d->table.resize(65536);
+    d->usable = SDL_ConvertPixels(65536, 1, source_format, every.data(), 65536 * 2, window->format,
+                                  d->table.data(), 65536 * 4) == 0;
+}
+
+// Copies the frame into the window surface when the table serves this pair of formats;
+// false leaves the copy to SDL's blit.
+bool copy_direct(const host_surface *front, SDL_Surface *screen) {
+    static direct_copy d;
+    const host_ddpixelformat &f = front->format;
+    if (screen->w != front->width || screen->h != front->height) return false;
+    if (!d.checked || d.window_format != screen->format->format || d.frame_masks[0] != f.r_mask ||
+        d.frame_masks[1] != f.g_mask || d.frame_masks[2] != f.b_mask)
+        direct_make(f, screen->format, &d);
+    if (!d.usable || front->pitch < front->width * 2) return false;
+    if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) return false;
+    const uint32_t *table = d.table.data();
+    for (int y = 0; y < front->height; y++) {
+        const uint16_t *src =
+            reinterpret_cast<const uint16_t *>(front->memory + size_t(y) * size_t(front->pitch));
+        uint32_t *dst = reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(screen->pixels) +
+                                                     size_t(y) * size_t(screen->pitch));
+        for (int x = 0; x < front->width; x++)
+            dst[x] = table[src[x]];
+    }
+    if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+    return true;
+}
+
 int present_memory(host_surface *front) {
     static int reported = 0;
     if (host_snapshot_due(front)) host_snapshot_write(front);
@@ -66,6 +121,10 @@ int present_memory(host_surface *front) {
     if (f.flags & HOST_DDPF_PALETTEINDEXED8) {
         SDL_SetError("a palette-indexed primary surface");
         return report_once(&reported, "unsupported format"), 0;
+    }
+    if (copy_direct(front, screen)) {
+        if (SDL_UpdateWindowSurface(window) != 0) return report_once(&reported, "no update"), 0;
+        return 1;
     }
     SDL_Surface *pixels =
         SDL_CreateRGBSurfaceFrom(front->memory, front->width, front->height, int(f.rgb_bit_count),
