@@ -213,6 +213,9 @@ void btlmenu_status_watcher(void) {
     }
     if (btlmenu_window_state(COMMAND_WINDOW) != WINDOW_CLOSED &&
         (d == 0xFF || d != ch.active_member)) {
+        // The reels close with their stop sound when the member's turn has passed.
+        for (int32_t k : {SLOT_WINDOW, REEL_WINDOW})
+            if (btlmenu_window_state(k) != WINDOW_CLOSED) play_battle_ui_sound(483);
         btlmenu_close_all_but_status();
         st.active_window = -1;
     }

@@ -180,6 +180,14 @@ const arena_menu_calls *btlmenu_arena_calls(void) {
     return &ARENA_CALLS;
 }
 
+const navigator *arena_question_navigator(void) {
+    return &question_nav;
+}
+
+const navigator *arena_reel_navigator(void) {
+    return &reel_choice_nav;
+}
+
 void btlmenu_reset_reels(void) {
     memset(&arena_reels, 0, sizeof arena_reels);
     memset(&limit_reels, 0, sizeof limit_reels);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct arena_menu_calls;
+struct navigator;
 
 struct arena_reels_record {
     uint32_t reel_words[21];  // three symbol words (code << 24 | points) for each of 7 reels
@@ -38,6 +39,10 @@ constexpr uint8_t TECHNIQUE_REEL_CHARACTER = 2;
 // What the arena rules call of the menu.
 const arena_menu_calls *btlmenu_arena_calls(void);
 void btlmenu_reset_reels(void);
+
+// The two-choice cursors of the question and of the reel window's offer.
+const navigator *arena_question_navigator(void);
+const navigator *arena_reel_navigator(void);
 
 // Window handlers.
 void btlmenu_open_arena_question(void);

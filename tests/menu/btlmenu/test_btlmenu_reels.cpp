@@ -120,6 +120,18 @@ TEST_F(reels, ArenaReelWindowWalksItsSubStates) {
     EXPECT_EQ(gs_get_u8(GS_ARENA_ROUND), 0);
 }
 
+TEST_F(reels, NoOtherHandlerRunsWhileTheArenaReelsAreUp) {
+    btlmenu_window_states[COMMAND_WINDOW] = WINDOW_OPEN;
+    btlmenu_choice.turn_chime_done = 0; // the command window's first step chimes
+    btlmenu_window_states[ARENA_REEL_WINDOW] = WINDOW_CLOSING;
+    btlmenu_windows_frame();
+    EXPECT_TRUE(sounds.empty());
+    btlmenu_window_states[ARENA_REEL_WINDOW] = WINDOW_CLOSED;
+    btlmenu_window_states[COMMAND_WINDOW] = WINDOW_OPEN;
+    btlmenu_windows_frame();
+    EXPECT_EQ(sounds, std::vector<int32_t>{2});
+}
+
 TEST_F(reels, ArenaQuestionTakesNewPressesOnly) {
     btlmenu_state.active_window = ARENA_CONFIRM_WINDOW;
     btlmenu_open_window(-1, -1, ARENA_CONFIRM_WINDOW);
@@ -306,8 +318,20 @@ TEST_F(reels, TechniqueReelsStopOneByOneAndCancelOnlyBeforeTheFirst) {
     for (int32_t i = 0; i < 4; i++)
         reel_limit_stop_step();
     EXPECT_EQ(limit_reels.stops_made, 2);
+    // The press that stopped the last reel was not a confirm; the next one queues the limit
+    // with the reels' symbols and closes the reels and the commands.
+    EXPECT_EQ(btlmenu_window_state(REEL_WINDOW), WINDOW_OPEN);
+    btlmenu_window_states[COMMAND_WINDOW] = WINDOW_OPEN;
+    memset(technique_reel_results, 0xEE, sizeof technique_reel_results);
+    step(draw_reel_window, CONFIRM);
+    EXPECT_EQ(btlmenu_window_state(REEL_WINDOW), WINDOW_CLOSING);
+    EXPECT_EQ(btlmenu_window_state(COMMAND_WINDOW), WINDOW_CLOSING);
+    EXPECT_LE(technique_reel_results[0], 2);
+    EXPECT_LE(technique_reel_results[1], 2);
+    EXPECT_EQ(technique_reel_results[2], 0xEE);
 
     // Before any stop, cancel goes back to the commands.
+    sounds.clear();
     reel_limit_open();
     btlmenu_state.input_taken = 0;
     btlmenu_state.active_window = REEL_WINDOW;
