@@ -63,6 +63,19 @@ int32_t list_played(void) {
     return 1;
 }
 
+// Lists keep playing while the menu has not answered; the answer is looked at only when
+// no list is being waited for. 1 while still waiting.
+int32_t waiting_for_answer(uint32_t *sub_state) {
+    if (*sub_state == 0 && arena_continue != 0) return 0;
+    if (*sub_state == 0) {
+        run_action_queue();
+        *sub_state = 1;
+    } else if (list_played()) {
+        *sub_state = 0;
+    }
+    return 1;
+}
+
 void save_party_hp_mp(void) {
     for (int32_t slot = 0; slot < BATTLE_PARTY_SLOTS; slot++) {
         uint8_t *rec = party_battle_records[slot].character;
@@ -170,14 +183,7 @@ int32_t run_reel_step(void) {
         reel_step_state = 3;
         [[fallthrough]];
     case 3:
-        if (reel_sub_state == 1 || arena_continue == 0) {
-            // Lists keep playing while the player decides.
-            if (reel_sub_state == 0) {
-                run_action_queue();
-                reel_sub_state = 1;
-            } else if (list_played()) {
-                reel_sub_state = 0;
-            }
+        if (waiting_for_answer(&reel_sub_state)) {
             arena_step_wait = 1;
             return 0;
         }
@@ -263,15 +269,7 @@ int32_t run_arena_menu_step(void) {
         menu_step_state = 3;
         [[fallthrough]];
     case 3:
-        if (menu_sub_state == 1 || arena_continue == 0) {
-            if (menu_sub_state == 0) {
-                run_action_queue();
-                menu_sub_state = 1;
-            } else if (list_played()) {
-                menu_sub_state = 0;
-            }
-            return 0;
-        }
+        if (waiting_for_answer(&menu_sub_state)) return 0;
         menu_step_state = 4;
         [[fallthrough]];
     case 4: {
