@@ -62,6 +62,14 @@ constexpr char SAMPLE_FIGURE_SCALE[] = "  64";
 constexpr uint16_t SAMPLE_HALL_BATTLE = 492;
 // The scene archive demo.bin and the kernel's battle rules section (sample_battle.cpp).
 int sample_hall_scene(std::vector<uint8_t> *out, std::string *error);
+struct scene_spec;
+int sample_hall_spec(scene_spec *spec, std::string *error);
+// The arena (sample_arena.cpp): its scene, the next in demo.bin, whose first formation
+// (SAMPLE_ARENA_BATTLE) chains to the second; CO.BIN; the technique reels' member.
+constexpr uint16_t SAMPLE_ARENA_BATTLE = 496;
+int sample_arena_scene(std::vector<uint8_t> *out, std::string *error);
+int sample_co_bin(std::vector<uint8_t> *out, std::string *error);
+void sample_reel_member(uint8_t *records);
 int sample_demo_bin(std::vector<uint8_t> *out, std::string *error);
 std::vector<uint8_t> sample_battle_rules(void);
 int sample_write_field_figure(const std::string &root, std::string *error);

@@ -83,8 +83,9 @@ scene_placement_spec place(int16_t enemy, int16_t x, int16_t z) {
 
 } // namespace
 
-int sample_hall_scene(std::vector<uint8_t> *out, std::string *error) {
-    scene_spec s;
+int sample_hall_spec(scene_spec *spec, std::string *error) {
+    scene_spec &s = *spec;
+    s = {};
     s.enemy_ids[0] = 100;
     s.enemy_ids[1] = 101;
 
@@ -151,16 +152,19 @@ int sample_hall_scene(std::vector<uint8_t> *out, std::string *error) {
             if (kinds[f][k] >= 0)
                 form.placements[k] = place(kinds[f][k], int16_t(-600 + 600 * k), 1200);
     }
-    if (!ai_assemble(ENEMY_AI, &s.enemy_ai, error) ||
-        !ai_assemble("owners 4\n", &s.formation_ai, error))
-        return 0;
-    return scene_build(s, out, error);
+    return ai_assemble(ENEMY_AI, &s.enemy_ai, error) &&
+           ai_assemble("owners 4\n", &s.formation_ai, error);
+}
+
+int sample_hall_scene(std::vector<uint8_t> *out, std::string *error) {
+    scene_spec s;
+    return sample_hall_spec(&s, error) && scene_build(s, out, error);
 }
 
 int sample_demo_bin(std::vector<uint8_t> *out, std::string *error) {
-    std::vector<uint8_t> scene;
-    if (!sample_hall_scene(&scene, error)) return 0;
-    return scene_archive_pack({scene}, out, error);
+    std::vector<uint8_t> scene, arena;
+    if (!sample_hall_scene(&scene, error) || !sample_arena_scene(&arena, error)) return 0;
+    return scene_archive_pack({scene, arena}, out, error);
 }
 
 std::vector<uint8_t> sample_battle_rules(void) {

@@ -320,6 +320,10 @@ int sample_battle_models(const std::string &data, std::vector<lgp_writer_file> *
             !add_set(stage, kind == 1 ? "STAGE00.DAT" : "STAGE01.DAT", files, error))
             return 0;
     }
+    // Every arena fight is on stage 37: the plain stage again.
+    battle_model_set arena_stage;
+    if (!stage_set(1, &arena_stage, error) || !add_set(arena_stage, "STAGE37.DAT", files, error))
+        return 0;
     for (int which = 0; which < 2; which++) {
         battle_model_set enemy;
         if (!enemy_set(which, &enemy, error) ||

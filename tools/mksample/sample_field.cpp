@@ -160,6 +160,16 @@ script 0
 script 3
     OP_END_PLAY
     OP_RETURN
+entity arena
+script 0
+    OP_LINE_DEFINE -320, -450, 0, -320, -150, 0
+    OP_RETURN
+    OP_RETURN
+script 3
+    OP_BATTLE_OPTIONS 64, 0
+    OP_BATTLE %d
+    OP_BATTLE_OPTIONS 0, 0
+    OP_RETURN
 text 0 "Good day, {name 0}! Welcome to the gate.{nl}You have started here {colour 6}{num}{colour 7} times.{page}The hall lies beyond the gateway.{nl}Mind the rain in there."
 text 1 "Will you go to the hall?{nl}        Yes, I will.{nl}        Not yet."
 text 2 "Then go north, through the gateway.{nl}I will watch the way for you."
@@ -172,7 +182,7 @@ block 0 music 1
                   sample_triangle_at(l, keeper.x, keeper.y), merchant.x, merchant.y, merchant.z,
                   sample_triangle_at(l, merchant.x, merchant.y), scribe.x, scribe.y, scribe.z,
                   sample_triangle_at(l, scribe.x, scribe.y), line.a.x, line.a.y, line.a.z, line.b.x,
-                  line.b.y, line.b.z, SAMPLE_TOUR_BLOCK);
+                  line.b.y, line.b.z, SAMPLE_TOUR_BLOCK, SAMPLE_ARENA_BATTLE);
 }
 
 // The block of the gate's event section that holds the menu tour.

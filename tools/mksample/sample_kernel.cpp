@@ -600,6 +600,7 @@ std::vector<uint8_t> sample_character_records(void) {
             put_le32(r + CR_ORB_SLOTS + 4 * k, c.orbs[k]);
         put_le32(r + 128, uint32_t(c.level + 1) * 240); // to the next level
     }
+    sample_reel_member(t.data());
     return t;
 }
 

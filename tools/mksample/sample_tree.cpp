@@ -79,9 +79,9 @@ int sample_write_tree(const std::string &root, std::string *error) {
         }
     }
 
-    std::vector<uint8_t> kernel, window, demo;
+    std::vector<uint8_t> kernel, window, demo, arena;
     if (!sample_kernel_bin(&kernel, error) || !sample_window_bin(&window, error) ||
-        !sample_demo_bin(&demo, error))
+        !sample_demo_bin(&demo, error) || !sample_co_bin(&arena, error))
         return 0;
     std::vector<uint8_t> save = sample_demo_save();
     std::vector<lgp_writer_file> field_files = {{"kv3demo.sav", save}}, menu_files;
@@ -106,6 +106,7 @@ int sample_write_tree(const std::string &root, std::string *error) {
            sample_wm_terrain(data + "/wm", error) &&
            write_file(data + "/kernel/kernel.bin", kernel, error) &&
            write_file(data + "/battle/demo.bin", demo, error) &&
+           write_file(data + "/battle/CO.BIN", arena, error) &&
            write_file(data + "/kernel/window.bin", window, error) && write_sounds(data, error) &&
            sample_write_models(data, error) && sample_write_field_figure(root, error) &&
            sample_write_marker(data, error) && sample_write_battle_cameras(data, error) &&

@@ -9,6 +9,7 @@
 #include "battle/fx/task_pool.h"
 #include "battle/models/battle_paths.h"
 #include "battle/rules/action_queue.h"
+#include "battle/rules/arena.h"
 #include "battle/rules/battle_start.h"
 #include "battle/rules/combatant.h"
 #include "battle/rules/gauges.h"
@@ -43,7 +44,6 @@ battle_view_record battle_view;
 uint32_t battle_logic_state;
 uint32_t battle_chain_index;
 int32_t battle_scene_id;
-uint32_t arena_menu_done, arena_decided, arena_wait_frame;
 uint32_t actions_exhausted;
 uint32_t remembered_enemy_mask;
 uint8_t saved_party_slots[4];
@@ -100,17 +100,6 @@ void rules_first_battle(int32_t scene) {
 
 void rules_next_battle(int32_t scene) {
     start_next_battle(scene);
-}
-
-// No arena is built: its menu step ends the chain and it chooses no next scene.
-int32_t run_arena_menu_step(void) {
-    arena_menu_done = 1;
-    return 1;
-}
-
-int32_t run_battle_arena(void) {
-    arena_decided = 1;
-    return NO_SCENE;
 }
 
 void copy_status_to_views(int32_t seen_too) {
@@ -411,7 +400,7 @@ void reset_battle_module(app_record *app) {
     battle_flags = battle_request.flags;
     scene_start_done = 0;
     rules_start_done = action_queue_done = action_queue_idle = idle_wait_frame = 0;
-    arena_menu_done = arena_decided = arena_wait_frame = 0;
+    reset_battle_arena();
     battle_end_done = battle_end_wait_frame = 0;
     actions_exhausted = 0;
     last_queued_queue = -1;
@@ -435,6 +424,7 @@ void battle_module_init(app_record *app) {
     reset_battle_module(app);
     battle_dirs_start(get_data_path());
     set_action_sequence_step(action_sequence_step);
+    set_arena_menu_calls(btlmenu_arena_calls());
     rsd_set_convert_mode(0);
     const int32_t mode = get_resolution_mode();
     battle_view = VIEW_LAYOUTS[mode >= 0 && mode <= 2 ? mode : 2];

@@ -25,7 +25,6 @@ extern uint32_t battle_logic_state;
 extern uint32_t battle_chain_index;
 extern int32_t battle_scene_id; // 0xFFFF none
 extern uint32_t scene_start_done;
-extern uint32_t arena_menu_done, arena_decided, arena_wait_frame;
 extern uint32_t actions_exhausted;
 extern uint32_t remembered_enemy_mask;
 extern uint8_t saved_party_slots[4];

@@ -24,7 +24,7 @@ uint16_t current_targets[10];
 uint8_t reflect_target[10];
 uint16_t reflected_mask;
 uint8_t walk_loop_flags;
-uint8_t technique_reel_results[TECHNIQUE_REEL_RESULTS];
+uint8_t technique_reel_results[TECHNIQUE_REEL_BYTES];
 
 namespace {
 

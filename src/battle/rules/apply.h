@@ -11,6 +11,8 @@ struct result_record;
 constexpr int32_t FOLLOW_UP_SLOTS = 8;
 constexpr int32_t ADDED_EFFECT_COUNT = 36;
 constexpr int32_t TECHNIQUE_REEL_RESULTS = 7;
+// The technique reel window writes one byte a reel, up to ten; the chain reads seven.
+constexpr int32_t TECHNIQUE_REEL_BYTES = 10;
 
 // Walk data, reset per repetition.
 extern uint16_t next_targets[10];
@@ -21,7 +23,7 @@ extern uint16_t reflected_mask;
 // bit 3 set with bit 0 at the start.
 extern uint8_t walk_loop_flags;
 // The battle menu's technique reel results, read by the limit chain.
-extern uint8_t technique_reel_results[TECHNIQUE_REEL_RESULTS];
+extern uint8_t technique_reel_results[TECHNIQUE_REEL_BYTES];
 
 // Step 9.
 void apply_action_to_targets(void);

@@ -2,6 +2,8 @@
 // and the loaded scene.
 #include "battle/rules/combatant.h"
 
+#include "battle/rules/arena.h"
+
 #include <cstring>
 
 #include "battle/battle.h"
@@ -318,7 +320,7 @@ void refresh_party_combatants(void) {
         apply_accessory_status(slot, rec[CR_ACCESSORY]);
         prepare_command_list(slot);
         copy_first_command(slot);
-        // The arena's handicap comes with the arena; until then no status is applied.
+        apply_arena_handicap(slot);
         push_actor_refresh(slot);
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct app_record;
+struct arena_menu_calls;
 struct prim_batch;
 struct prim_batch_pool;
 struct render_setup;
@@ -79,6 +80,8 @@ int32_t btlmenu_window_state(int32_t kind);
 void btlmenu_open_window(int32_t x, int32_t y, int32_t kind);
 int32_t btlmenu_close_window(int32_t kind);
 void btlmenu_reset_windows(void);
+// The menu's side of the arena, handed to the arena rules at start-up.
+const arena_menu_calls *btlmenu_arena_calls(void);
 
 // The battle's menu mode (4 while the player may act).
 extern uint8_t btlmenu_mode;

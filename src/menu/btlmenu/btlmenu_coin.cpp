@@ -14,16 +14,6 @@ constexpr int32_t TEX_ZENI = 2, TEX_ZENI_LO = 7;
 constexpr float TEXT_DEPTH = 0.401f;
 constexpr float PATTERN_DEPTH = 0.402f;
 
-// The windows' own texts in the font code (a character's code is its ASCII code less 32).
-template <size_t N> struct font_text {
-    uint8_t codes[N];
-    constexpr font_text(const char (&s)[N]) : codes{} {
-        for (size_t i = 0; i + 1 < N; i++)
-            codes[i] = uint8_t(s[i] - 0x20);
-        codes[N - 1] = 0xFF;
-    }
-};
-
 constexpr font_text COIN_TITLE("Coins to throw");
 constexpr font_text COIN_AMOUNT("Throw");
 constexpr font_text COIN_REMAIN("Left");

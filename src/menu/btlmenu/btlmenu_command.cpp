@@ -6,8 +6,10 @@
 #include "battle/rules/combatant.h"
 #include "battle/rules/gauges.h"
 #include "battle/rules/status.h"
+#include "battle/scene/battle_sound.h"
 #include "dbg/dbg.h"
 #include "menu/btlmenu/btlmenu_internal.h"
+#include "menu/btlmenu/btlmenu_reels.h"
 #include "menu/game_state.h"
 #include "menu/party.h"
 
@@ -211,6 +213,9 @@ void btlmenu_status_watcher(void) {
     }
     if (btlmenu_window_state(COMMAND_WINDOW) != WINDOW_CLOSED &&
         (d == 0xFF || d != ch.active_member)) {
+        // The reels close with their stop sound when the member's turn has passed.
+        for (int32_t k : {SLOT_WINDOW, REEL_WINDOW})
+            if (btlmenu_window_state(k) != WINDOW_CLOSED) play_battle_ui_sound(483);
         btlmenu_close_all_but_status();
         st.active_window = -1;
     }
@@ -307,11 +312,21 @@ void btlmenu_command_frame(void) {
     case 4:
         open_list(ENEMY_SKILL_WINDOW);
         break;
-    case 6:
-        // The reel limits are not built: every member picks from the limit list.
+    case 6: {
         ch.limit_member = ch.active_member;
-        open_list(LIMIT_WINDOW);
+        const int32_t id = party_slot_character(ch.active_member % 3);
+        const uint8_t *rec = id == 0xFF ? nullptr : character_record(character_record_index(id));
+        if (id == TECHNIQUE_REEL_CHARACTER) {
+            open_list(REEL_WINDOW);
+            play_battle_ui_sound(467);
+        } else if (id == SLOT_REEL_CHARACTER && rec && rec[CR_LIMIT_LEVEL] == 2) {
+            open_list(SLOT_WINDOW);
+            play_battle_ui_sound(467);
+        } else {
+            open_list(LIMIT_WINDOW);
+        }
         break;
+    }
     case 11:
         if (st.frame_counter & 0x40) {
             open_list(COIN_WINDOW);

@@ -2,6 +2,7 @@
 // window records of both layouts, the choice, the target choice and the status rows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "menu/btlmenu/btlmenu.h"
@@ -117,6 +118,16 @@ extern prim_batch **btlmenu_text_windows;
 extern const uint8_t money_unit_text[8];
 // A bar text's width in layout pixels; `tinted` set when it holds the tint prefix.
 int32_t btlmenu_text_bar_width(const uint8_t *text, int32_t *tinted);
+
+// The windows' own texts in the font code (a character's code is its ASCII code less 32).
+template <size_t N> struct font_text {
+    uint8_t codes[N];
+    constexpr font_text(const char (&s)[N]) : codes{} {
+        for (size_t i = 0; i + 1 < N; i++)
+            codes[i] = uint8_t(s[i] - 0x20);
+        codes[N - 1] = 0xFF;
+    }
+};
 
 // Coin window and the arena's question.
 void draw_coin_window(void);

@@ -2,6 +2,7 @@
 // update step the battle module runs four times per displayed frame, the pause and the
 // layer's drawing.
 #include "battle/battle.h"
+#include "battle/rules/arena.h"
 #include "battle/rules/gauges.h"
 #include "file/file.h"
 #include "graphics/directx.h"
@@ -12,6 +13,7 @@
 #include "input/pad.h"
 #include "main/main.h"
 #include "menu/btlmenu/btlmenu_internal.h"
+#include "menu/btlmenu/btlmenu_reels.h"
 #include "menu/game_state.h"
 #include "menu/menu_layer.h"
 #include "polygon/rsd.h"
@@ -122,6 +124,7 @@ void btlmenu_free_textures(void) {
     for (prim_batch *&b : textures)
         if (b) prim_batch_release(&b);
     btlmenu_state.gasku_present = 0;
+    release_arena_data();
 }
 
 void btlmenu_set_mode(uint8_t mode) {
@@ -129,6 +132,7 @@ void btlmenu_set_mode(uint8_t mode) {
 }
 
 void btlmenu_begin(void) {
+    arena_spin_count = 0;
     btlmenu_state.seed_byte = uint8_t(gs_play_seconds() & 0x7F);
     btlmenu_default_anchors();
     status_rows_step();

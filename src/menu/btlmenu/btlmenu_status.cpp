@@ -6,6 +6,7 @@
 #include "input/pad.h"
 #include "main/text.h"
 #include "menu/btlmenu/btlmenu_internal.h"
+#include "menu/btlmenu/btlmenu_reels.h"
 #include "menu/game_state.h"
 #include "menu/menu_layer.h"
 #include "menu/party.h"
@@ -103,6 +104,7 @@ void btlmenu_reset_contents(void) {
     r.displayed_ready = 0;
     for (int32_t &c : r.status_cycle)
         c = 0;
+    btlmenu_reset_reels();
 }
 
 void status_rows_step(void) {

@@ -6,6 +6,7 @@
 #include "battle/rules/status.h"
 #include "input/pad.h"
 #include "menu/btlmenu/btlmenu_internal.h"
+#include "menu/btlmenu/btlmenu_reels.h"
 #include "menu/menu_layer.h"
 
 target_choice_record target_choice;
@@ -463,6 +464,19 @@ void btlmenu_draw_hand(void) {
     case COIN_WINDOW:
         x = w->x - (lo ? 18 : 36);
         y = w->y + (lo ? 8 : 14);
+        break;
+    case ARENA_CONFIRM_WINDOW: {
+        n = arena_question_navigator();
+        const int32_t answer = first_answer_width();
+        x = w->x + (answer + (lo ? 32 : 64)) * n->column + (lo ? 10 : 20);
+        y = w->y + (lo ? 31 : 62);
+        break;
+    }
+    case ARENA_REEL_WINDOW:
+        n = arena_reel_navigator();
+        shown = shown && arena_reel_substate == 0;
+        x = w->x + (lo ? 72 : 144) * n->column + (lo ? 20 : 40);
+        y = w->y + (lo ? 31 : 62);
         break;
     case LIMIT_WINDOW:
         n = member_navigator(NAV_LIMITS);

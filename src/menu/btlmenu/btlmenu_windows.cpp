@@ -10,6 +10,7 @@
 #include "main/main.h"
 #include "main/text.h"
 #include "menu/btlmenu/btlmenu_internal.h"
+#include "menu/btlmenu/btlmenu_reels.h"
 #include "menu/menu_layer.h"
 
 uint8_t btlmenu_window_states[BTLMENU_WINDOW_KINDS];
@@ -273,6 +274,15 @@ void draw_content(int32_t kind) {
     case ARENA_CONFIRM_WINDOW:
         draw_arena_question();
         break;
+    case SLOT_WINDOW:
+        draw_slot_window();
+        break;
+    case REEL_WINDOW:
+        draw_reel_window();
+        break;
+    case ARENA_REEL_WINDOW:
+        draw_arena_reel_window();
+        break;
     default:
         break;
     }
@@ -426,7 +436,7 @@ void (*const btlmenu_open_handlers[BTLMENU_WINDOW_KINDS])(void) = {
     btlmenu_open_magic,          // 6
     btlmenu_open_summons,        // 7
     stub,                        // 8
-    stub,                        // 9 (the arena's question)
+    btlmenu_open_arena_question, // 9
     stub,                        // 10
     btlmenu_open_coin,           // 11
     stub,                        // 12
@@ -443,9 +453,9 @@ void (*const btlmenu_open_handlers[BTLMENU_WINDOW_KINDS])(void) = {
     stub,                        // 23
     btlmenu_open_limits,         // 24
     stub,                        // 25
-    stub,                        // 26
-    stub,                        // 27
-    stub,                        // 28
+    btlmenu_open_slot_reels,     // 26
+    btlmenu_open_limit_reels,    // 27
+    btlmenu_open_arena_reels,    // 28
     stub,                        // 29
     stub,                        // 30
     stub,                        // 31
@@ -461,7 +471,7 @@ void (*const btlmenu_frame_handlers[BTLMENU_WINDOW_KINDS])(void) = {
     btlmenu_magic_frame,          // 6
     btlmenu_summons_frame,        // 7
     stub,                         // 8
-    stub,                         // 9
+    btlmenu_arena_question_frame, // 9
     stub,                         // 10
     btlmenu_coin_frame,           // 11
     stub,                         // 12
@@ -478,9 +488,9 @@ void (*const btlmenu_frame_handlers[BTLMENU_WINDOW_KINDS])(void) = {
     stub,                         // 23
     btlmenu_limits_frame,         // 24
     stub,                         // 25
-    stub,                         // 26
-    stub,                         // 27
-    stub,                         // 28
+    btlmenu_slot_reels_frame,     // 26
+    btlmenu_limit_reels_frame,    // 27
+    btlmenu_arena_reels_frame,    // 28
     stub,                         // 29
     stub,                         // 30
     stub,                         // 31

@@ -1,0 +1,73 @@
+// The gate's arena with recorded input: down from the start, then west over the arena's
+// line; confirm every 20 frames fights the first round, answers the reel window (go on,
+// spin, stop, take the result) and fights the second round. The reels' handicap takes
+// the fighter's MP for the second round; the arena points stay in the saved state.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/recorded_input.h"
+#include "e2e/sample_run.h"
+#include "menu/game_state.h"
+
+namespace {
+
+class Arena : public SampleRun {};
+
+// Over the line at frame 250 or so; the first round's command window opens near 400.
+std::string arena_walk(void) {
+    recorded_input in;
+    in.hold(KEY_DOWN, 5, 100).hold(KEY_RIGHT, 100, 260);
+    for (int f = 300; f < 1200; f += 20)
+        in.press(KEY_CONFIRM, f);
+    return in.lines();
+}
+
+// The reel window spins between the rounds; the second round is being fought; the field
+// is back.
+constexpr int REELS_SPIN = 490, SECOND_ROUND = 600, FIELD_BACK = 900;
+// The fighter is the last member of the party: Corvin in slot 2, with 50 MP.
+constexpr int FIGHTER = 2;
+constexpr uint16_t FIGHTER_MP = 50;
+
+uint16_t member_mp(const std::vector<uint8_t> &state, int slot) {
+    return state_u16(state, size_t(GS_CHARACTERS + CHARACTER_RECORD_SIZE * slot + CR_CURRENT_MP));
+}
+
+TEST_F(Arena, TwoRoundsWithTheReelsHandicapBetween) {
+    const std::string input = arena_walk();
+    std::vector<uint8_t> second = play(input, SECOND_ROUND);
+    std::vector<uint8_t> after = play(input, FIELD_BACK);
+    ASSERT_FALSE(second.empty() || after.empty());
+    // The first fight's symbol: no MP for the fighter, 100 points.
+    EXPECT_EQ(state_u32(second, GS_ARENA_POINTS), 100u);
+    EXPECT_EQ(member_mp(second, FIGHTER), 0);
+    EXPECT_EQ(member_mp(second, 0), 80);
+    // One battle for the field however many rounds; the fighter's record is as it was
+    // before the arena, the points are kept.
+    EXPECT_EQ(state_u16(after, GS_BATTLE_COUNT), 1);
+    EXPECT_EQ(state_u32(after, GS_ARENA_POINTS), 100u);
+    EXPECT_EQ(after[GS_ARENA_ROUND], 0); // the count of reel windows before the last
+    EXPECT_EQ(member_mp(after, FIGHTER), FIGHTER_MP);
+}
+
+TEST_F(Arena, TheReelSpinsInTheMiddleOfItsWindow) {
+    snapshot shot = frame_of(arena_walk(), REELS_SPIN);
+    ASSERT_EQ(shot.width, 640);
+    // One reel: a column 64 wide at x 288, its cells over the fade box; the window's fill
+    // on either side.
+    int lit = 0;
+    for (int y = 360; y < 450; y++)
+        for (int x = 290; x < 350; x++)
+            if (white(shot.at(x, y))) lit++;
+    EXPECT_GT(lit, 50);
+    for (int x : {100, 540}) {
+        SCOPED_TRACE(x);
+        EXPECT_TRUE(fill(shot.at(x, 400)));
+    }
+    for (int y = 360; y < 450; y += 4)
+        EXPECT_FALSE(white(shot.at(270, y))) << y;
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+// The sample's arena: a scene of lone rats whose first formation chains to the second,
+// reel symbols for every seed (the first fight's reels all land on "no MP" for 100
+// points, the later ones on nothing for 50), and the member whose limit is the row of
+// technique reels.
+#include <string>
+#include <vector>
+
+#include "bytes/bytes.h"
+#include "cobin_writer.h"
+#include "menu/game_state.h"
+#include "sample.h"
+#include "scene_writer.h"
+
+namespace {
+
+constexpr int32_t CODE_NO_MP = 21, CODE_NOTHING = 22;
+constexpr int32_t TECHNIQUE_MEMBER = 2;
+
+} // namespace
+
+int sample_arena_scene(std::vector<uint8_t> *out, std::string *error) {
+    scene_spec s;
+    if (!sample_hall_spec(&s, error)) return 0;
+    s.enemies[0].name = "Pit Rat";
+    s.enemies[0].hp = 12;
+    for (int f = 0; f < 4; f++) {
+        scene_formation_spec &form = s.formations[f];
+        form.stage_id = 0;
+        for (scene_placement_spec &p : form.placements)
+            p = {};
+        form.placements[0].enemy_id = 100;
+        form.placements[0].z = 1200;
+        form.placements[0].flags = 0x18;
+    }
+    s.formations[0].arena_battles[0] = SAMPLE_ARENA_BATTLE + 1;
+    return scene_build(s, out, error);
+}
+
+int sample_co_bin(std::vector<uint8_t> *out, std::string *error) {
+    cobin_data d;
+    d.words.assign(COBIN_WORDS, 0);
+    for (int32_t seed = 0; seed < COBIN_SEEDS; seed++)
+        for (int32_t k = 0; k < 3; k++)
+            for (int32_t fight = 0; fight < 7; fight++)
+                d.words[size_t(cobin_word_index(seed, k, fight))] =
+                    fight == 0 ? cobin_symbol(CODE_NO_MP, 100) : cobin_symbol(CODE_NOTHING, 50);
+    return cobin_pack(d, out, error);
+}
+
+void sample_reel_member(uint8_t *records) {
+    // Techniques 0 and 2 learned: two reels at limit level 1.
+    put_le16(records + TECHNIQUE_MEMBER * CHARACTER_RECORD_SIZE + CR_LEARNED_LIMITS, 0x0005);
+}
