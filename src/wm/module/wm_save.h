@@ -43,6 +43,8 @@ void wm_state_block_defaults(void);
 
 void wm_save_state(void);
 void wm_restore_state(uint32_t entry_kind, uint32_t destination);
+// After a battle in variant 3, the actors of models 21-23 where they were saved.
+void wm_restore_roamers(uint32_t entry_kind);
 void wm_write_exit(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_word);
 void wm_battle_exit(uint32_t battle_word);
 void wm_set_countdown(int32_t seconds);
