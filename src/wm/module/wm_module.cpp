@@ -163,11 +163,12 @@ void load(uint32_t *entry_kind, uint32_t *destination) {
     wm_vehicle_reset();
     wm_control_reset();
     wm_camera_follow_reset();
-    wm_restore_state(kind, dest);
     wm_destination_code = dest << 8;
-    wm_exit_kind = 0;
     wm_exit_battle_word = 0;
     last_event_code = 0;
+    // The exit kind starts as the entry kind: the scripts read it to tell a return
+    // from a battle or a saved game from an arrival.
+    wm_restore_state(kind, dest);
     wm_scripts_init(wm_script_buffer, WM_SCRIPT_BYTES);
     wm_request_system(0);
     wm_run_scripts();
@@ -375,20 +376,20 @@ int32_t wm_frame(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_w
             for (int32_t i = 0; i < wm_actor_count; i++)
                 wm_actor_frame_start(&wm_actors[wm_actor_list[i]]);
             if (wm_phase >= 1) control_step();
-            wm_boarding_step(0);
             wm_run_scripts();
             wm_camera_control_step();
             wm_camera_pitch();
             wm_terrain_frame(wm_camera.smoothed_yaw, 1);
             terrain_event_check();
             wm_sink_step();
-            if (wm_phase == 1) wm_check_encounter();
         }
         phase_step();
         if (!world_map_active) {
             if (wm_phase < 9) wm_message_frame(pad_pressed(0x0020));
             wm_currents_frame();
+            wm_boarding_step(0);
             wm_roamer_frame();
+            if (wm_phase == 1) wm_check_encounter();
             wm_sky_quad();
         }
     }
