@@ -1,13 +1,16 @@
 // Life on the world map with recorded input: the camera turns with the shoulder buttons
 // and the menu leaves the world map as it was; a random battle in the eastern region
 // ends back where it began; the vehicle south of the start is boarded, ridden and left.
-// The world map's state block in the saved script area tells where everything stood.
+// A game saved on the world map loads back onto it where the party stood. The world
+// map's state block in the saved script area tells where everything stood.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
+#include "save_writer.h"
 
 namespace {
 
@@ -144,6 +147,37 @@ TEST_F(WorldMapLife, TheVehicleIsBoardedRiddenAndLeft) {
     EXPECT_LT(parked.z, VEHICLE_Z - 1000);
     EXPECT_EQ(party.x, parked.x);
     EXPECT_EQ(party.z, parked.z);
+}
+
+TEST_F(WorldMapLife, AGameSavedOnTheWorldMapLoadsWhereThePartyStood) {
+    // The menu opened on the world map holds the state a save would write: the world
+    // map's location and its state block.
+    recorded_input walk = onto_world_map();
+    walk.hold(KEY_LEFT, 345, 375).press(KEY_MENU, 400);
+    const std::vector<uint8_t> saved = play(walk.lines(), 430);
+    ASSERT_FALSE(saved.empty());
+    ASSERT_EQ(state_u32(saved, GS_LOC_MODULE_WORD), 2u);
+    const saved_actor stood = saved_entry(saved, 0);
+    ASSERT_GT(stood.x, START_X + 1000);
+    save_file_spec spec;
+    spec.position = 2;
+    spec.slots[2] = save_slot_make(saved);
+    std::filesystem::create_directories(file("kv3/save"));
+    write(file("kv3/save/save00.kv3"), save_file_make(spec));
+    // The load screen: continue, file 1, the slot the list opens on; then the menu again.
+    recorded_input load;
+    load.press(KEY_CONFIRM, 40).press(KEY_CONFIRM, 60).press(KEY_CONFIRM, 150);
+    load.press(KEY_MENU, 400);
+    const std::vector<uint8_t> loaded = play(load.lines(), 430, snapshot_at(390, "loaded.ppm"));
+    ASSERT_FALSE(loaded.empty());
+    EXPECT_EQ(state_u32(loaded, GS_LOC_MODULE_WORD), 2u) << "the world map again";
+    const saved_actor back = saved_entry(loaded, 0);
+    EXPECT_EQ(back.x, stood.x);
+    EXPECT_EQ(back.z, stood.z);
+    const snapshot shot = read_snapshot(file("loaded.ppm"));
+    ASSERT_EQ(shot.width, 640);
+    EXPECT_GT(count(shot, 0, 0, 640, 4, sky), 640 * 4 / 2);
+    EXPECT_GT(count(shot, 0, 300, 640, 180, grass), 640 * 180 / 3);
 }
 
 } // namespace
