@@ -50,6 +50,13 @@ bool grass(uint32_t c) {
     return green(c) > red(c) + 40 && green(c) > blue(c) + 40;
 }
 
+// The world map on screen: the sky along the top, grass below.
+void expect_world_map(const snapshot &shot) {
+    ASSERT_EQ(shot.width, 640);
+    EXPECT_GT(count(shot, 0, 0, 640, 4, sky), 640 * 4 / 2);
+    EXPECT_GT(count(shot, 0, 300, 640, 180, grass), 640 * 180 / 3);
+}
+
 class WorldMapLife : public SampleRun {};
 
 TEST_F(WorldMapLife, TheShoulderButtonsTurnTheCameraAndTheMenuKeepsTheWorldMap) {
@@ -113,10 +120,7 @@ TEST_F(WorldMapLife, ARandomBattleEndsWhereItBegan) {
     const saved_actor back = saved_entry(after, 0);
     EXPECT_EQ(back.x, there.x);
     EXPECT_EQ(back.z, there.z);
-    const snapshot shot = read_snapshot(file("back.ppm"));
-    ASSERT_EQ(shot.width, 640);
-    EXPECT_GT(count(shot, 0, 0, 640, 4, sky), 640 * 4 / 2);
-    EXPECT_GT(count(shot, 0, 300, 640, 180, grass), 640 * 180 / 3);
+    expect_world_map(read_snapshot(file("back.ppm")));
 }
 
 // South onto the vehicle with confirm held (touching it with confirm boards it), and on
@@ -174,10 +178,7 @@ TEST_F(WorldMapLife, AGameSavedOnTheWorldMapLoadsWhereThePartyStood) {
     const saved_actor back = saved_entry(loaded, 0);
     EXPECT_EQ(back.x, stood.x);
     EXPECT_EQ(back.z, stood.z);
-    const snapshot shot = read_snapshot(file("loaded.ppm"));
-    ASSERT_EQ(shot.width, 640);
-    EXPECT_GT(count(shot, 0, 0, 640, 4, sky), 640 * 4 / 2);
-    EXPECT_GT(count(shot, 0, 300, 640, 180, grass), 640 * 180 / 3);
+    expect_world_map(read_snapshot(file("loaded.ppm")));
 }
 
 } // namespace

@@ -11,23 +11,14 @@
 #include "wm/module/wm_vehicle.h"
 #include "wm/module/wm_world.h"
 #include "wm_fixture.h"
+#include "wm_life_fixture.h"
 
 namespace {
 
 struct ControlTest : ::testing::Test {
     wm_actor *p = nullptr;
     void SetUp() override {
-        memset(game_state, 0, sizeof game_state);
-        wm_world_reset();
-        wm_camera_follow_reset();
-        wm_control_reset();
-        wm_vehicle_reset();
-        wm_variant = 0;
-        wm_lock_control(6);
-        wm_unlock_control(6);
-        wm_actors_reset();
-        p = wm_actor_create(0);
-        wm_player = 0;
+        p = wm_fresh_player();
         p->x = p->prev_x = 100000;
         p->z = p->prev_z = 100000;
     }

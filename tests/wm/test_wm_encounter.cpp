@@ -10,6 +10,7 @@
 #include "wm/module/wm_world.h"
 #include "wm/wm_random.h"
 #include "wm_fixture.h"
+#include "wm_life_fixture.h"
 
 namespace {
 
@@ -19,22 +20,14 @@ struct EncounterTest : ::testing::Test {
     wm_actor *p = nullptr;
     void SetUp() override {
         memset(wm_encounter_table, 0, WM_ENCOUNTER_BYTES);
-        memset(game_state, 0, sizeof game_state);
+        p = wm_fresh_player();
         game_state[GS_PARTY_SLOTS] = 0;
         game_state[GS_PARTY_SLOTS + 1] = game_state[GS_PARTY_SLOTS + 2] = 0xFF;
         memset(party_modifiers, 0, 4);
         party_modifiers[1] = 16;
         field_request.encounters_off = 0;
-        wm_world_reset();
-        wm_encounters_reset();
         wm_last_battle = 0;
         wm_encounter_enable = 1;
-        wm_variant = 0;
-        wm_lock_control(6);
-        wm_unlock_control(6);
-        wm_actors_reset();
-        p = wm_actor_create(0);
-        wm_player = 0;
         wm_random_seed(7);
     }
     void word(int32_t record, int32_t index, uint16_t value) {
