@@ -46,3 +46,17 @@ int32_t wm_sky_unused(void);
 void wm_draw_screen_quad(const wm_screen_quad *quad);
 // The gradient into the sky batch.
 void wm_draw_sky_gradient(void);
+
+struct host_d3d_tlvertex;
+// One screen quad into a batch: corners top left, top right, bottom left, bottom right.
+void wm_put_quad(prim_batch *batch, const host_d3d_tlvertex corners[4]);
+// A console colour (0x80 full) as a vertex colour, the top byte as alpha.
+uint32_t wm_vertex_colour(uint32_t console, uint8_t alpha);
+
+// What the world map shows over its terrain each update: horizon, region blend, sky,
+// band, overlay and fades; and their state back to that of a new map.
+void wm_look_frame(void);
+void wm_look_reset(void);
+struct app_record;
+// Flushes the band, meteor, overlay and fade batches, in that order.
+void wm_flush_look(app_record *app);
