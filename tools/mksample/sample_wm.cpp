@@ -171,9 +171,8 @@ int sample_wm_archive(std::vector<lgp_writer_file> *files, std::string *error) {
                     {"wm_kumo.TEX", 0xD0D8E8, 0xF0F4FF}, {"meteo.TEX", 0x802010, 0xE06020}};
     for (const auto &t : specials)
         files->push_back({t.name, texture(t.a, t.b, t.b, 16)});
-    sample_wm_look_files(files);
     add_models(files);
-    return 1;
+    return sample_wm_look_files(files, error);
 }
 
 int sample_wm_terrain(const std::string &folder, std::string *error) {
