@@ -19,6 +19,7 @@
 #include "sample.h"
 #include "sample_wm.h"
 #include "support/back_ends.h"
+#include "wm_bench_world.h"
 #include "wm/draw/wm_draw.h"
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_file.h"
@@ -29,47 +30,13 @@
 
 namespace {
 
-// The sample data set, written once.
-const std::string &sample_root(void) {
-    static const std::string root = [] {
-        char pattern[] = "/tmp/hm_bench_wm_XXXXXX";
-        std::string r = mkdtemp(pattern) ? pattern : "";
-        std::string error;
-        if (!r.empty() && !sample_write_tree(r, &error)) r.clear();
-        return r;
-    }();
-    return root;
-}
-
 void run(benchmark::State &state, app_record *app, bool wait) {
-    if (!app || sample_root().empty()) {
+    wm_bench_world world;
+    wm_actor *p = world.open(app);
+    if (!p) {
         state.SkipWithError("no back end or no sample");
         return;
     }
-    const std::string data = sample_root() + "/kv3/data";
-    host_set_data_root(data.c_str());
-    lgp_open("wm/world_us.lgp", WM_ARCHIVE_SLOT);
-    std::vector<uint8_t> cache(size_t(WM_SECTION_SLOTS) * WM_SECTION_BYTES);
-    wm_section_cache = cache.data();
-    wm_screen_x = wm_screen_y = 0;
-    wm_screen_width = 640;
-    wm_screen_height = 480;
-    wm_scale = 2;
-    wm_scale_f = 2.0f;
-    wm_variant = 0;
-    wm_terrain_file_number = 0;
-    wm_texture_set = -1;
-    wm_load_graphics(0, app);
-    wm_read_tables(0);
-    wm_stream_reset();
-    wm_levels_reset();
-    wm_actors_reset();
-    wm_actor *p = wm_actor_create(0);
-    wm_player = 0;
-    p->x = SAMPLE_WM_START_X;
-    p->z = SAMPLE_WM_START_Z;
-    wm_load_initial_sections(p->x, p->z);
-    wm_follow_view_centre(p->x, p->y, p->z, -1);
     int64_t triangles = 0;
     for (auto _ : state) {
         gfx_clear_viewport_all(app);
@@ -86,9 +53,7 @@ void run(benchmark::State &state, app_record *app, bool wait) {
         instance_pool_reset(app);
         app_prim_batch_pool_reset(app);
     }
-    wm_release_textures();
-    wm_section_cache = nullptr;
-    lgp_close(WM_ARCHIVE_SLOT);
+    world.close();
     state.counters["triangles/frame"] =
         benchmark::Counter(double(triangles) / double(state.iterations() ? state.iterations() : 1));
 }
