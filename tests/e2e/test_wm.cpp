@@ -17,12 +17,12 @@ constexpr int16_t RETURN_X = 352, RETURN_Y = -200;
 // Toward the terrace (+x, the pad's left) past the merchant, then south through the exit
 // at y -64: the world map runs from about frame 225; confirm closes its message, and walking north
 // reaches the entry.
-constexpr int ON_WORLD_MAP = 325, WALKING = 395, BACK_AT_GATE = 525;
+constexpr int ON_WORLD_MAP = 325, WALKING = 380, BACK_AT_GATE = 525;
 recorded_input to_world_map_and_back(void) {
     recorded_input in;
     in.hold(KEY_LEFT, 5, 75).hold(KEY_DOWN, 77, 225);
     in.press(KEY_CONFIRM, 335);
-    in.hold(KEY_UP, 345, 401);
+    in.hold(KEY_UP, 345, 390);
     return in;
 }
 

@@ -59,3 +59,28 @@ void wm_actor_enter_list(wm_actor *actor);
 wm_actor *wm_player_actor(void);
 // Remembers the position as the previous one and clears the moved flag.
 void wm_actor_frame_start(wm_actor *actor);
+
+// Moves by (dx, dz) on the wrapping world and marks the actor moved; (0, 0) does nothing.
+void wm_actor_move(wm_actor *actor, int32_t dx, int32_t dz);
+// The facing turns a quarter of the way towards the target, the short way round.
+void wm_actor_turn(wm_actor *actor, int32_t target);
+void wm_actor_undo_move(wm_actor *actor);
+// 0 no collision, 1 the mover approaches the other, 2 it does not.
+int32_t wm_actor_collide(const wm_actor *mover, const wm_actor *other);
+// Tests the actor against the others: the first it touches is returned in *touched; a
+// move towards it is undone. 1 when blocked.
+int wm_actor_blocked(wm_actor *actor, wm_actor **touched);
+// The height offset of a model on a terrain word; model 19 reads the sink offset.
+int32_t wm_height_offset(uint16_t terrain, int32_t model);
+// Model 19's sink while the player stands in water or bog; once a frame.
+void wm_sink_step(void);
+extern int32_t wm_sink_offset;
+
+// The actor save table: 6 entries of two words, by save slot.
+constexpr int32_t WM_SAVE_ENTRIES = 6;
+int32_t wm_actor_save_slot(int32_t model);
+void wm_actors_save(uint8_t table[WM_SAVE_ENTRIES * 8]);
+// Puts the actor where its model's entry saved it; 0 when there is no entry for it.
+int wm_actor_restore_position(wm_actor *actor, const uint8_t table[WM_SAVE_ENTRIES * 8]);
+// The table the actors are restored from as models are given (the state block's).
+extern const uint8_t *wm_actor_save_table;

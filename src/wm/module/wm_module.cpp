@@ -24,8 +24,13 @@
 #include "wm/draw/wm_draw.h"
 #include "wm/draw/wm_models.h"
 #include "wm/module/wm_actor.h"
+#include "wm/module/wm_camera.h"
+#include "wm/module/wm_control.h"
+#include "wm/module/wm_encounter.h"
 #include "wm/module/wm_file.h"
 #include "wm/module/wm_movers.h"
+#include "wm/module/wm_save.h"
+#include "wm/module/wm_vehicle.h"
 #include "wm/module/wm_msg.h"
 #include "wm/module/wm_sound.h"
 #include "wm/module/wm_world.h"
@@ -64,13 +69,12 @@ namespace {
 
 constexpr uint32_t TIMER_MS = 17;
 constexpr uint32_t PAD_MENU = 0x0010;
-constexpr uint32_t PAD_UP = 0x1000, PAD_RIGHT = 0x2000, PAD_DOWN = 0x4000, PAD_LEFT = 0x8000;
-constexpr int32_t WALK_STEP = 24; // units an update, times the frame step
 constexpr uint8_t PACKET_CODE = 0x34;
 
 uint32_t timer_id;
 uint8_t *packet_cursor;
-int32_t lock_owners;
+int32_t control_off;
+int32_t lock_owner;
 int32_t last_record;
 int32_t saved_variant;
 // The player's last terrain event code.
@@ -96,31 +100,15 @@ int32_t progress_stage(void) {
     return 0;
 }
 
-// The player-control step as far as walking on the ground: the pad's directions move
-// the player in the view's axes.
+// Player control with the camera steps around it; the pad is not read while a message
+// window is open.
 void control_step(void) {
-    wm_actor *p = wm_player_actor();
-    if (!p || !wm_control_on() || wm_message_open_now()) return;
-    const uint32_t held = pad_held(PAD_UP | PAD_RIGHT | PAD_DOWN | PAD_LEFT);
-    int32_t dx = 0, dz = 0;
-    if (held & PAD_UP) dz++;
-    if (held & PAD_DOWN) dz--;
-    // +x lies to the left of the screen.
-    if (held & PAD_RIGHT) dx--;
-    if (held & PAD_LEFT) dx++;
-    const int32_t step = WALK_STEP * wm_frame_step;
-    int32_t x = p->x + dx * step, z = p->z + dz * step;
-    // A current carries the player whether or not the pad moves it.
-    wm_apply_push(&x, &z);
-    if (x == p->x && z == p->z) return;
-    p->x = wm_wrap_x(x);
-    p->z = wm_wrap_z(z);
-    if (!dx && !dz) {
-        p->flags |= WM_ACTOR_MOVED;
-        return;
-    }
-    p->direction = int16_t(wm_angle_of(dx, dz) & 4095);
-    p->flags |= WM_ACTOR_MOVED;
+    wm_camera_height_step();
+    if (wm_player_actor() && wm_control_on() && !wm_message_open_now())
+        wm_player_control(pad_held(0xFFFFu));
+    else
+        wm_previous_held = pad_held(0xFFFFu);
+    wm_camera_ease();
 }
 
 // The player's terrain events: codes 3-7 request the block's event script once.
@@ -157,7 +145,8 @@ void load(uint32_t *entry_kind, uint32_t *destination) {
     wm_read_tables(wm_variant);
     wm_music_choose_list(wm_file_number);
     wm_frame_step = 2;
-    lock_owners = 0;
+    control_off = 0;
+    lock_owner = 0;
     wm_stop_sounds();
     wm_stream_reset();
     wm_levels_reset();
@@ -170,14 +159,20 @@ void load(uint32_t *entry_kind, uint32_t *destination) {
     wm_wander_reset(0);
     wm_set_music_volume(127);
     wm_actors_reset();
+    wm_encounters_reset();
+    wm_vehicle_reset();
+    wm_control_reset();
+    wm_camera_follow_reset();
+    wm_restore_state(kind, dest);
     wm_destination_code = dest << 8;
     wm_exit_kind = 0;
     wm_exit_battle_word = 0;
     last_event_code = 0;
-    wm_random_seed(0);
     wm_scripts_init(wm_script_buffer, WM_SCRIPT_BYTES);
     wm_request_system(0);
     wm_run_scripts();
+    wm_restore_roamers(kind);
+    if (kind == 1 || kind == 2) wm_reboard_saved_ride();
     if (wm_actor *p = wm_player_actor()) {
         wm_load_initial_sections(p->x, p->z);
         wm_follow_view_centre(p->x, p->y, p->z, -1);
@@ -202,9 +197,7 @@ void leave_steps(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_w
     for (int32_t turns = 0; turns < 256 && wm_any_script_running(); turns++)
         wm_run_scripts();
     wm_stream_stop();
-    if (entry_kind) *entry_kind = wm_exit_kind;
-    if (destination) *destination = wm_destination_code;
-    if (battle_word) *battle_word = wm_exit_battle_word;
+    wm_write_exit(entry_kind, destination, battle_word);
     saved_variant = wm_variant;
     if (wm_exit_kind == 1) wm_claim_level(3);
     sound_stop_effects();
@@ -232,8 +225,12 @@ void phase_step(void) {
             wm_fade_from_black(16);
             wm_phase = 1;
             world_map_active = 0;
+            wm_party_check_after_menu();
         } else {
-            // The location saved from the menu is the world map's.
+            // The location saved from the menu is the world map's, with its state.
+            if (const wm_actor *p = wm_player_actor())
+                wm_copy_location_name((p->terrain >> 9) & 31);
+            wm_save_state();
             store_saved_location();
             wm_claim_level(3);
             wm_lock_control(1);
@@ -306,13 +303,18 @@ uint8_t *wm_alloc_packets(int32_t n) {
 }
 
 void wm_lock_control(int32_t owner) {
-    lock_owners |= 1 << (owner & 3);
+    control_off = 1;
+    lock_owner = owner;
 }
+// Only the owner of the lock lifts it, except a lock of owner 6 that anyone may lift.
 void wm_unlock_control(int32_t owner) {
-    lock_owners &= ~(1 << (owner & 3));
+    if (owner != lock_owner && lock_owner != 6) return;
+    const int32_t request = owner == 3 && lock_owner != 6 ? 0 : 1;
+    control_off = 0;
+    if (const wm_actor *p = wm_player_actor()) wm_follow_view_centre(p->x, p->y, p->z, request);
 }
 int wm_control_on(void) {
-    return lock_owners == 0;
+    return !control_off;
 }
 
 void wm_leave_to_field(uint32_t code) {
@@ -377,9 +379,14 @@ int32_t wm_frame(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_w
             for (int32_t i = 0; i < wm_actor_count; i++)
                 wm_actor_frame_start(&wm_actors[wm_actor_list[i]]);
             if (wm_phase >= 1) control_step();
+            wm_boarding_step(0);
             wm_run_scripts();
-            wm_terrain_frame(0, 1);
+            wm_camera_control_step();
+            wm_camera_pitch();
+            wm_terrain_frame(wm_camera.smoothed_yaw, 1);
             terrain_event_check();
+            wm_sink_step();
+            if (wm_phase == 1) wm_check_encounter();
         }
         phase_step();
         if (!world_map_active) {

@@ -11,6 +11,8 @@
 #include "wm/module/wm_movers.h"
 #include "wm/module/wm_msg.h"
 #include "wm/module/wm_sound.h"
+#include "wm/module/wm_save.h"
+#include "wm/module/wm_vehicle.h"
 #include "wm/module/wm_world.h"
 #include "wm/script/wm_script.h"
 #include "wm/terrain/wm_block.h"
@@ -156,9 +158,7 @@ int32_t wm_run_command(uint16_t w) {
     case 0x30C:
         // The boarding step asked to board at once: not during a take-off or landing, nor
         // in variant 3, nor while getting off.
-        if (a != wm_player_actor() && !a->refuses && wm_camera.take_off == 0 && wm_variant != 3 &&
-            wm_ride.boarding_state == 0)
-            wm_board();
+        if (a != wm_player_actor() && !a->refuses) wm_boarding_step(1);
         return 0;
     case 0x331:
         wm_leave_vehicle_check();
@@ -442,9 +442,7 @@ int32_t wm_run_command(uint16_t w) {
             wm_unlock_control(3);
         return 0;
     case 0x355:
-        gs_set_countdown_seconds(op[0]);
-        wm_countdown_started = 1;
-        game_state[GS_SCRIPT_BANKS + 95] = 1;
+        wm_set_countdown(op[0]);
         return 0;
     // Waiting for another actor.
     case 0x334: {

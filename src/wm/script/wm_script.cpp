@@ -8,6 +8,8 @@
 #include "dbg/dbg.h"
 #include "menu/game_state.h"
 #include "wm/module/wm_actor.h"
+#include "wm/module/wm_encounter.h"
+#include "wm/module/wm_save.h"
 #include "wm/module/wm_module.h"
 #include "wm/module/wm_movers.h"
 #include "wm/module/wm_msg.h"
@@ -278,6 +280,7 @@ void wm_scripts_init(const uint8_t *file, int32_t size) {
     for (wm_saved_point &p : wm_saved_points)
         p = {};
     wm_ride.remembered_x = wm_ride.remembered_y = wm_ride.remembered_z = 0;
+    wm_party_joined[0] = wm_party_joined[1] = wm_party_left[0] = wm_party_left[1] = 0;
 }
 
 int wm_request(wm_script_context *c, uint16_t key, int32_t p) {
@@ -392,16 +395,26 @@ int32_t wm_special_value(int32_t n) {
         return (wm_camera.mode & 3) | (wm_camera.overlay_mode & 3) << 2;
     case 8:
         return player ? player->model : 0;
+    case 9:
+        return wm_special_battle_value;
     case 11:
         return wm_roamer_flag();
     case 12:
         return wm_message_result();
     case 13:
         return a ? (a->terrain >> 5) & 7 : 0;
+    case 14:
+        return wm_party_special_code();
     case 15:
         return a ? a->model : 0;
     case 16:
         return wm_random_byte();
+    case 17:
+    case 18:
+        return wm_party_joined[n - 17];
+    case 19:
+    case 20:
+        return wm_party_left[n - 19];
     default:
         return 0;
     }
