@@ -6,26 +6,12 @@
 //   LP_NUM_THREADS=1 build/bench/bench_bench_wm
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 #include <vector>
 
-#include "file/lgp.h"
-#include "graphics/dx_graph.h"
-#include "graphics/dx_rend.h"
-#include "graphics/instance.h"
-#include "host/host_file.h"
-#include "sample.h"
 #include "sample_wm.h"
 #include "support/back_ends.h"
 #include "wm_bench_world.h"
-#include "wm/draw/wm_draw.h"
-#include "wm/module/wm_actor.h"
-#include "wm/module/wm_file.h"
-#include "wm/module/wm_module.h"
 #include "wm/terrain/wm_block.h"
-#include "wm/terrain/wm_pass.h"
 #include "wm_writer.h"
 
 namespace {
@@ -38,21 +24,8 @@ void run(benchmark::State &state, app_record *app, bool wait) {
         return;
     }
     int64_t triangles = 0;
-    for (auto _ : state) {
-        gfx_clear_viewport_all(app);
-        wm_actor_frame_start(p);
-        wm_terrain_frame(0, 1);
-        triangles += wm_triangles_drawn;
-        wm_sky_quad();
-        wm_draw_frame(app);
-        if (wait) {
-            host_surface_desc *desc = dx_lock_surface(1);
-            if (desc) dx_unlock_surface(1);
-        }
-        // The module's frame starts every frame with both pools empty.
-        instance_pool_reset(app);
-        app_prim_batch_pool_reset(app);
-    }
+    for (auto _ : state)
+        triangles += world.frame(app, wait);
     world.close();
     state.counters["triangles/frame"] =
         benchmark::Counter(double(triangles) / double(state.iterations() ? state.iterations() : 1));

@@ -5,8 +5,6 @@
 //   LP_NUM_THREADS=1 build/bench/bench_bench_wm_life
 #include <benchmark/benchmark.h>
 
-#include "graphics/dx_graph.h"
-#include "graphics/instance.h"
 #include "support/back_ends.h"
 #include "wm/draw/wm_sky.h"
 #include "wm/draw/wm_sprites.h"
@@ -35,20 +33,9 @@ void run(benchmark::State &state, app_record *app, bool wait) {
     }
     int64_t sprites = 0;
     for (auto _ : state) {
-        gfx_clear_viewport_all(app);
-        for (int32_t i = 0; i < wm_actor_count; i++)
-            wm_actor_frame_start(&wm_actors[wm_actor_list[i]]);
         if (others && wm_sprites_active() < 16) wm_emit_preset(p, 1);
-        wm_terrain_frame(0, 1);
-        wm_sky_quad();
+        world.frame(app, wait);
         sprites += wm_sprites_active();
-        wm_draw_frame(app);
-        if (wait) {
-            host_surface_desc *desc = dx_lock_surface(1);
-            if (desc) dx_unlock_surface(1);
-        }
-        instance_pool_reset(app);
-        app_prim_batch_pool_reset(app);
     }
     world.close();
     state.counters["sprites/frame"] =

@@ -8,6 +8,9 @@
 
 #include "file/lgp.h"
 #include "graphics/dx_graph.h"
+#include "graphics/dx_init.h"
+#include "graphics/g_drv.h"
+#include "graphics/instance.h"
 #include "host/host_file.h"
 #include "sample.h"
 #include "sample_wm.h"
@@ -61,6 +64,25 @@ struct wm_bench_world {
         wm_load_initial_sections(party->x, party->z);
         wm_follow_view_centre(party->x, party->y, party->z, -1);
         return party;
+    }
+    // One frame: every actor's frame start, the terrain, the sky and what is drawn over the
+    // terrain, the batches flushed (waiting for the back end when asked), then both pools
+    // emptied as the module's frame starts. The terrain triangles drawn.
+    int32_t frame(app_record *app, bool wait) {
+        gfx_clear_viewport_all(app);
+        for (int32_t i = 0; i < wm_actor_count; i++)
+            wm_actor_frame_start(&wm_actors[wm_actor_list[i]]);
+        wm_terrain_frame(0, 1);
+        const int32_t triangles = wm_triangles_drawn;
+        wm_sky_quad();
+        wm_draw_frame(app);
+        if (wait) {
+            host_surface_desc *desc = dx_lock_surface(1);
+            if (desc) dx_unlock_surface(1);
+        }
+        instance_pool_reset(app);
+        app_prim_batch_pool_reset(app);
+        return triangles;
     }
     void close(void) {
         wm_release_textures();

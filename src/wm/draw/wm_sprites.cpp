@@ -29,7 +29,8 @@ namespace {
 
 constexpr int32_t END_FRAME = WM_SPRITE_FRAMES - 1;
 
-int32_t free_list, active_list, finished_list;
+// Empty until the first reset builds the pool.
+int32_t free_list = -1, active_list = -1, finished_list = -1;
 uint32_t updates;
 int32_t drawn;
 
