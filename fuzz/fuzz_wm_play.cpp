@@ -17,6 +17,7 @@
 #include "wm/module/wm_file.h"
 #include "wm/module/wm_module.h"
 #include "wm/module/wm_save.h"
+#include "wm/module/wm_track.h"
 #include "wm/module/wm_vehicle.h"
 #include "wm/module/wm_world.h"
 #include "wm/script/wm_script.h"
@@ -110,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         wm_camera_control_step();
         wm_camera_pitch();
         wm_sink_step();
+        wm_track_frame(int32_t(held & 4095));
         if (wm_phase == 1) wm_check_encounter();
         if (held & 0x0800) {
             wm_save_state();

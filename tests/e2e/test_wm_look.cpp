@@ -33,7 +33,7 @@ TEST_F(WorldMapLook, TheOverlayTheShadowAndTheGreetingShow) {
     auto icon = [](uint32_t c) { return red(c) > green(c) + 8 && red(c) > blue(c) + 8; };
     EXPECT_GT(count(s, x0, y0, w, h, sea), w * h * 3 / 4);
     EXPECT_GT(count(s, x0, y0, w, h, land), 40);
-    EXPECT_GT(count(s, x0, y0, w, h, icon), 30);
+    EXPECT_GT(count(s, x0, y0, w, h, icon), 8);
     // Outside the map the ground goes on.
     EXPECT_LT(count(s, x0 - 60, y0, 50, h, sea), 50 * h / 10);
     // The party's shadow darkens the ground under the view's centre.

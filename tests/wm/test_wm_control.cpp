@@ -17,7 +17,7 @@ namespace {
 struct ControlTest : ::testing::Test {
     wm_actor *p = nullptr;
     void SetUp() override {
-        memset(game_state, 0, 4400);
+        memset(game_state, 0, sizeof game_state);
         wm_world_reset();
         wm_camera_follow_reset();
         wm_control_reset();

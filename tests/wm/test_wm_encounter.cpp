@@ -19,7 +19,7 @@ struct EncounterTest : ::testing::Test {
     wm_actor *p = nullptr;
     void SetUp() override {
         memset(wm_encounter_table, 0, WM_ENCOUNTER_BYTES);
-        memset(game_state, 0, 4400);
+        memset(game_state, 0, sizeof game_state);
         game_state[GS_PARTY_SLOTS] = 0;
         game_state[GS_PARTY_SLOTS + 1] = game_state[GS_PARTY_SLOTS + 2] = 0xFF;
         memset(party_modifiers, 0, 4);

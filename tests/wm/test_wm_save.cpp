@@ -12,7 +12,7 @@ namespace {
 
 struct SaveTest : ::testing::Test {
     void SetUp() override {
-        memset(game_state, 0, 4400);
+        memset(game_state, 0, sizeof game_state);
         wm_world_reset();
         wm_actors_reset();
         wm_variant = 0;

@@ -104,7 +104,7 @@ std::vector<uint8_t> wm_block_build(const wm_height_map &ground, int column, int
                 w.u8(g.attribute);
                 for (uint8_t v : uvs[t])
                     w.u8(v);
-                w.u16(uint16_t(g.texture & 0x1FF));
+                w.u16(g.texture); // bits 9-15: region and back attack
             }
         }
     for (int j = 0; j < n; j++)

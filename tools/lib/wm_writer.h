@@ -35,7 +35,7 @@ std::vector<uint8_t> wm_atn_build(void);
 std::vector<uint8_t> wm_encounter_build(const std::vector<std::pair<int, uint16_t>> &rates);
 
 // The ground at a world point: height, terrain attribute byte (kind and event code) and
-// texture number.
+// texture word (bits 0-8 the texture number, 9-13 the encounter region, 15 back attack).
 struct wm_ground_point {
     int16_t height;
     uint8_t attribute;

@@ -9,6 +9,7 @@
 #include "char_code.h"
 #include "hrc_writer.h"
 #include "sample_layout.h"
+#include "sample_wm_life.h"
 #include "tex_writer.h"
 #include "tool_file.h"
 #include "wm_script_asm.h"
@@ -104,22 +105,27 @@ wm_ground_point sample_wm_ground(int32_t x, int32_t z) {
         700.0 * (1.0 + std::sin(double(x) / 2600.0) * std::cos(double(z) / 3400.0));
     const double rise = (0.85 - d) / 0.85;
     const int16_t h = int16_t(std::lround(150.0 + hills * rise));
-    return {h, KIND_GRASS, h > 900 ? TEX_ROCK : TEX_GRASS};
+    return {h, KIND_GRASS,
+            uint16_t((h > 900 ? TEX_ROCK : TEX_GRASS) | sample_wm_region_bits(x, z))};
 }
 
 std::string sample_wm_script(void) {
     const int col = SAMPLE_WM_START_X >> 13, row = SAMPLE_WM_START_Z >> 13;
     const int entry_col = SAMPLE_WM_ENTRY_X0 >> 13, entry_row = SAMPLE_WM_ENTRY_Z0 >> 13;
-    char text[1024];
+    char text[2048];
     snprintf(text, sizeof text,
              "# The world map starts: the party's model is the player, at the start, and a\n"
-             "# message greets it.\n"
+             "# message greets it; back from a battle or a saved game it stands where it\n"
+             "# was. Then the vehicle.\n"
              "script system 0\n"
              "  reset\n  push 0\n  cmd actor\n  cmd player\n"
+             "  reset\n  special 5\n  push 0\n  op eq\n  jumpf placed\n"
              "  reset\n  push %d\n  push %d\n  cmd block\n"
              "  reset\n  push %d\n  push %d\n  cmd offset\n"
              "  reset\n  push 16\n  push 16\n  push 288\n  push 41\n  cmd message_geometry\n"
              "  reset\n  push 0\n  cmd message\n"
+             "placed:\n"
+             "  reset\n  push %d\n  cmd actor\n"
              "  return\n"
              "# Leaving: nothing to do.\n"
              "script system 1\n  return\n"
@@ -127,12 +133,12 @@ std::string sample_wm_script(void) {
              "script event %d %d 0\n"
              "  reset\n  push %d\n  push 0\n  cmd to_field\n"
              "  return\n",
-             col, row, SAMPLE_WM_START_X & 0x1FFF, SAMPLE_WM_START_Z & 0x1FFF, entry_col, entry_row,
-             SAMPLE_WM_DESTINATION);
+             col, row, SAMPLE_WM_START_X & 0x1FFF, SAMPLE_WM_START_Z & 0x1FFF,
+             SAMPLE_WM_VEHICLE_MODEL, entry_col, entry_row, SAMPLE_WM_DESTINATION);
     // The start's script goes on with what the world map shows beyond its terrain.
     std::string out = text;
     out.insert(out.find("  return\n"), sample_wm_look_script());
-    return out;
+    return out + sample_wm_life_script();
 }
 
 int sample_wm_archive(std::vector<lgp_writer_file> *files, std::string *error) {
@@ -156,7 +162,7 @@ int sample_wm_archive(std::vector<lgp_writer_file> *files, std::string *error) {
                                            codes("The gate lies to the north.")})});
     files->push_back({"field.tbl", wm_field_table_build(entries)});
     files->push_back({"atn.tbl", wm_atn_build()});
-    files->push_back({"enc_w.bin", wm_encounter_build({})});
+    files->push_back({"enc_w.bin", sample_wm_encounters()});
     files->push_back({"wm_grass.TEX", texture(0x309020, 0x40A828, 0x70C040, 16)});
     files->push_back({"wm_rock.TEX", texture(0x706860, 0x908880, 0x504840, 8)});
     files->push_back({"wm_sand.TEX", texture(0xD8C888, 0xE8D898, 0xB0A070, 32)});

@@ -67,8 +67,10 @@ void wm_actor_remove(wm_actor *actor) {
     const int16_t index = int16_t(actor - wm_actors);
     wm_actor_leave_list(actor);
     if (wm_player == index) wm_player = -1;
-    for (wm_actor &a : wm_actors)
+    for (wm_actor &a : wm_actors) {
         if (a.carried == actor) a.carried = nullptr;
+        if (a.touched == actor) a.touched = nullptr;
+    }
     *actor = {};
 }
 
@@ -80,6 +82,9 @@ wm_actor *wm_player_actor(void) {
 
 void wm_actor_frame_start(wm_actor *actor) {
     if (!actor) return;
+    if (actor->touched &&
+        ((actor->flags & WM_ACTOR_MOVED) || (actor->touched->flags & WM_ACTOR_MOVED)))
+        actor->touched = nullptr;
     actor->prev_x = actor->x;
     actor->prev_y = actor->y;
     actor->prev_z = actor->z;
@@ -184,12 +189,14 @@ int32_t wm_actor_collide(const wm_actor *mover, const wm_actor *other) {
 
 int wm_actor_blocked(wm_actor *actor, wm_actor **touched) {
     if (touched) *touched = nullptr;
+    if (actor) actor->touched = nullptr;
     if (!actor || (actor->model == 13 && wm_variant == 0)) return 0;
     for (int32_t i = 0; i < wm_actor_count; i++) {
         wm_actor *o = &wm_actors[wm_actor_list[i]];
         const int32_t r = wm_actor_collide(actor, o);
         if (!r) continue;
         if (touched) *touched = o;
+        actor->touched = o;
         if (r == 1) {
             wm_actor_undo_move(actor);
             return 1;

@@ -32,6 +32,7 @@ struct wm_actor {
     int16_t turn;
     int16_t facing;    // the direction the model faces; turns towards `direction`
     wm_actor *carried; // out of the list, drawn at this one's place
+    wm_actor *touched; // what its last move ran into
     uint8_t animation, animation_frame;
     int32_t speed;
     int32_t vertical_speed, vertical_offset;

@@ -30,6 +30,7 @@
 #include "wm/module/wm_file.h"
 #include "wm/module/wm_movers.h"
 #include "wm/module/wm_save.h"
+#include "wm/module/wm_track.h"
 #include "wm/module/wm_vehicle.h"
 #include "wm/module/wm_msg.h"
 #include "wm/module/wm_sound.h"
@@ -111,6 +112,21 @@ void control_step(void) {
     wm_camera_ease();
 }
 
+// The track: a requested start on the player's ground triangle, a pending crossing into
+// a block once it is ready, then the build step and the followers.
+void track_step(void) {
+    const wm_actor *p = wm_player_actor();
+    if (wm_track.start_requested && p && wm_pass.ground_block && wm_pass.ground_triangle) {
+        // The marks of the track live in the stream's own block records.
+        wm_block *b = const_cast<wm_block *>(wm_pass.ground_block);
+        wm_track_start(b, int32_t(wm_pass.ground_triangle - b->triangles), p->x, p->z);
+        wm_track.start_requested = 0;
+    }
+    if (wm_track_data.crossing > 0)
+        wm_track_cross(wm_find_ready_block(wm_track_data.cross_column, wm_track_data.cross_row));
+    wm_track_frame((-wm_camera.smoothed_yaw) & 4095);
+}
+
 // The player's terrain events: codes 3-7 request the block's event script once.
 void terrain_event_check(void) {
     wm_actor *p = wm_player_actor();
@@ -160,14 +176,16 @@ void load(uint32_t *entry_kind, uint32_t *destination) {
     wm_set_music_volume(127);
     wm_actors_reset();
     wm_encounters_reset();
+    wm_track_clear();
     wm_vehicle_reset();
     wm_control_reset();
     wm_camera_follow_reset();
-    wm_restore_state(kind, dest);
     wm_destination_code = dest << 8;
-    wm_exit_kind = 0;
     wm_exit_battle_word = 0;
     last_event_code = 0;
+    // The exit kind starts as the entry kind: the scripts read it to tell a return
+    // from a battle or a saved game from an arrival.
+    wm_restore_state(kind, dest);
     wm_scripts_init(wm_script_buffer, WM_SCRIPT_BYTES);
     wm_request_system(0);
     wm_run_scripts();
@@ -379,20 +397,21 @@ int32_t wm_frame(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_w
             for (int32_t i = 0; i < wm_actor_count; i++)
                 wm_actor_frame_start(&wm_actors[wm_actor_list[i]]);
             if (wm_phase >= 1) control_step();
-            wm_boarding_step(0);
             wm_run_scripts();
             wm_camera_control_step();
             wm_camera_pitch();
             wm_terrain_frame(wm_camera.smoothed_yaw, 1);
             terrain_event_check();
             wm_sink_step();
-            if (wm_phase == 1) wm_check_encounter();
+            track_step();
         }
         phase_step();
         if (!world_map_active) {
             if (wm_phase < 9) wm_message_frame(pad_held(0xFFFFFFFFu));
             wm_currents_frame();
+            wm_boarding_step(0);
             wm_roamer_frame();
+            if (wm_phase == 1) wm_check_encounter();
             wm_sky_quad();
         }
     }

@@ -62,6 +62,7 @@ void get_off(void) {
         }
         wm_play_music(1);
         wm_lock_control(6);
+        if (carrier_model == 4) wm_request_track_start();
         if (carrier_model == 41 || carrier_model == 42)
             if (wm_actor *a = wm_actor_of_model(wm_party_special_code()))
                 wm_player = int32_t(a - wm_actors);

@@ -12,6 +12,7 @@
 #include "wm/module/wm_msg.h"
 #include "wm/module/wm_sound.h"
 #include "wm/module/wm_save.h"
+#include "wm/module/wm_track.h"
 #include "wm/module/wm_vehicle.h"
 #include "wm/module/wm_world.h"
 #include "wm/script/wm_script.h"
@@ -410,8 +411,7 @@ int32_t wm_run_command(uint16_t w) {
         wm_request_track_start();
         return 0;
     case 0x340:
-        // The followers start on a complete track; their walk comes with the track.
-        if (wm_track.state == 2) wm_track.follow_mode = op[0];
+        wm_track_follow(op[0]);
         return 0;
     case 0x341:
         return wait_while(wm_track.state != 2 && wm_track.state != 3);

@@ -6,6 +6,7 @@
 
 #include "bytes/bytes.h"
 #include "dbg/dbg.h"
+#include "input/pad.h"
 #include "menu/game_state.h"
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_encounter.h"
@@ -494,6 +495,9 @@ void wm_run_scripts(void) {
         wm_actor *a = &wm_actors[wm_actor_list[i]];
         m.current = a;
         wm_script_run(&a->script);
+        // What the actor ran into hears of it: function 4 with confirm held, else 3.
+        if (a->touched && !m.leaving && wm_control_on())
+            wm_request_model(a->touched->model, pad_held(0x0020) ? 4 : 3);
     }
 }
 

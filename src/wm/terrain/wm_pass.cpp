@@ -9,6 +9,8 @@
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_module.h"
 #include "wm/module/wm_movers.h"
+#include "wm/module/wm_vehicle.h"
+#include "wm/module/wm_world.h"
 #include "wm/wm_random.h"
 
 wm_pass_state wm_pass;
@@ -325,6 +327,16 @@ void wm_terrain_frame(int32_t angle, int32_t draw) {
         else
             st.backlog++;
     }
+    // Getting off steps the player beside its vehicle; the walk rules read the same state.
+    if (wm_ride.boarding_state == 2)
+        wm_step_off(0);
+    else if (wm_pass.landing_mode == 1)
+        wm_step_off(wm_pass.landing_distance);
+    wm_walk.boarding_state = wm_ride.boarding_state;
+    wm_walk.landing = wm_camera.take_off < 0;
+    wm_walk.player_model = player->model;
+    wm_walk.player_kind = player->terrain & 31;
+    wm_walk.player_fixed_height = player->fixed_height;
     wm_fog_start = wm_variant == 2 ? 16000 : 0;
     wm_blocking_depth = 5500;
     if (!draw) return;

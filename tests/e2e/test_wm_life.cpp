@@ -1,0 +1,183 @@
+// Life on the world map with recorded input: the camera turns with the shoulder buttons
+// and the menu leaves the world map as it was; a random battle in the eastern region
+// ends back where it began; the vehicle south of the start is boarded, ridden and left.
+// A game saved on the world map loads back onto it where the party stood. The world
+// map's state block in the saved script area tells where everything stood.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "e2e/recorded_input.h"
+#include "e2e/sample_run.h"
+#include "save_writer.h"
+
+namespace {
+
+constexpr int KEY_L1 = 0xC9; // page up
+constexpr int32_t START_X = 100 * 1024 + 512, START_Z = 100 * 1024 + 512;
+constexpr int32_t VEHICLE_Z = START_Z - 1200;
+// The state block's words, from the game state's start.
+constexpr size_t AREA = GS_SCRIPT_BANKS, BLOCK = AREA + 896, CAMERA = AREA + 1016,
+                 PLAYER_MODEL = AREA + 1021, FLAGS = AREA + 30;
+
+struct saved_actor {
+    int32_t x, model, z;
+};
+saved_actor saved_entry(const std::vector<uint8_t> &state, int slot) {
+    const uint32_t w0 = state_u32(state, AREA + 952 + 8 * size_t(slot));
+    const uint32_t w1 = state_u32(state, AREA + 956 + 8 * size_t(slot));
+    return {int32_t(w0 & 0x7FFFF), int32_t((w0 >> 19) & 31), int32_t(w1 & 0x3FFFF)};
+}
+bool block_adds_up(const std::vector<uint8_t> &state) {
+    unsigned sum = 0;
+    for (size_t i = 0; i < 128; i++)
+        sum += state[BLOCK + i];
+    return (sum & 0xFF) == 0;
+}
+
+// Out of the gate onto the world map; its message closed at 335.
+recorded_input onto_world_map(void) {
+    recorded_input in;
+    in.hold(KEY_LEFT, 5, 75).hold(KEY_DOWN, 77, 225).press(KEY_CONFIRM, 335);
+    return in;
+}
+
+bool sky(uint32_t c) {
+    return blue(c) > red(c) + 40 && blue(c) > green(c) + 20;
+}
+bool grass(uint32_t c) {
+    return green(c) > red(c) + 40 && green(c) > blue(c) + 40;
+}
+
+class WorldMapLife : public SampleRun {};
+
+TEST_F(WorldMapLife, TheShoulderButtonsTurnTheCameraAndTheMenuKeepsTheWorldMap) {
+    constexpr int MENU = 520, BEFORE = 516,
+                  AFTER = MENU + MENU_OPEN_FRAMES + MENU_CLOSE_FRAMES + 20;
+    recorded_input in = onto_world_map();
+    in.hold(KEY_LEFT, 345, 365).hold(KEY_L1, 370, 400);
+    in.press(KEY_MENU, MENU).press(KEY_RUN, MENU + MENU_OPEN_FRAMES);
+    const snapshot before = frame_of(in.lines(), BEFORE);
+    const snapshot after = frame_of(in.lines(), AFTER);
+    ASSERT_EQ(after.width, 640);
+    std::vector<uint8_t> state = play(in.lines(), AFTER + 2);
+    ASSERT_FALSE(state.empty());
+    // The menu saved the world map's state: the turning camera (mode 2) turned left.
+    ASSERT_TRUE(block_adds_up(state));
+    const uint16_t camera = state_u16(state, CAMERA);
+    EXPECT_EQ((camera >> 12) & 3, 2);
+    EXPECT_GT(camera & 4095, 2048) << "L1 turns the yaw down from 0";
+    EXPECT_LT(camera & 4095, 4096 - 32 * 20);
+    // The party walked left (+x) before turning.
+    const saved_actor party = saved_entry(state, 0);
+    EXPECT_EQ(party.model, 0);
+    EXPECT_GT(party.x, START_X + 1000);
+    EXPECT_EQ(party.z, START_Z);
+    // Back from the menu the same view (the eased yaw has long caught up): the sky above,
+    // the same ground below.
+    int differ = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++)
+            if (colour_steps_565(before.at(x, y), after.at(x, y)) > 2) differ++;
+    EXPECT_LT(differ, 640 * 480 / 20);
+    EXPECT_GT(count(after, 0, 0, 640, 4, sky), 640 * 4 / 2);
+}
+
+// East into the battle region and back and forth in it until a battle starts.
+recorded_input into_battles(void) {
+    recorded_input in = onto_world_map();
+    in.hold(KEY_LEFT, 345, 425).hold(KEY_DOWN, 425, 485).hold(KEY_UP, 485, 545);
+    in.hold(KEY_DOWN, 545, 605).hold(KEY_UP, 605, 665);
+    return in;
+}
+
+TEST_F(WorldMapLife, ARandomBattleEndsWhereItBegan) {
+    // By frame 520 the battle has taken over: the world map ended and saved its state.
+    std::vector<uint8_t> at_battle = play(into_battles().lines(), 520);
+    ASSERT_FALSE(at_battle.empty());
+    EXPECT_EQ(state_u16(at_battle, FLAGS) & 0x300, 0x300);
+    ASSERT_TRUE(block_adds_up(at_battle));
+    const saved_actor there = saved_entry(at_battle, 0);
+    EXPECT_GT(there.x, START_X + 2560) << "inside the battle region";
+    // Fought by confirming every 20 frames (attack, its target, then the results); the
+    // menu opened back on the world map saves where the party stands.
+    recorded_input in = into_battles();
+    for (int f = 700; f < 2120; f += 20)
+        in.press(KEY_CONFIRM, f);
+    in.press(KEY_MENU, 2300);
+    std::vector<uint8_t> after = play(in.lines(), 2400, snapshot_at(2290, "back.ppm"));
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(state_u16(after, GS_BATTLE_COUNT), 1);
+    EXPECT_EQ(state_u32(after, GS_LOC_MODULE_WORD), 2u) << "the menu opened on the world map";
+    const saved_actor back = saved_entry(after, 0);
+    EXPECT_EQ(back.x, there.x);
+    EXPECT_EQ(back.z, there.z);
+    const snapshot shot = read_snapshot(file("back.ppm"));
+    ASSERT_EQ(shot.width, 640);
+    EXPECT_GT(count(shot, 0, 0, 640, 4, sky), 640 * 4 / 2);
+    EXPECT_GT(count(shot, 0, 300, 640, 180, grass), 640 * 180 / 3);
+}
+
+// South onto the vehicle with confirm held (touching it with confirm boards it), and on
+// south riding it; the menu at `menu` saves the state.
+recorded_input ride(int menu, bool leave) {
+    recorded_input in = onto_world_map();
+    in.hold(KEY_DOWN, 345, 400).hold(KEY_CONFIRM, 350, 380);
+    // A short press of the cancel button gets off.
+    if (leave) in.press(KEY_RUN, 410);
+    in.press(KEY_MENU, menu);
+    return in;
+}
+
+TEST_F(WorldMapLife, TheVehicleIsBoardedRiddenAndLeft) {
+    std::vector<uint8_t> riding = play(ride(395, false).lines(), 420);
+    ASSERT_FALSE(riding.empty());
+    ASSERT_TRUE(block_adds_up(riding));
+    EXPECT_EQ(riding[PLAYER_MODEL], 6) << "the vehicle is the player";
+    const saved_actor vehicle = saved_entry(riding, 3);
+    EXPECT_EQ(vehicle.model, 6);
+    EXPECT_LT(vehicle.z, VEHICLE_Z - 1000) << "ridden south";
+
+    std::vector<uint8_t> left = play(ride(440, true).lines(), 470);
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(left[PLAYER_MODEL], 0) << "the party walks again";
+    const saved_actor party = saved_entry(left, 0), parked = saved_entry(left, 3);
+    EXPECT_EQ(parked.model, 6) << "the vehicle stays where it was left";
+    EXPECT_LT(parked.z, VEHICLE_Z - 1000);
+    EXPECT_EQ(party.x, parked.x);
+    EXPECT_EQ(party.z, parked.z);
+}
+
+TEST_F(WorldMapLife, AGameSavedOnTheWorldMapLoadsWhereThePartyStood) {
+    // The menu opened on the world map holds the state a save would write: the world
+    // map's location and its state block.
+    recorded_input walk = onto_world_map();
+    walk.hold(KEY_LEFT, 345, 375).press(KEY_MENU, 400);
+    const std::vector<uint8_t> saved = play(walk.lines(), 430);
+    ASSERT_FALSE(saved.empty());
+    ASSERT_EQ(state_u32(saved, GS_LOC_MODULE_WORD), 2u);
+    const saved_actor stood = saved_entry(saved, 0);
+    ASSERT_GT(stood.x, START_X + 1000);
+    save_file_spec spec;
+    spec.position = 2;
+    spec.slots[2] = save_slot_make(saved);
+    std::filesystem::create_directories(file("kv3/save"));
+    write(file("kv3/save/save00.kv3"), save_file_make(spec));
+    // The load screen: continue, file 1, the slot the list opens on; then the menu again.
+    recorded_input load;
+    load.press(KEY_CONFIRM, 40).press(KEY_CONFIRM, 60).press(KEY_CONFIRM, 150);
+    load.press(KEY_MENU, 400);
+    const std::vector<uint8_t> loaded = play(load.lines(), 430, snapshot_at(390, "loaded.ppm"));
+    ASSERT_FALSE(loaded.empty());
+    EXPECT_EQ(state_u32(loaded, GS_LOC_MODULE_WORD), 2u) << "the world map again";
+    const saved_actor back = saved_entry(loaded, 0);
+    EXPECT_EQ(back.x, stood.x);
+    EXPECT_EQ(back.z, stood.z);
+    const snapshot shot = read_snapshot(file("loaded.ppm"));
+    ASSERT_EQ(shot.width, 640);
+    EXPECT_GT(count(shot, 0, 0, 640, 4, sky), 640 * 4 / 2);
+    EXPECT_GT(count(shot, 0, 300, 640, 180, grass), 640 * 180 / 3);
+}
+
+} // namespace
