@@ -6,89 +6,27 @@
 //   LP_NUM_THREADS=1 build/bench/bench_bench_wm
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 #include <vector>
 
-#include "file/lgp.h"
-#include "graphics/dx_graph.h"
-#include "graphics/dx_rend.h"
-#include "graphics/instance.h"
-#include "host/host_file.h"
-#include "sample.h"
 #include "sample_wm.h"
 #include "support/back_ends.h"
-#include "wm/draw/wm_draw.h"
-#include "wm/module/wm_actor.h"
-#include "wm/module/wm_file.h"
-#include "wm/module/wm_module.h"
+#include "wm_bench_world.h"
 #include "wm/terrain/wm_block.h"
-#include "wm/terrain/wm_pass.h"
 #include "wm_writer.h"
 
 namespace {
 
-// The sample data set, written once.
-const std::string &sample_root(void) {
-    static const std::string root = [] {
-        char pattern[] = "/tmp/hm_bench_wm_XXXXXX";
-        std::string r = mkdtemp(pattern) ? pattern : "";
-        std::string error;
-        if (!r.empty() && !sample_write_tree(r, &error)) r.clear();
-        return r;
-    }();
-    return root;
-}
-
 void run(benchmark::State &state, app_record *app, bool wait) {
-    if (!app || sample_root().empty()) {
+    wm_bench_world world;
+    wm_actor *p = world.open(app);
+    if (!p) {
         state.SkipWithError("no back end or no sample");
         return;
     }
-    const std::string data = sample_root() + "/kv3/data";
-    host_set_data_root(data.c_str());
-    lgp_open("wm/world_us.lgp", WM_ARCHIVE_SLOT);
-    std::vector<uint8_t> cache(size_t(WM_SECTION_SLOTS) * WM_SECTION_BYTES);
-    wm_section_cache = cache.data();
-    wm_screen_x = wm_screen_y = 0;
-    wm_screen_width = 640;
-    wm_screen_height = 480;
-    wm_scale = 2;
-    wm_scale_f = 2.0f;
-    wm_variant = 0;
-    wm_terrain_file_number = 0;
-    wm_texture_set = -1;
-    wm_load_graphics(0, app);
-    wm_read_tables(0);
-    wm_stream_reset();
-    wm_levels_reset();
-    wm_actors_reset();
-    wm_actor *p = wm_actor_create(0);
-    wm_player = 0;
-    p->x = SAMPLE_WM_START_X;
-    p->z = SAMPLE_WM_START_Z;
-    wm_load_initial_sections(p->x, p->z);
-    wm_follow_view_centre(p->x, p->y, p->z, -1);
     int64_t triangles = 0;
-    for (auto _ : state) {
-        gfx_clear_viewport_all(app);
-        wm_actor_frame_start(p);
-        wm_terrain_frame(0, 1);
-        triangles += wm_triangles_drawn;
-        wm_sky_quad();
-        wm_draw_frame(app);
-        if (wait) {
-            host_surface_desc *desc = dx_lock_surface(1);
-            if (desc) dx_unlock_surface(1);
-        }
-        // The module's frame starts every frame with both pools empty.
-        instance_pool_reset(app);
-        app_prim_batch_pool_reset(app);
-    }
-    wm_release_textures();
-    wm_section_cache = nullptr;
-    lgp_close(WM_ARCHIVE_SLOT);
+    for (auto _ : state)
+        triangles += world.frame(app, wait);
+    world.close();
     state.counters["triangles/frame"] =
         benchmark::Counter(double(triangles) / double(state.iterations() ? state.iterations() : 1));
 }

@@ -1,5 +1,6 @@
 // The sample world map.
 #include "sample_wm.h"
+#include "sample_wm_look.h"
 
 #include <cmath>
 #include <cstdio>
@@ -121,6 +122,7 @@ std::string sample_wm_script(void) {
              "  reset\n  special 5\n  push 0\n  op eq\n  jumpf placed\n"
              "  reset\n  push %d\n  push %d\n  cmd block\n"
              "  reset\n  push %d\n  push %d\n  cmd offset\n"
+             "  reset\n  push 16\n  push 16\n  push 288\n  push 41\n  cmd message_geometry\n"
              "  reset\n  push 0\n  cmd message\n"
              "placed:\n"
              "  reset\n  push %d\n  cmd actor\n"
@@ -133,7 +135,10 @@ std::string sample_wm_script(void) {
              "  return\n",
              col, row, SAMPLE_WM_START_X & 0x1FFF, SAMPLE_WM_START_Z & 0x1FFF,
              SAMPLE_WM_VEHICLE_MODEL, entry_col, entry_row, SAMPLE_WM_DESTINATION);
-    return text + sample_wm_life_script();
+    // The start's script goes on with what the world map shows beyond its terrain.
+    std::string out = text;
+    out.insert(out.find("  return\n"), sample_wm_look_script());
+    return out + sample_wm_life_script();
 }
 
 int sample_wm_archive(std::vector<lgp_writer_file> *files, std::string *error) {
@@ -166,14 +171,14 @@ int sample_wm_archive(std::vector<lgp_writer_file> *files, std::string *error) {
     const struct {
         const char *name;
         uint32_t a, b;
-    } specials[] = {{"midlmap.TEX", 0x204060, 0x305070}, {"radar.TEX", 0x103010, 0x20A020},
+    } specials[] = {{"radar.TEX", 0x103010, 0x20A020},
                     {"map.TEX", 0x304870, 0x60A050},     {"shadow.TEX", 0x000000, 0x202020},
                     {"dfx.TEX", 0xC0C0C0, 0xFFFFFF},     {"tarv.TEX", 0x806040, 0xA08060},
                     {"wm_kumo.TEX", 0xD0D8E8, 0xF0F4FF}, {"meteo.TEX", 0x802010, 0xE06020}};
     for (const auto &t : specials)
         files->push_back({t.name, texture(t.a, t.b, t.b, 16)});
     add_models(files);
-    return 1;
+    return sample_wm_look_files(files, error);
 }
 
 int sample_wm_terrain(const std::string &folder, std::string *error) {

@@ -16,6 +16,7 @@
 #include "polygon/rsd.h"
 #include "polygon/tim.h"
 #include "wm/draw/wm_models.h"
+#include "wm/draw/wm_sky.h"
 #include "wm/module/wm_file.h"
 #include "wm/module/wm_module.h"
 
@@ -262,16 +263,15 @@ void wm_set_view(int32_t x, int32_t y, int32_t z, int32_t yaw, int32_t elevation
     v.centre_y = float(wm_screen_y) + float(wm_screen_height) / 2.0f;
 }
 
-namespace {
-
-// View space of a point: (right, up, forward) components.
-void to_view(float x, float y, float z, float out[3]) {
+void wm_to_view(float x, float y, float z, float out[3]) {
     const wm_view &v = wm_current_view;
     float p[3] = {x - v.eye[0], y - v.eye[1], z - v.eye[2]};
     out[0] = p[0] * v.right[0] + p[1] * v.right[1] + p[2] * v.right[2];
     out[1] = p[0] * v.up[0] + p[1] * v.up[1] + p[2] * v.up[2];
     out[2] = p[0] * v.forward[0] + p[1] * v.forward[1] + p[2] * v.forward[2];
 }
+
+namespace {
 
 float block_dx, block_dz;
 
@@ -287,7 +287,7 @@ void wm_block_vertices(const wm_block *block, float dx, float dz, float fog_dist
         const wm_block_vertex &b = block->vertices[i];
         t.local[i] = {float(b.x), float(b.y), float(b.z)};
         float view[3];
-        to_view(float(b.x) + dx, float(b.y), float(b.z) + dz, view);
+        wm_to_view(float(b.x) + dx, float(b.y), float(b.z) + dz, view);
         t.depth[i] = view[2];
         t.screen_x[i] = view[2] > 0.0f ? v.centre_x + v.distance * view[0] / view[2] : v.centre_x;
     }
@@ -309,7 +309,7 @@ void wm_block_project(const wm_block *block) {
     for (int32_t i = 0; i < block->vertex_count; i++) {
         const wm_float_vertex &p = t.local[i];
         float view[3];
-        to_view(p.x + block_dx, p.y - t.screen_y[i], p.z + block_dz, view);
+        wm_to_view(p.x + block_dx, p.y - t.screen_y[i], p.z + block_dz, view);
         t.depth[i] = view[2];
         t.w[i] = view[2];
         uint16_t flags = 0;
@@ -406,17 +406,7 @@ void wm_inset_uv(wm_block_triangle *first, wm_block_triangle *end, int32_t step)
 }
 
 void wm_sky_quad(void) {
-    prim_batch *b = wm_sky_batch;
-    if (!b || !prim_batch_begin(1, b) || !b->vertex_cursor) return;
-    const float x0 = float(wm_screen_x), y0 = float(wm_screen_y);
-    const float x1 = x0 + float(wm_screen_width), y1 = y0 + float(wm_screen_height);
-    const uint32_t top = 0xFF183070u, bottom = 0xFF90B8E8u;
-    const host_d3d_tlvertex v[4] = {{x0, y0, SKY_DEPTH, 1.0f, top, 0, 0, 0},
-                                    {x0, y1, SKY_DEPTH, 1.0f, bottom, 0, 0, 0},
-                                    {x1, y0, SKY_DEPTH, 1.0f, top, 0, 0, 0},
-                                    {x1, y1, SKY_DEPTH, 1.0f, bottom, 0, 0, 0}};
-    memcpy(b->vertex_cursor, v, sizeof v);
-    prim_batch_advance(b);
+    wm_look_frame();
 }
 
 void wm_draw_frame(app_record *app) {
@@ -430,5 +420,6 @@ void wm_draw_frame(app_record *app) {
             prim_batch_flush(wm_terrain_batches[t], app);
     if (wm_plain_batch) prim_batch_flush(wm_plain_batch, app);
     if (wm_sky_batch) prim_batch_flush(wm_sky_batch, app);
+    wm_flush_look(app);
     gfx_set_render_mode(1, app);
 }

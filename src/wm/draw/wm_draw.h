@@ -32,6 +32,8 @@ struct wm_view {
     float centre_x, centre_y;
 };
 extern wm_view wm_current_view;
+// A point relative to the view origin in view space: (right, up, forward).
+void wm_to_view(float x, float y, float z, float out[3]);
 
 // The vertex table of the block being drawn: the float copy, screen positions, depths,
 // 1/w and the screen flags.

@@ -225,7 +225,10 @@ void leave_steps(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_w
 
 void phase_step(void) {
     if (wm_phase < 0) {
-        if (++wm_phase == 0) wm_phase = 1;
+        if (++wm_phase == 0) {
+            wm_phase = 1;
+            wm_fade_from_black(16);
+        }
         return;
     }
     switch (wm_phase) {
@@ -237,6 +240,7 @@ void phase_step(void) {
             wm_release_level(3);
             wm_unlock_control(1);
             wm_reset_packets();
+            wm_fade_from_black(16);
             wm_phase = 1;
             world_map_active = 0;
             wm_party_check_after_menu();
@@ -403,7 +407,7 @@ int32_t wm_frame(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_w
         }
         phase_step();
         if (!world_map_active) {
-            if (wm_phase < 9) wm_message_frame(pad_pressed(0x0020));
+            if (wm_phase < 9) wm_message_frame(pad_held(0xFFFFFFFFu));
             wm_currents_frame();
             wm_boarding_step(0);
             wm_roamer_frame();

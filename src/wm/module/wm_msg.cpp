@@ -1,8 +1,12 @@
-// Window 0 of the world map over the field's message-window record.
+// Window 0 of the field's message windows, run by the world map over its "mes" texts.
 #include "wm/module/wm_msg.h"
 
 #include <cstring>
+#include <initializer_list>
 
+#include "dbg/dbg.h"
+#include "field/event.h"
+#include "field/field.h"
 #include "field/msgwin.h"
 #include "graphics/directx.h"
 #include "graphics/g_drv.h"
@@ -13,77 +17,133 @@
 
 namespace {
 
-constexpr uint32_t CONFIRM = 0x0020;
-constexpr uint8_t TEXT_END = 0xFF;
+// The texts behind an 8-byte header whose text-offset word says they start after it, as
+// the field's windows read a map's event section.
+constexpr int32_t HEADER = 8;
+uint8_t section[HEADER + WM_MES_BYTES];
 
-message_window window;
-uint8_t text[DISPLAY_BUFFER_SIZE];
+int32_t text_number;
+int16_t chosen;
+int32_t draw_request;
+uint32_t previous_held;
+
+bool mes_missing(void) {
+    // A "mes" file always begins with its count and the first text's offset.
+    return wm_mes_buffer[2] == 0 && wm_mes_buffer[3] == 0;
+}
+
+void attach(void) {
+    memset(section, 0, HEADER);
+    section[4] = HEADER;
+    memcpy(section + HEADER, wm_mes_buffer, WM_MES_BYTES);
+    event_file = event_section{};
+    event_file.data = section;
+    event_file.size = sizeof section;
+    event_file.text_offset = HEADER;
+    set_event_text_section();
+    if (mes_missing()) window_text_table = nullptr;
+}
+
+bool window_open(void) {
+    return message_windows[0].state != WINDOW_CLOSED;
+}
+
+void run_machine(void) {
+    const wm_message_layout &l = wm_message_words;
+    if (l.first_line || l.last_line)
+        run_choice_window(0, text_number, l.first_line, l.last_line, &chosen);
+    else
+        run_message_window(0, text_number);
+}
+
+int start(int32_t text) {
+    if (window_open()) return 0;
+    attach();
+    if (!window_text_table) {
+        debug_printf("No mes data!\n");
+        return 1;
+    }
+    text_number = text;
+    wm_message_apply_layout();
+    run_machine();
+    return 1;
+}
 
 } // namespace
 
 void wm_message_reset(void) {
-    window = {};
-    window.state = WINDOW_CLOSED;
-    window.text = text;
-    text[0] = TEXT_END;
+    event_vars.current_entity = WINDOW_FREE;
+    init_windows();
+    attach();
+    for (message_window &w : message_windows)
+        w.height = 73;
+    text_number = 0;
+    chosen = 0;
+    draw_request = 0;
+    previous_held = 0;
 }
 
-int wm_message_open(int32_t index) {
-    if (window.state != WINDOW_CLOSED) return 0;
-    const uint8_t *source = wm_text(index);
-    if (!source) return 0;
-    // A text runs to its end byte or to the end of the file's buffer, and is cut to fit.
-    const uint8_t *limit = wm_mes_buffer + WM_MES_BYTES;
-    int32_t n = 0;
-    while (source + n < limit && source[n] != TEXT_END && n < DISPLAY_BUFFER_SIZE - 1)
-        n++;
-    memcpy(text, source, size_t(n));
-    text[n] = TEXT_END;
-    window.text = text;
+void wm_message_apply_layout(void) {
     const wm_message_layout &l = wm_message_words;
-    window.x = int16_t(l.set ? l.x : 16);
-    window.y = int16_t(l.set ? l.y : 16);
-    window.width = window.open_width = int16_t(l.set ? l.width : 288);
-    window.height = window.open_height = int16_t(l.set ? l.height : 41);
-    wm_message_words.first_line = wm_message_words.last_line = 0;
-    window.glyph_count = int16_t(n);
-    window.text_length = int16_t(n);
-    window.state = WINDOW_DONE;
-    return 1;
+    message_window &w = message_windows[0];
+    if (l.set) {
+        // Already kept on the screen by the setter.
+        w.x = int16_t(l.x);
+        w.y = int16_t(l.y);
+        w.width = int16_t(l.width);
+        w.height = int16_t(l.height);
+    }
+    w.mode = uint8_t(l.mode);
+    w.flags = int16_t(l.flags);
 }
 
-int wm_open_choice(int32_t index, int32_t first_line, int32_t last_line) {
-    if (!wm_message_open(index)) return 0;
+int wm_message_open(int32_t text) {
+    if (window_open()) return 0;
+    wm_message_words.first_line = wm_message_words.last_line = 0;
+    return start(text);
+}
+
+int wm_open_choice(int32_t text, int32_t first_line, int32_t last_line) {
+    if (window_open()) return 0;
     wm_message_words.first_line = first_line;
     wm_message_words.last_line = last_line;
-    return 1;
+    return start(text);
 }
 
 int32_t wm_message_result(void) {
-    return window.state != WINDOW_CLOSED ? -1 : wm_message_words.answer;
+    return window_open() ? -1 : chosen;
 }
 
-void wm_message_close(void) {
-    window.state = WINDOW_CLOSED;
+int wm_message_close(void) {
+    const int16_t s = message_windows[0].state;
+    if (s != WINDOW_CLOSED && s != WINDOW_CLOSING) request_window_close(0);
+    return window_open();
 }
 
 int wm_message_open_now(void) {
-    return window.state != WINDOW_CLOSED;
+    return window_open();
 }
 
-void wm_message_frame(uint32_t pressed) {
-    if (window.state != WINDOW_CLOSED && (pressed & CONFIRM)) {
-        // The whole text is shown at once: a choice takes its first line.
-        wm_message_words.answer = wm_message_words.first_line;
-        window.state = WINDOW_CLOSED;
+void wm_message_frame(uint32_t held) {
+    if (!window_open()) return;
+    const uint32_t pressed = held & ~previous_held;
+    for (uint32_t *pad : {field_request.pad_field, field_request.pad_window}) {
+        pad[PAD_PREVIOUS] = previous_held;
+        pad[PAD_HELD] = held;
+        pad[PAD_PRESSED] = pressed;
+        pad[PAD_RELEASED] = previous_held & ~held;
     }
+    previous_held = held;
+    run_machine();
+    draw_request = 1;
 }
 
 void wm_message_draw(app_record *app) {
-    if (window.state == WINDOW_CLOSED || !app) return;
+    if (!draw_request || !app) return;
+    draw_request = 0;
     menu_draw_enable_flag = 1;
     menu_set_message_y_offset(0);
-    menu_draw_field_windows(&window, 1);
+    menu_draw_field_windows(message_windows, 1);
     menu_draw_layer();
     gfx_set_viewport(wm_screen_x, wm_screen_y, wm_screen_width, wm_screen_height, app);
 }

@@ -1,20 +1,25 @@
-// The world map's message window: window 0 shows a text of "mes" whole, until the
-// confirm button closes it; the menu's layer draws it.
+// The world map's message windows: the field's four window records and their machine,
+// attached to the world map's "mes" texts. Scripts drive window 0; the menu's layer draws
+// it.
 #pragma once
 
 #include <cstdint>
 
 struct app_record;
 
-// Opens text t when no window is open; 0 when it cannot.
+// Points the field's windows at the "mes" texts and resets all four.
+void wm_message_reset(void);
+// Opens text t in window 0 when it is closed; 0 when it was not.
 int wm_message_open(int32_t text);
 // Opens text t offering lines first..last to choose from; the answer is the chosen line.
 int wm_open_choice(int32_t text, int32_t first_line, int32_t last_line);
-// -1 while the window is open, else the line chosen last.
+// -1 while window 0 is open, else the line chosen last.
 int32_t wm_message_result(void);
-void wm_message_close(void);
+// Asks window 0 to close; 1 while it is still open.
+int wm_message_close(void);
 int wm_message_open_now(void);
-// Per frame: the confirm button closes an open window.
-void wm_message_frame(uint32_t pressed);
+// Per update with the pad's held buttons: window 0's machine runs once.
+void wm_message_frame(uint32_t held);
+// Window 0 takes the layout and style the scripts set.
+void wm_message_apply_layout(void);
 void wm_message_draw(app_record *app);
-void wm_message_reset(void);

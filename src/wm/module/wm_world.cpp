@@ -8,8 +8,11 @@
 #include "dbg/dbg.h"
 #include "menu/game_state.h"
 #include "wm/draw/wm_models.h"
+#include "wm/draw/wm_overlay.h"
+#include "wm/draw/wm_sky.h"
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_module.h"
+#include "wm/module/wm_msg.h"
 #include "wm/module/wm_sound.h"
 #include "wm/terrain/wm_pass.h"
 #include "wm/wm_random.h"
@@ -54,6 +57,9 @@ void wm_set_camera_mode(int32_t mode) {
 
 void wm_set_overlay_mode(int32_t mode) {
     wm_camera.overlay_mode = mode & 3;
+    // Riding model 3 shows its own map; the mode before it comes back afterwards.
+    const wm_actor *p = wm_player_actor();
+    if (!p || p->model != 3) wm_overlay_remembered = wm_camera.overlay_mode;
 }
 
 void wm_camera_control_mode(int32_t mode) {
@@ -295,11 +301,13 @@ void wm_set_message_geometry(int32_t x, int32_t y, int32_t width, int32_t height
     wm_message_words.y = y;
     wm_message_words.width = width;
     wm_message_words.height = height;
+    wm_message_apply_layout();
 }
 
 void wm_set_message_style(int32_t mode, int32_t flags) {
     wm_message_words.mode = mode;
     wm_message_words.flags = flags;
+    wm_message_apply_layout();
 }
 
 void wm_world_reset(void) {
@@ -307,6 +315,7 @@ void wm_world_reset(void) {
     memset(wm_saved_points, 0, sizeof wm_saved_points);
     wm_regions_reset();
     wm_fades_reset();
+    wm_look_reset();
     for (wm_emitter_timer &t : wm_emitter_timers)
         t = {};
     memset(wm_model_tints, 0, sizeof wm_model_tints);

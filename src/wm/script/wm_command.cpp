@@ -5,6 +5,7 @@
 
 #include "dbg/dbg.h"
 #include "menu/game_state.h"
+#include "wm/draw/wm_sprites.h"
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_module.h"
 #include "wm/module/wm_movers.h"
@@ -290,6 +291,8 @@ int32_t wm_run_command(uint16_t w) {
     case 0x34A:
         if (op[0] < 1 || op[0] > EFFECT_KINDS)
             debug_printf("ERROR: WORLD MAP EFFECT KIND %d OUTSIDE 1-%d\n", op[0], EFFECT_KINDS);
+        else
+            wm_emit_preset(a, op[0]);
         return 0;
     case 0x34D:
         wm_set_emitter_timer(op[0], a->model, op[1], op[2]);

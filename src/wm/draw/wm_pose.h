@@ -1,0 +1,51 @@
+// Ground-aligned quads (the actors' shadows and trail marks), the shadow of an actor, the
+// fading of distant large models toward the fog, the draw mode some terrain asks for and
+// the colour tints.
+#pragma once
+
+#include <cstdint>
+
+struct wm_actor;
+struct prim_batch;
+
+// A textured ground quad: its screen corners after drawing, texture corners, palette,
+// world x and z relative to the view origin, batch and colour.
+struct wm_ground_quad {
+    float sx[4], sy[4];
+    uint8_t u[4], v[4];
+    uint8_t palette;
+    int32_t x, z;
+    prim_batch *batch;
+    uint32_t colour;
+};
+
+void wm_set_quad_texture(wm_ground_quad *quad, int32_t u, int32_t v, int32_t width, int32_t height);
+// Draws the quad's half-sizes a by b at height y turned by the angle; 0 when any corner is
+// behind the camera or the nearest lies beyond 65,535.
+int wm_draw_ground_quad(int32_t a, int32_t b, int32_t y, int32_t angle, wm_ground_quad *quad,
+                        int32_t dy);
+
+// The shadow's darkness and size for a height above the ground.
+struct wm_shadow_size {
+    int32_t darkness;
+    int32_t half_width, half_depth;
+};
+wm_shadow_size wm_shadow_of(int32_t model, int32_t height);
+// Draws the actor's shadow at the ground height into the shadow batch.
+int wm_draw_shadow(const wm_actor *actor, int32_t ground_height, int32_t roll);
+
+// The fog strength of models 17, 18, 26, 27, 28 and 30 at a view depth; -1 for others.
+int32_t wm_fog_strength(int32_t model, int32_t depth);
+// Draw mode 14 on some terrain, else 0.
+int32_t wm_draw_mode(int32_t model, uint16_t terrain);
+
+struct wm_tint {
+    int16_t r, g, b, pad;
+};
+constexpr int32_t WM_TINTS = 7;
+extern const wm_tint WM_TINT_TABLE[WM_TINTS];
+// The model's base colour components (0-255 each) after the tint; a bad tint is none.
+void wm_tinted(const uint8_t in[3], int32_t tint, uint8_t out[3]);
+
+// The identity with y and z exchanged: (x, y, z) -> (x, z, -y).
+void wm_quarter_turn_matrix(float out[4][4]);

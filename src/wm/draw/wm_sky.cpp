@@ -1,0 +1,233 @@
+// The sky gradient, the horizon line, the cloud band and the meteor.
+#include "wm/draw/wm_sky.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "graphics/dx_graph.h"
+#include "graphics/dx_spr.h"
+#include "wm/draw/wm_draw.h"
+#include "wm/module/wm_module.h"
+#include "wm/module/wm_world.h"
+
+wm_sky_gradient wm_sky_quad_record;
+
+namespace {
+
+constexpr float BAND_DEPTH = 0.999f;
+constexpr float SKY_DEPTH_PLANE = 0.9999f;
+constexpr uint32_t BAND_COLOUR = 0x807F7F7Fu;
+
+int32_t horizon;
+int32_t drawn_horizon; // where the sky is drawn down to
+int32_t band_offset;
+int32_t band_angle;
+wm_screen_quad band[3];
+int32_t band_count;
+wm_screen_quad meteor;
+
+uint32_t pack(const uint8_t c[3]) {
+    return 0x80000000u | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+}
+
+// The view's roll; the camera keeps the horizon level.
+float roll(void) {
+    return 0.0f;
+}
+
+// A layout point (relative to the turn centre) rolled and placed on the screen.
+void place(float x, float y, float cx, float cy, float *sx, float *sy) {
+    const float r = roll(), c = std::cos(r), s = std::sin(r);
+    const float px = x * c - y * s + cx, py = x * s + y * c + cy;
+    *sx = float(wm_screen_x) + px * wm_scale_f;
+    *sy = float(wm_screen_y) + py * wm_scale_f;
+}
+
+} // namespace
+
+uint32_t wm_vertex_colour(uint32_t console, uint8_t alpha) {
+    uint32_t out = uint32_t(alpha) << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        uint32_t c = (console >> shift & 0xFF) * 2;
+        out |= (c > 255 ? 255 : c) << shift;
+    }
+    return out;
+}
+
+void wm_put_quad(prim_batch *batch, const host_d3d_tlvertex corners[4]) {
+    if (!batch || !prim_batch_begin(1, batch) || !batch->vertex_cursor) return;
+    // The batches take the left side first, then the right.
+    const host_d3d_tlvertex v[4] = {corners[0], corners[2], corners[1], corners[3]};
+    memcpy(batch->vertex_cursor, v, sizeof v);
+    prim_batch_advance(batch);
+}
+
+void wm_sky_set_colours(const uint8_t sky[3], const uint8_t hz[3]) {
+    wm_sky_gradient &q = wm_sky_quad_record;
+    for (int i = 0; i < 3; i++) {
+        q.colour[0][i] = q.colour[1][i] = sky[i];
+        q.colour[2][i] = q.colour[3][i] = hz[i];
+    }
+    q.top = pack(sky);
+    q.bottom = pack(hz);
+}
+
+void wm_sky_default_colours(void) {
+    wm_sky_set_colours(WM_SKY_DEFAULT, WM_HORIZON_DEFAULT);
+    wm_sky_gradient &q = wm_sky_quad_record;
+    q.x[1] = q.x[3] = float(wm_screen_width);
+    q.y[2] = q.y[3] = 180.0f * wm_scale_f;
+    horizon = 0;
+    drawn_horizon = 120;
+}
+
+void wm_sky_reset(void) {
+    for (wm_screen_quad &b : band) {
+        b = {};
+        b.v0 = 0;
+        b.v1 = 63;
+        b.colour = BAND_COLOUR;
+    }
+    band_count = 0;
+    band_offset = 0;
+    band_angle = 0;
+    meteor = {};
+    meteor.colour = BAND_COLOUR;
+    wm_meteor_on = 0;
+}
+
+void wm_update_horizon(int32_t) {
+    // A ground point far ahead along the view's heading; its height on the screen is the
+    // horizon whatever the heading.
+    const wm_view &v = wm_current_view;
+    const float fl = std::sqrt(v.forward[0] * v.forward[0] + v.forward[2] * v.forward[2]);
+    float line = 0.0f;
+    if (fl > 0.0f) {
+        const float p[3] = {v.forward[0] / fl * 49152.0f, -v.eye[1], v.forward[2] / fl * 49152.0f};
+        const float up = p[0] * v.up[0] + p[1] * v.up[1] + p[2] * v.up[2];
+        const float depth = p[0] * v.forward[0] + p[1] * v.forward[1] + p[2] * v.forward[2];
+        if (depth > 0.0f) {
+            const float sy = v.centre_y - v.distance * up / depth;
+            line = (sy - float(wm_screen_y)) / wm_scale_f;
+        }
+    }
+    horizon = int32_t(line) + 26;
+    // Looking steeply down, the terrain ends short of a horizon above the screen: the sky
+    // then keeps the upper half and the horizon colour fills what the terrain leaves.
+    const int32_t drawn = horizon < 120 ? 120 : horizon;
+    drawn_horizon = drawn;
+    wm_sky_gradient &q = wm_sky_quad_record;
+    const float cx[4] = {-180, 180, -180, 180};
+    const float cy[4] = {float(-drawn - 24), float(-drawn - 24), 0, 0};
+    for (int i = 0; i < 4; i++)
+        place(cx[i], cy[i], 160.0f, float(drawn), &q.x[i], &q.y[i]);
+}
+
+int32_t wm_horizon_line(void) {
+    return horizon;
+}
+
+int32_t wm_sky_band_offset(void) {
+    return band_offset;
+}
+
+void wm_set_sky_band(int32_t offset, int32_t angle) {
+    band_offset = offset & 0xFF;
+    band_angle = angle & 0xFFF;
+}
+
+int32_t wm_sky_unused(void) {
+    return 0;
+}
+
+void wm_draw_screen_quad(const wm_screen_quad *q) {
+    prim_batch *b = q ? q->batch : nullptr;
+    if (!b) return;
+    const float us = b->u_scale, vs = b->v_scale;
+    const uint32_t c = wm_vertex_colour(q->colour, 0xFF);
+    const float u[4] = {float(q->u0), float(q->u1), float(q->u0), float(q->u1)};
+    const float v[4] = {float(q->v0), float(q->v0), float(q->v1), float(q->v1)};
+    host_d3d_tlvertex out[4];
+    for (int i = 0; i < 4; i++)
+        out[i] = {q->x[i], q->y[i], BAND_DEPTH, 1.0f, c, 0xFF000000u, u[i] * us, v[i] * vs};
+    wm_put_quad(b, out);
+}
+
+void wm_draw_sky_band(int32_t a) {
+    band_count = 0;
+    const int32_t c = wm_fog_distance != 0 ? wm_fog_distance : 1;
+    a &= 0xFFF;
+    // Within half a turn of the angle the band last followed.
+    int32_t p = band_angle;
+    if (a - p > 2048) a -= 4096;
+    if (p - a > 2048) a += 4096;
+    const int32_t f = int32_t(int64_t(a - p) * c / 10000);
+    // A fast turn can move the band by more than its width: it wraps all the way round.
+    band_offset = ((band_offset - f) % 256 + 256) % 256;
+    band_angle = int32_t(int64_t(f) * 10000 / c + p) & 0xFFF;
+
+    const int32_t o = band_offset;
+    const float t = float(drawn_horizon - (c >> 8) - 44);
+    auto span = [&](int32_t n, float left, float right, int32_t u0, int32_t u1) {
+        wm_screen_quad &q = band[n];
+        const float xs[4] = {left, right, left, right};
+        const float ys[4] = {t - 64, t - 64, t, t};
+        for (int i = 0; i < 4; i++)
+            place(xs[i], ys[i], 160.0f, 40.0f, &q.x[i], &q.y[i]);
+        q.u0 = u0;
+        q.u1 = u1;
+        q.v0 = 0;
+        q.v1 = 63;
+        q.colour = BAND_COLOUR;
+        q.batch = wm_specials.sky_band;
+    };
+    if (o > 191) {
+        span(band_count++, -160.0f, float(o - 352), 447 - o, 255);
+        span(band_count++, float(o - 352), float(o - 96), 0, 255);
+    } else {
+        span(band_count++, -160.0f, float(o - 96), 192 - o, 255);
+    }
+    span(band_count++, float(o - 96), 160.0f, 0, 255 - o);
+    for (int32_t i = 0; i < band_count; i++)
+        wm_draw_screen_quad(&band[i]);
+
+    if (!wm_meteor_on) return;
+    const int32_t sa = (a & 0x800) ? (a & 0xFFF) - 4096 : (a & 0xFFF);
+    const float x0 = float(int32_t(int64_t(-sa) * (c - 500) / 10000) - 72);
+    const float xs[4] = {x0, x0 + 144, x0, x0 + 144};
+    const float ys[4] = {t - 112, t - 112, t - 48, t - 48};
+    for (int i = 0; i < 4; i++)
+        place(xs[i], ys[i], 160.0f, 40.0f, &meteor.x[i], &meteor.y[i]);
+    meteor.u0 = meteor.v0 = 0;
+    meteor.u1 = meteor.v1 = 255;
+    meteor.batch = wm_specials.meteor;
+    const float right_end = float(wm_screen_x) + 320.0f * wm_scale_f;
+    if (meteor.x[0] < right_end && meteor.x[1] > float(wm_screen_x)) wm_draw_screen_quad(&meteor);
+}
+
+int32_t wm_sky_band_quads(const wm_screen_quad **out) {
+    if (out) *out = band;
+    return band_count;
+}
+
+const wm_screen_quad *wm_meteor_quad(void) {
+    return wm_meteor_on ? &meteor : nullptr;
+}
+
+void wm_draw_sky_gradient(void) {
+    const wm_sky_gradient &q = wm_sky_quad_record;
+    const uint32_t top = 0xFF000000u | (q.top & 0xFFFFFF),
+                   bottom = 0xFF000000u | (q.bottom & 0xFFFFFF);
+    const uint32_t col[4] = {top, top, bottom, bottom};
+    host_d3d_tlvertex out[4];
+    for (int i = 0; i < 4; i++)
+        out[i] = {q.x[i], q.y[i], SKY_DEPTH_PLANE, 1.0f, col[i], 0, 0, 0};
+    wm_put_quad(wm_sky_batch, out);
+    // Below the horizon, behind the terrain.
+    const float bottom_y = float(wm_screen_y) + 300.0f * wm_scale_f;
+    host_d3d_tlvertex below[4] = {out[2], out[3], out[2], out[3]};
+    below[2].sy = below[3].sy = bottom_y;
+    for (host_d3d_tlvertex &v : below)
+        v.color = bottom;
+    wm_put_quad(wm_sky_batch, below);
+}

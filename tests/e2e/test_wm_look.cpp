@@ -1,0 +1,50 @@
+// What the world map shows over its terrain, with recorded input: the overlay's map of the
+// world with the player's icon in the lower right corner, the party's shadow under the
+// view's centre, the sky above, and the greeting typed into its window.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/recorded_input.h"
+#include "e2e/sample_run.h"
+
+namespace {
+
+// The walk from the gate to the world map (as the world map's own walk has it); the
+// world map shows from about frame 282, its greeting open until the confirm at 335.
+constexpr int ON_WORLD_MAP = 300;
+recorded_input to_world_map(void) {
+    recorded_input in;
+    in.hold(KEY_LEFT, 5, 75).hold(KEY_DOWN, 77, 225);
+    return in;
+}
+
+class WorldMapLook : public SampleRun {};
+
+TEST_F(WorldMapLook, TheOverlayTheShadowAndTheGreetingShow) {
+    snapshot s = frame_of(to_world_map().lines(), ON_WORLD_MAP);
+    ASSERT_EQ(s.width, 640);
+    ASSERT_EQ(s.height, 480);
+    // The small map: 72 x 56 units of the 320 x 240 layout, ending 4 from the right and
+    // 20 from the bottom; mostly sea, with the sample's island and the player on it.
+    const int x0 = 2 * (316 - 88), y0 = 2 * (220 - 64), w = 144, h = 112;
+    auto sea = [](uint32_t c) { return green(c) > red(c) + 60 && blue(c) > red(c) + 20; };
+    auto land = [](uint32_t c) { return green(c) > 160 && red(c) > 60; };
+    auto icon = [](uint32_t c) { return red(c) > green(c) + 8 && red(c) > blue(c) + 8; };
+    EXPECT_GT(count(s, x0, y0, w, h, sea), w * h * 3 / 4);
+    EXPECT_GT(count(s, x0, y0, w, h, land), 40);
+    EXPECT_GT(count(s, x0, y0, w, h, icon), 8);
+    // Outside the map the ground goes on.
+    EXPECT_LT(count(s, x0 - 60, y0, 50, h, sea), 50 * h / 10);
+    // The party's shadow darkens the ground under the view's centre.
+    auto dark = [](uint32_t c) { return red(c) < 40 && green(c) < 40 && blue(c) < 40; };
+    EXPECT_GT(count(s, 300, 225, 40, 30, dark), 60);
+    EXPECT_LT(count(s, 200, 225, 40, 30, dark), 20);
+    // The sky over the top rows, and the greeting's letters in its window.
+    auto sky = [](uint32_t c) { return blue(c) > red(c) + 40 && blue(c) > green(c) + 20; };
+    EXPECT_GT(count(s, 0, 0, 640, 4, sky), 640 * 4 / 2);
+    auto white = [](uint32_t c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; };
+    EXPECT_GT(count(s, 40, 40, 560, 60, white), 200);
+}
+
+} // namespace
