@@ -42,3 +42,23 @@ int32_t damage_list_find(int32_t actor);
 // The actors' scripts of one acting frame.
 void run_party_scripts(void);
 void run_enemy_scripts(void);
+
+// The scene's copy of the rules' active mask, taken each tick.
+extern uint16_t scene_active_mask;
+
+// What the playback reaches of the effect side and the drawing: the event ring, the
+// effect-loading thread's poll, the extra model's enter/leave (words: x, y, z at 1-3,
+// facing at 8), the barrier's hit, and the actors' draw passes of a tick. Filled at
+// start-up; by default the ring is empty and nothing is drawn.
+struct scene_playback_hooks {
+    // 1 with the next event's code and its ten words, 0 when the ring is empty.
+    int32_t (*pop_effect_event)(int32_t *code, int16_t words[10]);
+    void (*poll_magic_thread)(void);
+    void (*extra_model_event)(int32_t enter, const int16_t *words);
+    void (*barrier_hit)(int32_t actor);
+    void (*draw_actors)(void);
+};
+extern scene_playback_hooks playback_hooks;
+void reset_playback_hooks(void);
+// The played list's state for a new battle.
+void reset_playback(void);
