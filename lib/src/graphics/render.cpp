@@ -239,7 +239,9 @@ void render_object_free(render_object *object) {
         item->primary = item->secondary = nullptr;
     }
     mem_free(object->items, SRC, __LINE__);
-    if (object->handle) *object->handle = nullptr;
+    // The effect-loading thread reads handles while their sets expire here.
+    if (object->handle)
+        std::atomic_ref<render_object *>(*object->handle).store(nullptr, std::memory_order_release);
     render_object *expected = object;
     last_created.compare_exchange_strong(expected, nullptr);
     mem_free(object, SRC, __LINE__);
@@ -358,5 +360,15 @@ void render_pool_remove_key(int32_t key, render_pool *pool) {
     for (int32_t i = 0; i < pool->capacity; i++) {
         render_object *object = pool->slots[i];
         if (object && object->key == key) remove_slot(i, object, pool);
+    }
+}
+
+void render_pool_remove_idle_key(int32_t key, int32_t idle_frames, render_pool *pool) {
+    if (!pool) return;
+    std::lock_guard<std::mutex> guard(pool->lock->mutex);
+    for (int32_t i = 0; i < pool->capacity; i++) {
+        render_object *object = pool->slots[i];
+        if (object && object->key == key && object->current - object->last_use >= idle_frames)
+            remove_slot(i, object, pool);
     }
 }

@@ -12,3 +12,6 @@ void play_effect_sound(int32_t code, int32_t pan, int32_t id1, int32_t id2 = 0, 
 int32_t pan_of_screen_x(int32_t x);
 int32_t pan_of_point(const psx_svector *point);
 int32_t pan_of_targets(uint16_t mask);
+
+// Where effect sounds go: the sound layer's multi-effect call (tests record it).
+extern void (*effect_sound_out)(int32_t pan, int32_t id1, int32_t id2, int32_t id3, int32_t id4);
