@@ -5,7 +5,7 @@
 #include "battle/scene/actor.h"
 #include "battle/scene/b3d_data.h"
 #include "effects/effect_modules.h"
-#include "polygon/rsd.h"
+#include "graphics/dx_rend.h"
 
 namespace {
 
