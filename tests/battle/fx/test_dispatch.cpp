@@ -3,6 +3,7 @@
 // a thread that cannot start, and the file sets the worker builds apart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -46,10 +47,12 @@ template <int Row> void loaded(void) {
 }
 
 template <int... Rows> void fill(std::integer_sequence<int, Rows...>) {
-    ((effect_start_table[Rows] = started<Rows>), ...);
+    const effect_start rows[] = {started<Rows>...};
+    std::copy(std::begin(rows), std::end(rows), effect_start_table);
 }
 template <int... Rows> void fill_loaders(std::integer_sequence<int, Rows...>) {
-    ((effect_preload_table[Rows] = loaded<Rows>), ...);
+    const effect_loader rows[] = {loaded<Rows>...};
+    std::copy(std::begin(rows), std::end(rows), effect_preload_table);
 }
 
 int fake_start(thread_desc *desc) {

@@ -202,7 +202,8 @@ TEST(EffectSound, APointPansByWhereItProjectsAndTheCameraStaysCurrent) {
     EXPECT_EQ(pan_of_point(&centre), 64);
     EXPECT_EQ(pan_of_point(&right), 127);
     EXPECT_EQ(pan_of_point(&left), 0);
-    EXPECT_EQ(psx_get_matrix()->t[2], 10);
+    const int32_t current_z = psx_get_matrix()->t[2];
+    EXPECT_EQ(current_z, 10);
     fx_world_reset();
 }
 
