@@ -239,9 +239,7 @@ void render_object_free(render_object *object) {
         item->primary = item->secondary = nullptr;
     }
     mem_free(object->items, SRC, __LINE__);
-    // The effect-loading thread reads handles while their sets expire here.
-    if (object->handle)
-        std::atomic_ref<render_object *>(*object->handle).store(nullptr, std::memory_order_release);
+    if (object->handle) *object->handle = nullptr;
     render_object *expected = object;
     last_created.compare_exchange_strong(expected, nullptr);
     mem_free(object, SRC, __LINE__);

@@ -1,11 +1,9 @@
-// Nothing here is locked but the folder cache: the worker's results are handed over
-// through the thread state word, which the worker stores last with release order and the
-// main thread reads with acquire order before it touches them.
+// Nothing here is locked: what the worker leaves is handed over through the thread state
+// word, which the worker stores last with release order and the main thread reads with
+// acquire order before it touches anything the worker wrote.
 #include "battle/fx/effect_thread.h"
 
-#include <atomic>
 #include <cstring>
-#include <mutex>
 #include <list>
 #include <string>
 
@@ -25,19 +23,23 @@ magic_thread_backend magic_thread_ops = magic_thread_real_ops;
 namespace {
 
 constexpr int32_t EFFECT_SET_LIFE = 1500;
-constexpr int32_t MAX_BUILT = 16;
+constexpr int32_t MAX_WANTED = 16;
 
 // The loader the worker runs; written before the worker starts.
 effect_loader g_loader;
 thread_local bool t_on_worker;
 
-// File sets the worker built, added to the pool by the main thread.
-struct built_set {
-    render_object *object;
+// The file sets the worker asked for. Building a set registers its render groups and
+// textures with the application and changes folders, which only the main thread may do:
+// the worker names them, the main thread builds them once it sees the worker done.
+struct wanted_set {
     render_object **handle;
+    const char *folder;
+    int32_t row_count;
+    const render_file_entry *rows;
 };
-built_set g_built[MAX_BUILT];
-int32_t g_built_count;
+wanted_set g_wanted[MAX_WANTED];
+int32_t g_wanted_count;
 
 void magic_thread_main(void) {
     t_on_worker = true;
@@ -45,33 +47,34 @@ void magic_thread_main(void) {
     t_on_worker = false;
 }
 
-void register_built_sets(void) {
-    render_pool *pool = fx_world.effect_pool();
-    for (int32_t i = 0; i < g_built_count; i++) {
-        built_set &b = g_built[i];
-        if (!pool || *b.handle) {
-            // The battle's data went away, or the module loaded meanwhile.
-            b.object->handle = nullptr;
-            render_object_free(b.object);
-        } else {
-            *b.handle = render_pool_add(b.object, pool);
-        }
-        b = {};
-    }
-    g_built_count = 0;
-}
-
 // The joined folder of a module, kept for as long as the program runs: a render object
 // keeps the folder's pointer.
 const char *module_folder(const char *folder) {
-    static std::mutex lock;
     static std::list<std::pair<std::string, std::string>> joined;
-    std::lock_guard<std::mutex> guard(lock);
     for (const auto &j : joined)
         if (j.first == folder) return j.second.c_str();
     const char *path = fx_world.fx_path(folder);
     joined.emplace_back(folder, path ? path : folder);
     return joined.back().second.c_str();
+}
+
+void build_set(const wanted_set &w) {
+    render_pool *pool = fx_world.effect_pool();
+    if (!pool || !w.handle || *w.handle) return;
+    render_object_request request;
+    render_object_request_init(&request);
+    request.key = 0;
+    request.life = EFFECT_SET_LIFE;
+    request.folder = module_folder(w.folder ? w.folder : "");
+    render_object_create(w.row_count, w.rows, &request, w.handle, pool);
+}
+
+void build_wanted_sets(void) {
+    for (int32_t i = 0; i < g_wanted_count; i++) {
+        build_set(g_wanted[i]);
+        g_wanted[i] = {};
+    }
+    g_wanted_count = 0;
 }
 
 // Without a thread the loader runs here, on the main thread.
@@ -134,7 +137,7 @@ void close_magic_thread(void) {
     // The descriptor is the worker's until it says it is done.
     while (thread_get_state(magic_thread_record) != THREAD_STATE_DONE)
         host_sleep_ms(1);
-    register_built_sets();
+    build_wanted_sets();
     thread_free_desc(magic_thread_record);
     magic_thread_record = nullptr;
     g_loader = nullptr;
@@ -148,30 +151,14 @@ void preload_in_magic_thread(effect_loader loader) {
 
 void load_effect_module(render_object **handle, const char *folder, int32_t row_count,
                         const render_file_entry *rows) {
-    render_pool *pool = fx_world.effect_pool();
-    if (!pool || !handle) return;
-    // The main thread clears a handle when its set expires; read it as such.
-    if (std::atomic_ref<render_object *>(*handle).load(std::memory_order_acquire)) return;
-    const char *path = module_folder(folder ? folder : "");
+    const wanted_set w = {handle, folder, row_count, rows};
     if (!t_on_worker) {
-        render_object_request request;
-        render_object_request_init(&request);
-        request.key = 0;
-        request.life = EFFECT_SET_LIFE;
-        request.folder = path;
-        render_object_create(row_count, rows, &request, handle, pool);
+        build_set(w);
         return;
     }
-    if (g_built_count >= MAX_BUILT) {
+    if (g_wanted_count >= MAX_WANTED) {
         debug_print("ERROR: TOO MANY EFFECT SETS IN ONE LOAD \n");
         return;
     }
-    render_object_params params;
-    render_object_params_init(&params);
-    params.pool = pool->pool;
-    params.instances = pool->instances;
-    params.mode = pool->mode;
-    render_object *object =
-        render_object_load(0, EFFECT_SET_LIFE, path, row_count, rows, handle, &params);
-    if (object) g_built[g_built_count++] = {object, handle};
+    g_wanted[g_wanted_count++] = w;
 }

@@ -1,7 +1,7 @@
 // The effect-loading thread: one worker that runs one effect module's loader at a time.
-// The worker builds the module's file set apart; the main thread adds it to the battle's
-// render pool and fills the module's handle when a poll finds the worker done, so the
-// worker never touches the pool or the device.
+// The worker never touches the battle's render pool, the device or the folders: the file
+// sets its loader asks for are built and added to the pool by the main thread when a poll
+// finds the worker done.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +33,7 @@ void preload_in_magic_thread(effect_loader loader);
 
 // What every effect module's loader calls: unless the battle's 3-D data is missing or the
 // handle is already set, load the module's file set (key 0, life 1500) from its folder
-// under the effects folder. On the worker the set is kept for the main thread to add.
+// under the effects folder. On the worker the set is only named, for the main thread.
 void load_effect_module(render_object **handle, const char *folder, int32_t row_count,
                         const render_file_entry *rows);
 // 1 on the effect-loading thread.
