@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "battle/battle.h"
+#include "battle/fx/effect_thread.h"
 #include "battle/fx/task_pool.h"
 #include "battle/models/battle_paths.h"
 #include "battle/rules/action_queue.h"
@@ -18,6 +19,7 @@
 #include "battle/rules/scene_load.h"
 #include "battle/rules/status.h"
 #include "battle/scene/scene.h"
+#include "battle/scene/scene_fx_hooks.h"
 #include "battle/transition/transition.h"
 #include "field/field.h"
 #include "graphics/cycles.h"
@@ -435,6 +437,7 @@ void battle_module_init(app_record *app) {
     reset_battle_module(app);
     battle_dirs_start(get_data_path());
     set_action_sequence_step(action_sequence_step);
+    install_scene_fx_hooks();
     rsd_set_convert_mode(0);
     const int32_t mode = get_resolution_mode();
     battle_view = VIEW_LAYOUTS[mode >= 0 && mode <= 2 ? mode : 2];
@@ -448,6 +451,8 @@ void battle_module_init(app_record *app) {
 }
 
 void battle_module_exit(app_record *app) {
+    // Nothing may be freed under a loader still running.
+    wait_magic_thread();
     end_battle_module();
     btlmenu_free_textures();
     free_battle_scene();
