@@ -23,10 +23,6 @@ void draw_actor_models(int32_t pass);
 // The extra model (actor 3) in pass.
 void draw_extra_model(int32_t pass);
 
-// The actor's frames at scene start: root parent by stage kind and actor, bone 0 on the
-// root.
-void set_up_actor_frames(int32_t actor, int32_t ignored, int32_t enemy);
-
 // The effects' view of an actor, kept beside each battle actor: filled from the actor
 // before the status visuals run and read back after.
 void actor_to_fx(int32_t actor, fx_actor *out);

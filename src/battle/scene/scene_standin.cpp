@@ -12,6 +12,7 @@
 #include "battle/rules/logic.h"
 #include "battle/scene/actor.h"
 #include "battle/scene/camera.h"
+#include "battle/scene/scene_draw.h"
 #include "battle/scene/scene_start.h"
 #include "battle/scene/stage_draw.h"
 #include "main/standin_trace.h"
@@ -78,6 +79,7 @@ void report(const action_record &r) {
 } // namespace
 
 int32_t battle_frame(void) {
+    draw_battle_scene();
     if (scene_wait > 0) scene_wait--;
     if (battle_running && scene_state != 0 && scene_state != 1 && scene_state != 6) {
         for (int32_t actor = 0; actor < SCENE_ACTORS; actor++)
