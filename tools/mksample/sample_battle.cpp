@@ -99,6 +99,7 @@ int sample_hall_scene(std::vector<uint8_t> *out, std::string *error) {
     rat.ap = 3;
     rat.money = 18;
     rat.actions[0] = ATTACK_BITE;
+    rat.animations[0] = 8; // the models' attack script
     rat.attack_ids[0] = ATTACK_BITE;
     rat.item_rates[0] = 32; // a dropped Salve, half the time
     rat.item_codes[0] = 4;
@@ -116,6 +117,7 @@ int sample_hall_scene(std::vector<uint8_t> *out, std::string *error) {
     moth.money = 25;
     moth.actions[0] = ATTACK_DUST;
     moth.actions[1] = ATTACK_WING;
+    moth.animations[0] = moth.animations[1] = 8;
     moth.attack_ids[0] = ATTACK_WING;
     moth.item_rates[0] = 16;
     moth.item_codes[0] = 1;

@@ -113,11 +113,31 @@ int add_anims(int bones, pose_fn fn, battle_model_set *set, std::string *error) 
     return 1;
 }
 
-// The scripts: each animation then back to idle, the idle one first.
-std::vector<std::vector<uint8_t>> scripts() {
+// The scripts: each animation then back to idle, the idle one first; then the actions.
+// An attack faces its target, steps up to it, names itself, strikes (the hit lands 8
+// frames into the swing), steps back home and faces front again. The enemies' hurt script
+// (their reaction 1) checks for their fall.
+constexpr int ENEMY_ATTACK_SCRIPT = 8;
+std::vector<std::vector<uint8_t>> scripts(bool enemy) {
     std::vector<std::vector<uint8_t>> out;
     for (uint8_t a = 0; a < ANIM_COUNT; a++)
         out.push_back({a, 0xEE});
+    const std::vector<uint8_t> attack = {0xFC, 0xD1, 150, 0, 0, 0, 6, 0xF4, 6, 0xF3, 0xEA,
+                                         0xF7, 8, ATTACK, 0xA8, 0, 6, 0xF4, 6, 0xF3, 0xF9, 0xEE};
+    if (enemy) {
+        out[1] = {HURT, 0xF6, 0xEE};
+        out.resize(ENEMY_ATTACK_SCRIPT + 1, out[0]);
+        out[ENEMY_ATTACK_SCRIPT] = attack;
+        return out;
+    }
+    out.resize(36, out[0]);
+    for (int hurt : {5, 6, 7, 15, 18})
+        out[size_t(hurt)] = {HURT, 0xEE};
+    out[20] = out[21] = attack;
+    // Magic preloads its effect, waits for the loading thread, names itself and starts it.
+    out[29] = out[30] = {0xE8, 0xC9, 0xF4, 1, 0xF3, 0xCA, 0xEA, READY, 0xEC, 0xF4, 10, 0xF3, 0xEE};
+    // Items: named, the hits at once, a short ready pose.
+    out[33] = out[34] = out[35] = {0xEA, 0xF7, 4, READY, 0xF4, 4, 0xF3, 0xEE};
     return out;
 }
 
@@ -135,7 +155,7 @@ int figure_set(const figure_colours &c, int16_t model_word, battle_model_set *se
     h.joints[1] = ARM_R;
     h.joints[2] = ARM_L;
     h.joints[3] = HEAD;
-    h.scripts = scripts();
+    h.scripts = scripts(false);
     set->header = battle_model_header_bytes(h);
     const std::vector<std::vector<battle_box>> parts = {
         {},
@@ -215,7 +235,7 @@ pose moth_pose(int anim, double t) {
 int enemy_set(int which, battle_model_set *set, std::string *error) {
     set->kind = 0;
     battle_model_header h;
-    h.scripts = scripts();
+    h.scripts = scripts(true);
     h.shadow_scale_x = h.shadow_scale_z = which == 0 ? 4096 : 3000;
     std::vector<std::vector<battle_box>> parts;
     std::vector<int> parents;
