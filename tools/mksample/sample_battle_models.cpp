@@ -267,7 +267,10 @@ int stage_set(int kind, battle_model_set *set, std::string *error) {
     set->header = {uint8_t(kind), 5, 0, 0};
     const uint8_t ground[3] = {70, 90, 60}, wall[3] = {110, 100, 90}, stone[3] = {120, 120, 130};
     const uint8_t crystal[3] = {90, 200, 230};
-    std::vector<std::vector<battle_box>> parts = {{box(-4000, 4000, 0, 40, -4000, 4000, ground)}};
+    // The ground is drawn without the depth test: flat, which every back end can draw so.
+    battle_box floor = box(-4000, 4000, 0, 40, -4000, 4000, ground);
+    floor.flat = true;
+    std::vector<std::vector<battle_box>> parts = {{floor}};
     if (kind == 1) {
         parts.push_back({box(-4000, 4000, -1600, 0, -3800, -3600, wall)});
         parts.push_back({box(-4000, -3800, -1600, 0, -4000, 4000, wall)});

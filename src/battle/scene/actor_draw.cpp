@@ -351,14 +351,15 @@ void draw_actor_model(int32_t actor) {
 
     const bool hidden = (a.state_flags & ACTOR_HIDDEN) != 0;
     const bool semi = (a.draw_flags & DRAW_SEMI) != 0;
+    // The semi-transparent blend through the override, so that no later draw inherits it.
     if (semi && !hidden) {
-        gfx_apply_blend_state(1, app);
+        app_set_blend_override(1, app);
         if (a.model_id == SEMI_MODEL) gfx_set_render_state(14, 1, app);
     }
     pose_actor(actor, hidden ? 0 : 1);
     if (semi && !hidden) {
         if (a.model_id == SEMI_MODEL) gfx_set_render_state(14, 0, app);
-        gfx_apply_blend_state(0, app);
+        app_clear_blend_override(app);
     }
     fx_actor *f = fx_actor_of(actor);
     if (f) {
