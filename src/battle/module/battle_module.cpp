@@ -507,6 +507,7 @@ void battle_module_frame(app_record *app) {
     gfx_set_viewport(v.x, v.y, v.width, v.full_height, app);
     gfx_clear_viewport_all(app);
     if (!gfx_begin_scene(0, app)) return;
+    psx_set_proj_center(v.centre_x, v.centre_y);
     app->projection_height = v.full_height;
     gfx_set_viewport(v.x, v.y, v.width, v.view_height, app);
     battle_running = pause_byte ? 0 : 1;

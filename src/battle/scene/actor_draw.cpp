@@ -90,21 +90,24 @@ int32_t current_stage_kind() {
 
 void draw_shadow(int32_t actor) {
     const battle_actor &a = battle_actors[actor];
-    rsd_resource *shadow = b3d ? b3d->shadow[0] : nullptr;
+    // The shadow is semi-transparent, so its draw waits for the deferred pass: the variant
+    // with a matrix of its own keeps each actor's place until then.
+    rsd_resource *shadow = b3d ? (b3d->shadow[1] ? b3d->shadow[1] : b3d->shadow[0]) : nullptr;
     app_record *app = app_get();
     if (!shadow || !app) return;
     const bool active = (target_mask >> actor & 1) != 0;
     const uint8_t grey = active ? 0 : uint8_t(a.colour[0] / 4);
-    if (shadow->group) {
+    // The shadow model keeps its own dark colours; a grey level lightens it.
+    if (shadow->group && grey) {
         vertex_op op;
         memset(&op, 0, sizeof op);
-        vertex_op_init(grey ? 9 : 10, &op);
+        vertex_op_init(9, &op);
         op.color[0] = op.color[1] = op.color[2] = grey;
         op.color[3] = 255;
         vertex_op_apply(&op, shadow->group);
     }
-    // Flat on the ground under the root, pushed back by the offset.
-    float_vector3 at = {a.joint_pos[0][0], a.joint_pos[0][1] + 2.0f, a.joint_pos[0][2]};
+    // Flat on the ground under the first bone, pushed back by the offset.
+    float_vector3 at = {a.joint_pos[0][0], float(a.root.ty) - 2.0f, a.joint_pos[0][2]};
     if (a.shadow_offset != -1) at.z -= float(a.shadow_offset);
     float_matrix scale, place, local, world;
     const float_vector3 s = {float(a.shadow_scale_x) / 4096.0f, 1.0f,
@@ -113,6 +116,10 @@ void draw_shadow(int32_t actor) {
     mat_translation(&at, &place);
     mat_mul(&scale, &place, &local);
     mat_mul(&local, &a.root_matrix, &world);
+    // A matrix set given its first world matrix keeps the pointer: it gets one of its own.
+    if (shadow->matrices && !shadow->matrices->world)
+        shadow->matrices->world = mat_identity(mat_create());
+    mat_set_world(&world, app);
     rsd_set_matrix(&world, shadow, app);
     gfx_draw_rsd(shadow, app);
 }
@@ -344,14 +351,15 @@ void draw_actor_model(int32_t actor) {
 
     const bool hidden = (a.state_flags & ACTOR_HIDDEN) != 0;
     const bool semi = (a.draw_flags & DRAW_SEMI) != 0;
+    // The semi-transparent blend through the override, so that no later draw inherits it.
     if (semi && !hidden) {
-        gfx_apply_blend_state(1, app);
+        app_set_blend_override(1, app);
         if (a.model_id == SEMI_MODEL) gfx_set_render_state(14, 1, app);
     }
     pose_actor(actor, hidden ? 0 : 1);
     if (semi && !hidden) {
         if (a.model_id == SEMI_MODEL) gfx_set_render_state(14, 0, app);
-        gfx_apply_blend_state(0, app);
+        app_clear_blend_override(app);
     }
     fx_actor *f = fx_actor_of(actor);
     if (f) {
