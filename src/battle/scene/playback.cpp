@@ -247,8 +247,15 @@ void scene_end_checks(void) {
 }
 
 void run_script_of(int32_t actor, const battle_model *model) {
-    battle_actors[actor].model = const_cast<battle_model *>(model);
-    if (model) run_actor_script(actor, actor_scripts_of(model));
+    battle_actor &a = battle_actors[actor];
+    a.model = const_cast<battle_model *>(model);
+    if (model) {
+        run_actor_script(actor, actor_scripts_of(model));
+        return;
+    }
+    // No model loaded: no script can play its part, so the action goes on without it.
+    a.action_done = 1;
+    actor_draw_states[actor].flags &= uint16_t(~(DRAW_ORDERED | DRAW_HIT_REACTION));
 }
 
 const battle_model *enemy_model(int32_t actor) {
