@@ -85,6 +85,8 @@ void install_effect_modules(void) {
     for (effect_start *e : {&start_fx_durma3, &start_fx_klomet2, &start_fx_thunder4, &start_fx_bio4,
                             &start_fx_grav5, &start_fx_lastboss})
         fill_if_empty(*e);
+    for (effect_start &e : start_fx_rova1_hit)
+        fill_if_empty(e);
     effect_start_table[effect_start_row(ITEM_TYPE, 35)] = start_fx_thunder4;
     for (int16_t row : NAMED_LOADER_ROWS)
         effect_preload_table[row] = load_fx_standin;

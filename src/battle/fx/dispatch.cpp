@@ -19,6 +19,7 @@ int16_t effect_preload_index[EFFECT_PRELOAD_INDEX];
 const char *limit_model_table[LIMIT_MODELS];
 effect_start start_fx_durma3, start_fx_klomet2, start_fx_thunder4, start_fx_bio4, start_fx_grav5;
 effect_start start_fx_lastboss;
+effect_start start_fx_rova1_hit[LIMIT_HIT_STARTS];
 uint8_t limit_side_flag;
 int32_t preload_enabled = 1;
 
@@ -109,6 +110,7 @@ void clear_effect_tables(void) {
     start_fx_durma3 = start_fx_klomet2 = start_fx_thunder4 = start_fx_bio4 = start_fx_grav5 =
         nullptr;
     start_fx_lastboss = nullptr;
+    memset(start_fx_rova1_hit, 0, sizeof start_fx_rova1_hit);
 }
 
 int32_t effect_start_row(uint8_t kind, uint8_t id) {

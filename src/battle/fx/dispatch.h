@@ -38,6 +38,9 @@ extern const char *limit_model_table[LIMIT_MODELS];
 extern effect_start start_fx_durma3, start_fx_klomet2, start_fx_thunder4, start_fx_bio4,
     start_fx_grav5;
 extern effect_start start_fx_lastboss;
+// Hits 1-7 of the limit effect that the actor script drives hit by hit.
+constexpr int32_t LIMIT_HIT_STARTS = 7;
+extern effect_start start_fx_rova1_hit[LIMIT_HIT_STARTS];
 // The side flag that limit id 2's module reads.
 extern uint8_t limit_side_flag;
 // 1: the scripts preload on the thread; 0: no preloading, every start flushes first.
