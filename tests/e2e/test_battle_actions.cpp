@@ -1,39 +1,49 @@
-// The hall's battle played out: the chosen attack sends the attacker up to its enemy, it
-// strikes and steps back home; the damage number rises over the struck enemy in the
-// frames after the hit; the enemies' own attacks play on the party the same way.
+// The hall's battle played out by the actor scripts: an enemy's attack sends it up to the
+// party member it strikes, names itself in the message bar while it plays, and brings it
+// back to its place in the formation.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
-#include "menu/game_state.h"
 
 namespace {
 
-constexpr int FIRST_TURN = 604;
-
 class BattleActions : public SampleRun {};
 
-recorded_input attack_once(void) {
+// The first member's turn opens the command window; its first command is chosen and
+// aimed while the enemies act on their own.
+recorded_input command_walk(void) {
     recorded_input in = hall_walk(434);
-    in.press(KEY_CONFIRM, FIRST_TURN);
-    in.press(KEY_CONFIRM, FIRST_TURN + 20);
+    in.press(KEY_CONFIRM, 604);
+    in.press(KEY_CONFIRM, 624);
     return in;
 }
 
-TEST_F(BattleActions, Explore) {
-    const char *out = std::getenv("ACT_SHOTS");
-    if (!out) GTEST_SKIP();
-    for (int f : {FIRST_TURN + 18, FIRST_TURN + 26, FIRST_TURN + 32, FIRST_TURN + 40, FIRST_TURN + 48,
-                  FIRST_TURN + 56, FIRST_TURN + 70}) {
-        frame_of(attack_once().lines(), f);
-        std::filesystem::copy_file(file("frame.ppm"), std::string(out) + "/f" + std::to_string(f) + ".ppm",
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
+// The moths' wings.
+bool moth(uint32_t c) {
+    return red(c) > 100 && blue(c) > 120 && green(c) < 110 && blue(c) > green(c) + 40;
+}
+
+TEST_F(BattleActions, AnEnemyAttackStepsUpToItsTargetAndBack) {
+    // The moth's Hex Dust on Corvin, on the right.
+    const std::string input = command_walk().lines();
+    const snapshot before = frame_of(input, 630);
+    const snapshot out = frame_of(input, 644);
+    const snapshot back = frame_of(input, 660);
+    // Corvin's side of the field, below the formation, where no enemy stands at rest.
+    auto near_corvin = [](const snapshot &s) { return count(s, 460, 190, 80, 70, moth); };
+    EXPECT_EQ(near_corvin(before), 0);
+    EXPECT_GT(near_corvin(out), 40) << "stepped up to its target";
+    EXPECT_EQ(near_corvin(back), 0) << "and back home";
+    // Both moths at home again: the formation is whole.
+    EXPECT_GT(count(back, 290, 110, 120, 50, moth), 2 * 40);
+    // The attack's name in the message bar while it plays.
+    EXPECT_GT(count(out, 240, 28, 160, 24,
+                    [](uint32_t c) { return red(c) > 150 && green(c) > 150 && blue(c) > 150; }),
+              40);
 }
 
 } // namespace
