@@ -20,11 +20,12 @@
 #include "battle/scene/scene_places.h"
 #include "battle/scene/scene_start.h"
 #include "battle_model_writer.h"
+#include "budget_reference.h"
 #include "polygon/anm.h"
 
 namespace {
 
-constexpr double BUDGET_MS = 67.0 / 20.0;
+constexpr double BUDGET_MS = BATTLE_BUDGET_MS;
 
 struct bench_model {
     anim anims[5] = {};
@@ -134,15 +135,6 @@ void BM_battle_frame_logic(benchmark::State &state) {
     state.counters["effect_tasks"] = benchmark::Counter(double(effect_tasks.live));
     state.counters["actor_tasks"] = benchmark::Counter(double(actor_tasks.live));
     reset_playback_hooks();
-}
-
-void BM_budget_reference(benchmark::State &state) {
-    for (auto _ : state) {
-        const auto until =
-            std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(BUDGET_MS);
-        while (std::chrono::steady_clock::now() < until) {
-        }
-    }
 }
 
 } // namespace
