@@ -15,7 +15,7 @@ class BattleScene : public SampleRun {};
 
 // The battle begins at 433 (the walk of the battle tests); by 640 the opening camera has
 // come down behind the party.
-constexpr int SETTLED = 640;
+constexpr int SETTLED = 630;
 constexpr int VIEW_ROWS = 332;
 
 bool reddish(uint32_t c) {
