@@ -4,7 +4,11 @@
 
 #include <cstring>
 
+#include "battle/fx/dispatch.h"
+#include "battle/fx/effect_thread.h"
+#include "battle/fx/event_ring.h"
 #include "battle/fx/own/deaths.h"
+#include "battle/scene/damage_numbers.h"
 #include "battle/fx/task_pool.h"
 #include "battle/init/battle_records.h"
 #include "battle/models/battle_model.h"
@@ -14,7 +18,6 @@
 #include "dbg/dbg.h"
 #include "polygon/anm.h"
 
-uint8_t cursor_suppressed;
 uint8_t cursor_suppress_used;
 uint8_t keep_target_facing;
 uint8_t hit_damage_hidden;
@@ -33,21 +36,29 @@ actor_script_regs script_regs;
 
 namespace {
 
-int32_t idle_thread(void) {
-    return 0;
+int32_t thread_busy(void) {
+    return magic_thread_busy != 0;
 }
-void no_actor(int32_t) {}
-void no_schedule(uint16_t, int32_t, int32_t) {}
-void no_list(int32_t, int32_t) {}
-void no_limit_hit(int32_t, uint16_t, int32_t) {}
-void no_number(int32_t, int32_t, int32_t) {}
-battle_model *no_model(int32_t, int32_t) {
+void hit_events(uint16_t mask, int32_t delay, int32_t interval) {
+    schedule_hit_events(mask, int16_t(delay), int16_t(interval));
+}
+void list_events(int32_t delay, int32_t index) {
+    schedule_list_events(int16_t(delay), int16_t(index));
+}
+// The limit played hit by hit has no module yet: its hits are nothing to show.
+void limit_hit(int32_t, uint16_t, int32_t) {}
+void damage_number(int32_t show_flags, int32_t value, int32_t actor) {
+    spawn_damage_number(actor, value, uint32_t(show_flags));
+}
+// The transformation forms' model files are not part of the battle data yet.
+battle_model *no_transform_model(int32_t, int32_t) {
     return nullptr;
 }
 
-constexpr actor_script_effects no_effects = {idle_thread,  no_actor,    no_actor,
-                                             no_actor,     no_schedule, no_list,
-                                             no_limit_hit, no_number,   no_model};
+constexpr actor_script_effects default_effects = {
+    thread_busy,       preload_action_effect, start_action_effect, start_item_effect,
+    hit_events,        list_events,           limit_hit,           damage_number,
+    no_transform_model};
 
 struct builtin {
     int32_t id;
@@ -83,10 +94,10 @@ constexpr int32_t SCRIPT_READS_PER_FRAME = 4096;
 
 } // namespace
 
-actor_script_effects script_effects = no_effects;
+actor_script_effects script_effects = default_effects;
 
 void reset_script_effects(void) {
-    script_effects = no_effects;
+    script_effects = default_effects;
 }
 
 const uint8_t *builtin_actor_script(int32_t id, int32_t *size) {

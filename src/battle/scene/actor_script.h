@@ -31,7 +31,7 @@ const uint8_t *actor_script_bytes(const actor_script_table &table, int32_t id, i
 const uint8_t *builtin_actor_script(int32_t id, int32_t *size);
 
 // What the scripts reach of the effect dispatch, the event ring and the damage numbers.
-// The scene fills it at start-up; by default nothing starts and the thread is idle.
+// By default the real dispatch, ring and damage numbers; tests put fakes in.
 struct actor_script_effects {
     int32_t (*thread_busy)(void);
     void (*preload_action_effect)(int32_t actor);

@@ -7,7 +7,12 @@
 #include <cstring>
 
 #include "battle/battle.h"
+#include "battle/fx/effect_thread.h"
+#include "battle/fx/event_ring.h"
+#include "battle/fx/fx_played.h"
 #include "battle/fx/fx_screen.h"
+#include "battle/fx/own/aura.h"
+#include "battle/fx/own/summon.h"
 #include "battle/fx/fx_slots.h"
 #include "battle/fx/own/messages.h"
 #include "battle/fx/own/status.h"
@@ -24,6 +29,7 @@
 #include "battle/scene/battle_sound.h"
 #include "battle/scene/camera.h"
 #include "battle/scene/scene.h"
+#include "battle/scene/scene_draw.h"
 #include "battle/scene/scene_places.h"
 #include "battle/scene/scene_start.h"
 #include "battle/scene/stage_draw.h"
@@ -49,28 +55,37 @@ constexpr uint16_t FLAGS_NO_VICTORY_MUSIC = 0x0020;
 constexpr uint8_t RESULT_KIND_FROM_SOURCE = 9;
 constexpr uint8_t END_MARKER_DONE = 100;
 
-enum : int32_t {
-    FX_EVENT_EXTRA_ENTER = 1,
-    FX_EVENT_EXTRA_LEAVE = 2,
-    FX_EVENT_HIT = 4,
-    FX_EVENT_HIT_B = 5,
-    FX_EVENT_BARRIER_HIT = 6,
-    FX_EVENT_POLL_THREAD = 7,
-    FX_EVENT_HIT_QUIET = 9,
-    FX_EVENT_HIT_INDEXED = 10,
-};
-
 uint8_t end_markers[3];
 
-int32_t no_pop(int32_t *, int16_t *) {
-    return 0;
+int32_t pop_ring(int32_t *code, int16_t words[10]) {
+    effect_event *e = nullptr;
+    const uint32_t c = pop_effect_event(&e);
+    if (!c || !e) return 0;
+    *code = int32_t(c);
+    memcpy(words, e->word, sizeof e->word);
+    return 1;
 }
-void no_poll(void) {}
-void no_call(int32_t) {}
-void no_extra(int32_t, const int16_t *) {}
-void no_draw(void) {}
+void poll_ring_thread(void) {
+    poll_magic_thread();
+}
+void extra_event(int32_t enter, const int16_t *words) {
+    if (!enter) {
+        extra_scene.extra_model_state = 255;
+        return;
+    }
+    extra_scene.place_x = words[2];
+    extra_scene.place_y = words[3];
+    extra_scene.place_z = words[4];
+    extra_scene.place_facing = words[8];
+    add_effect_task(run_extra_model_task);
+    extra_scene.extra_model_state = 0;
+}
+void barrier_hit(int32_t actor) {
+    start_barrier_rif(actor);
+}
 
-constexpr scene_playback_hooks no_hooks = {no_pop, no_poll, no_extra, no_call, no_draw};
+constexpr scene_playback_hooks default_hooks = {pop_ring, poll_ring_thread, extra_event,
+                                                barrier_hit, draw_battle_scene};
 
 void poll_thread(void) {
     playback_hooks.poll_magic_thread();
@@ -302,10 +317,17 @@ void take_status(int32_t actor, int32_t entry) {
 
 } // namespace
 
-scene_playback_hooks playback_hooks = no_hooks;
+scene_playback_hooks playback_hooks = default_hooks;
 
 void reset_playback_hooks(void) {
-    playback_hooks = no_hooks;
+    playback_hooks = default_hooks;
+}
+
+void install_playback_hooks(void) {
+    fx_played.multi_target_flag = &multi_target_flag;
+    fx_played.result_flag_masks = result_flag_masks;
+    fx_played.damage_list = damage_list;
+    fx_played.hit_damage_hidden = &hit_damage_hidden;
 }
 
 int32_t damage_list_find(int32_t actor) {
@@ -360,7 +382,7 @@ void run_effect_events(void) {
             playback_hooks.extra_model_event(code == FX_EVENT_EXTRA_ENTER ? 1 : 0, words);
             break;
         case FX_EVENT_HIT:
-        case FX_EVENT_HIT_B: {
+        case FX_EVENT_HIT_ALT: {
             if (!ok) break;
             indexed_hits = 0;
             show_damage(actor);
@@ -427,6 +449,8 @@ void battle_tick(void) {
     case 0:
     case 1:
     case 6:
+        // The stage alone.
+        playback_hooks.draw_actors();
         break;
     case 2:
         if (battle_running) {

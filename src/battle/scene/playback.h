@@ -48,17 +48,21 @@ extern uint16_t scene_active_mask;
 
 // What the playback reaches of the effect side and the drawing: the event ring, the
 // effect-loading thread's poll, the extra model's enter/leave (words: x, y, z at 1-3,
-// facing at 8), the barrier's hit, and the actors' draw passes of a tick. Filled at
-// start-up; by default the ring is empty and nothing is drawn.
+// facing at 8), the barrier's hit, and the scene's drawing of a tick. By default
+// the effect ring, the effect-loading thread, the own effects and the scene drawing; tests
+// put fakes in.
 struct scene_playback_hooks {
     // 1 with the next event's code and its ten words, 0 when the ring is empty.
     int32_t (*pop_effect_event)(int32_t *code, int16_t words[10]);
     void (*poll_magic_thread)(void);
     void (*extra_model_event)(int32_t enter, const int16_t *words);
     void (*barrier_hit)(int32_t actor);
+    // The stage and, by scene state, the actors' draw passes.
     void (*draw_actors)(void);
 };
 extern scene_playback_hooks playback_hooks;
 void reset_playback_hooks(void);
+// Points the effect side's view of the played action at the scene's words.
+void install_playback_hooks(void);
 // The played list's state for a new battle.
 void reset_playback(void);
