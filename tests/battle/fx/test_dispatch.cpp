@@ -345,3 +345,18 @@ TEST_F(EffectSets, AFlushKeepsTheSetsUsedInThisFrameOrTheLast) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Dispatch, TheBossDeathMarksThePartyStartsItsModuleAndASoundTask) {
+    fx_played.party_no_marker = [] { g_log.push_back("no marker"); };
+    start_fx_lastboss = started<7000>;
+    start_boss_death_effect(0b1000000000);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"no marker", "start 7000 512 1"}));
+    EXPECT_EQ(sequence_tasks.live, 1);
+    for (int f = 0; f < 2; f++)
+        run_sequence_tasks();
+    EXPECT_EQ(sequence_tasks.live, 0) << "the sound task ends after its two frames";
+}
+
+} // namespace
