@@ -153,7 +153,7 @@ int anim_set_parse(const uint8_t *data, int32_t size, const char *name, anim_set
     if (set->weapon_count < 0 || set->weapon_count > BATTLE_MAX_WEAPONS)
         return refuse_set(name, "WEAPON COUNT", set->weapon_count);
     if (set->anim_count < 0 || set->weapon_anim_count < 0 ||
-        set->anim_count + set->weapon_anim_count > ANIM_SET_MAX_ANIMS)
+        int64_t(set->anim_count) + set->weapon_anim_count > ANIM_SET_MAX_ANIMS)
         return refuse_set(name, "ANIMATION COUNT", set->anim_count);
     if (set->bone_count > 0) {
         set->entries = static_cast<anim_set_entry *>(

@@ -134,6 +134,13 @@ TEST_F(battle_model_test, damaged_descriptor_counts_are_refused) {
                   std::string::npos)
             << r.what << ": " << lines;
     }
+    // Two counts each within an int whose sum is not.
+    std::vector<uint8_t> d = good;
+    put_le32(d.data() + 28, 0x7F000000u);
+    put_le32(d.data() + 40, 0x7F000000u);
+    anim_set set;
+    EXPECT_EQ(anim_set_parse(d.data(), int32_t(d.size()), "ENEMY001.D", &set), 0);
+    EXPECT_EQ(set.entries, nullptr);
 }
 
 TEST_F(battle_model_test, enemy_model_from_the_battle_archive) {
