@@ -90,7 +90,9 @@ int32_t current_stage_kind() {
 
 void draw_shadow(int32_t actor) {
     const battle_actor &a = battle_actors[actor];
-    rsd_resource *shadow = b3d ? b3d->shadow[0] : nullptr;
+    // The shadow is semi-transparent, so its draw waits for the deferred pass: the variant
+    // with a matrix of its own keeps each actor's place until then.
+    rsd_resource *shadow = b3d ? (b3d->shadow[1] ? b3d->shadow[1] : b3d->shadow[0]) : nullptr;
     app_record *app = app_get();
     if (!shadow || !app) return;
     const bool active = (target_mask >> actor & 1) != 0;
@@ -114,14 +116,12 @@ void draw_shadow(int32_t actor) {
     mat_translation(&at, &place);
     mat_mul(&scale, &place, &local);
     mat_mul(&local, &a.root_matrix, &world);
-    // The shadow model has no matrix of its own and is semi-transparent: it is drawn now,
-    // under this actor's world matrix, rather than waiting for the deferred pass, which
-    // would find only the last actor's matrix.
+    // A matrix set given its first world matrix keeps the pointer: it gets one of its own.
+    if (shadow->matrices && !shadow->matrices->world)
+        shadow->matrices->world = mat_identity(mat_create());
     mat_set_world(&world, app);
-    const int32_t pass = app->render_pass;
-    app->render_pass = 1;
+    rsd_set_matrix(&world, shadow, app);
     gfx_draw_rsd(shadow, app);
-    app->render_pass = pass;
 }
 
 // The pose of an actor's model under its parent frame; draws it when draw is set.
