@@ -317,6 +317,11 @@ void actor_from_fx(int32_t actor, const fx_actor *in) {
     actor_to_fx(actor, &copy);
 }
 
+void hand_actors_to_fx(void) {
+    for (int32_t actor = 0; actor < SCENE_ACTORS; actor++)
+        if (fx_actor *f = fx_actor_of(actor)) actor_to_fx(actor, f);
+}
+
 void install_scene_fx_world(void) {
     fx_world.camera = hook_camera;
     fx_world.actor_bone_matrix = hook_bone;

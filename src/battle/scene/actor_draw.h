@@ -27,5 +27,8 @@ void draw_extra_model(int32_t pass);
 // before the status visuals run and read back after.
 void actor_to_fx(int32_t actor, fx_actor *out);
 void actor_from_fx(int32_t actor, const fx_actor *in);
+// The hand-over of every actor, drawn or not: an effect's last change to an actor that is
+// no longer drawn (a death animation's end) must still reach the scene.
+void hand_actors_to_fx(void);
 // Points the effect toolkit's world hooks at the scene.
 void install_scene_fx_world(void);

@@ -25,6 +25,7 @@
 #include "battle/rules/scene_load.h"
 #include "battle/rules/status.h"
 #include "battle/scene/actor.h"
+#include "battle/scene/actor_draw.h"
 #include "battle/scene/actor_script.h"
 #include "battle/scene/battle_sound.h"
 #include "battle/scene/camera.h"
@@ -496,6 +497,7 @@ int32_t battle_frame(void) {
         if (battle_actors[i].action_done == 0) scene_ready = 0;
     if (scene_ready && effect_tasks.live != 0) scene_ready = 0;
     run_battle_logic_frame();
+    hand_actors_to_fx();
     btlmenu_help_bar(nullptr);
     if (battle_flags & FLAGS_COUNTDOWN) btlmenu_draw_timer(nullptr, 16, 16, gs_countdown_seconds());
     poll_thread();
