@@ -17,10 +17,11 @@
 #include "battle/rules/gauges.h"
 #include "battle/rules/logic.h"
 #include "battle/rules/status.h"
+#include "budget_reference.h"
 
 namespace {
 
-constexpr double BUDGET_MS = 67.0 / 20.0;
+constexpr double BUDGET_MS = BATTLE_BUDGET_MS;
 
 void add(int32_t a, int32_t level, int32_t attack, uint32_t hp) {
     combatant &m = combatants[a];
@@ -113,16 +114,6 @@ void BM_damage_10000(benchmark::State &state) {
             sum += c.damage;
         }
         benchmark::DoNotOptimize(sum);
-    }
-}
-
-// The reference: 1/20 of the battle frame, waited out.
-void BM_budget_reference(benchmark::State &state) {
-    for (auto _ : state) {
-        const auto until =
-            std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(BUDGET_MS);
-        while (std::chrono::steady_clock::now() < until) {
-        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "anim_writer.h"
 #include "audio_writer.h"
 #include "avi_writer.h"
+#include "battle_model_writer.h"
 #include "fuzz_support.h"
 #include "host/host_replay.h"
 #include "hrc_writer.h"
@@ -234,6 +235,21 @@ bool replays(const std::filesystem::path &out) {
 
 } // namespace
 
+// Model headers whose scripts move, hop, wait, order other actors and start effects.
+bool actor_scripts(const std::filesystem::path &out) {
+    battle_model_header h;
+    h.size = 120;
+    h.joints[0] = 1;
+    h.scripts = {{0x00, 0xEE},
+                 {0xFC, 0xD1, 0x64, 0x00, 0x00, 0x00, 0x04, 0x02, 0xF7, 0x03, 0x9E, 0xA8, 0x00,
+                  0x04, 0x01, 0xEE},
+                 {0xD0, 0x00, 0x00, 0x05, 0xC7, 0xFF, 0xFF, 0x00, 0xF4, 0x03, 0xF3, 0xEE},
+                 {0xE8, 0xC9, 0xF4, 0x01, 0xF3, 0xCA, 0xEC, 0xC2, 0x01, 0xF6, 0xFE, 0xC0}};
+    const std::string block = bytes_text(battle_model_header_bytes(h));
+    return seed(out, "fuzz_actor_script", "moves", 0x04, {block}) &&
+           seed(out, "fuzz_actor_script", "several", 0x0D, {block});
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: fuzz_seeds OUT\n");
@@ -241,7 +257,7 @@ int main(int argc, char **argv) {
     }
     std::filesystem::path out = argv[1];
     return sprites(out) && model_texts(out) && midi(out) && sound(out) && settings(out) &&
-                   movies(out) && replays(out)
+                   movies(out) && replays(out) && actor_scripts(out)
                ? 0
                : 1;
 }

@@ -24,9 +24,9 @@ std::string arena_walk(void) {
     return in.lines();
 }
 
-// The reel window spins between the rounds; the second round is being fought; the field
-// is back.
-constexpr int REELS_SPIN = 490, SECOND_ROUND = 600, FIELD_BACK = 900;
+// The reel window spins between the rounds (from about 525 to 565, once the first round's
+// attacks have played out); the second round is being fought; the field is back.
+constexpr int REELS_SPIN = 545, SECOND_ROUND = 600, FIELD_BACK = 900;
 // The fighter is the last member of the party: Corvin in slot 2, with 50 MP.
 constexpr int FIGHTER = 2;
 constexpr uint16_t FIGHTER_MP = 50;

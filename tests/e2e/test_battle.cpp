@@ -33,14 +33,19 @@ TEST_F(Battle, WithNoInputTheEnemiesWinAndTheLostBattleEndsPlay) {
         EXPECT_GT(member_hp(before, slot), 0);
         EXPECT_EQ(member_hp(after, slot), 0);
     }
-    // The battle's frame: the field's picture is gone.
+    // The battle's frame: the field's picture is gone (no pixel of the hall's warm floor),
+    // the battle's stage is drawn in its place.
     snapshot shot = read_snapshot(file("battle.ppm"));
     ASSERT_EQ(shot.width, 640);
-    int lit = 0;
+    int floor = 0, lit = 0;
     for (int y = 0; y < 332; y += 2)
-        for (int x = 0; x < 640; x += 2)
-            if (shot.at(x, y) != 0) lit++;
-    EXPECT_EQ(lit, 0);
+        for (int x = 0; x < 640; x += 2) {
+            const uint32_t c = shot.at(x, y);
+            if (red(c) > 120 && red(c) > green(c) && green(c) > blue(c)) floor++;
+            if (c != 0) lit++;
+        }
+    EXPECT_EQ(floor, 0);
+    EXPECT_GT(lit, 320 * 166 / 5);
 
     std::vector<uint8_t> again = play(hall_walk(434).lines(), 0);
     EXPECT_EQ(again, after);

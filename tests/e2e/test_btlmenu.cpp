@@ -102,16 +102,18 @@ TEST_F(BattleMenu, AttackOnEachEnemyWinsAndTheRewardsAreSaved) {
     // The command names lie over the status window's empty middle.
     EXPECT_GT(count(rows, 150, 350, 110, 90, bright), 100) << "command names";
     EXPECT_GT(count(rows, 108, 352, 40, 22, bright), 40) << "hand at the first row";
-    // Below the message bar, where the enemies' attacks are named as they play.
-    EXPECT_EQ(count(rows, 0, 70, 640, 260, bright), 0) << "no pointer before a command";
+    // Below the message bar, where the enemies' attacks are named as they play, and above
+    // the party's figures (their swords are bright).
+    EXPECT_EQ(count(rows, 0, 70, 640, 160, bright), 0) << "no pointer before a command";
 
-    // After the first confirm, Attack's target choice: the pointer left of the first enemy's
-    // place on the battle area, and nowhere else.
+    // After the first confirm, Attack's target choice: the pointer at the first target's
+    // place on the battle area (the moth in the middle, as the scene projects it), and
+    // nowhere else over the enemies.
     const snapshot aim = frame_of(attack_walk().lines(), FIRST_TURN + 10);
     ASSERT_EQ(aim.height, 480);
-    const int pointer = count(aim, 72, 110, 48, 26, bright);
+    const int pointer = count(aim, 320, 130, 70, 45, bright);
     EXPECT_GT(pointer, 40);
-    EXPECT_EQ(count(aim, 0, 70, 640, 260, bright), pointer);
+    EXPECT_EQ(count(aim, 0, 70, 640, 160, bright), pointer);
 }
 
 TEST_F(BattleMenu, AnItemOnAnAllyAndASpellAreSpent) {
@@ -177,7 +179,9 @@ TEST_F(BattleMenu, TheHelpBarNamesTheChoiceAndActionNamesShowAtTheTop) {
     // The help option is off in the sample's settings: no help bar until it is toggled.
     const snapshot off = frame_of(attack_walk().lines(), FIRST_TURN - 5);
     ASSERT_EQ(off.height, 480);
-    EXPECT_EQ(count(off, 0, HELP_Y - 8, 640, BAR_TEXT_H + 8, fill), 0);
+    // Only the blue-clad figure of the party stands in the bar's place (its tunic has the
+    // fill's colours): no bar's worth of fill.
+    EXPECT_LT(count(off, 0, HELP_Y - 8, 640, BAR_TEXT_H + 8, fill), 400);
 
     recorded_input helped = hall_walk(434);
     helped.press(KEY_HELP, FIRST_TURN - 10);

@@ -127,12 +127,12 @@ int battle_box_part(const std::vector<battle_box> &boxes, std::vector<uint8_t> *
                 e.vertex[c] = first + FACES[f][c];
             entries.push_back(e);
             ply_attribute a{};
-            a.kind = 1;
-            a.gouraud = 1;
+            a.kind = b.flat ? 0 : 1;
+            a.gouraud = b.flat ? 0 : 1;
             a.blend_mode = 4;
             a.flags = 0x2; // both sides: the figures turn
             for (int c = 0; c < 4; c++) {
-                const double shade = LIGHT[f] * (c == 0 ? 1.0 : 0.9);
+                const double shade = LIGHT[f] * (c == 0 || b.flat ? 1.0 : 0.9);
                 uint32_t rgb = 0xFF000000u;
                 for (int k = 0; k < 3; k++)
                     rgb |= uint32_t(uint8_t(b.colour[k] * shade)) << (16 - 8 * k);

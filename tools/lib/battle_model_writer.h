@@ -59,6 +59,8 @@ std::vector<uint8_t> battle_model_header_bytes(const battle_model_header &header
 struct battle_box {
     float lo[3], hi[3];
     uint8_t colour[3];
+    // One colour a face, flat shaded (a stage's ground drawn without the depth test).
+    bool flat = false;
 };
 // The polygon file of a set of boxes (one part); 0 with the reason in `error`.
 int battle_box_part(const std::vector<battle_box> &boxes, std::vector<uint8_t> *out,

@@ -77,7 +77,7 @@ scene_placement_spec place(int16_t enemy, int16_t x, int16_t z) {
     p.enemy_id = enemy;
     p.x = x;
     p.z = z;
-    p.flags = 0x18; // taking part, and driven by its AI
+    p.flags = 0x1D; // shown and present from the start, taking part, driven by its AI
     return p;
 }
 
@@ -100,6 +100,7 @@ int sample_hall_spec(scene_spec *spec, std::string *error) {
     rat.ap = 3;
     rat.money = 18;
     rat.actions[0] = ATTACK_BITE;
+    rat.animations[0] = 8; // the models' attack script
     rat.attack_ids[0] = ATTACK_BITE;
     rat.item_rates[0] = 32; // a dropped Salve, half the time
     rat.item_codes[0] = 4;
@@ -117,6 +118,7 @@ int sample_hall_spec(scene_spec *spec, std::string *error) {
     moth.money = 25;
     moth.actions[0] = ATTACK_DUST;
     moth.actions[1] = ATTACK_WING;
+    moth.animations[0] = moth.animations[1] = 8;
     moth.attack_ids[0] = ATTACK_WING;
     moth.item_rates[0] = 16;
     moth.item_codes[0] = 1;
@@ -150,7 +152,7 @@ int sample_hall_spec(scene_spec *spec, std::string *error) {
         if (f == 3) form.stage_id = 1; // the stage whose crystals turn
         for (int k = 0; k < 3; k++)
             if (kinds[f][k] >= 0)
-                form.placements[k] = place(kinds[f][k], int16_t(-600 + 600 * k), 1200);
+                form.placements[k] = place(kinds[f][k], int16_t(-600 + 600 * k), -1200);
     }
     return ai_assemble(ENEMY_AI, &s.enemy_ai, error) &&
            ai_assemble("owners 4\n", &s.formation_ai, error);

@@ -46,7 +46,7 @@ constexpr char SAMPLE_CAMERAS[] =
 
 void sample_scene_cameras(uint8_t block[48]) {
     // Behind the party and above it, from either side, and high over the field.
-    const int16_t cameras[4][6] = {{0, -2600, 6400, 0, -600, 0},
+    const int16_t cameras[4][6] = {{0, -3200, 8400, 0, 0, 400},
                                    {-4200, -2200, 5200, 0, -600, 600},
                                    {4200, -2200, 5200, 0, -600, 600},
                                    {0, -7000, 3000, 0, 0, 0}};

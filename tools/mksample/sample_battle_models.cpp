@@ -37,7 +37,8 @@ int encode_anim(int bones, int anim, int frames, pose_fn fn, amp_pack_entry *out
     for (int f = 0; f < frames; f++) {
         const pose p = fn(anim, frames > 1 ? double(f) / (frames - 1) : 0.0);
         amp_writer_frame frame{};
-        frame.translation[1] = int16_t(std::lround(p.height));
+        // Heights are stored as the console keeps them: negative y is up.
+        frame.translation[1] = int16_t(-std::lround(p.height));
         frame.translation[2] = int16_t(std::lround(p.forward));
         frame.rotations.push_back({turn(90.0 + p.lean), 0, 0});
         for (int b = 0; b < bones; b++) {
@@ -113,11 +114,31 @@ int add_anims(int bones, pose_fn fn, battle_model_set *set, std::string *error) 
     return 1;
 }
 
-// The scripts: each animation then back to idle, the idle one first.
-std::vector<std::vector<uint8_t>> scripts() {
+// The scripts: each animation then back to idle, the idle one first; then the actions.
+// An attack faces its target, steps up to it, names itself, strikes (the hit lands 8
+// frames into the swing), steps back home and faces front again. The enemies' hurt script
+// (their reaction 1) checks for their fall.
+constexpr int ENEMY_ATTACK_SCRIPT = 8;
+std::vector<std::vector<uint8_t>> scripts(bool enemy) {
     std::vector<std::vector<uint8_t>> out;
     for (uint8_t a = 0; a < ANIM_COUNT; a++)
         out.push_back({a, 0xEE});
+    const std::vector<uint8_t> attack = {0xFC, 0xD1, 150, 0, 0, 0, 6, 0xF4, 6, 0xF3, 0xEA,
+                                         0xF7, 8, ATTACK, 0xA8, 0, 6, 0xF4, 6, 0xF3, 0xF9, 0xEE};
+    if (enemy) {
+        out[1] = {HURT, 0xF6, 0xEE};
+        out.resize(ENEMY_ATTACK_SCRIPT + 1, out[0]);
+        out[ENEMY_ATTACK_SCRIPT] = attack;
+        return out;
+    }
+    out.resize(36, out[0]);
+    for (int hurt : {5, 6, 7, 15, 18})
+        out[size_t(hurt)] = {HURT, 0xEE};
+    out[20] = out[21] = attack;
+    // Magic preloads its effect, waits for the loading thread, names itself and starts it.
+    out[29] = out[30] = {0xE8, 0xC9, 0xF4, 1, 0xF3, 0xCA, 0xEA, READY, 0xEC, 0xF4, 10, 0xF3, 0xEE};
+    // Items: named, the hits at once, a short ready pose.
+    out[33] = out[34] = out[35] = {0xEA, 0xF7, 4, READY, 0xF4, 4, 0xF3, 0xEE};
     return out;
 }
 
@@ -135,7 +156,7 @@ int figure_set(const figure_colours &c, int16_t model_word, battle_model_set *se
     h.joints[1] = ARM_R;
     h.joints[2] = ARM_L;
     h.joints[3] = HEAD;
-    h.scripts = scripts();
+    h.scripts = scripts(false);
     set->header = battle_model_header_bytes(h);
     const std::vector<std::vector<battle_box>> parts = {
         {},
@@ -150,7 +171,7 @@ int figure_set(const figure_colours &c, int16_t model_word, battle_model_set *se
     for (int b = 0; b < FIGURE_BONES; b++) {
         battle_set_bone bone;
         bone.parent = parents[b];
-        bone.length = b == BODY ? -TORSO : 0.0f;
+        bone.length = b == BODY ? TORSO : 0.0f;
         if (!parts[size_t(b)].empty() && !battle_box_part(parts[size_t(b)], &bone.part, error))
             return 0;
         set->bones.push_back(bone);
@@ -215,7 +236,7 @@ pose moth_pose(int anim, double t) {
 int enemy_set(int which, battle_model_set *set, std::string *error) {
     set->kind = 0;
     battle_model_header h;
-    h.scripts = scripts();
+    h.scripts = scripts(true);
     h.shadow_scale_x = h.shadow_scale_z = which == 0 ? 4096 : 3000;
     std::vector<std::vector<battle_box>> parts;
     std::vector<int> parents;
@@ -266,20 +287,23 @@ int stage_set(int kind, battle_model_set *set, std::string *error) {
     set->header = {uint8_t(kind), 5, 0, 0};
     const uint8_t ground[3] = {70, 90, 60}, wall[3] = {110, 100, 90}, stone[3] = {120, 120, 130};
     const uint8_t crystal[3] = {90, 200, 230};
-    std::vector<std::vector<battle_box>> parts = {{box(-4000, 4000, 0, 40, -4000, 4000, ground)}};
+    // The ground is drawn without the depth test: flat, which every back end can draw so.
+    battle_box floor = box(-4000, 4000, 0, 40, -4000, 4000, ground);
+    floor.flat = true;
+    std::vector<std::vector<battle_box>> parts = {{floor}};
     if (kind == 1) {
-        parts.push_back({box(-4000, 4000, -1600, 0, 3600, 3800, wall)});
+        parts.push_back({box(-4000, 4000, -1600, 0, -3800, -3600, wall)});
         parts.push_back({box(-4000, -3800, -1600, 0, -4000, 4000, wall)});
         parts.push_back({box(3800, 4000, -1600, 0, -4000, 4000, wall)});
     } else {
         for (int i = 0; i < 3; i++) {
             const float x = float(-2400 + 2400 * i);
-            parts.push_back({box(x - 150, x + 150, -900, 0, 2800, 3100, stone)});
+            parts.push_back({box(x - 150, x + 150, -900, 0, -3100, -2800, stone)});
         }
         for (int i = 0; i < 3; i++) {
             const float x = float(-2400 + 2400 * i);
-            parts.push_back({box(x - 120, x + 120, -1500, -1100, 2830, 3070, crystal),
-                             box(x - 40, x + 40, -1620, -980, 2910, 2990, crystal)});
+            parts.push_back({box(x - 120, x + 120, -1500, -1100, -3070, -2830, crystal),
+                             box(x - 40, x + 40, -1620, -980, -2990, -2910, crystal)});
         }
     }
     for (const auto &p : parts) {

@@ -360,3 +360,13 @@ void render_pool_remove_key(int32_t key, render_pool *pool) {
         if (object && object->key == key) remove_slot(i, object, pool);
     }
 }
+
+void render_pool_remove_idle_key(int32_t key, int32_t idle_frames, render_pool *pool) {
+    if (!pool) return;
+    std::lock_guard<std::mutex> guard(pool->lock->mutex);
+    for (int32_t i = 0; i < pool->capacity; i++) {
+        render_object *object = pool->slots[i];
+        if (object && object->key == key && object->current - object->last_use >= idle_frames)
+            remove_slot(i, object, pool);
+    }
+}

@@ -140,6 +140,8 @@ void render_pool_remove(int32_t slot, render_object *object, render_pool *pool);
 void render_pool_reset(render_pool *pool);
 void render_pool_update(int advance, int pass, render_pool *pool);
 void render_pool_remove_key(int32_t key, render_pool *pool);
+// Only the sets of the key that nothing used in their last idle_frames frames.
+void render_pool_remove_idle_key(int32_t key, int32_t idle_frames, render_pool *pool);
 
 // The batch kind of a sprite row's flags.
 int32_t render_row_batch_kind(uint16_t flags);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "battle/battle.h"
+#include "battle/fx/effect_thread.h"
 #include "battle/fx/task_pool.h"
 #include "battle/models/battle_paths.h"
 #include "battle/rules/action_queue.h"
@@ -18,7 +19,12 @@
 #include "battle/rules/rules_util.h"
 #include "battle/rules/scene_load.h"
 #include "battle/rules/status.h"
+#include "battle/fx/fx_world.h"
+#include "battle/scene/actor_draw.h"
+#include "battle/scene/playback.h"
 #include "battle/scene/scene.h"
+#include "battle/scene/scene_draw.h"
+#include "battle/scene/scene_fx_hooks.h"
 #include "battle/transition/transition.h"
 #include "field/field.h"
 #include "graphics/cycles.h"
@@ -28,6 +34,8 @@
 #include "graphics/dx_mat.h"
 #include "graphics/g_drv.h"
 #include "graphics/instance.h"
+#include "graphics/psx.h"
+#include "polygon/anm_pose.h"
 #include "graphics/sort_list.h"
 #include "host/host_time.h"
 #include "main/hub.h"
@@ -425,11 +433,20 @@ void battle_module_init(app_record *app) {
     battle_dirs_start(get_data_path());
     set_action_sequence_step(action_sequence_step);
     set_arena_menu_calls(btlmenu_arena_calls());
+    install_scene_fx_hooks();
+    install_playback_hooks();
     rsd_set_convert_mode(0);
+    psx_set_matrix_layout(1);
+    psx_set_screen_height(240.0);
+    const uint32_t posing = 0x8051;
+    anm_set_flags(&posing);
     const int32_t mode = get_resolution_mode();
     battle_view = VIEW_LAYOUTS[mode >= 0 && mode <= 2 ? mode : 2];
     battle_view.right = battle_view.x + battle_view.width - 1;
     battle_view.bottom = battle_view.y + battle_view.view_height - 1;
+    install_scene_fx_world();
+    fx_view = {battle_view.x,     battle_view.y,      battle_view.width, battle_view.view_height,
+               battle_view.right, battle_view.bottom, battle_view.scale};
     if (app) {
         gfx_set_projection(90.0f, 250.0f, 64000.0f, 0.0f, 0.0f, float(battle_view.width),
                            float(battle_view.view_height), app);
@@ -438,6 +455,8 @@ void battle_module_init(app_record *app) {
 }
 
 void battle_module_exit(app_record *app) {
+    // Nothing may be freed under a loader still running.
+    wait_magic_thread();
     end_battle_module();
     btlmenu_free_textures();
     free_battle_scene();
@@ -478,13 +497,16 @@ void battle_module_frame(app_record *app) {
     gfx_set_viewport(v.x, v.y, v.width, v.full_height, app);
     gfx_clear_viewport_all(app);
     if (!gfx_begin_scene(0, app)) return;
+    psx_set_proj_center(v.centre_x, v.centre_y);
     app->projection_height = v.full_height;
     gfx_set_viewport(v.x, v.y, v.width, v.view_height, app);
     battle_running = pause_byte ? 0 : 1;
+    begin_battle_scene_frame(catch_up && g_late ? 0 : 1, app);
     battle_logic_step(app);
     if (catch_up && g_late) {
         pace_battle_frame(app);
         g_late = 0;
+        begin_battle_scene_frame(1, app);
         app->frame_count += 1.0;
         g_frame_start = cycles_now();
         battle_logic_step(app);
@@ -492,6 +514,7 @@ void battle_module_frame(app_record *app) {
     }
     gfx_set_render_mode(1, app);
     draw_list_flush(app);
+    draw_battle_passes(app);
     sort_list_draw(app);
     gfx_set_viewport(v.x, v.y, v.width, v.full_height, app);
     if (battle_phase == 2) {

@@ -208,6 +208,8 @@ void push_source_action(uint32_t mask) {
     }
     action_record *r = push_action_record(c.actor, c.record_type, kind, c.original_action);
     if (!r) return;
+    // Its results follow: hit_target fills them from here on.
+    r->first_result = int16_t(result_count);
     r->action = (uint8_t)c.effect_id;
     r->command = (uint8_t)c.command_class;
     r->spare = 0;
@@ -593,6 +595,7 @@ void queue_drain_results(int32_t a, int32_t which) {
     if (ar) {
         ar->action = ar->command = ar->spare = 0;
         ar->camera = -1;
+        ar->first_result = int16_t(result_count);
     }
     combatant_display &d = combatant_displays[a];
     int32_t total = which ? d.pending_mp : d.pending_hp;

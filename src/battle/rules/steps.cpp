@@ -140,6 +140,7 @@ void step_push_action() {
         r->command = (uint8_t)c.command_class;
         r->spare = 0;
         r->camera = (int16_t)c.camera_single;
+        r->first_result = int16_t(result_count);
     }
     result_record *res = alloc_result_record();
     res->target = res->source = (uint8_t)c.actor;

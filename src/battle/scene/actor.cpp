@@ -10,6 +10,9 @@ actor_position actor_home_position[SCENE_ACTORS];
 uint8_t actor_idle_script[SCENE_ACTORS];
 uint8_t acting_actor;
 uint8_t action_target;
+uint8_t look_at_actor;
+uint8_t result_actor;
+uint8_t multi_target_flag;
 uint16_t target_mask;
 
 void actor_joint_point(int32_t actor, int32_t joint, psx_vector *out) {
@@ -69,4 +72,39 @@ void clear_battle_actors(void) {
     memset(actor_aux_coords, 0, sizeof actor_aux_coords);
     memset(actor_home_position, 0, sizeof actor_home_position);
     memset(actor_idle_script, 0, sizeof actor_idle_script);
+}
+
+int32_t attach_actor_to_bone(int32_t actor, int32_t host, int32_t bone, int16_t rot_z,
+                             actor_coord *world) {
+    (void)world;
+    if (actor < 0 || actor >= SCENE_ACTORS || host < 0 || host >= SCENE_ACTORS) return 0;
+    if (bone < 0 || bone >= ACTOR_BONES) return 0;
+    battle_actor &a = battle_actors[actor];
+    actor_draw_states[actor].flags |= DRAW_ATTACHED;
+    a.root.parent = &battle_actors[host].bones[bone];
+    a.root.tx = a.root.ty = a.root.tz = 0;
+    a.root.rot_x = a.root.rot_y = 0;
+    a.root.rot_z = rot_z;
+    a.state_flags |= ACTOR_ATTACHED;
+    a.attach_actor = host;
+    a.attach_bone = bone;
+    return 1;
+}
+
+void detach_actor(int32_t actor, actor_coord *world) {
+    if (actor < 0 || actor >= SCENE_ACTORS) return;
+    battle_actor &a = battle_actors[actor];
+    actor_draw_states[actor].flags &= uint16_t(~DRAW_ATTACHED);
+    a.root.parent = world;
+    a.root.tx = actor_home_position[actor].x;
+    a.root.ty = actor_home_position[actor].y;
+    a.root.tz = actor_home_position[actor].z;
+    a.root.rot_x = a.root.rot_y = a.root.rot_z = 0;
+    a.state_flags &= uint8_t(~ACTOR_ATTACHED);
+}
+
+int16_t actor_texture_x(int32_t actor, int32_t stage_id) {
+    if (actor < 3) return int16_t(192 * (actor < 0 ? 0 : actor));
+    if (actor == 4 && stage_id == 78) return 0;
+    return int16_t(576 + 192 * (actor - 3));
 }

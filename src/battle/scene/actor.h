@@ -31,6 +31,20 @@ constexpr uint8_t ACTOR_ATTACHED = 0x10;
 constexpr uint8_t ACTOR_LEFT = 0x40;
 constexpr uint8_t ACTOR_PRESENT = 0x80;
 
+// script_flags
+constexpr uint8_t SCRIPT_RESTART = 0x01;
+constexpr uint8_t SCRIPT_FADE_OUT_REQUEST = 0x02;
+constexpr uint8_t SCRIPT_FADE_IN_REQUEST = 0x04;
+constexpr uint8_t SCRIPT_STATUS_CHANGED = 0x20;
+
+// actor_draw_state flags
+constexpr uint16_t DRAW_ATTACHED = 0x0001;
+constexpr uint16_t DRAW_FROZEN = 0x0002;
+constexpr uint16_t DRAW_ORDERED = 0x0004;
+constexpr uint16_t DRAW_HIT_REACTION = 0x0008;
+constexpr uint16_t DRAW_DOWNED = 0x0010;
+constexpr uint16_t DRAW_AXIS_SCALE = 0x0020;
+
 struct battle_actor {
     int16_t model_id;
     int16_t script_id;
@@ -113,9 +127,13 @@ extern actor_aux_coord actor_aux_coords[SCENE_ACTORS];
 extern actor_position actor_home_position[SCENE_ACTORS];
 extern uint8_t actor_idle_script[SCENE_ACTORS];
 
-// The action being played: its actor, its single target (15 for several) and the mask.
+// The action being played: its actor, its single target (15 for several), the actor the
+// acting actor turns to, the source of the last result taken, and the mask.
 extern uint8_t acting_actor;
 extern uint8_t action_target;
+extern uint8_t look_at_actor;
+extern uint8_t result_actor;
+extern uint8_t multi_target_flag;
 extern uint16_t target_mask;
 
 // The position of joint slot j (0-15) of an actor, truncated; actor 15 gives the centre of
@@ -125,3 +143,11 @@ void actor_joint_point(int32_t actor, int32_t joint, psx_vector *out);
 // The battle start defaults of the ten actors (positions, scale, flags).
 void actor_start_defaults(int32_t actor, int32_t party, uint32_t setup_flags);
 void clear_battle_actors(void);
+// Hangs an actor on bone `bone` (0-48) of `host`: its position and rotation become offsets
+// from the bone (rot_z as given). 0 for an actor or bone out of range.
+int32_t attach_actor_to_bone(int32_t actor, int32_t host, int32_t bone, int16_t rot_z,
+                             actor_coord *world);
+// Back on `world` at its home position, rotations cleared.
+void detach_actor(int32_t actor, actor_coord *world);
+// The texture area offset of an actor slot on a stage.
+int16_t actor_texture_x(int32_t actor, int32_t stage_id);

@@ -106,8 +106,10 @@ void update_b3d_packages(void) {
     if (b3d && b3d->pool) render_pool_reset(b3d->pool);
 }
 
+// A set drawn in this frame or the last may belong to an effect's trailing tasks: only
+// the idle ones go.
 void flush_b3d_packages(void) {
-    if (b3d && b3d->pool) render_pool_remove_key(0, b3d->pool);
+    if (b3d && b3d->pool) render_pool_remove_idle_key(0, 2, b3d->pool);
 }
 
 void set_b3d_extra_model(battle_model *model, b3d_data *data) {

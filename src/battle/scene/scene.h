@@ -1,6 +1,5 @@
 // The battle scene as the module and the rules see it: the start sequences, the action
-// playback (a stand-in plays each action list at once and reports its hits until the
-// actor scripts are built), the scene frame and the teardown.
+// playback, the scene frame and the teardown.
 #pragma once
 
 #include <cstdint>

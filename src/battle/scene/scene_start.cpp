@@ -11,6 +11,8 @@
 #include "battle/rules/gauges.h"
 #include "battle/rules/scene_load.h"
 #include "battle/scene/actor.h"
+#include "battle/scene/actor_script.h"
+#include "battle/scene/playback.h"
 #include "battle/scene/b3d_data.h"
 #include "battle/scene/camera.h"
 #include "battle/scene/scene.h"
@@ -294,7 +296,16 @@ void bind_enemy_models(void) {
         a.root.tz = actor_home_position[actor].z;
         actor_start_defaults(actor, 0, uint32_t(formation_copy[actor - 4].flags));
     }
-    // The idle scripts' head start belongs to the actor scripts, which are not run yet.
+    // Equal enemies should not move in step: the later ones run their idle scripts ahead.
+    if (!(battle_scene.setup.setup_flags & 0x0002))
+        for (int32_t actor = 5; actor < 4 + enemy_count && actor < SCENE_ACTORS; actor++) {
+            const int32_t slot = formation_copy[actor - 4].model_slot;
+            battle_model *model = slot >= 0 && slot < 7 ? scene_models[slot] : nullptr;
+            if (!model) continue;
+            battle_actors[actor].model = model;
+            for (int32_t run = 0; run < 4 * (actor - 4); run++)
+                run_actor_script(actor, actor_scripts_of(model));
+        }
 }
 
 void reset_scene(void) {
@@ -310,6 +321,8 @@ void reset_scene(void) {
     shared_wait = 14;
     action_camera_id = CAMERA_GLIDE;
     reset_task_pools();
+    reset_actor_script_state();
+    reset_playback();
 }
 
 void set_up_battle_view(void) {

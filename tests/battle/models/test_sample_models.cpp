@@ -99,7 +99,8 @@ TEST_F(sample_models_test, stages_enemies_and_party) {
         battle_model_pose pose;
         ASSERT_EQ(battle_model_frame(0, 2, 6, &pose, m), 1) << name;
         EXPECT_EQ(pose.bone_count, 7);
-        EXPECT_LT(pose.root->move_y, 0.0f) << "the hips stand above the ground";
+        // The battle's posing negates the height once more: the hips stand above the ground.
+        EXPECT_GT(pose.root->move_y, 0.0f) << "the hips stand above the ground once posed";
         battle_model_free(m);
     }
 

@@ -1,0 +1,13 @@
+// The effect modules as the dispatch meets them: their loaders and start entries in the
+// effect tables. An effect row whose module is not built yet plays the stand-in effect.
+#pragma once
+
+#include <cstdint>
+
+// Fills the effect tables, the all-target forms, the summon and extra-model start rows.
+void install_effect_modules(void);
+
+// The stand-in: strikes each target (lowest first, one a frame) after a short delay, as
+// an effect's hits would, and shows nothing.
+int32_t start_fx_standin(uint16_t targets, int32_t actor);
+void load_fx_standin(void);

@@ -1,0 +1,187 @@
+// An actor drawn from a model of the battle archive: posed for its animation and frame,
+// its hit joint projected to its screen position (or none behind the eye), its body and
+// shadow drawn unless hidden, and the effects' view of it kept in step.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../models/model_app.h"
+#include "amp_writer.h"
+#include "battle/fx/fx_actor.h"
+#include "battle/models/battle_model.h"
+#include "battle/scene/actor_draw.h"
+#include "battle_model_writer.h"
+#include "file/file_fixture.h"
+#include "graphics/driver.h"
+#include "graphics/dx_mat.h"
+#include "graphics/dx_rend.h"
+#include "graphics/psxgraph.h"
+#include "graphics/render.h"
+#include "polygon/anm.h"
+#include "polygon/anm_pose.h"
+#include "stack/stack.h"
+// The scene's record names two state bits as the effects' record does (same values).
+#define ACTOR_HIDDEN SCENE_ACTOR_HIDDEN
+#define ACTOR_PRESENT SCENE_ACTOR_PRESENT
+#include "battle/scene/actor.h"
+#undef ACTOR_HIDDEN
+#undef ACTOR_PRESENT
+#include "battle/scene/stage_draw.h"
+
+namespace {
+
+int g_draws;
+void count_draw(render_group *, app_record *) {
+    g_draws++;
+}
+
+// Two frames whose root rises by 10 from 50.
+amp_pack_entry rising(int rotations) {
+    amp_writer_anim a;
+    for (int f = 0; f < 2; f++) {
+        amp_writer_frame frame{};
+        frame.translation[1] = int16_t(50 + 10 * f);
+        frame.rotations.assign(size_t(rotations), {0, 0, 0});
+        a.frames.push_back(frame);
+    }
+    amp_pack_entry e;
+    std::string error;
+    EXPECT_TRUE(amp_pack_entry_of(a, &e, &error)) << error;
+    return e;
+}
+
+class actor_draw_test : public data_root_test {
+  protected:
+    void SetUp() override {
+        data_root_test::SetUp();
+        app = std::make_unique<model_app>();
+        app->table->draw_group = count_draw;
+        stack = stack_create(32);
+        for (int i = 0; i < 32; i++)
+            stack->items[i] = mat_identity(mat_create());
+        stack->count = 1;
+        app->app->matrix_stacks[0] = stack;
+        saved_flags = *anm_get_flags_address();
+        const uint32_t battle_flags = 0x8051;
+        anm_set_flags(&battle_flags);
+        std::string error;
+        std::vector<uint8_t> box;
+        ASSERT_TRUE(battle_box_part({{{-10, -10, -10}, {10, 10, 10}, {200, 40, 40}}}, &box, &error))
+            << error;
+        battle_model_set s;
+        s.kind = 0;
+        s.header = {0, 0};
+        s.bones = {{-1, 0.0f, box}, {0, -40.0f, {}}, {1, -20.0f, box}};
+        s.anims = {rising(4)};
+        std::vector<lgp_writer_file> files;
+        ASSERT_TRUE(battle_model_set_files(s, "ENEMY012.DAT", 1, &files, &error)) << error;
+        put_archive("bdemo.lgp", files);
+        ASSERT_EQ(lgp_open("bdemo.lgp", 2), 1);
+        battle_load_opts opts;
+        render_setup setup;
+        battle_load_opts_init(&opts);
+        render_setup_init(&setup);
+        model = load_enemy_battle_model(0, 12, &opts, &setup);
+        ASSERT_NE(model, nullptr);
+
+        clear_battle_actors();
+        set_up_battle_view_frames(1);
+        psx_identity_matrix(&battle_view_frame.local);
+        compose_frame(&scene_frames[0]);
+        battle_actor &a = battle_actors[4];
+        a.model = model;
+        a.scale = 4096;
+        a.root.tx = 300;
+        a.root.tz = -200;
+        a.root.parent = &scene_frames[0];
+        a.joints[0] = 3; // the third bone's position
+        a.state_flags = 0x80;
+        psx_set_layers_enabled(1);
+        // A screen matrix that keeps x and y: every point lies in front.
+        mat_identity(&app->app->screen_matrix_t);
+        g_draws = 0;
+    }
+    void TearDown() override {
+        battle_actors[4].model = nullptr;
+        if (model) battle_model_free(model);
+        anm_set_flags(&saved_flags);
+        app->app->matrix_stacks[0] = nullptr;
+        for (int i = 0; i < 32; i++)
+            mat_free(static_cast<float_matrix *>(stack->items[i]));
+        stack_destroy(stack);
+        app.reset();
+        data_root_test::TearDown();
+    }
+    std::unique_ptr<model_app> app;
+    battle_model *model = nullptr;
+    stack_record *stack = nullptr;
+    uint32_t saved_flags = 0;
+};
+
+TEST_F(actor_draw_test, posed_projected_and_drawn_with_its_shadow) {
+    battle_actor &a = battle_actors[4];
+    a.prev_frame = 1;
+    draw_actor_model(4);
+    // The root sits at the actor's place at the frame's height.
+    EXPECT_FLOAT_EQ(a.joint_pos[0][0], 300.0f);
+    EXPECT_FLOAT_EQ(a.joint_pos[0][1], 60.0f);
+    EXPECT_FLOAT_EQ(a.joint_pos[0][2], -200.0f);
+    // The hit joint is the third bone's.
+    EXPECT_EQ(actor_screen_pos[4][0], int16_t(a.joint_pos[3][0]));
+    EXPECT_EQ(actor_screen_pos[4][1], int16_t(a.joint_pos[3][1]));
+    const float rise = a.joint_pos[2][1] - a.joint_pos[3][1],
+                along = a.joint_pos[2][2] - a.joint_pos[3][2];
+    EXPECT_FLOAT_EQ(rise * rise + along * along, 1600.0f) << "the third bone 40 from the second";
+    EXPECT_EQ(g_draws, 2) << "the two boxes (the shadow model is not loaded here)";
+
+    a.prev_frame = 0;
+    draw_actor_model(4);
+    EXPECT_FLOAT_EQ(a.joint_pos[0][1], 50.0f) << "frame 0";
+}
+
+TEST_F(actor_draw_test, hidden_actor_is_posed_and_projected_but_not_drawn) {
+    battle_actor &a = battle_actors[4];
+    a.state_flags |= 0x04;
+    a.root.tx = 120;
+    draw_actor_model(4);
+    EXPECT_EQ(g_draws, 0);
+    EXPECT_FLOAT_EQ(a.joint_pos[0][0], 120.0f);
+    EXPECT_EQ(actor_screen_pos[4][0], int16_t(a.joint_pos[3][0]));
+
+    // Behind the eye: no screen position.
+    app->app->screen_matrix_t.m[3][3] = -1.0f;
+    draw_actor_model(4);
+    EXPECT_EQ(actor_screen_pos[4][0], -1);
+    EXPECT_EQ(actor_screen_pos[4][1], -1);
+
+    // Nothing at all while console-style drawing is off.
+    a.state_flags &= uint8_t(~0x04);
+    a.root.tx = 10;
+    psx_set_layers_enabled(0);
+    draw_actor_model(4);
+    EXPECT_EQ(g_draws, 0);
+    EXPECT_FLOAT_EQ(a.joint_pos[0][0], 120.0f);
+    psx_set_layers_enabled(1);
+}
+
+TEST_F(actor_draw_test, effects_changes_reach_the_actor_and_scene_changes_the_effects) {
+    battle_actor &a = battle_actors[4];
+    install_scene_fx_world();
+    fx_actor &f = *fx_actor_of(4);
+    actor_to_fx(4, &f);
+    EXPECT_EQ(f.scale, 4096);
+    EXPECT_EQ(f.x, 300);
+    // An effect grows the actor; the scene moves it: each keeps its own change.
+    f.scale = 5000;
+    a.root.tx = 310;
+    actor_to_fx(4, &f);
+    EXPECT_EQ(a.scale, 5000);
+    EXPECT_EQ(f.x, 310);
+    f.colour[1] = 90;
+    actor_from_fx(4, &f);
+    EXPECT_EQ(a.colour[1], 90);
+}
+
+} // namespace

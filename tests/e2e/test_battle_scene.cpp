@@ -1,0 +1,102 @@
+// The hall's battle is seen: its stage, the two moths and the rat across the field and the
+// party's three figures in front, each at the screen point its hit joint projects to with
+// its model's colours there; the camera's opening move from high over the field; and the
+// software rasteriser's frame of the battle matching the Direct3D one.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/recorded_input.h"
+#include "e2e/sample_run.h"
+
+namespace {
+
+class BattleScene : public SampleRun {};
+
+// The battle begins at 433 (the walk of the battle tests); by 640 the opening camera has
+// come down behind the party.
+constexpr int SETTLED = 630;
+constexpr int VIEW_ROWS = 332;
+
+bool reddish(uint32_t c) {
+    return red(c) > 110 && red(c) > 2 * green(c) && red(c) > 2 * blue(c);
+}
+bool bluish(uint32_t c) {
+    return blue(c) > 110 && blue(c) > 2 * red(c) && blue(c) > green(c) + 30;
+}
+bool greenish(uint32_t c) {
+    return green(c) > 100 && green(c) > red(c) + 40 && green(c) > blue(c) + 30;
+}
+bool purple(uint32_t c) {
+    return red(c) > 100 && blue(c) > 120 && green(c) + 30 < red(c);
+}
+bool fur(uint32_t c) {
+    return red(c) > 90 && red(c) > green(c) && green(c) > blue(c) && red(c) - blue(c) < 70;
+}
+bool ground(uint32_t c) {
+    return green(c) > red(c) && green(c) > blue(c) && green(c) < 110;
+}
+
+// Some pixel of a 24x24 box around (x, y) passes the test.
+template <typename Test> bool near(const snapshot &s, int x, int y, Test test) {
+    return count(s, x - 12, y - 12, 24, 24, test) > 0;
+}
+
+TEST_F(BattleScene, TheStageTheEnemiesAndThePartyAtTheirPlaces) {
+    const snapshot s = frame_of(hall_walk(434).lines(), SETTLED);
+    ASSERT_EQ(s.width, 640);
+    // The field's floor lies under most of the battle's rows.
+    EXPECT_GT(count(s, 0, 120, 640, VIEW_ROWS - 120, ground), 640 * (VIEW_ROWS - 120) / 2);
+    struct figure {
+        const char *what;
+        int x, y;
+        bool (*test)(uint32_t);
+    } figures[] = {
+        {"the blue-clad member (slot 0) on the right", 543, 285, bluish},
+        {"the red-clad member (slot 1) in the middle", 320, 285, reddish},
+        {"the green-clad member (slot 2) on the left", 97, 285, greenish},
+        {"the rat behind the party", 259, 175, fur},
+        {"a moth high over the field", 320, 138, purple},
+        {"the other moth", 381, 138, purple},
+    };
+    for (const figure &f : figures)
+        EXPECT_TRUE(near(s, f.x, f.y, f.test)) << f.what;
+    // Between the figures the ground shows: no colour of theirs is spread over the field.
+    EXPECT_FALSE(near(s, 200, 285, reddish));
+    EXPECT_FALSE(near(s, 440, 230, purple));
+}
+
+TEST_F(BattleScene, TheOpeningCameraComesDownOverTheField) {
+    const std::string walk = hall_walk(434).lines();
+    const snapshot high = frame_of(walk, 540);
+    const snapshot low = frame_of(walk, SETTLED);
+    ASSERT_EQ(high.width, 640);
+    ASSERT_EQ(low.width, 640);
+    // From high above, the whole field lies inside the view with the dark around it; once
+    // the camera is down, the field fills the rows.
+    const int high_ground = count(high, 0, 0, 640, VIEW_ROWS, ground);
+    const int low_ground = count(low, 0, 0, 640, VIEW_ROWS, ground);
+    EXPECT_GT(high_ground, 640 * VIEW_ROWS / 5);
+    EXPECT_GT(low_ground, high_ground + 640 * 40);
+    EXPECT_GT(count(high, 0, 0, 100, VIEW_ROWS, [](uint32_t c) { return c == 0; }), 100 * 200)
+        << "the dark beside the field seen from above";
+    int moved = 0;
+    for (int y = 0; y < VIEW_ROWS; y++)
+        for (int x = 0; x < 640; x++)
+            if (colour_steps_565(high.at(x, y), low.at(x, y)) > 2) moved++;
+    EXPECT_GT(moved, 640 * VIEW_ROWS / 3);
+}
+
+TEST_F(BattleScene, TheSoftwareRasteriserShowsTheSameBattle) {
+    const std::string walk = hall_walk(434).lines();
+    const snapshot d3d = frame_of(walk, SETTLED);
+    use_display_options("sw.cfg", "640 480 np hw nosys full nocaps alpha d3d2 sw");
+    const snapshot soft = frame_of(walk, SETTLED);
+    ASSERT_EQ(d3d.width, 640);
+    ASSERT_EQ(soft.width, 640);
+    const frame_difference d = compare_field_frames(d3d, soft);
+    EXPECT_LE(d.differ, 640 * 480 * 3 / 100);
+    EXPECT_TRUE(near(soft, 320, 285, reddish));
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+// The effect tables as the modules fill them: the filled rows, the all-target forms and
+// the summon and extra-model rows play the stand-in, which strikes each target through the
+// ring after its delay.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "battle/fx/dispatch.h"
+#include "battle/fx/event_ring.h"
+#include "battle/fx/fx_played.h"
+#include "battle/fx/fx_world.h"
+#include "battle/fx/own/summon.h"
+#include "battle/fx/task_pool.h"
+#include "effects/effect_modules.h"
+
+namespace {
+
+TEST(EffectModules, TheNamedRowsAreFilledAndTheOthersStayEmpty) {
+    install_effect_modules();
+    struct row {
+        uint8_t kind, id;
+        effect_start entry;
+    } cases[] = {
+        {ITEM_TYPE, 0, start_fx_standin},
+        {ITEM_TYPE, 2, nullptr},
+        {ITEM_TYPE, 24, start_extra_model_effect},
+        {ITEM_TYPE, 35, start_fx_thunder4},
+        {MAGIC_TYPE, 7, start_extra_model_effect},
+        {MAGIC_TYPE, 35, start_fx_standin},
+        {MAGIC_TYPE, 36, nullptr},
+        {MONSTERMAG_TYPE, 122, start_fx_standin},
+        {LIMIT_TYPE, 79, start_fx_standin},
+        {LIMIT_TYPE, 78, nullptr},
+    };
+    for (const row &c : cases)
+        EXPECT_EQ(effect_start_table[effect_start_row(c.kind, c.id)], c.entry)
+            << int(c.kind) << " " << int(c.id);
+    EXPECT_NE(start_fx_lastboss, nullptr);
+    EXPECT_NE(effect_preload_table[FIXED_THROW_LOADER_ROW], nullptr);
+    EXPECT_NE(summon_module_starts[16], nullptr);
+    for (const extra_start_row &r : extra_start_table)
+        EXPECT_NE(r.start, nullptr);
+}
+
+TEST(EffectModules, TheStandInStrikesEachTargetOnceAfterItsDelayAndEnds) {
+    reset_task_pools();
+    battle_running = 1;
+    clear_effect_events();
+    fx_world_reset();
+    fx_played_reset();
+    static const uint16_t masks[RESULT_FLAG_MASKS] = {0, 1 << 6};
+    fx_played.result_flag_masks = masks;
+    start_fx_standin(0b1000110000, 0);
+    std::vector<std::vector<int>> seen;
+    for (int f = 0; f < 20; f++) {
+        run_effect_tasks();
+        effect_event *e = nullptr;
+        while (uint32_t code = pop_effect_event(&e))
+            seen.push_back({f, int(code), e->word[0]});
+    }
+    EXPECT_EQ(seen, (std::vector<std::vector<int>>{{10, 4, 4}, {11, 4, 5}, {12, 4, 9}}));
+    EXPECT_EQ(effect_tasks.live, 0);
+    start_fx_standin(0b1000000, 0);
+    for (int f = 0; f < 12; f++)
+        run_effect_tasks();
+    effect_event *e = nullptr;
+    EXPECT_EQ(pop_effect_event(&e), FX_EVENT_BARRIER_HIT);
+    EXPECT_EQ(start_fx_standin(0, 0), 0);
+    EXPECT_EQ(effect_tasks.live, 0);
+}
+
+} // namespace
