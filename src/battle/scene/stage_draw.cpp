@@ -1,6 +1,9 @@
 // The stage's drawing by kind, the scene's fixed frames and the battle view.
 #include "battle/scene/stage_draw.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <cstring>
 #include <initializer_list>
 
@@ -252,7 +255,13 @@ int32_t screen_point_of(const float_matrix *screen, const float_vector3 *p, int1
         return 0;
     }
     vec_project(&h, &s);
-    out[0] = int16_t(s.x);
-    out[1] = int16_t(s.y);
+    if (!std::isfinite(s.x) || !std::isfinite(s.y)) {
+        out[0] = out[1] = -1;
+        return 0;
+    }
+    // A point just in front of the eye projects far outside the screen: keep it at the
+    // edge of what a screen word holds.
+    out[0] = int16_t(std::clamp(s.x, -32768.0f, 32767.0f));
+    out[1] = int16_t(std::clamp(s.y, -32768.0f, 32767.0f));
     return 1;
 }

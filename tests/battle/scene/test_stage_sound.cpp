@@ -110,6 +110,11 @@ TEST(ScreenPoint, BehindTheEyeIsMinusOne) {
     EXPECT_EQ(p[1], -1);
     EXPECT_EQ(screen_point_of(&screen, &at_eye, p), 0);
     EXPECT_EQ(p[0], -1);
+    // Just in front of the eye a point lands far past what a screen word holds.
+    const float_vector3 close = {3.0e6f, -2.0e6f, 0.5f};
+    EXPECT_EQ(screen_point_of(&screen, &close, p), 1);
+    EXPECT_EQ(p[0], 32767);
+    EXPECT_EQ(p[1], -32768);
 }
 
 TEST(BattleSound, PanSpreadsOverTheViewWidthAndIsClamped) {
