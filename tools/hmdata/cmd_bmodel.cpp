@@ -20,6 +20,7 @@
 #include "battle/models/lmd.h"
 #include "battle_model_writer.h"
 #include "bytes/bytes.h"
+#include "mem/mem.h"
 #include "lmd_text.h"
 #include "lmd_writer.h"
 #include "polygon/polygon.h"
@@ -139,7 +140,7 @@ int bmodel_dump(const char *path) {
     for (int32_t i = 0; i < set.bone_count; i++)
         printf("bone %d parent %d length %g parts %d\n", i, set.entries[i].parent,
                double(set.entries[i].length), set.entries[i].part_count);
-    // The entries are the program's tracked memory: the tool ends here.
+    mem_free(set.entries, "tools/hmdata/cmd_bmodel", __LINE__);
     return 0;
 }
 
