@@ -8,7 +8,10 @@
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_camera.h"
 #include "wm/module/wm_control.h"
+#include "wm/draw/wm_draw.h"
+#include "wm/module/wm_file.h"
 #include "wm/module/wm_vehicle.h"
+#include "wm/wm_random.h"
 #include "wm/module/wm_world.h"
 #include "wm_fixture.h"
 #include "wm_life_fixture.h"
@@ -193,6 +196,145 @@ TEST_F(ControlTest, LeavingAVehicleWithAShortPress) {
     for (int i = 0; i < 9; i++)
         wm_ride_push(i);
     EXPECT_EQ(wm_ride.count, 8);
+}
+
+// The camera steps of a frame after the player's control: yaw and zoom, the pitch and
+// the matrix.
+void camera_frame(void) {
+    wm_camera_control_step();
+    wm_camera_pitch();
+    wm_camera_matrix(wm_camera.smoothed_yaw);
+}
+
+void load_arctangents(void) {
+    const std::vector<uint8_t> atn = wm_atn_build();
+    ASSERT_EQ(atn.size(), size_t(WM_ATN_BYTES));
+    memcpy(wm_atn_table, atn.data(), atn.size());
+}
+
+TEST_F(ControlTest, TheCameraMatrixLooksDownByThePitch) {
+    load_arctangents();
+    // Mode 0 at rest: pitch 1,500 from 10,000 away; the view angle through the table is
+    // half a turn past the camera's elevation, 4,096 - 1,500.
+    camera_frame();
+    EXPECT_EQ(wm_camera.smoothed_pitch, 1500);
+    EXPECT_EQ(wm_view_follow.slope_index, 285);
+    EXPECT_NEAR(wm_camera_pitch_angle(), 4096 - 1500, 3);
+    const psx_matrix &m = wm_view_follow.matrix;
+    EXPECT_EQ(m.t[2], 10000);
+    EXPECT_EQ(m.m[0][0], 4096) << "no yaw, no roll: x stays x";
+    EXPECT_EQ(m.m[1][1], psx_rcos(wm_camera_pitch_angle()));
+    EXPECT_EQ(m.m[2][1], psx_rsin(wm_camera_pitch_angle()));
+    // With the shoulder held the turning camera's pitch of 1,800 eases in by quarters,
+    // and the yaw turns the matrix.
+    const int32_t pitches[] = {1575, 1631, 1673, 1704, 1728, 1746};
+    int32_t distance = 10000;
+    for (int32_t expected : pitches) {
+        frame(WM_PAD_L1);
+        camera_frame();
+        distance = (7000 + 3 * distance) / 4;
+        EXPECT_EQ(wm_camera.smoothed_pitch, expected);
+        EXPECT_EQ(wm_camera.smoothed_distance, distance);
+        EXPECT_EQ(m.t[2], distance);
+        EXPECT_NEAR(wm_camera_pitch_angle(), 4096 - expected, 3);
+    }
+    wm_camera.smoothed_yaw = 1024;
+    wm_camera_matrix(1024);
+    EXPECT_EQ(m.m[0][0], 0);
+    EXPECT_EQ(m.m[0][2], 4096) << "a quarter turn of yaw takes z into x";
+    // A camera looking at a point high above the ground tilts down a little more.
+    const int32_t level = wm_view_follow.slope_index;
+    wm_view_follow.height = 20000;
+    wm_camera_matrix(0);
+    EXPECT_GT(wm_view_follow.slope_index, level);
+}
+
+TEST_F(ControlTest, TheViewBlockedCorrectionWaitsThenEasesTheCameraUp) {
+    wm_phase = 1;
+    auto frames = [](int n, int blocked) {
+        for (int i = 0; i < n; i++) {
+            wm_view_blocked = blocked;
+            wm_view_correction();
+        }
+    };
+    // The eased level passes 128 on the sixth blocked frame; standing still, the
+    // correction waits until the run of blocked frames is past 14 and the countdown of
+    // 15 has run out below 0.
+    frames(5, 1);
+    EXPECT_EQ(wm_view_follow.blocked, 0);
+    frames(1, 1);
+    EXPECT_EQ(wm_view_follow.blocked, 1);
+    frames(28, 1);
+    EXPECT_EQ(wm_view_follow.pitch_correction, 0);
+    frames(1, 1);
+    EXPECT_EQ(wm_view_follow.pitch_correction, -5);
+    frames(100, 1);
+    EXPECT_EQ(wm_view_follow.pitch_correction, -350) << "the correction stops at -350";
+    // Clear again: standing, the countdown does not run; walking, it does.
+    frames(40, 0);
+    EXPECT_EQ(wm_view_follow.blocked, 0);
+    EXPECT_EQ(wm_view_follow.pitch_correction, -350);
+    p->flags |= WM_ACTOR_MOVED;
+    frames(16, 0);
+    EXPECT_EQ(wm_view_follow.pitch_correction, -345);
+    frames(100, 0);
+    EXPECT_EQ(wm_view_follow.pitch_correction, 0);
+    // The pitch takes it: a blocked view looks down more steeply.
+    wm_view_follow.pitch_correction = -300;
+    for (int i = 0; i < 40; i++)
+        wm_camera_pitch();
+    EXPECT_EQ(wm_camera.smoothed_pitch, 1200);
+    // Not in variant 2.
+    wm_variant = 2;
+    frames(100, 1);
+    EXPECT_EQ(wm_view_follow.blocked, 0);
+}
+
+TEST_F(ControlTest, TheProjectionCentreFollowsTheModeAndShakes) {
+    wm_scale = 2;
+    const int32_t record = wm_current_record;
+    wm_random_seed(7);
+    const uint8_t next = [] {
+        wm_random_seed(7);
+        return wm_random_byte();
+    }();
+    wm_random_seed(7);
+    wm_view_follow.centre_y = 160;
+    wm_set_projection();
+    EXPECT_NE(wm_current_record, record) << "the frame record swaps first";
+    EXPECT_EQ(wm_view_follow.projection_x, 0);
+    EXPECT_EQ(wm_view_follow.projection_y, 80);
+    EXPECT_EQ(wm_random_byte(), next) << "no shake, no random bytes";
+    wm_camera.shake = 1;
+    for (int i = 0; i < 50; i++) {
+        wm_set_projection();
+        EXPECT_GE(wm_view_follow.projection_x, -4);
+        EXPECT_LE(wm_view_follow.projection_x, 2);
+        EXPECT_GE(wm_view_follow.projection_y, 2 * (160 - 122));
+        EXPECT_LE(wm_view_follow.projection_y, 2 * (160 - 119));
+    }
+    wm_camera.shake = 0;
+}
+
+TEST_F(ControlTest, LeavingTheFlyerBringsBackTheOverlayModeOfTheWalk) {
+    wm_set_overlay_mode(0);
+    wm_actor *flyer = wm_actor_create(3);
+    flyer->x = flyer->prev_x = 100200;
+    flyer->z = flyer->prev_z = 100000;
+    wm_scripts.current = flyer;
+    wm_board();
+    ASSERT_EQ(wm_player_actor(), flyer);
+    // The flyer shows the large map; the walk's mode is not forgotten. Landed, it gets
+    // off in the getting-off frame after the turning camera was in use.
+    wm_set_overlay_mode(1);
+    wm_camera.take_off = 0;
+    wm_camera.previous_mode = 2;
+    wm_ride.boarding_state = 2;
+    flyer->prev_x = flyer->x;
+    flyer->x += 300;
+    wm_boarding_step(0);
+    ASSERT_EQ(wm_player_actor()->model, 0);
+    EXPECT_EQ(wm_camera.overlay_mode, 0);
 }
 
 } // namespace

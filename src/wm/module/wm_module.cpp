@@ -186,6 +186,8 @@ void load(uint32_t *entry_kind, uint32_t *destination) {
     // The exit kind starts as the entry kind: the scripts read it to tell a return
     // from a battle or a saved game from an arrival.
     wm_restore_state(kind, dest);
+    // The view centre's target goes with the restored mode; the centre eases to it.
+    wm_view_follow.centre_target = wm_camera.mode == 0 ? 120 : 160;
     wm_scripts_init(wm_script_buffer, WM_SCRIPT_BYTES);
     wm_request_system(0);
     wm_run_scripts();
@@ -391,7 +393,7 @@ int32_t wm_frame(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_w
     if (!wm_init_done) load(entry_kind, destination);
     if (wm_phase < 6) {
         if (!world_map_active) {
-            wm_swap_frame_record();
+            wm_set_projection();
             wm_animate_textures(wm_tick.load(std::memory_order_relaxed));
             wm_view_blocked = 0;
             for (int32_t i = 0; i < wm_actor_count; i++)
@@ -400,8 +402,10 @@ int32_t wm_frame(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_w
             wm_run_scripts();
             wm_camera_control_step();
             wm_camera_pitch();
+            wm_camera_matrix(wm_camera.smoothed_yaw);
             wm_terrain_frame(wm_camera.smoothed_yaw, 1);
             terrain_event_check();
+            wm_view_correction();
             wm_sink_step();
             track_step();
         }

@@ -3,6 +3,7 @@
 #include "wm/module/wm_vehicle.h"
 
 #include "input/pad.h"
+#include "wm/draw/wm_overlay.h"
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_control.h"
 #include "wm/module/wm_encounter.h"
@@ -90,7 +91,7 @@ void get_off(void) {
         }
     } else {
         wm_player = int32_t(rider - wm_actors);
-        if (v->model == 3) wm_set_overlay_mode(wm_camera.previous_mode);
+        if (v->model == 3) wm_restore_overlay_mode();
     }
     rider->x = rider->prev_x = v->x;
     rider->y = rider->prev_y = v->y;
