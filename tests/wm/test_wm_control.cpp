@@ -32,6 +32,16 @@ struct ControlTest : ::testing::Test {
         wm_player_control(held);
         wm_camera_ease();
     }
+    // A vehicle of the model beside the party, boarded: it is the player.
+    wm_actor *boarded(int32_t model) {
+        wm_actor *v = wm_actor_create(model);
+        v->x = v->prev_x = 100200;
+        v->z = v->prev_z = 100000;
+        wm_scripts.current = v;
+        wm_board();
+        EXPECT_EQ(wm_player_actor(), v);
+        return v;
+    }
 };
 
 TEST_F(ControlTest, PadVectors) {
@@ -138,12 +148,7 @@ TEST_F(ControlTest, TakeOffBlendsToTheFlightHeight) {
 
 TEST_F(ControlTest, LeavingAVehicleWithAShortPress) {
     // The player rides the boat (model 6) that replaced the party's model 0.
-    wm_actor *boat = wm_actor_create(6);
-    boat->x = boat->prev_x = 100200;
-    boat->z = boat->prev_z = 100000;
-    wm_scripts.current = boat;
-    wm_board();
-    ASSERT_EQ(wm_player_actor(), boat);
+    wm_actor *boat = boarded(6);
     EXPECT_EQ(wm_ride.count, 1);
     EXPECT_EQ(wm_ride.stack[0], 0);
     // On water (kind 3) leaving is not allowed.
@@ -318,12 +323,7 @@ TEST_F(ControlTest, TheProjectionCentreFollowsTheModeAndShakes) {
 
 TEST_F(ControlTest, LeavingTheFlyerBringsBackTheOverlayModeOfTheWalk) {
     wm_set_overlay_mode(0);
-    wm_actor *flyer = wm_actor_create(3);
-    flyer->x = flyer->prev_x = 100200;
-    flyer->z = flyer->prev_z = 100000;
-    wm_scripts.current = flyer;
-    wm_board();
-    ASSERT_EQ(wm_player_actor(), flyer);
+    wm_actor *flyer = boarded(3);
     // The flyer shows the large map; the walk's mode is not forgotten. Landed, it gets
     // off in the getting-off frame after the turning camera was in use.
     wm_set_overlay_mode(1);
