@@ -11,6 +11,7 @@
 #include "wm/draw/wm_draw.h"
 #include "wm/module/wm_file.h"
 #include "wm/module/wm_vehicle.h"
+#include "wm/terrain/wm_pass.h"
 #include "wm/wm_random.h"
 #include "wm/module/wm_world.h"
 #include "wm_fixture.h"
@@ -319,6 +320,56 @@ TEST_F(ControlTest, TheProjectionCentreFollowsTheModeAndShakes) {
         EXPECT_LE(wm_view_follow.projection_y, 2 * (160 - 119));
     }
     wm_camera.shake = 0;
+}
+
+TEST_F(ControlTest, TheBlackoutLocksControlUntilItEnds) {
+    wm_fades_reset();
+    wm_fades[0].level = 0;
+    wm_blackout(1);
+    EXPECT_FALSE(wm_control_on());
+    EXPECT_EQ(wm_fades[0].speed, 4);
+    wm_blackout_step();
+    EXPECT_EQ(wm_view_follow.blackout, 1) << "still fading";
+    wm_fades[0].level = 255;
+    wm_fades[0].speed = 0;
+    wm_blackout_step();
+    EXPECT_EQ(wm_view_follow.blackout, 2);
+    wm_unlock_control(3);
+    EXPECT_FALSE(wm_control_on()) << "only the blackout's end lifts its lock";
+    wm_blackout(4);
+    EXPECT_TRUE(wm_control_on());
+    EXPECT_EQ(wm_fades[0].speed, -16);
+    EXPECT_EQ(wm_view_follow.blackout, 0);
+}
+
+TEST_F(ControlTest, AFlyerKeepsClearOfTheGround) {
+    struct {
+        int32_t model, variant, mode, ground, y;
+        int32_t y_after, x_after;
+    } cases[] = {
+        {3, 0, 3, 1000, 1100, 1200, 100300}, // the flyer rises to 200 above
+        {3, 0, 3, 1000, 1500, 1500, 100300}, // high enough: left alone
+        {13, 2, 0, -3500, -3400, -3300, 100300},
+        {13, 2, 0, -2000, -1900, -3000, 100300}, // the diver stays below -3,000
+        {0, 2, 0, 2500, 2500, 2400, 100000},     // too high a ground: back where it was
+        {0, 2, 0, 500, 500, 700, 100300},
+        {3, 0, 0, 1000, 1100, 1100, 100300}, // not flying in mode 0
+    };
+    for (const auto &c : cases) {
+        p->model = c.model;
+        wm_variant = c.variant;
+        wm_camera.mode = c.mode;
+        wm_pass.done = 1;
+        p->prev_x = 100000;
+        p->prev_y = 2400;
+        p->x = 100300;
+        p->ground_height = c.ground;
+        p->y = c.y;
+        wm_ground_clearance();
+        EXPECT_EQ(p->y, c.y_after) << c.model << " " << c.ground << " " << c.y;
+        EXPECT_EQ(p->x, c.x_after) << c.model << " " << c.ground << " " << c.y;
+    }
+    EXPECT_FALSE(wm_view_follow.above_ground);
 }
 
 TEST_F(ControlTest, LeavingTheFlyerBringsBackTheOverlayModeOfTheWalk) {

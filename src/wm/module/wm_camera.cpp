@@ -220,6 +220,45 @@ void wm_view_correction(void) {
         f.pitch_correction = f.pitch_correction + 5 > 0 ? 0 : f.pitch_correction + 5;
 }
 
+void wm_blackout(int32_t kind) {
+    wm_camera_follow &f = wm_view_follow;
+    if (kind == 1) {
+        wm_lock_control(4);
+        wm_fade_to_black(4);
+        f.blackout = 1;
+    } else if (kind == 4) {
+        wm_unlock_control(4);
+        wm_fade_from_black(16);
+        f.blackout = 0;
+    }
+}
+
+void wm_blackout_step(void) {
+    if (wm_view_follow.blackout == 1 && wm_fade_done()) wm_view_follow.blackout = 2;
+}
+
+void wm_ground_clearance(void) {
+    wm_camera_follow &f = wm_view_follow;
+    wm_actor *p = wm_player_actor();
+    if (!p) return;
+    const bool flying = wm_camera.mode == 3 && wm_camera.take_off == 0;
+    if (!flying && !(wm_variant == 2 && wm_terrain_pass_done())) return;
+    const int32_t ground = p->ground_height;
+    f.above_ground = p->y > ground + 200;
+    if (f.above_ground || wm_camera.take_off != 0) return;
+    if (p->model == 13) {
+        p->y = ground + 200 < -3000 ? ground + 200 : -3000;
+    } else if (p->model == 3) {
+        p->y = ground + 200;
+    } else if (ground > 1999) {
+        p->x = p->prev_x;
+        p->y = p->prev_y;
+        p->z = p->prev_z;
+    } else {
+        p->y = ground + 200;
+    }
+}
+
 void wm_camera_view(int32_t x, int32_t z, int32_t yaw) {
     const wm_camera_follow &f = wm_view_follow;
     // The terrain keeps its own elevation and distance: the matrix's steep pitch of

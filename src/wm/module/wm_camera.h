@@ -26,6 +26,8 @@ struct wm_camera_follow {
     // The view-blocked correction: the eased level, its state, the run of blocked
     // frames, the countdown before the correction moves and whether it moves.
     int32_t blocked_level, blocked, blocked_run, correction_countdown, correcting;
+    // 0 none, 1 fading out with control off, 2 faded out, 4 ending.
+    int32_t blackout;
 };
 extern wm_camera_follow wm_view_follow;
 
@@ -48,6 +50,13 @@ void wm_set_projection(void);
 // Once a frame after the terrain: the pitch correction eases the camera up while the
 // terrain blocks the view, and back down once it is clear.
 void wm_view_correction(void);
+// The blackout while terrain streaming falls behind: kind 1 locks control and fades to
+// black, 4 fades back and gives control back; the step turns a faded kind 1 into 2.
+void wm_blackout(int32_t kind);
+void wm_blackout_step(void);
+// After the phase step: a flying (or variant 2) player is kept at least 200 above its
+// ground.
+void wm_ground_clearance(void);
 // The terrain's view of the camera matrix around the view centre (x, z).
 void wm_camera_view(int32_t x, int32_t z, int32_t yaw);
 // The mode change with its yaw reset and centre target.

@@ -413,6 +413,8 @@ int32_t wm_frame(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_w
         if (!world_map_active) {
             if (wm_phase < 9) wm_message_frame(pad_held(0xFFFFFFFFu));
             wm_currents_frame();
+            wm_ground_clearance();
+            wm_blackout_step();
             wm_boarding_step(0);
             wm_roamer_frame();
             if (wm_phase == 1) wm_check_encounter();

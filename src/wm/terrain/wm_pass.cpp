@@ -321,10 +321,14 @@ void wm_terrain_frame(int32_t angle, int32_t draw) {
         wm_start_section_read(lc, lr);
         wm_finish_section_read();
         wm_decode_one_block();
+        const int32_t before = st.backlog;
         if (st.reserved_slots.count < 3)
             st.backlog = 0;
         else
             st.backlog++;
+        // A stream that falls far behind blacks the screen out until it has caught up.
+        if (before < 300 && st.backlog >= 300) wm_blackout(1);
+        if (before >= 300 && st.backlog == 0) wm_blackout(4);
     }
     // Getting off steps the player beside its vehicle; the walk rules read the same state.
     if (wm_ride.boarding_state == 2)
