@@ -350,8 +350,8 @@ void wm_leave_to_battle(uint32_t battle_word) {
     if (wm_phase != 1 && wm_phase != 2) return;
     wm_phase = 3;
     wm_lock_control(0);
-    wm_exit_kind = 1;
-    wm_exit_battle_word = battle_word;
+    // A level battle also names where the field takes over after it.
+    wm_battle_exit(battle_word);
 }
 
 void wm_leave_kind2(void) {
