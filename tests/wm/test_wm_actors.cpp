@@ -183,6 +183,14 @@ TEST(WorldMapActors, ActorsInADrawnBlockStandOnItsGround) {
     // The next frame starts unplaced.
     wm_actor_frame_start(follower);
     EXPECT_FALSE(follower->flags & WM_ACTOR_ON_READY);
+    // When the block's data goes, no cache keeps a triangle of it.
+    ASSERT_NE(follower->cache.entry[0].triangle, nullptr);
+    follower->cache.entry[1] = {&t[0], 3, 5};
+    wm_forget_block_triangles(3, 4);
+    for (const wm_actor *a : {follower, sunk})
+        for (const wm_triangle_cache_entry &e : a->cache.entry)
+            EXPECT_FALSE(e.triangle && e.column == 3 && e.row == 4);
+    EXPECT_NE(follower->cache.entry[1].triangle, nullptr) << "another block's entry stays";
 }
 
 } // namespace

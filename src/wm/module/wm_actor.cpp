@@ -297,6 +297,12 @@ void wm_place_actors_on_block(const wm_block *block, const wm_float_vertex *vert
     }
 }
 
+void wm_forget_block_triangles(int32_t column, int32_t row) {
+    for (wm_actor &a : wm_actors)
+        for (wm_triangle_cache_entry &e : a.cache.entry)
+            if (e.triangle && e.column == column && e.row == row) e = {};
+}
+
 void wm_sink_step(void) {
     const wm_actor *p = wm_player_actor();
     if (!p) return;

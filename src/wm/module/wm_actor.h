@@ -85,6 +85,8 @@ struct wm_block;
 // Every actor but the player that stands in the block takes its ground there (the
 // block's float vertices are those of the drawing) and is marked placed.
 void wm_place_actors_on_block(const wm_block *block, const wm_float_vertex *vertices);
+// The block (column, row) is being freed: no actor's triangle cache names it any more.
+void wm_forget_block_triangles(int32_t column, int32_t row);
 // The height offset of a model on a terrain word; model 19 reads the sink offset.
 int32_t wm_height_offset(uint16_t terrain, int32_t model);
 // Model 19's sink while the player stands in water or bog; once a frame.
