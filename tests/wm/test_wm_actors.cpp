@@ -193,4 +193,38 @@ TEST(WorldMapActors, ActorsInADrawnBlockStandOnItsGround) {
     EXPECT_NE(follower->cache.entry[1].triangle, nullptr) << "another block's entry stays";
 }
 
+TEST(WorldMapActors, TerrainEventsByModelAndHeight) {
+    std::vector<uint8_t> file;
+    wm_load_script(&file, "script event 12 12 0\n  return\n");
+    wm_actor *p = actor_at(0, 12 * 8192 + 100, 12 * 8192 + 100);
+    wm_player = 0;
+    auto requested = [&](uint16_t terrain) {
+        wm_scripts.system = {};
+        p->terrain = terrain;
+        wm_terrain_event_check();
+        return wm_scripts.system.pc != 0;
+    };
+    constexpr uint16_t ENTRY = 3 << 5, NONE = 0, WALL = 7 << 5;
+    EXPECT_TRUE(requested(ENTRY));
+    EXPECT_FALSE(requested(ENTRY)) << "once until the code changes";
+    EXPECT_FALSE(requested(NONE));
+    p->fixed_height = 1;
+    EXPECT_FALSE(requested(ENTRY)) << "not while flying";
+    // The diver meets events within 500 of its ground, fixed height or not.
+    p->model = 13;
+    p->ground_height = -4000;
+    p->y = -3600;
+    EXPECT_TRUE(requested(ENTRY));
+    EXPECT_FALSE(requested(NONE));
+    p->y = -3500;
+    EXPECT_FALSE(requested(ENTRY));
+    // Code 7 is a wall for everyone but the diver.
+    p->model = 0;
+    p->fixed_height = 0;
+    p->prev_x = p->x - 60;
+    const int32_t x = p->x;
+    requested(WALL);
+    EXPECT_EQ(p->x, x - 60);
+}
+
 } // namespace

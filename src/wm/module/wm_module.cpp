@@ -127,26 +127,6 @@ void track_step(void) {
     wm_track_frame((-wm_camera.smoothed_yaw) & 4095);
 }
 
-// The player's terrain events: codes 3-7 request the block's event script once.
-void terrain_event_check(void) {
-    wm_actor *p = wm_player_actor();
-    if (!p || wm_scripts.leaving || p->hidden || p->fixed_height) return;
-    const int32_t code = (p->terrain >> 5) & 7;
-    if (code < 3) {
-        last_event_code = 0;
-        return;
-    }
-    if (code == last_event_code) return;
-    last_event_code = code;
-    int32_t column, row;
-    wm_block_of_position(p->x, p->z, nullptr, nullptr, &column, &row);
-    wm_request_block_event(column, row, code - 3);
-    if (code == 7 && p->model != 13) {
-        p->x = p->prev_x;
-        p->z = p->prev_z;
-    }
-}
-
 void load(uint32_t *entry_kind, uint32_t *destination) {
     const uint32_t kind = entry_kind ? *entry_kind : 0;
     const uint32_t dest = destination ? *destination : 0;
@@ -271,6 +251,28 @@ void phase_step(void) {
 }
 
 } // namespace
+
+// The player's terrain events: codes 3-7 request the block's event script once.
+void wm_terrain_event_check(void) {
+    wm_actor *p = wm_player_actor();
+    if (!p || wm_scripts.leaving || p->hidden) return;
+    // The diver meets events near the ground only; everyone else only on it.
+    if (p->model == 13 ? p->y - p->ground_height >= 500 : p->fixed_height != 0) return;
+    const int32_t code = (p->terrain >> 5) & 7;
+    if (code < 3) {
+        last_event_code = 0;
+        return;
+    }
+    if (code == last_event_code) return;
+    last_event_code = code;
+    int32_t column, row;
+    wm_block_of_position(p->x, p->z, nullptr, nullptr, &column, &row);
+    wm_request_block_event(column, row, code - 3);
+    if (code == 7 && p->model != 13) {
+        p->x = p->prev_x;
+        p->z = p->prev_z;
+    }
+}
 
 int32_t wm_choose_variant(uint32_t entry_kind, uint32_t destination, int32_t phase, int32_t saved) {
     if (entry_kind != 0) return saved & 3;
@@ -404,7 +406,7 @@ int32_t wm_frame(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_w
             wm_camera_pitch();
             wm_camera_matrix(wm_camera.smoothed_yaw);
             wm_terrain_frame(wm_camera.smoothed_yaw, 1);
-            terrain_event_check();
+            wm_terrain_event_check();
             wm_view_correction();
             wm_sink_step();
             track_step();
