@@ -1,17 +1,17 @@
-// The camera's per-frame steps around the player control.
+// The camera's per-frame steps around the player control, its matrix and projection,
+// the view-blocked correction, the blackout and the flyer's ground clearance.
 #include "wm/module/wm_camera.h"
 
 #include <cmath>
 
 #include "wm/draw/wm_draw.h"
-#include "wm/module/wm_file.h"
-#include "wm/wm_random.h"
-
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_control.h"
+#include "wm/module/wm_file.h"
 #include "wm/module/wm_module.h"
 #include "wm/module/wm_world.h"
 #include "wm/terrain/wm_pass.h"
+#include "wm/wm_random.h"
 
 wm_camera_follow wm_view_follow;
 

@@ -1,5 +1,7 @@
 // The camera's per-frame steps: the height it looks at, the yaw and zoom of its control
-// modes, the eased yaw and centre, the take-off and landing blend and the pitch.
+// modes, the eased yaw and centre, the take-off and landing blend and the pitch, the
+// matrix and the projection centre, the view-blocked correction, the blackout and the
+// flyer's ground clearance.
 #pragma once
 
 #include <cstdint>
