@@ -372,6 +372,28 @@ TEST_F(ControlTest, AFlyerKeepsClearOfTheGround) {
     EXPECT_FALSE(wm_view_follow.above_ground);
 }
 
+TEST_F(ControlTest, ACarrierLeftBehindHearsOfItThoughItRefusesRequests) {
+    std::vector<uint8_t> file = assemble("script model 4 5\n  return\n");
+    wm_scripts_init(file.data(), int32_t(file.size()));
+    wm_actor *walker = p;
+    wm_actor *carrier = boarded(4);
+    ASSERT_EQ(carrier->carried, walker);
+    // Asked to get off (which makes model 4 refuse requests), it lands a step further.
+    carrier->terrain = 0;
+    wm_leave_vehicle_check();
+    EXPECT_TRUE(carrier->refuses);
+    wm_view_follow.roll = 40;
+    wm_ride.boarding_state = 2;
+    carrier->prev_x = carrier->x;
+    carrier->x += 300;
+    wm_boarding_step(0);
+    EXPECT_NE(carrier->script.pc, 0) << "its function 5 was requested";
+    EXPECT_TRUE(carrier->refuses);
+    EXPECT_EQ(wm_view_follow.roll, 0);
+    EXPECT_EQ(wm_player_actor(), walker);
+    EXPECT_EQ(carrier->carried, nullptr);
+}
+
 TEST_F(ControlTest, LeavingTheFlyerBringsBackTheOverlayModeOfTheWalk) {
     wm_set_overlay_mode(0);
     wm_actor *flyer = boarded(3);
