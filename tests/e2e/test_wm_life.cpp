@@ -1,8 +1,9 @@
 // Life on the world map with recorded input: the camera turns with the shoulder buttons
 // and the menu leaves the world map as it was; a random battle in the eastern region
 // ends back where it began; the vehicle south of the start is boarded, ridden and left.
-// A game saved on the world map loads back onto it where the party stood. The world
-// map's state block in the saved script area tells where everything stood.
+// A game saved on the world map loads back onto it where the party stood, and a
+// follower trails the party after a walk. The world map's state block in the saved
+// script area tells where everything stood.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -179,6 +180,28 @@ TEST_F(WorldMapLife, AGameSavedOnTheWorldMapLoadsWhereThePartyStood) {
     EXPECT_EQ(back.x, stood.x);
     EXPECT_EQ(back.z, stood.z);
     expect_world_map(read_snapshot(file("loaded.ppm")));
+}
+
+TEST_F(WorldMapLife, TheFollowerTrailsBehindThePartyAfterAWalk) {
+    // West (the screen's left) past the vehicle, then south towards the camera, and
+    // stand. The follower comes a while later along a track from the north, the way
+    // the party came, and stops just behind it: above it on the screen.
+    recorded_input in = onto_world_map();
+    in.hold(KEY_LEFT, 345, 375).hold(KEY_DOWN, 378, 438);
+    constexpr int WAITING = 700, TRAILING = 1200;
+    const snapshot alone = frame_of(in.lines(), WAITING);
+    const snapshot trailed = frame_of(in.lines(), TRAILING);
+    ASSERT_EQ(trailed.width, 640);
+    auto dark = [](uint32_t c) { return red(c) < 40 && green(c) < 40 && blue(c) < 40; };
+    // The party's shadow under the view's centre in both.
+    EXPECT_GT(count(alone, 290, 244, 60, 16, dark), 40);
+    EXPECT_GT(count(trailed, 290, 244, 60, 16, dark), 40);
+    // Just behind it the follower's shadow, which was not there before.
+    EXPECT_LT(count(alone, 290, 222, 70, 20, dark), 10);
+    EXPECT_GT(count(trailed, 290, 222, 70, 20, dark), 60);
+    // Nowhere else: the follower stands still behind the party.
+    EXPECT_LT(count(trailed, 0, 120, 640, 100, dark), 10);
+    expect_world_map(trailed);
 }
 
 } // namespace

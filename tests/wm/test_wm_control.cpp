@@ -8,7 +8,11 @@
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_camera.h"
 #include "wm/module/wm_control.h"
+#include "wm/draw/wm_draw.h"
+#include "wm/module/wm_file.h"
 #include "wm/module/wm_vehicle.h"
+#include "wm/terrain/wm_pass.h"
+#include "wm/wm_random.h"
 #include "wm/module/wm_world.h"
 #include "wm_fixture.h"
 #include "wm_life_fixture.h"
@@ -28,6 +32,16 @@ struct ControlTest : ::testing::Test {
         p->flags = 0;
         wm_player_control(held);
         wm_camera_ease();
+    }
+    // A vehicle of the model beside the party, boarded: it is the player.
+    wm_actor *boarded(int32_t model) {
+        wm_actor *v = wm_actor_create(model);
+        v->x = v->prev_x = 100200;
+        v->z = v->prev_z = 100000;
+        wm_scripts.current = v;
+        wm_board();
+        EXPECT_EQ(wm_player_actor(), v);
+        return v;
     }
 };
 
@@ -135,12 +149,7 @@ TEST_F(ControlTest, TakeOffBlendsToTheFlightHeight) {
 
 TEST_F(ControlTest, LeavingAVehicleWithAShortPress) {
     // The player rides the boat (model 6) that replaced the party's model 0.
-    wm_actor *boat = wm_actor_create(6);
-    boat->x = boat->prev_x = 100200;
-    boat->z = boat->prev_z = 100000;
-    wm_scripts.current = boat;
-    wm_board();
-    ASSERT_EQ(wm_player_actor(), boat);
+    wm_actor *boat = boarded(6);
     EXPECT_EQ(wm_ride.count, 1);
     EXPECT_EQ(wm_ride.stack[0], 0);
     // On water (kind 3) leaving is not allowed.
@@ -193,6 +202,212 @@ TEST_F(ControlTest, LeavingAVehicleWithAShortPress) {
     for (int i = 0; i < 9; i++)
         wm_ride_push(i);
     EXPECT_EQ(wm_ride.count, 8);
+}
+
+// The camera steps of a frame after the player's control: yaw and zoom, the pitch and
+// the matrix.
+void camera_frame(void) {
+    wm_camera_control_step();
+    wm_camera_pitch();
+    wm_camera_matrix(wm_camera.smoothed_yaw);
+}
+
+void load_arctangents(void) {
+    const std::vector<uint8_t> atn = wm_atn_build();
+    ASSERT_EQ(atn.size(), size_t(WM_ATN_BYTES));
+    memcpy(wm_atn_table, atn.data(), atn.size());
+}
+
+TEST_F(ControlTest, TheCameraMatrixLooksDownByThePitch) {
+    load_arctangents();
+    // Mode 0 at rest: pitch 1,500 from 10,000 away; the view angle through the table is
+    // half a turn past the camera's elevation, 4,096 - 1,500.
+    camera_frame();
+    EXPECT_EQ(wm_camera.smoothed_pitch, 1500);
+    EXPECT_EQ(wm_view_follow.slope_index, 285);
+    EXPECT_NEAR(wm_camera_pitch_angle(), 4096 - 1500, 3);
+    const psx_matrix &m = wm_view_follow.matrix;
+    EXPECT_EQ(m.t[2], 10000);
+    EXPECT_EQ(m.m[0][0], 4096) << "no yaw, no roll: x stays x";
+    EXPECT_EQ(m.m[1][1], psx_rcos(wm_camera_pitch_angle()));
+    EXPECT_EQ(m.m[2][1], psx_rsin(wm_camera_pitch_angle()));
+    // With the shoulder held the turning camera's pitch of 1,800 eases in by quarters,
+    // and the yaw turns the matrix.
+    const int32_t pitches[] = {1575, 1631, 1673, 1704, 1728, 1746};
+    int32_t distance = 10000;
+    for (int32_t expected : pitches) {
+        frame(WM_PAD_L1);
+        camera_frame();
+        distance = (7000 + 3 * distance) / 4;
+        EXPECT_EQ(wm_camera.smoothed_pitch, expected);
+        EXPECT_EQ(wm_camera.smoothed_distance, distance);
+        EXPECT_EQ(m.t[2], distance);
+        EXPECT_NEAR(wm_camera_pitch_angle(), 4096 - expected, 3);
+    }
+    wm_camera.smoothed_yaw = 1024;
+    wm_camera_matrix(1024);
+    EXPECT_EQ(m.m[0][0], 0);
+    EXPECT_EQ(m.m[0][2], 4096) << "a quarter turn of yaw takes z into x";
+    // A camera looking at a point high above the ground tilts down a little more.
+    const int32_t level = wm_view_follow.slope_index;
+    wm_view_follow.height = 20000;
+    wm_camera_matrix(0);
+    EXPECT_GT(wm_view_follow.slope_index, level);
+}
+
+TEST_F(ControlTest, TheViewBlockedCorrectionWaitsThenEasesTheCameraUp) {
+    wm_phase = 1;
+    auto frames = [](int n, int blocked) {
+        for (int i = 0; i < n; i++) {
+            wm_view_blocked = blocked;
+            wm_view_correction();
+        }
+    };
+    // The eased level passes 128 on the sixth blocked frame; standing still, the
+    // correction waits until the run of blocked frames is past 14 and the countdown of
+    // 15 has run out below 0.
+    frames(5, 1);
+    EXPECT_EQ(wm_view_follow.blocked, 0);
+    frames(1, 1);
+    EXPECT_EQ(wm_view_follow.blocked, 1);
+    frames(28, 1);
+    EXPECT_EQ(wm_view_follow.pitch_correction, 0);
+    frames(1, 1);
+    EXPECT_EQ(wm_view_follow.pitch_correction, -5);
+    frames(100, 1);
+    EXPECT_EQ(wm_view_follow.pitch_correction, -350) << "the correction stops at -350";
+    // Clear again: standing, the countdown does not run; walking, it does.
+    frames(40, 0);
+    EXPECT_EQ(wm_view_follow.blocked, 0);
+    EXPECT_EQ(wm_view_follow.pitch_correction, -350);
+    p->flags |= WM_ACTOR_MOVED;
+    frames(16, 0);
+    EXPECT_EQ(wm_view_follow.pitch_correction, -345);
+    frames(100, 0);
+    EXPECT_EQ(wm_view_follow.pitch_correction, 0);
+    // The pitch takes it: a blocked view looks down more steeply.
+    wm_view_follow.pitch_correction = -300;
+    for (int i = 0; i < 40; i++)
+        wm_camera_pitch();
+    EXPECT_EQ(wm_camera.smoothed_pitch, 1200);
+    // Not in variant 2.
+    wm_variant = 2;
+    frames(100, 1);
+    EXPECT_EQ(wm_view_follow.blocked, 0);
+}
+
+TEST_F(ControlTest, TheProjectionCentreFollowsTheModeAndShakes) {
+    wm_scale = 2;
+    const int32_t record = wm_current_record;
+    wm_random_seed(7);
+    const uint8_t next = [] {
+        wm_random_seed(7);
+        return wm_random_byte();
+    }();
+    wm_random_seed(7);
+    wm_view_follow.centre_y = 160;
+    wm_set_projection();
+    EXPECT_NE(wm_current_record, record) << "the frame record swaps first";
+    EXPECT_EQ(wm_view_follow.projection_x, 0);
+    EXPECT_EQ(wm_view_follow.projection_y, 80);
+    EXPECT_EQ(wm_random_byte(), next) << "no shake, no random bytes";
+    wm_camera.shake = 1;
+    for (int i = 0; i < 50; i++) {
+        wm_set_projection();
+        EXPECT_GE(wm_view_follow.projection_x, -4);
+        EXPECT_LE(wm_view_follow.projection_x, 2);
+        EXPECT_GE(wm_view_follow.projection_y, 2 * (160 - 122));
+        EXPECT_LE(wm_view_follow.projection_y, 2 * (160 - 119));
+    }
+    wm_camera.shake = 0;
+}
+
+TEST_F(ControlTest, TheBlackoutLocksControlUntilItEnds) {
+    wm_fades_reset();
+    wm_fades[0].level = 0;
+    wm_blackout(1);
+    EXPECT_FALSE(wm_control_on());
+    EXPECT_EQ(wm_fades[0].speed, 4);
+    wm_blackout_step();
+    EXPECT_EQ(wm_view_follow.blackout, 1) << "still fading";
+    wm_fades[0].level = 255;
+    wm_fades[0].speed = 0;
+    wm_blackout_step();
+    EXPECT_EQ(wm_view_follow.blackout, 2);
+    wm_unlock_control(3);
+    EXPECT_FALSE(wm_control_on()) << "only the blackout's end lifts its lock";
+    wm_blackout(4);
+    EXPECT_TRUE(wm_control_on());
+    EXPECT_EQ(wm_fades[0].speed, -16);
+    EXPECT_EQ(wm_view_follow.blackout, 0);
+}
+
+TEST_F(ControlTest, AFlyerKeepsClearOfTheGround) {
+    struct {
+        int32_t model, variant, mode, ground, y;
+        int32_t y_after, x_after;
+    } cases[] = {
+        {3, 0, 3, 1000, 1100, 1200, 100300}, // the flyer rises to 200 above
+        {3, 0, 3, 1000, 1500, 1500, 100300}, // high enough: left alone
+        {13, 2, 0, -3500, -3400, -3300, 100300},
+        {13, 2, 0, -2000, -1900, -3000, 100300}, // the diver stays below -3,000
+        {0, 2, 0, 2500, 2500, 2400, 100000},     // too high a ground: back where it was
+        {0, 2, 0, 500, 500, 700, 100300},
+        {3, 0, 0, 1000, 1100, 1100, 100300}, // not flying in mode 0
+    };
+    for (const auto &c : cases) {
+        p->model = c.model;
+        wm_variant = c.variant;
+        wm_camera.mode = c.mode;
+        wm_pass.done = 1;
+        p->prev_x = 100000;
+        p->prev_y = 2400;
+        p->x = 100300;
+        p->ground_height = c.ground;
+        p->y = c.y;
+        wm_ground_clearance();
+        EXPECT_EQ(p->y, c.y_after) << c.model << " " << c.ground << " " << c.y;
+        EXPECT_EQ(p->x, c.x_after) << c.model << " " << c.ground << " " << c.y;
+    }
+    EXPECT_FALSE(wm_view_follow.above_ground);
+}
+
+TEST_F(ControlTest, ACarrierLeftBehindHearsOfItThoughItRefusesRequests) {
+    std::vector<uint8_t> file = assemble("script model 4 5\n  return\n");
+    wm_scripts_init(file.data(), int32_t(file.size()));
+    wm_actor *walker = p;
+    wm_actor *carrier = boarded(4);
+    ASSERT_EQ(carrier->carried, walker);
+    // Asked to get off (which makes model 4 refuse requests), it lands a step further.
+    carrier->terrain = 0;
+    wm_leave_vehicle_check();
+    EXPECT_TRUE(carrier->refuses);
+    wm_view_follow.roll = 40;
+    wm_ride.boarding_state = 2;
+    carrier->prev_x = carrier->x;
+    carrier->x += 300;
+    wm_boarding_step(0);
+    EXPECT_NE(carrier->script.pc, 0) << "its function 5 was requested";
+    EXPECT_TRUE(carrier->refuses);
+    EXPECT_EQ(wm_view_follow.roll, 0);
+    EXPECT_EQ(wm_player_actor(), walker);
+    EXPECT_EQ(carrier->carried, nullptr);
+}
+
+TEST_F(ControlTest, LeavingTheFlyerBringsBackTheOverlayModeOfTheWalk) {
+    wm_set_overlay_mode(0);
+    wm_actor *flyer = boarded(3);
+    // The flyer shows the large map; the walk's mode is not forgotten. Landed, it gets
+    // off in the getting-off frame after the turning camera was in use.
+    wm_set_overlay_mode(1);
+    wm_camera.take_off = 0;
+    wm_camera.previous_mode = 2;
+    wm_ride.boarding_state = 2;
+    flyer->prev_x = flyer->x;
+    flyer->x += 300;
+    wm_boarding_step(0);
+    ASSERT_EQ(wm_player_actor()->model, 0);
+    EXPECT_EQ(wm_camera.overlay_mode, 0);
 }
 
 } // namespace

@@ -66,6 +66,7 @@ class WorldMapTables : public wm_data_test {};
 TEST_F(WorldMapTables, TheTablesAreReadWithTheirBounds) {
     std::vector<wm_field_entry_spec> entries(128);
     entries[32 * 2 + 1] = {11, -22, 33, 458, 7};
+    entries[32 * 2] = {5, 6, 7, 99, 0};
     std::vector<uint8_t> ta = wm_ta_build({{8, 4}, {0, 3}, {4, 0}});
     open_archive({{"wm.ta", ta},
                   {"WM0.EV", assemble("script system 0\n  return\n")},
@@ -107,6 +108,21 @@ TEST_F(WorldMapTables, TheTablesAreReadWithTheirBounds) {
         EXPECT_EQ(field_request.parameter, 0) << code;
     }
     EXPECT_EQ(wm_atn(256), 512) << "the angle of a slope of 1 is an eighth of a turn";
+    // A level battle (bit 30) leaves for its battle with destination 33's first side as
+    // the field's entry; a plain battle leaves the entry alone.
+    field_request = {};
+    wm_phase = 1;
+    wm_leave_to_battle((1u << 30) | 12);
+    EXPECT_EQ(wm_phase, 3);
+    EXPECT_EQ(wm_exit_kind, 1u);
+    EXPECT_EQ(wm_exit_battle_word, (1u << 30) | 12);
+    EXPECT_EQ(field_request.parameter, 99);
+    field_request = {};
+    wm_phase = 1;
+    wm_leave_to_battle(12);
+    EXPECT_EQ(field_request.parameter, 0);
+    EXPECT_EQ(wm_exit_battle_word, 12u);
+    wm_phase = 0;
 }
 
 TEST_F(WorldMapTables, AnAnimationCountAboveTheListIsCut) {

@@ -1,6 +1,7 @@
 // The script machine with the assembler: the value stack, variables and their bounds,
 // requests with priorities and suspension, flow, commands, and the random bytes and
 // angles the scripts read.
+#include "battle/init/battle_records.h"
 #include "menu/game_state.h"
 #include "wm/module/wm_actor.h"
 #include "wm/script/wm_script.h"
@@ -163,6 +164,14 @@ TEST_F(WorldMapAngles, AnglesThroughTheArctangentTable) {
                         {5, 5, 512},  {-5, -5, 2560}, {0, 0, 0}};
     for (const row &r : rows)
         EXPECT_EQ(wm_angle_of(r.dx, r.dz) & 4095, r.angle) << r.dx << " " << r.dz;
+}
+
+TEST(WorldMapSpecialValues, TenIsBitThreeOfTheLastBattlesEndFlags) {
+    battle_vars.battle_end_flags = 0x0008 | 0x0020;
+    EXPECT_EQ(wm_special_value(10), 1);
+    battle_vars.battle_end_flags = 0x00F7;
+    EXPECT_EQ(wm_special_value(10), 0);
+    battle_vars.battle_end_flags = 0;
 }
 
 } // namespace

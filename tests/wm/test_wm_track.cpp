@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "wm/module/wm_actor.h"
+#include "wm/module/wm_module.h"
 #include "wm/module/wm_track.h"
 #include "wm/module/wm_world.h"
 #include "wm/terrain/wm_block.h"
@@ -135,6 +136,41 @@ TEST_F(TrackTest, AFollowerWalksBackToTheStart) {
     wm_track_centre(0, &sx, &sz);
     EXPECT_LT(std::abs(f->x - sx) + std::abs(f->z - sz), 600) << "it walked back to entry 0";
     EXPECT_EQ(wm_track.follow_mode, 0);
+}
+
+TEST_F(TrackTest, StoppingDuringABuildWaitsForItsEnd) {
+    std::vector<uint8_t> file;
+    wm_load_script(&file, "script system 8\n  return\n");
+    wm_camera_reset();
+    mesh lone(5, 5, 1);
+    // Asked to stop while building: the build goes on, and its completion frames the
+    // track with the camera and asks the system script 8.
+    wm_track_start(&lone.block, 0, 5 * 8192 + 100, 5 * 8192 + 100);
+    wm_track_stop();
+    EXPECT_EQ(wm_track.state, 1);
+    for (int i = 0; i < 5 && wm_track.state == 1; i++)
+        wm_track_frame(2048);
+    ASSERT_EQ(wm_track.state, 2);
+    EXPECT_EQ(wm_camera.control_mode, 1);
+    EXPECT_EQ(wm_camera.distance_override, 6000);
+    EXPECT_EQ(wm_camera.pitch_override, 1500);
+    EXPECT_NE(wm_scripts.system.pc, 0);
+    EXPECT_EQ(wm_track_data.stop_requested, 0);
+    // Stopping a complete track makes it idle at once.
+    wm_track_stop();
+    EXPECT_EQ(wm_track.state, 0);
+    // A failed build hands control back to the track's lock.
+    wm_track_clear();
+    wm_lock_control(5);
+    mesh walled(5, 5, 1, 0, {1});
+    wm_track_start(&walled.block, 0, 5 * 8192 + 100, 5 * 8192 + 100);
+    wm_track_stop();
+    for (int i = 0; i < 10 && wm_track.state == 1; i++) {
+        wm_track_frame(0);
+        if (wm_track_data.crossing > 0) wm_track_data.crossing = -1;
+    }
+    EXPECT_EQ(wm_track.state, 0);
+    EXPECT_TRUE(wm_control_on());
 }
 
 } // namespace

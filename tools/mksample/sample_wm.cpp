@@ -138,7 +138,8 @@ std::string sample_wm_script(void) {
     // The start's script goes on with what the world map shows beyond its terrain.
     std::string out = text;
     out.insert(out.find("  return\n"), sample_wm_look_script());
-    return out + sample_wm_life_script();
+    out.insert(out.find("  return\n"), sample_wm_follower_start());
+    return out + sample_wm_life_script() + sample_wm_follower_script();
 }
 
 int sample_wm_archive(std::vector<lgp_writer_file> *files, std::string *error) {
@@ -171,10 +172,10 @@ int sample_wm_archive(std::vector<lgp_writer_file> *files, std::string *error) {
     const struct {
         const char *name;
         uint32_t a, b;
-    } specials[] = {{"radar.TEX", 0x103010, 0x20A020},
-                    {"map.TEX", 0x304870, 0x60A050},     {"shadow.TEX", 0x000000, 0x202020},
-                    {"dfx.TEX", 0xC0C0C0, 0xFFFFFF},     {"tarv.TEX", 0x806040, 0xA08060},
-                    {"wm_kumo.TEX", 0xD0D8E8, 0xF0F4FF}, {"meteo.TEX", 0x802010, 0xE06020}};
+    } specials[] = {{"radar.TEX", 0x103010, 0x20A020},  {"map.TEX", 0x304870, 0x60A050},
+                    {"shadow.TEX", 0x000000, 0x202020}, {"dfx.TEX", 0xC0C0C0, 0xFFFFFF},
+                    {"tarv.TEX", 0x806040, 0xA08060},   {"wm_kumo.TEX", 0xD0D8E8, 0xF0F4FF},
+                    {"meteo.TEX", 0x802010, 0xE06020}};
     for (const auto &t : specials)
         files->push_back({t.name, texture(t.a, t.b, t.b, 16)});
     add_models(files);
@@ -194,4 +195,27 @@ int sample_wm_terrain(const std::string &folder, std::string *error) {
             return 0;
         }
     return 1;
+}
+
+std::string sample_wm_follower_start(void) {
+    return "  reset\n  push " + std::to_string(SAMPLE_WM_FOLLOWER_MODEL) + "\n  cmd actor\n";
+}
+
+std::string sample_wm_follower_script(void) {
+    // Standing still, the follower lets SAMPLE_WM_FOLLOWER_WAIT updates go by; then a
+    // track is built from under the party away from the camera, and the follower walks
+    // it back towards the party, stopping two triangles short of it.
+    std::string text =
+        "# The follower trails the party once it has been on the world map a while.\n"
+        "script model " +
+        std::to_string(SAMPLE_WM_FOLLOWER_MODEL) +
+        " 0\n"
+        "  reset\n  push 0\n  cmd speed\n";
+    for (int left = SAMPLE_WM_FOLLOWER_WAIT; left > 0; left -= 200)
+        text += "  reset\n  push " + std::to_string(left < 200 ? left : 200) +
+                "\n  cmd wait_count\n  cmd move\n";
+    text += "  cmd track_start\n  cmd wait_track\n"
+            "  reset\n  push 1\n  cmd track_follow\n  cmd wait_followers\n"
+            "  return\n";
+    return text;
 }

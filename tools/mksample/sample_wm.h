@@ -27,3 +27,11 @@ int sample_wm_archive(std::vector<lgp_writer_file> *files, std::string *error);
 int sample_wm_terrain(const std::string &folder, std::string *error);
 // The sample's world-map scripts in the assembler's text.
 std::string sample_wm_script(void);
+
+// The follower (model 41): made at the start, it waits SAMPLE_WM_FOLLOWER_WAIT world-map
+// updates, then walks a track back to just behind the party.
+constexpr int32_t SAMPLE_WM_FOLLOWER_MODEL = 41;
+constexpr int SAMPLE_WM_FOLLOWER_WAIT = 500;
+// The start script's lines that make the follower, and its own script.
+std::string sample_wm_follower_start(void);
+std::string sample_wm_follower_script(void);

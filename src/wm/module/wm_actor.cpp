@@ -1,6 +1,7 @@
 // The actor pool, its script order and the player.
 #include "wm/module/wm_actor.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "bytes/bytes.h"
@@ -12,11 +13,14 @@ int16_t wm_actor_list[WM_ACTORS];
 int32_t wm_actor_count;
 int32_t wm_player = -1;
 
+int32_t wm_shoreline_step, wm_shoreline_counter;
+
 void wm_actors_reset(void) {
     for (wm_actor &a : wm_actors)
         a = {};
     wm_actor_count = 0;
     wm_player = -1;
+    wm_shoreline_step = wm_shoreline_counter = 0;
 }
 
 wm_actor *wm_actor_of_model(int32_t model) {
@@ -88,7 +92,7 @@ void wm_actor_frame_start(wm_actor *actor) {
     actor->prev_x = actor->x;
     actor->prev_y = actor->y;
     actor->prev_z = actor->z;
-    actor->flags &= uint8_t(~WM_ACTOR_MOVED);
+    actor->flags &= uint8_t(~(WM_ACTOR_MOVED | WM_ACTOR_ON_READY | WM_ACTOR_KEEP_HEIGHT));
 }
 
 int32_t wm_sink_offset;
@@ -218,6 +222,85 @@ int32_t wm_height_offset(uint16_t terrain, int32_t model) {
     if (kind == 1 || kind == 25) return -192;
     if (kind == 4 || kind == 7) return -64;
     return 0;
+}
+
+void wm_actor_set_ground(wm_actor *a, int32_t x, int32_t ground, int32_t z, int32_t w) {
+    if (!a) return;
+    x = wrap(x, WORLD_X);
+    z = wrap(z, WORLD_Z);
+    a->x = x;
+    a->z = z;
+    if (!fixed(a)) {
+        a->y = ground + wm_height_offset(a->terrain, a->model);
+        a->w = w;
+    }
+    a->ground_height = ground;
+    if (x != a->prev_x || z != a->prev_z)
+        a->flags |= WM_ACTOR_MOVED;
+    else
+        a->flags &= uint8_t(~WM_ACTOR_MOVED);
+}
+
+void wm_player_set_ground(int32_t x, int32_t ground, int32_t z, int32_t w, uint16_t terrain) {
+    wm_actor *p = wm_player_actor();
+    if (!p) return;
+    const int32_t old_kind = p->terrain & 31;
+    p->terrain = terrain;
+    wm_actor_set_ground(p, x, ground, z, w);
+    // Sand sits lower than the ground around it: stepping off it the height would jump.
+    if (old_kind == 1 || old_kind == 25)
+        wm_shoreline_counter = 30;
+    else if (old_kind == 2 || old_kind == 12)
+        wm_shoreline_counter = 0;
+    int32_t &step = wm_shoreline_step;
+    if (fixed(p) || wm_shoreline_counter == 0) {
+        step = wm_shoreline_counter = 0;
+        return;
+    }
+    const bool moved = p->flags & WM_ACTOR_MOVED;
+    if (moved) wm_shoreline_counter--;
+    const int32_t change = p->y - p->prev_y;
+    if (step == 0) {
+        if (change > 50 || change < -50) {
+            p->y = p->prev_y;
+            step = change > 0 ? 1 : -1;
+        }
+    } else if ((step > 0 && change < 0) || (step < 0 && change > 0)) {
+        step = 0;
+        p->y = p->prev_y;
+    } else if (moved) {
+        if (std::abs(change) > std::abs(step)) {
+            p->y = p->prev_y + step;
+            step *= 2;
+        } else {
+            step = 0;
+        }
+    } else {
+        p->y = p->prev_y;
+    }
+}
+
+void wm_place_actors_on_block(const wm_block *block, const wm_float_vertex *vertices) {
+    if (!block || !vertices) return;
+    const wm_actor *player = wm_player_actor();
+    for (int32_t i = 0; i < wm_actor_count; i++) {
+        wm_actor &a = wm_actors[wm_actor_list[i]];
+        if (&a == player || (a.x >> 13) != block->column || (a.z >> 13) != block->row) continue;
+        int32_t h = a.y;
+        uint16_t word = 0;
+        wm_find_ground(block, vertices, a.x & 0x1FFF, a.z & 0x1FFF, &a.cache, &h, nullptr, &word,
+                       a.model);
+        a.terrain = word;
+        a.ground_height = h;
+        if (!fixed(&a)) a.y = h + wm_height_offset(word, a.model);
+        a.flags |= WM_ACTOR_ON_READY;
+    }
+}
+
+void wm_forget_block_triangles(int32_t column, int32_t row) {
+    for (wm_actor &a : wm_actors)
+        for (wm_triangle_cache_entry &e : a.cache.entry)
+            if (e.triangle && e.column == column && e.row == row) e = {};
 }
 
 void wm_sink_step(void) {

@@ -38,6 +38,7 @@ struct wm_actor {
     int32_t vertical_speed, vertical_offset;
     int32_t height_step;
     int32_t fixed_height;
+    int32_t ground_height; // of the triangle under it
     wm_script_context script;
     wm_triangle_cache cache;
 };
@@ -71,6 +72,21 @@ int32_t wm_actor_collide(const wm_actor *mover, const wm_actor *other);
 // Tests the actor against the others: the first it touches is returned in *touched; a
 // move towards it is undone. 1 when blocked.
 int wm_actor_blocked(wm_actor *actor, wm_actor **touched);
+// Takes a ground point (x, ground height, z, w) on the actor's terrain word: wrapped,
+// only x and z with fixed height, else y = ground + the height offset; moved when x or z
+// differs from the previous position.
+void wm_actor_set_ground(wm_actor *actor, int32_t x, int32_t ground, int32_t z, int32_t w);
+// The player's ground with the shoreline easing: after sand the height follows the
+// ground in doubling steps rather than jumping. `terrain` is the new ground's word.
+void wm_player_set_ground(int32_t x, int32_t ground, int32_t z, int32_t w, uint16_t terrain);
+// The shoreline easing's running step (0 none) and its counter.
+extern int32_t wm_shoreline_step, wm_shoreline_counter;
+struct wm_block;
+// Every actor but the player that stands in the block takes its ground there (the
+// block's float vertices are those of the drawing) and is marked placed.
+void wm_place_actors_on_block(const wm_block *block, const wm_float_vertex *vertices);
+// The block (column, row) is being freed: no actor's triangle cache names it any more.
+void wm_forget_block_triangles(int32_t column, int32_t row);
 // The height offset of a model on a terrain word; model 19 reads the sink offset.
 int32_t wm_height_offset(uint16_t terrain, int32_t model);
 // Model 19's sink while the player stands in water or bog; once a frame.

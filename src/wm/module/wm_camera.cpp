@@ -1,11 +1,17 @@
-// The camera's per-frame steps around the player control.
+// The camera's per-frame steps around the player control, its matrix and projection,
+// the view-blocked correction, the blackout and the flyer's ground clearance.
 #include "wm/module/wm_camera.h"
 
+#include <cmath>
+
+#include "wm/draw/wm_draw.h"
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_control.h"
+#include "wm/module/wm_file.h"
 #include "wm/module/wm_module.h"
 #include "wm/module/wm_world.h"
 #include "wm/terrain/wm_pass.h"
+#include "wm/wm_random.h"
 
 wm_camera_follow wm_view_follow;
 
@@ -22,6 +28,30 @@ void blend_values(void) {
     f.projection_distance = 400 - 200 * b / 256;
     wm_camera.smoothed_distance = 10000 - 6000 * b / 256;
     f.fog_distance = 5000 - 2500 * b / 256;
+}
+
+// 4.12 product of two 3 x 3 rotations.
+void multiply(const int32_t a[3][3], const int32_t b[3][3], int32_t out[3][3]) {
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++) {
+            int64_t sum = 0;
+            for (int k = 0; k < 3; k++)
+                sum += int64_t(a[i][k]) * b[k][j];
+            out[i][j] = int32_t(sum >> 12);
+        }
+}
+
+void rotation(int axis, int32_t angle, int32_t out[3][3]) {
+    const int32_t c = psx_rcos(angle & 4095), s = psx_rsin(angle & 4095);
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++)
+            out[i][j] = i == j ? 4096 : 0;
+    const int u = axis == 0 ? 1 : 0, v = axis == 2 ? 1 : 2;
+    out[u][u] = c;
+    out[v][v] = c;
+    // About y the sine's signs turn over, as in the console's own rotations.
+    out[u][v] = axis == 1 ? s : -s;
+    out[v][u] = axis == 1 ? -s : s;
 }
 
 } // namespace
@@ -128,4 +158,124 @@ int32_t wm_camera_pitch(void) {
     c.smoothed_distance = (distance_target + 3 * c.smoothed_distance) / 4;
     f.pitch = (((f.height >> 5) + 1750) * f.blend + (256 - f.blend) * c.smoothed_pitch) >> 8;
     return f.pitch;
+}
+
+void wm_camera_matrix(int32_t smoothed_yaw) {
+    wm_camera_follow &f = wm_view_follow;
+    const int64_t d = wm_camera.smoothed_distance;
+    // Where the camera stands from the point it looks at, rotated up by the pitch.
+    const int64_t ry = -(d * psx_rsin(f.pitch & 4095)) >> 12;
+    const int64_t rz = (d * psx_rcos(f.pitch & 4095)) >> 12;
+    int64_t index = 511;
+    if (rz != 0) index = (ry * 16 - f.height) * 256 / (rz * 16);
+    f.slope_index = int32_t(index < 0 ? 0 : index > 511 ? 511 : index);
+    f.view_angle = (wm_atn(f.slope_index) + 2048) & 4095;
+    int32_t z[3][3], x[3][3], y[3][3], zx[3][3], r[3][3];
+    rotation(2, f.roll, z);
+    rotation(0, f.view_angle, x);
+    rotation(1, smoothed_yaw, y);
+    multiply(z, x, zx);
+    multiply(zx, y, r);
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++)
+            f.matrix.m[i][j] = int16_t(r[i][j]);
+    f.matrix.t[0] = f.matrix.t[1] = 0;
+    f.matrix.t[2] = int32_t(d);
+}
+
+int32_t wm_camera_pitch_angle(void) {
+    return wm_view_follow.view_angle;
+}
+
+void wm_set_projection(void) {
+    wm_camera_follow &f = wm_view_follow;
+    wm_swap_frame_record();
+    int32_t x = 0, y = f.centre_y - 120;
+    if (wm_camera.shake) {
+        x = (wm_random_byte() >> 6) - 2;
+        y = f.centre_y + (wm_random_byte() >> 6) - 122;
+    }
+    f.projection_x = x * wm_scale;
+    f.projection_y = y * wm_scale;
+}
+
+void wm_view_correction(void) {
+    wm_camera_follow &f = wm_view_follow;
+    if (wm_phase != 1 || wm_variant == 2) return;
+    f.blocked_level = (7 * f.blocked_level + 256 * (wm_view_blocked ? 1 : 0)) / 8;
+    const int32_t blocked = f.blocked_level > 128;
+    f.blocked_run = blocked ? f.blocked_run + 1 : 0;
+    if (blocked != f.blocked) {
+        f.blocked = blocked;
+        f.correcting = 0;
+        f.correction_countdown = 15;
+    }
+    const wm_actor *p = wm_player_actor();
+    if ((p && (p->flags & WM_ACTOR_MOVED)) || f.blocked_run > 14) f.correction_countdown--;
+    if (f.correction_countdown < 0) f.correcting = 1;
+    if (!f.correcting) return;
+    if (f.blocked)
+        f.pitch_correction = f.pitch_correction - 5 < -350 ? -350 : f.pitch_correction - 5;
+    else
+        f.pitch_correction = f.pitch_correction + 5 > 0 ? 0 : f.pitch_correction + 5;
+}
+
+void wm_blackout(int32_t kind) {
+    wm_camera_follow &f = wm_view_follow;
+    if (kind == 1) {
+        wm_lock_control(4);
+        wm_fade_to_black(4);
+        f.blackout = 1;
+    } else if (kind == 4) {
+        wm_unlock_control(4);
+        wm_fade_from_black(16);
+        f.blackout = 0;
+    }
+}
+
+void wm_blackout_step(void) {
+    if (wm_view_follow.blackout == 1 && wm_fade_done()) wm_view_follow.blackout = 2;
+}
+
+void wm_ground_clearance(void) {
+    wm_camera_follow &f = wm_view_follow;
+    wm_actor *p = wm_player_actor();
+    if (!p) return;
+    const bool flying = wm_camera.mode == 3 && wm_camera.take_off == 0;
+    if (!flying && !(wm_variant == 2 && wm_terrain_pass_done())) return;
+    const int32_t ground = p->ground_height;
+    f.above_ground = p->y > ground + 200;
+    if (f.above_ground || wm_camera.take_off != 0) return;
+    if (p->model == 13) {
+        p->y = ground + 200 < -3000 ? ground + 200 : -3000;
+    } else if (p->model == 3) {
+        p->y = ground + 200;
+    } else if (ground > 1999) {
+        p->x = p->prev_x;
+        p->y = p->prev_y;
+        p->z = p->prev_z;
+    } else {
+        p->y = ground + 200;
+    }
+}
+
+void wm_camera_view(int32_t x, int32_t z, int32_t yaw) {
+    const wm_camera_follow &f = wm_view_follow;
+    // The terrain keeps its own elevation and distance: the matrix's steep pitch of
+    // mode 0 would leave the sample's sky off the screen. The roll, the projection
+    // distance and the (shaken) centre are the camera's.
+    wm_set_view(x, f.height, z, yaw, WM_VIEW_ELEVATION, WM_VIEW_DISTANCE);
+    wm_view &v = wm_current_view;
+    if (f.roll != 0) {
+        const float a = float(f.roll) * float(2.0 * M_PI / 4096.0);
+        const float c = std::cos(a), s = std::sin(a);
+        for (int i = 0; i < 3; i++) {
+            const float r = v.right[i], u = v.up[i];
+            v.right[i] = c * r - s * u;
+            v.up[i] = s * r + c * u;
+        }
+    }
+    v.distance = float(f.projection_distance) * wm_scale_f;
+    v.centre_x += float(f.projection_x);
+    v.centre_y += float(f.projection_y);
 }

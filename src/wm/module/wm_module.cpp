@@ -127,26 +127,6 @@ void track_step(void) {
     wm_track_frame((-wm_camera.smoothed_yaw) & 4095);
 }
 
-// The player's terrain events: codes 3-7 request the block's event script once.
-void terrain_event_check(void) {
-    wm_actor *p = wm_player_actor();
-    if (!p || wm_scripts.leaving || p->hidden || p->fixed_height) return;
-    const int32_t code = (p->terrain >> 5) & 7;
-    if (code < 3) {
-        last_event_code = 0;
-        return;
-    }
-    if (code == last_event_code) return;
-    last_event_code = code;
-    int32_t column, row;
-    wm_block_of_position(p->x, p->z, nullptr, nullptr, &column, &row);
-    wm_request_block_event(column, row, code - 3);
-    if (code == 7 && p->model != 13) {
-        p->x = p->prev_x;
-        p->z = p->prev_z;
-    }
-}
-
 void load(uint32_t *entry_kind, uint32_t *destination) {
     const uint32_t kind = entry_kind ? *entry_kind : 0;
     const uint32_t dest = destination ? *destination : 0;
@@ -186,6 +166,8 @@ void load(uint32_t *entry_kind, uint32_t *destination) {
     // The exit kind starts as the entry kind: the scripts read it to tell a return
     // from a battle or a saved game from an arrival.
     wm_restore_state(kind, dest);
+    // The view centre's target goes with the restored mode; the centre eases to it.
+    wm_view_follow.centre_target = wm_camera.mode == 0 ? 120 : 160;
     wm_scripts_init(wm_script_buffer, WM_SCRIPT_BYTES);
     wm_request_system(0);
     wm_run_scripts();
@@ -270,6 +252,28 @@ void phase_step(void) {
 
 } // namespace
 
+// The player's terrain events: codes 3-7 request the block's event script once.
+void wm_terrain_event_check(void) {
+    wm_actor *p = wm_player_actor();
+    if (!p || wm_scripts.leaving || p->hidden) return;
+    // The diver meets events near the ground only; everyone else only on it.
+    if (p->model == 13 ? p->y - p->ground_height >= 500 : p->fixed_height != 0) return;
+    const int32_t code = (p->terrain >> 5) & 7;
+    if (code < 3) {
+        last_event_code = 0;
+        return;
+    }
+    if (code == last_event_code) return;
+    last_event_code = code;
+    int32_t column, row;
+    wm_block_of_position(p->x, p->z, nullptr, nullptr, &column, &row);
+    wm_request_block_event(column, row, code - 3);
+    if (code == 7 && p->model != 13) {
+        p->x = p->prev_x;
+        p->z = p->prev_z;
+    }
+}
+
 int32_t wm_choose_variant(uint32_t entry_kind, uint32_t destination, int32_t phase, int32_t saved) {
     if (entry_kind != 0) return saved & 3;
     if (phase == 6 || destination == 30 || destination == 31 || destination == 42 ||
@@ -348,8 +352,8 @@ void wm_leave_to_battle(uint32_t battle_word) {
     if (wm_phase != 1 && wm_phase != 2) return;
     wm_phase = 3;
     wm_lock_control(0);
-    wm_exit_kind = 1;
-    wm_exit_battle_word = battle_word;
+    // A level battle also names where the field takes over after it.
+    wm_battle_exit(battle_word);
 }
 
 void wm_leave_kind2(void) {
@@ -391,7 +395,7 @@ int32_t wm_frame(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_w
     if (!wm_init_done) load(entry_kind, destination);
     if (wm_phase < 6) {
         if (!world_map_active) {
-            wm_swap_frame_record();
+            wm_set_projection();
             wm_animate_textures(wm_tick.load(std::memory_order_relaxed));
             wm_view_blocked = 0;
             for (int32_t i = 0; i < wm_actor_count; i++)
@@ -400,8 +404,10 @@ int32_t wm_frame(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_w
             wm_run_scripts();
             wm_camera_control_step();
             wm_camera_pitch();
+            wm_camera_matrix(wm_camera.smoothed_yaw);
             wm_terrain_frame(wm_camera.smoothed_yaw, 1);
-            terrain_event_check();
+            wm_terrain_event_check();
+            wm_view_correction();
             wm_sink_step();
             track_step();
         }
@@ -409,6 +415,8 @@ int32_t wm_frame(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_w
         if (!world_map_active) {
             if (wm_phase < 9) wm_message_frame(pad_held(0xFFFFFFFFu));
             wm_currents_frame();
+            wm_ground_clearance();
+            wm_blackout_step();
             wm_boarding_step(0);
             wm_roamer_frame();
             if (wm_phase == 1) wm_check_encounter();

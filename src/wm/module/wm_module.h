@@ -105,3 +105,7 @@ void wm_jump_entry(uint32_t code);
 void wm_lock_control(int32_t owner);
 void wm_unlock_control(int32_t owner);
 int wm_control_on(void);
+
+// Once a frame after the terrain: the player's terrain event codes 3-7 request the
+// block's event script once each; code 7 also puts the player back.
+void wm_terrain_event_check(void);

@@ -230,9 +230,11 @@ void wm_track_start(wm_block *block, int32_t triangle, int32_t x, int32_t z) {
     if (wm_track.state == 1 || !block || triangle < 0 || triangle >= block->triangle_count) return;
     wm_track_build &t = wm_track_data;
     const wm_follower keep[3] = {t.followers[0], t.followers[1], t.followers[2]};
+    const int32_t stop = t.stop_requested;
     wm_track_clear();
     for (int32_t i = 0; i < 3; i++)
         t.followers[i] = keep[i];
+    t.stop_requested = stop;
     visit(block);
     append(block, triangle, 0);
     t.target_mode = x >= 221184 && x <= 262143 && z >= 114688 && z <= 155647;
@@ -421,10 +423,36 @@ void wm_track_follow(int32_t mode) {
         wm_track.follower_flags[i] = t.followers[i].flags;
 }
 
+void wm_track_stop(void) {
+    wm_track_data.stop_requested = 1;
+    if (wm_track.state != 1) wm_track.state = 0;
+}
+
+namespace {
+
+void track_end_step(void) {
+    wm_track_build &t = wm_track_data;
+    if (!t.stop_requested) return;
+    if (wm_track.state == 3) {
+        t.stop_requested = 0;
+        wm_track.state = 0;
+        wm_unlock_control(5);
+    } else if (wm_track.state == 2) {
+        wm_camera_control_mode(1);
+        wm_camera.distance_override = 6000;
+        wm_camera.pitch_override = 1500;
+        wm_request_system(8);
+        t.stop_requested = 0;
+    }
+}
+
+} // namespace
+
 void wm_track_frame(int32_t angle) {
     wm_track_build &t = wm_track_data;
     const wm_actor *p = wm_player_actor();
     if (wm_track.state == 1) wm_track_step(angle, p ? p->x : 0, p ? p->z : 0);
+    track_end_step();
     if (wm_track.follow_mode == 3 && wm_track.state == 2 && !t.followers[0].flags &&
         !t.followers[1].flags && !t.followers[2].flags) {
         wm_actor *saved = wm_scripts.current;

@@ -34,6 +34,7 @@ struct wm_track_build {
     int32_t crossing; // 0 none, 1 west, 2 north, 3 east, 4 south, -1 failed
     int32_t cross_column, cross_row, cross_x, cross_z;
     int32_t target_mode;
+    int32_t stop_requested; // the track's end is awaited (wm_track_stop)
     wm_follower followers[3];
 };
 extern wm_track_build wm_track_data;
@@ -49,6 +50,9 @@ void wm_track_cross(wm_block *block);
 int32_t wm_track_result(void);
 // Sends the current actor's follower along a complete track (mode 1-3).
 void wm_track_follow(int32_t mode);
+// Ends the track: back to idle unless a build runs, whose end then either gives the
+// player control back (failed) or frames the track with the camera (complete).
+void wm_track_stop(void);
 // Per update: the build step, mode 3's start and the followers' walk.
 void wm_track_frame(int32_t angle);
 // The centre of an entry's triangle in world units.

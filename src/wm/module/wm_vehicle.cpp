@@ -3,7 +3,9 @@
 #include "wm/module/wm_vehicle.h"
 
 #include "input/pad.h"
+#include "wm/draw/wm_overlay.h"
 #include "wm/module/wm_actor.h"
+#include "wm/module/wm_camera.h"
 #include "wm/module/wm_control.h"
 #include "wm/module/wm_encounter.h"
 #include "wm/module/wm_module.h"
@@ -42,10 +44,16 @@ void get_off(void) {
     v->x = v->prev_x;
     v->y = v->prev_y;
     v->z = v->prev_z;
+    wm_view_follow.roll = 0;
     if (v->model == 5 && v->fixed_height) {
         v->fixed_height = 0;
         return;
     }
+    // The vehicle left behind hears of it; model 4, which refuses requests while it is
+    // ridden, takes this one and refuses again.
+    if (v->model == 4) v->refuses = 0;
+    wm_request_model(v->model, 5);
+    if (v->model == 4) v->refuses = 1;
     if (wm_is_carrier(v->model)) {
         const int16_t d = int16_t(wm_angle_to(v->prev_x, v->prev_z, v->x, v->z) & 4095);
         v->direction = v->move_direction = int16_t((d - 1024) & 4095);
@@ -71,7 +79,6 @@ void get_off(void) {
         wm_ride.remembered_z = v->z;
         return;
     }
-    wm_request_model(v->model, 5);
     int32_t p = 0;
     if (!wm_ride_pop(&p)) return;
     wm_actor *rider = wm_actor_create(p);
@@ -90,7 +97,7 @@ void get_off(void) {
         }
     } else {
         wm_player = int32_t(rider - wm_actors);
-        if (v->model == 3) wm_set_overlay_mode(wm_camera.previous_mode);
+        if (v->model == 3) wm_restore_overlay_mode();
     }
     rider->x = rider->prev_x = v->x;
     rider->y = rider->prev_y = v->y;

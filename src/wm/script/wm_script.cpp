@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "battle/init/battle_records.h"
 #include "bytes/bytes.h"
 #include "dbg/dbg.h"
 #include "input/pad.h"
@@ -398,6 +399,9 @@ int32_t wm_special_value(int32_t n) {
         return player ? player->model : 0;
     case 9:
         return wm_special_battle_value;
+    case 10:
+        // The battle's end flags stay until the next battle starts.
+        return (battle_vars.battle_end_flags >> 3) & 1;
     case 11:
         return wm_roamer_flag();
     case 12:

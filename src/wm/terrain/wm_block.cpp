@@ -9,6 +9,7 @@
 #include "dbg/dbg.h"
 #include "main/unpack.h"
 #include "wm/draw/wm_draw.h"
+#include "wm/module/wm_actor.h"
 #include "wm/module/wm_file.h"
 #include "wm/module/wm_module.h"
 #include "wm/terrain/wm_pass.h"
@@ -372,6 +373,8 @@ void wm_request_blocks(int32_t x, int32_t z, int32_t angle) {
             if (b < 0 && s.ready_blocks.count > 0) {
                 b = s.ready_blocks.item[s.ready_blocks.count - 1];
                 s.ready_blocks.count--;
+                // Its triangles go: the caches that point into them are cleared.
+                wm_forget_block_triangles(s.blocks[b].column, s.blocks[b].row);
             }
             if (b < 0) continue;
             wm_block &block = s.blocks[b];

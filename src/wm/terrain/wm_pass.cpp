@@ -7,6 +7,7 @@
 
 #include "wm/draw/wm_draw.h"
 #include "wm/module/wm_actor.h"
+#include "wm/module/wm_camera.h"
 #include "wm/module/wm_module.h"
 #include "wm/module/wm_movers.h"
 #include "wm/module/wm_vehicle.h"
@@ -54,6 +55,7 @@ void place_block(const wm_block *block, bool players) {
     wm_block_vertices(block, dx, dz, float(wm_fog_distance));
     if (players) wm_current_push(block->column, block->row);
     wm_block_project(block);
+    wm_place_actors_on_block(block, wm_vertices.local);
     wm_roamer_ground(block);
 }
 
@@ -192,10 +194,7 @@ void run_pass(wm_actor *player, int32_t qx, int32_t qz, int32_t px, int32_t pz, 
         s.ground_x = p.x;
         s.ground_y = p.height;
         s.ground_z = p.z;
-        player->terrain = p.terrain;
-        player->x = p.x;
-        player->z = p.z;
-        if (!player->fixed_height) player->y = p.height;
+        wm_player_set_ground(p.x, p.height, p.z, player->w, p.terrain);
         s.ground_block = p.block;
         s.ground_triangle = p.triangle;
         s.chosen_set = set;
@@ -322,10 +321,14 @@ void wm_terrain_frame(int32_t angle, int32_t draw) {
         wm_start_section_read(lc, lr);
         wm_finish_section_read();
         wm_decode_one_block();
+        const int32_t before = st.backlog;
         if (st.reserved_slots.count < 3)
             st.backlog = 0;
         else
             st.backlog++;
+        // A stream that falls far behind blacks the screen out until it has caught up.
+        if (before < 300 && st.backlog >= 300) wm_blackout(1);
+        if (before >= 300 && st.backlog == 0) wm_blackout(4);
     }
     // Getting off steps the player beside its vehicle; the walk rules read the same state.
     if (wm_ride.boarding_state == 2)
@@ -345,8 +348,7 @@ void wm_terrain_frame(int32_t angle, int32_t draw) {
     wm_follow_view_centre(player->x, player->y, player->z, 0);
     wm_view_origin_x = wm_pass.centre_x;
     wm_view_origin_z = wm_pass.centre_z;
-    wm_set_view(wm_pass.centre_x, player->y, wm_pass.centre_z, -angle, WM_VIEW_ELEVATION,
-                WM_VIEW_DISTANCE);
+    wm_camera_view(wm_pass.centre_x, wm_pass.centre_z, -angle);
     run_pass(player, player->prev_x, player->prev_z, player->x, player->z, angle);
     draw_rest(player->x, player->z, angle);
 }
