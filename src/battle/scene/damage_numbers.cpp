@@ -73,9 +73,11 @@ void draw_screen_sprite(int32_t x, int32_t y, int32_t u, int32_t v, int32_t widt
     const float x1 = float(s.x + s.width), y1 = float(s.y + s.height);
     const float u0 = float(s.u) * su, v0 = float(s.v) * sv;
     const float u1 = float(s.u + s.width) * su, v1 = float(s.v + s.height) * sv;
+    // Corners in the window layer's order (top left, bottom left, top right): the other
+    // winding faces away under the window batches' culling and nothing is drawn.
     const host_d3d_tlvertex q[4] = {{x0, y0, 0.1f, 1.0f, 0xFFFFFFFFu, 0xFF000000u, u0, v0},
-                                    {x1, y0, 0.1f, 1.0f, 0xFFFFFFFFu, 0xFF000000u, u1, v0},
                                     {x0, y1, 0.1f, 1.0f, 0xFFFFFFFFu, 0xFF000000u, u0, v1},
+                                    {x1, y0, 0.1f, 1.0f, 0xFFFFFFFFu, 0xFF000000u, u1, v0},
                                     {x1, y1, 0.1f, 1.0f, 0xFFFFFFFFu, 0xFF000000u, u1, v1}};
     memcpy(batch->vertex_cursor, q, sizeof q);
     // The mode value rides in the primitive's page byte where the batch keeps one.
