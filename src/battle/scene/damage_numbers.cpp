@@ -61,13 +61,8 @@ int32_t screen_sprite_window(int32_t scale, screen_sprite *sprite) {
     return window;
 }
 
-void draw_screen_sprite(int32_t x, int32_t y, int32_t u, int32_t v, int32_t width, int32_t height,
-                        uint32_t flags) {
-    if (!psx_layers_enabled()) return;
-    screen_sprite s = {x, y, u, v, width, height};
-    const int32_t window = screen_sprite_window(display_scale(), &s);
-    prim_batch *batch = common_effect_texture(window, b3d);
-    if (!batch || !prim_batch_begin(1, batch) || !batch->vertex_cursor) return;
+void put_screen_sprite(prim_batch *batch, const screen_sprite &s, uint32_t flags) {
+    if (!batch || !batch->vertex_cursor) return;
     const float su = batch->u_scale, sv = batch->v_scale;
     const float x0 = float(s.x), y0 = float(s.y);
     const float x1 = float(s.x + s.width), y1 = float(s.y + s.height);
@@ -84,6 +79,16 @@ void draw_screen_sprite(int32_t x, int32_t y, int32_t u, int32_t v, int32_t widt
     const uint8_t mode = (flags & 1) ? 4 : 7;
     if (batch->page_cursor) *batch->page_cursor = mode;
     prim_batch_advance_page(batch);
+}
+
+void draw_screen_sprite(int32_t x, int32_t y, int32_t u, int32_t v, int32_t width, int32_t height,
+                        uint32_t flags) {
+    if (!psx_layers_enabled()) return;
+    screen_sprite s = {x, y, u, v, width, height};
+    const int32_t window = screen_sprite_window(display_scale(), &s);
+    prim_batch *batch = common_effect_texture(window, b3d);
+    if (!batch || !prim_batch_begin(1, batch)) return;
+    put_screen_sprite(batch, s, flags);
 }
 
 int32_t damage_digits(int32_t value, int16_t out[4]) {
