@@ -1,6 +1,9 @@
 // The hall's battle played out by the actor scripts: an enemy's attack sends it up to the
 // party member it strikes, names itself in the message bar while it plays, and brings it
-// back to its place in the formation.
+// back to its place in the formation; the damage rises over the one struck in the frames
+// after the hit; the party's chosen attack steps out to the enemy under the cursor and
+// back, and the enemy it fells leaves the formation; and the damage shown is what the
+// members lose when the battle is won.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +11,7 @@
 
 #include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
+#include "menu/game_state.h"
 
 namespace {
 
@@ -25,6 +29,44 @@ recorded_input command_walk(void) {
 // The moths' wings.
 bool moth(uint32_t c) {
     return red(c) > 100 && blue(c) > 120 && green(c) < 110 && blue(c) > green(c) + 40;
+}
+// The left member's green coat.
+bool coat(uint32_t c) {
+    return green(c) > 90 && green(c) > red(c) + 40 && green(c) > blue(c) + 40;
+}
+// The rat's pink nose and tail.
+bool rat(uint32_t c) {
+    return red(c) > 150 && red(c) > blue(c) + 30 && blue(c) > green(c) + 4;
+}
+
+// The white ink of a damage number in a rectangle: its pixels and their bounds.
+struct ink {
+    int pixels = 0;
+    int left = 0, right = 0, top = 0;
+};
+
+ink number_ink(const snapshot &s, int x, int y, int w, int h) {
+    ink out;
+    out.left = x + w;
+    out.top = y + h;
+    for (int j = y; j < y + h; j++)
+        for (int i = x; i < x + w; i++)
+            if (white(s.at(i, j))) {
+                out.pixels++;
+                out.left = std::min(out.left, i);
+                out.right = std::max(out.right, i);
+                out.top = std::min(out.top, j);
+            }
+    return out;
+}
+
+// Two digits side by side, 18 pixels apart: wider than one glyph, narrower than the word
+// of a miss.
+constexpr int TWO_DIGITS_WIDEST = 31;
+void expect_two_digits(const ink &k, const char *when) {
+    EXPECT_GT(k.pixels, 60) << when;
+    EXPECT_GT(k.right - k.left, 18) << when;
+    EXPECT_LE(k.right - k.left, TWO_DIGITS_WIDEST) << when;
 }
 
 TEST_F(BattleActions, AnEnemyAttackStepsUpToItsTargetAndBack) {
@@ -44,6 +86,90 @@ TEST_F(BattleActions, AnEnemyAttackStepsUpToItsTargetAndBack) {
     EXPECT_GT(count(out, 240, 28, 160, 24,
                     [](uint32_t c) { return red(c) > 150 && green(c) > 150 && blue(c) > 150; }),
               40);
+}
+
+TEST_F(BattleActions, TheDamageOfAnEnemyAttackRisesOverTheMemberStruck) {
+    // The rat's bite on the middle member lands in frame 606: 64 for eleven frames, rising
+    // and falling back, then gone; the miss of the moth's dust on the right member is a word.
+    const std::string input = command_walk().lines();
+    auto over_middle = [](const snapshot &s) { return number_ink(s, 270, 250, 100, 70); };
+    EXPECT_EQ(over_middle(frame_of(input, 606)).pixels, 0) << "nothing before the hit";
+    const ink first = over_middle(frame_of(input, 607));
+    const ink risen = over_middle(frame_of(input, 612));
+    const ink last = over_middle(frame_of(input, 617));
+    expect_two_digits(first, "the first frame");
+    expect_two_digits(risen, "the highest");
+    EXPECT_EQ(risen.left, first.left) << "centred over the member all along";
+    EXPECT_LE(risen.top, first.top - 12) << "it rises";
+    EXPECT_GT(last.top, risen.top) << "and comes down";
+    EXPECT_EQ(over_middle(frame_of(input, 618)).pixels, 0) << "gone after eleven frames";
+    const ink miss = number_ink(frame_of(input, 655), 490, 250, 110, 70);
+    EXPECT_GT(miss.pixels, 60);
+    EXPECT_GT(miss.right - miss.left, TWO_DIGITS_WIDEST) << "a word, not digits";
+}
+
+TEST_F(BattleActions, TheChosenAttackStepsOutFellsTheMothAndComesBack) {
+    // The left member's turn: its first command on the enemy under the cursor, the moth on
+    // the right of the formation; the strike lands in frame 738 and shows 99 of the moth's 45.
+    const std::string input = command_walk().lines();
+    auto at_home = [](const snapshot &s) { return count(s, 70, 260, 60, 60, coat); };
+    auto toward_them = [](const snapshot &s) { return count(s, 150, 150, 200, 110, coat); };
+    auto right_moth = [](const snapshot &s) { return count(s, 360, 115, 55, 40, moth); };
+    auto left_moth = [](const snapshot &s) { return count(s, 295, 115, 55, 40, moth); };
+
+    const snapshot before = frame_of(input, 722);
+    EXPECT_GT(at_home(before), 20);
+    EXPECT_EQ(toward_them(before), 0);
+    EXPECT_GT(right_moth(before), 40);
+    const snapshot out = frame_of(input, 725);
+    EXPECT_EQ(at_home(out), 0) << "stepped out";
+    EXPECT_GT(toward_them(out), 20) << "toward the enemies";
+
+    // The strike's number over the moth, rising in the frames after the hit.
+    auto over_moth = [](const snapshot &s) { return number_ink(s, 410, 190, 100, 80); };
+    EXPECT_EQ(over_moth(frame_of(input, 738)).pixels, 0);
+    const ink first = over_moth(frame_of(input, 739));
+    const ink risen = over_moth(frame_of(input, 743));
+    expect_two_digits(first, "the first frame");
+    expect_two_digits(risen, "the highest");
+    EXPECT_LE(risen.top, first.top - 12);
+    EXPECT_EQ(over_moth(frame_of(input, 750)).pixels, 0);
+
+    const snapshot back = frame_of(input, 775);
+    EXPECT_GT(at_home(back), 20) << "back home";
+    EXPECT_EQ(right_moth(back), 0) << "the fallen moth has left the formation";
+    EXPECT_GT(left_moth(back), 40) << "the other stays";
+}
+
+TEST_F(BattleActions, TheDamageShownIsWhatTheMembersLoseWhenTheBattleIsWon) {
+    // Confirm at every turn: each member strikes the first enemy standing, and the three
+    // enemies fall. The rat's two bites show 64 and 65 on the middle member; both other
+    // members only see misses.
+    recorded_input in = hall_walk(434);
+    for (int f = 600; f <= 1000; f += 20)
+        in.press(KEY_CONFIRM, f);
+    const std::string input = in.lines();
+    const std::vector<uint8_t> start = play(input, 590);
+    // The second bite's number, like the first.
+    expect_two_digits(number_ink(frame_of(input, 835), 270, 250, 100, 70), "the second bite");
+    // The rat (60 HP) still stands after a strike that shows 56, and falls to the next.
+    EXPECT_GT(count(frame_of(input, 900), 0, 0, 640, 332, rat), 10);
+    EXPECT_EQ(count(frame_of(input, 960), 0, 0, 640, 332, rat), 0);
+    const std::vector<uint8_t> won = play(input, 1100);
+    ASSERT_FALSE(start.empty() || won.empty());
+    auto hp = [](const std::vector<uint8_t> &s, int slot) {
+        return int16_t(
+            state_u16(s, size_t(GS_CHARACTERS + CHARACTER_RECORD_SIZE * slot + CR_CURRENT_HP)));
+    };
+    auto experience = [](const std::vector<uint8_t> &s, int slot) {
+        return state_u32(s, size_t(GS_CHARACTERS + CHARACTER_RECORD_SIZE * slot + CR_EXPERIENCE));
+    };
+    EXPECT_EQ(hp(won, 0), hp(start, 0));
+    EXPECT_EQ(hp(won, 1), hp(start, 1) - 64 - 65);
+    EXPECT_EQ(hp(won, 2), hp(start, 2));
+    // Every enemy fell: each member has the experience of all three (24 + 30 + 30).
+    for (int slot = 0; slot < PARTY_SLOT_COUNT; slot++)
+        EXPECT_EQ(experience(won, slot), experience(start, slot) + 84) << slot;
 }
 
 } // namespace

@@ -356,6 +356,63 @@ int paint_digits(tex_file *b, tex_file *lo, std::string *error) {
     return 1;
 }
 
+// The battle's damage glyphs, cut by the battle scene from the second window texture of
+// the 320x240 layout (the lone page) and from pages b-d of the 640x480 sheet at twice the
+// size: the digits, the words for a miss, an outright kill and a full recovery (in two
+// pieces), and the MP suffix. Black-rimmed so that they read over the stage.
+struct damage_glyph {
+    const char *text;
+    int u, v, w, h; // in the 320x240 layout
+};
+
+void put_rimmed(tex_file *t, int x0, int y0, int w, int h, const sample_coverage &c) {
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            put(t, x0 + x, y0 + y, CLEAR);
+    auto inked = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < c.w && y < c.h &&
+               c.ink[size_t(y) * size_t(c.w) + size_t(x)] >= 32;
+    };
+    for (int y = 0; y < c.h; y++)
+        for (int x = 0; x < c.w; x++) {
+            if (inked(x, y))
+                put(t, x0 + x, y0 + y, grey_of(c.ink[size_t(y) * size_t(c.w) + size_t(x)], 0));
+            else if (inked(x - 1, y) || inked(x + 1, y) || inked(x, y - 1) || inked(x, y + 1))
+                put(t, x0 + x, y0 + y, SHADOW);
+        }
+}
+
+int paint_damage_glyphs(sheet *s, tex_file *lo, std::string *error) {
+    std::vector<damage_glyph> glyphs = {{"Miss", 128, 136, 24, 11},
+                                        {"MP", 128, 147, 15, 5},
+                                        {"Slain", 32, 224, 32, 10},
+                                        {"Full", 32, 234, 32, 10},
+                                        {"HP", 32, 244, 18, 10}};
+    static const char *const DIGITS[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    for (int d = 0; d < 10; d++)
+        glyphs.push_back({DIGITS[d], 152 + 8 * d, 136, 8, 11});
+    for (const damage_glyph &g : glyphs) {
+        const int w = 2 * g.w, h = 2 * g.h, u = 2 * g.u, v = 2 * g.v;
+        sample_coverage c;
+        // One pixel inside the cell all round for the rim.
+        const int pixels = g.text[1] ? h * 4 / 5 : h; // a digit fills its cell
+        if (!sample_text_render(g.text, pixels, w - 2, h - 2, &c, error)) return 0;
+        sample_coverage framed;
+        framed.w = w;
+        framed.h = h;
+        framed.ink.assign(size_t(w) * size_t(h), 0);
+        for (int y = 0; y < c.h; y++)
+            for (int x = 0; x < c.w; x++)
+                framed.ink[size_t(y + 1) * size_t(w) + size_t(x + 1)] =
+                    c.ink[size_t(y) * size_t(c.w) + size_t(x)];
+        // The scene's choice of page: the lower quarters are pages c and d, the upper ones b.
+        const int page = u >= 256 ? (v >= 256 ? PAGE_D : PAGE_B) : (v >= 256 ? PAGE_C : PAGE_B);
+        put_rimmed(&s->page[page], u % 256, v % 256, w, h, framed);
+        put_rimmed(lo, g.u, g.v, g.w, g.h, sample_coverage_half(framed));
+    }
+    return 1;
+}
+
 // The window pages of both layouts.
 int paint_windows(sheet *s, tex_file *lo, std::string *error) {
     for (tex_file &p : s->page)
@@ -418,7 +475,8 @@ int paint_windows(sheet *s, tex_file *lo, std::string *error) {
             paint_symbol(lo, x_lo, y_lo, 8, cell);
         }
     }
-    return 1;
+    // Over the symbol cells that no symbol code reaches.
+    return paint_damage_glyphs(s, lo, error);
 }
 
 // --- faces and the picture -------------------------------------------------------------

@@ -61,27 +61,34 @@ int32_t screen_sprite_window(int32_t scale, screen_sprite *sprite) {
     return window;
 }
 
-void draw_screen_sprite(int32_t x, int32_t y, int32_t u, int32_t v, int32_t width, int32_t height,
-                        uint32_t flags) {
-    if (!psx_layers_enabled()) return;
-    screen_sprite s = {x, y, u, v, width, height};
-    const int32_t window = screen_sprite_window(display_scale(), &s);
-    prim_batch *batch = common_effect_texture(window, b3d);
-    if (!batch || !prim_batch_begin(1, batch) || !batch->vertex_cursor) return;
+void put_screen_sprite(prim_batch *batch, const screen_sprite &s, uint32_t flags) {
+    if (!batch || !batch->vertex_cursor) return;
     const float su = batch->u_scale, sv = batch->v_scale;
     const float x0 = float(s.x), y0 = float(s.y);
     const float x1 = float(s.x + s.width), y1 = float(s.y + s.height);
     const float u0 = float(s.u) * su, v0 = float(s.v) * sv;
     const float u1 = float(s.u + s.width) * su, v1 = float(s.v + s.height) * sv;
+    // Corners in the window layer's order (top left, bottom left, top right): the other
+    // winding faces away under the window batches' culling and nothing is drawn.
     const host_d3d_tlvertex q[4] = {{x0, y0, 0.1f, 1.0f, 0xFFFFFFFFu, 0xFF000000u, u0, v0},
-                                    {x1, y0, 0.1f, 1.0f, 0xFFFFFFFFu, 0xFF000000u, u1, v0},
                                     {x0, y1, 0.1f, 1.0f, 0xFFFFFFFFu, 0xFF000000u, u0, v1},
+                                    {x1, y0, 0.1f, 1.0f, 0xFFFFFFFFu, 0xFF000000u, u1, v0},
                                     {x1, y1, 0.1f, 1.0f, 0xFFFFFFFFu, 0xFF000000u, u1, v1}};
     memcpy(batch->vertex_cursor, q, sizeof q);
     // The mode value rides in the primitive's page byte where the batch keeps one.
     const uint8_t mode = (flags & 1) ? 4 : 7;
     if (batch->page_cursor) *batch->page_cursor = mode;
     prim_batch_advance_page(batch);
+}
+
+void draw_screen_sprite(int32_t x, int32_t y, int32_t u, int32_t v, int32_t width, int32_t height,
+                        uint32_t flags) {
+    if (!psx_layers_enabled()) return;
+    screen_sprite s = {x, y, u, v, width, height};
+    const int32_t window = screen_sprite_window(display_scale(), &s);
+    prim_batch *batch = common_effect_texture(window, b3d);
+    if (!batch || !prim_batch_begin(1, batch)) return;
+    put_screen_sprite(batch, s, flags);
 }
 
 int32_t damage_digits(int32_t value, int16_t out[4]) {

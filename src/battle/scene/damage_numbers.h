@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct fx_view_record;
+struct prim_batch;
 
 // One screen sprite's rectangle on the screen and its cell in the window textures.
 struct screen_sprite {
@@ -16,6 +17,9 @@ struct screen_sprite {
 // texture units. Flag bit 0 picks the batch mode value 4 (else 7).
 void draw_screen_sprite(int32_t x, int32_t y, int32_t u, int32_t v, int32_t width, int32_t height,
                         uint32_t flags);
+// The sprite's quad (already in its window texture's cell) at the batch's reserved
+// primitive, which it then passes.
+void put_screen_sprite(prim_batch *batch, const screen_sprite &s, uint32_t flags);
 
 // The cell in the window texture that holds it, for display scale 1 or 2 (the 640x480
 // layout doubles the cell): the window texture type (5, 6 or 7) and the cell moved into it.

@@ -1,7 +1,9 @@
 // Damage numbers: the digits and their glyph cells, the special values, the bounce and the
-// view margins, the window texture a cell lives in, and the target pointer's conditions.
+// view margins, the window texture a cell lives in, the sprite's quad and the target
+// pointer's conditions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "battle/fx/fx_world.h"
@@ -9,7 +11,10 @@
 #include "battle/rules/gauges.h"
 #include "battle/scene/damage_numbers.h"
 #include "battle/scene/stage_draw.h"
+#include "graphics/dx_graph.h"
+#include "host/host_device.h"
 #include "menu/btlmenu/btlmenu.h"
+#include "menu/menu_layer.h"
 
 namespace {
 
@@ -138,6 +143,48 @@ TEST(DamageNumbers, TaskLivesElevenFramesAndEnds) {
     }
     EXPECT_EQ(runs, 12) << "eleven drawn frames and the call that ends it";
     reset_task_pools();
+}
+
+// Twice the signed area of a quad's first triangle: its winding on the screen.
+float first_winding(const host_d3d_tlvertex q[4]) {
+    return (q[1].sx - q[0].sx) * (q[2].sy - q[0].sy) - (q[1].sy - q[0].sy) * (q[2].sx - q[0].sx);
+}
+
+TEST(DamageNumbers, SpriteQuadWindsLikeTheWindowLayersQuads) {
+    // The window batches cull the other winding: a sprite wound against the text bars'
+    // quads is never seen.
+    host_d3d_tlvertex sprite[4], bar[4];
+    uint8_t page = 0;
+    prim_batch batch = {};
+    batch.u_scale = batch.v_scale = 1.0f / 256.0f;
+    batch.vertex_bytes = int32_t(sizeof sprite);
+    batch.vertex_cursor = sprite;
+    batch.page_cursor = &page;
+    put_screen_sprite(&batch, {100, 50, 48, 16, 16, 22}, 0);
+    EXPECT_EQ(batch.vertex_cursor, static_cast<void *>(sprite + 4)) << "passes its primitive";
+    EXPECT_EQ(page, 7);
+    EXPECT_EQ(batch.page_cursor, &page + 1);
+    batch.vertex_cursor = bar;
+    batch.page_cursor = nullptr;
+    menu_put_uv_quad(&batch, 100, 50, 116, 72, 0, 0, 1, 1, -1, 0.1f);
+    EXPECT_GT(first_winding(sprite) * first_winding(bar), 0.0f);
+    // The four corners and their texels, whatever the order.
+    float min_x = 1e9f, max_x = -1e9f, min_v = 1e9f, max_v = -1e9f;
+    for (const host_d3d_tlvertex &v : sprite) {
+        min_x = std::min(min_x, v.sx);
+        max_x = std::max(max_x, v.sx);
+        min_v = std::min(min_v, v.tv);
+        max_v = std::max(max_v, v.tv);
+        EXPECT_EQ(v.color, 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(min_x, 100.0f);
+    EXPECT_EQ(max_x, 116.0f);
+    EXPECT_FLOAT_EQ(min_v, 16.0f / 256.0f);
+    EXPECT_FLOAT_EQ(max_v, 38.0f / 256.0f);
+    batch.vertex_cursor = sprite;
+    batch.page_cursor = &page;
+    put_screen_sprite(&batch, {0, 0, 0, 0, 8, 8}, 1);
+    EXPECT_EQ(page, 4) << "flag bit 0 picks mode 4";
 }
 
 TEST(TargetCursor, DrawnOnlyWhileRunningAndShown) {
