@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "battle/fx/fx_actor.h"
 #include "graphics/matrix.h"
 #include "graphics/psx.h"
 
@@ -23,13 +24,11 @@ struct actor_coord {
     actor_coord *parent;
 };
 
-// state_flags
+// state_flags (ACTOR_HIDDEN and ACTOR_PRESENT are the effects' names of bits 2 and 7)
 constexpr uint8_t ACTOR_NO_MARKER = 0x01;
 constexpr uint8_t ACTOR_SUSPENDED = 0x02;
-constexpr uint8_t ACTOR_HIDDEN = 0x04;
 constexpr uint8_t ACTOR_ATTACHED = 0x10;
 constexpr uint8_t ACTOR_LEFT = 0x40;
-constexpr uint8_t ACTOR_PRESENT = 0x80;
 
 // script_flags
 constexpr uint8_t SCRIPT_RESTART = 0x01;

@@ -10,13 +10,7 @@
 #include "battle/fx/own/status.h"
 #include "battle/fx/fx_actor.h"
 #include "battle/models/battle_model.h"
-// The scene's actor record names two of its state bits as the effects' record does, with
-// the same values: the scene's are renamed here so that both headers can be read.
-#define ACTOR_HIDDEN SCENE_ACTOR_HIDDEN
-#define ACTOR_PRESENT SCENE_ACTOR_PRESENT
 #include "battle/scene/actor.h"
-#undef ACTOR_HIDDEN
-#undef ACTOR_PRESENT
 #include "battle/scene/b3d_data.h"
 #include "battle/scene/camera.h"
 #include "battle/scene/scene_models.h"
