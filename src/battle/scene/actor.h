@@ -139,6 +139,10 @@ extern uint16_t target_mask;
 // target_mask's actors (y 0). An actor or joint out of range gives the actor's position,
 // or (0, 0, 0).
 void actor_joint_point(int32_t actor, int32_t joint, psx_vector *out);
+// The position of joint number `joint` (0-49, an entry of the joint table) of an actor,
+// truncated; a joint out of range gives the actor's position, an actor out of range
+// (0, 0, 0).
+void actor_joint_number_point(int32_t actor, int32_t joint, psx_vector *out);
 // The battle start defaults of the ten actors (positions, scale, flags).
 void actor_start_defaults(int32_t actor, int32_t party, uint32_t setup_flags);
 void clear_battle_actors(void);

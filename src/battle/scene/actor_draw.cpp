@@ -195,7 +195,7 @@ int32_t hook_hit_joint(int32_t actor, int32_t joint) {
 int32_t hook_joint_position(int32_t actor, int32_t joint, psx_svector *out) {
     if (actor < 0 || actor >= SCENE_ACTORS || !out) return 0;
     psx_vector v;
-    actor_joint_point(actor, joint, &v);
+    actor_joint_number_point(actor, joint, &v);
     *out = {int16_t(v.x), int16_t(v.y), int16_t(v.z), 0};
     return battle_actors[actor].model ? 1 : 0;
 }

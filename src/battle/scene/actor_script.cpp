@@ -14,6 +14,7 @@
 #include "battle/models/battle_model.h"
 #include "battle/scene/actor.h"
 #include "battle/scene/actor_script_ops.h"
+#include "battle/scene/scene_models.h"
 #include "bytes/bytes.h"
 #include "dbg/dbg.h"
 #include "polygon/anm.h"
@@ -51,15 +52,21 @@ void limit_hit(int32_t k, uint16_t mask, int32_t actor) {
 void damage_number(int32_t show_flags, int32_t value, int32_t actor) {
     spawn_damage_number(actor, value, uint32_t(show_flags));
 }
-// The transformation forms' model files are not part of the battle data yet.
-battle_model *no_transform_model(int32_t, int32_t) {
-    return nullptr;
+// The transformation forms' model files in the battle data folder; forms 0-3 have no
+// weapons.
+constexpr const char *TRANSFORM_MODEL_FILES[TRANSFORM_FORMS] = {
+    "FORM0.DAT", "FORM1.DAT", "FORM2.DAT", "FORM3.DAT", "FORM4.DAT", "FORM5.DAT", "FORM6.DAT"};
+constexpr int32_t FORMS_WITHOUT_WEAPONS = 4;
+
+battle_model *transform_model(int32_t form, int32_t) {
+    if (form < 0 || form >= TRANSFORM_FORMS) return nullptr;
+    return scene_load_form_model(TRANSFORM_MODEL_FILES[form], form < FORMS_WITHOUT_WEAPONS);
 }
 
 constexpr actor_script_effects default_effects = {
-    thread_busy,       preload_action_effect, start_action_effect, start_item_effect,
-    hit_events,        list_events,           limit_hit,           damage_number,
-    no_transform_model};
+    thread_busy,    preload_action_effect, start_action_effect, start_item_effect,
+    hit_events,     list_events,           limit_hit,           damage_number,
+    transform_model};
 
 struct builtin {
     int32_t id;

@@ -18,6 +18,8 @@ constexpr int32_t ACTOR_SCRIPT_TABLE_AT = 104;
 constexpr int32_t ACTOR_SCRIPT_MAX = 256;
 // The reaction script id that means "no reaction".
 constexpr int16_t NO_HIT_SCRIPT = 51;
+// The transformation models command 0xA2 loads by transform_form.
+constexpr int32_t TRANSFORM_FORMS = 7;
 
 // The script table of a model: its header block, in which the offsets point.
 struct actor_script_table {
@@ -43,7 +45,7 @@ struct actor_script_effects {
     // Hit k (0-6) of the limit effect played hit by hit.
     void (*start_limit_hit)(int32_t k, uint16_t mask, int32_t actor);
     void (*spawn_damage_number)(int32_t show_flags, int32_t value, int32_t actor);
-    // The transformation model of form 0-6 (no_weapons for 0-3) onto a model slot; null
+    // The transformation model of form 0-6 (no_weapons for 0-3) for a party slot; null
     // when it cannot be loaded.
     battle_model *(*load_transform_model)(int32_t form, int32_t slot);
 };

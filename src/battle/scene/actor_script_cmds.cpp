@@ -25,6 +25,7 @@
 #include "battle/scene/scene_places.h"
 #include "battle/scene/scene_start.h"
 #include "battle/scene/stage_draw.h"
+#include "dbg/dbg.h"
 #include "battle/fx/fx_slots.h"
 #include "graphics/psx.h"
 #include "menu/btlmenu/btlmenu.h"
@@ -151,19 +152,23 @@ void gun_fire(int32_t actor, int32_t joint, int16_t len, uint8_t a, uint8_t b) {
     start_gun_fire(int16_t(action_target), actor, joint, len, a, b);
 }
 
+// The party member takes the model of transform_form: its slot's model is replaced, its
+// animation starts over and its set-up is read again from the new header. Only a party
+// slot has a model of its own to replace.
 int32_t transform_command(int32_t actor, uint8_t s) {
+    if (!is_party(actor)) return SCRIPT_GO_ON;
     battle_actor &a = battle_actors[actor];
-    const int32_t slot = actor_draw_states[actor].model_slot;
-    battle_model *m = script_effects.load_transform_model(transform_form, slot);
-    if (m) {
-        a.model = m;
-        if (slot >= 0 && slot < SCENE_MODEL_SLOTS) scene_models[slot] = m;
+    if (battle_model *m = script_effects.load_transform_model(transform_form, actor)) {
+        put_party_model(actor, m);
+        set_up_party_actor(actor);
+    } else {
+        // The old form stays: the actor keeps a model to play its scripts with.
+        debug_printf("ERROR: TRANSFORMATION %d COULD NOT BE LOADED\n", int(transform_form));
     }
     a.anim = 0;
     a.frame = a.prev_frame = 0;
     a.anim_index = 0;
     a.extra_anim = 0;
-    a.texture_x = actor_texture_x(actor, scene_stage_id);
     a.script_id = s;
     battle_ai_memory.actors[actor].idle_pose = s;
     actor_idle_script[actor] = s;

@@ -61,6 +61,19 @@ int32_t count_frame(int32_t slot, move_task_data &m) {
     return 0;
 }
 
+// One counted frame of a move task: its step, and the task's end after its last frame.
+template <class Step> void counted_step(int32_t slot, move_task_data &m, Step step) {
+    if (count_frame(slot, m)) return;
+    step();
+    if (m.frames == 0) end_actor_task(slot);
+}
+
+void add_to(battle_actor &a, int32_t dx, int32_t dy, int32_t dz) {
+    a.root.tx = int16_t(a.root.tx + dx);
+    a.root.ty = int16_t(a.root.ty + dy);
+    a.root.tz = int16_t(a.root.tz + dz);
+}
+
 int32_t divided(int32_t v, int32_t n) {
     return v / (n ? n : 1);
 }
@@ -180,22 +193,16 @@ void move_to_task(int32_t slot) {
         return;
     }
     move_delay = 0;
-    if (count_frame(slot, m)) return;
-    a.root.tx = int16_t(a.root.tx + m.xstep);
-    a.root.tz = int16_t(a.root.tz + m.zstep);
-    a.root.ty = int16_t(a.root.ty + m.vstep);
-    if (m.frames == 0) end_actor_task(slot);
+    counted_step(slot, m, [&] { add_to(a, m.xstep, m.vstep, m.zstep); });
 }
 
 void hop_task(int32_t slot) {
     move_task_data &m = move_of(slot);
     battle_actor &a = mover_of(m);
-    if (count_frame(slot, m)) return;
-    a.root.tx = int16_t(a.root.tx + m.xstep);
-    a.root.tz = int16_t(a.root.tz + m.zstep);
-    a.root.ty = int16_t(a.root.ty + hop_curves[m.value_a & 7][m.delay & 7]);
-    m.delay++;
-    if (m.frames == 0) end_actor_task(slot);
+    counted_step(slot, m, [&] {
+        add_to(a, m.xstep, hop_curves[m.value_a & 7][m.delay & 7], m.zstep);
+        m.delay++;
+    });
 }
 
 void leap_task(int32_t slot) {
@@ -209,7 +216,7 @@ void leap_task(int32_t slot) {
     }
     if (phase == 1) {
         if (m.frames > 0) {
-            a.root.ty = int16_t(a.root.ty + m.value_b);
+            add_to(a, 0, m.value_b, 0);
             m.frames--;
             return;
         }
@@ -217,11 +224,7 @@ void leap_task(int32_t slot) {
         m.vstep = int16_t(divided(scaled(a.root.ty - m.value_a, o.scale), m.count_b));
         phase = 2;
     }
-    if (count_frame(slot, m)) return;
-    a.root.tx = int16_t(a.root.tx + m.xstep);
-    a.root.tz = int16_t(a.root.tz + m.zstep);
-    a.root.ty = int16_t(a.root.ty - m.vstep);
-    if (m.frames == 0) end_actor_task(slot);
+    counted_step(slot, m, [&] { add_to(a, m.xstep, -m.vstep, m.zstep); });
 }
 
 void jump_task(int32_t slot) {
@@ -236,9 +239,7 @@ void jump_task(int32_t slot) {
     }
     if (phase == 1) {
         if (m.frames > 0) {
-            a.root.tx = int16_t(a.root.tx + m.xstep);
-            a.root.tz = int16_t(a.root.tz + m.zstep);
-            a.root.ty = int16_t(a.root.ty + m.vstep);
+            add_to(a, m.xstep, m.vstep, m.zstep);
             m.frames--;
             return;
         }
@@ -246,9 +247,7 @@ void jump_task(int32_t slot) {
         m.vstep = int16_t(divided(scaled(m.value_b - m.value_a, o.scale), m.count_a));
         phase = 2;
     }
-    if (count_frame(slot, m)) return;
-    a.root.ty = int16_t(a.root.ty - m.vstep);
-    if (m.frames == 0) end_actor_task(slot);
+    counted_step(slot, m, [&] { add_to(a, 0, -m.vstep, 0); });
 }
 
 void return_home_task(int32_t slot) {
@@ -264,36 +263,25 @@ void return_home_task(int32_t slot) {
         m.zstep = int16_t(divided(h.z - a.root.tz, m.frames));
         m.vstep = int16_t(divided(h.y - a.root.ty, m.frames));
     }
-    if (count_frame(slot, m)) return;
-    a.root.tx = int16_t(a.root.tx + m.xstep);
-    a.root.ty = int16_t(a.root.ty + m.vstep);
-    a.root.tz = int16_t(a.root.tz + m.zstep);
-    if (m.frames == 0) end_actor_task(slot);
+    counted_step(slot, m, [&] { add_to(a, m.xstep, m.vstep, m.zstep); });
 }
 
 void turn_task(int32_t slot) {
     move_task_data &m = move_of(slot);
     battle_actor &a = mover_of(m);
-    if (count_frame(slot, m)) return;
-    a.root.rot_y = int16_t(a.root.rot_y + m.xstep);
-    if (m.frames == 0) end_actor_task(slot);
+    counted_step(slot, m, [&] { a.root.rot_y = int16_t(a.root.rot_y + m.xstep); });
 }
 
 void rise_task(int32_t slot) {
     move_task_data &m = move_of(slot);
     battle_actor &a = mover_of(m);
-    if (count_frame(slot, m)) return;
-    a.root.ty = int16_t(a.root.ty + m.vstep);
-    if (m.frames == 0) end_actor_task(slot);
+    counted_step(slot, m, [&] { add_to(a, 0, m.vstep, 0); });
 }
 
 void slide_task(int32_t slot) {
     move_task_data &m = move_of(slot);
     battle_actor &a = mover_of(m);
-    if (count_frame(slot, m)) return;
-    a.root.tx = int16_t(a.root.tx + m.xstep);
-    a.root.tz = int16_t(a.root.tz + m.zstep);
-    if (m.frames == 0) end_actor_task(slot);
+    counted_step(slot, m, [&] { add_to(a, m.xstep, 0, m.zstep); });
 }
 
 // ---- sequence tasks

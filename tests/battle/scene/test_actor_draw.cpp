@@ -3,6 +3,7 @@
 // shadow drawn unless hidden, and the effects' view of it kept in step.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "../models/model_app.h"
 #include "amp_writer.h"
 #include "battle/fx/fx_actor.h"
+#include "battle/fx/fx_world.h"
 #include "battle/models/battle_model.h"
 #include "battle/scene/actor_draw.h"
 #include "battle_model_writer.h"
@@ -177,6 +179,22 @@ TEST_F(actor_draw_test, effects_changes_reach_the_actor_and_scene_changes_the_ef
     f.colour[1] = 90;
     actor_from_fx(4, &f);
     EXPECT_EQ(a.colour[1], 90);
+}
+
+TEST_F(actor_draw_test, the_effects_read_joints_by_joint_number) {
+    battle_actor &a = battle_actors[4];
+    install_scene_fx_world();
+    // Slot 0 names joint 3; slot 3 names joint 0, which a slot reading would take.
+    a.joints[3] = 0;
+    const float j3[3] = {11.9f, -22.5f, 33.0f}, j0[3] = {1, 2, 3};
+    memcpy(a.joint_pos[3], j3, sizeof j3);
+    memcpy(a.joint_pos[0], j0, sizeof j0);
+    psx_svector p{};
+    EXPECT_EQ(fx_world.actor_joint_position(4, fx_world.actor_joint(4, 0), &p), 1);
+    EXPECT_EQ((std::vector<int>{p.x, p.y, p.z}), (std::vector<int>{11, -22, 33}));
+    // A joint number past the table is the actor's own position.
+    fx_world.actor_joint_position(4, 60, &p);
+    EXPECT_EQ((std::vector<int>{p.x, p.y, p.z}), (std::vector<int>{300, 0, -200}));
 }
 
 } // namespace
