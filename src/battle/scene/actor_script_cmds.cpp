@@ -65,9 +65,10 @@ void step_along(battle_actor &a, int32_t angle, int32_t dist) {
 // scripts were written for a plain scan).
 void skip_past(int32_t actor, uint8_t label) {
     battle_actor &a = battle_actors[actor];
-    while (a.script_pos < script_regs.size) {
+    // The position is a byte: in a script of the full 256 bytes it wraps, so the scan is
+    // bounded by the script's length, not by its end.
+    for (int32_t n = 0; n < script_regs.size && a.script_pos < script_regs.size; n++)
         if (script_regs.script[a.script_pos++] == label) return;
-    }
 }
 
 void back_to_idle(int32_t actor) {

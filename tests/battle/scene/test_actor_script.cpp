@@ -592,6 +592,14 @@ TEST_F(ActorScript, BadScriptsStopInsteadOfRunningAway) {
     start(0, loop);
     log = capture_debug([&] { frame(0, loop); });
     EXPECT_NE(log.find("NEVER YIELDS"), std::string::npos);
+    // A full 256-byte script without the label a skip looks for: the byte position wraps
+    // round, and the scan still ends.
+    bytes full(256, 0xF2);
+    full[0] = 0xC1;
+    fake_model wrap({1}, {full});
+    start(0, wrap);
+    log = capture_debug([&] { frame(0, wrap); });
+    EXPECT_NE(log.find("NEVER YIELDS"), std::string::npos);
 }
 
 TEST_F(ActorScript, TextureTimelineRunsUntilANewerOneStarts) {
