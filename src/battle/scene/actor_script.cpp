@@ -52,10 +52,11 @@ void limit_hit(int32_t k, uint16_t mask, int32_t actor) {
 void damage_number(int32_t show_flags, int32_t value, int32_t actor) {
     spawn_damage_number(actor, value, uint32_t(show_flags));
 }
-// The transformation forms' model files in the battle data folder; forms 0-3 have no
-// weapons.
+// The transformation forms' model files: the four creature forms, which have no weapons,
+// then the three forms of the one member who changes form in battle (by its form nibble).
 constexpr const char *TRANSFORM_MODEL_FILES[TRANSFORM_FORMS] = {
-    "FORM0.DAT", "FORM1.DAT", "FORM2.DAT", "FORM3.DAT", "FORM4.DAT", "FORM5.DAT", "FORM6.DAT"};
+    "WULF.DAT",    "GRIMHULK.DAT", "DIREFACE.DAT", "UMBRA.DAT",
+    "HALVRIN.DAT", "HALVRIN2.DAT", "HALVRIN3.DAT"};
 constexpr int32_t FORMS_WITHOUT_WEAPONS = 4;
 
 battle_model *transform_model(int32_t form, int32_t) {

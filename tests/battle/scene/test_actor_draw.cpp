@@ -14,6 +14,7 @@
 #include "battle/fx/fx_world.h"
 #include "battle/models/battle_model.h"
 #include "battle/scene/actor_draw.h"
+#include "battle/scene/actor_script.h"
 #include "battle_model_writer.h"
 #include "file/file_fixture.h"
 #include "graphics/driver.h"
@@ -179,6 +180,28 @@ TEST_F(actor_draw_test, effects_changes_reach_the_actor_and_scene_changes_the_ef
     f.colour[1] = 90;
     actor_from_fx(4, &f);
     EXPECT_EQ(a.colour[1], 90);
+}
+
+TEST_F(actor_draw_test, a_transformation_loads_its_forms_file) {
+    battle_model_set s;
+    s.kind = 2;
+    s.header = {0, 0};
+    std::string error;
+    std::vector<uint8_t> box;
+    ASSERT_TRUE(battle_box_part({{{-10, -10, -10}, {10, 10, 10}, {40, 200, 40}}}, &box, &error));
+    s.bones = {{-1, 0.0f, box}};
+    s.anims = {rising(2)};
+    std::vector<lgp_writer_file> files;
+    ASSERT_TRUE(battle_model_set_files(s, "DIREFACE.DAT", 1, &files, &error)) << error;
+    put_archive("bdemo.lgp", files);
+    ASSERT_EQ(lgp_open("bdemo.lgp", 2), 1);
+    reset_script_effects();
+    battle_model *form = script_effects.load_transform_model(2, 0);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->anim_count, 1);
+    battle_model_free(form);
+    EXPECT_EQ(script_effects.load_transform_model(3, 0), nullptr) << "no such file";
+    EXPECT_EQ(script_effects.load_transform_model(7, 0), nullptr) << "no such form";
 }
 
 TEST_F(actor_draw_test, the_effects_read_joints_by_joint_number) {
