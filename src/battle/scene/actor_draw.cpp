@@ -192,6 +192,7 @@ int32_t hook_hit_joint(int32_t actor, int32_t joint) {
     return battle_actors[actor].joints[0];
 }
 
+// The position of a joint number (a row of the joint table).
 int32_t hook_joint_position(int32_t actor, int32_t joint, psx_svector *out) {
     if (actor < 0 || actor >= SCENE_ACTORS || !out) return 0;
     psx_vector v;
@@ -204,9 +205,10 @@ int32_t hook_size(int32_t actor) {
     return actor >= 0 && actor < SCENE_ACTORS ? battle_actors[actor].size : 0;
 }
 
-int32_t hook_joint(int32_t actor, int32_t index) {
-    if (actor < 0 || actor >= SCENE_ACTORS || index < 0 || index >= 16) return 0xFF;
-    return battle_actors[actor].joints[index];
+// The joint number in slot 0-15 of the actor's joints.
+int32_t hook_joint(int32_t actor, int32_t slot) {
+    if (actor < 0 || actor >= SCENE_ACTORS || slot < 0 || slot >= 16) return 0xFF;
+    return battle_actors[actor].joints[slot];
 }
 
 int32_t hook_scale(int32_t actor) {
