@@ -37,12 +37,7 @@
 #include "polygon/anm_pose.h"
 #include "stack/stack.h"
 #include "support/back_ends.h"
-// The scene's record names two state bits as the effects' record does (same values).
-#define ACTOR_HIDDEN SCENE_ACTOR_HIDDEN
-#define ACTOR_PRESENT SCENE_ACTOR_PRESENT
 #include "battle/scene/actor.h"
-#undef ACTOR_HIDDEN
-#undef ACTOR_PRESENT
 #include "battle/scene/camera.h"
 #include "battle/scene/stage_draw.h"
 

@@ -14,14 +14,12 @@ struct fade_state {
     float translation[3]; // added to every bone's translation
 };
 
-// Bits of state_flags.
-enum : uint32_t {
-    ACTOR_OFF_STAGE = 0x02,
-    ACTOR_HIDDEN = 0x04,
-    ACTOR_EXTRA_SHOWN = 0x10,
-    ACTOR_STATUS_COLOUR = 0x08,
-    ACTOR_PRESENT = 0x80,
-};
+// Bits of state_flags (the scene's actor record uses the same bits).
+constexpr uint32_t ACTOR_OFF_STAGE = 0x02;
+constexpr uint32_t ACTOR_HIDDEN = 0x04;
+constexpr uint32_t ACTOR_EXTRA_SHOWN = 0x10;
+constexpr uint32_t ACTOR_STATUS_COLOUR = 0x08;
+constexpr uint32_t ACTOR_PRESENT = 0x80;
 // Bits of script_flags.
 enum : uint32_t {
     ACTOR_SCRIPT_RESTART = 0x01,

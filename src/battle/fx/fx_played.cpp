@@ -1,14 +1,6 @@
 #include "battle/fx/fx_played.h"
 
-fx_played_action fx_played;
-
 namespace {
-
-const uint16_t g_no_mask = 0;
-const uint8_t g_zero = 0;
-const uint16_t g_no_masks[RESULT_FLAG_MASKS] = {};
-uint8_t g_empty_list[DAMAGE_LIST_ENTRIES];
-uint8_t g_hidden;
 
 void no_action(int32_t, uint8_t *kind, uint8_t *id) {
     *kind = 0;
@@ -17,26 +9,17 @@ void no_action(int32_t, uint8_t *kind, uint8_t *id) {
 void nothing(void) {}
 void no_limit_anims(int32_t, const char *) {}
 
-struct defaults {
-    defaults() { fx_played_reset(); }
-} g_defaults;
+// No words (each reads 0, the damage list 255) and operations that do nothing.
+constexpr fx_played_action NO_PLAYED_ACTION = {nullptr, nullptr, nullptr,       nullptr,
+                                               nullptr, nullptr, no_action,     nothing,
+                                               nothing, nothing, no_limit_anims};
 
 } // namespace
 
+fx_played_action fx_played = NO_PLAYED_ACTION;
+
 void fx_played_reset(void) {
-    for (uint8_t &e : g_empty_list)
-        e = 255;
-    fx_played.target_mask = &g_no_mask;
-    fx_played.acting_actor = &g_zero;
-    fx_played.multi_target_flag = &g_zero;
-    fx_played.result_flag_masks = g_no_masks;
-    fx_played.damage_list = g_empty_list;
-    fx_played.hit_damage_hidden = &g_hidden;
-    fx_played.actor_action = no_action;
-    fx_played.party_action_done = nothing;
-    fx_played.party_no_marker = nothing;
-    fx_played.flush_packages = nothing;
-    fx_played.load_limit_anims = no_limit_anims;
+    fx_played = NO_PLAYED_ACTION;
 }
 
 uint16_t played_target_mask(void) {

@@ -1,6 +1,7 @@
 // The played action as the effects and the dispatch read it, and the scene operations the
 // dispatch needs. The scene points these at its own words and fills the operations at
-// start-up; until then every word reads 0 and every operation does nothing.
+// start-up; until then (and for a null word) every word reads 0, the damage list 255, and
+// every operation does nothing.
 #pragma once
 
 #include <cstdint>

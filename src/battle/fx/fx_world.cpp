@@ -1,12 +1,11 @@
 #include "battle/fx/fx_world.h"
 
-fx_world_record fx_world;
-fx_view_record fx_view;
 int16_t stage_fade_level;
 
 namespace {
 
-psx_matrix g_still_camera;
+// The identity.
+const psx_matrix g_still_camera = {{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, {0, 0, 0}};
 const uint8_t g_not_paused = 0;
 const uint32_t g_buffer_zero = 0;
 
@@ -59,39 +58,42 @@ void no_place(int32_t, psx_svector *position, psx_svector *angles) {
     *angles = {0, 0, 0, 0};
 }
 
-struct defaults {
-    defaults() { fx_world_reset(); }
-} g_defaults;
+constexpr fx_world_record NO_WORLD = {
+    .camera = still_camera,
+    .actor_bone_matrix = no_bone,
+    .actor_hit_joint = no_joint,
+    .play_sound = no_sound,
+    .report_hit = no_hit,
+    .effect_pool = no_pool,
+    .common_texture = no_texture,
+    .fx_path = same_folder,
+    .actor_joint_position = no_position,
+    .actor_size = zero_of,
+    .actor_joint = no_actor_joint,
+    .actor_model_scale = unit_scale,
+    .actor_place = no_place,
+    .set_help_text = no_text,
+    .data_path = same_folder,
+    .reset_actor = no_actor_op,
+    .mark_fading = no_actor_op,
+    .refresh_actor_model = no_actor_op,
+    .window_texture = no_texture,
+    .command_actor = no_command_actor,
+    .mark_model = no_mark,
+    .actor_root_matrix = no_root,
+    .pause_shown = &g_not_paused,
+    .draw_buffer_index = &g_buffer_zero,
+};
+constexpr fx_view_record VIEW_320 = {0, 0, 320, 240, 319, 239, 1};
 
 } // namespace
 
+fx_world_record fx_world = NO_WORLD;
+fx_view_record fx_view = VIEW_320;
+
 void fx_world_reset(void) {
-    psx_identity_matrix(&g_still_camera);
-    fx_world.camera = still_camera;
-    fx_world.actor_bone_matrix = no_bone;
-    fx_world.actor_hit_joint = no_joint;
-    fx_world.play_sound = no_sound;
-    fx_world.report_hit = no_hit;
-    fx_world.effect_pool = no_pool;
-    fx_world.common_texture = no_texture;
-    fx_world.fx_path = same_folder;
-    fx_world.actor_joint_position = no_position;
-    fx_world.actor_size = zero_of;
-    fx_world.actor_joint = no_actor_joint;
-    fx_world.actor_model_scale = unit_scale;
-    fx_world.actor_place = no_place;
-    fx_world.set_help_text = no_text;
-    fx_world.data_path = same_folder;
-    fx_world.reset_actor = no_actor_op;
-    fx_world.mark_fading = no_actor_op;
-    fx_world.refresh_actor_model = no_actor_op;
-    fx_world.window_texture = no_texture;
-    fx_world.command_actor = no_command_actor;
-    fx_world.mark_model = no_mark;
-    fx_world.actor_root_matrix = no_root;
-    fx_world.pause_shown = &g_not_paused;
-    fx_world.draw_buffer_index = &g_buffer_zero;
-    fx_view = {0, 0, 320, 240, 319, 239, 1};
+    fx_world = NO_WORLD;
+    fx_view = VIEW_320;
 }
 
 const psx_matrix *fx_camera(void) {

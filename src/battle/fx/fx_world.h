@@ -38,11 +38,12 @@ struct fx_world_record {
     prim_batch *(*common_texture)(int32_t i);
     // The folder of the effects' files joined with a sub-folder (fixed effect folder).
     const char *(*fx_path)(const char *folder);
-    // Actors: a joint's world position (0 when the actor has none), the actor's size, an
-    // entry of its joints (0xFF none), its model scale, its position and angles.
+    // Actors: the world position of a joint number (a row of the joint table, such as
+    // actor_joint gives; 0 when the actor has no model), the actor's size, the joint number
+    // in slot 0-15 of its joints (0xFF none), its model scale, its position and angles.
     int32_t (*actor_joint_position)(int32_t actor, int32_t joint, psx_svector *out);
     int32_t (*actor_size)(int32_t actor);
-    int32_t (*actor_joint)(int32_t actor, int32_t index);
+    int32_t (*actor_joint)(int32_t actor, int32_t slot);
     int32_t (*actor_model_scale)(int32_t actor);
     void (*actor_place)(int32_t actor, psx_svector *position, psx_svector *angles);
     // The battle menu's message bar: a battle text id, -1 clears it.

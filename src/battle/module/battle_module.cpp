@@ -434,7 +434,6 @@ void battle_module_init(app_record *app) {
     set_action_sequence_step(action_sequence_step);
     set_arena_menu_calls(btlmenu_arena_calls());
     install_scene_fx_hooks();
-    install_playback_hooks();
     rsd_set_convert_mode(0);
     psx_set_matrix_layout(1);
     psx_set_screen_height(240.0);

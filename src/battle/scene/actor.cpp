@@ -34,12 +34,19 @@ void actor_joint_point(int32_t actor, int32_t joint, psx_vector *out) {
         return;
     }
     if (actor < 0 || actor >= SCENE_ACTORS) return;
+    const int32_t slot_ok = joint >= 0 && joint < 16;
+    actor_joint_number_point(actor, slot_ok ? battle_actors[actor].joints[joint] : -1, out);
+}
+
+void actor_joint_number_point(int32_t actor, int32_t joint, psx_vector *out) {
+    *out = {0, 0, 0};
+    if (actor < 0 || actor >= SCENE_ACTORS) return;
     const battle_actor &a = battle_actors[actor];
-    if (joint < 0 || joint >= 16 || a.joints[joint] >= ACTOR_JOINT_POSITIONS) {
+    if (joint < 0 || joint >= ACTOR_JOINT_POSITIONS) {
         *out = {a.root.tx, a.root.ty, a.root.tz};
         return;
     }
-    const float *p = a.joint_pos[a.joints[joint]];
+    const float *p = a.joint_pos[joint];
     out->x = int32_t(p[0]);
     out->y = int32_t(p[1]);
     out->z = int32_t(p[2]);

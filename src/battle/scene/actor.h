@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "battle/fx/fx_actor.h"
 #include "graphics/matrix.h"
 #include "graphics/psx.h"
 
@@ -23,13 +24,11 @@ struct actor_coord {
     actor_coord *parent;
 };
 
-// state_flags
+// state_flags (ACTOR_HIDDEN and ACTOR_PRESENT are the effects' names of bits 2 and 7)
 constexpr uint8_t ACTOR_NO_MARKER = 0x01;
 constexpr uint8_t ACTOR_SUSPENDED = 0x02;
-constexpr uint8_t ACTOR_HIDDEN = 0x04;
 constexpr uint8_t ACTOR_ATTACHED = 0x10;
 constexpr uint8_t ACTOR_LEFT = 0x40;
-constexpr uint8_t ACTOR_PRESENT = 0x80;
 
 // script_flags
 constexpr uint8_t SCRIPT_RESTART = 0x01;
@@ -140,6 +139,10 @@ extern uint16_t target_mask;
 // target_mask's actors (y 0). An actor or joint out of range gives the actor's position,
 // or (0, 0, 0).
 void actor_joint_point(int32_t actor, int32_t joint, psx_vector *out);
+// The position of joint number `joint` (0-49, an entry of the joint table) of an actor,
+// truncated; a joint out of range gives the actor's position, an actor out of range
+// (0, 0, 0).
+void actor_joint_number_point(int32_t actor, int32_t joint, psx_vector *out);
 // The battle start defaults of the ten actors (positions, scale, flags).
 void actor_start_defaults(int32_t actor, int32_t party, uint32_t setup_flags);
 void clear_battle_actors(void);

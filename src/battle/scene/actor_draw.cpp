@@ -10,13 +10,7 @@
 #include "battle/fx/own/status.h"
 #include "battle/fx/fx_actor.h"
 #include "battle/models/battle_model.h"
-// The scene's actor record names two of its state bits as the effects' record does, with
-// the same values: the scene's are renamed here so that both headers can be read.
-#define ACTOR_HIDDEN SCENE_ACTOR_HIDDEN
-#define ACTOR_PRESENT SCENE_ACTOR_PRESENT
 #include "battle/scene/actor.h"
-#undef ACTOR_HIDDEN
-#undef ACTOR_PRESENT
 #include "battle/scene/b3d_data.h"
 #include "battle/scene/camera.h"
 #include "battle/scene/scene_models.h"
@@ -198,10 +192,11 @@ int32_t hook_hit_joint(int32_t actor, int32_t joint) {
     return battle_actors[actor].joints[0];
 }
 
+// The position of a joint number (a row of the joint table).
 int32_t hook_joint_position(int32_t actor, int32_t joint, psx_svector *out) {
     if (actor < 0 || actor >= SCENE_ACTORS || !out) return 0;
     psx_vector v;
-    actor_joint_point(actor, joint, &v);
+    actor_joint_number_point(actor, joint, &v);
     *out = {int16_t(v.x), int16_t(v.y), int16_t(v.z), 0};
     return battle_actors[actor].model ? 1 : 0;
 }
@@ -210,9 +205,10 @@ int32_t hook_size(int32_t actor) {
     return actor >= 0 && actor < SCENE_ACTORS ? battle_actors[actor].size : 0;
 }
 
-int32_t hook_joint(int32_t actor, int32_t index) {
-    if (actor < 0 || actor >= SCENE_ACTORS || index < 0 || index >= 16) return 0xFF;
-    return battle_actors[actor].joints[index];
+// The joint number in slot 0-15 of the actor's joints.
+int32_t hook_joint(int32_t actor, int32_t slot) {
+    if (actor < 0 || actor >= SCENE_ACTORS || slot < 0 || slot >= 16) return 0xFF;
+    return battle_actors[actor].joints[slot];
 }
 
 int32_t hook_scale(int32_t actor) {

@@ -14,6 +14,7 @@
 #include "battle/models/battle_model.h"
 #include "battle/scene/actor.h"
 #include "battle/scene/actor_script_ops.h"
+#include "battle/scene/scene_models.h"
 #include "bytes/bytes.h"
 #include "dbg/dbg.h"
 #include "polygon/anm.h"
@@ -45,20 +46,28 @@ void hit_events(uint16_t mask, int32_t delay, int32_t interval) {
 void list_events(int32_t delay, int32_t index) {
     schedule_list_events(int16_t(delay), int16_t(index));
 }
-// The limit played hit by hit has no module yet: its hits are nothing to show.
-void limit_hit(int32_t, uint16_t, int32_t) {}
+void limit_hit(int32_t k, uint16_t mask, int32_t actor) {
+    if (k >= 0 && k < LIMIT_HIT_STARTS && start_fx_rova1_hit[k]) start_fx_rova1_hit[k](mask, actor);
+}
 void damage_number(int32_t show_flags, int32_t value, int32_t actor) {
     spawn_damage_number(actor, value, uint32_t(show_flags));
 }
-// The transformation forms' model files are not part of the battle data yet.
-battle_model *no_transform_model(int32_t, int32_t) {
-    return nullptr;
+// The transformation forms' model files: the four creature forms, which have no weapons,
+// then the three forms of the one member who changes form in battle (by its form nibble).
+constexpr const char *TRANSFORM_MODEL_FILES[TRANSFORM_FORMS] = {
+    "WULF.DAT",    "GRIMHULK.DAT", "DIREFACE.DAT", "UMBRA.DAT",
+    "HALVRIN.DAT", "HALVRIN2.DAT", "HALVRIN3.DAT"};
+constexpr int32_t FORMS_WITHOUT_WEAPONS = 4;
+
+battle_model *transform_model(int32_t form, int32_t) {
+    if (form < 0 || form >= TRANSFORM_FORMS) return nullptr;
+    return scene_load_form_model(TRANSFORM_MODEL_FILES[form], form < FORMS_WITHOUT_WEAPONS);
 }
 
 constexpr actor_script_effects default_effects = {
-    thread_busy,       preload_action_effect, start_action_effect, start_item_effect,
-    hit_events,        list_events,           limit_hit,           damage_number,
-    no_transform_model};
+    thread_busy,    preload_action_effect, start_action_effect, start_item_effect,
+    hit_events,     list_events,           limit_hit,           damage_number,
+    transform_model};
 
 struct builtin {
     int32_t id;
@@ -232,8 +241,14 @@ void advance_actor_animation(int32_t actor) {
     }
 }
 
+void end_actor_part(int32_t actor) {
+    if (!valid_actor(actor)) return;
+    battle_actors[actor].action_done = 1;
+    actor_draw_states[actor].flags &= uint16_t(~(DRAW_ORDERED | DRAW_HIT_REACTION));
+}
+
 void start_death_animation_kind(int32_t actor, int32_t kind, int32_t value) {
-    if (actor < 0 || actor >= SCENE_ACTORS) return;
+    if (!valid_actor(actor)) return;
     actor_draw_state &d = actor_draw_states[actor];
     for (int16_t &s : d.draw_scale)
         s = 4096;
@@ -242,7 +257,7 @@ void start_death_animation_kind(int32_t actor, int32_t kind, int32_t value) {
 }
 
 void start_own_death_animation(int32_t actor, int32_t value) {
-    if (actor < 0 || actor >= SCENE_ACTORS) return;
+    if (!valid_actor(actor)) return;
     start_death_animation_kind(actor, combatant_views[actor].death_kind, value);
 }
 
@@ -279,7 +294,7 @@ void idle_step(int32_t actor) {
 } // namespace
 
 void run_actor_script(int32_t actor, const actor_script_table &table) {
-    if (actor < 0 || actor >= SCENE_ACTORS) return;
+    if (!valid_actor(actor)) return;
     if (script_paused()) return;
     battle_actor &a = battle_actors[actor];
     script_hold_frame = 0;
@@ -308,8 +323,7 @@ void run_actor_script(int32_t actor, const actor_script_table &table) {
             if (op < 0 || script_regs.overrun) {
                 // Past the end: a stop, so the actor is done until it is given a new script
                 // and the action goes on.
-                a.action_done = 1;
-                actor_draw_states[actor].flags &= uint16_t(~(DRAW_ORDERED | DRAW_HIT_REACTION));
+                end_actor_part(actor);
                 return;
             }
             script_regs.op = uint8_t(op);

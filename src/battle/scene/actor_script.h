@@ -8,6 +8,7 @@
 #include <cstdint>
 
 struct battle_model;
+struct damage_entry;
 
 constexpr int32_t ACTOR_SCRIPT_COUNT = 74;
 // Scripts live in a model's header block: 74 offsets (u32) at this byte, each from the
@@ -17,6 +18,8 @@ constexpr int32_t ACTOR_SCRIPT_TABLE_AT = 104;
 constexpr int32_t ACTOR_SCRIPT_MAX = 256;
 // The reaction script id that means "no reaction".
 constexpr int16_t NO_HIT_SCRIPT = 51;
+// The transformation models command 0xA2 loads by transform_form.
+constexpr int32_t TRANSFORM_FORMS = 7;
 
 // The script table of a model: its header block, in which the offsets point.
 struct actor_script_table {
@@ -42,7 +45,7 @@ struct actor_script_effects {
     // Hit k (0-6) of the limit effect played hit by hit.
     void (*start_limit_hit)(int32_t k, uint16_t mask, int32_t actor);
     void (*spawn_damage_number)(int32_t show_flags, int32_t value, int32_t actor);
-    // The transformation model of form 0-6 (no_weapons for 0-3) onto a model slot; null
+    // The transformation model of form 0-6 (no_weapons for 0-3) for a party slot; null
     // when it cannot be loaded.
     battle_model *(*load_transform_model)(int32_t form, int32_t slot);
 };
@@ -72,6 +75,9 @@ void advance_actor_animation(int32_t actor);
 void restart_actor_script(int32_t actor);
 // The little-endian word at the actor's script position, which moves past it.
 uint16_t read_script_u16(int32_t actor, const uint8_t *script);
+// The actor's part of the action is over: action_done 1, its order and hit-reaction draw
+// flags cleared.
+void end_actor_part(int32_t actor);
 // Per-axis scale reset, then the death or disappearance task of the kind.
 void start_death_animation_kind(int32_t actor, int32_t kind, int32_t value);
 void start_own_death_animation(int32_t actor, int32_t value);
@@ -93,6 +99,10 @@ struct hit_display_data {
 void hit_display_task(int32_t slot);
 void hit_display_command_task(int32_t slot);
 void hit_finish(const hit_display_data &d);
+// Starts a hit display (either form) of the target's damage display entry after `delay`
+// frames; nothing when the pool is full.
+void add_hit_display(void (*routine)(int32_t slot), int32_t target, const damage_entry &e,
+                     int32_t delay);
 
 // The scene's state for a new battle: every word above cleared, the pools empty.
 void reset_actor_script_state(void);

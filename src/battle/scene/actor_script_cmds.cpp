@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "battle/battle.h"
+#include "battle/fx/dispatch.h"
 #include "battle/fx/fx_screen.h"
 #include "battle/fx/fx_trail.h"
 #include "battle/fx/own/aura.h"
@@ -24,6 +25,7 @@
 #include "battle/scene/scene_places.h"
 #include "battle/scene/scene_start.h"
 #include "battle/scene/stage_draw.h"
+#include "dbg/dbg.h"
 #include "battle/fx/fx_slots.h"
 #include "graphics/psx.h"
 #include "menu/btlmenu/btlmenu.h"
@@ -32,21 +34,8 @@
 
 namespace {
 
-// Action kinds the scripts test.
-constexpr uint8_t MAGIC_TYPE = 2;
-constexpr uint8_t BLUE_TYPE = 13;
-constexpr uint8_t LIMIT_TYPE = 20;
-
 constexpr int16_t gun_lengths[16] = {200, 320, 320, 320, 320, 320, 320, 320,
                                      320, 320, 320, 320, 320, 320, 320, 320};
-
-int32_t scaled(int32_t v, int32_t scale) {
-    return v * scale >> 12;
-}
-
-battle_actor &self_of(int32_t actor) {
-    return battle_actors[actor];
-}
 
 int32_t is_party(int32_t actor) {
     return actor >= 0 && actor < 3;
@@ -58,13 +47,6 @@ int32_t party_slot_filled(int32_t actor) {
 
 uint8_t runtime_byte(int32_t slot, int32_t at) {
     return reinterpret_cast<const uint8_t *>(&party_runtime[slot])[at];
-}
-
-// Places B in front of A at distance d along angle a.
-void place_in_front(battle_actor &b, const battle_actor &a, int32_t d, int32_t angle) {
-    const int32_t r = scaled(d, b.scale) + scaled(a.size, a.scale);
-    b.root.tx = int16_t(a.root.tx - (psx_rsin(angle) * r >> 12));
-    b.root.tz = int16_t(a.root.tz + (psx_rcos(angle) * r >> 12));
 }
 
 void go_home(int32_t actor) {
@@ -83,18 +65,25 @@ void step_along(battle_actor &a, int32_t angle, int32_t dist) {
 // scripts were written for a plain scan).
 void skip_past(int32_t actor, uint8_t label) {
     battle_actor &a = battle_actors[actor];
-    while (a.script_pos < script_regs.size) {
+    // The position is a byte: in a script of the full 256 bytes it wraps, so the scan is
+    // bounded by the script's length, not by its end.
+    for (int32_t n = 0; n < script_regs.size && a.script_pos < script_regs.size; n++)
         if (script_regs.script[a.script_pos++] == label) return;
-    }
 }
 
 void back_to_idle(int32_t actor) {
-    battle_actor &a = battle_actors[actor];
-    actor_draw_states[actor].flags &= uint16_t(~(DRAW_ORDERED | DRAW_HIT_REACTION));
-    a.action_done = 1;
+    end_actor_part(actor);
     actor_idle_script[actor] = combatant_views[actor].pose;
-    a.script_id = actor_idle_script[actor];
+    battle_actors[actor].script_id = actor_idle_script[actor];
     switch_actor_script(actor);
+}
+
+// Plays animation n and advances it as many frames as the last one had run (catch up).
+void play_caught_up(int32_t actor, uint8_t n) {
+    const int32_t catch_up = actor_draw_states[actor].anim_counter;
+    play_actor_animation(actor, n);
+    for (int32_t i = 0; i < catch_up; i++)
+        advance_actor_animation(actor);
 }
 
 // Face by layout (0xE5).
@@ -160,27 +149,27 @@ void order_actor(int32_t actor, int32_t rel, uint8_t s) {
     actor_draw_states[o].flags |= DRAW_ORDERED;
 }
 
-int16_t joint_of(const battle_actor &a, int32_t j) {
-    return j >= 0 && j < 16 ? a.joints[j] : -1;
-}
-
 void gun_fire(int32_t actor, int32_t joint, int16_t len, uint8_t a, uint8_t b) {
     start_gun_fire(int16_t(action_target), actor, joint, len, a, b);
 }
 
+// The party member takes the model of transform_form: its slot's model is replaced, its
+// animation starts over and its set-up is read again from the new header. Only a party
+// slot has a model of its own to replace.
 int32_t transform_command(int32_t actor, uint8_t s) {
+    if (!is_party(actor)) return SCRIPT_GO_ON;
     battle_actor &a = battle_actors[actor];
-    const int32_t slot = actor_draw_states[actor].model_slot;
-    battle_model *m = script_effects.load_transform_model(transform_form, slot);
-    if (m) {
-        a.model = m;
-        if (slot >= 0 && slot < SCENE_MODEL_SLOTS) scene_models[slot] = m;
+    if (battle_model *m = script_effects.load_transform_model(transform_form, actor)) {
+        put_party_model(actor, m);
+        set_up_party_actor(actor);
+    } else {
+        // The old form stays: the actor keeps a model to play its scripts with.
+        debug_printf("ERROR: TRANSFORMATION %d COULD NOT BE LOADED\n", int(transform_form));
     }
     a.anim = 0;
     a.frame = a.prev_frame = 0;
     a.anim_index = 0;
     a.extra_anim = 0;
-    a.texture_x = actor_texture_x(actor, scene_stage_id);
     a.script_id = s;
     battle_ai_memory.actors[actor].idle_pose = s;
     actor_idle_script[actor] = s;
@@ -193,7 +182,7 @@ int32_t transform_command(int32_t actor, uint8_t s) {
 } // namespace
 
 int32_t run_script_command(int32_t actor, uint8_t op) {
-    battle_actor &a = self_of(actor);
+    battle_actor &a = battle_actors[actor];
     actor_draw_state &d = actor_draw_states[actor];
     // Animations: every byte below the first command and the unassigned ones.
     if (op < 0x8E || op == 0xBB || op == 0xC0 || op == 0xCD || op == 0xD2 || op == 0xD3 ||
@@ -224,13 +213,8 @@ int32_t run_script_command(int32_t actor, uint8_t op) {
     case 0x94: {
         const int16_t from = script_s16(actor), to = script_s16(actor);
         const uint8_t n = script_next(actor);
-        const int16_t s = add_actor_task(turn_task);
-        if (s < 0) break;
-        move_task_data &m = actor_slot<move_task_data>(s);
-        m = {};
-        m.frames = n;
-        m.mover = int16_t(actor);
-        m.xstep = int16_t((to - from) / (n ? n : 1));
+        if (move_task_data *m = add_move_task(turn_task, actor, n))
+            m->xstep = int16_t((to - from) / (n ? n : 1));
         break;
     }
     case 0x95:
@@ -264,10 +248,7 @@ int32_t run_script_command(int32_t actor, uint8_t op) {
         move_delay = script_next(actor);
         const int16_t dist = script_s16(actor);
         *scene_scratch_slots[0] = script_s16(actor);
-        const uint8_t n = script_next(actor);
-        int16_t p[3];
-        move_target_point(p);
-        start_move_to(actor, dist, n, move_to_task, p);
+        start_move_to_target(actor, dist, script_next(actor), move_to_task);
         break;
     }
     case 0x9A:
@@ -331,24 +312,15 @@ int32_t run_script_command(int32_t actor, uint8_t op) {
     case 0xA6:
         if (valid_actor(result_actor)) go_home(result_actor);
         break;
-    case 0xA7: {
-        const uint8_t n = script_next(actor);
-        const int32_t catch_up = d.anim_counter;
-        play_actor_animation(actor, n);
-        for (int32_t i = 0; i < catch_up; i++)
-            advance_actor_animation(actor);
+    case 0xA7:
+        play_caught_up(actor, script_next(actor));
         break;
-    }
     case 0xA8: {
         const uint8_t dl = script_next(actor), n = script_next(actor);
-        const int16_t s = add_actor_task(return_home_task);
-        if (s < 0) break;
-        move_task_data &m = actor_slot<move_task_data>(s);
-        m = {};
-        m.frames = n;
-        m.mover = int16_t(actor);
-        m.other = look_at_actor;
-        m.delay = dl;
+        if (move_task_data *m = add_move_task(return_home_task, actor, n)) {
+            m->other = look_at_actor;
+            m->delay = dl;
+        }
         break;
     }
     case 0xA9: {
@@ -374,10 +346,7 @@ int32_t run_script_command(int32_t actor, uint8_t op) {
         a.root.ty = actor_home_position[result_actor].y;
         a.root.tz = actor_home_position[result_actor].z;
         a.home_facing = r.home_facing;
-        const int32_t rad = scaled(dist, r.scale) + scaled(a.size, a.scale);
-        const int32_t angle = 2048 - actor_or_none(acting_actor).root.rot_y;
-        r.root.tx = int16_t(a.root.tx - (psx_rsin(angle) * rad >> 12));
-        r.root.tz = int16_t(a.root.tz + (psx_rcos(angle) * rad >> 12));
+        place_in_front(r, a, dist, 2048 - actor_or_none(acting_actor).root.rot_y);
         r.root.ty = 0;
         break;
     }
@@ -434,10 +403,7 @@ int32_t run_script_command(int32_t actor, uint8_t op) {
     case 0xB6: {
         const uint8_t n = script_next(actor);
         add_timed_sequence(camera_lock_task, 0, 0, 0);
-        const int32_t catch_up = d.anim_counter;
-        play_actor_animation(actor, n);
-        for (int32_t i = 0; i < catch_up; i++)
-            advance_actor_animation(actor);
+        play_caught_up(actor, n);
         break;
     }
     case 0xB7:
@@ -494,22 +460,7 @@ int32_t run_script_command(int32_t actor, uint8_t op) {
     case 0xC2: {
         const uint8_t n = script_next(actor);
         const int32_t e = valid_actor(action_target) ? damage_list_find(action_target) : -1;
-        if (e < 0) break;
-        const int16_t s = add_effect_task(hit_display_command_task);
-        if (s < 0) break;
-        const damage_entry &de = damage_entries[e];
-        hit_display_data &h = effect_slot<hit_display_data>(s);
-        h = {};
-        h.delay = n;
-        h.entry = de.value_index;
-        h.target = action_target;
-        h.shown_value = de.shown_value;
-        h.hitter = acting_actor;
-        h.show_flags = de.show_flags;
-        h.sound = de.sound;
-        h.hit_mark = uint32_t(int32_t(de.hit_mark));
-        h.damage_hidden = hit_damage_hidden;
-        h.row = uint8_t(de.result_index);
+        if (e >= 0) add_hit_display(hit_display_command_task, action_target, damage_entries[e], n);
         break;
     }
     case 0xC3:
@@ -546,13 +497,7 @@ int32_t run_script_command(int32_t actor, uint8_t op) {
         default:
             break;
         }
-        const int16_t t = add_actor_task(slide_task);
-        if (t < 0) break;
-        move_task_data &m = actor_slot<move_task_data>(t);
-        m = {};
-        m.frames = n;
-        m.mover = int16_t(actor);
-        m.zstep = int16_t(s);
+        if (move_task_data *m = add_move_task(slide_task, actor, n)) m->zstep = int16_t(s);
         break;
     }
     case 0xC5:
@@ -570,14 +515,10 @@ int32_t run_script_command(int32_t actor, uint8_t op) {
     case 0xC8: {
         const int16_t dx = script_s16(actor), dz = script_s16(actor);
         const uint8_t n = script_next(actor);
-        const int16_t t = add_actor_task(slide_task);
-        if (t < 0) break;
-        move_task_data &m = actor_slot<move_task_data>(t);
-        m = {};
-        m.frames = n;
-        m.mover = int16_t(actor);
-        m.xstep = dx;
-        m.zstep = dz;
+        if (move_task_data *m = add_move_task(slide_task, actor, n)) {
+            m->xstep = dx;
+            m->zstep = dz;
+        }
         break;
     }
     case 0xC9:
@@ -620,9 +561,7 @@ int32_t run_script_command(int32_t actor, uint8_t op) {
         *scene_scratch_slots[1] = v1;
         *scene_scratch_slots[2] = ca;
         *scene_scratch_slots[3] = cb;
-        int16_t p[3];
-        move_target_point(p);
-        start_move_to(actor, dist, cb, op == 0xCF ? jump_task : leap_task, p);
+        start_move_to_target(actor, dist, cb, op == 0xCF ? jump_task : leap_task);
         break;
     }
     case 0xD0: {
@@ -630,30 +569,20 @@ int32_t run_script_command(int32_t actor, uint8_t op) {
         const uint8_t row = script_next(actor);
         if (row > 7) break;
         *scene_scratch_slots[0] = row;
-        int16_t p[3];
-        move_target_point(p);
-        start_move_to(actor, dist, row < 4 ? 5 : 8, hop_task, p);
+        start_move_to_target(actor, dist, row < 4 ? 5 : 8, hop_task);
         break;
     }
     case 0xD1: {
         const int16_t dist = script_s16(actor);
         *scene_scratch_slots[0] = script_s16(actor);
-        const uint8_t n = script_next(actor);
-        int16_t p[3];
-        move_target_point(p);
-        start_move_to(actor, dist, n, move_to_task, p);
+        start_move_to_target(actor, dist, script_next(actor), move_to_task);
         break;
     }
     case 0xD4: {
         const int16_t dy = script_s16(actor);
         const uint8_t n = script_next(actor);
-        const int16_t t = add_actor_task(rise_task);
-        if (t < 0) break;
-        move_task_data &m = actor_slot<move_task_data>(t);
-        m = {};
-        m.frames = n;
-        m.mover = int16_t(actor);
-        m.vstep = int16_t(dy / (n ? n : 1));
+        if (move_task_data *m = add_move_task(rise_task, actor, n))
+            m->vstep = int16_t(dy / (n ? n : 1));
         break;
     }
     case 0xD6:
@@ -735,9 +664,7 @@ int32_t run_script_command(int32_t actor, uint8_t op) {
         const int16_t dist = script_s16(actor);
         const uint8_t n = script_next(actor);
         *scene_scratch_slots[0] = d.height_b;
-        int16_t p[3];
-        move_target_point(p);
-        start_move_to(actor, dist, n, move_to_task, p);
+        start_move_to_target(actor, dist, n, move_to_task);
         break;
     }
     case 0xEB:
@@ -763,8 +690,7 @@ int32_t run_script_command(int32_t actor, uint8_t op) {
         actor_glint(actor);
         break;
     case 0xF1:
-        d.flags &= uint16_t(~(DRAW_ORDERED | DRAW_HIT_REACTION));
-        a.action_done = 1;
+        end_actor_part(actor);
         a.script_pos--;
         return SCRIPT_END_FRAME;
     case 0xF2:
@@ -854,6 +780,5 @@ int32_t run_script_command(int32_t actor, uint8_t op) {
     default:
         break;
     }
-    (void)LIMIT_TYPE;
     return SCRIPT_GO_ON;
 }

@@ -39,6 +39,15 @@ uint32_t scene_frame_counter_of(void);
 const battle_actor &actor_or_none(int32_t actor);
 int32_t valid_actor(int32_t actor);
 
+// A length by a 4.12 scale.
+inline int32_t scaled(int32_t v, int32_t scale) {
+    return v * scale >> 12;
+}
+// The point at radius r in front of (x, z) along angle a.
+void point_in_front(int32_t x, int32_t z, int32_t angle, int32_t r, int32_t *out_x, int32_t *out_z);
+// Places B in front of A at distance d along the angle (d scaled by B, A's size by A).
+void place_in_front(battle_actor &b, const battle_actor &a, int32_t d, int32_t angle);
+
 // Move tasks (actor pool).
 struct move_task_data {
     int16_t frames;
@@ -63,11 +72,15 @@ void rise_task(int32_t slot);
 void slide_task(int32_t slot);
 extern const int16_t hop_curves[8][8];
 
+// A cleared move task of the actor over n frames, or null when the pool is full.
+move_task_data *add_move_task(task_routine routine, int32_t actor, int32_t n);
 // Move-to set-up toward point p over n frames with the routine.
 void start_move_to(int32_t actor, int32_t dist, int32_t n, task_routine routine,
                    const int16_t p[3]);
 // The point the moves aim at: the look-at actor, or the targets' centre when several.
 void move_target_point(int16_t out[3]);
+// Move-to set-up toward that point.
+void start_move_to_target(int32_t actor, int32_t dist, int32_t n, task_routine routine);
 
 // Timed sequence tasks: countdown and two arguments.
 struct timed_task_data {

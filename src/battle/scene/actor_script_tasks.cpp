@@ -2,6 +2,7 @@
 // actor pool; delayed flashes, sounds, hit marks and effect starts and the texture
 // timelines in the sequence pool; the hit display in the effect pool.
 #include "battle/battle.h"
+#include "battle/fx/dispatch.h"
 #include "battle/fx/fx_screen.h"
 #include "battle/fx/fx_slots.h"
 #include "battle/fx/own/aura.h"
@@ -36,8 +37,6 @@ battle_actor none_actor = [] {
     return a;
 }();
 
-constexpr uint8_t LIMIT_TYPE = 20;
-constexpr uint8_t BLUE_TYPE = 13;
 constexpr uint16_t SHOW_FLASH = 0x0002;
 
 move_task_data &move_of(int32_t slot) {
@@ -46,10 +45,6 @@ move_task_data &move_of(int32_t slot) {
 
 void end_actor_task(int32_t slot) {
     actor_tasks.slot[slot].word0 = -1;
-}
-
-int32_t scaled(int32_t v, int32_t scale) {
-    return v * scale >> 12;
 }
 
 battle_actor &mover_of(const move_task_data &m) {
@@ -64,6 +59,19 @@ int32_t count_frame(int32_t slot, move_task_data &m) {
     }
     m.frames--;
     return 0;
+}
+
+// One counted frame of a move task: its step, and the task's end after its last frame.
+template <class Step> void counted_step(int32_t slot, move_task_data &m, Step step) {
+    if (count_frame(slot, m)) return;
+    step();
+    if (m.frames == 0) end_actor_task(slot);
+}
+
+void add_to(battle_actor &a, int32_t dx, int32_t dy, int32_t dz) {
+    a.root.tx = int16_t(a.root.tx + dx);
+    a.root.ty = int16_t(a.root.ty + dy);
+    a.root.tz = int16_t(a.root.tz + dz);
 }
 
 int32_t divided(int32_t v, int32_t n) {
@@ -99,6 +107,36 @@ void move_target_point(int16_t out[3]) {
     out[0] = r.tx, out[1] = r.ty, out[2] = r.tz;
 }
 
+void point_in_front(int32_t x, int32_t z, int32_t angle, int32_t r, int32_t *out_x,
+                    int32_t *out_z) {
+    *out_x = x - (psx_rsin(angle) * r >> 12);
+    *out_z = z + (psx_rcos(angle) * r >> 12);
+}
+
+void place_in_front(battle_actor &b, const battle_actor &a, int32_t d, int32_t angle) {
+    int32_t x = 0, z = 0;
+    point_in_front(a.root.tx, a.root.tz, angle, scaled(d, b.scale) + scaled(a.size, a.scale), &x,
+                   &z);
+    b.root.tx = int16_t(x);
+    b.root.tz = int16_t(z);
+}
+
+move_task_data *add_move_task(task_routine routine, int32_t actor, int32_t n) {
+    const int16_t s = add_actor_task(routine);
+    if (s < 0) return nullptr;
+    move_task_data &m = move_of(s);
+    m = {};
+    m.mover = int16_t(actor);
+    m.frames = int16_t(n);
+    return &m;
+}
+
+void start_move_to_target(int32_t actor, int32_t dist, int32_t n, task_routine routine) {
+    int16_t p[3];
+    move_target_point(p);
+    start_move_to(actor, dist, n, routine, p);
+}
+
 void start_move_to(int32_t actor, int32_t dist, int32_t n, task_routine routine,
                    const int16_t p[3]) {
     battle_actor &self = battle_actors[actor];
@@ -122,19 +160,16 @@ void start_move_to(int32_t actor, int32_t dist, int32_t n, task_routine routine,
         angle = 2048 - actor_draw_states[look_at_actor].face_angle;
         radius += scaled(look.size, look.scale);
     }
-    const int32_t dx = p[0] - (psx_rsin(angle) * radius >> 12);
-    const int32_t dz = p[2] + (psx_rcos(angle) * radius >> 12);
-    const int16_t s = add_actor_task(routine);
-    if (s < 0) return;
-    move_task_data &m = move_of(s);
-    m = {};
-    m.mover = int16_t(actor);
+    int32_t dx = 0, dz = 0;
+    point_in_front(p[0], p[2], angle, radius, &dx, &dz);
+    move_task_data *t = add_move_task(routine, actor, n);
+    if (!t) return;
+    move_task_data &m = *t;
     m.other = look_at_actor;
     if (look_at_actor != actor) {
         m.xstep = int16_t(divided(dx - self.root.tx, n));
         m.zstep = int16_t(divided(dz - self.root.tz, n));
     }
-    m.frames = int16_t(n);
     m.value_a = *scene_scratch_slots[0];
     m.value_b = *scene_scratch_slots[1];
     m.count_a = uint8_t(*scene_scratch_slots[2]);
@@ -158,22 +193,16 @@ void move_to_task(int32_t slot) {
         return;
     }
     move_delay = 0;
-    if (count_frame(slot, m)) return;
-    a.root.tx = int16_t(a.root.tx + m.xstep);
-    a.root.tz = int16_t(a.root.tz + m.zstep);
-    a.root.ty = int16_t(a.root.ty + m.vstep);
-    if (m.frames == 0) end_actor_task(slot);
+    counted_step(slot, m, [&] { add_to(a, m.xstep, m.vstep, m.zstep); });
 }
 
 void hop_task(int32_t slot) {
     move_task_data &m = move_of(slot);
     battle_actor &a = mover_of(m);
-    if (count_frame(slot, m)) return;
-    a.root.tx = int16_t(a.root.tx + m.xstep);
-    a.root.tz = int16_t(a.root.tz + m.zstep);
-    a.root.ty = int16_t(a.root.ty + hop_curves[m.value_a & 7][m.delay & 7]);
-    m.delay++;
-    if (m.frames == 0) end_actor_task(slot);
+    counted_step(slot, m, [&] {
+        add_to(a, m.xstep, hop_curves[m.value_a & 7][m.delay & 7], m.zstep);
+        m.delay++;
+    });
 }
 
 void leap_task(int32_t slot) {
@@ -187,7 +216,7 @@ void leap_task(int32_t slot) {
     }
     if (phase == 1) {
         if (m.frames > 0) {
-            a.root.ty = int16_t(a.root.ty + m.value_b);
+            add_to(a, 0, m.value_b, 0);
             m.frames--;
             return;
         }
@@ -195,11 +224,7 @@ void leap_task(int32_t slot) {
         m.vstep = int16_t(divided(scaled(a.root.ty - m.value_a, o.scale), m.count_b));
         phase = 2;
     }
-    if (count_frame(slot, m)) return;
-    a.root.tx = int16_t(a.root.tx + m.xstep);
-    a.root.tz = int16_t(a.root.tz + m.zstep);
-    a.root.ty = int16_t(a.root.ty - m.vstep);
-    if (m.frames == 0) end_actor_task(slot);
+    counted_step(slot, m, [&] { add_to(a, m.xstep, -m.vstep, m.zstep); });
 }
 
 void jump_task(int32_t slot) {
@@ -214,9 +239,7 @@ void jump_task(int32_t slot) {
     }
     if (phase == 1) {
         if (m.frames > 0) {
-            a.root.tx = int16_t(a.root.tx + m.xstep);
-            a.root.tz = int16_t(a.root.tz + m.zstep);
-            a.root.ty = int16_t(a.root.ty + m.vstep);
+            add_to(a, m.xstep, m.vstep, m.zstep);
             m.frames--;
             return;
         }
@@ -224,9 +247,7 @@ void jump_task(int32_t slot) {
         m.vstep = int16_t(divided(scaled(m.value_b - m.value_a, o.scale), m.count_a));
         phase = 2;
     }
-    if (count_frame(slot, m)) return;
-    a.root.ty = int16_t(a.root.ty - m.vstep);
-    if (m.frames == 0) end_actor_task(slot);
+    counted_step(slot, m, [&] { add_to(a, 0, -m.vstep, 0); });
 }
 
 void return_home_task(int32_t slot) {
@@ -242,36 +263,25 @@ void return_home_task(int32_t slot) {
         m.zstep = int16_t(divided(h.z - a.root.tz, m.frames));
         m.vstep = int16_t(divided(h.y - a.root.ty, m.frames));
     }
-    if (count_frame(slot, m)) return;
-    a.root.tx = int16_t(a.root.tx + m.xstep);
-    a.root.ty = int16_t(a.root.ty + m.vstep);
-    a.root.tz = int16_t(a.root.tz + m.zstep);
-    if (m.frames == 0) end_actor_task(slot);
+    counted_step(slot, m, [&] { add_to(a, m.xstep, m.vstep, m.zstep); });
 }
 
 void turn_task(int32_t slot) {
     move_task_data &m = move_of(slot);
     battle_actor &a = mover_of(m);
-    if (count_frame(slot, m)) return;
-    a.root.rot_y = int16_t(a.root.rot_y + m.xstep);
-    if (m.frames == 0) end_actor_task(slot);
+    counted_step(slot, m, [&] { a.root.rot_y = int16_t(a.root.rot_y + m.xstep); });
 }
 
 void rise_task(int32_t slot) {
     move_task_data &m = move_of(slot);
     battle_actor &a = mover_of(m);
-    if (count_frame(slot, m)) return;
-    a.root.ty = int16_t(a.root.ty + m.vstep);
-    if (m.frames == 0) end_actor_task(slot);
+    counted_step(slot, m, [&] { add_to(a, 0, m.vstep, 0); });
 }
 
 void slide_task(int32_t slot) {
     move_task_data &m = move_of(slot);
     battle_actor &a = mover_of(m);
-    if (count_frame(slot, m)) return;
-    a.root.tx = int16_t(a.root.tx + m.xstep);
-    a.root.tz = int16_t(a.root.tz + m.zstep);
-    if (m.frames == 0) end_actor_task(slot);
+    counted_step(slot, m, [&] { add_to(a, m.xstep, 0, m.zstep); });
 }
 
 // ---- sequence tasks
@@ -456,6 +466,24 @@ int32_t delay_over(hit_display_data &d) {
 }
 
 } // namespace
+
+void add_hit_display(void (*routine)(int32_t slot), int32_t target, const damage_entry &e,
+                     int32_t delay) {
+    const int16_t s = add_effect_task(routine);
+    if (s < 0) return;
+    hit_display_data &h = effect_slot<hit_display_data>(s);
+    h = {};
+    h.delay = int16_t(delay);
+    h.entry = e.value_index;
+    h.target = int16_t(target);
+    h.shown_value = e.shown_value;
+    h.hitter = acting_actor;
+    h.show_flags = e.show_flags;
+    h.sound = e.sound;
+    h.hit_mark = uint32_t(int32_t(e.hit_mark));
+    h.damage_hidden = hit_damage_hidden;
+    h.row = uint8_t(e.result_index);
+}
 
 void hit_display_command_task(int32_t slot) {
     hit_display_data &d = effect_slot<hit_display_data>(slot);

@@ -9,7 +9,6 @@
 #include "battle/battle.h"
 #include "battle/fx/effect_thread.h"
 #include "battle/fx/event_ring.h"
-#include "battle/fx/fx_played.h"
 #include "battle/fx/fx_screen.h"
 #include "battle/fx/own/aura.h"
 #include "battle/fx/own/summon.h"
@@ -270,8 +269,7 @@ void run_script_of(int32_t actor, const battle_model *model) {
         return;
     }
     // No model loaded: no script can play its part, so the action goes on without it.
-    a.action_done = 1;
-    actor_draw_states[actor].flags &= uint16_t(~(DRAW_ORDERED | DRAW_HIT_REACTION));
+    end_actor_part(actor);
 }
 
 const battle_model *enemy_model(int32_t actor) {
@@ -294,23 +292,6 @@ void idle_scripts(void) {
     actor_idle_script[3] = 0;
 }
 
-void fill_hit_task(int32_t actor, const damage_entry &e) {
-    const int16_t s = add_effect_task(hit_display_task);
-    if (s < 0) return;
-    hit_display_data &h = effect_slot<hit_display_data>(s);
-    h = {};
-    h.delay = 0;
-    h.target = int16_t(actor);
-    h.entry = e.value_index;
-    h.shown_value = e.shown_value;
-    h.show_flags = e.show_flags;
-    h.hitter = acting_actor;
-    h.sound = e.sound;
-    h.hit_mark = uint32_t(int32_t(e.hit_mark));
-    h.damage_hidden = hit_damage_hidden;
-    h.row = uint8_t(e.result_index);
-}
-
 void take_status(int32_t actor, int32_t entry) {
     battle_actors[actor].script_flags |= SCRIPT_STATUS_CHANGED;
     actor_draw_states[actor].status_bits = target_list[entry].result_word;
@@ -322,13 +303,6 @@ scene_playback_hooks playback_hooks = default_hooks;
 
 void reset_playback_hooks(void) {
     playback_hooks = default_hooks;
-}
-
-void install_playback_hooks(void) {
-    fx_played.multi_target_flag = &multi_target_flag;
-    fx_played.result_flag_masks = result_flag_masks;
-    fx_played.damage_list = damage_list;
-    fx_played.hit_damage_hidden = &hit_damage_hidden;
 }
 
 int32_t damage_list_find(int32_t actor) {
@@ -352,12 +326,12 @@ void build_target_masks(void) {
 void show_damage(int32_t actor) {
     const int32_t n = damage_list_find(actor);
     if (n < 0 || actor < 0 || actor >= SCENE_ACTORS) return;
-    fill_hit_task(actor, damage_entries[n]);
+    add_hit_display(hit_display_task, actor, damage_entries[n], 0);
 }
 
 void show_damage_indexed(int32_t actor, int32_t entry) {
     if (actor < 0 || actor >= SCENE_ACTORS || entry < 0 || entry >= TARGET_LIST_SIZE) return;
-    fill_hit_task(actor, damage_entries[entry]);
+    add_hit_display(hit_display_task, actor, damage_entries[entry], 0);
     if (target_list[entry].result_flags & RESULT_DOWN)
         actor_draw_states[actor].flags |= DRAW_DOWNED;
     else

@@ -62,7 +62,5 @@ struct scene_playback_hooks {
 };
 extern scene_playback_hooks playback_hooks;
 void reset_playback_hooks(void);
-// Points the effect side's view of the played action at the scene's words.
-void install_playback_hooks(void);
 // The played list's state for a new battle.
 void reset_playback(void);

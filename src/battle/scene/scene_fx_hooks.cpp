@@ -1,19 +1,15 @@
 #include "battle/scene/scene_fx_hooks.h"
 
-#include <cstring>
-
-#include "battle/fx/dispatch.h"
-#include "battle/fx/effect_thread.h"
-#include "battle/fx/event_ring.h"
+#include "battle/fx/fx_actor.h"
 #include "battle/fx/fx_played.h"
-#include "battle/fx/own/aura.h"
-#include "battle/fx/own/summon.h"
-#include "battle/fx/task_pool.h"
+#include "battle/fx/fx_world.h"
 #include "battle/models/battle_model.h"
 #include "battle/scene/actor.h"
+#include "battle/scene/actor_draw.h"
 #include "battle/scene/actor_script.h"
 #include "battle/scene/b3d_data.h"
 #include "battle/scene/playback.h"
+#include "battle/scene/scene_start.h"
 #include "effects/effect_modules.h"
 #include "graphics/dx_rend.h"
 
@@ -49,75 +45,25 @@ void limit_anims(int32_t actor, const char *file) {
     load_limit_anims(battle_actors[actor].model, &opts, &setup, file);
 }
 
-int32_t thread_busy(void) {
-    return magic_thread_busy;
-}
-
-void hit_schedule(uint16_t mask, int32_t delay, int32_t interval) {
-    schedule_hit_events(mask, int16_t(delay), int16_t(interval));
-}
-
-void list_schedule(int32_t delay, int32_t interval) {
-    schedule_list_events(int16_t(delay), int16_t(interval));
-}
-
-void limit_hit(int32_t k, uint16_t mask, int32_t actor) {
-    if (k >= 0 && k < LIMIT_HIT_STARTS && start_fx_rova1_hit[k]) start_fx_rova1_hit[k](mask, actor);
-}
-
-int32_t next_event(int32_t *code, int16_t words[10]) {
-    effect_event *e = nullptr;
-    const uint32_t c = pop_effect_event(&e);
-    if (!c) return 0;
-    *code = int32_t(c);
-    memcpy(words, e->word, sizeof e->word);
-    return 1;
-}
-
-void poll_thread(void) {
-    poll_magic_thread();
-}
-
-// The extra model's place (x, y, z in words 2-4, facing in word 8) and its task.
-void extra_model_event(int32_t enter, const int16_t *words) {
-    if (!enter) {
-        extra_scene.extra_model_state = 0xFF;
-        return;
-    }
-    extra_scene.place_x = words[2];
-    extra_scene.place_y = words[3];
-    extra_scene.place_z = words[4];
-    extra_scene.place_facing = words[8];
-    add_effect_task(run_extra_model_task);
-    extra_scene.extra_model_state = 0;
+// The scene's actor reset, also on the effects' copy: what the effect changed before it
+// asked for the reset reaches the scene first, then the reset values reach the effect.
+void reset_actor(int32_t actor) {
+    fx_actor *f = fx_actor_of(actor);
+    if (!f) return;
+    actor_from_fx(actor, f);
+    reset_actor_frame(actor);
+    actor_to_fx(actor, f);
 }
 
 } // namespace
 
 void install_scene_fx_hooks(void) {
-    fx_played_reset();
-    fx_played.target_mask = &target_mask;
-    fx_played.acting_actor = &acting_actor;
-    fx_played.multi_target_flag = &multi_target_flag;
-    fx_played.result_flag_masks = result_flag_masks;
-    fx_played.damage_list = damage_list;
-    fx_played.hit_damage_hidden = &hit_damage_hidden;
-    fx_played.actor_action = actor_action;
-    fx_played.party_action_done = party_action_done;
-    fx_played.party_no_marker = party_no_marker;
-    fx_played.flush_packages = flush_b3d_packages;
-    fx_played.load_limit_anims = limit_anims;
+    fx_world.reset_actor = reset_actor;
+    fx_played = {&target_mask,    &acting_actor,      &multi_target_flag, result_flag_masks,
+                 damage_list,     &hit_damage_hidden, actor_action,       party_action_done,
+                 party_no_marker, flush_b3d_packages, limit_anims};
     install_effect_modules();
-
-    script_effects.thread_busy = thread_busy;
-    script_effects.preload_action_effect = preload_action_effect;
-    script_effects.start_action_effect = start_action_effect;
-    script_effects.start_item_effect = start_item_effect;
-    script_effects.schedule_hit_events = hit_schedule;
-    script_effects.schedule_list_events = list_schedule;
-    script_effects.start_limit_hit = limit_hit;
-    playback_hooks.pop_effect_event = next_event;
-    playback_hooks.poll_magic_thread = poll_thread;
-    playback_hooks.extra_model_event = extra_model_event;
-    playback_hooks.barrier_hit = start_barrier_rif;
+    // The scripts' and the playback's own defaults are the real effect side.
+    reset_script_effects();
+    reset_playback_hooks();
 }

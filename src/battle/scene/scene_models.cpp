@@ -69,14 +69,28 @@ battle_model *scene_load_enemy_model(int32_t model_number) {
     return load_enemy_battle_model(0, model_number, &opts, &setup);
 }
 
-battle_model *scene_load_party_model(const char *file, int32_t weapon_byte, int32_t no_texture) {
+namespace {
+
+battle_model *load_party(const char *file, int32_t weapon_byte, int32_t no_texture,
+                         int32_t no_weapons) {
     if (!file) return nullptr;
     battle_load_opts opts;
     render_setup setup;
     battle_load_opts_init(&opts);
     render_setup_init(&setup);
     opts.no_texture = no_texture;
+    opts.no_weapons = no_weapons;
     return load_player_battle_model(0, weapon_byte, &opts, &setup, file);
+}
+
+} // namespace
+
+battle_model *scene_load_party_model(const char *file, int32_t weapon_byte, int32_t no_texture) {
+    return load_party(file, weapon_byte, no_texture, 0);
+}
+
+battle_model *scene_load_form_model(const char *file, int32_t no_weapons) {
+    return load_party(file, -1, 0, no_weapons);
 }
 
 void scene_free_model(battle_model **model) {

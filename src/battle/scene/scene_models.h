@@ -27,6 +27,9 @@ void scene_draw_stage_part(int32_t part, uint32_t colour, stage_model *stage);
 battle_model *scene_load_enemy_model(int32_t model_number);
 // weapon_byte: the slot's weapon-model byte, -1 for none.
 battle_model *scene_load_party_model(const char *file, int32_t weapon_byte, int32_t no_texture);
+// A transformation form's model: a party model without a weapon, with the no_weapons
+// load option for the forms that have none.
+battle_model *scene_load_form_model(const char *file, int32_t no_weapons);
 void scene_free_model(battle_model **model);
 // The model's raw header block and its size; null without one.
 const uint8_t *scene_model_header(const battle_model *model, size_t *size);

@@ -215,6 +215,17 @@ void load_enemy_models(void) {
     models_loaded = enemy_kind_count;
 }
 
+void put_party_model(int32_t slot, battle_model *model) {
+    if (slot < 0 || slot >= 3) return;
+    for (int32_t a = 0; a < 3; a++)
+        if (battle_actors[a].model && battle_actors[a].model == scene_models[slot])
+            battle_actors[a].model = nullptr;
+    scene_free_model(&scene_models[slot]);
+    scene_models[slot] = model;
+    battle_actors[slot].texture_x = actor_texture_x(slot, scene_stage_id);
+    hang_on_root(&battle_actors[slot].marker, slot);
+}
+
 void load_party_models(void) {
     uint8_t ids[3], variants[3] = {0, 0, 0};
     for (int32_t s = 0; s < 3; s++)
@@ -224,14 +235,7 @@ void load_party_models(void) {
     scene_models[FROG_MODEL_SLOT] = scene_load_party_model("FROG.DAT", -1, 1);
     for (const party_model_entry &e : party_model_order) {
         if (e.model == NO_PARTY_MODEL) break;
-        const int32_t slot = e.slot;
-        for (int32_t a = 0; a < 3; a++)
-            if (battle_actors[a].model && battle_actors[a].model == scene_models[slot])
-                battle_actors[a].model = nullptr;
-        scene_free_model(&scene_models[slot]);
-        scene_models[slot] = scene_load_party_model(party_model_file(e.model), -1, 0);
-        battle_actors[slot].texture_x = int16_t(192 * slot);
-        hang_on_root(&battle_actors[slot].marker, slot);
+        put_party_model(e.slot, scene_load_party_model(party_model_file(e.model), -1, 0));
     }
     models_loaded = 3;
 }
@@ -249,18 +253,26 @@ void set_up_enemy_actors(void) {
     }
 }
 
+static void set_up_party_actor(int32_t actor, const stage_shape &stage) {
+    if (actor < 0 || actor >= 3) return;
+    battle_actor &a = battle_actors[actor];
+    a.model = scene_models[actor];
+    set_up_actor_frames(actor, 0, stage);
+    take_header(actor, a.model, 1);
+}
+
+void set_up_party_actor(int32_t actor) {
+    set_up_party_actor(actor, current_stage());
+}
+
 void set_up_party_actors(void) {
     int present[3], back[3];
     const stage_shape stage = current_stage();
     for (int32_t s = 0; s < 3; s++) {
-        battle_actor &a = battle_actors[s];
         actor_draw_states[s].model_slot = uint8_t(s);
         present[s] = combatant_views[s].character_id != 255;
         back[s] = combatant_views[s].row & 1;
-        if (!present[s]) continue;
-        a.model = scene_models[s];
-        set_up_actor_frames(s, 0, stage);
-        take_header(s, a.model, 1);
+        if (present[s]) set_up_party_actor(s, stage);
     }
     party_placing places[3];
     place_party(present, back, battle_layout, battle_request.scene_id, places);
@@ -280,6 +292,21 @@ void set_up_party_actors(void) {
     if (scene_stage_id == 57)
         for (battle_actor &a : battle_actors)
             a.state_flags |= ACTOR_ATTACHED;
+}
+
+void reset_actor_frame(int32_t actor) {
+    if (actor < 0 || actor >= SCENE_ACTORS) return;
+    battle_actor &b = battle_actors[actor];
+    b.root.tx = actor_home_position[actor].x;
+    b.root.ty = actor_home_position[actor].y;
+    b.root.tz = actor_home_position[actor].z;
+    b.scale = 4096;
+    for (auto &s : actor_draw_states[actor].draw_scale)
+        s = 4096;
+    actor_draw_states[actor].flags = 0;
+    actor_draw_states[actor].status_bits = 0;
+    for (int32_t i = 0; i < b.bone_count && i < ACTOR_BONES; i++)
+        b.bones[i].ty = 0;
 }
 
 void bind_enemy_models(void) {
@@ -447,19 +474,8 @@ void battle_reentry_sequence(void) {
         [[fallthrough]];
     }
     case 2:
-        for (int32_t a = 4; a < SCENE_ACTORS; a++) {
-            battle_actor &b = battle_actors[a];
-            b.root.tx = actor_home_position[a].x;
-            b.root.ty = actor_home_position[a].y;
-            b.root.tz = actor_home_position[a].z;
-            b.scale = 4096;
-            for (auto &s : actor_draw_states[a].draw_scale)
-                s = 4096;
-            actor_draw_states[a].flags = 0;
-            actor_draw_states[a].status_bits = 0;
-            for (int32_t i = 0; i < b.bone_count && i < ACTOR_BONES; i++)
-                b.bones[i].ty = 0;
-        }
+        for (int32_t a = 4; a < SCENE_ACTORS; a++)
+            reset_actor_frame(a);
         scene_state = 7;
         scene_reentry_substate = 3;
         [[fallthrough]];

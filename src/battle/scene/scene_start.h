@@ -24,7 +24,15 @@ void load_enemy_models(void);
 void load_party_models(void);
 void set_up_enemy_actors(void);
 void set_up_party_actors(void);
+// Party slot 0-2's model replaced: the old one freed (and dropped by the party actors that
+// held it), the slot's texture_x set and its actor's marker hung on its root.
+void put_party_model(int32_t slot, battle_model *model);
+// The party actor's frames and header values from its slot's model.
+void set_up_party_actor(int32_t actor);
 void bind_enemy_models(void);
+// The actor back at its home position with scale and draw scale 4096, draw flags and
+// status bits 0 and its bones' heights 0.
+void reset_actor_frame(int32_t actor);
 // The scene's per-battle reset and the view set-up of a first battle.
 void reset_scene(void);
 void set_up_battle_view(void);

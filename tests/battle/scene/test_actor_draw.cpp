@@ -3,6 +3,7 @@
 // shadow drawn unless hidden, and the effects' view of it kept in step.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,8 +11,10 @@
 #include "../models/model_app.h"
 #include "amp_writer.h"
 #include "battle/fx/fx_actor.h"
+#include "battle/fx/fx_world.h"
 #include "battle/models/battle_model.h"
 #include "battle/scene/actor_draw.h"
+#include "battle/scene/actor_script.h"
 #include "battle_model_writer.h"
 #include "file/file_fixture.h"
 #include "graphics/driver.h"
@@ -22,12 +25,7 @@
 #include "polygon/anm.h"
 #include "polygon/anm_pose.h"
 #include "stack/stack.h"
-// The scene's record names two state bits as the effects' record does (same values).
-#define ACTOR_HIDDEN SCENE_ACTOR_HIDDEN
-#define ACTOR_PRESENT SCENE_ACTOR_PRESENT
 #include "battle/scene/actor.h"
-#undef ACTOR_HIDDEN
-#undef ACTOR_PRESENT
 #include "battle/scene/stage_draw.h"
 
 namespace {
@@ -182,6 +180,44 @@ TEST_F(actor_draw_test, effects_changes_reach_the_actor_and_scene_changes_the_ef
     f.colour[1] = 90;
     actor_from_fx(4, &f);
     EXPECT_EQ(a.colour[1], 90);
+}
+
+TEST_F(actor_draw_test, a_transformation_loads_its_forms_file) {
+    battle_model_set s;
+    s.kind = 2;
+    s.header = {0, 0};
+    std::string error;
+    std::vector<uint8_t> box;
+    ASSERT_TRUE(battle_box_part({{{-10, -10, -10}, {10, 10, 10}, {40, 200, 40}}}, &box, &error));
+    s.bones = {{-1, 0.0f, box}};
+    s.anims = {rising(2)};
+    std::vector<lgp_writer_file> files;
+    ASSERT_TRUE(battle_model_set_files(s, "DIREFACE.DAT", 1, &files, &error)) << error;
+    put_archive("bdemo.lgp", files);
+    ASSERT_EQ(lgp_open("bdemo.lgp", 2), 1);
+    reset_script_effects();
+    battle_model *form = script_effects.load_transform_model(2, 0);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->anim_count, 1);
+    battle_model_free(form);
+    EXPECT_EQ(script_effects.load_transform_model(3, 0), nullptr) << "no such file";
+    EXPECT_EQ(script_effects.load_transform_model(7, 0), nullptr) << "no such form";
+}
+
+TEST_F(actor_draw_test, the_effects_read_joints_by_joint_number) {
+    battle_actor &a = battle_actors[4];
+    install_scene_fx_world();
+    // Slot 0 names joint 3; slot 3 names joint 0, which a slot reading would take.
+    a.joints[3] = 0;
+    const float j3[3] = {11.9f, -22.5f, 33.0f}, j0[3] = {1, 2, 3};
+    memcpy(a.joint_pos[3], j3, sizeof j3);
+    memcpy(a.joint_pos[0], j0, sizeof j0);
+    psx_svector p{};
+    EXPECT_EQ(fx_world.actor_joint_position(4, fx_world.actor_joint(4, 0), &p), 1);
+    EXPECT_EQ((std::vector<int>{p.x, p.y, p.z}), (std::vector<int>{11, -22, 33}));
+    // A joint number past the table is the actor's own position.
+    fx_world.actor_joint_position(4, 60, &p);
+    EXPECT_EQ((std::vector<int>{p.x, p.y, p.z}), (std::vector<int>{300, 0, -200}));
 }
 
 } // namespace

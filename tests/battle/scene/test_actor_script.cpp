@@ -6,8 +6,12 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "battle/fx/dispatch.h"
+#include "battle/fx/effect_thread.h"
+#include "battle/fx/fx_played.h"
 #include "battle/fx/scratch_cells.h"
 #include "battle/fx/task_pool.h"
 #include "battle/init/battle_records.h"
@@ -16,10 +20,12 @@
 #include "battle/scene/actor_script.h"
 #include "battle/scene/playback.h"
 #include "battle/scene/scene.h"
+#include "battle/scene/scene_fx_hooks.h"
 #include "battle/scene/scene_start.h"
 #include "battle_model_writer.h"
 #include "polygon/anm.h"
 #include "support/capture.h"
+#include "thread/thread.h"
 
 namespace {
 
@@ -394,6 +400,105 @@ TEST_F(ActorScript, TransformationTakesTheNewModelAndEndsTheFrame) {
     scene_models[0] = nullptr;
 }
 
+TEST_F(ActorScript, TransformationReadsTheNewHeaderAndServesThePartyOnly) {
+    fake_model m({3}, {{0x00, 0xA2, 0x05, 0xF1}});
+    fake_model other({2}, {{0x00, 0xF1}});
+    // The new form's size (header word 2) and first joint (byte 18).
+    other.header[4] = 0x5E, other.header[5] = 0x01;
+    other.header[18] = 9;
+    fx.transform = &other.model;
+    start(1, m);
+    for (int f = 0; f < 4; f++)
+        frame(1, m);
+    const battle_actor &a = battle_actors[1];
+    EXPECT_EQ(a.model, &other.model);
+    EXPECT_EQ(scene_models[1], &other.model);
+    EXPECT_EQ(a.size, 350);
+    EXPECT_EQ(a.joints[0], 9);
+    EXPECT_EQ(a.texture_x, 192);
+    EXPECT_EQ(a.anim, 0);
+    EXPECT_EQ(a.script_id, 5);
+    scene_models[1] = nullptr;
+    // A form that cannot be loaded keeps the old model, with one line.
+    SetUp();
+    fx.transform = nullptr;
+    start(1, m);
+    for (int f = 0; f < 3; f++)
+        frame(1, m);
+    const std::string log = capture_debug([&] { frame(1, m); });
+    EXPECT_NE(log.find("ERROR: TRANSFORMATION 0 COULD NOT BE LOADED"), std::string::npos);
+    EXPECT_EQ(battle_actors[1].model, &m.model);
+    EXPECT_EQ(battle_actors[1].script_id, 5);
+    // An enemy has no party slot to replace: the command is passed over.
+    SetUp();
+    fx.transform = &other.model;
+    fake_model e({1}, {{0xA2, 0x05, 0xF1}});
+    start(4, e);
+    frame(4, e);
+    EXPECT_EQ(fx.transform_form, -1);
+    EXPECT_EQ(battle_actors[4].model, &e.model);
+    EXPECT_EQ(battle_actors[4].action_done, 1);
+}
+
+std::vector<std::vector<int>> g_limit_hits;
+template <int K> int32_t limit_hit_entry(uint16_t mask, int32_t actor) {
+    g_limit_hits.push_back({K, mask, actor});
+    return 0;
+}
+
+TEST_F(ActorScript, LimitHitsStartTheirEntriesWithTheMaskAndTheActingActor) {
+    reset_script_effects();
+    clear_effect_tables();
+    start_fx_rova1_hit[0] = limit_hit_entry<1>;
+    start_fx_rova1_hit[6] = limit_hit_entry<7>;
+    g_limit_hits.clear();
+    target_mask = 0x50;
+    acting_actor = 2;
+    // Hits 1, 2 (no entry), 7, and k 7 and 255, which name no hit.
+    fake_model m({1}, {{0x9D, 0, 0x9D, 1, 0x9D, 6, 0x9D, 7, 0x9D, 255, 0xF1}});
+    start(2, m);
+    frame(2, m);
+    EXPECT_EQ(g_limit_hits, (std::vector<std::vector<int>>{{1, 0x50, 2}, {7, 0x50, 2}}));
+    EXPECT_EQ(battle_actors[2].action_done, 1);
+    clear_effect_tables();
+}
+
+std::vector<std::string> g_effect_log;
+int fake_thread_start(thread_desc *desc) {
+    thread_set_state(THREAD_STATE_RUNNING, desc);
+    desc->entry();
+    thread_set_state(THREAD_STATE_DONE, desc);
+    return 1;
+}
+
+TEST_F(ActorScript, ThePreloadTakesTheLoaderOfTheActionsIndexEntry) {
+    // The real dispatch behind the scripts, a synchronous thread and one magic action
+    // whose preload index entry names loader row 40.
+    install_scene_fx_hooks();
+    clear_effect_tables();
+    magic_thread_ops = {thread_copy_desc, fake_thread_start};
+    g_effect_log.clear();
+    effect_preload_index[effect_preload_entry(MAGIC_TYPE, 3)] = 40;
+    effect_preload_table[40] = [] { g_effect_log.push_back("load 40"); };
+    effect_start_table[effect_start_row(MAGIC_TYPE, 3)] = [](uint16_t mask, int32_t actor) {
+        g_effect_log.push_back("start " + std::to_string(mask) + " " + std::to_string(actor));
+        return 0;
+    };
+    battle_actors[0].action_kind = MAGIC_TYPE;
+    battle_actors[0].action_id = 3;
+    target_mask = 0x30;
+    fake_model m({1}, {{0x00, 0xEE}});
+    start(0, m, 52);
+    for (int f = 0; f < 4; f++)
+        frame(0, m);
+    EXPECT_EQ(g_effect_log, (std::vector<std::string>{"load 40", "start 48 0"}));
+    EXPECT_EQ(battle_actors[0].script_id, 58);
+    magic_thread_ops = magic_thread_real_ops;
+    wait_magic_thread();
+    clear_effect_tables();
+    fx_played_reset();
+}
+
 TEST_F(ActorScript, EffectCommands) {
     target_mask = 0x30;
     fake_model m({1}, {{0xE8, 0xF7, 0x04, 0xA1, 0x02, 0x03, 0x9D, 0x06, 0x9D, 0x07, 0xEB, 0xF1}});
@@ -486,6 +591,14 @@ TEST_F(ActorScript, BadScriptsStopInsteadOfRunningAway) {
     actor_idle_script[0] = combatant_views[0].pose = 0;
     start(0, loop);
     log = capture_debug([&] { frame(0, loop); });
+    EXPECT_NE(log.find("NEVER YIELDS"), std::string::npos);
+    // A full 256-byte script without the label a skip looks for: the byte position wraps
+    // round, and the scan still ends.
+    bytes full(256, 0xF2);
+    full[0] = 0xC1;
+    fake_model wrap({1}, {full});
+    start(0, wrap);
+    log = capture_debug([&] { frame(0, wrap); });
     EXPECT_NE(log.find("NEVER YIELDS"), std::string::npos);
 }
 

@@ -6,14 +6,19 @@
 #include <deque>
 #include <vector>
 
+#include "battle/fx/fx_actor.h"
+#include "battle/fx/fx_played.h"
+#include "battle/fx/fx_world.h"
 #include "battle/fx/task_pool.h"
 #include "battle/init/battle_records.h"
 #include "battle/rules/action_queue.h"
 #include "battle/scene/actor.h"
+#include "battle/scene/actor_draw.h"
 #include "battle/scene/actor_script.h"
 #include "battle/scene/camera.h"
 #include "battle/scene/playback.h"
 #include "battle/scene/scene.h"
+#include "battle/scene/scene_fx_hooks.h"
 
 namespace {
 
@@ -206,6 +211,36 @@ TEST_F(Playback, ActionDoneClearsPresenceAndAxisScale) {
     EXPECT_EQ(battle_actors[6].action_done, 1);
     EXPECT_EQ(battle_actors[6].state_flags, ACTOR_HIDDEN);
     EXPECT_EQ(actor_draw_states[6].flags, DRAW_ORDERED);
+}
+
+TEST_F(Playback, AFinishedDeathAnimationResetsTheActorOnBothSides) {
+    install_scene_fx_world();
+    install_scene_fx_hooks();
+    battle_actor &a = battle_actors[5];
+    actor_draw_state &d = actor_draw_states[5];
+    actor_home_position[5] = {100, 0, 200};
+    a.root.tx = 700, a.root.ty = -40, a.root.tz = 900;
+    a.scale = 3000;
+    a.state_flags = ACTOR_PRESENT;
+    a.action_done = 0;
+    d.flags = DRAW_HIT_REACTION;
+    d.status_bits = 0x40;
+    start_death_animation_kind(5, 0, 0);
+    for (int f = 0; f < 40 && effect_tasks.live; f++) {
+        hand_actors_to_fx();
+        run_effect_tasks();
+    }
+    hand_actors_to_fx();
+    EXPECT_EQ(effect_tasks.live, 0);
+    EXPECT_EQ((std::vector<int>{a.root.tx, a.root.ty, a.root.tz}), (std::vector<int>{100, 0, 200}));
+    EXPECT_EQ(a.scale, 4096);
+    EXPECT_EQ(d.flags, 0) << "the reset's flags, not the effect's";
+    EXPECT_EQ(d.status_bits, 0u);
+    EXPECT_FALSE(a.state_flags & ACTOR_PRESENT) << "the effect's own changes stay";
+    EXPECT_EQ(a.action_done, 1);
+    EXPECT_EQ(fx_actor_of(5)->x, 100);
+    fx_world_reset();
+    fx_played_reset();
 }
 
 } // namespace
