@@ -70,6 +70,13 @@ constexpr uint16_t SAMPLE_ARENA_BATTLE = 496;
 int sample_arena_scene(std::vector<uint8_t> *out, std::string *error);
 int sample_co_bin(std::vector<uint8_t> *out, std::string *error);
 void sample_reel_member(uint8_t *records);
+// The technique reels' member with a full limit gauge.
+void sample_reel_member_ready(uint8_t *records);
+// The kernel's static limit records: the technique reels' member's first limit chains
+// the techniques its reels stopped on.
+std::vector<uint8_t> sample_limit_records(void);
+// The attack the technique reels' first technique chains, in the kernel's attack table.
+void sample_technique_attacks(uint8_t *attacks);
 int sample_demo_bin(std::vector<uint8_t> *out, std::string *error);
 std::vector<uint8_t> sample_battle_rules(void);
 int sample_write_field_figure(const std::string &root, std::string *error);
