@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle_model_writer.h"
 #include "lgp_writer.h"
 
 // The member screens' share of the sample (sample_screens.cpp): the equip masks of the
@@ -96,3 +97,8 @@ int sample_write_box(const std::string &data, const std::string &folder, const s
 // The battle's effect folders: the hit marks' sprite tables, the aura, barrier and gun-fire
 // models and sprites, and the rain's splash texture (sample_effects.cpp).
 int sample_write_effects(const std::string &data, std::string *error);
+
+// Replaces the set's body parts (one box list a bone) with what the converters make of
+// them written as a raw enemy file; 0 with the reason in `error`.
+int sample_convert_body(const std::vector<std::vector<battle_box>> &parts, battle_model_set *set,
+                        std::string *error);
