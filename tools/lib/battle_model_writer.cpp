@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "battle/models/battle_model.h"
+#include "file/file.h"
+#include "graphics/dx_rend.h"
 #include "host/host_file.h"
 #include "polygon/plytopd.h"
 #include "polygon/polygon.h"
@@ -149,6 +151,14 @@ lmd_part battle_box_lmd(const std::vector<battle_box> &boxes) {
         }
     }
     return part;
+}
+
+void battle_convert_setup(battle_load_opts *opts, render_setup *setup) {
+    battle_load_opts_init(opts);
+    render_setup_init(setup);
+    file_mode_init(FILE_MODE_READ, &setup->mode);
+    battle_model_setup_flags(setup);
+    opts->convert = 1;
 }
 
 int battle_box_part(const std::vector<battle_box> &boxes, std::vector<uint8_t> *out,

@@ -70,3 +70,9 @@ int battle_box_part(const std::vector<battle_box> &boxes, std::vector<uint8_t> *
 // wound the same way (each face's front outwards) and shaded the same. The vertices are
 // whole units, as the raw form stores them.
 lmd_part battle_box_lmd(const std::vector<battle_box> &boxes);
+
+// The options and set-up the off-line conversion runs with: the loaders' defaults, the
+// battle models' set-up flags, files read through the file layer, and `convert` on.
+struct battle_load_opts;
+struct render_setup;
+void battle_convert_setup(battle_load_opts *opts, render_setup *setup);

@@ -52,11 +52,7 @@ int sample_convert_body(const std::vector<std::vector<battle_box>> &parts, battl
     if (ok) {
         battle_load_opts opts;
         render_setup setup;
-        battle_load_opts_init(&opts);
-        render_setup_init(&setup);
-        file_mode_init(FILE_MODE_READ, &setup.mode);
-        battle_model_setup_flags(&setup);
-        opts.convert = 1;
+        battle_convert_setup(&opts, &setup);
         tool_app app;
         // tool_engine_path moves the data root to "/": the caller's root comes back after.
         const char *root = host_data_root();
