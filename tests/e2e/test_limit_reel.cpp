@@ -4,7 +4,8 @@
 // command. Confirm there opens the reel window (two reels: techniques 0 and 2), two
 // presses stop the reels, a third takes the result. The first technique's reel stops on a
 // symbol that chains the technique, a blow on every enemy; nothing else is pressed, so
-// the battle is won by the reels' result alone.
+// the battle is won by the reels' result alone. The reels' symbols are the window page's
+// discs: technique 0's strip has one or two, technique 2's none.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -77,6 +78,44 @@ TEST_F(LimitReel, TheReelWindowOpensOnTheLimitAndClosesOnTheResult) {
     snapshot closed = frame_of(reel_walk(), REELS_CLOSED);
     ASSERT_EQ(closed.width, 640);
     EXPECT_EQ(dark_row(closed), 0);
+}
+
+// The reels' columns over the window, x 256-319 (technique 0) and 320-383 (technique 2).
+struct reel_columns {
+    std::vector<uint32_t> pixels[2];
+    int yellow[2] = {0, 0};
+};
+reel_columns columns_of(const snapshot &s) {
+    reel_columns c;
+    for (int r = 0; r < 2; r++)
+        for (int y = 356; y < 452; y++)
+            for (int x = 256 + 64 * r; x < 320 + 64 * r; x++) {
+                const uint32_t p = s.at(x, y);
+                c.pixels[r].push_back(p);
+                if (red(p) > 150 && green(p) > 150 && blue(p) < 100) c.yellow[r]++;
+            }
+    return c;
+}
+
+TEST_F(LimitReel, TheReelsSpinUntilTheyAreStopped) {
+    // Before the first stop both reels move; technique 0's strip shows its discs,
+    // technique 2's only the blank symbol.
+    const std::string input = reel_walk();
+    const reel_columns a = columns_of(frame_of(input, 776)), b = columns_of(frame_of(input, 779));
+    for (int r = 0; r < 2; r++) {
+        SCOPED_TRACE(r);
+        ASSERT_FALSE(a.pixels[r].empty() || b.pixels[r].empty());
+        EXPECT_NE(a.pixels[r], b.pixels[r]) << "the reel turns";
+    }
+    EXPECT_GT(a.yellow[0], 100);
+    EXPECT_EQ(a.yellow[1], 0);
+    // After the two stops, before the result is taken, both stand still.
+    const reel_columns c = columns_of(frame_of(input, 808)), d = columns_of(frame_of(input, 812));
+    for (int r = 0; r < 2; r++) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(c.pixels[r], d.pixels[r]) << "the reel stands";
+    }
+    EXPECT_GT(c.yellow[0], 100);
 }
 
 TEST_F(LimitReel, TheReelsResultStrikesEveryEnemyAndWinsTheBattle) {
