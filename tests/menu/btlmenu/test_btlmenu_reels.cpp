@@ -350,6 +350,23 @@ TEST_F(reels, TechniqueReelsStopOneByOneAndCancelOnlyBeforeTheFirst) {
     EXPECT_EQ(sounds, std::vector<int32_t>{4});
 }
 
+TEST_F(reels, TheLimitListAimsWithItsRowsTargetFlags) {
+    // The row's target byte, not the first byte of the limit's record.
+    uint8_t *block = member_limit_block(0);
+    ASSERT_NE(block, nullptr);
+    block[LIMIT_BLOCK_IDS] = 5;
+    block[LIMIT_BLOCK_TARGETS] = 0x06;
+    block[LIMIT_BLOCK_RECORDS] = 0xFF;
+    btlmenu_choice.limit_member = 0;
+    btlmenu_state.active_window = LIMIT_WINDOW;
+    btlmenu_open_window(-1, -1, LIMIT_WINDOW);
+    btlmenu_window_states[LIMIT_WINDOW] = WINDOW_OPEN;
+    pad_set_held_pressed(CONFIRM, CONFIRM);
+    btlmenu_windows_frame();
+    EXPECT_EQ(btlmenu_choice.action_id, 5);
+    EXPECT_EQ(btlmenu_choice.target_flags, 0x06);
+}
+
 TEST_F(reels, SlotReelsResultsAndTheAssist) {
     limit_reels_record &l = limit_reels;
     slot_reels_open();
