@@ -269,7 +269,7 @@ std::vector<kernel_section> full_kernel() {
         sections.push_back({uint16_t(id), pattern(size_t(capacity), id)});
     }
     sections.push_back({9, text_section(0x11, 2)});
-    for (int id : {2, 5, 4, 7, 6}) {
+    for (int id : {2, 5, 4, 7, 6, int(KERNEL_LIMIT_SECTION_ID)}) {
         int32_t capacity = 0;
         table(id, &capacity);
         // Tables may come shorter than their destination.
@@ -291,7 +291,8 @@ void expect_text(int32_t section, int32_t index, uint8_t seed) {
 }
 
 void clear_tables() {
-    for (int id = 0; id < KERNEL_SECTION_COUNT; id++) {
+    for (int id = 0; id <= KERNEL_LIMIT_SECTION_ID; id++) {
+        if (id == KERNEL_TEXT_SECTION_ID) continue;
         int32_t capacity = 0;
         uint8_t *t = table(id, &capacity);
         memset(t, 0, size_t(capacity));

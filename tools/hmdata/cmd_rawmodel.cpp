@@ -22,6 +22,7 @@
 #include "battle/models/stage_model.h"
 #include "graphics/dx_rend.h"
 #include "polygon/anm.h"
+#include "battle_model_writer.h"
 #include "bytes/bytes.h"
 #include "host/host_file.h"
 #include "lmd_writer.h"
@@ -123,11 +124,7 @@ int rawmodel_dump(const char *path, int model_section) {
 int battlemodel_convert(const char *kind, const char *raw_path) {
     battle_load_opts opts;
     render_setup setup;
-    battle_load_opts_init(&opts);
-    render_setup_init(&setup);
-    file_mode_init(FILE_MODE_READ, &setup.mode);
-    battle_model_setup_flags(&setup);
-    opts.convert = 1;
+    battle_convert_setup(&opts, &setup);
     const std::string name = tool_engine_path(raw_path);
     tool_app app;
     battle_model *m = nullptr;

@@ -1,11 +1,15 @@
 // Binary battle model sets and stage sets.
 #include "battle_model_writer.h"
 
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 
 #include "battle/models/battle_model.h"
+#include "file/file.h"
+#include "graphics/dx_rend.h"
 #include "host/host_file.h"
 #include "polygon/plytopd.h"
 #include "polygon/polygon.h"
@@ -104,40 +108,84 @@ std::vector<uint8_t> battle_model_header_bytes(const battle_model_header &h) {
     return out;
 }
 
+namespace {
+
+// Each face's corners in quad order (0, 1, 2, 3 with 1, 3, 2 the second triangle), its
+// front outwards, and the light on each side, so that the sides stay apart.
+const int BOX_FACES[6][4] = {{0, 2, 1, 3}, {4, 5, 6, 7}, {0, 1, 4, 5},
+                             {2, 6, 3, 7}, {0, 4, 2, 6}, {1, 3, 5, 7}};
+const double BOX_LIGHT[6] = {0.62, 1.0, 0.8, 0.7, 0.86, 0.74};
+
+std::array<float, 3> box_corner(const battle_box &b, int i) {
+    return {i & 1 ? b.hi[0] : b.lo[0], i & 2 ? b.hi[1] : b.lo[1], i & 4 ? b.hi[2] : b.lo[2]};
+}
+
+// The colour of corner c of face f, 0xAARRGGBB.
+uint32_t box_colour(const battle_box &b, int f, int c) {
+    const double shade = BOX_LIGHT[f] * (c == 0 || b.flat ? 1.0 : 0.9);
+    uint32_t rgb = 0xFF000000u;
+    for (int k = 0; k < 3; k++)
+        rgb |= uint32_t(uint8_t(b.colour[k] * shade)) << (16 - 8 * k);
+    return rgb;
+}
+
+} // namespace
+
+lmd_part battle_box_lmd(const std::vector<battle_box> &boxes) {
+    lmd_part part;
+    for (const battle_box &b : boxes) {
+        const uint16_t first = uint16_t(part.vertices.size());
+        for (int i = 0; i < 8; i++) {
+            const std::array<float, 3> v = box_corner(b, i);
+            part.vertices.push_back({int16_t(std::lround(v[0])), int16_t(std::lround(v[1])),
+                                     int16_t(std::lround(v[2]))});
+        }
+        for (int f = 0; f < 6; f++) {
+            lmd_gouraud q{};
+            for (int c = 0; c < 4; c++) {
+                q.vertex[size_t(c)] = uint16_t(first + BOX_FACES[f][c]);
+                const uint32_t rgb = box_colour(b, f, c);
+                q.rgb[size_t(c)] = {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)};
+            }
+            part.quads.push_back(q);
+        }
+    }
+    return part;
+}
+
+void battle_convert_setup(battle_load_opts *opts, render_setup *setup) {
+    battle_load_opts_init(opts);
+    render_setup_init(setup);
+    file_mode_init(FILE_MODE_READ, &setup->mode);
+    battle_model_setup_flags(setup);
+    opts->convert = 1;
+}
+
 int battle_box_part(const std::vector<battle_box> &boxes, std::vector<uint8_t> *out,
                     std::string *error) {
-    // Each face's corners in quad order (0, 1, 2, 3 with 1, 3, 2 the second triangle),
-    // and the light on each side, so that the sides stay apart.
-    static const int FACES[6][4] = {{0, 2, 1, 3}, {4, 5, 6, 7}, {0, 1, 4, 5},
-                                    {2, 6, 3, 7}, {0, 4, 2, 6}, {1, 3, 5, 7}};
-    static const double LIGHT[6] = {0.62, 1.0, 0.8, 0.7, 0.86, 0.74};
     std::vector<polygon_vector> vertices;
     std::vector<ply_polygon> entries;
     std::vector<ply_attribute> attributes;
     for (const battle_box &b : boxes) {
         const int32_t first = int32_t(vertices.size());
-        for (int i = 0; i < 8; i++)
-            vertices.push_back(
-                {i & 1 ? b.hi[0] : b.lo[0], i & 2 ? b.hi[1] : b.lo[1], i & 4 ? b.hi[2] : b.lo[2]});
+        for (int i = 0; i < 8; i++) {
+            const std::array<float, 3> v = box_corner(b, i);
+            vertices.push_back({v[0], v[1], v[2]});
+        }
         for (int f = 0; f < 6; f++) {
             ply_polygon e{};
             e.polygon = 1;
             e.quad = 1;
             for (int c = 0; c < 4; c++)
-                e.vertex[c] = first + FACES[f][c];
+                e.vertex[c] = first + BOX_FACES[f][c];
             entries.push_back(e);
             ply_attribute a{};
             a.kind = b.flat ? 0 : 1;
             a.gouraud = b.flat ? 0 : 1;
             a.blend_mode = 4;
             a.flags = 0x2; // both sides: the figures turn
-            for (int c = 0; c < 4; c++) {
-                const double shade = LIGHT[f] * (c == 0 || b.flat ? 1.0 : 0.9);
-                uint32_t rgb = 0xFF000000u;
-                for (int k = 0; k < 3; k++)
-                    rgb |= uint32_t(uint8_t(b.colour[k] * shade)) << (16 - 8 * k);
-                a.colors[c] = rgb;
-            }
+            for (int c = 0; c < 4; c++)
+                a.colors[c] = box_colour(b, f, c);
             attributes.push_back(a);
         }
     }

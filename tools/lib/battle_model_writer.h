@@ -10,6 +10,7 @@
 
 #include "amp_writer.h"
 #include "lgp_writer.h"
+#include "lmd_writer.h"
 
 struct battle_set_bone {
     int32_t parent = -1;
@@ -65,3 +66,13 @@ struct battle_box {
 // The polygon file of a set of boxes (one part); 0 with the reason in `error`.
 int battle_box_part(const std::vector<battle_box> &boxes, std::vector<uint8_t> *out,
                     std::string *error);
+// The same boxes as a raw LMD part for the converters: gouraud quads with the same corners,
+// wound the same way (each face's front outwards) and shaded the same. The vertices are
+// whole units, as the raw form stores them.
+lmd_part battle_box_lmd(const std::vector<battle_box> &boxes);
+
+// The options and set-up the off-line conversion runs with: the loaders' defaults, the
+// battle models' set-up flags, files read through the file layer, and `convert` on.
+struct battle_load_opts;
+struct render_setup;
+void battle_convert_setup(battle_load_opts *opts, render_setup *setup);

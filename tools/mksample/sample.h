@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle_model_writer.h"
 #include "lgp_writer.h"
 
 // The member screens' share of the sample (sample_screens.cpp): the equip masks of the
@@ -70,6 +71,13 @@ constexpr uint16_t SAMPLE_ARENA_BATTLE = 496;
 int sample_arena_scene(std::vector<uint8_t> *out, std::string *error);
 int sample_co_bin(std::vector<uint8_t> *out, std::string *error);
 void sample_reel_member(uint8_t *records);
+// The technique reels' member with a full limit gauge.
+void sample_reel_member_ready(uint8_t *records);
+// The kernel's static limit records: the technique reels' member's first limit chains
+// the techniques its reels stopped on.
+std::vector<uint8_t> sample_limit_records(void);
+// The attack the technique reels' first technique chains, in the kernel's attack table.
+void sample_technique_attacks(uint8_t *attacks);
 int sample_demo_bin(std::vector<uint8_t> *out, std::string *error);
 std::vector<uint8_t> sample_battle_rules(void);
 int sample_write_field_figure(const std::string &root, std::string *error);
@@ -89,3 +97,8 @@ int sample_write_box(const std::string &data, const std::string &folder, const s
 // The battle's effect folders: the hit marks' sprite tables, the aura, barrier and gun-fire
 // models and sprites, and the rain's splash texture (sample_effects.cpp).
 int sample_write_effects(const std::string &data, std::string *error);
+
+// Replaces the set's body parts (one box list a bone) with what the converters make of
+// them written as a raw enemy file; 0 with the reason in `error`.
+int sample_convert_body(const std::vector<std::vector<battle_box>> &parts, battle_model_set *set,
+                        std::string *error);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/init/kernel_tables.h"
+#include "battle/rules/steps.h"
 #include "bytes/bytes.h"
 #include "cobin_writer.h"
 #include "menu/game_state.h"
@@ -15,6 +17,11 @@ namespace {
 
 constexpr int32_t CODE_NO_MP = 21, CODE_NOTHING = 22;
 constexpr int32_t TECHNIQUE_MEMBER = 2;
+// The member's first limit id (its growth table's first entry less 128).
+constexpr int32_t TECHNIQUE_LIMIT = TECHNIQUE_MEMBER;
+constexpr uint8_t ADDED_TECHNIQUE_CHAIN = 19;
+// A chained technique is attack 98 on: the first is a blow no sample enemy survives.
+constexpr int32_t FIRST_TECHNIQUE_ATTACK = 98;
 
 } // namespace
 
@@ -50,4 +57,25 @@ int sample_co_bin(std::vector<uint8_t> *out, std::string *error) {
 void sample_reel_member(uint8_t *records) {
     // Techniques 0 and 2 learned: two reels at limit level 1.
     put_le16(records + TECHNIQUE_MEMBER * CHARACTER_RECORD_SIZE + CR_LEARNED_LIMITS, 0x0005);
+}
+
+void sample_reel_member_ready(uint8_t *records) {
+    records[TECHNIQUE_MEMBER * CHARACTER_RECORD_SIZE + CR_LIMIT_GAUGE] = 255;
+}
+
+std::vector<uint8_t> sample_limit_records(void) {
+    std::vector<uint8_t> t(size_t(KERNEL_LIMIT_RECORD_COUNT * ATTACK_RECORD_SIZE), 0);
+    uint8_t *r = &t[size_t(TECHNIQUE_LIMIT * ATTACK_RECORD_SIZE)];
+    r[ATK_TARGET] = 0x06; // every enemy at once
+    r[ATK_ADDED_EFFECT] = ADDED_TECHNIQUE_CHAIN;
+    return t;
+}
+
+void sample_technique_attacks(uint8_t *attacks) {
+    uint8_t *r = attacks + FIRST_TECHNIQUE_ATTACK * ATTACK_RECORD_SIZE;
+    r[ATK_HIT_CHANCE] = 255;
+    r[ATK_TARGET] = 0x06;
+    r[ATK_MP_COST] = 0;
+    r[ATK_DAMAGE] = 0x11; // physical hit, critical and formula 1
+    r[ATK_POWER] = 255;
 }

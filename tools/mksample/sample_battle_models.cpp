@@ -123,8 +123,9 @@ std::vector<std::vector<uint8_t>> scripts(bool enemy) {
     std::vector<std::vector<uint8_t>> out;
     for (uint8_t a = 0; a < ANIM_COUNT; a++)
         out.push_back({a, 0xEE});
-    const std::vector<uint8_t> attack = {0xFC, 0xD1, 150, 0, 0, 0, 6, 0xF4, 6, 0xF3, 0xEA,
-                                         0xF7, 8, ATTACK, 0xA8, 0, 6, 0xF4, 6, 0xF3, 0xF9, 0xEE};
+    const std::vector<uint8_t> attack = {0xFC, 0xD1, 150,  0,    0,    0,      6,    0xF4,
+                                         6,    0xF3, 0xEA, 0xF7, 8,    ATTACK, 0xA8, 0,
+                                         6,    0xF4, 6,    0xF3, 0xF9, 0xEE};
     if (enemy) {
         out[1] = {HURT, 0xF6, 0xEE};
         out.resize(ENEMY_ATTACK_SCRIPT + 1, out[0]);
@@ -273,7 +274,9 @@ int enemy_set(int which, battle_model_set *set, std::string *error) {
         if (!battle_box_part(parts[b], &bone.part, error)) return 0;
         set->bones.push_back(bone);
     }
-    return add_anims(int(parts.size()), which == 0 ? rat_pose : moth_pose, set, error);
+    if (!add_anims(int(parts.size()), which == 0 ? rat_pose : moth_pose, set, error)) return 0;
+    // The Hex Moth's parts come through the converters, from its boxes as raw parts.
+    return which == 0 || sample_convert_body(parts, set, error);
 }
 
 // ---- the stages

@@ -439,11 +439,11 @@ std::vector<uint8_t> command_table(void) {
         r[2] = uint8_t(i);
     }
     // The battle menu's commands: how each is chosen (0 a target, 1 the spell list, 2 the
-    // summons, 3 the items, 4 the enemy skills) and its targets (0x03: one actor, the
+    // summons, 3 the items, 4 the enemy skills, 6 the limits) and its targets (0x03: one actor, the
     // cursor free, starting on the enemies' side).
-    const uint8_t battle_commands[][3] = {{1, 0, 0x03},  {2, 1, 0x03},  {3, 2, 0x03},
-                                          {4, 3, 0x03},  {13, 4, 0x03}, {24, 0, 0x03},
-                                          {25, 0, 0x03}, {26, 0, 0x03}, {27, 0, 0x03}};
+    const uint8_t battle_commands[][3] = {
+        {1, 0, 0x03},  {2, 1, 0x03},  {3, 2, 0x03},  {4, 3, 0x03},  {13, 4, 0x03},
+        {24, 0, 0x03}, {25, 0, 0x03}, {26, 0, 0x03}, {27, 0, 0x03}, {20, 6, 0x03}};
     for (const auto &c : battle_commands) {
         t[c[0] * COMMAND_RECORD_SIZE + 0] = c[1];
         t[c[0] * COMMAND_RECORD_SIZE + 1] = c[2];
@@ -460,6 +460,7 @@ std::vector<uint8_t> attack_table(void) {
         r[16] = i < 96 ? uint8_t((i * 7) % 250) : NONE;
         r[17] = uint8_t(i % 16); // element
     }
+    sample_technique_attacks(t.data());
     return t;
 }
 
@@ -609,11 +610,16 @@ int sample_kernel_bin(std::vector<uint8_t> *out, std::string *error) {
                          accessories = accessory_table();
     sample_screens_equip_masks(&weapons, &armour, &accessories);
     std::vector<kernel_section> sections = {
-        {0, command_table()},       {1, attack_table()},
-        {2, sample_battle_rules()}, {3, sample_character_records()},
-        {4, item_table()},          {5, weapons},
-        {6, armour},                {7, accessories},
+        {0, command_table()},
+        {1, attack_table()},
+        {2, sample_battle_rules()},
+        {3, sample_character_records()},
+        {4, item_table()},
+        {5, weapons},
+        {6, armour},
+        {7, accessories},
         {8, orb_table()},
+        {KERNEL_LIMIT_SECTION_ID, sample_limit_records()},
     };
     // The text sections, in the order they fill the text area; a table section sits
     // between them, as the loader allows.

@@ -331,6 +331,28 @@ void paint_mark(tex_file *t, int x0, int y0, int size, uint8_t colour) {
         }
 }
 
+// The technique reels' symbols 2, 1 and 0, cells of 32 x 16 from (160, 64) (twice that on
+// the 640x480 sheet's page b): as many yellow discs as the symbol's number, and a dark dash
+// for symbol 0.
+void paint_technique_symbols(tex_file *b, tex_file *lo) {
+    for (int scale : {2, 1}) {
+        tex_file *t = scale == 2 ? b : lo;
+        const int w = 32 * scale, h = 16 * scale, d = 12 * scale;
+        for (int sym = 0; sym < 3; sym++) {
+            const int x0 = (scale == 2 ? 64 : 160) + w * (2 - sym), y0 = scale == 2 ? 128 : 64;
+            if (sym == 0) {
+                for (int y = h / 2 - scale; y < h / 2 + scale; y++)
+                    for (int x = w / 4; x < 3 * w / 4; x++)
+                        put(t, x0 + x, y0 + y, INNER);
+            }
+            for (int k = 0; k < sym; k++) {
+                const int x = sym == 1 ? (w - d) / 2 : w / 4 * (1 + 2 * k) - d / 2;
+                paint_button(t, x0 + x, y0 + (h - d) / 2, d, YELLOW);
+            }
+        }
+    }
+}
+
 int paint_digits(tex_file *b, tex_file *lo, std::string *error) {
     for (int d = 0; d < 10; d++) {
         const char digit[2] = {char('0' + d), 0};
@@ -446,6 +468,7 @@ int paint_windows(sheet *s, tex_file *lo, std::string *error) {
     paint_button(&s->page[PAGE_B], 32, 128, 32, RED);
     paint_button(&s->page[PAGE_B], 0, 128, 32, BLUE);
     paint_button(&s->page[PAGE_A], 224, 128, 32, YELLOW);
+    paint_technique_symbols(&s->page[PAGE_B], lo);
     const int lo_u[4] = {96, 144, 128, 112};
     const uint8_t lo_colour[4] = {GREEN, RED, BLUE, YELLOW};
     for (int k = 0; k < 4; k++)

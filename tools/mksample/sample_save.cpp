@@ -111,6 +111,11 @@ std::vector<uint8_t> sample_save_file(void) {
     put_le16(state.data() + GS_LOC_X, 181);
     state[GS_OPTION_A] = 200; // a battle speed of its own, which the resume keeps
     spec.slots[1] = save_slot_make(state);
+    // Slot 3: the start state with the technique reels' member's limit gauge full, so
+    // that the reels open in the first battle. Slot 2 stays empty for the keeper's saves.
+    std::vector<uint8_t> ready(slot.begin() + 4, slot.end());
+    sample_reel_member_ready(ready.data() + GS_CHARACTERS);
+    spec.slots[3] = save_slot_make(ready);
     spec.position = 0x00;
     return save_file_make(spec);
 }

@@ -39,8 +39,13 @@ uint8_t *record_at(uint8_t *table, int32_t count, int32_t size, int32_t id) {
 } // namespace
 
 uint8_t glyph_width_table[GLYPH_WIDTH_TABLE_SIZE];
+uint8_t limit_record_table[KERNEL_LIMIT_RECORD_COUNT][ATTACK_RECORD_SIZE];
 
 uint8_t *kernel_section_destination(int32_t id, int32_t *capacity) {
+    if (id == KERNEL_LIMIT_SECTION_ID) {
+        if (capacity) *capacity = int32_t(sizeof limit_record_table);
+        return &limit_record_table[0][0];
+    }
     if (id < 0 || id >= KERNEL_SECTION_COUNT) {
         if (capacity) *capacity = 0;
         return nullptr;

@@ -29,10 +29,15 @@ constexpr int32_t GLYPH_WIDTH_TABLE_SIZE = 6 * 256;
 
 constexpr int32_t KERNEL_SECTION_COUNT = 9; // ids 0-8; id 9 sections are texts
 constexpr int32_t KERNEL_TEXT_SECTION_ID = 9;
+// Id 10: the static limit records by limit id, in the attack-record form, which the
+// limit screen copies into the party's derived data. A kernel without it leaves them 0.
+constexpr int32_t KERNEL_LIMIT_SECTION_ID = 10;
+constexpr int32_t KERNEL_LIMIT_RECORD_COUNT = 128;
+extern uint8_t limit_record_table[KERNEL_LIMIT_RECORD_COUNT][ATTACK_RECORD_SIZE];
 
 extern uint8_t glyph_width_table[GLYPH_WIDTH_TABLE_SIZE];
 
-// The destination of kernel section id 0-8 and its capacity in bytes, or null.
+// The destination of kernel section id 0-8 or 10 and its capacity in bytes, or null.
 uint8_t *kernel_section_destination(int32_t id, int32_t *capacity);
 
 // Records by id, or null when the id lies outside the table.

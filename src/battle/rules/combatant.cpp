@@ -173,6 +173,11 @@ const uint8_t *member_limit_record(int32_t slot, int32_t j) {
     return block && j >= 0 && j < 3 ? block + LIMIT_BLOCK_RECORDS + j * 28 : nullptr;
 }
 
+uint8_t member_limit_targets(int32_t slot, int32_t j) {
+    const uint8_t *block = member_limit_block(slot);
+    return block && j >= 0 && j < 3 ? block[LIMIT_BLOCK_TARGETS + j] : 0;
+}
+
 int32_t member_cover_chance(int32_t slot) {
     return slot >= 0 && slot < BATTLE_PARTY_SLOTS ? member_battle[slot].cover_chance : 0;
 }

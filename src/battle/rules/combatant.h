@@ -41,6 +41,9 @@ constexpr int32_t LIMIT_BLOCK_RECORDS = 8;
 uint8_t *member_limit_block(int32_t slot); // null for an empty slot
 int32_t member_limit_id(int32_t slot, int32_t j);
 const uint8_t *member_limit_record(int32_t slot, int32_t j);
+// The target flags of limit row j (0-2), which the learned-limit count copied from the
+// record; 0 for an empty slot.
+uint8_t member_limit_targets(int32_t slot, int32_t j);
 int32_t member_cover_chance(int32_t slot);
 int32_t member_reaches_far_row(int32_t slot);
 uint16_t member_extra_elements(int32_t slot);

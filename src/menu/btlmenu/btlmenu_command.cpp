@@ -446,8 +446,7 @@ void btlmenu_limits_frame(void) {
     if (menu_input_repeat1(PAD_CONFIRM)) {
         const int32_t s = ch.limit_member % 3;
         const int32_t id = member_limit_id(s, n->row);
-        const uint8_t *rec = member_limit_record(s, n->row);
-        confirm_entry(id != 0xFF, id, rec ? rec[0] : 0, n->row, LIMIT_WINDOW);
+        confirm_entry(id != 0xFF, id, member_limit_targets(s, n->row), n->row, LIMIT_WINDOW);
     } else if (menu_input_repeat1(PAD_CANCEL)) {
         back_to_commands(LIMIT_WINDOW, true);
     }

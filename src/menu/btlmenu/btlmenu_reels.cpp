@@ -157,8 +157,7 @@ void limit_reels_frame(int32_t kind, int32_t state, void (*results)(void)) {
         st.input_taken = 1;
         btlmenu_choice_record &ch = btlmenu_choice;
         const int32_t s = ch.limit_member % 3;
-        const uint8_t *row = member_limit_record(s, 0);
-        ch.target_flags = row ? row[0] : 0;
+        ch.target_flags = member_limit_targets(s, 0);
         ch.action_id = uint16_t(member_limit_id(s, 0));
         ch.list_index = 0;
         results();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "battle/battle.h"
+#include "battle/init/kernel_tables.h"
 #include "bytes/bytes.h"
 #include "graphics/dx_dbg.h"
 #include "main/text.h"
@@ -17,7 +18,9 @@
 #include "menu/screens/status_screen.h"
 
 limit_screen_record limit_screen;
-uint8_t limit_record_table[LIMIT_RECORD_COUNT][LIMIT_RECORD_SIZE];
+// The table itself is battle data: the kernel's limit section fills it.
+static_assert(LIMIT_RECORD_COUNT == KERNEL_LIMIT_RECORD_COUNT &&
+              LIMIT_RECORD_SIZE == ATTACK_RECORD_SIZE);
 
 namespace {
 

@@ -648,4 +648,75 @@ TEST_F(convert_test, drivers_convert_every_file_there_is) {
     EXPECT_EQ(live, nullptr) << "stage 0 has no binary set to load again";
 }
 
+// The triangles of a part that face an eye far along `towards` (what culling keeps), and
+// whether every triangle faces away from the middle of the box it belongs to.
+struct facing {
+    int seen = 0;
+    bool outwards = true;
+};
+facing faces_towards(const polygon_data *p, const float (&towards)[3], const float (&middle)[3]) {
+    facing f;
+    for (int32_t g = 0; g < p->group_count; g++) {
+        const polygon_group &group = p->groups[g];
+        for (int32_t i = 0; i < group.polygon_count; i++) {
+            const polygon_record &t = p->polygons[group.first_polygon + i];
+            float v[3][3];
+            for (int k = 0; k < 3; k++) {
+                const polygon_vector &c = p->vertices[group.first_vertex + t.vertex[k]];
+                v[k][0] = c.x;
+                v[k][1] = c.y;
+                v[k][2] = c.z;
+            }
+            float a[3], b[3], n[3], out = 0.0f, to_eye = 0.0f;
+            for (int k = 0; k < 3; k++) {
+                a[k] = v[1][k] - v[0][k];
+                b[k] = v[2][k] - v[0][k];
+            }
+            n[0] = a[1] * b[2] - a[2] * b[1];
+            n[1] = a[2] * b[0] - a[0] * b[2];
+            n[2] = a[0] * b[1] - a[1] * b[0];
+            for (int k = 0; k < 3; k++) {
+                out += n[k] * ((v[0][k] + v[1][k] + v[2][k]) / 3.0f - middle[k]);
+                to_eye += n[k] * towards[k];
+            }
+            if (out <= 0.0f) f.outwards = false;
+            if (to_eye > 0.0f) f.seen++;
+        }
+    }
+    return f;
+}
+
+TEST_F(convert_test, a_converted_box_shows_the_same_faces_from_every_side_as_the_direct_one) {
+    // A box converted from its raw part draws with culling: it is whole from every side
+    // only when each face's front is outwards, as in the box written directly.
+    const uint8_t grey[3] = {120, 120, 120};
+    const std::vector<battle_box> boxes = {
+        {{-40, -30, -20}, {40, 30, 20}, {grey[0], grey[1], grey[2]}}};
+    const float middle[3] = {0, 0, 0};
+    std::vector<uint8_t> direct_bytes;
+    std::string error;
+    ASSERT_TRUE(battle_box_part(boxes, &direct_bytes, &error)) << error;
+    put_bytes("BOX.P", direct_bytes);
+    polygon_data *direct = polygon_read(&setup.mode, 0, "BOX.P");
+    ASSERT_NE(direct, nullptr);
+    const std::vector<uint8_t> raw = lmd_part_bytes(battle_box_lmd(boxes));
+    lmd_context *ctx = lmd_context_create(LMD_RAW, nullptr);
+    polygon_data *converted = lmd_to_polygon(&opts, raw.data(), int32_t(raw.size()), ctx, nullptr);
+    lmd_context_free(ctx);
+    ASSERT_NE(converted, nullptr);
+    EXPECT_EQ(converted->polygon_count, direct->polygon_count);
+    const float sides[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (const auto &side : sides) {
+        SCOPED_TRACE(testing::Message() << side[0] << " " << side[1] << " " << side[2]);
+        const facing c = faces_towards(converted, side, middle);
+        const facing d = faces_towards(direct, side, middle);
+        EXPECT_TRUE(c.outwards);
+        EXPECT_TRUE(d.outwards);
+        EXPECT_EQ(c.seen, 2) << "one face of two triangles";
+        EXPECT_EQ(c.seen, d.seen);
+    }
+    polygon_free(converted);
+    polygon_free(direct);
+}
+
 } // namespace

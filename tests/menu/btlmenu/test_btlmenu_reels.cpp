@@ -10,6 +10,7 @@
 #include "battle/init/battle_records.h"
 #include "battle/rules/apply.h"
 #include "battle/rules/arena.h"
+#include "battle/rules/combatant.h"
 #include "battle/rules/damage.h"
 #include "battle/rules/gauges.h"
 #include "bytes/bytes.h"
@@ -323,7 +324,14 @@ TEST_F(reels, TechniqueReelsStopOneByOneAndCancelOnlyBeforeTheFirst) {
     EXPECT_EQ(btlmenu_window_state(REEL_WINDOW), WINDOW_OPEN);
     btlmenu_window_states[COMMAND_WINDOW] = WINDOW_OPEN;
     memset(technique_reel_results, 0xEE, sizeof technique_reel_results);
+    // The limit row's target flags, which the learned-limit count took from the record's
+    // target byte; the record's first byte is its hit chance.
+    uint8_t *block = member_limit_block(0);
+    ASSERT_NE(block, nullptr);
+    block[LIMIT_BLOCK_TARGETS] = 0x06;
+    block[LIMIT_BLOCK_RECORDS] = 0xFF;
     step(draw_reel_window, CONFIRM);
+    EXPECT_EQ(btlmenu_choice.target_flags, 0x06);
     EXPECT_EQ(btlmenu_window_state(REEL_WINDOW), WINDOW_CLOSING);
     EXPECT_EQ(btlmenu_window_state(COMMAND_WINDOW), WINDOW_CLOSING);
     EXPECT_LE(technique_reel_results[0], 2);
@@ -340,6 +348,23 @@ TEST_F(reels, TechniqueReelsStopOneByOneAndCancelOnlyBeforeTheFirst) {
     EXPECT_EQ(btlmenu_state.active_window, COMMAND_WINDOW);
     EXPECT_EQ(btlmenu_window_state(REEL_WINDOW), WINDOW_CLOSING);
     EXPECT_EQ(sounds, std::vector<int32_t>{4});
+}
+
+TEST_F(reels, TheLimitListAimsWithItsRowsTargetFlags) {
+    // The row's target byte, not the first byte of the limit's record.
+    uint8_t *block = member_limit_block(0);
+    ASSERT_NE(block, nullptr);
+    block[LIMIT_BLOCK_IDS] = 5;
+    block[LIMIT_BLOCK_TARGETS] = 0x06;
+    block[LIMIT_BLOCK_RECORDS] = 0xFF;
+    btlmenu_choice.limit_member = 0;
+    btlmenu_state.active_window = LIMIT_WINDOW;
+    btlmenu_open_window(-1, -1, LIMIT_WINDOW);
+    btlmenu_window_states[LIMIT_WINDOW] = WINDOW_OPEN;
+    pad_set_held_pressed(CONFIRM, CONFIRM);
+    btlmenu_windows_frame();
+    EXPECT_EQ(btlmenu_choice.action_id, 5);
+    EXPECT_EQ(btlmenu_choice.target_flags, 0x06);
 }
 
 TEST_F(reels, SlotReelsResultsAndTheAssist) {
