@@ -1,7 +1,7 @@
 // The hall's battle is seen: its stage, the two moths and the rat across the field and the
 // party's three figures in front, each at the screen point its hit joint projects to with
-// its model's colours there; the camera's opening move from high over the field; and the
-// software rasteriser's frame of the battle matching the Direct3D one.
+// its model's colours there and its shadow on the floor; the camera's opening move from high over
+// the field; and the software rasteriser's frame of the battle matching the Direct3D one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,9 +37,30 @@ bool ground(uint32_t c) {
     return green(c) > red(c) && green(c) > blue(c) && green(c) < 110;
 }
 
+// The field's floor under a shadow: darker than the lit floor, but not the dark outside it.
+bool shadowed(uint32_t c) {
+    return green(c) >= 20 && green(c) <= 48 && green(c) > red(c) && green(c) > blue(c);
+}
+
 // Some pixel of a 24x24 box around (x, y) passes the test.
 template <typename Test> bool near(const snapshot &s, int x, int y, Test test) {
     return count(s, x - 12, y - 12, 24, 24, test) > 0;
+}
+
+// Each actor's shadow darkens the floor at its feet (the moths' far below them), and the
+// floor between them keeps its light.
+void expect_shadows(const snapshot &s) {
+    struct place {
+        const char *whose;
+        int x, y;
+    } shadows[] = {
+        {"slot 0", 543, 308},  {"slot 1", 320, 308}, {"slot 2", 97, 308},
+        {"the rat", 259, 181}, {"a moth", 320, 181}, {"the other moth", 381, 181},
+    };
+    for (const place &p : shadows)
+        EXPECT_GT(count(s, p.x - 10, p.y - 3, 20, 6, shadowed), 40) << "the shadow of " << p.whose;
+    EXPECT_EQ(count(s, 180, 295, 40, 25, shadowed), 0);
+    EXPECT_EQ(count(s, 420, 170, 40, 20, shadowed), 0);
 }
 
 TEST_F(BattleScene, TheStageTheEnemiesAndThePartyAtTheirPlaces) {
@@ -64,6 +85,7 @@ TEST_F(BattleScene, TheStageTheEnemiesAndThePartyAtTheirPlaces) {
     // Between the figures the ground shows: no colour of theirs is spread over the field.
     EXPECT_FALSE(near(s, 200, 285, reddish));
     EXPECT_FALSE(near(s, 440, 230, purple));
+    expect_shadows(s);
 }
 
 TEST_F(BattleScene, TheOpeningCameraComesDownOverTheField) {
@@ -97,6 +119,7 @@ TEST_F(BattleScene, TheSoftwareRasteriserShowsTheSameBattle) {
     const frame_difference d = compare_field_frames(d3d, soft);
     EXPECT_LE(d.differ, 640 * 480 * 3 / 100);
     EXPECT_TRUE(near(soft, 320, 285, reddish));
+    expect_shadows(soft);
 }
 
 } // namespace

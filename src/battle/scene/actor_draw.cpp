@@ -27,6 +27,7 @@
 #include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
 #include "graphics/g_drv.h"
+#include "graphics/instance.h"
 #include "graphics/psx.h"
 #include "graphics/psxgraph.h"
 #include "graphics/vertex_op.h"
@@ -90,38 +91,31 @@ int32_t current_stage_kind() {
 
 void draw_shadow(int32_t actor) {
     const battle_actor &a = battle_actors[actor];
-    // The shadow is semi-transparent, so its draw waits for the deferred pass: the variant
-    // with a matrix of its own keeps each actor's place until then.
-    rsd_resource *shadow = b3d ? (b3d->shadow[1] ? b3d->shadow[1] : b3d->shadow[0]) : nullptr;
+    // Every actor's shadow is an instance of the one model with a matrix of its own; the
+    // model is drawn once, after the opaque actors (draw_shadows).
+    rsd_resource *shadow = b3d ? b3d->shadow[1] : nullptr;
     app_record *app = app_get();
-    if (!shadow || !app) return;
+    if (!shadow || !shadow->group || !app) return;
+    draw_instance *inst = instance_alloc(&shadow->group->instances, app->instances);
+    if (!inst) return;
     const bool active = (target_mask >> actor & 1) != 0;
     const uint8_t grey = active ? 0 : uint8_t(a.colour[0] / 4);
-    // The shadow model keeps its own dark colours; a grey level lightens it.
-    if (shadow->group && grey) {
-        vertex_op op;
-        memset(&op, 0, sizeof op);
-        vertex_op_init(9, &op);
-        op.color[0] = op.color[1] = op.color[2] = grey;
-        op.color[3] = 255;
-        vertex_op_apply(&op, shadow->group);
-    }
+    // The shadow keeps its own dark colours; a grey level lightens it.
+    inst->type = INSTANCE_VERTEX_OP;
+    memset(&inst->op, 0, sizeof inst->op);
+    vertex_op_init(grey ? 9 : 10, &inst->op);
+    inst->op.color[0] = inst->op.color[1] = inst->op.color[2] = grey;
+    inst->op.color[3] = 255;
     // Flat on the ground under the first bone, pushed back by the offset.
     float_vector3 at = {a.joint_pos[0][0], float(a.root.ty) - 2.0f, a.joint_pos[0][2]};
     if (a.shadow_offset != -1) at.z -= float(a.shadow_offset);
-    float_matrix scale, place, local, world;
+    float_matrix scale, place, local;
     const float_vector3 s = {float(a.shadow_scale_x) / 4096.0f, 1.0f,
                              float(a.shadow_scale_z) / 4096.0f};
     mat_scale(&s, &scale);
     mat_translation(&at, &place);
     mat_mul(&scale, &place, &local);
-    mat_mul(&local, &a.root_matrix, &world);
-    // A matrix set given its first world matrix keeps the pointer: it gets one of its own.
-    if (shadow->matrices && !shadow->matrices->world)
-        shadow->matrices->world = mat_identity(mat_create());
-    mat_set_world(&world, app);
-    rsd_set_matrix(&world, shadow, app);
-    gfx_draw_rsd(shadow, app);
+    mat_mul(&local, &a.root_matrix, &inst->matrix);
 }
 
 // The pose of an actor's model under its parent frame; draws it when draw is set.
@@ -440,6 +434,11 @@ void draw_actor_models(int32_t pass) {
         if (actor_draw_entries[actor].second_pass || actor < 3)
             draw_actor_aux(actor, actor_draw_entries[actor].variant);
     }
+}
+
+void draw_shadows(void) {
+    app_record *app = app_get();
+    if (b3d && b3d->shadow[1] && app && psx_layers_enabled()) gfx_draw_rsd(b3d->shadow[1], app);
 }
 
 void draw_extra_model(int32_t pass) {
