@@ -490,6 +490,7 @@ std::vector<uint8_t> weapon_table(void) {
         r[5] = NONE;
         r[WEAPON_GROWTH] = k < 4 ? GROWTH[k] : 1;
         put_le16(r + 14, uint16_t(1u << owner)); // who can wield it
+        r[13] = owner == 1 ? 1 : 0;              // the battle model's weapon: staves are 1
         for (int j = 0; j < 4; j++) {
             r[20 + j] = NONE;
             r[24 + j] = 0;
@@ -609,10 +610,14 @@ int sample_kernel_bin(std::vector<uint8_t> *out, std::string *error) {
                          accessories = accessory_table();
     sample_screens_equip_masks(&weapons, &armour, &accessories);
     std::vector<kernel_section> sections = {
-        {0, command_table()},       {1, attack_table()},
-        {2, sample_battle_rules()}, {3, sample_character_records()},
-        {4, item_table()},          {5, weapons},
-        {6, armour},                {7, accessories},
+        {0, command_table()},
+        {1, attack_table()},
+        {2, sample_battle_rules()},
+        {3, sample_character_records()},
+        {4, item_table()},
+        {5, weapons},
+        {6, armour},
+        {7, accessories},
         {8, orb_table()},
     };
     // The text sections, in the order they fill the text area; a table section sits

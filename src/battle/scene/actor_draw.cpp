@@ -31,6 +31,9 @@
 #include "graphics/psx.h"
 #include "graphics/psxgraph.h"
 #include "graphics/vertex_op.h"
+#include "menu/btlmenu/btlmenu.h"
+#include "menu/game_state.h"
+#include "menu/party.h"
 #include "polygon/anm.h"
 #include "polygon/anm_pose.h"
 #include "polygon/rsd.h"
@@ -42,6 +45,12 @@ constexpr int32_t SEMI_MODEL = 158;
 constexpr uint8_t DRAW_SEMI = 0x08;
 constexpr uint16_t FLAG_ATTACHED = 0x0001;
 constexpr uint16_t FLAG_AXIS_SCALE = 0x0020;
+// A party model's weapon animations follow its 52 body animations, a limit pack's its 8; an
+// enemy's extra part animations follow its 16.
+constexpr int32_t PARTY_WEAPON_ANIMS = 52;
+constexpr int32_t LIMIT_WEAPON_ANIMS = 8;
+constexpr int32_t ENEMY_PART_ANIMS = 16;
+constexpr int16_t MARKER_FRAME_Y = -500;
 
 bool any_colour(const uint8_t c[3]) {
     return c[0] || c[1] || c[2];
@@ -155,6 +164,45 @@ void pose_actor(int32_t actor, int32_t draw) {
     psx_set_trans_matrix(parent_frame(actor, current_stage_kind()));
 }
 
+// The party's turn-marker frame over the member's place, turned as the member is.
+void move_marker_frame(battle_actor &a) {
+    actor_coord &m = a.marker;
+    m.parent = a.root.parent;
+    m.tx = a.root.tx;
+    m.ty = MARKER_FRAME_Y;
+    m.tz = a.root.tz;
+    m.rot_x = a.root.rot_x;
+    m.rot_y = a.root.rot_y;
+    m.rot_z = a.root.rot_z;
+    compose_frame(&m);
+}
+
+// Poses (and draws) one weapon or extra part of the actor's model for the animation at
+// `anim`; its world matrix goes to the actor's auxiliary frame.
+void pose_aux_part(int32_t actor, int32_t weapon, int32_t anim) {
+    battle_actor &a = battle_actors[actor];
+    battle_model *model = a.model;
+    if (weapon < 0 || weapon >= model->weapon_count || !model->weapons[weapon]) return;
+    skeleton *part = model->weapons[weapon];
+    apply_op(any_colour(a.colour) ? 9 : 10, colour_word(a.colour, intensity_of(a.pulse)),
+             actor_draw_states[actor], part);
+    anm_transform &t = model->transform;
+    float_matrix out[ACTOR_JOINT_POSITIONS];
+    mat_identity(&out[1]);
+    float_matrix *const body_matrices = t.matrices;
+    float_vector3 *const body_positions = t.positions;
+    t.matrices = part->bone_count < ACTOR_JOINT_POSITIONS ? out : nullptr;
+    t.positions = nullptr;
+    const int32_t was = part->draw;
+    part->draw = 1;
+    pose_battle_weapon(a.extra_anim, anim, a.prev_frame, weapon, model);
+    part->draw = was;
+    t.matrices = body_matrices;
+    t.positions = body_positions;
+    if (battle_model_anim(a.extra_anim, anim, model))
+        psx_matrix_from_float_transposed(&actor_aux_coords[actor].coord.local, &out[1]);
+}
+
 void project_hit_joint(int32_t actor) {
     battle_actor &a = battle_actors[actor];
     const uint8_t j = a.joints[0];
@@ -218,6 +266,10 @@ void hook_place(int32_t actor, psx_svector *position, psx_svector *angles) {
     const actor_coord &r = battle_actors[actor].root;
     if (position) *position = {r.tx, r.ty, r.tz, 0};
     if (angles) *angles = {r.rot_x, r.rot_y, r.rot_z, 0};
+}
+
+int32_t hook_command_actor() {
+    return btlmenu_marked_actor();
 }
 
 render_pool *hook_pool() {
@@ -303,6 +355,8 @@ void actor_to_fx(int32_t actor, fx_actor *out) {
     memcpy(&out->fade, a.fade_state, sizeof out->fade);
     h.fade = out->fade;
     out->screen_x = actor_screen_pos[actor][0];
+    out->overlay_height = d.height_c;
+    out->marker_height = d.height;
 }
 
 void actor_from_fx(int32_t actor, const fx_actor *in) {
@@ -332,6 +386,7 @@ void install_scene_fx_world(void) {
     fx_world.mark_model = hook_mark;
     fx_world.actor_root_matrix = hook_root;
     fx_world.pause_shown = &pause_byte;
+    fx_world.command_actor = hook_command_actor;
     memset(g_handed, 0, sizeof g_handed);
     memset(fx_actors, 0, sizeof fx_actors);
 }
@@ -365,6 +420,7 @@ void draw_actor_model(int32_t actor) {
         actor_to_fx(actor, f);
         draw_actor_status(actor);
     }
+    if (actor < 3 && (gs_get_u16(GS_OPTION_WORD) >> 8 & 3) == 1) move_marker_frame(a);
     project_hit_joint(actor);
     if (!hidden && !(a.state_flags & ACTOR_ATTACHED)) draw_shadow(actor);
 }
@@ -372,27 +428,16 @@ void draw_actor_model(int32_t actor) {
 void draw_actor_aux(int32_t actor, int32_t variant) {
     if (actor < 0 || actor >= SCENE_ACTORS || !psx_layers_enabled()) return;
     battle_actor &a = battle_actors[actor];
-    battle_model *model = a.model;
     app_record *app = app_get();
-    if (!model || !app || (a.state_flags & ACTOR_HIDDEN)) return;
+    if (!a.model || !app || (a.state_flags & ACTOR_HIDDEN)) return;
     psx_set_far_color(a.colour[0], a.colour[1], a.colour[2]);
     mat_set_world(&a.root_matrix, app);
     if (variant == 0) {
-        for (int32_t w = 0; w < model->weapon_count; w++) {
-            skeleton *weapon = model->weapons[w];
-            if (!weapon) continue;
-            apply_op(any_colour(a.colour) ? 9 : 10, colour_word(a.colour, intensity_of(a.pulse)),
-                     actor_draw_states[actor], weapon);
-            const int32_t was = weapon->draw;
-            weapon->draw = 1;
-            pose_battle_weapon(a.extra_anim, a.anim_index + 8, a.prev_frame, w, model);
-            if (!battle_model_anim(a.extra_anim, a.anim_index + 8, model))
-                pose_battle_weapon(a.extra_anim, a.anim_index, a.prev_frame, w, model);
-            weapon->draw = was;
-            break;
-        }
+        const int32_t anims = a.extra_anim ? LIMIT_WEAPON_ANIMS : PARTY_WEAPON_ANIMS;
+        pose_aux_part(actor, party_weapon_byte(actor) & 0x0F, a.anim_index + anims);
+    } else if (variant == 1) {
+        pose_aux_part(actor, 0, a.anim_index + ENEMY_PART_ANIMS);
     }
-    // An enemy's extra part comes with its own animation list; the sample's enemies have none.
 }
 
 void party_draw_pass(void) {
@@ -431,7 +476,7 @@ void draw_actor_models(int32_t pass) {
         const int32_t actor = order[i];
         if (actor < 0 || actor >= SCENE_ACTORS) continue;
         draw_actor_model(actor);
-        if (actor_draw_entries[actor].second_pass || actor < 3)
+        if (actor_draw_entries[actor].second_pass)
             draw_actor_aux(actor, actor_draw_entries[actor].variant);
     }
 }

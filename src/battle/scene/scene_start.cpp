@@ -217,8 +217,10 @@ void load_enemy_models(void) {
 
 void load_party_models(void) {
     uint8_t ids[3], variants[3] = {0, 0, 0};
-    for (int32_t s = 0; s < 3; s++)
+    for (int32_t s = 0; s < 3; s++) {
         ids[s] = combatant_views[s].character_id;
+        variants[s] = party_weapon_byte(s);
+    }
     build_party_model_order(ids, variants, scene_stage_id);
     scene_free_model(&scene_models[FROG_MODEL_SLOT]);
     scene_models[FROG_MODEL_SLOT] = scene_load_party_model("FROG.DAT", -1, 1);
@@ -229,7 +231,8 @@ void load_party_models(void) {
             if (battle_actors[a].model && battle_actors[a].model == scene_models[slot])
                 battle_actors[a].model = nullptr;
         scene_free_model(&scene_models[slot]);
-        scene_models[slot] = scene_load_party_model(party_model_file(e.model), -1, 0);
+        scene_models[slot] =
+            scene_load_party_model(party_model_file(e.model), party_weapon_byte(slot), 0);
         battle_actors[slot].texture_x = int16_t(192 * slot);
         hang_on_root(&battle_actors[slot].marker, slot);
     }

@@ -3,6 +3,7 @@
 // shadow drawn unless hidden, and the effects' view of it kept in step.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "../models/model_app.h"
 #include "amp_writer.h"
 #include "battle/fx/fx_actor.h"
+#include "battle/init/battle_records.h"
 #include "battle/models/battle_model.h"
 #include "battle/scene/actor_draw.h"
 #include "battle_model_writer.h"
@@ -28,7 +30,9 @@
 #include "battle/scene/actor.h"
 #undef ACTOR_HIDDEN
 #undef ACTOR_PRESENT
+#include "battle/scene/scene_models.h"
 #include "battle/scene/stage_draw.h"
+#include "menu/party.h"
 
 namespace {
 
@@ -46,6 +50,19 @@ amp_pack_entry rising(int rotations) {
         frame.rotations.assign(size_t(rotations), {0, 0, 0});
         a.frames.push_back(frame);
     }
+    amp_pack_entry e;
+    std::string error;
+    EXPECT_TRUE(amp_pack_entry_of(a, &e, &error)) << error;
+    return e;
+}
+
+// One frame of a single-bone part held at x.
+amp_pack_entry held_at(int16_t x) {
+    amp_writer_anim a;
+    amp_writer_frame frame{};
+    frame.translation[0] = x;
+    frame.rotations.assign(1, {0, 0, 0});
+    a.frames.push_back(frame);
     amp_pack_entry e;
     std::string error;
     EXPECT_TRUE(amp_pack_entry_of(a, &e, &error)) << error;
@@ -74,9 +91,23 @@ class actor_draw_test : public data_root_test {
         s.kind = 0;
         s.header = {0, 0};
         s.bones = {{-1, 0.0f, box}, {0, -40.0f, {}}, {1, -20.0f, box}};
-        s.anims = {rising(4)};
+        // An extra part whose animations follow the 16 body animations.
+        s.anims.assign(16, rising(4));
+        s.weapons = {box};
+        s.anims.push_back(held_at(70));
+        s.weapon_anim_count = 1;
         std::vector<lgp_writer_file> files;
         ASSERT_TRUE(battle_model_set_files(s, "ENEMY012.DAT", 1, &files, &error)) << error;
+        // A party model of two weapons, whose animations follow its 52 body animations.
+        battle_model_set party;
+        party.kind = 2;
+        party.header = {0, 0};
+        party.bones = {{-1, 0.0f, box}};
+        party.anims.assign(52, rising(2));
+        party.weapons = {box, box};
+        party.anims.push_back(held_at(90));
+        party.weapon_anim_count = 1;
+        ASSERT_TRUE(battle_model_set_files(party, "ROVA.DAT", 1, &files, &error)) << error;
         put_archive("bdemo.lgp", files);
         ASSERT_EQ(lgp_open("bdemo.lgp", 2), 1);
         battle_load_opts opts;
@@ -182,6 +213,56 @@ TEST_F(actor_draw_test, effects_changes_reach_the_actor_and_scene_changes_the_ef
     f.colour[1] = 90;
     actor_from_fx(4, &f);
     EXPECT_EQ(a.colour[1], 90);
+}
+
+TEST_F(actor_draw_test, the_weapon_byte_chooses_the_party_weapon_and_enemies_draw_their_part) {
+    // Slot 1 wields weapon 1 (the byte's high nibble is the model variant); slot 2 is empty.
+    memset(party_runtime, 0, sizeof party_runtime);
+    combatant_views[1].character_id = 3;
+    combatant_views[2].character_id = 0xFF;
+    reinterpret_cast<uint8_t *>(&party_runtime[1])[1041] = 0x21;
+    reinterpret_cast<uint8_t *>(&party_runtime[2])[1041] = 0x21;
+    EXPECT_EQ(party_weapon_byte(1), 0x21);
+    EXPECT_EQ(party_weapon_byte(2), 0);
+    battle_model *member = scene_load_party_model("ROVA.DAT", party_weapon_byte(1), 0);
+    ASSERT_NE(member, nullptr);
+    ASSERT_EQ(member->weapon_count, 2);
+    EXPECT_EQ(member->weapons[0], nullptr);
+    EXPECT_NE(member->weapons[1], nullptr);
+
+    battle_actor &a = battle_actors[1];
+    a.model = member;
+    a.scale = 4096;
+    a.root.parent = &scene_frames[0];
+    struct aux_case {
+        int32_t actor, variant, anim_index;
+        int draws;
+        int32_t held_x; // the part's place in the auxiliary frame, from the actor's place
+    } cases[] = {
+        {1, 0, 0, 1, 90},  // weapon 1 for body animation 0: animation 52
+        {1, 0, 1, 0, 0},   // body animation 1 has no weapon animation
+        {4, 1, 0, 1, 370}, // the enemy's extra part (animation 16) beside x 300
+        {4, 1, 1, 0, 0},
+    };
+    for (const aux_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "actor " << c.actor << " anim " << c.anim_index);
+        battle_actors[c.actor].anim_index = c.anim_index;
+        actor_aux_coords[c.actor].coord.local = {};
+        g_draws = 0;
+        draw_actor_model(c.actor);
+        const int body = g_draws;
+        draw_actor_aux(c.actor, c.variant);
+        EXPECT_EQ(g_draws - body, c.draws);
+        if (c.draws) EXPECT_EQ(actor_aux_coords[c.actor].coord.local.t[0], c.held_x);
+    }
+    // Hidden: no part.
+    battle_actors[4].anim_index = 0;
+    battle_actors[4].state_flags |= 0x04;
+    g_draws = 0;
+    draw_actor_aux(4, 1);
+    EXPECT_EQ(g_draws, 0);
+    a.model = nullptr;
+    battle_model_free(member);
 }
 
 } // namespace
