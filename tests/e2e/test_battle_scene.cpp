@@ -54,6 +54,10 @@ bool steel(uint32_t c) {
 bool marker_yellow(uint32_t c) {
     return red(c) > 180 && green(c) > 160 && blue(c) < 100;
 }
+// The moths' extra part: the glow-worm lantern that hangs under each.
+bool lantern(uint32_t c) {
+    return green(c) > 120 && green(c) > red(c) + 50 && green(c) > blue(c) + 60;
+}
 // The moving stage's crystals.
 bool crystal(uint32_t c) {
     return blue(c) > 150 && green(c) > 120 && red(c) < 140 && blue(c) > red(c) + 60;
@@ -116,6 +120,11 @@ TEST_F(BattleScene, TheStageTheEnemiesAndThePartyAtTheirPlaces) {
         EXPECT_EQ(count(s, x - 30, 240, 60, 80, wood), 0);
     }
     EXPECT_GT(count(s, 80, 255, 30, 20, marker_yellow), 6) << "the turn marker";
+    // Under each moth its lantern, and no lantern colour anywhere else over the field.
+    EXPECT_GT(count(s, 300, 140, 40, 30, lantern), 15) << "the first moth's lantern";
+    EXPECT_GT(count(s, 361, 140, 40, 30, lantern), 15) << "the other moth's lantern";
+    EXPECT_EQ(count(s, 0, 100, 640, 130, lantern),
+              count(s, 300, 140, 40, 30, lantern) + count(s, 361, 140, 40, 30, lantern));
     EXPECT_EQ(count(s, 0, 100, 640, 232, marker_yellow) - count(s, 80, 255, 30, 20, marker_yellow),
               0);
 }
@@ -152,6 +161,7 @@ TEST_F(BattleScene, TheSoftwareRasteriserShowsTheSameBattle) {
     EXPECT_LE(d.differ, 640 * 480 * 3 / 100);
     EXPECT_TRUE(near(soft, 320, 285, reddish));
     expect_shadows(soft);
+    EXPECT_GT(count(soft, 300, 140, 40, 30, lantern), 15) << "the first moth's lantern";
 }
 
 // Up into the hall, then west over its line at x -160: the battle of formation 3 on the stage

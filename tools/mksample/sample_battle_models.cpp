@@ -1,8 +1,9 @@
 // The sample battle's models in the battle archive (slot 2) under its four-letter names:
 // a plain stage (0) and a stage whose props spin (1); the Cave Rat (enemy model 100) and
-// the Hex Moth (101); the party's figures, one set for every party model file, jointed
-// (hips, body, head, arms and legs on bones of their own) with idle, ready, attack, hurt
-// and fall animations; and the shadow and target marker of the battle data folder.
+// the Hex Moth (101) with the lantern it carries as its extra part; the party's figures,
+// one set for every party model file, jointed (hips, body, head, arms and legs on bones of
+// their own) with idle, ready, attack, hurt and fall animations and a sword and a staff to
+// hold; and the shadow and target marker of the battle data folder.
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -279,6 +280,7 @@ int enemy_set(int which, battle_model_set *set, std::string *error) {
     std::vector<std::vector<battle_box>> parts;
     std::vector<int> parents;
     std::vector<float> lengths;
+    if (which == 1) h.flags = SECOND_PASS;
     if (which == 0) {
         const uint8_t fur[3] = {130, 110, 90}, dark[3] = {80, 60, 50}, pink[3] = {220, 150, 160};
         h.size = 160;
@@ -311,14 +313,24 @@ int enemy_set(int which, battle_model_set *set, std::string *error) {
         if (!battle_box_part(parts[b], &bone.part, error)) return 0;
         set->bones.push_back(bone);
     }
-    return add_anims(int(parts.size()), which == 0 ? rat_pose : moth_pose, set, error);
+    if (which == 0) return add_anims(int(parts.size()), rat_pose, set, error);
+    // The moth's extra part: a glowing lantern that hangs under it, drawn in the second pass.
+    const uint8_t glow[3] = {120, 240, 90}, cord[3] = {90, 60, 120};
+    set->weapons.emplace_back();
+    if (!battle_box_part(
+            {box(-26, 26, -26, 26, -160, -100, glow), box(-4, 4, -4, 4, -100, -40, cord)},
+            &set->weapons.back(), error))
+        return 0;
+    return add_anims(int(parts.size()), moth_pose, set, error, ENEMY_BODY_ANIMS) &&
+           add_part_anims({0.0, 0.0, 0.0}, moth_pose, set, error);
 }
 
 // ---- the stages
 
 // Kind 1 (plain): the ground, then three walls drawn as parts 2-4 (H is 5: no parts
-// between). Kind 3: the ground, three standing stones, and three crystals (parts 5-7)
-// that the stage's drawing turns, each at its own speed.
+// between). Kind 3: the ground, three standing stones, a ring of crystals round the field
+// (part 5) and two crystals (parts 6, 7) that the stage's drawing turns, each at its own
+// speed.
 int stage_set(int kind, battle_model_set *set, std::string *error) {
     set->kind = 1;
     set->has_skeleton = 0;

@@ -32,6 +32,7 @@
 #undef ACTOR_PRESENT
 #include "battle/scene/scene_models.h"
 #include "battle/scene/stage_draw.h"
+#include "menu/game_state.h"
 #include "menu/party.h"
 
 namespace {
@@ -263,6 +264,44 @@ TEST_F(actor_draw_test, the_weapon_byte_chooses_the_party_weapon_and_enemies_dra
     EXPECT_EQ(g_draws, 0);
     a.model = nullptr;
     battle_model_free(member);
+    memset(party_runtime, 0, sizeof party_runtime);
+    combatant_views[1].character_id = combatant_views[2].character_id = 0;
+}
+
+TEST_F(actor_draw_test, the_camera_option_moves_the_party_turn_marker_frame) {
+    battle_actor &a = battle_actors[0];
+    a.model = model;
+    a.scale = 4096;
+    a.root.parent = &scene_frames[0];
+    a.root.tx = -1600;
+    a.root.tz = 1700;
+    a.root.rot_y = 2048;
+    struct option_case {
+        uint16_t option;
+        int16_t tx, ty, tz, rot_y;
+    } cases[] = {
+        {0x0100, -1600, -500, 1700, 2048}, // bits 8-9 hold 1: over the member's place
+        {0x0200, 0, 0, 0, 0},              // any other value leaves the frame
+        {0x0000, 0, 0, 0, 0},
+    };
+    for (const option_case &c : cases) {
+        SCOPED_TRACE(c.option);
+        a.marker = {};
+        gs_set_u16(GS_OPTION_WORD, c.option);
+        draw_actor_model(0);
+        EXPECT_EQ(a.marker.tx, c.tx);
+        EXPECT_EQ(a.marker.ty, c.ty);
+        EXPECT_EQ(a.marker.tz, c.tz);
+        EXPECT_EQ(a.marker.rot_y, c.rot_y);
+        EXPECT_EQ(a.marker.parent, c.option == 0x0100 ? a.root.parent : nullptr);
+    }
+    // Only the party's.
+    battle_actors[4].marker = {};
+    gs_set_u16(GS_OPTION_WORD, 0x0100);
+    draw_actor_model(4);
+    EXPECT_EQ(battle_actors[4].marker.ty, 0);
+    gs_set_u16(GS_OPTION_WORD, 0);
+    a.model = nullptr;
 }
 
 } // namespace
