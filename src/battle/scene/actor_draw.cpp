@@ -226,11 +226,12 @@ psx_matrix g_bone_out;
 const psx_matrix *hook_bone(int32_t actor, int32_t bone) {
     if (actor < 0 || actor >= SCENE_ACTORS) return nullptr;
     const battle_actor &a = battle_actors[actor];
+    // Bone -1: the auxiliary frame, where the second pass leaves the weapon's matrix.
+    if (bone == -1) return &actor_aux_coords[actor].coord.local;
     if (!a.model || bone < 0 || bone + 1 >= ACTOR_JOINT_POSITIONS) return nullptr;
-    // The bone's matrix in its parent frame, with the camera in it.
-    float_matrix world;
-    mat_mul(&a.bone_matrix[bone + 1], &a.root_matrix, &world);
-    psx_matrix_from_float_transposed(&g_bone_out, &world);
+    // The pose leaves each bone's world matrix, the parent frame (and the camera in it)
+    // already applied.
+    psx_matrix_from_float_transposed(&g_bone_out, &a.bone_matrix[bone + 1]);
     return &g_bone_out;
 }
 

@@ -11,6 +11,7 @@
 #include "../models/model_app.h"
 #include "amp_writer.h"
 #include "battle/fx/fx_actor.h"
+#include "battle/fx/fx_world.h"
 #include "battle/init/battle_records.h"
 #include "battle/models/battle_model.h"
 #include "battle/scene/actor_draw.h"
@@ -302,6 +303,27 @@ TEST_F(actor_draw_test, the_camera_option_moves_the_party_turn_marker_frame) {
     EXPECT_EQ(battle_actors[4].marker.ty, 0);
     gs_set_u16(GS_OPTION_WORD, 0);
     a.model = nullptr;
+}
+
+TEST_F(actor_draw_test, a_bone_matrix_for_the_effects_carries_the_view_once) {
+    install_scene_fx_world();
+    // The view moves everything 1000 along z.
+    battle_view_frame.local.t[2] = 1000;
+    compose_frame(&scene_frames[0]);
+    battle_actor &a = battle_actors[4];
+    a.prev_frame = 1;
+    draw_actor_model(4);
+    // Bone 0 (the root's first bone) stands at the actor's place (300, 60, -200), seen
+    // through the view.
+    const psx_matrix *m = fx_world.actor_bone_matrix(4, 0);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->t[0], 300);
+    EXPECT_EQ(m->t[1], 60);
+    EXPECT_EQ(m->t[2], -200 + 1000);
+    // Bone -1 is the auxiliary frame; below it nothing.
+    EXPECT_EQ(fx_world.actor_bone_matrix(4, -1), &actor_aux_coords[4].coord.local);
+    EXPECT_EQ(fx_world.actor_bone_matrix(4, -2), nullptr);
+    battle_view_frame.local.t[2] = 0;
 }
 
 } // namespace
