@@ -113,7 +113,8 @@ TEST_F(BattleActions, TheChosenAttackStepsOutFellsTheMothAndComesBack) {
     // the right of the formation; the strike lands in frame 738 and shows 99 of the moth's 45.
     const std::string input = command_walk().lines();
     auto at_home = [](const snapshot &s) { return count(s, 70, 260, 60, 60, coat); };
-    auto toward_them = [](const snapshot &s) { return count(s, 150, 150, 200, 110, coat); };
+    // Below the moths' green lanterns.
+    auto toward_them = [](const snapshot &s) { return count(s, 150, 175, 200, 85, coat); };
     auto right_moth = [](const snapshot &s) { return count(s, 360, 115, 55, 40, moth); };
     auto left_moth = [](const snapshot &s) { return count(s, 295, 115, 55, 40, moth); };
 

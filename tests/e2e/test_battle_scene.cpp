@@ -1,9 +1,10 @@
 // The hall's battle is seen: its stage, the two moths and the rat across the field and the
 // party's three figures in front, each at the screen point its hit joint projects to with
-// its model's colours there; the camera's opening move from high over the field; and the
-// software rasteriser's frame of the battle matching the Direct3D one.
+// its model's colours there and its shadow on the floor; the camera's opening move from high over
+// the field; and the software rasteriser's frame of the battle matching the Direct3D one.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "e2e/recorded_input.h"
@@ -37,9 +38,54 @@ bool ground(uint32_t c) {
     return green(c) > red(c) && green(c) > blue(c) && green(c) < 110;
 }
 
+// The field's floor under a shadow: darker than the lit floor, but not the dark outside it.
+bool shadowed(uint32_t c) {
+    return green(c) >= 20 && green(c) <= 48 && green(c) > red(c) && green(c) > blue(c);
+}
+
+// The staff in the red-clad member's hand, the others' swords and the turn marker.
+bool wood(uint32_t c) {
+    return red(c) > 100 && red(c) > green(c) + 30 && green(c) > blue(c) + 20 && blue(c) < 80;
+}
+bool steel(uint32_t c) {
+    return red(c) > 110 && std::abs(red(c) - green(c)) < 20 && blue(c) >= red(c) &&
+           blue(c) - red(c) < 50;
+}
+bool marker_yellow(uint32_t c) {
+    return red(c) > 180 && green(c) > 160 && blue(c) < 100;
+}
+// The moths' extra part: the glow-worm lantern that hangs under each.
+bool lantern(uint32_t c) {
+    return green(c) > 120 && green(c) > red(c) + 50 && green(c) > blue(c) + 60;
+}
+// The moving stage's crystals.
+bool crystal(uint32_t c) {
+    return blue(c) > 150 && green(c) > 120 && red(c) < 140 && blue(c) > red(c) + 60;
+}
+bool stone(uint32_t c) {
+    return red(c) > 80 && std::abs(red(c) - green(c)) < 12 && blue(c) >= red(c) &&
+           blue(c) - red(c) < 25;
+}
+
 // Some pixel of a 24x24 box around (x, y) passes the test.
 template <typename Test> bool near(const snapshot &s, int x, int y, Test test) {
     return count(s, x - 12, y - 12, 24, 24, test) > 0;
+}
+
+// Each actor's shadow darkens the floor at its feet (the moths' far below them), and the
+// floor between them keeps its light.
+void expect_shadows(const snapshot &s) {
+    struct place {
+        const char *whose;
+        int x, y;
+    } shadows[] = {
+        {"slot 0", 543, 308},  {"slot 1", 320, 308}, {"slot 2", 97, 308},
+        {"the rat", 259, 181}, {"a moth", 320, 181}, {"the other moth", 381, 181},
+    };
+    for (const place &p : shadows)
+        EXPECT_GT(count(s, p.x - 10, p.y - 3, 20, 6, shadowed), 40) << "the shadow of " << p.whose;
+    EXPECT_EQ(count(s, 180, 295, 40, 25, shadowed), 0);
+    EXPECT_EQ(count(s, 420, 170, 40, 20, shadowed), 0);
 }
 
 TEST_F(BattleScene, TheStageTheEnemiesAndThePartyAtTheirPlaces) {
@@ -64,6 +110,23 @@ TEST_F(BattleScene, TheStageTheEnemiesAndThePartyAtTheirPlaces) {
     // Between the figures the ground shows: no colour of theirs is spread over the field.
     EXPECT_FALSE(near(s, 200, 285, reddish));
     EXPECT_FALSE(near(s, 440, 230, purple));
+    expect_shadows(s);
+    // Each member holds the weapon its equipped weapon chooses: the staff-wielder a staff,
+    // the others swords; the marker turns over the member choosing commands (slot 2).
+    EXPECT_GT(count(s, 300, 240, 60, 80, wood), 30) << "the staff";
+    EXPECT_EQ(count(s, 300, 240, 60, 80, steel), 0);
+    for (int x : {97, 543}) {
+        EXPECT_GT(count(s, x - 30, 240, 60, 80, steel), 15) << "the sword at " << x;
+        EXPECT_EQ(count(s, x - 30, 240, 60, 80, wood), 0);
+    }
+    EXPECT_GT(count(s, 80, 255, 30, 20, marker_yellow), 6) << "the turn marker";
+    // Under each moth its lantern, and no lantern colour anywhere else over the field.
+    EXPECT_GT(count(s, 300, 140, 40, 30, lantern), 15) << "the first moth's lantern";
+    EXPECT_GT(count(s, 361, 140, 40, 30, lantern), 15) << "the other moth's lantern";
+    EXPECT_EQ(count(s, 0, 100, 640, 130, lantern),
+              count(s, 300, 140, 40, 30, lantern) + count(s, 361, 140, 40, 30, lantern));
+    EXPECT_EQ(count(s, 0, 100, 640, 232, marker_yellow) - count(s, 80, 255, 30, 20, marker_yellow),
+              0);
 }
 
 TEST_F(BattleScene, TheOpeningCameraComesDownOverTheField) {
@@ -97,6 +160,37 @@ TEST_F(BattleScene, TheSoftwareRasteriserShowsTheSameBattle) {
     const frame_difference d = compare_field_frames(d3d, soft);
     EXPECT_LE(d.differ, 640 * 480 * 3 / 100);
     EXPECT_TRUE(near(soft, 320, 285, reddish));
+    expect_shadows(soft);
+    EXPECT_GT(count(soft, 300, 140, 40, 30, lantern), 15) << "the first moth's lantern";
+}
+
+// Up into the hall, then west over its line at x -160: the battle of formation 3 on the stage
+// whose crystals turn round the field. By 480 its opening camera has come down.
+TEST_F(BattleScene, TheMovingStagesCrystalsTurnRoundTheField) {
+    recorded_input in;
+    in.hold(KEY_UP, 5, 105).hold(KEY_RIGHT, 140, 230);
+    const std::string walk = in.lines();
+    const snapshot a = frame_of(walk, 480);
+    const snapshot b = frame_of(walk, 560);
+    ASSERT_EQ(a.width, 640);
+    ASSERT_EQ(b.width, 640);
+    const int crystals_a = count(a, 0, 0, 640, VIEW_ROWS, crystal);
+    const int crystals_b = count(b, 0, 0, 640, VIEW_ROWS, crystal);
+    EXPECT_GT(crystals_a, 300);
+    EXPECT_GT(crystals_b, 300);
+    // The ring has moved on: most crystal pixels of one frame are floor or stone in the
+    // other, while the standing stones keep their places.
+    int moved = 0;
+    for (int y = 0; y < VIEW_ROWS; y++)
+        for (int x = 0; x < 640; x++)
+            if (crystal(a.at(x, y)) != crystal(b.at(x, y))) moved++;
+    EXPECT_GT(moved, (crystals_a + crystals_b) / 2);
+    const int stones_a = count(a, 0, 0, 640, 150, stone);
+    EXPECT_GT(stones_a, 4000);
+    EXPECT_LT(std::abs(stones_a - count(b, 0, 0, 640, 150, stone)), 200);
+    // The party stands at its places with shadows on this stage too.
+    EXPECT_TRUE(near(b, 320, 285, reddish));
+    EXPECT_GT(count(b, 310, 305, 20, 6, shadowed), 40);
 }
 
 } // namespace

@@ -72,9 +72,10 @@ lmd_part lmd_shadow_disc(int16_t radius) {
         p.vertices.push_back({int16_t(std::lround(radius * std::cos(a))), 0,
                               int16_t(std::lround(radius * std::sin(a)))});
     }
+    // Wound to face up (y is down): the camera sees the disc from above the ground.
     for (uint16_t i = 0; i < 8; i++) {
         lmd_gouraud g{};
-        g.vertex = {0, uint16_t(1 + i), uint16_t(1 + (i + 1) % 8), 0};
+        g.vertex = {0, uint16_t(1 + (i + 1) % 8), uint16_t(1 + i), 0};
         g.semi = true;
         p.triangles.push_back(g);
     }

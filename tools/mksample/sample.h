@@ -61,6 +61,8 @@ constexpr char SAMPLE_FIGURE_RUN[] = "FIGRUN.A";
 constexpr char SAMPLE_FIGURE_SCALE[] = "  64";
 // The battles of the hall's encounter table: formations 0-2 of the hall's scene (123).
 constexpr uint16_t SAMPLE_HALL_BATTLE = 492;
+// Formation 3, on the stage whose crystals turn: the hall's west line starts it.
+constexpr uint16_t SAMPLE_CRYSTAL_BATTLE = SAMPLE_HALL_BATTLE + 3;
 // The scene archive demo.bin and the kernel's battle rules section (sample_battle.cpp).
 int sample_hall_scene(std::vector<uint8_t> *out, std::string *error);
 struct scene_spec;

@@ -1,8 +1,9 @@
 // The sample battle's models in the battle archive (slot 2) under its four-letter names:
 // a plain stage (0) and a stage whose props spin (1); the Cave Rat (enemy model 100) and
-// the Hex Moth (101); the party's figures, one set for every party model file, jointed
-// (hips, body, head, arms and legs on bones of their own) with idle, ready, attack, hurt
-// and fall animations; and the shadow and target marker of the battle data folder.
+// the Hex Moth (101) with the lantern it carries as its extra part; the party's figures,
+// one set for every party model file, jointed (hips, body, head, arms and legs on bones of
+// their own) with idle, ready, attack, hurt and fall animations and a sword and a staff to
+// hold; and the shadow and target marker of the battle data folder.
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -105,11 +106,38 @@ battle_box box(float x0, float x1, float y0, float y1, float z0, float z1, const
 // The five animations, a frame count each.
 const int FRAMES[ANIM_COUNT] = {16, 8, 14, 8, 10};
 
-int add_anims(int bones, pose_fn fn, battle_model_set *set, std::string *error) {
-    for (int a = 0; a < ANIM_COUNT; a++) {
+// The body animations; with `body_anims` the list is filled up to that many with idle ones,
+// so that the weapon or extra part animations that follow line up with the body's.
+int add_anims(int bones, pose_fn fn, battle_model_set *set, std::string *error,
+              int body_anims = ANIM_COUNT) {
+    for (int a = 0; a < body_anims; a++) {
         amp_pack_entry e;
-        if (!encode_anim(bones, a, FRAMES[a], fn, &e, error)) return 0;
+        const int anim = a < ANIM_COUNT ? a : IDLE;
+        if (!encode_anim(bones, anim, FRAMES[anim], fn, &e, error)) return 0;
         set->anims.push_back(e);
+    }
+    return 1;
+}
+
+// One animation per body animation for a part held at `at` (x, height above the root,
+// forward) that follows the root's height, step and lean: the weapon's or extra part's.
+int add_part_anims(const std::array<double, 3> &at, pose_fn fn, battle_model_set *set,
+                   std::string *error) {
+    for (int anim = 0; anim < ANIM_COUNT; anim++) {
+        amp_writer_anim a;
+        for (int f = 0; f < FRAMES[anim]; f++) {
+            const pose p = fn(anim, FRAMES[anim] > 1 ? double(f) / (FRAMES[anim] - 1) : 0.0);
+            amp_writer_frame frame{};
+            frame.translation[0] = int16_t(std::lround(at[0]));
+            frame.translation[1] = int16_t(-std::lround(p.height + at[1]));
+            frame.translation[2] = int16_t(std::lround(p.forward + at[2]));
+            frame.rotations.push_back({turn(90.0 + p.lean), 0, 0});
+            a.frames.push_back(frame);
+        }
+        amp_pack_entry e;
+        if (!amp_pack_entry_of(a, &e, error)) return 0;
+        set->anims.push_back(e);
+        set->weapon_anim_count++;
     }
     return 1;
 }
@@ -143,11 +171,17 @@ std::vector<std::vector<uint8_t>> scripts(bool enemy) {
     return out;
 }
 
+// A party model's weapon animations follow 52 body animations, an enemy's extra part's 16.
+constexpr int PARTY_BODY_ANIMS = 52, ENEMY_BODY_ANIMS = 16;
+// Header flag: the model has a second pass (a weapon or an extra part).
+constexpr uint8_t SECOND_PASS = 0x80;
+
 int figure_set(const figure_colours &c, int16_t model_word, battle_model_set *set,
                std::string *error) {
     set->kind = 2;
     battle_model_header h;
     h.model_word = model_word;
+    h.flags = SECOND_PASS;
     h.size = 180;
     h.shadow_scale_x = h.shadow_scale_z = 4096;
     h.height = int16_t(-(HIP + TORSO + 80));
@@ -177,12 +211,16 @@ int figure_set(const figure_colours &c, int16_t model_word, battle_model_set *se
             return 0;
         set->bones.push_back(bone);
     }
-    // A plain sword, the weapon of every figure.
-    set->weapons.emplace_back();
-    const uint8_t steel[3] = {190, 190, 210};
-    if (!battle_box_part({box(-4, 4, -4, 4, -20, 120, steel)}, &set->weapons.back(), error))
-        return 0;
-    return add_anims(FIGURE_BONES, figure_pose, set, error);
+    // The weapon table: 0 a sword, 1 a staff (the kernel's weapon records choose), held
+    // upright in the right hand; the second pass draws them.
+    const uint8_t steel[3] = {190, 190, 210}, wood[3] = {150, 95, 40};
+    for (const battle_box &weapon :
+         {box(-5, 5, -5, 5, -20, 130, steel), box(-6, 6, -6, 6, -110, 190, wood)}) {
+        set->weapons.emplace_back();
+        if (!battle_box_part({weapon}, &set->weapons.back(), error)) return 0;
+    }
+    return add_anims(FIGURE_BONES, figure_pose, set, error, PARTY_BODY_ANIMS) &&
+           add_part_anims({-48.0, 10.0, 22.0}, figure_pose, set, error);
 }
 
 // ---- the enemies
@@ -242,6 +280,7 @@ int enemy_set(int which, battle_model_set *set, std::string *error) {
     std::vector<std::vector<battle_box>> parts;
     std::vector<int> parents;
     std::vector<float> lengths;
+    if (which == 1) h.flags = SECOND_PASS;
     if (which == 0) {
         const uint8_t fur[3] = {130, 110, 90}, dark[3] = {80, 60, 50}, pink[3] = {220, 150, 160};
         h.size = 160;
@@ -274,16 +313,27 @@ int enemy_set(int which, battle_model_set *set, std::string *error) {
         if (!battle_box_part(parts[b], &bone.part, error)) return 0;
         set->bones.push_back(bone);
     }
-    if (!add_anims(int(parts.size()), which == 0 ? rat_pose : moth_pose, set, error)) return 0;
-    // The Hex Moth's parts come through the converters, from its boxes as raw parts.
-    return which == 0 || sample_convert_body(parts, set, error);
+    if (which == 0) return add_anims(int(parts.size()), rat_pose, set, error);
+    // The moth's extra part: a glowing lantern that hangs under it, drawn in the second pass.
+    const uint8_t glow[3] = {120, 240, 90}, cord[3] = {90, 60, 120};
+    set->weapons.emplace_back();
+    if (!battle_box_part(
+            {box(-26, 26, -26, 26, -160, -100, glow), box(-4, 4, -4, 4, -100, -40, cord)},
+            &set->weapons.back(), error))
+        return 0;
+    if (!add_anims(int(parts.size()), moth_pose, set, error, ENEMY_BODY_ANIMS) ||
+        !add_part_anims({0.0, 0.0, 0.0}, moth_pose, set, error))
+        return 0;
+    // The Hex Moth's body comes through the converters, from its boxes as raw parts.
+    return sample_convert_body(parts, set, error);
 }
 
 // ---- the stages
 
 // Kind 1 (plain): the ground, then three walls drawn as parts 2-4 (H is 5: no parts
-// between). Kind 3: the ground, three standing stones, and three crystals (parts 5-7)
-// that the stage's drawing turns, each at its own speed.
+// between). Kind 3: the ground, three standing stones, a ring of crystals round the field
+// (part 5) and two crystals (parts 6, 7) that the stage's drawing turns, each at its own
+// speed.
 int stage_set(int kind, battle_model_set *set, std::string *error) {
     set->kind = 1;
     set->has_skeleton = 0;
@@ -303,7 +353,16 @@ int stage_set(int kind, battle_model_set *set, std::string *error) {
             const float x = float(-2400 + 2400 * i);
             parts.push_back({box(x - 150, x + 150, -900, 0, -3100, -2800, stone)});
         }
-        for (int i = 0; i < 3; i++) {
+        // Part 5 turns about the field's centre: a ring of crystals floating round it.
+        std::vector<battle_box> ring;
+        for (int k = 0; k < 8; k++) {
+            const double a = (22.5 + 45.0 * k) * 3.14159265358979 / 180.0;
+            const float x = float(5500.0 * std::sin(a)), z = float(-5500.0 * std::cos(a));
+            ring.push_back(box(x - 160, x + 160, -1700, -1100, z - 160, z + 160, crystal));
+            ring.push_back(box(x - 60, x + 60, -1900, -900, z - 60, z + 60, crystal));
+        }
+        parts.push_back(ring);
+        for (int i = 1; i < 3; i++) {
             const float x = float(-2400 + 2400 * i);
             parts.push_back({box(x - 120, x + 120, -1500, -1100, -3070, -2830, crystal),
                              box(x - 40, x + 40, -1620, -980, -2990, -2910, crystal)});

@@ -199,6 +199,7 @@ std::string tour_block(std::string *error) {
 }
 
 std::string hall_script(const sample_layout &l) {
+    const sample_line &line = l.trigger_lines[0];
     return format(R"(models 1
 scale 512
 entity hall
@@ -215,9 +216,18 @@ script 0
     OP_LOCATION_NAME 0
     OP_RETURN
     OP_RETURN
+entity crystals
+script 0
+    OP_LINE_DEFINE %d, %d, %d, %d, %d, %d
+    OP_RETURN
+    OP_RETURN
+script 3
+    OP_BATTLE %d
+    OP_RETURN
 text 0 "Harrowmere Hall"
 )",
-                  l.lower_plain.speed_x, l.lower_plain.speed_y);
+                  l.lower_plain.speed_x, l.lower_plain.speed_y, line.a.x, line.a.y, line.a.z,
+                  line.b.x, line.b.y, line.b.z, SAMPLE_CRYSTAL_BATTLE);
 }
 
 std::string map_name(int id) {

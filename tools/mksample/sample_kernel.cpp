@@ -491,6 +491,7 @@ std::vector<uint8_t> weapon_table(void) {
         r[5] = NONE;
         r[WEAPON_GROWTH] = k < 4 ? GROWTH[k] : 1;
         put_le16(r + 14, uint16_t(1u << owner)); // who can wield it
+        r[13] = owner == 1 ? 1 : 0;              // the battle model's weapon: staves are 1
         for (int j = 0; j < 4; j++) {
             r[20 + j] = NONE;
             r[24 + j] = 0;

@@ -10,7 +10,8 @@
 // terrace, whose outer wall the walkmesh keeps off. The background covers the player at
 // (121, -800), behind the arch.
 //
-// hm_hall (459): 8 x 8 cells, x -256..256, y -512..0, flat, with a gateway back south.
+// hm_hall (459): 8 x 8 cells, x -256..256, y -512..0, flat, with a gateway back south and a
+// line at x -160 that starts a battle on the moving stage.
 #include "sample_layout.h"
 
 #include <cmath>
@@ -132,6 +133,8 @@ sample_layout hall_layout() {
     l.limit_top = -112;
     l.limit_bottom = 144;
     l.gateways.push_back({{{-64, -32, 0}, {64, -32, 0}}, SAMPLE_GATE_MAP, 121, -832, 0, 128});
+    // Along the west side, off the walks up and down the middle: the crystal stage's battle.
+    l.trigger_lines.push_back({{-160, -480, 0}, {-160, -64, 0}});
     l.has_cover = false;
     l.lower_plain = {512, 256, 0, 0, 32, 0, 4, 0};
     return l;

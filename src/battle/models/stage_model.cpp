@@ -133,7 +133,12 @@ rsd_resource *load_battle_data_model(int matrix, int32_t blend_mode, const char 
     render_setup_init(&setup);
     render_setup_set_mode(blend_mode, &setup);
     setup.flags |= RSD_FLAG_LIT;
-    if (matrix) setup.matrix_count = 1;
+    // A model with a matrix of its own is drawn through instances that carry the whole
+    // world matrix.
+    if (matrix) {
+        setup.matrix_count = 1;
+        setup.instance_mode = 1;
+    }
     char path[BATTLE_PATH_SIZE];
     if (!battle_data_path(name, sizeof path, path)) return nullptr;
     int32_t size = 0;

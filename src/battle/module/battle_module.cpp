@@ -25,6 +25,7 @@
 #include "battle/scene/scene.h"
 #include "battle/scene/scene_draw.h"
 #include "battle/scene/scene_fx_hooks.h"
+#include "battle/scene/stage_draw.h"
 #include "battle/transition/transition.h"
 #include "field/field.h"
 #include "graphics/cycles.h"
@@ -59,7 +60,6 @@ uint8_t saved_party_slots[4];
 uint32_t frame_lock = 1;
 double frame_lock_band[2] = {14.0, 15.0};
 uint32_t debug_overlay_level;
-uint32_t stage_drawing_on = 1;
 
 namespace {
 
@@ -559,7 +559,7 @@ void battle_module_keys(uint32_t message, host_wparam key, host_lparam unused, a
         high = std::min(60.0, high + 1.0);
         break;
     case 'b':
-        stage_drawing_on ^= 1;
+        stage_draw_switch ^= 1;
         break;
     case 'l':
         frame_lock ^= 1;

@@ -33,8 +33,6 @@ extern uint8_t saved_party_slots[4];
 extern uint32_t frame_lock;
 extern double frame_lock_band[2];
 extern uint32_t debug_overlay_level;
-// The stage's drawing switch (the debug key "b").
-extern uint32_t stage_drawing_on;
 
 void battle_module_init(app_record *app);
 void battle_module_exit(app_record *app);

@@ -21,9 +21,13 @@
 #include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
 #include "graphics/g_drv.h"
+#include "graphics/instance.h"
 #include "graphics/psx.h"
 #include "graphics/psxgraph.h"
 #include "graphics/vertex_op.h"
+#include "menu/btlmenu/btlmenu.h"
+#include "menu/game_state.h"
+#include "menu/party.h"
 #include "polygon/anm.h"
 #include "polygon/anm_pose.h"
 #include "polygon/rsd.h"
@@ -35,6 +39,12 @@ constexpr int32_t SEMI_MODEL = 158;
 constexpr uint8_t DRAW_SEMI = 0x08;
 constexpr uint16_t FLAG_ATTACHED = 0x0001;
 constexpr uint16_t FLAG_AXIS_SCALE = 0x0020;
+// A party model's weapon animations follow its 52 body animations, a limit pack's its 8; an
+// enemy's extra part animations follow its 16.
+constexpr int32_t PARTY_WEAPON_ANIMS = 52;
+constexpr int32_t LIMIT_WEAPON_ANIMS = 8;
+constexpr int32_t ENEMY_PART_ANIMS = 16;
+constexpr int16_t MARKER_FRAME_Y = -500;
 
 bool any_colour(const uint8_t c[3]) {
     return c[0] || c[1] || c[2];
@@ -84,38 +94,31 @@ int32_t current_stage_kind() {
 
 void draw_shadow(int32_t actor) {
     const battle_actor &a = battle_actors[actor];
-    // The shadow is semi-transparent, so its draw waits for the deferred pass: the variant
-    // with a matrix of its own keeps each actor's place until then.
-    rsd_resource *shadow = b3d ? (b3d->shadow[1] ? b3d->shadow[1] : b3d->shadow[0]) : nullptr;
+    // Every actor's shadow is an instance of the one model with a matrix of its own; the
+    // model is drawn once, after the opaque actors (draw_shadows).
+    rsd_resource *shadow = b3d ? b3d->shadow[1] : nullptr;
     app_record *app = app_get();
-    if (!shadow || !app) return;
+    if (!shadow || !shadow->group || !app) return;
+    draw_instance *inst = instance_alloc(&shadow->group->instances, app->instances);
+    if (!inst) return;
     const bool active = (target_mask >> actor & 1) != 0;
     const uint8_t grey = active ? 0 : uint8_t(a.colour[0] / 4);
-    // The shadow model keeps its own dark colours; a grey level lightens it.
-    if (shadow->group && grey) {
-        vertex_op op;
-        memset(&op, 0, sizeof op);
-        vertex_op_init(9, &op);
-        op.color[0] = op.color[1] = op.color[2] = grey;
-        op.color[3] = 255;
-        vertex_op_apply(&op, shadow->group);
-    }
+    // The shadow keeps its own dark colours; a grey level lightens it.
+    inst->type = INSTANCE_VERTEX_OP;
+    memset(&inst->op, 0, sizeof inst->op);
+    vertex_op_init(grey ? 9 : 10, &inst->op);
+    inst->op.color[0] = inst->op.color[1] = inst->op.color[2] = grey;
+    inst->op.color[3] = 255;
     // Flat on the ground under the first bone, pushed back by the offset.
     float_vector3 at = {a.joint_pos[0][0], float(a.root.ty) - 2.0f, a.joint_pos[0][2]};
     if (a.shadow_offset != -1) at.z -= float(a.shadow_offset);
-    float_matrix scale, place, local, world;
+    float_matrix scale, place, local;
     const float_vector3 s = {float(a.shadow_scale_x) / 4096.0f, 1.0f,
                              float(a.shadow_scale_z) / 4096.0f};
     mat_scale(&s, &scale);
     mat_translation(&at, &place);
     mat_mul(&scale, &place, &local);
-    mat_mul(&local, &a.root_matrix, &world);
-    // A matrix set given its first world matrix keeps the pointer: it gets one of its own.
-    if (shadow->matrices && !shadow->matrices->world)
-        shadow->matrices->world = mat_identity(mat_create());
-    mat_set_world(&world, app);
-    rsd_set_matrix(&world, shadow, app);
-    gfx_draw_rsd(shadow, app);
+    mat_mul(&local, &a.root_matrix, &inst->matrix);
 }
 
 // The pose of an actor's model under its parent frame; draws it when draw is set.
@@ -155,6 +158,45 @@ void pose_actor(int32_t actor, int32_t draw) {
     psx_set_trans_matrix(parent_frame(actor, current_stage_kind()));
 }
 
+// The party's turn-marker frame over the member's place, turned as the member is.
+void move_marker_frame(battle_actor &a) {
+    actor_coord &m = a.marker;
+    m.parent = a.root.parent;
+    m.tx = a.root.tx;
+    m.ty = MARKER_FRAME_Y;
+    m.tz = a.root.tz;
+    m.rot_x = a.root.rot_x;
+    m.rot_y = a.root.rot_y;
+    m.rot_z = a.root.rot_z;
+    compose_frame(&m);
+}
+
+// Poses (and draws) one weapon or extra part of the actor's model for the animation at
+// `anim`; its world matrix goes to the actor's auxiliary frame.
+void pose_aux_part(int32_t actor, int32_t weapon, int32_t anim) {
+    battle_actor &a = battle_actors[actor];
+    battle_model *model = a.model;
+    if (weapon < 0 || weapon >= model->weapon_count || !model->weapons[weapon]) return;
+    skeleton *part = model->weapons[weapon];
+    apply_op(any_colour(a.colour) ? 9 : 10, colour_word(a.colour, intensity_of(a.pulse)),
+             actor_draw_states[actor], part);
+    anm_transform &t = model->transform;
+    float_matrix out[ACTOR_JOINT_POSITIONS];
+    mat_identity(&out[1]);
+    float_matrix *const body_matrices = t.matrices;
+    float_vector3 *const body_positions = t.positions;
+    t.matrices = part->bone_count < ACTOR_JOINT_POSITIONS ? out : nullptr;
+    t.positions = nullptr;
+    const int32_t was = part->draw;
+    part->draw = 1;
+    pose_battle_weapon(a.extra_anim, anim, a.prev_frame, weapon, model);
+    part->draw = was;
+    t.matrices = body_matrices;
+    t.positions = body_positions;
+    if (battle_model_anim(a.extra_anim, anim, model))
+        psx_matrix_from_float_transposed(&actor_aux_coords[actor].coord.local, &out[1]);
+}
+
 void project_hit_joint(int32_t actor) {
     battle_actor &a = battle_actors[actor];
     const uint8_t j = a.joints[0];
@@ -178,11 +220,12 @@ psx_matrix g_bone_out;
 const psx_matrix *hook_bone(int32_t actor, int32_t bone) {
     if (actor < 0 || actor >= SCENE_ACTORS) return nullptr;
     const battle_actor &a = battle_actors[actor];
+    // Bone -1: the auxiliary frame, where the second pass leaves the weapon's matrix.
+    if (bone == -1) return &actor_aux_coords[actor].coord.local;
     if (!a.model || bone < 0 || bone + 1 >= ACTOR_JOINT_POSITIONS) return nullptr;
-    // The bone's matrix in its parent frame, with the camera in it.
-    float_matrix world;
-    mat_mul(&a.bone_matrix[bone + 1], &a.root_matrix, &world);
-    psx_matrix_from_float_transposed(&g_bone_out, &world);
+    // The pose leaves each bone's world matrix, the parent frame (and the camera in it)
+    // already applied.
+    psx_matrix_from_float_transposed(&g_bone_out, &a.bone_matrix[bone + 1]);
     return &g_bone_out;
 }
 
@@ -220,6 +263,10 @@ void hook_place(int32_t actor, psx_svector *position, psx_svector *angles) {
     const actor_coord &r = battle_actors[actor].root;
     if (position) *position = {r.tx, r.ty, r.tz, 0};
     if (angles) *angles = {r.rot_x, r.rot_y, r.rot_z, 0};
+}
+
+int32_t hook_command_actor() {
+    return btlmenu_marked_actor();
 }
 
 render_pool *hook_pool() {
@@ -305,6 +352,8 @@ void actor_to_fx(int32_t actor, fx_actor *out) {
     memcpy(&out->fade, a.fade_state, sizeof out->fade);
     h.fade = out->fade;
     out->screen_x = actor_screen_pos[actor][0];
+    out->overlay_height = d.height_c;
+    out->marker_height = d.height;
 }
 
 void actor_from_fx(int32_t actor, const fx_actor *in) {
@@ -334,6 +383,7 @@ void install_scene_fx_world(void) {
     fx_world.mark_model = hook_mark;
     fx_world.actor_root_matrix = hook_root;
     fx_world.pause_shown = &pause_byte;
+    fx_world.command_actor = hook_command_actor;
     memset(g_handed, 0, sizeof g_handed);
     memset(fx_actors, 0, sizeof fx_actors);
 }
@@ -367,6 +417,7 @@ void draw_actor_model(int32_t actor) {
         actor_to_fx(actor, f);
         draw_actor_status(actor);
     }
+    if (actor < 3 && (gs_get_u16(GS_OPTION_WORD) >> 8 & 3) == 1) move_marker_frame(a);
     project_hit_joint(actor);
     if (!hidden && !(a.state_flags & ACTOR_ATTACHED)) draw_shadow(actor);
 }
@@ -374,27 +425,16 @@ void draw_actor_model(int32_t actor) {
 void draw_actor_aux(int32_t actor, int32_t variant) {
     if (actor < 0 || actor >= SCENE_ACTORS || !psx_layers_enabled()) return;
     battle_actor &a = battle_actors[actor];
-    battle_model *model = a.model;
     app_record *app = app_get();
-    if (!model || !app || (a.state_flags & ACTOR_HIDDEN)) return;
+    if (!a.model || !app || (a.state_flags & ACTOR_HIDDEN)) return;
     psx_set_far_color(a.colour[0], a.colour[1], a.colour[2]);
     mat_set_world(&a.root_matrix, app);
     if (variant == 0) {
-        for (int32_t w = 0; w < model->weapon_count; w++) {
-            skeleton *weapon = model->weapons[w];
-            if (!weapon) continue;
-            apply_op(any_colour(a.colour) ? 9 : 10, colour_word(a.colour, intensity_of(a.pulse)),
-                     actor_draw_states[actor], weapon);
-            const int32_t was = weapon->draw;
-            weapon->draw = 1;
-            pose_battle_weapon(a.extra_anim, a.anim_index + 8, a.prev_frame, w, model);
-            if (!battle_model_anim(a.extra_anim, a.anim_index + 8, model))
-                pose_battle_weapon(a.extra_anim, a.anim_index, a.prev_frame, w, model);
-            weapon->draw = was;
-            break;
-        }
+        const int32_t anims = a.extra_anim ? LIMIT_WEAPON_ANIMS : PARTY_WEAPON_ANIMS;
+        pose_aux_part(actor, party_weapon_byte(actor) & 0x0F, a.anim_index + anims);
+    } else if (variant == 1) {
+        pose_aux_part(actor, 0, a.anim_index + ENEMY_PART_ANIMS);
     }
-    // An enemy's extra part comes with its own animation list; the sample's enemies have none.
 }
 
 void party_draw_pass(void) {
@@ -433,9 +473,14 @@ void draw_actor_models(int32_t pass) {
         const int32_t actor = order[i];
         if (actor < 0 || actor >= SCENE_ACTORS) continue;
         draw_actor_model(actor);
-        if (actor_draw_entries[actor].second_pass || actor < 3)
+        if (actor_draw_entries[actor].second_pass)
             draw_actor_aux(actor, actor_draw_entries[actor].variant);
     }
+}
+
+void draw_shadows(void) {
+    app_record *app = app_get();
+    if (b3d && b3d->shadow[1] && app && psx_layers_enabled()) gfx_draw_rsd(b3d->shadow[1], app);
 }
 
 void draw_extra_model(int32_t pass) {

@@ -20,6 +20,8 @@ void enemy_draw_pass(void);
 void actor_draw_passes(void);
 // The actors whose draw entries are in pass (0 opaque, 1 semi-transparent).
 void draw_actor_models(int32_t pass);
+// The shadows the actors' draws of this frame placed, under the semi-transparent blend.
+void draw_shadows(void);
 // The extra model (actor 3) in pass.
 void draw_extra_model(int32_t pass);
 

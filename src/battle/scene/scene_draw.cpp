@@ -55,6 +55,7 @@ void begin_battle_scene_frame(int32_t drawing_on, app_record *app) {
 
 void draw_battle_passes(app_record *app) {
     (void)app;
+    draw_shadows();
     draw_actor_models(1);
     draw_extra_model(1);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "battle/init/battle_records.h"
 #include "battle/models/battle_model.h"
 #include "battle/models/battle_paths.h"
 #include "battle/models/stage_model.h"
@@ -11,12 +12,25 @@
 #include "graphics/directx.h"
 #include "graphics/dx_rend.h"
 #include "main/initpath.h"
+#include "menu/party.h"
 #include "polygon/rsd.h"
 
 const char *scene_battle_data_dir(void) {
     if (battle_data_dir() && *battle_data_dir()) return battle_data_dir();
     const char *battle = get_battle_path();
     return battle ? battle : "";
+}
+
+namespace {
+
+constexpr size_t WEAPON_MODEL_BYTE = 1041;
+static_assert(WEAPON_MODEL_BYTE < sizeof(party_runtime_record));
+
+} // namespace
+
+uint8_t party_weapon_byte(int32_t slot) {
+    if (slot < 0 || slot >= 3 || combatant_views[slot].character_id == 0xFF) return 0;
+    return reinterpret_cast<const uint8_t *>(&party_runtime[slot])[WEAPON_MODEL_BYTE];
 }
 
 rsd_resource *scene_load_shadow(int32_t variant) {

@@ -24,6 +24,11 @@ void scene_free_stage(stage_model **stage);
 int32_t scene_stage_shape(const stage_model *stage, stage_shape *out);
 void scene_draw_stage_part(int32_t part, uint32_t colour, stage_model *stage);
 
+// The weapon-model byte of a party slot's runtime record: its high four bits choose a
+// model variant, its low four bits the weapon of the model's weapon table; 0 for an empty
+// slot.
+uint8_t party_weapon_byte(int32_t slot);
+
 battle_model *scene_load_enemy_model(int32_t model_number);
 // weapon_byte: the slot's weapon-model byte, -1 for none.
 battle_model *scene_load_party_model(const char *file, int32_t weapon_byte, int32_t no_texture);

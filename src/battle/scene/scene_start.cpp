@@ -228,14 +228,17 @@ void put_party_model(int32_t slot, battle_model *model) {
 
 void load_party_models(void) {
     uint8_t ids[3], variants[3] = {0, 0, 0};
-    for (int32_t s = 0; s < 3; s++)
+    for (int32_t s = 0; s < 3; s++) {
         ids[s] = combatant_views[s].character_id;
+        variants[s] = party_weapon_byte(s);
+    }
     build_party_model_order(ids, variants, scene_stage_id);
     scene_free_model(&scene_models[FROG_MODEL_SLOT]);
     scene_models[FROG_MODEL_SLOT] = scene_load_party_model("FROG.DAT", -1, 1);
     for (const party_model_entry &e : party_model_order) {
         if (e.model == NO_PARTY_MODEL) break;
-        put_party_model(e.slot, scene_load_party_model(party_model_file(e.model), -1, 0));
+        put_party_model(e.slot, scene_load_party_model(party_model_file(e.model),
+                                                       party_weapon_byte(e.slot), 0));
     }
     models_loaded = 3;
 }

@@ -21,6 +21,8 @@ extern uint8_t stage_colour[3];
 extern int16_t stage_bob[2];
 // Each actor's place on the screen, where the battle menu aims and the sounds pan from.
 extern int16_t actor_screen_pos[12][2];
+// The stage-drawing switch: 1 draws the stage parts (the battle's debug key "b" toggles it);
+// the frames move either way.
 extern uint32_t stage_draw_switch;
 
 // What the drawing needs of the stage: its kind (first byte of its header record), its

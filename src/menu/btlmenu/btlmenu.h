@@ -78,6 +78,9 @@ void btlmenu_draw_text_windows(app_record *app);
 int32_t btlmenu_window_state(int32_t kind);
 // x or y -1 keeps the window's stored position.
 void btlmenu_open_window(int32_t x, int32_t y, int32_t kind);
+// The actor whose commands are being chosen: the member of the open command window, or the
+// controlled enemy of the open enemy-command window; -1 when neither is open.
+int32_t btlmenu_marked_actor(void);
 int32_t btlmenu_close_window(int32_t kind);
 void btlmenu_reset_windows(void);
 // The menu's side of the arena, handed to the arena rules at start-up.

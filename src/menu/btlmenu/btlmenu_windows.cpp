@@ -307,6 +307,12 @@ int32_t btlmenu_window_state(int32_t kind) {
     return int8_t(btlmenu_window_states[kind]);
 }
 
+int32_t btlmenu_marked_actor(void) {
+    if (btlmenu_is_open(COMMAND_WINDOW)) return btlmenu_choice.active_member;
+    if (btlmenu_is_open(ENEMY_COMMAND_WINDOW)) return btlmenu_choice.controlled_enemy + 4;
+    return -1;
+}
+
 int32_t btlmenu_is_open(int32_t kind) {
     return btlmenu_window_state(kind) == WINDOW_OPEN;
 }

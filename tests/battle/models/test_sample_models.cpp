@@ -67,15 +67,23 @@ TEST_F(sample_models_test, stages_enemies_and_party) {
         stage_free(s);
     }
 
-    for (int number : {100, 101}) {
+    // The rat's five animations; the moth's sixteen body animations (the last eleven idle)
+    // and the five of its extra part, the lantern, after them.
+    struct enemy_row {
+        int number, anims, parts;
+    };
+    for (const enemy_row &r : {enemy_row{100, 5, 0}, enemy_row{101, 21, 1}}) {
         battle_load_opts_init(&opts);
         render_setup_init(&setup);
-        battle_model *m = load_enemy_battle_model(0, number, &opts, &setup);
-        ASSERT_NE(m, nullptr) << number;
+        battle_model *m = load_enemy_battle_model(0, r.number, &opts, &setup);
+        ASSERT_NE(m, nullptr) << r.number;
         ASSERT_NE(m->skel, nullptr);
-        EXPECT_EQ(m->anim_count, 5);
+        EXPECT_EQ(m->anim_count, r.anims);
+        ASSERT_EQ(m->weapon_count, r.parts);
+        if (r.parts) EXPECT_NE(m->weapons[0], nullptr);
+        EXPECT_EQ(m->header[2] & 0x80, r.parts ? 0x80 : 0) << "the second pass";
         for (int a = 0; a < 5; a++)
-            EXPECT_GT(battle_model_frame_count(0, a, m), 1) << number << " animation " << a;
+            EXPECT_GT(battle_model_frame_count(0, a, m), 1) << r.number << " animation " << a;
         EXPECT_GE(m->header_size, 104 + 74 * 4);
         battle_model_free(m);
     }
@@ -87,7 +95,19 @@ TEST_F(sample_models_test, stages_enemies_and_party) {
           "DASKORN4.DAT", "HALVRIN2.DAT", "HALVRIN3.DAT", "HIBRENK.DAT", "FROG.DAT"}) {
         battle_load_opts_init(&opts);
         render_setup_init(&setup);
-        battle_model *m = load_player_battle_model(0, 0, &opts, &setup, name);
+        // Weapon 1, the staff, is the one built when the weapon byte names it.
+        battle_model *m = load_player_battle_model(0, 1, &opts, &setup, name);
+        ASSERT_NE(m, nullptr) << name;
+        ASSERT_EQ(m->weapon_count, 2) << name;
+        EXPECT_EQ(m->weapons[0], nullptr) << name;
+        EXPECT_NE(m->weapons[1], nullptr) << name;
+        // The weapon's animations follow the 52 body animations.
+        EXPECT_EQ(m->anim_count, 57) << name;
+        EXPECT_EQ(battle_model_frame_count(0, 52 + 2, m), battle_model_frame_count(0, 2, m));
+        battle_model_free(m);
+        battle_load_opts_init(&opts);
+        render_setup_init(&setup);
+        m = load_player_battle_model(0, 0, &opts, &setup, name);
         ASSERT_NE(m, nullptr) << name;
         ASSERT_NE(m->skel, nullptr) << name;
         EXPECT_EQ(m->skel->bone_count, 7) << name;

@@ -11,6 +11,7 @@
 #include "battle/init/battle_records.h"
 #include "battle/init/kernel_battle.h"
 #include "battle/module/battle_module.h"
+#include "battle/scene/stage_draw.h"
 #include "battle/rules/battle_start.h"
 #include "battle/rules/gauges.h"
 #include "battle/rules/scene_load.h"
@@ -66,6 +67,11 @@ TEST(BattleDebugKeys, KeysSetTheOverlayTheBandTheLockAndThe7777State) {
     battle_module_keys(HOST_MSG_CHAR, 'l', 0, &app);
     EXPECT_EQ(frame_lock, 0u);
     battle_module_keys(HOST_MSG_CHAR, 'l', 0, &app);
+    // "b" is the stage's own drawing switch.
+    battle_module_keys(HOST_MSG_CHAR, 'b', 0, &app);
+    EXPECT_EQ(stage_draw_switch, 0u);
+    battle_module_keys(HOST_MSG_CHAR, 'b', 0, &app);
+    EXPECT_EQ(stage_draw_switch, 1u);
     battle_module_keys(HOST_MSG_CHAR, 's', 0, &app);
     EXPECT_EQ(app.switch_pending, 1);
     EXPECT_EQ(app.callbacks.pending_module.on_keys, nullptr);

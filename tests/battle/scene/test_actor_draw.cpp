@@ -12,6 +12,7 @@
 #include "amp_writer.h"
 #include "battle/fx/fx_actor.h"
 #include "battle/fx/fx_world.h"
+#include "battle/init/battle_records.h"
 #include "battle/models/battle_model.h"
 #include "battle/scene/actor_draw.h"
 #include "battle/scene/actor_script.h"
@@ -26,7 +27,10 @@
 #include "polygon/anm_pose.h"
 #include "stack/stack.h"
 #include "battle/scene/actor.h"
+#include "battle/scene/scene_models.h"
 #include "battle/scene/stage_draw.h"
+#include "menu/game_state.h"
+#include "menu/party.h"
 
 namespace {
 
@@ -44,6 +48,19 @@ amp_pack_entry rising(int rotations) {
         frame.rotations.assign(size_t(rotations), {0, 0, 0});
         a.frames.push_back(frame);
     }
+    amp_pack_entry e;
+    std::string error;
+    EXPECT_TRUE(amp_pack_entry_of(a, &e, &error)) << error;
+    return e;
+}
+
+// One frame of a single-bone part held at x.
+amp_pack_entry held_at(int16_t x) {
+    amp_writer_anim a;
+    amp_writer_frame frame{};
+    frame.translation[0] = x;
+    frame.rotations.assign(1, {0, 0, 0});
+    a.frames.push_back(frame);
     amp_pack_entry e;
     std::string error;
     EXPECT_TRUE(amp_pack_entry_of(a, &e, &error)) << error;
@@ -72,9 +89,23 @@ class actor_draw_test : public data_root_test {
         s.kind = 0;
         s.header = {0, 0};
         s.bones = {{-1, 0.0f, box}, {0, -40.0f, {}}, {1, -20.0f, box}};
-        s.anims = {rising(4)};
+        // An extra part whose animations follow the 16 body animations.
+        s.anims.assign(16, rising(4));
+        s.weapons = {box};
+        s.anims.push_back(held_at(70));
+        s.weapon_anim_count = 1;
         std::vector<lgp_writer_file> files;
         ASSERT_TRUE(battle_model_set_files(s, "ENEMY012.DAT", 1, &files, &error)) << error;
+        // A party model of two weapons, whose animations follow its 52 body animations.
+        battle_model_set party;
+        party.kind = 2;
+        party.header = {0, 0};
+        party.bones = {{-1, 0.0f, box}};
+        party.anims.assign(52, rising(2));
+        party.weapons = {box, box};
+        party.anims.push_back(held_at(90));
+        party.weapon_anim_count = 1;
+        ASSERT_TRUE(battle_model_set_files(party, "ROVA.DAT", 1, &files, &error)) << error;
         put_archive("bdemo.lgp", files);
         ASSERT_EQ(lgp_open("bdemo.lgp", 2), 1);
         battle_load_opts opts;
@@ -218,6 +249,115 @@ TEST_F(actor_draw_test, the_effects_read_joints_by_joint_number) {
     // A joint number past the table is the actor's own position.
     fx_world.actor_joint_position(4, 60, &p);
     EXPECT_EQ((std::vector<int>{p.x, p.y, p.z}), (std::vector<int>{300, 0, -200}));
+}
+
+TEST_F(actor_draw_test, the_weapon_byte_chooses_the_party_weapon_and_enemies_draw_their_part) {
+    // Slot 1 wields weapon 1 (the byte's high nibble is the model variant); slot 2 is empty.
+    memset(party_runtime, 0, sizeof party_runtime);
+    combatant_views[1].character_id = 3;
+    combatant_views[2].character_id = 0xFF;
+    reinterpret_cast<uint8_t *>(&party_runtime[1])[1041] = 0x21;
+    reinterpret_cast<uint8_t *>(&party_runtime[2])[1041] = 0x21;
+    EXPECT_EQ(party_weapon_byte(1), 0x21);
+    EXPECT_EQ(party_weapon_byte(2), 0);
+    battle_model *member = scene_load_party_model("ROVA.DAT", party_weapon_byte(1), 0);
+    ASSERT_NE(member, nullptr);
+    ASSERT_EQ(member->weapon_count, 2);
+    EXPECT_EQ(member->weapons[0], nullptr);
+    EXPECT_NE(member->weapons[1], nullptr);
+
+    battle_actor &a = battle_actors[1];
+    a.model = member;
+    a.scale = 4096;
+    a.root.parent = &scene_frames[0];
+    struct aux_case {
+        int32_t actor, variant, anim_index;
+        int draws;
+        int32_t held_x; // the part's place in the auxiliary frame, from the actor's place
+    } cases[] = {
+        {1, 0, 0, 1, 90},  // weapon 1 for body animation 0: animation 52
+        {1, 0, 1, 0, 0},   // body animation 1 has no weapon animation
+        {4, 1, 0, 1, 370}, // the enemy's extra part (animation 16) beside x 300
+        {4, 1, 1, 0, 0},
+    };
+    for (const aux_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "actor " << c.actor << " anim " << c.anim_index);
+        battle_actors[c.actor].anim_index = c.anim_index;
+        actor_aux_coords[c.actor].coord.local = {};
+        g_draws = 0;
+        draw_actor_model(c.actor);
+        const int body = g_draws;
+        draw_actor_aux(c.actor, c.variant);
+        EXPECT_EQ(g_draws - body, c.draws);
+        if (c.draws) EXPECT_EQ(actor_aux_coords[c.actor].coord.local.t[0], c.held_x);
+    }
+    // Hidden: no part.
+    battle_actors[4].anim_index = 0;
+    battle_actors[4].state_flags |= 0x04;
+    g_draws = 0;
+    draw_actor_aux(4, 1);
+    EXPECT_EQ(g_draws, 0);
+    a.model = nullptr;
+    battle_model_free(member);
+    memset(party_runtime, 0, sizeof party_runtime);
+    combatant_views[1].character_id = combatant_views[2].character_id = 0;
+}
+
+TEST_F(actor_draw_test, the_camera_option_moves_the_party_turn_marker_frame) {
+    battle_actor &a = battle_actors[0];
+    a.model = model;
+    a.scale = 4096;
+    a.root.parent = &scene_frames[0];
+    a.root.tx = -1600;
+    a.root.tz = 1700;
+    a.root.rot_y = 2048;
+    struct option_case {
+        uint16_t option;
+        int16_t tx, ty, tz, rot_y;
+    } cases[] = {
+        {0x0100, -1600, -500, 1700, 2048}, // bits 8-9 hold 1: over the member's place
+        {0x0200, 0, 0, 0, 0},              // any other value leaves the frame
+        {0x0000, 0, 0, 0, 0},
+    };
+    for (const option_case &c : cases) {
+        SCOPED_TRACE(c.option);
+        a.marker = {};
+        gs_set_u16(GS_OPTION_WORD, c.option);
+        draw_actor_model(0);
+        EXPECT_EQ(a.marker.tx, c.tx);
+        EXPECT_EQ(a.marker.ty, c.ty);
+        EXPECT_EQ(a.marker.tz, c.tz);
+        EXPECT_EQ(a.marker.rot_y, c.rot_y);
+        EXPECT_EQ(a.marker.parent, c.option == 0x0100 ? a.root.parent : nullptr);
+    }
+    // Only the party's.
+    battle_actors[4].marker = {};
+    gs_set_u16(GS_OPTION_WORD, 0x0100);
+    draw_actor_model(4);
+    EXPECT_EQ(battle_actors[4].marker.ty, 0);
+    gs_set_u16(GS_OPTION_WORD, 0);
+    a.model = nullptr;
+}
+
+TEST_F(actor_draw_test, a_bone_matrix_for_the_effects_carries_the_view_once) {
+    install_scene_fx_world();
+    // The view moves everything 1000 along z.
+    battle_view_frame.local.t[2] = 1000;
+    compose_frame(&scene_frames[0]);
+    battle_actor &a = battle_actors[4];
+    a.prev_frame = 1;
+    draw_actor_model(4);
+    // Bone 0 (the root's first bone) stands at the actor's place (300, 60, -200), seen
+    // through the view.
+    const psx_matrix *m = fx_world.actor_bone_matrix(4, 0);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->t[0], 300);
+    EXPECT_EQ(m->t[1], 60);
+    EXPECT_EQ(m->t[2], -200 + 1000);
+    // Bone -1 is the auxiliary frame; below it nothing.
+    EXPECT_EQ(fx_world.actor_bone_matrix(4, -1), &actor_aux_coords[4].coord.local);
+    EXPECT_EQ(fx_world.actor_bone_matrix(4, -2), nullptr);
+    battle_view_frame.local.t[2] = 0;
 }
 
 } // namespace
