@@ -11,6 +11,7 @@
 #include "graphics/light.h"
 #include "mem/mem.h"
 #include "polygon/anm.h"
+#include "polygon/anm_pose.h"
 #include "polygon/rsd.h"
 #include "wm/draw/wm_draw.h"
 #include "wm/module/wm_actor.h"
@@ -119,6 +120,11 @@ int32_t light_mode;
 uint32_t region_colour = GREY_6E;
 int32_t lights_variant;
 
+void blend_off_when_opaque(void *, render_group *g) {
+    for (int32_t i = 0; g->states && !g->use_state_table && i < g->group_count; i++)
+        if (!(g->states[i].value & (1u << RS_BLEND))) g->states[i].mask |= 1u << RS_BLEND;
+}
+
 void load_model(const wm_model_row &row, uint32_t flags, bool extra_bits, bool lit, app_record *app,
                 wm_model *out) {
     *out = {};
@@ -136,6 +142,9 @@ void load_model(const wm_model_row &row, uint32_t flags, bool extra_bits, bool l
     setup.vertex_scale = wm_model_scale(row.scale_word);
     skeleton_load_models("", skel, &setup, app);
     skeleton_set_group_word(1, skel);
+    // An opaque part turns blending off when it is drawn, whatever the quad drawn before it
+    // left on.
+    skeleton_for_each_group(nullptr, blend_off_when_opaque, skel);
     skel->draw = 1;
     out->skel = skel;
     out->scale = wm_model_scale(row.scale_word);
