@@ -51,8 +51,7 @@ std::vector<uint8_t> texture(uint32_t a, uint32_t b, uint32_t speck, int cell) {
     return tex_file_bytes(t);
 }
 
-// The skeletons and animations of the first file set's model set: a body bone and a
-// head bone each, and one short nodding loop per animation.
+// The skeletons and animations of the first file set's model set.
 struct sample_model {
     const char *skeleton;
     std::vector<const char *> animations;
@@ -173,10 +172,25 @@ int add_party_model(std::vector<lgp_writer_file> *files, std::string *error) {
     return 1;
 }
 
+// The rider the party boards (model 6, the set's first row): a jointed figure in yellow,
+// standing, walking and running.
+int add_rider_model(std::vector<lgp_writer_file> *files, std::string *error) {
+    const figure_colours rider = {
+        {250, 200, 40}, {200, 120, 20}, {240, 210, 50}, {230, 170, 30}, {200, 110, 20}};
+    if (!add_figure("aja", "WR", rider, files, error)) return 0;
+    files->push_back({"ASC.A", figure_loop(32, 0.0f, 4.0f, 0.0f, 0.3f)});
+    files->push_back({"ASD.A", figure_loop(16, 26.0f, 10.0f, 10.0f, 1.0f)});
+    files->push_back({"ASE.A", figure_loop(10, 40.0f, 14.0f, 20.0f, 1.6f)});
+    return 1;
+}
+
+// The other models of the set: a body and a head bone each, and one short nodding loop per
+// animation.
 void add_models(std::vector<lgp_writer_file> *files) {
     const std::vector<hrc_writer_bone> bones = {{"body", "root", 0.0f, {}},
                                                 {"head", "body", -40.0f, {}}};
     for (const sample_model &m : MODEL_SET_0) {
+        if (std::string(m.skeleton) == "aja") continue;
         const std::string text = hrc_write_text(m.skeleton, bones);
         files->push_back(
             {std::string(m.skeleton) + ".hrc", std::vector<uint8_t>(text.begin(), text.end())});
@@ -283,7 +297,7 @@ int sample_wm_archive(std::vector<lgp_writer_file> *files, std::string *error) {
     for (const auto &t : specials)
         files->push_back({t.name, texture(t.a, t.b, t.b, 16)});
     add_models(files);
-    if (!add_party_model(files, error)) return 0;
+    if (!add_party_model(files, error) || !add_rider_model(files, error)) return 0;
     return sample_wm_look_files(files, error);
 }
 
