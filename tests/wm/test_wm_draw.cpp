@@ -34,6 +34,16 @@ void expect_vector(const float m[3][3], const float v[3], float x, float y, floa
     EXPECT_NEAR(out[2], z, 1e-5f);
 }
 
+// The terrain pass's view of the origin from the yaw, on the 640 x 480 screen.
+void look_at_origin(int32_t yaw) {
+    wm_view_origin_x = wm_view_origin_z = 0;
+    wm_screen_x = wm_screen_y = 0;
+    wm_screen_width = 640;
+    wm_screen_height = 480;
+    wm_scale_f = 2.0f;
+    wm_set_view(0, 0, 0, yaw, WM_VIEW_ELEVATION, WM_VIEW_DISTANCE);
+}
+
 constexpr float IDENTITY[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 
 TEST(WorldMapPose, TheQuarterTurnStandsTheModelUpAndTheYawTurnsIt) {
@@ -67,12 +77,7 @@ TEST(WorldMapPose, TheQuarterTurnStandsTheModelUpAndTheYawTurnsIt) {
 }
 
 TEST(WorldMapPose, ThePoseGoesThroughTheCameraAndIsPlacedInTheView) {
-    wm_view_origin_x = wm_view_origin_z = 0;
-    wm_screen_x = wm_screen_y = 0;
-    wm_screen_width = 640;
-    wm_screen_height = 480;
-    wm_scale_f = 2.0f;
-    wm_set_view(0, 0, 0, 512, WM_VIEW_ELEVATION, WM_VIEW_DISTANCE);
+    look_at_origin(512);
     float camera[3][3];
     wm_camera_rotation(camera);
     const int32_t rotation[3] = {-64, 40, 0};
@@ -304,12 +309,7 @@ TEST_F(WorldMapModelRecords, ExtraIdsAreWantedAndReleasedWhenNoActorUsesThem) {
 
 TEST_F(WorldMapModelRecords, TheUpdatePlacesPosesAndAnimatesTheActorsWithModels) {
     open_models(true);
-    wm_view_origin_x = wm_view_origin_z = 0;
-    wm_screen_x = wm_screen_y = 0;
-    wm_screen_width = 640;
-    wm_screen_height = 480;
-    wm_scale_f = 2.0f;
-    wm_set_view(0, 0, 0, 0, WM_VIEW_ELEVATION, WM_VIEW_DISTANCE);
+    look_at_origin(0);
     wm_actors_reset();
     wm_actor *party = wm_actor_create(0);
     wm_actor *rider = wm_actor_create(6);

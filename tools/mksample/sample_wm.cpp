@@ -10,6 +10,7 @@
 #include "char_code.h"
 #include "hrc_writer.h"
 #include "rsd_writer.h"
+#include "sample.h"
 #include "sample_layout.h"
 #include "sample_wm_life.h"
 #include "tex_writer.h"
@@ -73,9 +74,9 @@ const sample_model MODEL_SET_0[] = {
 // legs, each limb hanging from its joint so that its bone's x rotation swings it. Sizes are
 // model units; the world map draws its models 15.2 times as large. The root turns the
 // figure's z to the world's up.
-enum { HIPS, BODY, HEAD, ARM_L, ARM_R, LEG_L, LEG_R, FIGURE_BONES };
+constexpr int BODY = SAMPLE_FIGURE_BODY, HEAD = SAMPLE_FIGURE_HEAD, ARM_L = SAMPLE_FIGURE_ARM_L,
+              ARM_R = SAMPLE_FIGURE_ARM_R, LEG_L = SAMPLE_FIGURE_LEG_L, LEG_R = SAMPLE_FIGURE_LEG_R;
 constexpr float HIP = 16.0f, TORSO = 15.0f, HEAD_SIZE = 8.0f, ARM = 14.0f;
-constexpr float ROOT_TURN = 90.0f;
 
 struct figure_colours {
     uint8_t skin[3], hair[3], tunic[3], sleeves[3], legs[3];
@@ -107,7 +108,7 @@ std::vector<figure_box> figure_boxes(const figure_colours &c) {
 // file each) in the archive.
 int add_figure(const char *name, const char *prefix, const figure_colours &colours,
                std::vector<lgp_writer_file> *files, std::string *error) {
-    std::vector<std::vector<std::string>> models(FIGURE_BONES);
+    std::vector<std::vector<std::string>> models(SAMPLE_FIGURE_BONES);
     for (const figure_box &b : figure_boxes(colours)) {
         const std::string part = std::string(prefix) + b.part;
         std::vector<uint8_t> polygon;
@@ -121,39 +122,14 @@ int add_figure(const char *name, const char *prefix, const figure_colours &colou
         files->push_back({part + ".P", polygon});
         models[size_t(b.bone)].push_back(part);
     }
-    const std::vector<hrc_writer_bone> bones = {
-        {"hips", "root", 0.0f, models[HIPS]},   {"body", "hips", -TORSO, models[BODY]},
-        {"head", "body", 0.0f, models[HEAD]},   {"arm_l", "body", 0.0f, models[ARM_L]},
-        {"arm_r", "body", 0.0f, models[ARM_R]}, {"leg_l", "hips", 0.0f, models[LEG_L]},
-        {"leg_r", "hips", 0.0f, models[LEG_R]},
-    };
-    const std::string text = hrc_write_text(name, bones);
+    const std::string text = hrc_write_text(name, sample_figure_bones(models, TORSO));
     files->push_back({std::string(name) + ".hrc", std::vector<uint8_t>(text.begin(), text.end())});
     return 1;
 }
 
-// A loop of `frames` frames: the legs swing `legs` degrees either way, the arms `arms`
-// against them, the body leans `lean` forward and bobs `bob` units at every step.
+// A walk loop of one stride with the hips at the figure's height.
 std::vector<uint8_t> figure_loop(int frames, float legs, float arms, float lean, float bob) {
-    anim_writer_binary a;
-    a.frame_count = frames;
-    a.bone_count = FIGURE_BONES;
-    for (int f = 0; f < frames; f++) {
-        const double phase = 2.0 * 3.14159265 * f / frames;
-        const float swing = float(std::sin(phase));
-        anim_writer_frame frame{};
-        frame.root[0] = ROOT_TURN;
-        frame.root[4] = HIP + float(bob * std::fabs(std::sin(phase)));
-        frame.bones.assign(3 * FIGURE_BONES, 0.0f);
-        frame.bones[3 * BODY] = lean;
-        frame.bones[3 * HEAD] = -lean;
-        frame.bones[3 * ARM_L] = arms * swing - lean;
-        frame.bones[3 * ARM_R] = -arms * swing - lean;
-        frame.bones[3 * LEG_L] = -legs * swing;
-        frame.bones[3 * LEG_R] = legs * swing;
-        a.frames.push_back(frame);
-    }
-    return anim_write_binary(a);
+    return sample_figure_loop(HIP, frames, 1, legs, arms, lean, bob, 0.0f);
 }
 
 // The party's world-map model (player model 0): standing, walking and running loops as its
