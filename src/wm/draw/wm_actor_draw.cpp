@@ -1,4 +1,5 @@
-// The distance drop and the shadow check of the actors' drawing.
+// The actors' models animated, placed and posed once a frame and drawn with the frame,
+// the distance drop and the shadow check.
 #include "wm/draw/wm_actor_draw.h"
 
 #include <cmath>
@@ -18,9 +19,6 @@
 wm_actor_look wm_actor_looks[WM_ACTORS];
 
 namespace {
-
-// The tint each model id shows (none: 0).
-int32_t shown_tints[WM_MODELS];
 
 int32_t wrapped(int32_t v, int32_t size) {
     v %= size;
@@ -145,9 +143,9 @@ void wm_actors_update_models(app_record *app) {
         if (app) {
             const int32_t tint =
                 a->model >= 0 && a->model < WM_MODELS ? wm_model_tints[a->model] : 0;
-            if (a->model >= 0 && a->model < WM_MODELS && tint != shown_tints[a->model]) {
+            if (tint != m->tint) {
                 wm_tint_skeleton(m, tint);
-                shown_tints[a->model] = tint;
+                m->tint = tint;
             }
         }
         l->model = m;

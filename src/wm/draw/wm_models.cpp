@@ -145,6 +145,8 @@ void load_model(const wm_model_row &row, uint32_t flags, bool extra_bits, bool l
     // An opaque part turns blending off when it is drawn, whatever the quad drawn before it
     // left on.
     skeleton_for_each_group(nullptr, blend_off_when_opaque, skel);
+    // Tints start from the colours as loaded.
+    skeleton_save_colors(skel);
     skel->draw = 1;
     out->skel = skel;
     out->scale = wm_model_scale(row.scale_word);

@@ -22,6 +22,7 @@ struct wm_model {
     anim **animations; // animation_count entries; an entry that failed to load is null
     skeleton *skel;
     anm_transform pose;
+    int32_t tint; // the tint its colours carry (0 none)
 };
 
 // A row of the model tables: label, skeleton, animations and scale word.
