@@ -17,6 +17,7 @@
 #include "wm/draw/wm_pose.h"
 #include "wm/module/wm_actor.h"
 #include "wm/terrain/wm_block.h"
+#include "wm/terrain/wm_pass.h"
 #include "wm_fixture.h"
 
 namespace {
@@ -345,6 +346,14 @@ TEST_F(WorldMapModelRecords, TheUpdatePlacesPosesAndAnimatesTheActorsWithModels)
     wm_actors_update_models(nullptr);
     EXPECT_EQ(wm_look_of(party)->pose.animation, 0);
     EXPECT_EQ(wm_look_of(party)->pose.frame, 0);
+    // Flying, the player's shadow lies on the ground the pass found under it.
+    party->fixed_height = 1;
+    party->y = 9000;
+    wm_pass.ground_y = 100;
+    wm_actors_update_models(nullptr);
+    EXPECT_EQ(wm_look_of(party)->draw_height, 100);
+    EXPECT_NEAR(wm_look_of(party)->pose.position[1], 9000.0f, 1e-3f);
+    wm_pass.ground_y = 0;
     // A hidden actor is not placed.
     party->hidden = 1;
     wm_actors_update_models(nullptr);

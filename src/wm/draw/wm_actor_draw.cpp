@@ -15,6 +15,7 @@
 #include "wm/module/wm_module.h"
 #include "wm/module/wm_world.h"
 #include "wm/terrain/wm_block.h"
+#include "wm/terrain/wm_pass.h"
 
 wm_actor_look wm_actor_looks[WM_ACTORS];
 
@@ -139,7 +140,9 @@ void wm_actors_update_models(app_record *app) {
         pose.rotation[0] = -64;
         pose.rotation[1] = ((a->facing + a->turn) & 4095) >> 4;
         wm_pose_model(&pose, a, animation, l->frame);
-        l->draw_height = a->y - drop;
+        // The shadow lies on the ground: under a flying player, the ground the pass found.
+        const int32_t ground = is_player && a->fixed_height ? wm_pass.ground_y : a->y;
+        l->draw_height = ground - drop;
         if (app) {
             const int32_t tint =
                 a->model >= 0 && a->model < WM_MODELS ? wm_model_tints[a->model] : 0;

@@ -39,7 +39,7 @@ void wm_look_frame(void) {
     for (int32_t i = 0; i < wm_actor_count; i++) {
         const wm_actor *a = &wm_actors[wm_actor_list[i]];
         const wm_actor_look *l = wm_look_of(a);
-        if (l && l->shadow) wm_draw_shadow(a, a->y, 0);
+        if (l && l->shadow) wm_draw_shadow(a, l->draw_height, 0);
     }
     wm_sprites_frame();
 }

@@ -123,8 +123,18 @@ int wm_draw_shadow(const wm_actor *a, int32_t ground, int32_t roll) {
         if (v < -size / 2) v += size;
         return v;
     };
-    q.x = wrap(a->x - wm_view_origin_x, WM_WORLD_X);
-    q.z = wrap(a->z - wm_view_origin_z, WM_WORLD_Z);
+    // The long models' shadows sit off their centres, turned with them.
+    int32_t ox = 0, oz = 0;
+    if (a->model == 3) {
+        ox = -10;
+        oz = 80;
+    } else if (a->model == 11) {
+        oz = -360;
+    }
+    const double r = double((a->facing + a->turn + 4 * roll) & 4095) * (2.0 * M_PI / 4096.0);
+    const double c = std::cos(r), s = std::sin(r);
+    q.x = wrap(a->x - wm_view_origin_x, WM_WORLD_X) + int32_t(std::lround(ox * c + oz * s));
+    q.z = wrap(a->z - wm_view_origin_z, WM_WORLD_Z) + int32_t(std::lround(-ox * s + oz * c));
     return wm_draw_ground_quad(z.half_width, z.half_depth, ground,
                                a->direction + a->turn + 4 * roll + 2048, &q, 0);
 }
