@@ -119,6 +119,30 @@ TEST(WorldMapPose, ThePoseGoesThroughTheCameraAndIsPlacedInTheView) {
     EXPECT_LT(above.view_position[1], -100.0f);
 }
 
+TEST(WorldMapPose, DistantLargeModelsFadeTowardTheFarColour) {
+    look_at_origin(0);
+    wm_actor a = {};
+    const struct {
+        int32_t model;
+        float z;
+        uint8_t op;
+        int32_t fade;
+    } cases[] = {
+        {18, 0.0f, 11, 255},    // at the view centre, 11,000 ahead: full strength
+        {18, 7040.0f, 11, 219}, // 17,160 deep, seen from above
+        {26, 20000.0f, 9, 0},   // far: faded out
+        {0, 20000.0f, 0, 0},    // the party does not fade
+    };
+    for (const auto &c : cases) {
+        a.model = c.model;
+        wm_pose pose = {};
+        pose.position[2] = c.z;
+        wm_pose_model(&pose, &a, 0, 0);
+        EXPECT_EQ(pose.fade_op, c.op) << c.model << " " << c.z;
+        EXPECT_NEAR(pose.fade, c.fade, 1) << c.model << " " << c.z;
+    }
+}
+
 TEST(WorldMapPose, TheActorsTerrainChoosesTheDrawMode) {
     wm_actor a = {};
     a.model = 0;

@@ -7,6 +7,8 @@
 #include "dbg/dbg.h"
 #include "graphics/dx_graph.h"
 #include "graphics/dx_mat.h"
+#include "graphics/psx.h"
+#include "graphics/vertex_op.h"
 #include "polygon/anm.h"
 #include "polygon/anm_pose.h"
 #include "wm/draw/wm_models.h"
@@ -261,7 +263,17 @@ void wm_pose_model(wm_pose *pose, wm_actor *actor, int32_t animation, int32_t fr
     pose->frame = frame;
     pose->visible = 1;
     pose->draw_mode = 0;
-    if (actor) pose->draw_mode = uint8_t(wm_draw_mode(actor->model, actor->terrain));
+    pose->fade_op = 0;
+    pose->fade = 0;
+    if (!actor) return;
+    pose->draw_mode = uint8_t(wm_draw_mode(actor->model, actor->terrain));
+    const float depth = p[2] > 2.0e9f ? 2.0e9f : p[2];
+    const int32_t fade = wm_fog_strength(actor->model, int32_t(depth));
+    if (fade >= 0) {
+        const int32_t m = actor->model;
+        pose->fade_op = m == 17 || m == 18 || m == 27 ? 11 : 9;
+        pose->fade = fade;
+    }
 }
 
 int wm_draw_posed_model(const wm_pose *pose, wm_model *m, app_record *app) {
@@ -280,6 +292,16 @@ int wm_draw_posed_model(const wm_pose *pose, wm_model *m, app_record *app) {
         for (int j = 0; j < 3; j++)
             t.matrix.m[i][j] = pose->world[j][i];
     t.flags |= ANM_TRANSFORM_MATRIX;
+    if (pose->fade_op) {
+        vertex_op op = {};
+        vertex_op_init(pose->fade_op, &op);
+        const uint32_t far = psx_get_far_color();
+        op.color[0] = uint8_t(far);
+        op.color[1] = uint8_t(far >> 8);
+        op.color[2] = uint8_t(far >> 16);
+        op.color[3] = uint8_t(pose->fade);
+        skeleton_apply_vertex_op(&op, m->skel);
+    }
     const uint32_t saved = *anm_get_flags_address();
     const uint32_t flags = WM_POSE_FLAGS;
     anm_set_flags(&flags);

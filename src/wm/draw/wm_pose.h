@@ -21,6 +21,10 @@ struct wm_pose {
     int32_t animation, frame;
     int32_t visible;
     uint8_t draw_mode;
+    // Distant large models fade toward the far colour: the vertex operation (9 or 11, 0
+    // none) and its strength.
+    uint8_t fade_op;
+    int32_t fade;
 };
 
 // The view's rotation with rows right, down and ahead.
