@@ -1,6 +1,7 @@
 // What the world map shows over its terrain, with recorded input: the overlay's map of the
-// world with the player's icon in the lower right corner, the party's shadow under the
-// view's centre, the sky above, and the greeting typed into its window.
+// world, half-transparent over the ground, with the player's icon in the lower right
+// corner, the party's figure standing on its shadow at the view's centre, the sky above,
+// and the greeting typed into its window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,23 +22,33 @@ recorded_input to_world_map(void) {
 
 class WorldMapLook : public SampleRun {};
 
-TEST_F(WorldMapLook, TheOverlayTheShadowAndTheGreetingShow) {
+TEST_F(WorldMapLook, TheOverlayThePartyItsShadowAndTheGreetingShow) {
     snapshot s = frame_of(to_world_map().lines(), ON_WORLD_MAP);
     ASSERT_EQ(s.width, 640);
     ASSERT_EQ(s.height, 480);
     // The small map: 72 x 56 units of the 320 x 240 layout, ending 4 from the right and
-    // 20 from the bottom; mostly sea, with the sample's island and the player on it.
+    // 20 from the bottom; mostly sea, with the sample's island and the player on it, and
+    // the green ground showing through it.
     const int x0 = 2 * (316 - 88), y0 = 2 * (220 - 64), w = 144, h = 112;
-    auto sea = [](uint32_t c) { return green(c) > red(c) + 60 && blue(c) > red(c) + 20; };
-    auto land = [](uint32_t c) { return green(c) > 160 && red(c) > 60; };
-    auto icon = [](uint32_t c) { return red(c) > green(c) + 8 && red(c) > blue(c) + 8; };
+    auto sea = [](uint32_t c) { return blue(c) > red(c) + 4 && green(c) > blue(c) + 30; };
+    auto land = [](uint32_t c) { return red(c) > 50 && green(c) > 130; };
+    auto icon = [](uint32_t c) { return blue(c) < 20 && green(c) < 100; };
     EXPECT_GT(count(s, x0, y0, w, h, sea), w * h * 3 / 4);
     EXPECT_GT(count(s, x0, y0, w, h, land), 40);
     EXPECT_GT(count(s, x0, y0, w, h, icon), 8);
     // Outside the map the ground goes on.
     EXPECT_LT(count(s, x0 - 60, y0, 50, h, sea), 50 * h / 10);
-    // The party's shadow darkens the ground under the view's centre.
-    auto dark = [](uint32_t c) { return red(c) < 40 && green(c) < 40 && blue(c) < 40; };
+    EXPECT_LT(count(s, x0 - 60, y0, 50, h, icon), 8);
+    // The party's figure stands at the view's centre in its tunic and dark trousers, its
+    // feet on the shadow that darkens the ground there.
+    auto tunic = [](uint32_t c) { return red(c) > 90 && blue(c) > 70 && green(c) < 60; };
+    auto trousers = [](uint32_t c) {
+        return blue(c) > red(c) + 30 && blue(c) > green(c) + 30 && red(c) < 90;
+    };
+    EXPECT_GT(count(s, 300, 190, 40, 40, tunic), 150);
+    EXPECT_GT(count(s, 300, 215, 40, 30, trousers), 60);
+    EXPECT_EQ(count(s, 100, 190, 100, 60, tunic), 0);
+    auto dark = [](uint32_t c) { return red(c) < 60 && green(c) < 60 && blue(c) < 60; };
     EXPECT_GT(count(s, 300, 225, 40, 30, dark), 60);
     EXPECT_LT(count(s, 200, 225, 40, 30, dark), 20);
     // The sky over the top rows, and the greeting's letters in its window.
@@ -45,6 +56,16 @@ TEST_F(WorldMapLook, TheOverlayTheShadowAndTheGreetingShow) {
     EXPECT_GT(count(s, 0, 0, 640, 4, sky), 640 * 4 / 2);
     auto white = [](uint32_t c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; };
     EXPECT_GT(count(s, 40, 40, 560, 60, white), 200);
+}
+
+// The software rasteriser draws the figure as solid as the device does: no blending left on
+// by the shadow drawn before it.
+TEST_F(WorldMapLook, TheSoftwareRasteriserDrawsThePartySolid) {
+    use_display_options("sw.cfg", "640 480 np hw nosys full nocaps alpha d3d2 sw");
+    snapshot s = frame_of(to_world_map().lines(), ON_WORLD_MAP);
+    ASSERT_EQ(s.width, 640);
+    auto tunic = [](uint32_t c) { return red(c) > 90 && blue(c) > 70 && green(c) < 60; };
+    EXPECT_GT(count(s, 300, 190, 40, 40, tunic), 150);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle_model_writer.h"
+#include "hrc_writer.h"
 #include "lgp_writer.h"
 
 // The member screens' share of the sample (sample_screens.cpp): the equip masks of the
@@ -83,6 +84,26 @@ void sample_technique_attacks(uint8_t *attacks);
 int sample_demo_bin(std::vector<uint8_t> *out, std::string *error);
 std::vector<uint8_t> sample_battle_rules(void);
 int sample_write_field_figure(const std::string &root, std::string *error);
+// The jointed figures' bones (sample_models.cpp): the hips (the root), the body (a torso
+// long), the head and both arms on the body, both legs on the hips, each carrying its
+// part names; and a loop of `frames` frames of `steps` strides whose root turns the
+// figure's z up with the hips `hip` above the feet: the legs swing `legs` degrees either
+// way, the arms `arms` against them, the body leans `lean` forward and bobs `bob` units at
+// every step, and the head nods `nod` degrees.
+enum sample_figure_bone {
+    SAMPLE_FIGURE_HIPS,
+    SAMPLE_FIGURE_BODY,
+    SAMPLE_FIGURE_HEAD,
+    SAMPLE_FIGURE_ARM_L,
+    SAMPLE_FIGURE_ARM_R,
+    SAMPLE_FIGURE_LEG_L,
+    SAMPLE_FIGURE_LEG_R,
+    SAMPLE_FIGURE_BONES
+};
+std::vector<hrc_writer_bone>
+sample_figure_bones(const std::vector<std::vector<std::string>> &models, float torso);
+std::vector<uint8_t> sample_figure_loop(float hip, int frames, int steps, float legs, float arms,
+                                        float lean, float bob, float nod);
 // The battle camera files camdat0-2.bin and the effect textures SEFFECT1-3.TIM in
 // data/battle (sample_battle_camera.cpp).
 int sample_write_battle_cameras(const std::string &data, std::string *error);

@@ -115,8 +115,8 @@ int write_box(const std::string &data, const std::string &folder, const std::str
 
 int sample_write_box(const std::string &data, const std::string &folder, const std::string &name,
                      const float *lo, const float *hi, const uint8_t *colour, std::string *error) {
-    box_spec box{{lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}, {colour[0], colour[1], colour[2]},
-                 false};
+    box_spec box{
+        {lo[0], lo[1], lo[2]}, {hi[0], hi[1], hi[2]}, {colour[0], colour[1], colour[2]}, false};
     return write_box(data, folder, name, box, error);
 }
 
@@ -132,10 +132,17 @@ box_spec cube(float h) {
 // the body (from the hips, as long as the torso; a skeleton's lengths point down its z,
 // hence the sign), the head and both arms at the top of the body, both legs at the hips. Each limb
 // hangs from its joint, so its bone's rotation about x swings it there.
-constexpr int FIGURE_BONES = 7;
-enum { HIPS, BODY, HEAD, ARM_L, ARM_R, LEG_L, LEG_R };
+constexpr int FIGURE_BONES = SAMPLE_FIGURE_BONES;
+enum {
+    HIPS = SAMPLE_FIGURE_HIPS,
+    BODY = SAMPLE_FIGURE_BODY,
+    HEAD = SAMPLE_FIGURE_HEAD,
+    ARM_L = SAMPLE_FIGURE_ARM_L,
+    ARM_R = SAMPLE_FIGURE_ARM_R,
+    LEG_L = SAMPLE_FIGURE_LEG_L,
+    LEG_R = SAMPLE_FIGURE_LEG_R
+};
 constexpr float HIP_HEIGHT = 100.0f, TORSO = 90.0f, HEAD_SIZE = 50.0f, ARM = 86.0f;
-constexpr float ROOT_TURN = 90.0f; // puts the figure's z along the field's up
 
 struct figure_colours {
     uint8_t skin[3], hair[3], tunic[3], sleeves[3], legs[3];
@@ -172,30 +179,40 @@ int write_figure(const std::string &data, const std::string &folder, const std::
         if (!write_box(data, folder, name, p.box, error)) return 0;
         models[size_t(p.bone)].push_back(name);
     }
-    const std::vector<hrc_writer_bone> bones = {
-        {"hips", "root", 0.0f, models[HIPS]},   {"body", "hips", -TORSO, models[BODY]},
-        {"head", "body", 0.0f, models[HEAD]},   {"arm_l", "body", 0.0f, models[ARM_L]},
-        {"arm_r", "body", 0.0f, models[ARM_R]}, {"leg_l", "hips", 0.0f, models[LEG_L]},
-        {"leg_r", "hips", 0.0f, models[LEG_R]},
+    return put(folder + "/" + file, hrc_write_text(prefix, sample_figure_bones(models, TORSO)),
+               error);
+}
+
+} // namespace
+
+std::vector<hrc_writer_bone>
+sample_figure_bones(const std::vector<std::vector<std::string>> &models, float torso) {
+    auto of = [&models](int bone) {
+        return size_t(bone) < models.size() ? models[size_t(bone)] : std::vector<std::string>();
     };
-    return put(folder + "/" + file, hrc_write_text(prefix, bones), error);
+    return {
+        {"hips", "root", 0.0f, of(HIPS)},   {"body", "hips", -torso, of(BODY)},
+        {"head", "body", 0.0f, of(HEAD)},   {"arm_l", "body", 0.0f, of(ARM_L)},
+        {"arm_r", "body", 0.0f, of(ARM_R)}, {"leg_l", "hips", 0.0f, of(LEG_L)},
+        {"leg_r", "hips", 0.0f, of(LEG_R)},
+    };
 }
 
 // A loop of `frames` frames of `steps` strides: the legs swing `legs` degrees either way,
 // the arms `arms` against them, the body leans `lean` forward and bobs `bob` units at every
 // step, and the head nods `nod` degrees.
-std::vector<uint8_t> figure_loop(int frames, int steps, float legs, float arms, float lean,
-                                 float bob, float nod) {
+std::vector<uint8_t> sample_figure_loop(float hip, int frames, int steps, float legs, float arms,
+                                        float lean, float bob, float nod) {
     anim_writer_binary a;
     a.frame_count = frames;
-    a.bone_count = FIGURE_BONES;
+    a.bone_count = SAMPLE_FIGURE_BONES;
     for (int f = 0; f < frames; f++) {
         const double phase = 2.0 * 3.14159265 * steps * f / frames;
         const float swing = float(std::sin(phase));
         anim_writer_frame frame{};
-        frame.root[0] = ROOT_TURN;
-        frame.root[4] = HIP_HEIGHT + float(bob * std::fabs(std::sin(phase)));
-        frame.bones.assign(3 * FIGURE_BONES, 0.0f);
+        frame.root[0] = 90.0f; // the figure's z up
+        frame.root[4] = hip + float(bob * std::fabs(std::sin(phase)));
+        frame.bones.assign(3 * SAMPLE_FIGURE_BONES, 0.0f);
         frame.bones[3 * BODY] = lean;
         frame.bones[3 * HEAD] = float(nod * std::sin(2.0 * phase)) - lean;
         frame.bones[3 * ARM_L] = arms * swing - lean;
@@ -206,8 +223,6 @@ std::vector<uint8_t> figure_loop(int frames, int steps, float legs, float arms, 
     }
     return anim_write_binary(a);
 }
-
-} // namespace
 
 int sample_write_field_figure(const std::string &root, std::string *error) {
     const std::string data = root + "/kv3/data";
@@ -223,11 +238,11 @@ int sample_write_field_figure(const std::string &root, std::string *error) {
     // The field reads a model's animations by bare name from the current folder, which
     // starts at the root of the tree.
     return put(root + "/" + std::string(SAMPLE_FIGURE_IDLE),
-               figure_loop(40, 1, 0.0f, 3.0f, 0.0f, 2.0f, 4.0f), error) &&
+               sample_figure_loop(HIP_HEIGHT, 40, 1, 0.0f, 3.0f, 0.0f, 2.0f, 4.0f), error) &&
            put(root + "/" + std::string(SAMPLE_FIGURE_WALK),
-               figure_loop(24, 1, 28.0f, 22.0f, 4.0f, 6.0f, 3.0f), error) &&
+               sample_figure_loop(HIP_HEIGHT, 24, 1, 28.0f, 22.0f, 4.0f, 6.0f, 3.0f), error) &&
            put(root + "/" + std::string(SAMPLE_FIGURE_RUN),
-               figure_loop(16, 1, 42.0f, 36.0f, 12.0f, 10.0f, 4.0f), error);
+               sample_figure_loop(HIP_HEIGHT, 16, 1, 42.0f, 36.0f, 12.0f, 10.0f, 4.0f), error);
 }
 
 int sample_write_models(const std::string &data, std::string *error) {

@@ -6,8 +6,11 @@
 #include <cstdio>
 
 #include "anim_writer.h"
+#include "battle_model_writer.h"
 #include "char_code.h"
 #include "hrc_writer.h"
+#include "rsd_writer.h"
+#include "sample.h"
 #include "sample_layout.h"
 #include "sample_wm_life.h"
 #include "tex_writer.h"
@@ -49,8 +52,7 @@ std::vector<uint8_t> texture(uint32_t a, uint32_t b, uint32_t speck, int cell) {
     return tex_file_bytes(t);
 }
 
-// The skeletons and animations of the first file set's model set: a body bone and a
-// head bone each, and one short nodding loop per animation.
+// The skeletons and animations of the first file set's model set.
 struct sample_model {
     const char *skeleton;
     std::vector<const char *> animations;
@@ -68,10 +70,103 @@ const sample_model MODEL_SET_0[] = {
     {"cnb", {"COB"}},
 };
 
+// The jointed figures of the world map: hips (the root), body, head, both arms and both
+// legs, each limb hanging from its joint so that its bone's x rotation swings it. Sizes are
+// model units; the world map draws its models 15.2 times as large. The root turns the
+// figure's z to the world's up.
+constexpr int BODY = SAMPLE_FIGURE_BODY, HEAD = SAMPLE_FIGURE_HEAD, ARM_L = SAMPLE_FIGURE_ARM_L,
+              ARM_R = SAMPLE_FIGURE_ARM_R, LEG_L = SAMPLE_FIGURE_LEG_L, LEG_R = SAMPLE_FIGURE_LEG_R;
+constexpr float HIP = 16.0f, TORSO = 15.0f, HEAD_SIZE = 8.0f, ARM = 14.0f;
+
+struct figure_colours {
+    uint8_t skin[3], hair[3], tunic[3], sleeves[3], legs[3];
+};
+
+struct figure_box {
+    const char *part;
+    int bone;
+    battle_box box;
+};
+
+std::vector<figure_box> figure_boxes(const figure_colours &c) {
+    auto box = [](const char *name, int bone, float x0, float x1, float y0, float y1, float z0,
+                  float z1, const uint8_t(&rgb)[3]) {
+        return figure_box{name, bone, {{x0, y0, z0}, {x1, y1, z1}, {rgb[0], rgb[1], rgb[2]}}};
+    };
+    return {
+        box("BD", BODY, -6, 6, -3.5f, 3.5f, -1, TORSO, c.tunic),
+        box("HD", HEAD, -4, 4, -4, 4, 1, 1 + HEAD_SIZE, c.skin),
+        box("HR", HEAD, -4.5f, 4.5f, 0, 4.5f, 2, HEAD_SIZE + 1.5f, c.hair),
+        box("AL", ARM_L, 6.5f, 10, -2, 2, -ARM, 1, c.sleeves),
+        box("AR", ARM_R, -10, -6.5f, -2, 2, -ARM, 1, c.sleeves),
+        box("LL", LEG_L, 0.5f, 5.5f, -2.5f, 2.5f, -HIP, 0, c.legs),
+        box("LR", LEG_R, -5.5f, -0.5f, -2.5f, 2.5f, -HIP, 0, c.legs),
+    };
+}
+
+// The figure's skeleton NAME.hrc and its parts (PREFIX + part, an RSD text and its polygon
+// file each) in the archive.
+int add_figure(const char *name, const char *prefix, const figure_colours &colours,
+               std::vector<lgp_writer_file> *files, std::string *error) {
+    std::vector<std::vector<std::string>> models(SAMPLE_FIGURE_BONES);
+    for (const figure_box &b : figure_boxes(colours)) {
+        const std::string part = std::string(prefix) + b.part;
+        std::vector<uint8_t> polygon;
+        if (!battle_box_part({b.box}, &polygon, error)) return 0;
+        rsd_text rsd;
+        rsd.polygon = part + ".PLY";
+        rsd.attribute = part + ".MAT";
+        rsd.group = part + ".GRP";
+        const std::string text = rsd_text_build(rsd);
+        files->push_back({part + ".RSD", std::vector<uint8_t>(text.begin(), text.end())});
+        files->push_back({part + ".P", polygon});
+        models[size_t(b.bone)].push_back(part);
+    }
+    const std::string text = hrc_write_text(name, sample_figure_bones(models, TORSO));
+    files->push_back({std::string(name) + ".hrc", std::vector<uint8_t>(text.begin(), text.end())});
+    return 1;
+}
+
+// A walk loop of one stride with the hips at the figure's height.
+std::vector<uint8_t> figure_loop(int frames, float legs, float arms, float lean, float bob) {
+    return sample_figure_loop(HIP, frames, 1, legs, arms, lean, bob, 0.0f);
+}
+
+// The party's world-map model (player model 0): standing, walking and running loops as its
+// first three animations, the standing loop under its other names.
+int add_party_model(std::vector<lgp_writer_file> *files, std::string *error) {
+    const figure_colours party = {
+        {236, 190, 150}, {60, 40, 30}, {210, 40, 170}, {230, 80, 190}, {40, 40, 110}};
+    if (!add_figure("bbe", "WP", party, files, error)) return 0;
+    const char *names[] = {"BID", "BIE", "BJA", "BJB", "BJC", "BJD", "BJE", "BKA", "BKB", "BKC"};
+    const std::vector<uint8_t> stand = figure_loop(32, 0.0f, 3.0f, 0.0f, 0.3f);
+    files->push_back({std::string(names[0]) + ".A", stand});
+    files->push_back({std::string(names[1]) + ".A", figure_loop(16, 30.0f, 24.0f, 4.0f, 1.0f)});
+    files->push_back({std::string(names[2]) + ".A", figure_loop(10, 44.0f, 38.0f, 12.0f, 1.6f)});
+    for (size_t i = 3; i < sizeof names / sizeof names[0]; i++)
+        files->push_back({std::string(names[i]) + ".A", stand});
+    return 1;
+}
+
+// The rider the party boards (model 6, the set's first row): a jointed figure in yellow,
+// standing, walking and running.
+int add_rider_model(std::vector<lgp_writer_file> *files, std::string *error) {
+    const figure_colours rider = {
+        {250, 200, 40}, {200, 120, 20}, {240, 210, 50}, {230, 170, 30}, {200, 110, 20}};
+    if (!add_figure("aja", "WR", rider, files, error)) return 0;
+    files->push_back({"ASC.A", figure_loop(32, 0.0f, 4.0f, 0.0f, 0.3f)});
+    files->push_back({"ASD.A", figure_loop(16, 26.0f, 10.0f, 10.0f, 1.0f)});
+    files->push_back({"ASE.A", figure_loop(10, 40.0f, 14.0f, 20.0f, 1.6f)});
+    return 1;
+}
+
+// The other models of the set: a body and a head bone each, and one short nodding loop per
+// animation.
 void add_models(std::vector<lgp_writer_file> *files) {
     const std::vector<hrc_writer_bone> bones = {{"body", "root", 0.0f, {}},
                                                 {"head", "body", -40.0f, {}}};
     for (const sample_model &m : MODEL_SET_0) {
+        if (std::string(m.skeleton) == "aja") continue;
         const std::string text = hrc_write_text(m.skeleton, bones);
         files->push_back(
             {std::string(m.skeleton) + ".hrc", std::vector<uint8_t>(text.begin(), text.end())});
@@ -179,6 +274,7 @@ int sample_wm_archive(std::vector<lgp_writer_file> *files, std::string *error) {
     for (const auto &t : specials)
         files->push_back({t.name, texture(t.a, t.b, t.b, 16)});
     add_models(files);
+    if (!add_party_model(files, error) || !add_rider_model(files, error)) return 0;
     return sample_wm_look_files(files, error);
 }
 

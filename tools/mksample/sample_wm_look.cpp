@@ -2,11 +2,6 @@
 // tints the light and sky over the hills east of the start.
 #include "sample_wm_look.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include "sample.h"
 #include "sample_wm.h"
 #include "tex_writer.h"
@@ -40,51 +35,11 @@ std::vector<uint8_t> map_picture(void) {
     return tex_file_bytes(t);
 }
 
-std::vector<uint8_t> bytes_of(const std::filesystem::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>());
-}
-
-// The first party model: the field's player figure built in a scratch tree, its parts,
-// skeleton and animations taken into the archive under the model's names. Its first
-// animation stands, the second walks and the third runs; the others stand.
-int party_model(std::vector<lgp_writer_file> *files, std::string *error) {
-    char pattern[] = "/tmp/hm_wm_figure_XXXXXX";
-    if (!mkdtemp(pattern)) {
-        *error = "no scratch folder for the world map's party model";
-        return 0;
-    }
-    const std::filesystem::path root = pattern;
-    int ok = sample_write_field_figure(root.string(), error);
-    if (ok) {
-        for (const auto &e : std::filesystem::directory_iterator(root / "kv3/data/field")) {
-            const std::string name = e.path().filename().string();
-            if (name == SAMPLE_FIGURE_SKELETON)
-                files->push_back({"bbe.hrc", bytes_of(e.path())});
-            else if (name[0] == 'P' &&
-                     (e.path().extension() == ".RSD" || e.path().extension() == ".P"))
-                files->push_back({name, bytes_of(e.path())});
-        }
-        const char *names[10] = {"BID", "BIE", "BJA", "BJB", "BJC",
-                                 "BJD", "BJE", "BKA", "BKB", "BKC"};
-        for (int i = 0; i < 10; i++) {
-            const char *from = i == 1   ? SAMPLE_FIGURE_WALK
-                               : i == 2 ? SAMPLE_FIGURE_RUN
-                                        : SAMPLE_FIGURE_IDLE;
-            files->push_back({std::string(names[i]) + ".A", bytes_of(root / from)});
-        }
-    }
-    std::error_code code;
-    std::filesystem::remove_all(root, code);
-    return ok;
-}
-
 } // namespace
 
-int sample_wm_look_files(std::vector<lgp_writer_file> *files, std::string *error) {
+int sample_wm_look_files(std::vector<lgp_writer_file> *files, std::string *) {
     files->push_back({"midlmap.TEX", map_picture()});
-    return party_model(files, error);
+    return 1;
 }
 
 std::string sample_wm_look_script(void) {

@@ -7,8 +7,7 @@
 
 #include "lgp_writer.h"
 
-// The overlay's map picture and the party's world-map model (the field's jointed figure
-// with its standing, walking and running animations) into the archive's members.
+// The overlay's map picture into the archive's members.
 int sample_wm_look_files(std::vector<lgp_writer_file> *files, std::string *error);
 // Script lines of the start that place the colour region.
 std::string sample_wm_look_script(void);

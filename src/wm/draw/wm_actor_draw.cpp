@@ -1,11 +1,192 @@
-// The distance drop and the shadow check of the actors' drawing.
+// The actors' models animated, placed and posed once a frame and drawn with the frame,
+// the distance drop and the shadow check.
 #include "wm/draw/wm_actor_draw.h"
 
 #include <cmath>
 
+#include "graphics/directx.h"
+#include "graphics/dx_mat.h"
+#include "graphics/psx.h"
+#include "polygon/anm.h"
 #include "wm/draw/wm_draw.h"
+#include "wm/draw/wm_models.h"
+#include "wm/draw/wm_pose.h"
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_module.h"
+#include "wm/module/wm_world.h"
+#include "wm/terrain/wm_block.h"
+#include "wm/terrain/wm_pass.h"
+
+wm_actor_look wm_actor_looks[WM_ACTORS];
+
+namespace {
+
+int32_t wrapped(int32_t v, int32_t size) {
+    v %= size;
+    if (v >= size / 2) v -= size;
+    if (v < -size / 2) v += size;
+    return v;
+}
+
+int32_t last_animation(const wm_model *m) {
+    return m && m->animation_count > 0 ? m->animation_count - 1 : 0;
+}
+
+int32_t frame_count(const wm_model *m, int32_t animation) {
+    if (!m || !m->animations || animation < 0 || animation >= m->animation_count) return 0;
+    const anim *a = m->animations[animation];
+    return a ? a->frame_count : 0;
+}
+
+// The renderer projects models as the terrain is projected: the view's distance as the
+// focal length, centred on the world map's screen.
+void match_projection(app_record *app) {
+    const float fov =
+        psx_fov_from_distance(double(wm_screen_height), double(wm_current_view.distance));
+    const app_projection_params &p = app->projection_params;
+    if (p.fov == fov && p.near_plane == WM_NEAR_PLANE && p.far_plane == WM_FAR_PLANE &&
+        p.projection_offset_x == 0.0f && p.projection_offset_y == 0.0f)
+        return;
+    gfx_set_projection(fov, WM_NEAR_PLANE, WM_FAR_PLANE, 0.0f, 0.0f, float(wm_screen_width),
+                       float(wm_screen_height), app);
+}
+
+} // namespace
+
+wm_actor_look *wm_look_of(const wm_actor *a) {
+    if (!a || a < wm_actors || a >= wm_actors + WM_ACTORS) return nullptr;
+    return &wm_actor_looks[a - wm_actors];
+}
+
+int32_t wm_choose_animation(const wm_actor *a, int32_t moved_squared, int32_t last) {
+    int32_t animation = a->animation ? a->animation : moved_squared > 99 ? 1 : 0;
+    if (animation > last) animation = last;
+    return animation;
+}
+
+void wm_advance_frame(wm_actor_look *l, int32_t frames, int hold) {
+    if (l->rate > 15) {
+        const int32_t step = l->rate / 16;
+        l->sub_count += 2;
+        l->frame += l->sub_count / step;
+        l->sub_count %= step;
+    } else {
+        l->frame++;
+    }
+    if (l->frame >= frames) l->frame = hold && frames > 0 ? frames - 1 : 0;
+}
+
+int32_t wm_model6_state(int32_t state, int32_t frame, int32_t kind) {
+    switch (state) {
+    case 1:
+        return kind == 11 ? 2 : 1;
+    case 2:
+        return frame > 5 ? 3 : 2;
+    case 3:
+        return kind != 4 && kind != 11 ? 4 : 3;
+    case 4:
+        return frame > 5 ? 1 : 4;
+    default:
+        return 1;
+    }
+}
+
+void wm_actors_update_models(app_record *app) {
+    if (app) match_projection(app);
+    const wm_actor *player = wm_player_actor();
+    for (int32_t i = 0; i < wm_actor_count; i++) {
+        wm_actor *a = &wm_actors[wm_actor_list[i]];
+        wm_actor_look *l = wm_look_of(a);
+        if (!l) continue;
+        l->placed = 0;
+        l->shadow = 0;
+        l->model = l->carried_model = nullptr;
+        if (a->hidden || !a->in_use) continue;
+        wm_model *m = wm_model_record(a->model);
+        if (!m) continue;
+        if (a->carried && !wm_model_record(a->carried->model)) {
+            if (wm_actor_look *c = wm_look_of(a->carried)) c->placed = 0;
+            continue;
+        }
+        l->placed = 1;
+        const int32_t dx = wrapped(a->x - a->prev_x, WM_WORLD_X);
+        const int32_t dz = wrapped(a->z - a->prev_z, WM_WORLD_Z);
+        const int64_t moved = int64_t(dx) * dx + int64_t(dz) * dz;
+        const int32_t moved_squared = moved > INT32_MAX ? INT32_MAX : int32_t(moved);
+        const bool is_player = a == player;
+        int32_t animation = wm_choose_animation(a, moved_squared, last_animation(m));
+        if (a->model == 6 && !a->animation) {
+            animation = moved ? l->state6 : 0;
+            if (animation > last_animation(m)) animation = last_animation(m);
+            l->rate = is_player ? 32 : 0;
+        }
+        if (a->model == 13) l->rate = moved ? 32 : 0;
+        if (animation != l->animation) {
+            l->animation = animation;
+            l->frame = 0;
+            l->sub_count = 0;
+        }
+        const int32_t frames = frame_count(m, animation);
+        if (l->frame >= frames)
+            l->frame = (a->flags & WM_ACTOR_HOLD_LAST) && frames > 0 ? frames - 1 : 0;
+        // Placement relative to the view origin; others than the player sink with distance.
+        const int32_t rx = wrapped(a->x - wm_view_origin_x, WM_WORLD_X);
+        const int32_t rz = wrapped(a->z - wm_view_origin_z, WM_WORLD_Z);
+        const int32_t drop = is_player ? 0 : wm_distance_drop(rx, rz);
+        wm_pose pose = {};
+        pose.position[0] = float(rx);
+        pose.position[1] = float(a->y + a->vertical_offset - drop);
+        pose.position[2] = float(rz);
+        pose.rotation[0] = -64;
+        pose.rotation[1] = ((a->facing + a->turn) & 4095) >> 4;
+        wm_pose_model(&pose, a, animation, l->frame);
+        // The shadow lies on the ground: under a flying player, the ground the pass found.
+        const int32_t ground = is_player && a->fixed_height ? wm_pass.ground_y : a->y;
+        l->draw_height = ground - drop;
+        if (app) {
+            const int32_t tint =
+                a->model >= 0 && a->model < WM_MODELS ? wm_model_tints[a->model] : 0;
+            if (tint != m->tint) {
+                wm_tint_skeleton(m, tint);
+                m->tint = tint;
+            }
+        }
+        l->model = m;
+        l->pose = pose;
+        l->carried_model = nullptr;
+        // The carried model rides at the carrier's place.
+        if (wm_actor *c = a->carried) {
+            wm_model *cm = wm_model_record(c->model);
+            wm_actor_look *cl = wm_look_of(c);
+            if (cm && cl) {
+                cl->placed = 1;
+                const int32_t ca = a->model == 3 ? 0 : animation ? 3 : 2;
+                const int32_t cf = a->model == 3 ? cl->frame : l->frame;
+                const int32_t cframes = frame_count(cm, ca);
+                wm_pose cp = pose;
+                cp.rotation[0] = -64;
+                cp.rotation[1] = ((a->facing + a->turn) & 4095) >> 4;
+                cp.rotation[2] = 0;
+                wm_pose_model(&cp, c, ca, cframes ? cf % cframes : 0);
+                l->carried_model = cm;
+                l->carried_pose = cp;
+                if (a->model == 3 && moved_squared > 199 && cframes)
+                    cl->frame = (cl->frame + 1) % cframes;
+            }
+        }
+        if (a->model == 6 && is_player && moved)
+            l->state6 = wm_model6_state(l->state6, l->frame, a->terrain & 0x1F);
+        // Model 3 and 5 speed up from a standing start.
+        if (a->model == 3) l->rate = a->fixed_height ? 32 : l->rate ? l->rate + 1 : 0;
+        if (a->model == 5) l->rate = is_player ? 32 : l->rate ? l->rate + 1 : 0;
+        wm_advance_frame(l, frames, a->flags & WM_ACTOR_HOLD_LAST);
+    }
+    for (int32_t i = 0; i < wm_actor_count; i++) {
+        wm_actor *a = &wm_actors[wm_actor_list[i]];
+        if (wm_actor_look *l = wm_look_of(a))
+            l->shadow = l->placed && wm_actor_shadow_check(a, a->animation, 0);
+    }
+}
 
 int32_t wm_drop_of(int32_t depth, int32_t screen_dx, int32_t fog_distance) {
     const int64_t d = int64_t(depth) / 4 - fog_distance;
@@ -52,4 +233,16 @@ int wm_actor_shadow_check(const wm_actor *a, int32_t script_animation, int shore
     default:
         return 0;
     }
+}
+
+int32_t wm_draw_actor_models(app_record *app) {
+    if (!app) return 0;
+    int32_t drawn = 0;
+    for (int32_t i = 0; i < wm_actor_count; i++) {
+        const wm_actor_look *l = wm_look_of(&wm_actors[wm_actor_list[i]]);
+        if (!l || !l->placed) continue;
+        drawn += wm_draw_posed_model(&l->pose, l->model, app);
+        drawn += wm_draw_posed_model(&l->carried_pose, l->carried_model, app);
+    }
+    return drawn;
 }

@@ -15,6 +15,7 @@
 #include "host/host_device.h"
 #include "polygon/rsd.h"
 #include "polygon/tim.h"
+#include "wm/draw/wm_actor_draw.h"
 #include "wm/draw/wm_models.h"
 #include "wm/draw/wm_sky.h"
 #include "wm/module/wm_file.h"
@@ -39,7 +40,6 @@ namespace {
 
 constexpr int32_t BLEND_OPAQUE = 4;
 constexpr float PI = 3.14159265358979f;
-constexpr float FAR_DEPTH = 40000.0f;
 constexpr float SKY_DEPTH = 0.9999f;
 constexpr int32_t FRAME_TEXTURES = 108;
 
@@ -263,6 +263,12 @@ void wm_set_view(int32_t x, int32_t y, int32_t z, int32_t yaw, int32_t elevation
     v.centre_y = float(wm_screen_y) + float(wm_screen_height) / 2.0f;
 }
 
+float wm_depth_z(float depth) {
+    if (!(depth > WM_NEAR_PLANE)) return 0.0f;
+    const float z = WM_FAR_PLANE / (WM_FAR_PLANE - WM_NEAR_PLANE) * (1.0f - WM_NEAR_PLANE / depth);
+    return z > SKY_DEPTH ? SKY_DEPTH : z;
+}
+
 void wm_to_view(float x, float y, float z, float out[3]) {
     const wm_view &v = wm_current_view;
     float p[3] = {x - v.eye[0], y - v.eye[1], z - v.eye[2]};
@@ -377,8 +383,7 @@ void wm_block_triangles(const wm_block *block) {
         for (int k = 0; k < 3; k++) {
             const int v = corner[k];
             const float rhw = 1.0f / t.w[v];
-            float z = t.depth[v] / FAR_DEPTH;
-            if (z > SKY_DEPTH) z = SKY_DEPTH;
+            float z = wm_depth_z(t.depth[v]);
             out[k] = {t.screen_x[v],
                       t.screen_y[v],
                       z,

@@ -32,6 +32,10 @@ struct wm_view {
     float centre_x, centre_y;
 };
 extern wm_view wm_current_view;
+// The planes of the projection the models are drawn with, and the depth word the terrain,
+// quads and sprites take for a view depth so that they meet the models' depths.
+constexpr float WM_NEAR_PLANE = 500.0f, WM_FAR_PLANE = 40000.0f;
+float wm_depth_z(float depth);
 // A point relative to the view origin in view space: (right, up, forward).
 void wm_to_view(float x, float y, float z, float out[3]);
 

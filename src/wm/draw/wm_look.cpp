@@ -4,6 +4,7 @@
 #include "graphics/dx_spr.h"
 #include "wm/draw/wm_actor_draw.h"
 #include "wm/draw/wm_draw.h"
+#include "wm/draw/wm_models.h"
 #include "wm/draw/wm_pose.h"
 #include "wm/draw/wm_sprites.h"
 #include "wm/draw/wm_overlay.h"
@@ -33,17 +34,24 @@ void wm_look_frame(void) {
     }
     wm_fades_frame();
     if (wm_phase < 9 && wm_variant != 3) wm_draw_overlay(yaw);
+    wm_model_slots_release_step();
+    wm_actors_update_models(wm_models_app());
     for (int32_t i = 0; i < wm_actor_count; i++) {
         const wm_actor *a = &wm_actors[wm_actor_list[i]];
-        if (!a->hidden && wm_actor_shadow_check(a, a->animation, 0)) wm_draw_shadow(a, a->y, 0);
+        const wm_actor_look *l = wm_look_of(a);
+        if (l && l->shadow) wm_draw_shadow(a, l->draw_height, 0);
     }
     wm_sprites_frame();
 }
 
 void wm_flush_look(app_record *app) {
     wm_special_batches &s = wm_specials;
-    for (prim_batch *b :
-         {s.sky_band, s.meteor, s.shadow, s.overlay_shading, s.map, s.overlay, s.effects[0],
-          s.effects[1], s.effects[2], s.effects[3], s.radar, s.fade, s.snow[0], s.snow[1]})
+    // The 2-D batches draw in order without a depth test: the models stand on the ground
+    // and its shadows, under the sprites and the overlay.
+    for (prim_batch *b : {s.sky_band, s.meteor, s.shadow})
+        if (b) prim_batch_flush(b, app);
+    wm_draw_actor_models(app);
+    for (prim_batch *b : {s.overlay_shading, s.map, s.overlay, s.effects[0], s.effects[1],
+                          s.effects[2], s.effects[3], s.radar, s.fade, s.snow[0], s.snow[1]})
         if (b) prim_batch_flush(b, app);
 }

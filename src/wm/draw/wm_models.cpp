@@ -11,15 +11,21 @@
 #include "graphics/light.h"
 #include "mem/mem.h"
 #include "polygon/anm.h"
+#include "polygon/anm_pose.h"
 #include "polygon/rsd.h"
 #include "wm/draw/wm_draw.h"
+#include "wm/module/wm_actor.h"
 #include "wm/module/wm_file.h"
+#include "wm/terrain/wm_block.h"
 
 wm_model wm_model_set[WM_MODEL_SET_SIZE];
 wm_model wm_player_model;
 int32_t wm_model_set_number = -1;
 light_record *wm_terrain_light;
 light_record *wm_model_light;
+uint8_t wm_model_slots[WM_MODEL_IDS];
+uint32_t wm_extra_models_wanted;
+int32_t wm_extra_models_loaded;
 
 namespace {
 
@@ -106,23 +112,41 @@ const set_rows &rows_of(int32_t number) {
 }
 
 int32_t loaded_count;
+app_record *models_app;
+// The party model that could not be loaded, so that it is not read again every frame.
+int32_t failed_party_model = -1;
+int32_t release_countdown;
 int32_t light_mode;
 uint32_t region_colour = GREY_6E;
 int32_t lights_variant;
+
+void blend_off_when_opaque(void *, render_group *g) {
+    for (int32_t i = 0; g->states && !g->use_state_table && i < g->group_count; i++)
+        if (!(g->states[i].value & (1u << RS_BLEND))) g->states[i].mask |= 1u << RS_BLEND;
+}
 
 void load_model(const wm_model_row &row, uint32_t flags, bool extra_bits, bool lit, app_record *app,
                 wm_model *out) {
     *out = {};
     render_setup setup = wm_archive_setup(BLEND_OPAQUE);
     setup.flags = flags;
+    // Posing draws each part at once with its bone's matrix: no instances.
+    setup.matrix_count = 0;
     if (extra_bits) setup.raster_options |= EXTRA_RASTER_BITS;
     if (lit || strcmp(row.label, "velra") == 0) setup.light_set = wm_model_light;
     if (strcmp(row.label, "barrier") == 0) render_setup_set_mode(BLEND_HALF, &setup);
     // The reader names a skeleton it cannot find.
     skeleton *skel = hrc_read(&setup.mode, "", row.skeleton);
     if (!skel) return;
+    // Parts and bone lengths at the model's size, as the root translations below.
+    setup.vertex_scale = wm_model_scale(row.scale_word);
     skeleton_load_models("", skel, &setup, app);
     skeleton_set_group_word(1, skel);
+    // An opaque part turns blending off when it is drawn, whatever the quad drawn before it
+    // left on.
+    skeleton_for_each_group(nullptr, blend_off_when_opaque, skel);
+    // Tints start from the colours as loaded.
+    skeleton_save_colors(skel);
     skel->draw = 1;
     out->skel = skel;
     out->scale = wm_model_scale(row.scale_word);
@@ -188,6 +212,7 @@ const wm_model_row *wm_player_model_row(int32_t number) {
 
 void wm_load_model_set(int32_t number, app_record *app) {
     wm_free_model_set();
+    models_app = app;
     const set_rows &r = rows_of(number);
     for (int32_t i = 0; i < r.count; i++) {
         const bool extra = number == 11 && (i == 1 || i == 2 || i == 4);
@@ -195,6 +220,7 @@ void wm_load_model_set(int32_t number, app_record *app) {
     }
     loaded_count = r.count;
     wm_model_set_number = number;
+    wm_model_slots_reset(number);
 }
 
 void wm_free_model_set(void) {
@@ -206,6 +232,7 @@ void wm_free_model_set(void) {
 
 void wm_load_player_model(int32_t number, app_record *app) {
     wm_free_player_model();
+    if (app) models_app = app;
     const wm_model_row *row = wm_player_model_row(number);
     if (!row) {
         debug_printf("ERROR: WORLD MAP PLAYER MODEL %d OUTSIDE 0-2\n", number);
@@ -216,6 +243,73 @@ void wm_load_player_model(int32_t number, app_record *app) {
 
 void wm_free_player_model(void) {
     free_model(&wm_player_model);
+    for (int32_t id = 0; id < 3; id++)
+        wm_model_slots[id] = WM_NO_MODEL;
+    failed_party_model = -1;
+}
+
+app_record *wm_models_app(void) {
+    return models_app;
+}
+
+uint8_t wm_model_table_byte(int32_t file_number, int32_t id) {
+    if (id < 3 || id >= WM_FIRST_EXTRA_MODEL) return WM_NO_MODEL;
+    // Ids 3-15 show the set's models; the rider (6) its first, the buggy (3) its third.
+    static const uint8_t TABLE[13] = {3, 2, 5, 1, 6, 7, 8, 9, 10, 4, 11, 12, 13};
+    const int32_t n = id < 16 ? TABLE[id - 3] : 0;
+    return n >= 1 && n <= rows_of(file_number).count ? uint8_t(n) : WM_NO_MODEL;
+}
+
+void wm_model_slots_reset(int32_t file_number) {
+    memset(wm_model_slots, WM_NO_MODEL, sizeof wm_model_slots);
+    for (int32_t id = 3; id < WM_FIRST_EXTRA_MODEL; id++)
+        wm_model_slots[id] = wm_model_table_byte(file_number, id);
+    wm_extra_models_wanted = 0;
+    wm_extra_models_loaded = 0;
+    release_countdown = 0;
+    // A party model still loaded keeps showing.
+    if (wm_player_model.skel) wm_model_slots[0] = 0;
+    failed_party_model = -1;
+}
+
+wm_model *wm_model_record(int32_t id) {
+    if (id < 0 || id >= WM_MODEL_IDS) id = 0;
+    if (id < 3) {
+        if (wm_model_slots[id] == WM_NO_MODEL) {
+            if (failed_party_model == id) return nullptr;
+            if (!wm_claim_level(2)) return nullptr;
+            wm_load_player_model(id, models_app);
+            wm_release_level(2);
+            if (!wm_player_model.skel) {
+                debug_printf("ERROR: WORLD MAP PARTY MODEL %d COULD NOT BE LOADED\n", id);
+                failed_party_model = id;
+                return nullptr;
+            }
+            for (int32_t k = 0; k < 3; k++)
+                wm_model_slots[k] = k == id ? 0 : WM_NO_MODEL;
+        }
+        return wm_player_model.skel ? &wm_player_model : nullptr;
+    }
+    if (id >= WM_FIRST_EXTRA_MODEL) {
+        wm_extra_models_wanted |= 1u << (id - WM_FIRST_EXTRA_MODEL);
+        return nullptr;
+    }
+    const uint8_t b = wm_model_slots[id];
+    if (b == WM_NO_MODEL || b < 1 || b > WM_MODEL_SET_SIZE) return nullptr;
+    wm_model *m = &wm_model_set[b - 1];
+    return m->skel ? m : nullptr;
+}
+
+void wm_model_slots_release_step(void) {
+    if (release_countdown > 0 && --release_countdown == 0) wm_stream_start();
+    if (!wm_extra_models_loaded) return;
+    for (int32_t i = 0; i < wm_actor_count; i++)
+        if (wm_actors[wm_actor_list[i]].model >= WM_FIRST_EXTRA_MODEL) return;
+    wm_extra_models_wanted = 0;
+    wm_extra_models_loaded = 0;
+    for (int32_t id = WM_FIRST_EXTRA_MODEL; id < WM_MODEL_IDS; id++)
+        wm_model_slots[id] = WM_NO_MODEL;
+    release_countdown = 3;
 }
 
 int32_t wm_model_count(void) {

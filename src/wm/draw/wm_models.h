@@ -22,6 +22,7 @@ struct wm_model {
     anim **animations; // animation_count entries; an entry that failed to load is null
     skeleton *skel;
     anm_transform pose;
+    int32_t tint; // the tint its colours carry (0 none)
 };
 
 // A row of the model tables: label, skeleton, animations and scale word.
@@ -51,6 +52,29 @@ void wm_load_player_model(int32_t number, app_record *app);
 void wm_free_player_model(void);
 // Models of the set in use.
 int32_t wm_model_count(void);
+
+// Model slots: one byte per model id 0-42 naming the loaded model that shows it, or 255.
+// Ids 0-2 are the party's models, shown by the player model (byte 0 while loaded); 3-31
+// come from the file number's model table; 32-42 are extra models asked for by id.
+constexpr int32_t WM_MODEL_IDS = 43;
+constexpr int32_t WM_FIRST_EXTRA_MODEL = 32;
+constexpr uint8_t WM_NO_MODEL = 255;
+extern uint8_t wm_model_slots[WM_MODEL_IDS];
+// The extra ids asked for (bit id - 32) and whether extra models are loaded.
+extern uint32_t wm_extra_models_wanted;
+extern int32_t wm_extra_models_loaded;
+// The slots of a file number: all 255, then ids 3-31 from its model table.
+void wm_model_slots_reset(int32_t file_number);
+// The byte of id 3-31 in a file number's model table (1-13, or 255).
+uint8_t wm_model_table_byte(int32_t file_number, int32_t id);
+// The model that shows an id, or null; an id outside 0-42 counts as 0. The party's model
+// is loaded on first use; an extra id is marked as wanted.
+wm_model *wm_model_record(int32_t id);
+// Once a frame: with extra models loaded and no actor of id 32 or more in the list, they
+// are released and terrain streaming waits 3 frames.
+void wm_model_slots_release_step(void);
+// The app the models were loaded for.
+app_record *wm_models_app(void);
 
 // Lights. Terrain light modes: 0 light 1 along (1, 1, 1) in 0xFF6E6E6E; 1 the same along
 // (0, 1, 0); 2 light 1 in the region colour; 3 light 1 in 0xFF6E6E6E.

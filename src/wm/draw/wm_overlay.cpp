@@ -43,8 +43,9 @@ void cone(float cx, float cy, float n, int32_t yaw) {
     float x1, y1, x2, y2;
     turned(n / 2, n, &x1, &y1);
     turned(-n / 2, n, &x2, &y2);
-    const uint32_t near = wm_vertex_colour(0x80606000u, 0xFF),
-                   far = wm_vertex_colour(0x80101000u, 0xFF);
+    const uint8_t alpha = wm_batch_alpha(b);
+    const uint32_t near = wm_vertex_colour(0x80606000u, alpha),
+                   far = wm_vertex_colour(0x80101000u, alpha);
     const host_d3d_tlvertex t[3] = {{cx, cy, 0.01f, 1.0f, near, 0xFF000000u, 0, 0},
                                     {x1, y1, 0.01f, 1.0f, far, 0xFF000000u, 0, 0},
                                     {x2, y2, 0.01f, 1.0f, far, 0xFF000000u, 0, 0}};

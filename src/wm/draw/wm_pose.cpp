@@ -6,6 +6,12 @@
 
 #include "dbg/dbg.h"
 #include "graphics/dx_graph.h"
+#include "graphics/dx_mat.h"
+#include "graphics/psx.h"
+#include "graphics/vertex_op.h"
+#include "polygon/anm.h"
+#include "polygon/anm_pose.h"
+#include "wm/draw/wm_models.h"
 #include "wm/draw/wm_draw.h"
 #include "wm/draw/wm_sky.h"
 #include "wm/module/wm_actor.h"
@@ -55,7 +61,7 @@ int wm_draw_ground_quad(int32_t a, int32_t b, int32_t y, int32_t angle, wm_groun
     for (int i = 0; i < 4; i++)
         out[i] = {q->sx[i],
                   q->sy[i],
-                  nearest / 40000.0f,
+                  wm_depth_z(nearest),
                   1.0f / depth[i],
                   colour,
                   0xFF000000u,
@@ -119,8 +125,18 @@ int wm_draw_shadow(const wm_actor *a, int32_t ground, int32_t roll) {
         if (v < -size / 2) v += size;
         return v;
     };
-    q.x = wrap(a->x - wm_view_origin_x, WM_WORLD_X);
-    q.z = wrap(a->z - wm_view_origin_z, WM_WORLD_Z);
+    // The long models' shadows sit off their centres, turned with them.
+    int32_t ox = 0, oz = 0;
+    if (a->model == 3) {
+        ox = -10;
+        oz = 80;
+    } else if (a->model == 11) {
+        oz = -360;
+    }
+    const double r = double((a->facing + a->turn + 4 * roll) & 4095) * (2.0 * M_PI / 4096.0);
+    const double c = std::cos(r), s = std::sin(r);
+    q.x = wrap(a->x - wm_view_origin_x, WM_WORLD_X) + int32_t(std::lround(ox * c + oz * s));
+    q.z = wrap(a->z - wm_view_origin_z, WM_WORLD_Z) + int32_t(std::lround(-ox * s + oz * c));
     return wm_draw_ground_quad(z.half_width, z.half_depth, ground,
                                a->direction + a->turn + 4 * roll + 2048, &q, 0);
 }
@@ -179,4 +195,130 @@ void wm_quarter_turn_matrix(float out[4][4]) {
     out[1][2] = 1.0f;
     out[2][1] = -1.0f;
     out[3][3] = 1.0f;
+}
+
+namespace {
+
+// The world map's posing flags: the root's rotation and translation with its y negated,
+// and the pose's own matrix.
+constexpr uint32_t WM_POSE_FLAGS =
+    ANM_ROOT_ROTATION | ANM_ROOT_TRANSLATION | ANM_NEGATE_TY | ANM_TRANSFORM_MATRIX;
+
+void mul33(const float a[3][3], const float b[3][3], float out[3][3]) {
+    float t[3][3];
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++)
+            t[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+    memcpy(out, t, sizeof t);
+}
+
+// 256ths of a turn in radians.
+double radians_256(int32_t a) {
+    return double(a) * 1.40625 * M_PI / 180.0;
+}
+
+} // namespace
+
+void wm_camera_rotation(float out[3][3]) {
+    const wm_view &v = wm_current_view;
+    for (int j = 0; j < 3; j++) {
+        out[0][j] = v.right[j];
+        out[1][j] = -v.up[j];
+        out[2][j] = v.forward[j];
+    }
+}
+
+void wm_pose_matrix(const float camera[3][3], const int32_t rotation[3], float out[3][3]) {
+    // Yaw 0 faces +z and a quarter turn +x.
+    const double y = radians_256(rotation[1]), x = radians_256(rotation[0]),
+                 z = radians_256(rotation[2]);
+    const float cy = float(std::cos(y)), sy = float(std::sin(y));
+    const float cx = float(std::cos(x)), sx = float(std::sin(x));
+    const float cz = float(std::cos(z)), sz = float(std::sin(z));
+    const float yaw[3][3] = {{cy, 0, sy}, {0, 1, 0}, {-sy, 0, cy}};
+    const float rx[3][3] = {{1, 0, 0}, {0, cx, -sx}, {0, sx, cx}};
+    const float rz[3][3] = {{cz, -sz, 0}, {sz, cz, 0}, {0, 0, 1}};
+    float q[4][4];
+    wm_quarter_turn_matrix(q);
+    const float q3[3][3] = {
+        {q[0][0], q[0][1], q[0][2]}, {q[1][0], q[1][1], q[1][2]}, {q[2][0], q[2][1], q[2][2]}};
+    mul33(camera, yaw, out);
+    mul33(out, rx, out);
+    mul33(out, rz, out);
+    mul33(out, q3, out);
+}
+
+void wm_pose_model(wm_pose *pose, wm_actor *actor, int32_t animation, int32_t frame) {
+    if (!pose) return;
+    float camera[3][3];
+    wm_camera_rotation(camera);
+    wm_pose_matrix(camera, pose->rotation, pose->world);
+    float p[3];
+    wm_to_view(pose->position[0], pose->position[1], pose->position[2], p);
+    pose->view_position[0] = p[0];
+    pose->view_position[1] = -p[1];
+    pose->view_position[2] = p[2];
+    pose->rotation[0] = pose->rotation[1] = pose->rotation[2] = 0;
+    pose->animation = animation;
+    pose->frame = frame;
+    pose->visible = 1;
+    pose->draw_mode = 0;
+    pose->fade_op = 0;
+    pose->fade = 0;
+    if (!actor) return;
+    pose->draw_mode = uint8_t(wm_draw_mode(actor->model, actor->terrain));
+    const float depth = p[2] > 2.0e9f ? 2.0e9f : p[2];
+    const int32_t fade = wm_fog_strength(actor->model, int32_t(depth));
+    if (fade >= 0) {
+        const int32_t m = actor->model;
+        pose->fade_op = m == 17 || m == 18 || m == 27 ? 11 : 9;
+        pose->fade = fade;
+    }
+}
+
+int wm_draw_posed_model(const wm_pose *pose, wm_model *m, app_record *app) {
+    if (!pose || !m || !m->skel || !app || !pose->visible) return 0;
+    if (pose->view_position[2] <= 0.0f) return 0;
+    if (!m->animations || pose->animation < 0 || pose->animation >= m->animation_count) return 0;
+    anim *a = m->animations[pose->animation];
+    if (!a || pose->frame < 0 || pose->frame >= a->frame_count) return 0;
+    anm_transform &t = m->pose;
+    t.position = {pose->view_position[0], pose->view_position[1], pose->view_position[2]};
+    t.rot_x = t.rot_y = t.rot_z = 0.0f;
+    // The renderer multiplies row vectors: its matrix is the pose's transposed. The model
+    // was loaded at its size.
+    mat_identity(&t.matrix);
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++)
+            t.matrix.m[i][j] = pose->world[j][i];
+    t.flags |= ANM_TRANSFORM_MATRIX;
+    if (pose->fade_op) {
+        vertex_op op = {};
+        vertex_op_init(pose->fade_op, &op);
+        const uint32_t far = psx_get_far_color();
+        op.color[0] = uint8_t(far);
+        op.color[1] = uint8_t(far >> 8);
+        op.color[2] = uint8_t(far >> 16);
+        op.color[3] = uint8_t(pose->fade);
+        skeleton_apply_vertex_op(&op, m->skel);
+    }
+    const uint32_t saved = *anm_get_flags_address();
+    const uint32_t flags = WM_POSE_FLAGS;
+    anm_set_flags(&flags);
+    const int drawn = anm_pose(pose->frame, a, &t, m->skel, app);
+    anm_set_flags(&saved);
+    return drawn;
+}
+
+void wm_tint_skeleton(wm_model *m, int32_t tint) {
+    if (!m || !m->skel) return;
+    skeleton_restore_colors(m->skel);
+    if (tint >= 0 && tint < WM_TINTS) {
+        const wm_tint &t = WM_TINT_TABLE[tint];
+        const float add[4] = {float(t.r) / 255.0f, float(t.g) / 255.0f, float(t.b) / 255.0f, 1.0f};
+        skeleton_add_color(add, m->skel);
+    } else {
+        debug_printf("ERROR: WORLD MAP TINT %d OUTSIDE 0-%d\n", tint, WM_TINTS - 1);
+    }
+    skeleton_save_colors(m->skel);
 }

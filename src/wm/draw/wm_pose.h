@@ -5,8 +5,38 @@
 
 #include <cstdint>
 
+struct app_record;
 struct wm_actor;
+struct wm_model;
 struct prim_batch;
+
+// A model's pose for this frame: its rotation in 256ths of a turn (x, yaw, z), its place
+// relative to the view origin (world axes, y up), the rotation into the view's axes and
+// its place there (x right, y down, z ahead), animation, frame, visible word and draw mode.
+struct wm_pose {
+    int32_t rotation[3];
+    float position[3];
+    float world[3][3];
+    float view_position[3];
+    int32_t animation, frame;
+    int32_t visible;
+    uint8_t draw_mode;
+    // Distant large models fade toward the far colour: the vertex operation (9 or 11, 0
+    // none) and its strength.
+    uint8_t fade_op;
+    int32_t fade;
+};
+
+// The view's rotation with rows right, down and ahead.
+void wm_camera_rotation(float out[3][3]);
+// camera x yaw x rotation about x x rotation about z x the quarter turn, for column vectors.
+void wm_pose_matrix(const float camera[3][3], const int32_t rotation[3], float out[3][3]);
+// Fills the pose from its rotation and position, with the actor's draw mode (none: 0).
+void wm_pose_model(wm_pose *pose, wm_actor *actor, int32_t animation, int32_t frame);
+// Poses the model's skeleton as the pose says and draws it; 0 when nothing was drawn.
+int wm_draw_posed_model(const wm_pose *pose, wm_model *model, app_record *app);
+// Restores the model's colours, adds the tint and keeps the result as its colours.
+void wm_tint_skeleton(wm_model *model, int32_t tint);
 
 // A textured ground quad: its screen corners after drawing, texture corners, palette,
 // world x and z relative to the view origin, batch and colour.

@@ -54,10 +54,18 @@ uint32_t wm_vertex_colour(uint32_t console, uint8_t alpha) {
     return out;
 }
 
+uint8_t wm_batch_alpha(const prim_batch *batch) {
+    return batch && batch->state ? uint8_t(batch->state->alpha) : 255;
+}
+
 void wm_put_quad(prim_batch *batch, const host_d3d_tlvertex corners[4]) {
     if (!batch || !prim_batch_begin(1, batch) || !batch->vertex_cursor) return;
     // The batches take the left side first, then the right.
-    const host_d3d_tlvertex v[4] = {corners[0], corners[2], corners[1], corners[3]};
+    host_d3d_tlvertex v[4] = {corners[0], corners[2], corners[1], corners[3]};
+    // The device blends by the vertices' alpha: they carry the batch's own.
+    const uint32_t alpha = uint32_t(wm_batch_alpha(batch)) << 24;
+    for (host_d3d_tlvertex &c : v)
+        c.color = (c.color & 0x00FFFFFFu) | alpha;
     memcpy(batch->vertex_cursor, v, sizeof v);
     prim_batch_advance(batch);
 }

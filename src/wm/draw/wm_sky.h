@@ -52,6 +52,8 @@ struct host_d3d_tlvertex;
 void wm_put_quad(prim_batch *batch, const host_d3d_tlvertex corners[4]);
 // A console colour (0x80 full) as a vertex colour, the top byte as alpha.
 uint32_t wm_vertex_colour(uint32_t console, uint8_t alpha);
+// The vertex alpha a batch's blend mode draws with (255 without a state).
+uint8_t wm_batch_alpha(const prim_batch *batch);
 
 // What the world map shows over its terrain each update: horizon, region blend, sky,
 // band, overlay and fades; and their state back to that of a new map.

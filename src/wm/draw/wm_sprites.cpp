@@ -229,7 +229,7 @@ void draw(const wm_sprite &s) {
     }
     if (nearest > 65535.0f) return;
     for (host_d3d_tlvertex &o : out)
-        o.sz = nearest / 40000.0f;
+        o.sz = wm_depth_z(nearest);
     wm_put_quad(b, out);
     drawn++;
 }
