@@ -28,8 +28,8 @@ extern uint8_t battle_pause_flag;
 extern uint32_t battle_debug_display;
 
 // What the game layer calls of the battle: filled by battle_register_module at start-up.
-// The module callbacks are null until then; the rewards' entries of the results screen
-// and the magic order keep the game layer's own until the battle rules replace them.
+// Every entry is null until then (the magic order keeps the game layer's own no-op), so a
+// caller that can run before it, such as the menus in a test, checks the entry first.
 struct battle_module_table {
     // The battle module: enter, exit, per-frame (no mouse or key callback).
     app_proc enter;
@@ -95,36 +95,11 @@ struct battle_reward_record {
 };
 extern battle_reward_record battle_rewards;
 
-// Until the battle rules are built, a won battle's rewards come from the last bytes of the
-// kernel's battle rules: up to 8 rows of 36 bytes, each {u32 tag "RWD1", u16 scene id,
-// u16 pad, u32 experience, u32 orb growth points, u32 money, 4 x {i16 item code (-1 none),
-// i16 count}}, little-endian. A battle whose scene has a row is won with those rewards;
-// any other battle ends without rewards.
-constexpr int32_t REWARD_SOURCE_ROW_SIZE = 20 + 4 * 4;
-constexpr int32_t REWARD_SOURCE_ROWS = 8;
-constexpr int32_t REWARD_SOURCE_OFFSET =
-    BATTLE_RULES_SIZE - REWARD_SOURCE_ROWS * REWARD_SOURCE_ROW_SIZE;
-constexpr uint32_t REWARD_SOURCE_TAG = 0x31445752; // "RWD1"
-// Fills battle_rewards from the row of `scene_id`: 1 when the battle has rewards.
-int32_t battle_rewards_load(uint16_t scene_id);
-// The end of a won battle: fills the reward rows from the party, hands out the orb growth
-// points and opens the results screen.
-void battle_rewards_begin(void);
-
 // Where the hub goes after the results screen: 1 the field, 3 the world map.
 extern uint16_t results_return_state;
 
-// The game layer's own rewards entries, the defaults of battle_module:
-// Refreshes the reward rows from the party and, after the first call, advances every
-// running experience counter by 1/256 of its level band; `finish` completes them all.
-// Non-zero while any counter still runs.
-int32_t standin_update_exp_gauges(int32_t finish);
-// Adds the taken item rows: codes below 384 to the inventory, the others to the orb stock.
-void standin_add_won_items(void);
 // The orb growth of a won battle is award_orb_points (main/orbs.h), which leaves in
 // orb_level_up_mask the orb slots that grew a level.
-// A signed byte of a character's kernel record (record 0-8, byte n); 127 out of range.
-int32_t standin_get_member_stat_byte(int32_t record, int32_t n);
 
 // The battle data the game texts read.
 constexpr int32_t BATTLE_SLOT_COUNT = 9; // enemy slots 0-5, then party slots 0-2

@@ -106,6 +106,12 @@ const uint8_t *message(int32_t n) {
     return get_game_text(TEXT_KIND_MESSAGE, n, TEXT_VARIANT);
 }
 
+// The rewards' entries are the battle rules', installed at start-up; without them the
+// reward rows stay as they are and no counter runs.
+int32_t run_exp_gauges(int32_t finish) {
+    return battle_module.update_exp_gauges ? battle_module.update_exp_gauges(finish) : 0;
+}
+
 int32_t button_pressed(void) {
     return pad_pressed(ANY_BUTTON) ? 1 : 0;
 }
@@ -180,7 +186,9 @@ void new_orb_popup(const layout &l, int32_t x, int32_t y, int32_t orb) {
 void technique_popup(const layout &l, int32_t x, int32_t y, int32_t slot, int32_t technique) {
     const popup_at p{l, x, y};
     const int32_t record = character_record_index(party_slot_id(slot));
-    const int32_t id = battle_module.get_member_stat_byte(record, technique);
+    const int32_t id = battle_module.get_member_stat_byte
+                           ? battle_module.get_member_stat_byte(record, technique)
+                           : 127;
     p.text(78, 39, message(36), 7);
     p.text(13, 11, get_game_text(TEXT_KIND_TECHNIQUE, id, TEXT_VARIANT), 6);
     p.box(217, 75);
@@ -224,7 +232,7 @@ void exp_page(const layout &l) {
     const int32_t pressed = button_pressed();
 
     int32_t still = 0;
-    if (results_counting) still = battle_module.update_exp_gauges(pressed);
+    if (results_counting) still = run_exp_gauges(pressed);
 
     if (results_counting && !results_log_timer && results_log_index < orb_added_count &&
         results_log_index < ORB_ADDED_LOG_SIZE) {
@@ -430,7 +438,7 @@ void money_page(const layout &l) {
 
 void battle_results_begin(void) {
     results_started = 0;
-    battle_module.update_exp_gauges(0);
+    run_exp_gauges(0);
     results_log_index = 0;
     results_log_timer = 0;
     for (int32_t i = 0; i < RESULTS_PARTY_ROWS; i++)
@@ -521,5 +529,5 @@ void results_technique_popup_lo(int32_t x, int32_t y, int32_t slot, int32_t tech
 }
 
 void results_finish(void) {
-    battle_module.add_won_items();
+    if (battle_module.add_won_items) battle_module.add_won_items();
 }

@@ -12,25 +12,10 @@ uint32_t battle_debug_display;
 
 namespace {
 void no_magic_sort(int32_t slot) {}
-// Without the battle rules a joining character keeps the level it has.
-void keep_joining_level(uint8_t *record) {}
 } // namespace
 
-battle_module_table battle_module = {
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    standin_update_exp_gauges,
-    standin_add_won_items,
-    standin_get_member_stat_byte,
-    no_magic_sort,
-    keep_joining_level,
-};
+// Null until battle_register_module fills it, but for the magic order's no-op.
+battle_module_table battle_module = {.sort_member_magic_list = no_magic_sort};
 
 uint32_t battle_flag_word;
 uint16_t battle_outcome;

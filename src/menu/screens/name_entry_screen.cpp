@@ -242,7 +242,7 @@ void finish(void) {
     const int32_t number = name_entry.name_number;
     if (number >= 1 && number <= 8) {
         uint8_t *rec = character_record(number);
-        battle_module.init_joining_member(rec);
+        if (battle_module.init_joining_member) battle_module.init_joining_member(rec);
         cr_set_i16(CR_CURRENT_HP, cr_i16(CR_BASE_MAX_HP, rec), rec);
         cr_set_i16(CR_CURRENT_MP, cr_i16(CR_BASE_MAX_MP, rec), rec);
     }

@@ -1,13 +1,13 @@
-// The post-battle results screen on a headless menu layer, from a reward record filled by
-// the test: the pages' state machine and slides, the experience count, the level-up popup,
-// the money count with its saturation, the item cursor and the hand-out of the taken items.
+// The post-battle results screen on a headless menu layer, from the rewards of a won battle
+// handed out by the battle rules: the pages' state machine and slides, the experience
+// count, the level-up popup, the money count with its saturation, the item cursor, the
+// hand-out of the taken items, and the screen without the battle's entries installed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "battle/battle.h"
-#include "battle/init/kernel_tables.h"
 #include "bytes/bytes.h"
 #include "input/pad.h"
 #include "menu/game_ops.h"
@@ -36,11 +36,11 @@ TEST_F(results_screen, SlidesInWaitsCountsAndTurnsThePage) {
     EXPECT_EQ(results_counting, 0);
     frame(CONFIRM);
     EXPECT_EQ(results_counting, 1);
-    // 100 experience in a band of 1440 counts 5 or 6 a frame; the counter stops by itself
-    // and the page waits for another press.
-    frames_until([] { return battle_rewards.member[0].exp == 1100; });
-    EXPECT_EQ(battle_rewards.member[0].exp, 1100u);
-    EXPECT_EQ(battle_rewards.member[0].exp_needed, 100u);
+    // 100 experience in level 20's band of 4000 counts 15 or 16 a frame; the counter stops
+    // by itself and the page waits for another press.
+    EXPECT_EQ(frames_until([] { return battle_rewards.member[0].exp == 27100; }), 7);
+    EXPECT_EQ(battle_rewards.member[0].exp, 27100u);
+    EXPECT_EQ(battle_rewards.member[0].exp_needed, 1600u);
     frame();
     frame();
     EXPECT_EQ(results_state, 0);
@@ -55,24 +55,26 @@ TEST_F(results_screen, SlidesInWaitsCountsAndTurnsThePage) {
 }
 
 TEST_F(results_screen, PressDuringTheCountFinishesItAndTurnsThePage) {
-    battle_rewards.exp_total = 5000; // several levels from level 5
+    won.exp_total = 20000; // 47000: from level 20 to 24
     begin();
     frames_until([] { return menu_slide == 20; });
     frame(CONFIRM);
     frame();
     frame();
-    ASSERT_LT(battle_rewards.member[0].exp, 6000u);
+    ASSERT_LT(battle_rewards.member[0].exp, 27100u);
+    ASSERT_EQ(battle_rewards.member[0].level, 20);
     frame(CONFIRM);
     EXPECT_EQ(results_state, 1);
-    EXPECT_EQ(battle_rewards.member[0].exp, 6000u);
-    EXPECT_GT(battle_rewards.member[0].level, 5);
+    EXPECT_EQ(battle_rewards.member[0].exp, 47000u);
+    EXPECT_EQ(battle_rewards.member[0].exp_needed, 2000u);
+    EXPECT_EQ(battle_rewards.member[0].level, 24);
     // The level-up showed: sound, popup timer, the last level shown follows the row.
     EXPECT_EQ(results_row[0].last_level, battle_rewards.member[0].level);
     EXPECT_GT(results_row[0].levelup_timer, 0);
 }
 
 TEST_F(results_screen, RowsOfUsedSlotsOnlyDrawTheirMember) {
-    member(2, 1, 7, 0, 300, 0, 1920);
+    member(2, 1, 7, 0, 300, 910); // out of HP: no experience
     begin();
     frames_until([] { return menu_slide == 20; });
     frame(); // drawn at s = 20
@@ -80,14 +82,16 @@ TEST_F(results_screen, RowsOfUsedSlotsOnlyDrawTheirMember) {
     EXPECT_TRUE(has_quad_at(menu_slot_batch(0), 35, 129));
     EXPECT_TRUE(quads(menu_slot_batch(1)).empty());
     EXPECT_TRUE(has_quad_at(menu_slot_batch(2), 35, 369));
-    // Experience bars: 2 pixels per unit at (448, rowY + 53); slot 0 needs 200 of its band
-    // of 1440 (bar 52), slot 2 the whole band (bar 0).
+    // Experience bars: 2 pixels per unit at (448, rowY + 53); slot 0 shows 2300 of its band
+    // of 4000 (bar 35), slot 2 the start of its band (bar 0).
     std::vector<recorded_quad> bars = quads(menu_textures.gouraud_add);
     ASSERT_EQ(bars.size(), 4u);
     EXPECT_EQ(bars[0].x0, 448);
     EXPECT_EQ(bars[1].y0, 173);
     EXPECT_EQ(bars[1].x1 - bars[1].x0, 2 * battle_rewards.member[0].bar);
-    EXPECT_EQ(battle_rewards.member[0].bar, 52);
+    EXPECT_EQ(battle_rewards.member[0].bar, 35);
+    EXPECT_EQ(battle_rewards.member[2].level, 7);
+    EXPECT_EQ(battle_rewards.member[2].exp, 910u);
     EXPECT_EQ(bars[3].y0, 413);
     EXPECT_EQ(bars[3].x1, bars[3].x0);
 }
@@ -104,7 +108,7 @@ TEST_F(results_screen, WithoutItemsTheCursorStartsOnTheDoneRow) {
 
 TEST_F(results_screen, MoneyCountsInAndTheRestGoesInAtOnce) {
     gs_set_money(1000);
-    battle_rewards.money = 500;
+    won.money = 500;
     to_money_page();
     const uint32_t before = battle_rewards.money;
     frame();
@@ -120,7 +124,7 @@ TEST_F(results_screen, MoneyCountsInAndTheRestGoesInAtOnce) {
 
 TEST_F(results_screen, MoneySaturatesInsteadOfWrapping) {
     gs_set_money(0xFFFFFF00u);
-    battle_rewards.money = 0x1000;
+    won.money = 0x1000;
     to_money_page();
     leave(); // 0xFFFFFF01 plus the rest would wrap to 0xF00
 
@@ -128,8 +132,8 @@ TEST_F(results_screen, MoneySaturatesInsteadOfWrapping) {
 }
 
 TEST_F(results_screen, CursorSkipsEmptyItemRows) {
-    battle_rewards.items[0] = {3, 2, 0};
-    battle_rewards.items[2] = {7, 1, 0};
+    won.items[0] = {3, 2, 0};
+    won.items[2] = {7, 1, 0};
     to_money_page();
     EXPECT_EQ(results_item_row, 0);
     const struct {
@@ -150,10 +154,10 @@ TEST_F(results_screen, CursorSkipsEmptyItemRows) {
 
 TEST_F(results_screen, TakenItemsGoToTheInventoryAndTheOrbStock) {
     inventory_set(0, inventory_entry(3, 95));
-    battle_rewards.items[0] = {3, 10, 0};               // onto a stack: capped at 99
-    battle_rewards.items[1] = {9, 1, 0};                // left behind
-    battle_rewards.items[2] = {130, 120, 0};            // a new entry: capped at 99
-    battle_rewards.items[3] = {int16_t(384 + 5), 1, 0}; // an orb
+    won.items[0] = {3, 10, 0};               // onto a stack: capped at 99
+    won.items[1] = {9, 1, 0};                // left behind
+    won.items[2] = {130, 120, 0};            // a new entry: capped at 99
+    won.items[3] = {int16_t(384 + 5), 1, 0}; // an orb
     to_money_page();
     frame(DOWN); // row 1
     frame(DOWN); // row 2
@@ -184,8 +188,8 @@ TEST_F(results_screen, TakenItemsGoToTheInventoryAndTheOrbStock) {
 }
 
 TEST_F(results_screen, TakeAllMarksEveryItemAndGoesToTheDoneRow) {
-    battle_rewards.items[1] = {4, 2, 0};
-    battle_rewards.items[3] = {5, 3, 0};
+    won.items[1] = {4, 2, 0};
+    won.items[3] = {5, 3, 0};
     to_money_page();
     frame(CONFIRM);
     EXPECT_EQ(results_item_row, RESULTS_ROW_DONE);
@@ -220,78 +224,46 @@ TEST_F(results_screen, PopupsDrawTheirIconsAndWindows) {
 
 namespace {
 
-// The battle stand-in's side: the reward rows of the kernel's battle rules and the
-// experience counters behind the results screen.
-class battle_rewards_source : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        menu_register_module(&menu_module);
-        game_state_clear();
-        for (int32_t s = 0; s < PARTY_SLOT_COUNT; s++)
-            set_party_slot_id(s, 0xFF);
-        std::fill_n(kernel_battle_rules() + REWARD_SOURCE_OFFSET,
-                    BATTLE_RULES_SIZE - REWARD_SOURCE_OFFSET, uint8_t(0));
-    }
-    void TearDown() override { battle_outcome = 0; }
-
-    static void put_row(int32_t row, uint32_t tag, uint16_t scene, uint32_t exp, uint32_t money,
-                        const int16_t (&items)[4][2]) {
-        uint8_t *p = kernel_battle_rules() + REWARD_SOURCE_OFFSET + row * REWARD_SOURCE_ROW_SIZE;
-        put_le32(p, tag);
-        put_le16(p + 4, scene);
-        put_le32(p + 8, exp);
-        put_le32(p + 12, 7);
-        put_le32(p + 16, money);
-        for (int32_t i = 0; i < 4; i++) {
-            put_le16(p + 20 + 4 * i, uint16_t(items[i][0]));
-            put_le16(p + 22 + 4 * i, uint16_t(items[i][1]));
-        }
-    }
-};
-
-TEST_F(battle_rewards_source, RowsByScene) {
-    put_row(0, REWARD_SOURCE_TAG + 1, 1, 999, 999, {{1, 1}, {-1, 0}, {-1, 0}, {-1, 0}});
-    put_row(3, REWARD_SOURCE_TAG, 1, 40, 25, {{2, 3}, {-1, 0}, {6, 0}, {400, 1}});
-    // The rows next to it and the last row keep their own fourth items.
-    put_row(4, REWARD_SOURCE_TAG, 3, 1, 1, {{-1, 0}, {-1, 0}, {-1, 0}, {9, 9}});
-    put_row(7, REWARD_SOURCE_TAG, 4, 1, 1, {{-1, 0}, {-1, 0}, {-1, 0}, {8, 2}});
-    ASSERT_EQ(battle_rewards_load(4), 1);
-    EXPECT_EQ(battle_rewards.items[3].code, 8);
-    EXPECT_EQ(battle_rewards.items[3].count, 2);
-    ASSERT_EQ(battle_rewards_load(3), 1);
-    EXPECT_EQ(battle_rewards.items[3].code, 9);
-    EXPECT_EQ(battle_rewards_load(2), 0);
-    ASSERT_EQ(battle_rewards_load(1), 1);
-    EXPECT_EQ(battle_rewards.exp_total, 40u);
-    EXPECT_EQ(battle_rewards.orb_points_total, 7u);
-    EXPECT_EQ(battle_rewards.money, 25u);
-    const int16_t codes[4] = {2, -1, -1, 400}; // a count of 0 is no item
-    for (int32_t i = 0; i < 4; i++)
-        EXPECT_EQ(battle_rewards.items[i].code, codes[i]) << "row " << i;
+TEST_F(results_screen, OneBandCountsIn256UpdatesAndStopsAtItsEnd) {
+    member(0, 0, 20, 100, 200, 24700); // the start of level 20
+    won.exp_total = 10000;             // 34700: level 22
+    begin();                           // the first update only refreshes
+    EXPECT_EQ(battle_rewards.member[0].exp, 24700u);
+    EXPECT_EQ(battle_rewards.member[0].exp_needed, 4000u);
+    for (int32_t n = 0; n < 255; n++)
+        ASSERT_EQ(battle_module.update_exp_gauges(0), 1);
+    EXPECT_EQ(battle_rewards.member[0].exp, 28684u); // 255 * 4000 / 256
+    battle_module.update_exp_gauges(0);
+    const reward_member_row &row = battle_rewards.member[0];
+    EXPECT_EQ(row.level, 20);
+    EXPECT_EQ(row.exp, 28700u);
+    EXPECT_EQ(row.exp_needed, 0u);
+    EXPECT_EQ(row.bar, 61);
+    // The next band is level 21's, of 4410: 17 a step.
+    battle_module.update_exp_gauges(0);
+    EXPECT_EQ(row.level, 21);
+    EXPECT_EQ(row.exp, 28717u);
+    // Finishing shows the record as the battle left it.
+    EXPECT_EQ(battle_module.update_exp_gauges(1), 0);
+    EXPECT_EQ(row.level, 22);
+    EXPECT_EQ(row.exp, 34700u);
+    EXPECT_EQ(row.exp_needed, 3250u);
+    EXPECT_EQ(battle_module.update_exp_gauges(0), 0);
 }
 
-TEST_F(battle_rewards_source, OneBandTakes256Updates) {
-    set_party_slot_id(0, 0);
-    uint8_t *rec = character_record(0);
-    rec[CR_LEVEL] = 5;
-    put_le32(rec + CR_EXPERIENCE, 0);
-    put_le32(rec + CR_EXP_TO_NEXT, 1440); // the whole band of level 5
-    battle_rewards = {};
-    battle_rewards.exp_total = 100000;
-    battle_rewards_begin(); // the first update only refreshes
-    EXPECT_EQ(battle_rewards.member[0].exp, 0u);
-    for (int32_t n = 0; n < 255; n++)
-        EXPECT_EQ(battle_module.update_exp_gauges(0), 1);
-    EXPECT_EQ(battle_rewards.member[0].level, 5);
-    EXPECT_LT(battle_rewards.member[0].exp, 1440u);
-    battle_module.update_exp_gauges(0);
-    EXPECT_EQ(battle_rewards.member[0].level, 6);
-    EXPECT_EQ(battle_rewards.member[0].exp, 1440u);
-    EXPECT_EQ(battle_rewards.member[0].bar, 0);
-    // Finishing counts the rest in at once, up to the last level.
-    EXPECT_EQ(battle_module.update_exp_gauges(1), 0);
-    EXPECT_EQ(battle_rewards.member[0].exp, 100000u);
-    EXPECT_EQ(battle_module.update_exp_gauges(0), 0);
+TEST_F(results_screen, WithoutTheBattlesEntriesTheScreenStillRunsThrough) {
+    battle_module.update_exp_gauges = nullptr;
+    battle_module.add_won_items = nullptr;
+    battle_module.get_member_stat_byte = nullptr;
+    won.items[0] = {3, 2, 0};
+    begin();
+    // The rows stay as the battle's end filled them, and the count is over at once.
+    EXPECT_EQ(battle_rewards.member[0].exp, 27100u);
+    to_money_page();
+    frame(CONFIRM); // takes every item
+    leave();
+    EXPECT_EQ(inventory_find(3), INVENTORY_EMPTY);
+    results_technique_popup(40, 50, 0, 0);
 }
 
 } // namespace

@@ -71,9 +71,8 @@ class results_screen_lo : public results_screen {
 };
 
 TEST_F(results_screen_lo, ExperiencePageDrawsHalfTheLayoutFromTheViewport) {
-    member(2, 1, 7, 0, 300, 0, 1920);
-    battle_rewards.exp_total = 100;
-    battle_rewards.orb_points_total = 35;
+    member(2, 1, 7, 0, 300, 910);
+    won.orb_points_total = 35;
     begin();
     frames_until([] { return menu_slide == 20; });
     frame(); // drawn at s = 20: rows at 640x480 y 120, 240, 360
@@ -86,7 +85,7 @@ TEST_F(results_screen_lo, ExperiencePageDrawsHalfTheLayoutFromTheViewport) {
     EXPECT_EQ(number_at(VX + 228, VY + 43, 9).value, 35);
     // Each row's level, 2 digits at (240, rowY + 77), in the member's colour: slot 2 is
     // out of HP (colour 2).
-    EXPECT_EQ(number_at(VX + 120, VY + 99, 2).value, 5);
+    EXPECT_EQ(number_at(VX + 120, VY + 99, 2).value, 20);
     EXPECT_EQ(number_at(VX + 120, VY + 219, 2).value, 7);
     EXPECT_EQ(number_at(VX + 120, VY + 219, 2).palette, 2);
     // Experience bars at (448, rowY + 53) halved, 6 high, 1 pixel per unit of the bar.
@@ -95,8 +94,8 @@ TEST_F(results_screen_lo, ExperiencePageDrawsHalfTheLayoutFromTheViewport) {
     EXPECT_EQ(bars[1].x0, VX + 224);
     EXPECT_EQ(bars[1].y0, VY + 87);
     EXPECT_EQ(bars[0].y1 - bars[1].y0, 6);
-    EXPECT_EQ(battle_rewards.member[0].bar, 52);
-    EXPECT_EQ(bars[1].x1 - bars[1].x0, 52);
+    EXPECT_EQ(battle_rewards.member[0].bar, 35);
+    EXPECT_EQ(bars[1].x1 - bars[1].x0, 35);
     EXPECT_EQ(bars[3].y0, VY + 207);
     EXPECT_EQ(bars[3].x1, bars[3].x0);
     // The title window at the top and every row window at (0, rowY) halved, used or not.
@@ -109,8 +108,8 @@ TEST_F(results_screen_lo, ExperiencePageDrawsHalfTheLayoutFromTheViewport) {
 
 TEST_F(results_screen_lo, MoneyPageDrawsHalfTheLayoutWithRows34Apart) {
     gs_set_money(1000);
-    battle_rewards.items[0] = {3, 2, 0};
-    battle_rewards.items[2] = {7, 12, 0};
+    won.items[0] = {3, 2, 0};
+    won.items[2] = {7, 12, 0};
     to_money_page();
     battle_rewards.items[2].taken = 1;
     frame();
@@ -182,16 +181,16 @@ TEST_F(results_screen_lo, PopupWindowsHaveTheirLowResSizes) {
 
 TEST_F(results_screen_lo, CountsAndTurnsThePagesAsAt640) {
     gs_set_money(1000);
-    battle_rewards.money = 500;
+    won.money = 500;
     begin();
     frame(CONFIRM); // during the slide-in: no count yet
     EXPECT_EQ(results_counting, 0);
     EXPECT_EQ(frames_until([] { return menu_slide == 20; }), 26);
     frame(CONFIRM);
     EXPECT_EQ(results_counting, 1);
-    frames_until([] { return battle_rewards.member[0].exp == 1100; });
-    EXPECT_EQ(battle_rewards.member[0].exp, 1100u);
-    EXPECT_EQ(battle_rewards.member[0].exp_needed, 100u);
+    frames_until([] { return battle_rewards.member[0].exp == 27100; });
+    EXPECT_EQ(battle_rewards.member[0].exp, 27100u);
+    EXPECT_EQ(battle_rewards.member[0].exp_needed, 1600u);
     EXPECT_EQ(results_state, 0);
     frame(CONFIRM);
     EXPECT_EQ(results_state, 1);
