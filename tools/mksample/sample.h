@@ -70,6 +70,11 @@ constexpr uint16_t SAMPLE_ARENA_BATTLE = 496;
 int sample_arena_scene(std::vector<uint8_t> *out, std::string *error);
 int sample_co_bin(std::vector<uint8_t> *out, std::string *error);
 void sample_reel_member(uint8_t *records);
+// The rainy field (sample_battle.cpp): the scene after the arena's, its battles on the
+// stage it rains on; the gate's line in its north-west corner starts the first.
+constexpr uint16_t SAMPLE_RAIN_BATTLE = 500;
+constexpr int SAMPLE_RAIN_STAGE = 58;
+int sample_rain_scene(std::vector<uint8_t> *out, std::string *error);
 int sample_demo_bin(std::vector<uint8_t> *out, std::string *error);
 std::vector<uint8_t> sample_battle_rules(void);
 int sample_write_field_figure(const std::string &root, std::string *error);
@@ -89,3 +94,6 @@ int sample_write_box(const std::string &data, const std::string &folder, const s
 // The battle's effect folders: the hit marks' sprite tables, the aura, barrier and gun-fire
 // models and sprites, and the rain's splash texture (sample_effects.cpp).
 int sample_write_effects(const std::string &data, std::string *error);
+// The files of those folders (once written) for the magic archive, where the battle reads them.
+int sample_effect_archive(const std::string &data, std::vector<lgp_writer_file> *files,
+                          std::string *error);

@@ -348,6 +348,10 @@ int sample_battle_models(const std::string &data, std::vector<lgp_writer_file> *
     battle_model_set arena_stage;
     if (!stage_set(1, &arena_stage, error) || !add_set(arena_stage, "STAGE37.DAT", files, error))
         return 0;
+    // The rainy field's stage: the plain stage once more.
+    battle_model_set rain_stage;
+    if (!stage_set(1, &rain_stage, error) || !add_set(rain_stage, "STAGE58.DAT", files, error))
+        return 0;
     for (int which = 0; which < 2; which++) {
         battle_model_set enemy;
         if (!enemy_set(which, &enemy, error) ||

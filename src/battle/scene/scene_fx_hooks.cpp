@@ -1,18 +1,24 @@
 #include "battle/scene/scene_fx_hooks.h"
 
 #include <cstring>
+#include <list>
+#include <mutex>
+#include <string>
 
 #include "battle/fx/dispatch.h"
 #include "battle/fx/effect_thread.h"
 #include "battle/fx/event_ring.h"
 #include "battle/fx/fx_played.h"
+#include "battle/fx/fx_world.h"
 #include "battle/fx/own/aura.h"
 #include "battle/fx/own/summon.h"
 #include "battle/fx/task_pool.h"
 #include "battle/models/battle_model.h"
+#include "battle/models/battle_paths.h"
 #include "battle/scene/actor.h"
 #include "battle/scene/actor_script.h"
 #include "battle/scene/b3d_data.h"
+#include "battle/scene/battle_sound.h"
 #include "battle/scene/playback.h"
 #include "effects/effect_modules.h"
 #include "graphics/dx_rend.h"
@@ -92,6 +98,32 @@ void extra_model_event(int32_t enter, const int16_t *words) {
     extra_scene.extra_model_state = 0;
 }
 
+// The effects' folders and files, joined once and kept for as long as the program runs:
+// a render object keeps its folder's pointer, and the loading thread asks too.
+const char *kept_path(char *(*join)(const char *, int32_t, char *), const char *name) {
+    static std::mutex guard;
+    static std::list<std::pair<std::string, std::string>> joined;
+    const std::lock_guard<std::mutex> lock(guard);
+    for (const auto &j : joined)
+        if (j.first == name) return j.second.c_str();
+    char path[260];
+    const char *p = join(name, int32_t(sizeof path), path);
+    joined.emplace_back(name, p ? p : name);
+    return joined.back().second.c_str();
+}
+
+const char *fx_folder(const char *folder) {
+    return kept_path(battle_fx_path, folder);
+}
+
+const char *data_file(const char *file) {
+    return kept_path(battle_data_path, file);
+}
+
+void fx_sound(int32_t id, int32_t pan) {
+    play_battle_sound(uint16_t(id), -1, uint8_t(pan));
+}
+
 } // namespace
 
 void install_scene_fx_hooks(void) {
@@ -108,6 +140,9 @@ void install_scene_fx_hooks(void) {
     fx_played.flush_packages = flush_b3d_packages;
     fx_played.load_limit_anims = limit_anims;
     install_effect_modules();
+    fx_world.fx_path = fx_folder;
+    fx_world.data_path = data_file;
+    fx_world.play_sound = fx_sound;
 
     script_effects.thread_busy = thread_busy;
     script_effects.preload_action_effect = preload_action_effect;
