@@ -1,7 +1,8 @@
 // The battle's own effects seen in play with recorded input: a blow's hit mark bursts on
 // the member it lands on, a moth struck down reddens, darkens and is gone, a moth's dust
-// tints the member it blights, and on the rainy field's stage the drops fall as grey
-// streaks where the hall's stage has none.
+// tints the member it blights, a summoned creature takes the party's place and leaves it
+// again, and on the rainy field's stage the drops fall as grey streaks where the hall's
+// stage has none.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -126,6 +127,38 @@ TEST_F(BattleEffects, TheMothsDustTintsTheMemberItBlights) {
         // The red-clad member in the middle is untouched.
         EXPECT_EQ(count(tinted, 296, 261, 48, 48, greenish), 0);
     }
+}
+
+bool gold(uint32_t c) {
+    return red(c) > 150 && green(c) > 100 && blue(c) < 90 && red(c) > green(c) + 20;
+}
+bool red_clad(uint32_t c) {
+    return red(c) > 110 && red(c) > 2 * green(c) && red(c) > 2 * blue(c);
+}
+
+TEST_F(BattleEffects, ASummonedWyrmTakesThePartysPlaceAndLeaves) {
+    // On the rainy field Aren opens Call (third row), picks Wyrm and confirms its target:
+    // the party fades out, the golden wyrm comes in as the extra actor, strikes and goes,
+    // and the party comes back.
+    recorded_input in;
+    in.hold(KEY_DOWN, 5, 25).hold(KEY_RIGHT, 27, 227).hold(KEY_UP, 229, 429);
+    in.press(KEY_DOWN, 560).press(KEY_DOWN, 570).press(KEY_CONFIRM, 580);
+    in.press(KEY_CONFIRM, 600).press(KEY_CONFIRM, 615);
+    const std::string input = in.lines();
+    auto wyrm = [](const snapshot &s) { return count(s, 0, 66, 640, 264, gold); };
+    auto brisa = [](const snapshot &s) { return count(s, 296, 261, 48, 48, red_clad); };
+    const snapshot before = frame_of(input, 615);
+    EXPECT_LT(wyrm(before), 20);
+    EXPECT_GT(brisa(before), 60);
+    for (int frame : {680, 700}) {
+        SCOPED_TRACE(frame);
+        const snapshot in_play = frame_of(input, frame);
+        EXPECT_GT(wyrm(in_play), 5000);
+        EXPECT_EQ(brisa(in_play), 0) << "the party has made way";
+    }
+    const snapshot after = frame_of(input, 740);
+    EXPECT_EQ(wyrm(after), 0);
+    EXPECT_GT(brisa(after), 60);
 }
 
 } // namespace

@@ -94,6 +94,9 @@ int sample_write_box(const std::string &data, const std::string &folder, const s
 // The battle's effect folders: the hit marks' sprite tables, the aura, barrier and gun-fire
 // models and sprites, and the rain's splash texture (sample_effects.cpp).
 int sample_write_effects(const std::string &data, std::string *error);
+// The summoned creature's model set (the first summon's, "LIMIT/PIMOLIDA.DAT", a golden
+// wyrm) for the magic archive (sample_battle_models.cpp).
+int sample_summon_models(std::vector<lgp_writer_file> *files, std::string *error);
 // The files of those folders (once written) for the magic archive, where the battle reads them.
 int sample_effect_archive(const std::string &data, std::vector<lgp_writer_file> *files,
                           std::string *error);

@@ -43,6 +43,7 @@ void draw_battle_scene(void) {
         break;
     }
     draw_actor_models(0);
+    draw_extra_model(0);
 }
 
 void begin_battle_scene_frame(int32_t drawing_on, app_record *app) {

@@ -20,6 +20,7 @@
 #include "battle/scene/b3d_data.h"
 #include "battle/scene/battle_sound.h"
 #include "battle/scene/playback.h"
+#include "battle/scene/scene_start.h"
 #include "effects/effect_modules.h"
 #include "graphics/dx_rend.h"
 
@@ -120,6 +121,28 @@ const char *data_file(const char *file) {
     return kept_path(battle_data_path, file);
 }
 
+// The extra model (a summoned creature) as the scene holds it: in the 3-D data, played
+// by actor 3's scripts and drawn through its draw entry.
+void set_extra(battle_model *model) {
+    if (b3d)
+        set_b3d_extra_model(model, b3d);
+    else
+        battle_model_free(model);
+}
+
+battle_model *extra(void) {
+    return b3d ? b3d->extra_model : nullptr;
+}
+
+void run_extra_script(int32_t actor, battle_model *model) {
+    battle_actors[actor].model = model;
+    run_actor_script(actor, actor_scripts_of(model));
+}
+
+void extra_draw_entry(int32_t actor, int32_t on) {
+    set_actor_draw_entry(on, 0, actor);
+}
+
 void fx_sound(int32_t id, int32_t pan) {
     play_battle_sound(uint16_t(id), -1, uint8_t(pan));
 }
@@ -143,6 +166,14 @@ void install_scene_fx_hooks(void) {
     fx_world.fx_path = fx_folder;
     fx_world.data_path = data_file;
     fx_world.play_sound = fx_sound;
+    // The model's scripts are read from its header each time they run: nothing to resolve.
+    extra_hooks.load_model = load_battle_model;
+    extra_hooks.free_model = battle_model_free;
+    extra_hooks.set_extra_model = set_extra;
+    extra_hooks.extra_model = extra;
+    extra_hooks.run_script = run_extra_script;
+    extra_hooks.set_draw_entry = extra_draw_entry;
+    extra_hooks.start_fades = start_actor_fades;
 
     script_effects.thread_busy = thread_busy;
     script_effects.preload_action_effect = preload_action_effect;
