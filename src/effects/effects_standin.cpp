@@ -91,7 +91,7 @@ void install_effect_modules(void) {
     for (int16_t row : NAMED_LOADER_ROWS)
         effect_preload_table[row] = load_fx_standin;
     for (int32_t id : SUMMON_IDS)
-        if (!summon_module_starts[id]) summon_module_starts[id] = start_fx_standin;
+        if (!summon_module_starts[id]) summon_module_starts[id] = start_summon_standin;
     for (extra_start_row &r : extra_start_table)
         if (!r.start) r.start = start_fx_standin;
 }

@@ -81,6 +81,11 @@ void sample_reel_member_ready(uint8_t *records);
 std::vector<uint8_t> sample_limit_records(void);
 // The attack the technique reels' first technique chains, in the kernel's attack table.
 void sample_technique_attacks(uint8_t *attacks);
+// The rainy field (sample_battle.cpp): the scene after the arena's, its battles on the
+// stage it rains on; the gate's line in its north-west corner starts the first.
+constexpr uint16_t SAMPLE_RAIN_BATTLE = 500;
+constexpr int SAMPLE_RAIN_STAGE = 58;
+int sample_rain_scene(std::vector<uint8_t> *out, std::string *error);
 int sample_demo_bin(std::vector<uint8_t> *out, std::string *error);
 std::vector<uint8_t> sample_battle_rules(void);
 int sample_write_field_figure(const std::string &root, std::string *error);
@@ -125,3 +130,9 @@ int sample_write_effects(const std::string &data, std::string *error);
 // them written as a raw enemy file; 0 with the reason in `error`.
 int sample_convert_body(const std::vector<std::vector<battle_box>> &parts, battle_model_set *set,
                         std::string *error);
+// The summoned creature's model set (the first summon's, "LIMIT/PIMOLIDA.DAT", a golden
+// wyrm) for the magic archive (sample_battle_models.cpp).
+int sample_summon_models(std::vector<lgp_writer_file> *files, std::string *error);
+// The files of those folders (once written) for the magic archive, where the battle reads them.
+int sample_effect_archive(const std::string &data, std::vector<lgp_writer_file> *files,
+                          std::string *error);

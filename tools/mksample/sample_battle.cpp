@@ -163,10 +163,35 @@ int sample_hall_scene(std::vector<uint8_t> *out, std::string *error) {
     return sample_hall_spec(&s, error) && scene_build(s, out, error);
 }
 
+// The rainy field (the scene after the arena's): a lone moth on the stage it rains on,
+// whose dust blights the member it lands on (status 0x8, shown green): a sure chance.
+int sample_rain_scene(std::vector<uint8_t> *out, std::string *error) {
+    scene_spec s;
+    if (!sample_hall_spec(&s, error)) return 0;
+    s.enemies[1].name = "Blight Moth";
+    attack_record_spec blight;
+    blight.damage = 0x20;
+    blight.mp_cost = 4;
+    blight.target = 0x03;
+    blight.status_mode = 63; // add, always
+    blight.status_mask = 0x8;
+    blight.hit_chance = 255;
+    s.attacks[1] = attack(ATTACK_DUST, "Blight Dust", blight);
+    for (scene_formation_spec &form : s.formations) {
+        form.stage_id = SAMPLE_RAIN_STAGE;
+        for (scene_placement_spec &p : form.placements)
+            p = {};
+        form.placements[0] = place(101, 0, -1200);
+    }
+    return scene_build(s, out, error);
+}
+
 int sample_demo_bin(std::vector<uint8_t> *out, std::string *error) {
-    std::vector<uint8_t> scene, arena;
-    if (!sample_hall_scene(&scene, error) || !sample_arena_scene(&arena, error)) return 0;
-    return scene_archive_pack({scene, arena}, out, error);
+    std::vector<uint8_t> scene, arena, rain;
+    if (!sample_hall_scene(&scene, error) || !sample_arena_scene(&arena, error) ||
+        !sample_rain_scene(&rain, error))
+        return 0;
+    return scene_archive_pack({scene, arena, rain}, out, error);
 }
 
 std::vector<uint8_t> sample_battle_rules(void) {

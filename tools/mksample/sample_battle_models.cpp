@@ -166,6 +166,8 @@ std::vector<std::vector<uint8_t>> scripts(bool enemy) {
     out[20] = out[21] = attack;
     // Magic preloads its effect, waits for the loading thread, names itself and starts it.
     out[29] = out[30] = {0xE8, 0xC9, 0xF4, 1, 0xF3, 0xCA, 0xEA, READY, 0xEC, 0xF4, 10, 0xF3, 0xEE};
+    // A summon the same way: its sequence takes the stage from there.
+    out[31] = out[29];
     // Items: named, the hits at once, a short ready pose.
     out[33] = out[34] = out[35] = {0xEA, 0xF7, 4, READY, 0xF4, 4, 0xF3, 0xEE};
     return out;
@@ -294,13 +296,19 @@ int enemy_set(int which, battle_model_set *set, std::string *error) {
         parents = {-1, RAT_BODY, RAT_BODY, RAT_BODY, RAT_BODY};
         lengths = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     } else {
-        const uint8_t body[3] = {90, 60, 120}, wing[3] = {200, 120, 230};
-        h.size = 140;
+        // 1 the moth; 2 the summoned wyrm, the moth's shape four times over and golden.
+        const bool wyrm = which == 2;
+        const float k = wyrm ? 4.0f : 1.0f;
+        const uint8_t moth_body[3] = {90, 60, 120}, moth_wing[3] = {200, 120, 230};
+        const uint8_t gold_body[3] = {170, 110, 30}, gold_wing[3] = {250, 200, 60};
+        const uint8_t(&body)[3] = wyrm ? gold_body : moth_body;
+        const uint8_t(&wing)[3] = wyrm ? gold_wing : moth_wing;
+        h.size = int16_t(140 * k);
         h.height = h.height_b = -520;
         h.joints[0] = MOTH_BODY;
-        parts = {{box(-16, 16, -16, 16, -40, 60, body)},
-                 {box(0, 150, -2, 2, -50, 70, wing)},
-                 {box(-150, 0, -2, 2, -50, 70, wing)}};
+        parts = {{box(-16 * k, 16 * k, -16 * k, 16 * k, -40 * k, 60 * k, body)},
+                 {box(0, 150 * k, -2 * k, 2 * k, -50 * k, 70 * k, wing)},
+                 {box(-150 * k, 0, -2 * k, 2 * k, -50 * k, 70 * k, wing)}};
         parents = {-1, MOTH_BODY, MOTH_BODY};
         lengths = {0.0f, 0.0f, 0.0f};
     }
@@ -398,6 +406,12 @@ int add_set(const battle_model_set &set, const char *name, std::vector<lgp_write
 
 } // namespace
 
+int sample_summon_models(std::vector<lgp_writer_file> *files, std::string *error) {
+    battle_model_set wyrm;
+    return enemy_set(2, &wyrm, error) &&
+           battle_model_set_files(wyrm, "PIMOLIDA.DAT", 0, files, error);
+}
+
 int sample_battle_models(const std::string &data, std::vector<lgp_writer_file> *files,
                          std::string *error) {
     for (int kind : {1, 3}) {
@@ -409,6 +423,10 @@ int sample_battle_models(const std::string &data, std::vector<lgp_writer_file> *
     // Every arena fight is on stage 37: the plain stage again.
     battle_model_set arena_stage;
     if (!stage_set(1, &arena_stage, error) || !add_set(arena_stage, "STAGE37.DAT", files, error))
+        return 0;
+    // The rainy field's stage: the plain stage once more.
+    battle_model_set rain_stage;
+    if (!stage_set(1, &rain_stage, error) || !add_set(rain_stage, "STAGE58.DAT", files, error))
         return 0;
     for (int which = 0; which < 2; which++) {
         battle_model_set enemy;

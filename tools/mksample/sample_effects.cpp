@@ -2,13 +2,19 @@
 // (EFFECT/HITMARK), the aura's rings and sparks (MAGIC/LIMIT), the barrier's shields
 // (EFFECT/S_BARIA), the gun fire's shell and muzzle flash (MAGIC/MGUN), and the rain's
 // splash texture RAIN7.TIM. The sprite tables draw from the battle's common effect
-// textures; their cells are small bursts of growing size, one frame a step.
+// textures; their cells are small bursts of growing size, one frame a step. The battle's
+// render pool reads the effect folders from the magic archive (slot 3), so their files
+// go there as well, under their own names.
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "sample.h"
 #include "shp_writer.h"
+#include "tex_writer.h"
 #include "tim_writer.h"
 #include "tool_file.h"
 
@@ -47,6 +53,22 @@ std::vector<uint8_t> burst_table(int frames, int u, int v, int16_t palette) {
     return shp_table_bytes(out);
 }
 
+// A hit mark's table: `frames` frames of one cell, a square of the common effect texture's
+// 64x64 glow around its centre that widens by 4 texels a frame from `first`, so that the
+// burst both grows and shows more of the glow's fading rim.
+std::vector<uint8_t> glow_table(int frames, int first) {
+    std::vector<shp_writer_frame> out(static_cast<size_t>(frames));
+    for (int f = 0; f < frames; f++) {
+        const int size = std::min(64, first + 4 * f);
+        shp_writer_item cell;
+        cell.x = cell.y = int16_t(-size / 2);
+        cell.u = cell.v = int16_t(32 - size / 2);
+        cell.width = cell.height = uint8_t(size);
+        out[size_t(f)].items = {cell};
+    }
+    return shp_table_bytes(out);
+}
+
 // The binary the game reads (NAME.S) and its text source (NAME.SPT).
 int write_table(const std::string &base, const std::vector<uint8_t> &bytes, std::string *error) {
     const std::string text = spt_hex_text(bytes);
@@ -61,7 +83,7 @@ int write_model(const std::string &data, const std::string &dir, const char *nam
 }
 
 // Seven splash cells of 32x32, a ring that widens from cell to cell.
-std::vector<uint8_t> rain_texture(void) {
+tim_file rain_tim(void) {
     tim_file t = tim_file_make(0, 256, 32, 1);
     t.clut_x = 0;
     t.clut_y = 10;
@@ -76,21 +98,66 @@ std::vector<uint8_t> rain_texture(void) {
                     tim_file_set_pixel(&t, 32 * cell + x, y, uint32_t(15 - cell));
             }
     }
-    return tim_file_bytes(t);
+    return t;
 }
 
+// The converted texture data the game loads for the TIM: the same indexes, the palette
+// in 8-bit channels, index 0 clear.
+int write_rain_tex(const tim_file &t, const std::string &path, std::string *error) {
+    tex_file tex = tex_file_palettised(256, 32, 4, 16, 1);
+    tex_file_set(&tex, 8, 1); // the colour key
+    for (int i = 1; i < 16; i++)
+        tex.palette[size_t(i)] = 0xFF000000u | uint32_t((8 + i) * 255 / 31) << 16 |
+                                 uint32_t((10 + i) * 255 / 31) << 8 | uint32_t((16 + i) * 255 / 31);
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 256; x++)
+            tex.pixels[size_t(y) * 256 + size_t(x)] = uint8_t(tim_file_get_pixel(t, x, y));
+    if (tex_file_write(tex, path)) return 1;
+    *error = path + ": cannot write";
+    return 0;
+}
+
+// The files of the effect folders, sorted by name for a stable archive.
+int add_folder_files(const std::string &dir, std::vector<lgp_writer_file> *files,
+                     std::string *error) {
+    std::error_code code;
+    std::vector<std::filesystem::path> paths;
+    for (const auto &entry : std::filesystem::directory_iterator(dir, code))
+        if (entry.is_regular_file()) paths.push_back(entry.path());
+    if (code) {
+        *error = dir + ": " + code.message();
+        return 0;
+    }
+    std::sort(paths.begin(), paths.end());
+    for (const std::filesystem::path &path : paths) {
+        std::ifstream in(path, std::ios::binary);
+        files->push_back({path.filename().string(),
+                          std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {})});
+    }
+    return 1;
+}
+
+const char *const EFFECT_FOLDERS[] = {"EFFECT/HITMARK", "MAGIC/LIMIT", "EFFECT/S_BARIA",
+                                      "MAGIC/MGUN"};
+
 } // namespace
+
+int sample_effect_archive(const std::string &data, std::vector<lgp_writer_file> *files,
+                          std::string *error) {
+    for (const char *dir : EFFECT_FOLDERS)
+        if (!add_folder_files(data + "/battle/" + dir, files, error)) return 0;
+    return 1;
+}
 
 int sample_write_effects(const std::string &data, std::string *error) {
     const std::string battle = data + "/battle";
     const std::string hitmark = battle + "/EFFECT/HITMARK", aura = battle + "/MAGIC/LIMIT";
     const std::string barrier = battle + "/EFFECT/S_BARIA", gun = battle + "/MAGIC/MGUN";
-    for (const std::string *d : {&hitmark, &aura, &barrier, &gun})
-        if (!folder(*d, error)) return 0;
+    for (const char *dir : EFFECT_FOLDERS)
+        if (!folder(battle + "/" + dir, error)) return 0;
     for (int i = 0; i < 8; i++) {
         const std::string name = hitmark + "/JO_C0" + std::to_string(i + 1);
-        if (!write_table(name, burst_table(4 + i % 3, 0, 16 * i, int16_t((20 + i) << 6)), error))
-            return 0;
+        if (!write_table(name, glow_table(4 + i % 3, 12 + i), error)) return 0;
     }
     const uint8_t gold[3] = {230, 200, 80}, blue[3] = {80, 140, 240}, grey[3] = {150, 150, 150};
     const uint8_t flame[3] = {250, 180, 60};
@@ -103,5 +170,6 @@ int sample_write_effects(const std::string &data, std::string *error) {
            write_model(data, barrier, "JO_RIF", 450, 650, blue, error) &&
            write_model(data, gun, "JO_TAM", 8, 16, grey, error) &&
            write_model(data, gun, "JO_FIR", 40, 80, flame, error) &&
-           put(battle + "/RAIN7.TIM", rain_texture(), error);
+           put(battle + "/RAIN7.TIM", tim_file_bytes(rain_tim()), error) &&
+           write_rain_tex(rain_tim(), battle + "/RAIN7.TEX", error);
 }

@@ -8,7 +8,8 @@
 // the hall has rain and random battles, and the gate's director starts the music and then
 // waits: play lasts until the player ends it. The way out, a line across the west end of
 // the gate's south edge, ends the demonstration through the closing movie when the player
-// walks over it.
+// walks over it; a line in the gate's north-west corner, behind the pillar, starts the
+// battle on the rainy field.
 // Pressing the action button at the trigger line opens the menu on a guided tour that
 // drives it by itself.
 #include <cstdarg>
@@ -170,6 +171,14 @@ script 3
     OP_BATTLE %d
     OP_BATTLE_OPTIONS 0, 0
     OP_RETURN
+entity rainy
+script 0
+    OP_LINE_DEFINE -448, -800, 0, -300, -800, 0
+    OP_RETURN
+    OP_RETURN
+script 3
+    OP_BATTLE %d
+    OP_RETURN
 text 0 "Good day, {name 0}! Welcome to the gate.{nl}You have started here {colour 6}{num}{colour 7} times.{page}The hall lies beyond the gateway.{nl}Mind the rain in there."
 text 1 "Will you go to the hall?{nl}        Yes, I will.{nl}        Not yet."
 text 2 "Then go north, through the gateway.{nl}I will watch the way for you."
@@ -182,7 +191,7 @@ block 0 music 1
                   sample_triangle_at(l, keeper.x, keeper.y), merchant.x, merchant.y, merchant.z,
                   sample_triangle_at(l, merchant.x, merchant.y), scribe.x, scribe.y, scribe.z,
                   sample_triangle_at(l, scribe.x, scribe.y), line.a.x, line.a.y, line.a.z, line.b.x,
-                  line.b.y, line.b.z, SAMPLE_TOUR_BLOCK, SAMPLE_ARENA_BATTLE);
+                  line.b.y, line.b.z, SAMPLE_TOUR_BLOCK, SAMPLE_ARENA_BATTLE, SAMPLE_RAIN_BATTLE);
 }
 
 // The block of the gate's event section that holds the menu tour.

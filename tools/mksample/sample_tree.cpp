@@ -89,16 +89,19 @@ int sample_write_tree(const std::string &root, std::string *error) {
     const char *readme = "Sample archive. Its contents come with the module that reads it.\n";
     std::vector<lgp_writer_file> battle_files = {text_file("readme.txt", readme)};
     if (!sample_battle_models(data, &battle_files, error)) return 0;
+    std::vector<lgp_writer_file> magic_files = {text_file("readme.txt", readme)};
+    if (!sample_write_effects(data, error) || !sample_effect_archive(data, &magic_files, error) ||
+        !sample_summon_models(&magic_files, error))
+        return 0;
     if (!sample_field_files(&field_files, error) || !sample_menu_files(&menu_files, error) ||
-        !sample_btlmenu_files(&menu_files, error) ||
-        !sample_wm_archive(&wm_files, error))
+        !sample_btlmenu_files(&menu_files, error) || !sample_wm_archive(&wm_files, error))
         return 0;
     return write_archive(data + "/moviecam/moviecam.lgp",
                          {camera_track("fmc00.cam", 300), camera_track("fmc01.cam", 95),
                           camera_track("fm1_00.cam", 200)},
                          error) &&
            write_archive(data + "/battle/bdemo.lgp", battle_files, error) &&
-           write_archive(data + "/battle/mdemo.lgp", {text_file("readme.txt", readme)}, error) &&
+           write_archive(data + "/battle/mdemo.lgp", magic_files, error) &&
            write_archive(data + "/menu/menu_us.lgp", menu_files, error) &&
            write_archive(data + "/field/fchar.lgp", {text_file("readme.txt", readme)}, error) &&
            write_archive(data + "/field/fdemo.lgp", field_files, error) &&
@@ -110,7 +113,6 @@ int sample_write_tree(const std::string &root, std::string *error) {
            write_file(data + "/kernel/window.bin", window, error) && write_sounds(data, error) &&
            sample_write_models(data, error) && sample_write_field_figure(root, error) &&
            sample_write_marker(data, error) && sample_write_battle_cameras(data, error) &&
-           sample_write_effects(data, error) &&
            avi_write_sample_movies(data + "/movies", error) &&
            write_file(root + "/" + SAMPLE_SAVE_FILE, sample_save_file(), error) &&
            write_file(root + "/harrowmere.reg",

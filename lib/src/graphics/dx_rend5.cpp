@@ -581,8 +581,9 @@ void d3d_draw_group(render_group *group, app_record *app) {
 
 // Any record holding its render group in its sixth word.
 void d3d_draw_object(void *object, app_record *app) {
+    // The object is a primitive batch: its render group by name, not by a 32-bit word offset.
     if (!object) return;
-    gfx_draw_group(static_cast<render_group **>(object)[5], app);
+    gfx_draw_group(static_cast<prim_batch *>(object)->group, app);
 }
 
 void d3d_set_render_mode(int mode, app_record *app) {

@@ -170,6 +170,11 @@ void start_action_effect(int32_t actor) {
         break;
     }
     case SUMMON_TYPE:
+        // What the sequence plays: whose summon, which creature and on whom.
+        extra_scene.acting_actor = actor;
+        extra_scene.action_kind = kind;
+        extra_scene.action_id = id;
+        extra_scene.target_mask = played_target_mask();
         start_summon_sequence();
         break;
     case BLUE_TYPE:

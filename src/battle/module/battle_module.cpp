@@ -21,6 +21,7 @@
 #include "battle/rules/status.h"
 #include "battle/fx/fx_world.h"
 #include "battle/scene/actor_draw.h"
+#include "battle/scene/b3d_data.h"
 #include "battle/scene/playback.h"
 #include "battle/scene/scene.h"
 #include "battle/scene/scene_draw.h"
@@ -490,6 +491,8 @@ void battle_module_frame(app_record *app) {
     const int32_t catch_up = frame_lock && battle_frame_catches_up(app->frames_per_second);
     instance_pool_reset(app);
     app_prim_batch_pool_reset(app);
+    // The effects' batches keep their instances while paused: the pools do not run then.
+    if (!pause_byte) update_b3d_packages();
     draw_list_clear(app);
     sort_list_clear(app);
     const battle_view_record &v = battle_view;

@@ -5,8 +5,11 @@
 
 #include "battle/scene/actor.h"
 #include "battle/scene/scene_models.h"
+#include "graphics/directx.h"
 #include "graphics/dx_graph.h"
 #include "graphics/dx_rend.h"
+#include "graphics/dx_spr.h"
+#include "graphics/g_drv.h"
 #include "graphics/psxgraph.h"
 #include "graphics/render.h"
 #include "mem/mem.h"
@@ -104,6 +107,21 @@ prim_batch *common_effect_texture_b(int32_t type, b3d_data *data) {
 
 void update_b3d_packages(void) {
     if (b3d && b3d->pool) render_pool_reset(b3d->pool);
+}
+
+void draw_b3d_pass(int32_t advance, int32_t pass) {
+    if (!b3d || pass < 0 || pass > 3) return;
+    app_record *app = app_get();
+    render_pool_update(advance, pass, b3d->pool);
+    psx_layers_flush(pass);
+    if (pass != 1 || !app) return;
+    // The effects' sprites: the rain, then A1-A3 as instances of their render groups and
+    // B1-B3 as screen batches.
+    if (prim_batch *rain = b3d->batches[B3D_RAIN]) prim_batch_flush(rain, app);
+    for (int32_t i = 0; i < 3; i++) {
+        if (prim_batch *a = b3d->batches[B3D_EFFECT_A + i]) gfx_draw_object(a, app);
+        if (prim_batch *b = b3d->batches[B3D_EFFECT_B + i]) prim_batch_flush(b, app);
+    }
 }
 
 // A set drawn in this frame or the last may belong to an effect's trailing tasks: only

@@ -53,6 +53,10 @@ prim_batch *common_effect_texture(int32_t type, b3d_data *data);
 prim_batch *common_effect_texture_b(int32_t type, b3d_data *data);
 
 void update_b3d_packages(void);
+// One of the draw passes of the render pool's objects and the console-style sets; pass 1
+// (after the actors) also draws the rain batch and the common effect textures' sprites.
+// advance: the pool's objects count the frame (not while paused).
+void draw_b3d_pass(int32_t advance, int32_t pass);
 void flush_b3d_packages(void);
 void set_b3d_extra_model(battle_model *model, b3d_data *data);
 void free_b3d_extra_model(b3d_data *data);

@@ -2,11 +2,13 @@
 #include "battle/scene/scene_draw.h"
 
 #include "battle/battle.h"
+#include "battle/fx/own/rain.h"
 #include "battle/fx/task_pool.h"
 #include "battle/rules/gauges.h"
 #include "battle/scene/actor_draw.h"
 #include "battle/scene/b3d_data.h"
 #include "battle/scene/scene_models.h"
+#include "battle/scene/scene_start.h"
 #include "battle/scene/stage_draw.h"
 #include "graphics/directx.h"
 #include "graphics/dx_mat.h"
@@ -25,6 +27,7 @@ void stage_part(int32_t part, uint32_t colour) {
 
 void draw_battle_scene(void) {
     set_stage_part_routine(stage_part);
+    if (b3d && scene_stage_id == RAIN_STAGE && !(stage_hide_flags & 8)) update_battle_rain();
     stage_shape stage;
     if (b3d && scene_stage_shape(b3d->stage, &stage)) draw_stage(&stage, pause_byte ? 1 : 0);
     switch (scene_state) {
@@ -40,6 +43,7 @@ void draw_battle_scene(void) {
         break;
     }
     draw_actor_models(0);
+    draw_extra_model(0);
 }
 
 void begin_battle_scene_frame(int32_t drawing_on, app_record *app) {
@@ -55,7 +59,9 @@ void begin_battle_scene_frame(int32_t drawing_on, app_record *app) {
 
 void draw_battle_passes(app_record *app) {
     (void)app;
+    draw_b3d_pass(pause_byte ? 0 : 1, 0);
     draw_shadows();
     draw_actor_models(1);
     draw_extra_model(1);
+    draw_b3d_pass(0, 1);
 }

@@ -1,13 +1,20 @@
 #include "battle/scene/scene_fx_hooks.h"
 
+#include <list>
+#include <mutex>
+#include <string>
+
 #include "battle/fx/fx_actor.h"
 #include "battle/fx/fx_played.h"
 #include "battle/fx/fx_world.h"
+#include "battle/fx/own/summon.h"
 #include "battle/models/battle_model.h"
+#include "battle/models/battle_paths.h"
 #include "battle/scene/actor.h"
 #include "battle/scene/actor_draw.h"
 #include "battle/scene/actor_script.h"
 #include "battle/scene/b3d_data.h"
+#include "battle/scene/battle_sound.h"
 #include "battle/scene/playback.h"
 #include "battle/scene/scene_start.h"
 #include "effects/effect_modules.h"
@@ -55,6 +62,54 @@ void reset_actor(int32_t actor) {
     actor_to_fx(actor, f);
 }
 
+// The effects' folders and files, joined once and kept for as long as the program runs:
+// a render object keeps its folder's pointer, and the loading thread asks too.
+const char *kept_path(char *(*join)(const char *, int32_t, char *), const char *name) {
+    static std::mutex guard;
+    static std::list<std::pair<std::string, std::string>> joined;
+    const std::lock_guard<std::mutex> lock(guard);
+    for (const auto &j : joined)
+        if (j.first == name) return j.second.c_str();
+    char path[260];
+    const char *p = join(name, int32_t(sizeof path), path);
+    joined.emplace_back(name, p ? p : name);
+    return joined.back().second.c_str();
+}
+
+const char *fx_folder(const char *folder) {
+    return kept_path(battle_fx_path, folder);
+}
+
+const char *data_file(const char *file) {
+    return kept_path(battle_data_path, file);
+}
+
+// The extra model (a summoned creature) as the scene holds it: in the 3-D data, played
+// by actor 3's scripts and drawn through its draw entry.
+void set_extra(battle_model *model) {
+    if (b3d)
+        set_b3d_extra_model(model, b3d);
+    else
+        battle_model_free(model);
+}
+
+battle_model *extra(void) {
+    return b3d ? b3d->extra_model : nullptr;
+}
+
+void run_extra_script(int32_t actor, battle_model *model) {
+    battle_actors[actor].model = model;
+    run_actor_script(actor, actor_scripts_of(model));
+}
+
+void extra_draw_entry(int32_t actor, int32_t on) {
+    set_actor_draw_entry(on, 0, actor);
+}
+
+void fx_sound(int32_t id, int32_t pan) {
+    play_battle_sound(uint16_t(id), -1, uint8_t(pan));
+}
+
 } // namespace
 
 void install_scene_fx_hooks(void) {
@@ -66,4 +121,15 @@ void install_scene_fx_hooks(void) {
     // The scripts' and the playback's own defaults are the real effect side.
     reset_script_effects();
     reset_playback_hooks();
+    fx_world.fx_path = fx_folder;
+    fx_world.data_path = data_file;
+    fx_world.play_sound = fx_sound;
+    // The model's scripts are read from its header each time they run: nothing to resolve.
+    extra_hooks.load_model = load_battle_model;
+    extra_hooks.free_model = battle_model_free;
+    extra_hooks.set_extra_model = set_extra;
+    extra_hooks.extra_model = extra;
+    extra_hooks.run_script = run_extra_script;
+    extra_hooks.set_draw_entry = extra_draw_entry;
+    extra_hooks.start_fades = start_actor_fades;
 }

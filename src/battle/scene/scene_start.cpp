@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "battle/battle.h"
+#include "battle/fx/own/rain.h"
 #include "battle/fx/task_pool.h"
 #include "battle/init/battle_records.h"
 #include "battle/rules/battle_start.h"
@@ -360,6 +361,12 @@ void set_up_battle_view(void) {
     for (int32_t a = 0; a < SCENE_ACTORS; a++) {
         battle_actors[a].root.tx = battle_actors[a].root.ty = battle_actors[a].root.tz = 0;
         actor_draw_states[a].uv_generation = 0;
+    }
+    if (scene_stage_id == RAIN_STAGE) {
+        // The splash texture belongs to the 3-D data and goes with its other batches.
+        battle_rain_batch = b3d ? b3d->batches[B3D_RAIN] : nullptr;
+        init_battle_rain();
+        if (b3d) b3d->batches[B3D_RAIN] = battle_rain_batch;
     }
 }
 

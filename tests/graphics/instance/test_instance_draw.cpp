@@ -239,12 +239,14 @@ TEST_F(InstanceDraw, OperationInstancesApplyTheirOperation) {
 }
 
 TEST_F(InstanceDraw, SlotThirtyOneDrawsTheObjectsGroup) {
-    void *object[6] = {};
-    object[5] = group;
+    // The object is a primitive batch: its group is found by the field, whatever the
+    // width of a pointer.
+    prim_batch object{};
+    object.group = group;
     gfx_clear_viewport_all(app);
     ASSERT_NE(gfx_begin_scene(1, app), 0);
     gfx_draw_object(nullptr, app);
-    gfx_draw_object(object, app);
+    gfx_draw_object(&object, app);
     gfx_end_scene(app);
     EXPECT_EQ(pixel(1, 20, 20), rgb565(0, 255, 0));
 }

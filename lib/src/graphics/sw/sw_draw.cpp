@@ -325,8 +325,9 @@ void sw_draw_entry(draw_entry *entry, app_record *app) {
 }
 
 void sw_draw_object(void *object, app_record *app) {
+    // The object is a primitive batch: its render group by name, not by a 32-bit word offset.
     if (!object) return;
-    gfx_draw_group(static_cast<render_group **>(object)[5], app);
+    gfx_draw_group(static_cast<prim_batch *>(object)->group, app);
 }
 
 // ---- batches

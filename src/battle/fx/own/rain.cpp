@@ -11,8 +11,8 @@
 #include "graphics/render.h"
 #include "polygon/rsd.h"
 
-rain_drop rain_drops[RAIN_DROPS];
-prim_batch *rain_batch;
+rain_drop battle_rain_drops[RAIN_DROPS];
+prim_batch *battle_rain_batch;
 
 namespace {
 
@@ -47,7 +47,7 @@ void make_drop_current(const rain_drop &d) {
 void draw_splash(uint8_t u) {
     int32_t screen = 0, flag = 0;
     psx_rot_average4(&SPLASH[0], &SPLASH[1], &SPLASH[2], &SPLASH[3], &screen, &flag);
-    psx_bind_texture(11, 1, rain_batch);
+    psx_bind_texture(11, 1, battle_rain_batch);
     uint8_t *p = psx_get_prim_buffer();
     for (int i = 0; i < 40; i++)
         p[i] = 0;
@@ -80,7 +80,7 @@ void draw_streak(void) {
 } // namespace
 
 void init_battle_rain(void) {
-    for (rain_drop &d : rain_drops) {
+    for (rain_drop &d : battle_rain_drops) {
         const int32_t r1 = battle_rand16(), r2 = battle_rand16(), r3 = battle_rand16();
         d.position = {int16_t((r1 & 0x3FFF) - 8192), respawn_height(r2),
                       int16_t((r3 & 0x3FFF) - 8192), 0};
@@ -88,17 +88,17 @@ void init_battle_rain(void) {
         d.u = 0;
     }
     render_pool *pool = fx_world.effect_pool();
-    if (!pool || rain_batch) return;
+    if (!pool || battle_rain_batch) return;
     render_setup setup;
     render_setup_init_mode(1, &setup);
     setup.flags |= RSD_FLAG_TEX_PALETTISED | RSD_FLAG_TEX_DIRECT;
     setup.folder = fx_world.data_path("");
-    rain_batch = prim_batch_create(1, 12, &setup, "RAIN7.TIM", pool->pool);
+    battle_rain_batch = prim_batch_create(1, 12, &setup, "RAIN7.TIM", pool->pool);
 }
 
 void update_battle_rain(void) {
     const bool paused = fx_paused() != 0;
-    for (rain_drop &d : rain_drops) {
+    for (rain_drop &d : battle_rain_drops) {
         if (d.state == 0) {
             if (d.position.y > 0)
                 d.state = 1;
@@ -124,6 +124,6 @@ void update_battle_rain(void) {
 }
 
 void release_battle_rain(void) {
-    prim_batch_destroy(rain_batch);
-    rain_batch = nullptr;
+    prim_batch_destroy(battle_rain_batch);
+    battle_rain_batch = nullptr;
 }

@@ -96,44 +96,44 @@ int count_code(const char *code) {
 
 TEST_F(BattleRain, DropsFallSplashSevenFramesAndComeBack) {
     init_battle_rain();
-    for (const rain_drop &d : rain_drops) {
+    for (const rain_drop &d : battle_rain_drops) {
         EXPECT_GE(d.position.x, -8192);
         EXPECT_LT(d.position.x, 8192);
         EXPECT_LE(d.position.y, -10000);
     }
-    for (rain_drop &d : rain_drops)
+    for (rain_drop &d : battle_rain_drops)
         d.position.y = -30000;
-    rain_drops[0].position = {10, -10000, 20, 0};
+    battle_rain_drops[0].position = {10, -10000, 20, 0};
     for (int f = 0; f < 26; f++) {
         fx_harness::clear();
         update_battle_rain();
         EXPECT_EQ(count_code("packet 52"), RAIN_DROPS);
     }
-    EXPECT_EQ(rain_drops[0].position.y, 400);
-    EXPECT_EQ(rain_drops[0].state, 0);
+    EXPECT_EQ(battle_rain_drops[0].position.y, 400);
+    EXPECT_EQ(battle_rain_drops[0].state, 0);
     std::vector<int> cells;
     for (int f = 0; f < 7; f++) {
         fx_harness::clear();
         update_battle_rain();
         EXPECT_EQ(count_code("packet 2e"), 1);
         EXPECT_EQ(count_code("packet 52"), RAIN_DROPS - 1);
-        cells.push_back(rain_drops[0].u - 32);
+        cells.push_back(battle_rain_drops[0].u - 32);
     }
     EXPECT_EQ(cells, (std::vector<int>{0, 32, 64, 96, 128, 160, 192}));
-    EXPECT_EQ(rain_drops[0].position.y, -2);
+    EXPECT_EQ(battle_rain_drops[0].position.y, -2);
     fx_harness::clear();
     update_battle_rain();
-    EXPECT_EQ(rain_drops[0].state, 0);
-    EXPECT_LE(rain_drops[0].position.y, -10000);
+    EXPECT_EQ(battle_rain_drops[0].state, 0);
+    EXPECT_LE(battle_rain_drops[0].position.y, -10000);
     EXPECT_EQ(count_code("packet 52"), RAIN_DROPS);
 
     // Paused: no move, no draw.
-    const psx_svector before = rain_drops[0].position;
+    const psx_svector before = battle_rain_drops[0].position;
     fx_harness::set_paused(1);
     fx_harness::clear();
     update_battle_rain();
     EXPECT_TRUE(fx_harness::pending().empty());
-    EXPECT_EQ(rain_drops[0].position.y, before.y);
+    EXPECT_EQ(battle_rain_drops[0].position.y, before.y);
 }
 
 } // namespace

@@ -1,0 +1,164 @@
+// The battle's own effects seen in play with recorded input: a blow's hit mark bursts on
+// the member it lands on, a moth struck down reddens, darkens and is gone, a moth's dust
+// tints the member it blights, a summoned creature takes the party's place and leaves it
+// again, and on the rainy field's stage the drops fall as grey streaks where the hall's
+// stage has none.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "e2e/recorded_input.h"
+#include "e2e/sample_run.h"
+
+namespace {
+
+class BattleEffects : public SampleRun {};
+
+// The hall's battle (two moths and a rat) fought with Attack: confirm every 20 frames
+// from the first member's turn.
+std::string attack_walk(void) {
+    recorded_input in = hall_walk(434);
+    for (int f = 604; f < 1200; f += 20)
+        in.press(KEY_CONFIRM, f);
+    return in.lines();
+}
+
+bool white(uint32_t c) {
+    return red(c) > 200 && green(c) > 200 && blue(c) > 200;
+}
+// A body tinted red by the death fade, bright or darkened.
+bool red_tint(uint32_t c) {
+    return red(c) > 35 && red(c) > 2 * green(c) + 10 && red(c) > 2 * blue(c);
+}
+bool moth(uint32_t c) {
+    return red(c) > 100 && blue(c) > 120 && green(c) < 110 && blue(c) > green(c) + 40;
+}
+
+// The largest red of the tinted pixels of a rectangle.
+int reddest(const snapshot &s, int x, int y, int w, int h) {
+    int most = 0;
+    for (int j = y; j < y + h; j++)
+        for (int i = x; i < x + w; i++)
+            if (red_tint(s.at(i, j))) most = std::max(most, int(red(s.at(i, j))));
+    return most;
+}
+
+TEST_F(BattleEffects, TheRatsBiteBurstsOnTheMemberItStrikes) {
+    // The rat's bite lands on Brisa, in the middle, at 606: the mark's glow grows over her
+    // for six frames, out of the common effect texture's white ramp.
+    const std::string input = attack_walk();
+    const snapshot before = frame_of(input, 605);
+    const snapshot burst = frame_of(input, 609);
+    auto on_brisa = [](const snapshot &s) { return count(s, 260, 220, 120, 120, white); };
+    EXPECT_LT(on_brisa(before), 500) << "only her sword's gleam before the blow";
+    EXPECT_GT(on_brisa(burst), 3000);
+    // Nowhere else: the other members stand clear of it.
+    EXPECT_EQ(count(burst, 0, 220, 200, 120, white), count(before, 0, 220, 200, 120, white));
+}
+
+TEST_F(BattleEffects, AMothStruckDownRedensFadesAndIsGone) {
+    // The first moth falls to the first member's blow at 746 and fades by its death kind
+    // (a red fade of 14 frames) where the action camera shows it.
+    const std::string input = attack_walk();
+    const snapshot struck = frame_of(input, 748);
+    const snapshot fading = frame_of(input, 760);
+    const snapshot gone = frame_of(input, 766);
+    auto tinted = [](const snapshot &s) { return count(s, 360, 130, 200, 200, red_tint); };
+    EXPECT_GT(tinted(struck), 2000);
+    EXPECT_EQ(count(struck, 360, 130, 200, 200, moth), 0) << "no purple left on it";
+    EXPECT_GT(tinted(fading), 2000);
+    EXPECT_LT(reddest(fading, 360, 130, 200, 200), reddest(struck, 360, 130, 200, 200) - 60)
+        << "darkening";
+    EXPECT_EQ(tinted(gone), 0);
+    EXPECT_EQ(count(gone, 360, 130, 200, 200, moth), 0);
+}
+
+// Down from the start, west past the pillar, then north over the gate's north-west line:
+// the rainy field's battle begins near frame 330 and its camera has settled by 600.
+std::string rainy_walk(void) {
+    recorded_input in;
+    in.hold(KEY_DOWN, 5, 25).hold(KEY_RIGHT, 27, 227).hold(KEY_UP, 229, 429);
+    return in.lines();
+}
+
+// A streak: a grey line laid semi-transparently over the ground.
+bool streak(uint32_t c) {
+    const int hi = std::max({red(c), green(c), blue(c)});
+    const int lo = std::min({red(c), green(c), blue(c)});
+    return hi - lo < 40 && lo > 70;
+}
+// The field on either side of the formation, where no figure stands.
+int streaks_beside(const snapshot &s) {
+    return count(s, 0, 66, 200, 180, streak) + count(s, 440, 66, 200, 180, streak);
+}
+
+TEST_F(BattleEffects, OnTheRainyStageDropsFallAndTheHallsStageIsDry) {
+    const std::string rain = rainy_walk();
+    const int falling = streaks_beside(frame_of(rain, 600)) + streaks_beside(frame_of(rain, 610));
+    EXPECT_GT(falling, 60);
+    const std::string hall = hall_walk(434).lines();
+    EXPECT_EQ(streaks_beside(frame_of(hall, 600)), 0);
+    EXPECT_EQ(streaks_beside(frame_of(hall, 630)), 0);
+}
+
+bool bluish(uint32_t c) {
+    return blue(c) > 110 && blue(c) > 2 * red(c) && blue(c) > green(c) + 30;
+}
+bool greenish(uint32_t c) {
+    return green(c) > 100 && green(c) > red(c) + 40 && green(c) > blue(c) + 30;
+}
+
+TEST_F(BattleEffects, TheMothsDustTintsTheMemberItBlights) {
+    // On the rainy field the moth's Blight Dust lands on the blue-clad member on the right
+    // at 473: from then the status's green pulses over the body.
+    const std::string rain = rainy_walk();
+    auto on_him = [](const snapshot &s, bool (*test)(uint32_t)) {
+        return count(s, 519, 261, 48, 48, test);
+    };
+    const snapshot before = frame_of(rain, 470);
+    EXPECT_GT(on_him(before, bluish), 100);
+    EXPECT_EQ(on_him(before, greenish), 0);
+    for (int frame : {480, 500}) {
+        SCOPED_TRACE(frame);
+        const snapshot tinted = frame_of(rain, frame);
+        EXPECT_GT(on_him(tinted, greenish), 200);
+        EXPECT_EQ(on_him(tinted, bluish), 0);
+        // The red-clad member in the middle is untouched.
+        EXPECT_EQ(count(tinted, 296, 261, 48, 48, greenish), 0);
+    }
+}
+
+bool gold(uint32_t c) {
+    return red(c) > 150 && green(c) > 100 && blue(c) < 90 && red(c) > green(c) + 20;
+}
+bool red_clad(uint32_t c) {
+    return red(c) > 110 && red(c) > 2 * green(c) && red(c) > 2 * blue(c);
+}
+
+TEST_F(BattleEffects, ASummonedWyrmTakesThePartysPlaceAndLeaves) {
+    // On the rainy field Aren opens Call (third row), picks Wyrm and confirms its target:
+    // the party fades out, the golden wyrm comes in as the extra actor, strikes and goes,
+    // and the party comes back.
+    recorded_input in;
+    in.hold(KEY_DOWN, 5, 25).hold(KEY_RIGHT, 27, 227).hold(KEY_UP, 229, 429);
+    in.press(KEY_DOWN, 560).press(KEY_DOWN, 570).press(KEY_CONFIRM, 580);
+    in.press(KEY_CONFIRM, 600).press(KEY_CONFIRM, 615);
+    const std::string input = in.lines();
+    auto wyrm = [](const snapshot &s) { return count(s, 0, 66, 640, 264, gold); };
+    auto brisa = [](const snapshot &s) { return count(s, 296, 261, 48, 48, red_clad); };
+    const snapshot before = frame_of(input, 615);
+    EXPECT_LT(wyrm(before), 20);
+    EXPECT_GT(brisa(before), 60);
+    for (int frame : {680, 700}) {
+        SCOPED_TRACE(frame);
+        const snapshot in_play = frame_of(input, frame);
+        EXPECT_GT(wyrm(in_play), 5000);
+        EXPECT_EQ(brisa(in_play), 0) << "the party has made way";
+    }
+    const snapshot after = frame_of(input, 740);
+    EXPECT_EQ(wyrm(after), 0);
+    EXPECT_GT(brisa(after), 60);
+}
+
+} // namespace
