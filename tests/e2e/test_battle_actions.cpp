@@ -6,6 +6,7 @@
 // members lose when the battle is won.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,24 +40,48 @@ bool rat(uint32_t c) {
     return red(c) > 150 && red(c) > blue(c) + 30 && blue(c) > green(c) + 4;
 }
 
-// The white ink of a damage number in a rectangle: its pixels and their bounds.
+// The white ink of a damage number in a rectangle: its pixels and their bounds. The glyphs
+// are rimmed in black, which nothing else on the field is, so ink near a black pixel is a
+// glyph's and not a hit mark's glow, which can burn white over a bright member. The bounds
+// leave out the outer tenth of the ink on each side, where a weapon's gleam beside its dark
+// hilt may stray in; `mid` is the ink's middle row, which follows the number's rise.
 struct ink {
     int pixels = 0;
-    int left = 0, right = 0, top = 0;
+    int left = 0, right = 0, top = 0, mid = 0;
 };
 
+bool black(uint32_t c) {
+    return red(c) < 20 && green(c) < 20 && blue(c) < 20;
+}
+
+bool glyph_ink(const snapshot &s, int i, int j) {
+    if (!white(s.at(i, j))) return false;
+    for (int dj = -2; dj <= 2; dj++)
+        for (int di = -2; di <= 2; di++) {
+            const int x = i + di, y = j + dj;
+            if (x >= 0 && y >= 0 && x < s.width && y < s.height && black(s.at(x, y))) return true;
+        }
+    return false;
+}
+
 ink number_ink(const snapshot &s, int x, int y, int w, int h) {
-    ink out;
-    out.left = x + w;
-    out.top = y + h;
+    std::vector<int> xs, ys;
     for (int j = y; j < y + h; j++)
         for (int i = x; i < x + w; i++)
-            if (white(s.at(i, j))) {
-                out.pixels++;
-                out.left = std::min(out.left, i);
-                out.right = std::max(out.right, i);
-                out.top = std::min(out.top, j);
+            if (glyph_ink(s, i, j)) {
+                xs.push_back(i);
+                ys.push_back(j);
             }
+    ink out;
+    out.pixels = int(xs.size());
+    if (xs.empty()) return out;
+    std::sort(xs.begin(), xs.end());
+    std::sort(ys.begin(), ys.end());
+    const size_t cut = xs.size() / 10;
+    out.left = xs[cut];
+    out.right = xs[xs.size() - 1 - cut];
+    out.top = ys[cut];
+    out.mid = ys[ys.size() / 2];
     return out;
 }
 
@@ -100,12 +125,12 @@ TEST_F(BattleActions, TheDamageOfAnEnemyAttackRisesOverTheMemberStruck) {
     expect_two_digits(first, "the first frame");
     expect_two_digits(risen, "the highest");
     EXPECT_EQ(risen.left, first.left) << "centred over the member all along";
-    EXPECT_LE(risen.top, first.top - 12) << "it rises";
-    EXPECT_GT(last.top, risen.top) << "and comes down";
+    EXPECT_LE(risen.mid, first.mid - 12) << "it rises";
+    EXPECT_GT(last.mid, risen.mid) << "and comes down";
     EXPECT_EQ(over_middle(frame_of(input, 618)).pixels, 0) << "gone after eleven frames";
     const ink miss = number_ink(frame_of(input, 655), 490, 250, 110, 70);
     EXPECT_GT(miss.pixels, 60);
-    EXPECT_GT(miss.right - miss.left, TWO_DIGITS_WIDEST) << "a word, not digits";
+    EXPECT_GT(miss.right - miss.left, first.right - first.left + 6) << "a word, not digits";
 }
 
 TEST_F(BattleActions, TheChosenAttackStepsOutFellsTheMothAndComesBack) {
@@ -133,7 +158,7 @@ TEST_F(BattleActions, TheChosenAttackStepsOutFellsTheMothAndComesBack) {
     const ink risen = over_moth(frame_of(input, 743));
     expect_two_digits(first, "the first frame");
     expect_two_digits(risen, "the highest");
-    EXPECT_LE(risen.top, first.top - 12);
+    EXPECT_LE(risen.mid, first.mid - 12);
     EXPECT_EQ(over_moth(frame_of(input, 750)).pixels, 0);
 
     const snapshot back = frame_of(input, 775);

@@ -24,8 +24,10 @@ std::string attack_walk(void) {
     return in.lines();
 }
 
-bool white(uint32_t c) {
-    return red(c) > 200 && green(c) > 200 && blue(c) > 200;
+// The pale gold of the common effect texture's third ramp, which hit marks glow with, and
+// the white it burns to over a bright member.
+bool glow(uint32_t c) {
+    return red(c) > 200 && green(c) > 180 && blue(c) > 90;
 }
 // A body tinted red by the death fade, bright or darkened.
 bool red_tint(uint32_t c) {
@@ -46,15 +48,15 @@ int reddest(const snapshot &s, int x, int y, int w, int h) {
 
 TEST_F(BattleEffects, TheRatsBiteBurstsOnTheMemberItStrikes) {
     // The rat's bite lands on Brisa, in the middle, at 606: the mark's glow grows over her
-    // for six frames, out of the common effect texture's white ramp.
+    // for six frames, out of the common effect texture's pale gold ramp.
     const std::string input = attack_walk();
     const snapshot before = frame_of(input, 605);
     const snapshot burst = frame_of(input, 609);
-    auto on_brisa = [](const snapshot &s) { return count(s, 260, 220, 120, 120, white); };
+    auto on_brisa = [](const snapshot &s) { return count(s, 260, 220, 120, 120, glow); };
     EXPECT_LT(on_brisa(before), 500) << "only her sword's gleam before the blow";
     EXPECT_GT(on_brisa(burst), 3000);
     // Nowhere else: the other members stand clear of it.
-    EXPECT_EQ(count(burst, 0, 220, 200, 120, white), count(before, 0, 220, 200, 120, white));
+    EXPECT_EQ(count(burst, 0, 220, 200, 120, glow), count(before, 0, 220, 200, 120, glow));
 }
 
 TEST_F(BattleEffects, AMothStruckDownRedensFadesAndIsGone) {

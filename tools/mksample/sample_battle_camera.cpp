@@ -59,8 +59,9 @@ int sample_write_battle_cameras(const std::string &data, std::string *error) {
     camdat_file file;
     if (!camdat_assemble(SAMPLE_CAMERAS, &file, error)) return 0;
     const std::vector<uint8_t> bytes = write_camdat(file);
-    // Effect textures: 64x64 glows, 8-bit with one palette, in three colour ramps.
-    const int ramps[3][3] = {{31, 24, 8}, {8, 20, 31}, {31, 31, 31}};
+    // Effect textures: 64x64 glows, 8-bit with one palette, in three colour ramps (the third
+    // a pale gold, so that a glow is never taken for the white of the battle's texts).
+    const int ramps[3][3] = {{31, 24, 8}, {8, 20, 31}, {31, 29, 17}};
     for (int t = 0; t < 3; t++) {
         tim_file tim = tim_file_make(1, 64, 64, 1);
         for (int i = 0; i < 256; i++)
