@@ -57,7 +57,8 @@ class action_test : public ::testing::Test {
         battle_vars.party_mask = 0x0001;
         battle_vars.enemy_mask = 0x0030;
         member_mask = active_mask = 0x0031;
-        down_mask = gone_mask = no_reaction_mask = 0;
+        down_mask = gone_mask = no_reaction_mask = share_mask = 0;
+        battle_flags = 0; // a battle's flags come with its request
         fill_random_table(0);
         action_context &c = *action_ctx;
         c.actor = 0;
