@@ -181,8 +181,12 @@ void menu_set_next_screen(int32_t slot) {
     menu_current_screen = slot;
 }
 
+// As cancel on the command list: a close that ends on the main menu slides its windows
+// out, which the opening's step would never do.
 void menu_request_close(void) {
     menu_state = MENU_STATE_CLOSING;
+    menu_slide_step = 3;
+    menu_entered = 0;
 }
 
 static void init_current_screen(void) {

@@ -59,10 +59,11 @@ int battle_model_set_files(const battle_model_set &set, const std::string &name,
         out->push_back({file, std::move(data)});
         return true;
     };
+    // Two digits at least, every digit of a larger number kept.
     auto numbered = [](char letter, size_t n) {
-        char ext[8];
-        snprintf(ext, sizeof ext, "%c%02zu", letter, n);
-        return std::string(ext);
+        std::string digits = std::to_string(n);
+        if (digits.size() < 2) digits.insert(0, 1, '0');
+        return letter + digits;
     };
     if (!add("D", battle_anim_set_bytes(set))) return 0;
     if (!set.header.empty() && !add("B", set.header)) return 0;

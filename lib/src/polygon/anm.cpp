@@ -79,9 +79,10 @@ void skeleton_free(skeleton *skel) {
     for (int32_t i = 0; skel->bones && i < skel->bone_count; i++) {
         skeleton_bone *bone = &skel->bones[i];
         if (bone->models) {
+            // Without an application record no group was registered: the models are
+            // freed all the same, only the unregistering is left out.
             for (int32_t m = 0; m < bone->model_count; m++)
-                if (bone->models[m].resource && skel->app)
-                    rsd_free(bone->models[m].resource, skel->app);
+                rsd_free(bone->models[m].resource, skel->app);
             mem_free(bone->models, SRC, __LINE__);
         }
         text_array_free(bone->model_count, bone->model_names);

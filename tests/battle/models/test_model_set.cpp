@@ -331,4 +331,32 @@ TEST(battle_model_record, create_and_presets) {
     EXPECT_EQ(setup.mode.map_name, nullptr);
 }
 
+// Numbered file names up to each count's limit, whole; one more is refused.
+TEST(battle_model_files, numbered_names_end_at_the_limits_of_their_counts) {
+    const struct {
+        const char *first, *last;
+        size_t limit;
+        std::vector<std::vector<uint8_t>> battle_model_set::*list;
+    } rows[] = {{"STAGE.P00", "STAGE.P49", 50, &battle_model_set::stage_parts},
+                {"STAGE.W00", "STAGE.W15", 16, &battle_model_set::weapons},
+                {"STAGE.T00", "STAGE.T09", 10, &battle_model_set::textures}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.last);
+        battle_model_set s;
+        s.kind = 1;
+        s.has_skeleton = 0;
+        (s.*r.list).assign(r.limit, {1, 2, 3});
+        std::vector<lgp_writer_file> files;
+        std::string error;
+        ASSERT_TRUE(battle_model_set_files(s, "STAGE.DAT", 0, &files, &error)) << error;
+        EXPECT_EQ(files[1].path, r.first);
+        EXPECT_EQ(files.back().path, r.last);
+        (s.*r.list).push_back({4});
+        files.clear();
+        EXPECT_FALSE(battle_model_set_files(s, "STAGE.DAT", 0, &files, &error));
+        EXPECT_EQ(error,
+                  "STAGE.DAT: more parts, textures or weapons than the file names can number");
+    }
+}
+
 } // namespace

@@ -10,6 +10,8 @@
 #include "battle/init/kernel_battle.h"
 #include "battle/rules/action_queue.h"
 #include "battle/rules/battle_random.h"
+#include "battle/rules/combatant.h"
+#include "battle/rules/damage.h"
 #include "battle/rules/gauges.h"
 #include "battle/rules/logic.h"
 #include "battle/rules/status.h"
@@ -30,8 +32,12 @@ class action_test : public ::testing::Test {
         std::memset(party_battle_records, 0, sizeof party_battle_records);
         std::memset(party_battle_stats_records, 0, sizeof party_battle_stats_records);
         reset_action_queue();
+        // A record taken again keeps its old fields but the value index.
+        std::memset(result_records, 0, sizeof result_records);
         reset_battle_gauges();
         reset_battle_logic();
+        // As every battle start does: damage step lists by their numbers.
+        build_damage_step_index(damage_step_lists, DAMAGE_STEP_LIST_BYTES);
         for (int32_t a = 0; a < BATTLE_ACTORS; a++) {
             combatants[a].id = BATTLE_NONE;
             combatant_displays[a].linked_actor = BATTLE_NONE;
@@ -51,7 +57,8 @@ class action_test : public ::testing::Test {
         battle_vars.party_mask = 0x0001;
         battle_vars.enemy_mask = 0x0030;
         member_mask = active_mask = 0x0031;
-        down_mask = gone_mask = no_reaction_mask = 0;
+        down_mask = gone_mask = no_reaction_mask = share_mask = 0;
+        battle_flags = 0; // a battle's flags come with its request
         fill_random_table(0);
         action_context &c = *action_ctx;
         c.actor = 0;

@@ -7,6 +7,7 @@
 #include "battle/init/battle_records.h"
 #include "battle/init/kernel_battle.h"
 #include "battle/rules/action_queue.h"
+#include "battle/rules/arena.h"
 #include "battle/rules/combatant.h"
 #include "battle/rules/gauges.h"
 #include "battle/rules/logic.h"
@@ -28,6 +29,7 @@ class combatant_setup : public ::testing::Test {
         memset(kernel_battle_rules(), 0, KB_END);
         reset_action_queue();
         reset_battle_gauges();
+        reset_battle_arena(); // a handicap left by an earlier arena would act on a refresh
         battle_flags = 0;
         speed_divisor = 0;
         for (int r = 0; r < CHARACTER_RECORD_COUNT; r++) {

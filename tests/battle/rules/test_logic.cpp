@@ -134,9 +134,10 @@ TEST_F(logic_test, a_party_attack_and_an_enemy_attack_run_their_step_lists) {
     std::memcpy(weapon.summary, summary, 6);
     weapon.words[0] = 0xFFFF;
     weapon.words[1] = 0xFFFF;
+    add(4, 10, 50, 2000); // lives through a critical hit to attack in turn
     add_pending_action(0, 5, 1, 0, 0x10);
     run_next_action(7);
-    EXPECT_LT(combatants[4].hp, 500u);
+    EXPECT_LT(combatants[4].hp, 2000u);
     EXPECT_EQ(action_records[0].actor, 0);
     EXPECT_EQ(action_records[0].kind, 20);
     EXPECT_EQ(result_records[0].target, 4);

@@ -8,6 +8,7 @@
 #include "menu/screens/item_screen.h"
 #include "menu/screens/member_fixture.h"
 #include "menu/screens/screen_kit.h"
+#include "menu/menu_module.h"
 
 using namespace screens_test;
 
@@ -279,6 +280,41 @@ TEST_F(item_screen_test, key_items_list_the_owned_numbers_in_order) {
     EXPECT_EQ(item_screen.key_item_list[1], 2);
     EXPECT_EQ(item_screen.key_item_list[2], 63);
     EXPECT_EQ(item_screen.key_item_list[3], 255);
+}
+
+} // namespace
+
+namespace {
+
+// The leave item through the normal menu: the fade-out ends the menu instead of showing
+// the main menu again, and the menu module is asked to leave.
+TEST_F(item_screen_test, the_leave_item_closes_the_whole_menu_after_the_fade_out) {
+    inventory_set(0, inventory_entry(98, 1));
+    gs_set_u8(GS_ITEM_EVENT_FLAGS, 2);
+    menu_setup_done = 0;
+    menu_leave_request = 0;
+    menu_frame(nullptr, nullptr);
+    menu_state = MENU_STATE_OPEN;
+    menu_set_transition(MENU_TRANSITION_OPEN_OUT, MENU_SCREEN_ITEMS + 1);
+    menu_set_next_screen(MENU_SCREEN_ITEMS);
+    for (int32_t i = 0; i < 16 + 1 + 16; i++)
+        menu_frame(nullptr, nullptr);
+    ASSERT_EQ(menu_transition, MENU_TRANSITION_SCREEN);
+    item_screen.state = ITEM_STATE_LIST;
+    item_screen.nav[1].row = 0;
+    pad_set_held_pressed(MENU_PAD_CONFIRM, MENU_PAD_CONFIRM);
+    menu_frame(nullptr, nullptr);
+    pad_set_held_pressed(0, 0);
+    ASSERT_EQ(menu_transition, MENU_TRANSITION_CLOSE_OUT);
+    int32_t frames = 0;
+    while (!menu_leave_request && frames < 40) {
+        menu_frame(nullptr, nullptr);
+        frames++;
+        ASSERT_NE(menu_transition, MENU_TRANSITION_GROW) << "the main menu came back";
+    }
+    EXPECT_EQ(frames, 16);
+    EXPECT_EQ(menu_setup_done, 0);
+    menu_leave_request = 0;
 }
 
 } // namespace

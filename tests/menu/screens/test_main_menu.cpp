@@ -223,6 +223,19 @@ TEST_F(main_menu, SlideInAndOutTakeTwentyOneFrames) {
     EXPECT_EQ(menu_state, MENU_STATE_CLOSED);
 }
 
+TEST_F(main_menu, ACloseRequestedOverTheMainMenuSlidesItOutAndEnds) {
+    // The slide step is still the opening's: the request turns it as cancel does.
+    menu_request_close();
+    int32_t frames = 0;
+    while (menu_state == MENU_STATE_CLOSING && frames < 100) {
+        frame(0);
+        frames++;
+    }
+    EXPECT_EQ(frames, 21);
+    EXPECT_EQ(menu_state, MENU_STATE_CLOSED);
+    EXPECT_EQ(menu_entered, 0);
+}
+
 TEST_F(main_menu, PlayTimeSplitsAndCaps) {
     const struct {
         uint32_t seconds;

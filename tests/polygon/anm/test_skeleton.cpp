@@ -174,4 +174,13 @@ TEST_F(skeleton_model_test, GroupWordAndModelInfo) {
     skeleton_free(s); // frees the model with the skeleton's app record
 }
 
+TEST_F(skeleton_model_test, ModelsAreFreedWithoutAnAppRecord) {
+    // The leak checker of the sanitizer build sees a model left behind.
+    skeleton *s = make_skeleton({{"A", "root", 0}, {"B", "A", 0}});
+    attach(0, bare_model(), s);
+    attach(1, bare_model(), s);
+    ASSERT_EQ(s->app, nullptr);
+    skeleton_free(s);
+}
+
 } // namespace

@@ -58,6 +58,7 @@ class Summon : public testing::Test {
         extra_scene.target_mask = 0x20;
         g_calls.clear();
         g_extra = nullptr;
+        g_next = 0; // the first load takes the first model
         extra_hooks = {};
         extra_hooks.load_model = stub_load;
         extra_hooks.set_extra_model = stub_set;
