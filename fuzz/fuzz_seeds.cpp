@@ -202,10 +202,11 @@ bool settings(const std::filesystem::path &out) {
                  "; comment\ndatapath = \\other\\\n"});
 }
 
-// Movies: silent and with sound, each behind the byte that picks the surface.
+// Movies: silent and with sound, each behind the byte that picks the surface. The sound
+// track is a tenth of a second: each run decodes it whole.
 bool movies(const std::filesystem::path &out) {
     std::vector<uint8_t> silent = avi_build(avi_colour_movie(16, 12, 4, 15, 0));
-    std::vector<uint8_t> sound = avi_build(avi_colour_movie(20, 10, 3, 10, 1));
+    std::vector<uint8_t> sound = avi_build(avi_colour_movie(20, 10, 3, 30, 1));
     return seed(out, "fuzz_movie", "silent", 0, {bytes_text(silent)}) &&
            seed(out, "fuzz_movie", "silent_555", 5, {bytes_text(silent)}) &&
            seed(out, "fuzz_movie", "sound", 8 | 2, {bytes_text(sound)});

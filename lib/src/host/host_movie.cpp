@@ -155,6 +155,11 @@ static bool append_frame(const AVFrame *f, int source_channels, int channels,
     size_t at = pcm->size();
     pcm->resize(at + n * size_t(channels));
     int16_t *out = pcm->data() + at;
+    // Interleaved 16-bit samples of every channel are what is kept: copied whole.
+    if (format == AV_SAMPLE_FMT_S16 && channels == source_channels) {
+        memcpy(out, f->extended_data[0], n * size_t(channels) * 2);
+        return n == size_t(f->nb_samples);
+    }
     for (size_t i = 0; i < n; i++)
         for (int c = 0; c < channels; c++) {
             const uint8_t *p = planar
