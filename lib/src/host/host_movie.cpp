@@ -329,9 +329,15 @@ uint32_t host_mmstream_open_file(host_mmstream *s, const char *path) {
     av_log_set_level(AV_LOG_QUIET);
     uint32_t bad = HOST_VFW_E_INVALID_FILE_FORMAT;
     if (access(resolved, R_OK) != 0) return HOST_E_FILE_NOT_FOUND;
-    if (avformat_open_input(&s->format, resolved, nullptr, nullptr) < 0) {
+    // The movies are AVI files: their reader is tried first, which spares asking every
+    // reader the library has whether it knows the file; a file it refuses is probed.
+    const AVInputFormat *avi = av_find_input_format("avi");
+    if (!avi || avformat_open_input(&s->format, resolved, avi, nullptr) < 0) {
         s->format = nullptr;
-        return bad;
+        if (avformat_open_input(&s->format, resolved, nullptr, nullptr) < 0) {
+            s->format = nullptr;
+            return bad;
+        }
     }
     if (avformat_find_stream_info(s->format, nullptr) < 0) return close_decoder(s), bad;
     const AVCodec *decoder = nullptr;
