@@ -172,33 +172,32 @@ static bool append_frame(const AVFrame *f, int source_channels, int channels,
 }
 
 // Decodes the file's sound track whole; 0 with the samples (none when the file has no
-// track), else a failure code. The file is opened as `kind`, the format the video's
-// opening found, without probing it again.
-static uint32_t decode_track(const char *resolved, const AVInputFormat *kind,
+// track), else a failure code. The track and its parameters are those the video's
+// opening found in `probed`; a second reader of the same kind only reads its packets
+// (and looks at the streams again only when they were found by reading).
+static uint32_t decode_track(const char *resolved, AVFormatContext *probed,
                              std::vector<int16_t> *pcm, int *channels, int *rate) {
     const uint32_t bad = HOST_VFW_E_INVALID_FILE_FORMAT;
+    const AVCodec *decoder = nullptr;
+    int index = av_find_best_stream(probed, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (index == AVERROR_STREAM_NOT_FOUND) return 0; // a silent movie
+    if (index < 0 || !decoder) return bad;
     AVFormatContext *format = nullptr;
-    if (avformat_open_input(&format, resolved, kind, nullptr) < 0) return bad;
+    if (avformat_open_input(&format, resolved, probed->iformat, nullptr) < 0) return bad;
     AVCodecContext *codec = nullptr;
     AVPacket *packet = av_packet_alloc();
     AVFrame *frame = av_frame_alloc();
     uint32_t r = 0;
-    const AVCodec *decoder = nullptr;
-    int index = -1;
     if (!packet || !frame) {
         r = HOST_E_FAIL;
-    } else if (avformat_find_stream_info(format, nullptr) < 0) {
+    } else if (index >= int(format->nb_streams) &&
+               (avformat_find_stream_info(format, nullptr) < 0 ||
+                index >= int(format->nb_streams))) {
         r = bad;
-    } else {
-        index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-        if (index == AVERROR_STREAM_NOT_FOUND)
-            index = -2; // a silent movie
-        else if (index < 0 || !decoder)
-            r = bad;
     }
-    if (!r && index >= 0) {
+    if (!r) {
         codec = avcodec_alloc_context3(decoder);
-        if (!codec || avcodec_parameters_to_context(codec, format->streams[index]->codecpar) < 0 ||
+        if (!codec || avcodec_parameters_to_context(codec, probed->streams[index]->codecpar) < 0 ||
             avcodec_open2(codec, decoder, nullptr) < 0)
             r = bad;
     }
@@ -241,7 +240,7 @@ static uint32_t decode_track(const char *resolved, const AVInputFormat *kind,
 static uint32_t open_track(host_mmstream *s, const char *resolved) {
     std::vector<int16_t> pcm;
     int channels = 0, rate = 0;
-    uint32_t r = decode_track(resolved, s->format->iformat, &pcm, &channels, &rate);
+    uint32_t r = decode_track(resolved, s->format, &pcm, &channels, &rate);
     if (r || pcm.empty()) return r;
     size_t bytes = pcm.size() * 2;
     if (bytes < 4) return 0; // too short to be heard
