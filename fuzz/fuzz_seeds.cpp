@@ -150,10 +150,11 @@ bool sound(const std::filesystem::path &out) {
         audio_effect e;
         e.id = id;
         if (id % 2) {
+            // Short enough to end or loop within the fuzz target's first tick.
             e.format = wave_format_pcm(1, 22050, 16);
-            e.data = pcm_bytes(tone_samples(200, 1, 22050, 440.0, 8000));
+            e.data = pcm_bytes(tone_samples(80, 1, 22050, 440.0, 8000));
             e.loop = id == 3;
-            e.loop_restart = 80;
+            e.loop_restart = 40;
         } else {
             std::vector<int16_t> tone = tone_samples(600, 1, 22050, 300.0, 6000);
             e.format = wave_format_adpcm(1, 22050, 256);

@@ -35,8 +35,8 @@ const std::filesystem::path &root() {
 
 // Each tick moves the sound on `frames` frames: the two runs below are 135 ms of sound
 // in all, past the first of a music stream's 125 ms chunks. The first `mixed` ticks mix
-// every buffer's samples (10 ms: past the ends and loops of the seeds' shortest
-// effects); the rest only move the buffers on, as mixing would, at no cost a frame.
+// every buffer's samples (5 ms: past the ends and loops of the seeds' shortest effects);
+// the rest only move the buffers on, as mixing would, at no cost a frame.
 void run(uint32_t frames, int32_t ticks, int32_t mixed) {
     static std::vector<int16_t> out;
     out.resize(size_t(frames) * 2);
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         sound_play_multi(64, 1, 2, 3, 4);
         sound_play_music(1);
-        run(221, 12, 2);
+        run(221, 12, 1);
         sound_set_pitch_all(data[0] & 0x80 ? 127 : -128);
         sound_fade_pitch_all(60, 2);
         sound_update();
