@@ -10,12 +10,23 @@
 #include <vector>
 
 #include "field/field.h"
+#include "input/pad.h"
 #include "menu/game_state.h"
+#include "menu/main_menu.h"
 #include "menu/menu_layer.h"
 #include "menu/menu_module.h"
 #include "menu/menu_script.h"
 #include "menu/menu_switch.h"
 #include "menu/popup.h"
+#include "menu/screens/config_screen.h"
+#include "menu/screens/equipment_screen.h"
+#include "menu/screens/item_screen.h"
+#include "menu/screens/limit_screen.h"
+#include "menu/screens/magic_screen.h"
+#include "menu/screens/orb_screen.h"
+#include "menu/screens/party_screen.h"
+#include "menu/screens/placeholder_screen.h"
+#include "menu/screens/status_screen.h"
 #include "menu_script_writer.h"
 #include "wm/wm.h"
 
@@ -31,8 +42,9 @@ constexpr int32_t LONGEST_WAIT = 8;
 // or a popup is up.
 constexpr int32_t CODE_WAIT = 1;
 // Frames after the script's end: the main menu's closing slide (20 frames) and a few
-// more; a script that ends in a screen idles there until then.
-constexpr int AFTER_END = 24;
+// more. A screen does not close without the player's buttons: a script that ends in one
+// stops a few frames after it.
+constexpr int AFTER_END = 24, AFTER_END_IN_SCREEN = 3;
 // Drawing is most of a frame's cost, and a frame after one that changed nothing the menu
 // shows draws what that one did (but for a slide's or a blink's step): such frames are
 // drawn only one in this many.
@@ -46,6 +58,42 @@ struct shown {
     const uint8_t *at;
     bool operator==(const shown &) const = default;
 };
+
+// What a run leaves that the next would start from: the main menu's focus and picks, the
+// popup, the script's popup place, the pad and the screens' own records go back to what
+// the program starts with, so that each run depends on its input alone.
+void reset_menu() {
+    menu_entered = 0;
+    menu_focus = MAIN_MENU_FOCUS_COMMANDS;
+    menu_pick_held = 0;
+    menu_pick_row = 0;
+    menu_selected_member = 0;
+    menu_popup_state_byte = 0;
+    menu_popup_step = 0;
+    menu_popup_counter = 0;
+    menu_popup_text = nullptr;
+    menu_popup_colour = 2;
+    menu_popup_positioned = 0;
+    menu_popup_x = 180;
+    menu_popup_y = 104;
+    menu_script_popup_x = menu_script_popup_y = 0;
+    menu_script_popup_pending = 0;
+    menu_script_wait = 0;
+    menu_script_ptr = nullptr;
+    pad_set_held_pressed(0, 0);
+    item_screen = {};
+    equipment_screen = {};
+    magic_screen = {};
+    limit_screen = {};
+    orb_screen = {};
+    orb_exchange = {};
+    party_screen = {};
+    status_screen = {};
+    config_screen = {};
+    keymap_screen = {};
+    placeholder_screen = {};
+    placeholder12_screen = {};
+}
 
 shown now_shown() {
     return {menu_state,           menu_transition_state(), menu_current_screen,
@@ -76,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     field_request.parameter = 1;
     menu_setup_done = 0;
     menu_leave_request = 0;
-    menu_script_ptr = nullptr;
+    reset_menu();
     const uint8_t *begin = stream.data(), *end = begin + stream.size();
     int ended = -1;
     shown last{};
@@ -96,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // Once the script has ended, the player closes the menu: from the main menu as a
         // cancel on its commands does, from a screen by asking for the close.
         if (ended < 0) ended = frame;
-        if (frame - ended > AFTER_END) break;
+        const bool in_screen = menu_transition_state() == MENU_TRANSITION_SCREEN;
+        if (frame - ended > (in_screen ? AFTER_END_IN_SCREEN : AFTER_END)) break;
         if (menu_state != MENU_STATE_OPEN) continue;
         if (menu_transition_state() == MENU_TRANSITION_MAIN) {
             menu_state = MENU_STATE_CLOSING;
