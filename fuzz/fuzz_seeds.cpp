@@ -150,10 +150,11 @@ bool sound(const std::filesystem::path &out) {
         audio_effect e;
         e.id = id;
         if (id % 2) {
+            // Short enough to end or loop within the fuzz target's first tick.
             e.format = wave_format_pcm(1, 22050, 16);
-            e.data = pcm_bytes(tone_samples(200, 1, 22050, 440.0, 8000));
+            e.data = pcm_bytes(tone_samples(80, 1, 22050, 440.0, 8000));
             e.loop = id == 3;
-            e.loop_restart = 80;
+            e.loop_restart = 40;
         } else {
             std::vector<int16_t> tone = tone_samples(600, 1, 22050, 300.0, 6000);
             e.format = wave_format_adpcm(1, 22050, 256);
@@ -202,10 +203,11 @@ bool settings(const std::filesystem::path &out) {
                  "; comment\ndatapath = \\other\\\n"});
 }
 
-// Movies: silent and with sound, each behind the byte that picks the surface.
+// Movies: silent and with sound, each behind the byte that picks the surface. The sound
+// track is a tenth of a second: each run decodes it whole.
 bool movies(const std::filesystem::path &out) {
     std::vector<uint8_t> silent = avi_build(avi_colour_movie(16, 12, 4, 15, 0));
-    std::vector<uint8_t> sound = avi_build(avi_colour_movie(20, 10, 3, 10, 1));
+    std::vector<uint8_t> sound = avi_build(avi_colour_movie(20, 10, 3, 30, 1));
     return seed(out, "fuzz_movie", "silent", 0, {bytes_text(silent)}) &&
            seed(out, "fuzz_movie", "silent_555", 5, {bytes_text(silent)}) &&
            seed(out, "fuzz_movie", "sound", 8 | 2, {bytes_text(sound)});

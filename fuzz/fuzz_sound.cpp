@@ -33,11 +33,15 @@ const std::filesystem::path &root() {
     return path;
 }
 
-// Each tick mixes `frames` frames: the two runs below are 135 ms of sound in all, past the
-// first of a music stream's 125 ms chunks; mixing is most of a run's time.
-void run(uint32_t frames, int32_t ticks) {
+// Each tick moves the sound on `frames` frames: the two runs below are 135 ms of sound
+// in all, past the first of a music stream's 125 ms chunks. The first `mixed` ticks mix
+// every buffer's samples (5 ms: past the ends and loops of the seeds' shortest effects);
+// the rest only move the buffers on, as mixing would, at no cost a frame.
+void run(uint32_t frames, int32_t ticks, int32_t mixed) {
+    static std::vector<int16_t> out;
+    out.resize(size_t(frames) * 2);
     for (int32_t i = 0; i < ticks; i++) {
-        host_sound_step(frames, nullptr);
+        host_sound_step(frames, i < mixed ? out.data() : nullptr);
         sound_effect_timer_proc(0, 0);
         sound_music_timer_proc(0, 0);
     }
@@ -63,11 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
         sound_play_multi(64, 1, 2, 3, 4);
         sound_play_music(1);
-        run(221, 12);
+        run(221, 12, 1);
         sound_set_pitch_all(data[0] & 0x80 ? 127 : -128);
         sound_fade_pitch_all(60, 2);
         sound_update();
-        run(551, 6);
+        run(551, 6, 0);
         sound_stop_effects();
         sound_stop_music();
     }

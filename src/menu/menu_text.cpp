@@ -126,7 +126,7 @@ symbol_cells symbol_cells_of(int32_t code) {
 
 void draw_symbol_string(int32_t x, int32_t y, const uint8_t *codes, int32_t palette, float z,
                         void (*symbol)(int32_t, int32_t, int32_t, int32_t, float), int32_t pitch) {
-    if (!codes) return;
+    if (!menu_draw_enable_flag || !codes) return;
     for (int32_t n = 0; n < menu_text_limit && *codes != TEXT_END; n++) {
         symbol(x, y, *codes++, palette, z);
         x += pitch;

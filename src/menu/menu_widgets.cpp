@@ -75,6 +75,8 @@ void draw_digit(const digit_cells &c, int32_t x, int32_t y, uint32_t digit, int3
 // place value exceeds every 32-bit value shows 0 (so wide fields cannot overflow it).
 void draw_number(const digit_cells &c, int32_t x, int32_t y, uint32_t value, int32_t digits,
                  int32_t palette, float z, bool blank) {
+    // With drawing off every digit is refused: the place values need not be worked out.
+    if (!menu_draw_enable_flag) return;
     constexpr int32_t MAX_PLACE_EXPONENT = 9; // 10^9 is the largest power of ten in 32 bits
     uint32_t rest = value;
     bool drawn = false;
@@ -189,6 +191,7 @@ void draw_fade_box(int32_t x, int32_t y, int32_t w, int32_t h, int32_t steps, in
 // page the piece's corner lies in, the page texels repeating every 256.
 void draw_sprite_piece(int32_t x, int32_t y, int32_t su, int32_t sv, int32_t w, int32_t h,
                        int32_t palette, bool additive, float z) {
+    if (!menu_draw_enable_flag) return;
     const menu_texture_table &t = menu_textures;
     prim_batch *const opaque[4] = {t.win_page_a, t.win_page_b, t.win_page_c, t.win_page_d};
     prim_batch *const added[4] = {t.win_page_a_add, t.win_page_b_add, t.win_page_c_add,

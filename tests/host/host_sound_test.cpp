@@ -162,6 +162,52 @@ TEST_F(HostSound, OnceStopsAtTheEndLoopWraps) {
     EXPECT_EQ(host_ds_buffer_set_position(loop, 882), HOST_DSERR_INVALIDPARAM);
 }
 
+TEST_F(HostSound, StepsWithoutOutputMoveBuffersAsMixingDoes) {
+    // Rates that do and do not divide the output's, short buffers passed many times in
+    // one step, a stereo 8-bit one, looping and not.
+    struct shape {
+        uint32_t frames, rate;
+        uint16_t channels, bits;
+        bool looping;
+    };
+    const shape shapes[] = {{441, 44100, 1, 16, true},  {441, 44100, 1, 16, false},
+                            {37, 22050, 2, 8, true},    {2, 11025, 1, 16, true},
+                            {300, 48000, 2, 16, false}, {5, 100000, 1, 8, true}};
+    const uint32_t steps[] = {1, 100, 441, 2000, 7};
+    std::vector<host_ds_buffer> made;
+    for (const shape &s : shapes) {
+        const host_wave_format f = pcm_format(s.channels, s.rate, s.bits);
+        made.push_back(make(s.frames * f.block_align, f));
+    }
+    auto play_all = [&] {
+        for (size_t i = 0; i < made.size(); i++) {
+            host_ds_buffer_set_position(made[i], 0);
+            host_ds_buffer_play(made[i], shapes[i].looping ? uint32_t(HOST_DSBPLAY_LOOPING) : 0u);
+        }
+    };
+    auto state = [&] {
+        std::vector<uint32_t> seen;
+        for (host_ds_buffer b : made) {
+            uint32_t status = 0;
+            host_ds_buffer_get_status(b, &status);
+            seen.push_back(cursor(b));
+            seen.push_back(status);
+        }
+        return seen;
+    };
+    play_all();
+    std::vector<std::vector<uint32_t>> mixed;
+    for (uint32_t frames : steps) {
+        step(frames);
+        mixed.push_back(state());
+    }
+    play_all();
+    for (size_t i = 0; i < std::size(steps); i++) {
+        host_sound_step(steps[i], nullptr);
+        EXPECT_EQ(state(), mixed[i]) << "after step " << i;
+    }
+}
+
 TEST_F(HostSound, LockWrapsIntoTwoParts) {
     host_ds_buffer b = make(1000, pcm_format(2, 44100, 16));
     void *p1, *p2;

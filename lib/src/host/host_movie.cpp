@@ -155,6 +155,11 @@ static bool append_frame(const AVFrame *f, int source_channels, int channels,
     size_t at = pcm->size();
     pcm->resize(at + n * size_t(channels));
     int16_t *out = pcm->data() + at;
+    // Interleaved 16-bit samples of every channel are what is kept: copied whole.
+    if (format == AV_SAMPLE_FMT_S16 && channels == source_channels) {
+        memcpy(out, f->extended_data[0], n * size_t(channels) * 2);
+        return n == size_t(f->nb_samples);
+    }
     for (size_t i = 0; i < n; i++)
         for (int c = 0; c < channels; c++) {
             const uint8_t *p = planar
@@ -167,33 +172,32 @@ static bool append_frame(const AVFrame *f, int source_channels, int channels,
 }
 
 // Decodes the file's sound track whole; 0 with the samples (none when the file has no
-// track), else a failure code. The file is opened as `kind`, the format the video's
-// opening found, without probing it again.
-static uint32_t decode_track(const char *resolved, const AVInputFormat *kind,
+// track), else a failure code. The track and its parameters are those the video's
+// opening found in `probed`; a second reader of the same kind only reads its packets
+// (and looks at the streams again only when they were found by reading).
+static uint32_t decode_track(const char *resolved, AVFormatContext *probed,
                              std::vector<int16_t> *pcm, int *channels, int *rate) {
     const uint32_t bad = HOST_VFW_E_INVALID_FILE_FORMAT;
+    const AVCodec *decoder = nullptr;
+    int index = av_find_best_stream(probed, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (index == AVERROR_STREAM_NOT_FOUND) return 0; // a silent movie
+    if (index < 0 || !decoder) return bad;
     AVFormatContext *format = nullptr;
-    if (avformat_open_input(&format, resolved, kind, nullptr) < 0) return bad;
+    if (avformat_open_input(&format, resolved, probed->iformat, nullptr) < 0) return bad;
     AVCodecContext *codec = nullptr;
     AVPacket *packet = av_packet_alloc();
     AVFrame *frame = av_frame_alloc();
     uint32_t r = 0;
-    const AVCodec *decoder = nullptr;
-    int index = -1;
     if (!packet || !frame) {
         r = HOST_E_FAIL;
-    } else if (avformat_find_stream_info(format, nullptr) < 0) {
+    } else if (index >= int(format->nb_streams) &&
+               (avformat_find_stream_info(format, nullptr) < 0 ||
+                index >= int(format->nb_streams))) {
         r = bad;
-    } else {
-        index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
-        if (index == AVERROR_STREAM_NOT_FOUND)
-            index = -2; // a silent movie
-        else if (index < 0 || !decoder)
-            r = bad;
     }
-    if (!r && index >= 0) {
+    if (!r) {
         codec = avcodec_alloc_context3(decoder);
-        if (!codec || avcodec_parameters_to_context(codec, format->streams[index]->codecpar) < 0 ||
+        if (!codec || avcodec_parameters_to_context(codec, probed->streams[index]->codecpar) < 0 ||
             avcodec_open2(codec, decoder, nullptr) < 0)
             r = bad;
     }
@@ -236,7 +240,7 @@ static uint32_t decode_track(const char *resolved, const AVInputFormat *kind,
 static uint32_t open_track(host_mmstream *s, const char *resolved) {
     std::vector<int16_t> pcm;
     int channels = 0, rate = 0;
-    uint32_t r = decode_track(resolved, s->format->iformat, &pcm, &channels, &rate);
+    uint32_t r = decode_track(resolved, s->format, &pcm, &channels, &rate);
     if (r || pcm.empty()) return r;
     size_t bytes = pcm.size() * 2;
     if (bytes < 4) return 0; // too short to be heard
@@ -324,9 +328,15 @@ uint32_t host_mmstream_open_file(host_mmstream *s, const char *path) {
     av_log_set_level(AV_LOG_QUIET);
     uint32_t bad = HOST_VFW_E_INVALID_FILE_FORMAT;
     if (access(resolved, R_OK) != 0) return HOST_E_FILE_NOT_FOUND;
-    if (avformat_open_input(&s->format, resolved, nullptr, nullptr) < 0) {
+    // The movies are AVI files: their reader is tried first, which spares asking every
+    // reader the library has whether it knows the file; a file it refuses is probed.
+    const AVInputFormat *avi = av_find_input_format("avi");
+    if (!avi || avformat_open_input(&s->format, resolved, avi, nullptr) < 0) {
         s->format = nullptr;
-        return bad;
+        if (avformat_open_input(&s->format, resolved, nullptr, nullptr) < 0) {
+            s->format = nullptr;
+            return bad;
+        }
     }
     if (avformat_find_stream_info(s->format, nullptr) < 0) return close_decoder(s), bad;
     const AVCodec *decoder = nullptr;

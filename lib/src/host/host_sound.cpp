@@ -134,13 +134,41 @@ void mix_buffer(host_ds_buffer_rec *b, int32_t *acc, uint32_t frames) {
     }
 }
 
-// Mixes frames of every playing buffer into out (stereo), under the lock.
+// Moves a buffer's position on as mixing `frames` frames would, without its samples: a
+// looping buffer wraps, another stops (rewound) once it passes its end.
+void advance_buffer(host_ds_buffer_rec *b, uint32_t frames) {
+    uint32_t count = b->size / frame_bytes(b);
+    if (count == 0) {
+        b->playing = 0;
+        return;
+    }
+    // A step of many frames can pass 64 bits of 32.32 position.
+    using wide = unsigned __int128;
+    const uint64_t step = (uint64_t(rate_of(b)) << 32) / HOST_SOUND_RATE;
+    const wide end = wide(count) << 32;
+    const wide to = b->position + wide(step) * frames;
+    if (to < end) {
+        b->position = uint64_t(to);
+    } else if (b->looping) {
+        b->position = uint64_t(to % end);
+    } else {
+        b->playing = 0;
+        b->position = 0;
+    }
+}
+
+// Mixes frames of every playing buffer into out (stereo), under the lock. Without out
+// nobody hears them: the buffers only move on.
 void mix_locked(int16_t *out, uint32_t frames) {
+    if (!out) {
+        for (host_ds_buffer_rec *b : g_buffers)
+            if (!b->primary && b->playing && !b->lost) advance_buffer(b, frames);
+        return;
+    }
     if (g_mix.size() < size_t(frames) * 2) g_mix.resize(size_t(frames) * 2);
     std::fill(g_mix.begin(), g_mix.begin() + size_t(frames) * 2, 0);
     for (host_ds_buffer_rec *b : g_buffers)
         if (!b->primary && b->playing && !b->lost) mix_buffer(b, g_mix.data(), frames);
-    if (!out) return;
     for (size_t i = 0; i < size_t(frames) * 2; i++)
         out[i] = int16_t(std::clamp(g_mix[i], int32_t(-32768), int32_t(32767)));
 }

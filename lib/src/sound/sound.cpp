@@ -100,12 +100,14 @@ void sound_read_music_idx(void) {
     // Read a chunk at a time: a read of the file for each character costs a system call.
     char chunk[512];
     int32_t have = 0, at = 0;
+    bool ended = false; // past the end no read is tried again for each missing name
     auto next = [&](char *c) {
         if (at == have) {
-            have = file_read_some(int32_t(sizeof chunk), chunk, file);
+            have = ended ? 0 : file_read_some(int32_t(sizeof chunk), chunk, file);
             at = 0;
             if (have <= 0) {
                 have = 0;
+                ended = true;
                 return false;
             }
         }
