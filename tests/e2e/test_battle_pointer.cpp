@@ -1,7 +1,7 @@
 // The pointers over the enemies in the hall's battle: the End key (the pad's second
 // shoulder bit) turns on a pointer over every enemy that can be aimed at, kept in the
 // saved battle flags byte; a second press takes them away, and an enemy that falls loses
-// its own.
+// its own. While a target is chosen, the menu's hand follows the cursor from enemy to enemy.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,6 +72,30 @@ TEST_F(BattlePointer, AFallenEnemyLosesItsPointer) {
     const snapshot after = frame_of(input, 780);
     EXPECT_GT(beside_left_moth(after), ONE_ARROW);
     EXPECT_EQ(beside_right_moth(after), 0) << "the fallen moth's pointer is gone";
+}
+
+// The hand picture of the menu's pointer while a target is chosen.
+bool hand(uint32_t c) {
+    return red(c) > 150 && green(c) > 150 && blue(c) > 150;
+}
+
+TEST_F(BattlePointer, TheAimingHandFollowsTheTargetCursor) {
+    // The first member's Attack aims at the moth on the right; left moves the cursor to the
+    // other moth, right brings it back.
+    recorded_input in = hall_walk(434);
+    in.press(KEY_CONFIRM, 604).press(KEY_LEFT, 612).press(KEY_RIGHT, 628);
+    const std::string input = in.lines();
+    auto at_right_moth = [](const snapshot &s) { return count(s, 330, 130, 55, 40, hand); };
+    auto at_left_moth = [](const snapshot &s) { return count(s, 268, 130, 55, 40, hand); };
+    const snapshot first = frame_of(input, 610);
+    EXPECT_GT(at_right_moth(first), 100);
+    EXPECT_LT(at_left_moth(first), 20);
+    const snapshot moved = frame_of(input, 620);
+    EXPECT_GT(at_left_moth(moved), 100);
+    EXPECT_LT(at_right_moth(moved), 20);
+    const snapshot back = frame_of(input, 636);
+    EXPECT_GT(at_right_moth(back), 100);
+    EXPECT_LT(at_left_moth(back), 20);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The help bar's enemy pointers on recorded quads: with the battle flags' option on, one
 // pointer sprite beside each enemy of the targetable mask, none for the party members in
-// it, none for an enemy outside it, and none with the option off.
+// it, none for an enemy outside it, and none with the option off. And the directions that
+// move the target pointer, read with the key repeat on as the game runs it.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -11,6 +12,7 @@
 #include "battle/scene/damage_numbers.h"
 #include "battle/scene/stage_draw.h"
 #include "graphics/psxgraph.h"
+#include "input/pad.h"
 #include "menu/btlmenu/btlmenu_internal.h"
 #include "menu/game_state.h"
 #include "menu/menu_fixture.h"
@@ -78,6 +80,17 @@ TEST_F(enemy_pointers, OneBesideEachTargetableEnemyWhileTheOptionIsOn) {
     EXPECT_EQ(pointers(), (std::vector<float>{163.0f, 243.0f, 363.0f}));
     cursor_hidden = 1;
     EXPECT_TRUE(pointers().empty()) << "the scene hides them";
+}
+
+TEST(target_directions, EachHeldDirectionKeepsItsBitWithTheKeyRepeatOn) {
+    pad_set_repeat(12, 3);
+    pad_set_held_pressed(0x8000, 0x8000);
+    EXPECT_EQ(read_target_directions(), 0x8000u) << "left";
+    pad_set_held_pressed(0x1000 | 0x2000, 0x1000 | 0x2000);
+    EXPECT_EQ(read_target_directions(), 0x3000u) << "up and right";
+    pad_set_held_pressed(0, 0);
+    pad_set_repeat(0, 0);
+    pad_clear_repeat();
 }
 
 } // namespace
