@@ -435,6 +435,29 @@ int paint_damage_glyphs(sheet *s, tex_file *lo, std::string *error) {
     return 1;
 }
 
+// The pointer the battle scene puts over each enemy that can be aimed at, cut from
+// (0, 208, 48, 16) of the 320x240 layout's page and from page c at twice the size: an
+// arrow pointing left at the enemy, black-rimmed like the damage glyphs.
+void paint_pointer(tex_file *t, int x0, int y0, int w, int h) {
+    auto inside = [&](int x, int y) {
+        if (x < 0 || y < 0 || x >= w || y >= h) return false;
+        const float u = (float(x) + 0.5f) / float(w);
+        const float v = std::fabs((float(y) + 0.5f) / float(h) * 2 - 1);
+        if (u < 0.04f || u > 0.5f) return false;
+        if (u < 0.25f) return v < 0.85f * (u - 0.04f) / 0.21f;
+        return v < 0.3f;
+    };
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint8_t index = CLEAR;
+            if (inside(x, y))
+                index = YELLOW;
+            else if (inside(x - 1, y) || inside(x + 1, y) || inside(x, y - 1) || inside(x, y + 1))
+                index = SHADOW;
+            put(t, x0 + x, y0 + y, index);
+        }
+}
+
 // The window pages of both layouts.
 int paint_windows(sheet *s, tex_file *lo, std::string *error) {
     for (tex_file &p : s->page)
@@ -498,6 +521,8 @@ int paint_windows(sheet *s, tex_file *lo, std::string *error) {
             paint_symbol(lo, x_lo, y_lo, 8, cell);
         }
     }
+    paint_pointer(&s->page[PAGE_C], 0, 160, 96, 32);
+    paint_pointer(lo, 0, 208, 48, 16);
     // Over the symbol cells that no symbol code reaches.
     return paint_damage_glyphs(s, lo, error);
 }

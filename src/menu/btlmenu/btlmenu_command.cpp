@@ -22,6 +22,7 @@ namespace {
 constexpr uint32_t PAD_CONFIRM = 0x20;
 constexpr uint32_t PAD_CANCEL = 0x40;
 constexpr uint32_t PAD_HELP = 0x100;
+constexpr uint32_t PAD_ENEMY_POINTERS = 0x02;
 constexpr uint32_t PAD_UP = 0x1000;
 constexpr uint32_t PAD_RIGHT = 0x2000;
 constexpr uint32_t PAD_DOWN = 0x4000;
@@ -194,6 +195,8 @@ void btlmenu_status_watcher(void) {
     const uint8_t newly = uint8_t((ready ^ ch.prev_limit_mask) & ready);
     if (newly) btlmenu_ui_sound(2);
     ch.prev_limit_mask = ready;
+    if (menu_input_repeat1(PAD_ENEMY_POINTERS))
+        gs_set_party_flag(uint8_t(gs_party_flag() ^ ENEMY_POINTERS_OPTION));
     if (menu_input_repeat1(PAD_HELP))
         gs_set_u16(GS_OPTION_WORD, uint16_t(gs_get_u16(GS_OPTION_WORD) ^ HELP_BAR_OPTION));
     status_rows_step();

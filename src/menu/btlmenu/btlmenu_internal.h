@@ -113,6 +113,9 @@ struct btlmenu_bar_record {
     uint8_t number_text[11];
 };
 extern btlmenu_bar_record btlmenu_bars;
+// The bit of the saved battle flags byte (gs_party_flag) that puts the scene's pointer over
+// every enemy that can be aimed at; the status watcher toggles it.
+constexpr uint8_t ENEMY_POINTERS_OPTION = 0x40;
 // The text-window set last given to btlmenu_load_font_window (eight batches), or null.
 extern prim_batch **btlmenu_text_windows;
 extern const uint8_t money_unit_text[8];

@@ -267,7 +267,12 @@ int32_t nearest_target_in_direction(int32_t slot, int32_t mode, int32_t directio
 }
 
 uint32_t read_target_directions(void) {
-    return pad_repeat(PAD_UP | PAD_RIGHT | PAD_DOWN | PAD_LEFT);
+    // With the key repeat on the pad says only that a pulse came, not for which bit.
+    static const uint32_t BITS[4] = {PAD_UP, PAD_RIGHT, PAD_DOWN, PAD_LEFT};
+    uint32_t d = 0;
+    for (const uint32_t bit : BITS)
+        if (pad_repeat(bit)) d |= bit;
+    return d;
 }
 
 void run_target_choice(void) {

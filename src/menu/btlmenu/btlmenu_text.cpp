@@ -5,6 +5,8 @@
 #include "battle/battle.h"
 #include "battle/init/kernel_tables.h"
 #include "battle/rules/combatant.h"
+#include "battle/rules/status.h"
+#include "battle/scene/damage_numbers.h"
 #include "file/file.h"
 #include "graphics/directx.h"
 #include "graphics/dx_graph.h"
@@ -322,6 +324,9 @@ void btlmenu_draw_text_bar(void *, int32_t bar, int32_t kind, int32_t id) {
 
 void btlmenu_help_bar(void *buffer) {
     btlmenu_bar_record &b = btlmenu_bars;
+    if (gs_party_flag() & ENEMY_POINTERS_OPTION)
+        for (int32_t actor = 4; actor < 10; actor++)
+            if (targetable_mask & (1u << actor)) draw_target_cursor(actor);
     if (b.message_on) {
         b.help_text = get_game_text(8, b.message_id, 8);
         btlmenu_draw_text_bar(buffer, MESSAGE_BAR, 0, 0);

@@ -1,0 +1,101 @@
+// The pointers over the enemies in the hall's battle: the End key (the pad's second
+// shoulder bit) turns on a pointer over every enemy that can be aimed at, kept in the
+// saved battle flags byte; a second press takes them away, and an enemy that falls loses
+// its own. While a target is chosen, the menu's hand follows the cursor from enemy to enemy.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/recorded_input.h"
+#include "e2e/sample_run.h"
+#include "menu/game_state.h"
+
+namespace {
+
+constexpr int KEY_END = 0xCF;
+constexpr uint8_t ENEMY_POINTERS = 0x40;
+
+class BattlePointer : public SampleRun {};
+
+// The pointer's yellow arrow; nothing else on the battle area is this colour.
+bool arrow(uint32_t c) {
+    return red(c) > 200 && green(c) > 170 && blue(c) < 90;
+}
+// Each arrow points left at its enemy from the right: about 500 pixels of yellow.
+constexpr int ONE_ARROW = 300;
+int beside_left_moth(const snapshot &s) {
+    return count(s, 325, 120, 55, 40, arrow);
+}
+int beside_right_moth(const snapshot &s) {
+    return count(s, 385, 120, 55, 40, arrow);
+}
+int battle_area(const snapshot &s) {
+    return count(s, 0, 0, 640, 332, arrow);
+}
+
+// The option on during the scene's opening, off again once the enemies have begun.
+recorded_input toggled_walk(void) {
+    recorded_input in = hall_walk(434);
+    in.press(KEY_END, 560).press(KEY_END, 640);
+    return in;
+}
+
+TEST_F(BattlePointer, TheOptionPointsAtEveryEnemyUntilItIsToggledOff) {
+    EXPECT_EQ(battle_area(frame_of(hall_walk(434).lines(), 600)), 0) << "off by default";
+
+    const std::string input = toggled_walk().lines();
+    const snapshot on = frame_of(input, 600);
+    EXPECT_GT(beside_left_moth(on), ONE_ARROW);
+    EXPECT_GT(beside_right_moth(on), ONE_ARROW);
+    // The third beside the rat, and none over the party, who can be aimed at too.
+    EXPECT_EQ(battle_area(on), 3 * beside_right_moth(on));
+    EXPECT_EQ(battle_area(frame_of(input, 660)), 0) << "toggled off";
+
+    // The option lives in the saved flags byte; its other bits are left alone.
+    const std::vector<uint8_t> before = play(hall_walk(434).lines(), 600);
+    const std::vector<uint8_t> shown = play(input, 600);
+    const std::vector<uint8_t> hidden = play(input, 660);
+    ASSERT_FALSE(before.empty() || shown.empty() || hidden.empty());
+    EXPECT_EQ(shown[GS_PARTY_FLAG], before[GS_PARTY_FLAG] ^ ENEMY_POINTERS);
+    EXPECT_EQ(hidden[GS_PARTY_FLAG], before[GS_PARTY_FLAG]);
+}
+
+TEST_F(BattlePointer, AFallenEnemyLosesItsPointer) {
+    // The left member's first command on the moth on the right fells it (frame 738).
+    recorded_input in = hall_walk(434);
+    in.press(KEY_END, 560).press(KEY_CONFIRM, 604).press(KEY_CONFIRM, 624);
+    const std::string input = in.lines();
+    const snapshot before = frame_of(input, 720);
+    EXPECT_GT(beside_left_moth(before), ONE_ARROW);
+    EXPECT_GT(beside_right_moth(before), ONE_ARROW);
+    const snapshot after = frame_of(input, 780);
+    EXPECT_GT(beside_left_moth(after), ONE_ARROW);
+    EXPECT_EQ(beside_right_moth(after), 0) << "the fallen moth's pointer is gone";
+}
+
+// The hand picture of the menu's pointer while a target is chosen.
+bool hand(uint32_t c) {
+    return red(c) > 150 && green(c) > 150 && blue(c) > 150;
+}
+
+TEST_F(BattlePointer, TheAimingHandFollowsTheTargetCursor) {
+    // The first member's Attack aims at the moth on the right; left moves the cursor to the
+    // other moth, right brings it back.
+    recorded_input in = hall_walk(434);
+    in.press(KEY_CONFIRM, 604).press(KEY_LEFT, 612).press(KEY_RIGHT, 628);
+    const std::string input = in.lines();
+    auto at_right_moth = [](const snapshot &s) { return count(s, 330, 130, 55, 40, hand); };
+    auto at_left_moth = [](const snapshot &s) { return count(s, 268, 130, 55, 40, hand); };
+    const snapshot first = frame_of(input, 610);
+    EXPECT_GT(at_right_moth(first), 100);
+    EXPECT_LT(at_left_moth(first), 20);
+    const snapshot moved = frame_of(input, 620);
+    EXPECT_GT(at_left_moth(moved), 100);
+    EXPECT_LT(at_right_moth(moved), 20);
+    const snapshot back = frame_of(input, 636);
+    EXPECT_GT(at_right_moth(back), 100);
+    EXPECT_LT(at_left_moth(back), 20);
+}
+
+} // namespace
