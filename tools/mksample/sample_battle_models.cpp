@@ -4,7 +4,6 @@
 // one set for every party model file, jointed (hips, body, head, arms and legs on bones of
 // their own) with idle, ready, attack, hurt and fall animations and a sword and a staff to
 // hold; and the shadow and target marker of the battle data folder.
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -164,10 +163,7 @@ std::vector<std::vector<uint8_t>> scripts(bool enemy) {
     out.resize(36, out[0]);
     for (int hurt : {5, 6, 7, 15, 18})
         out[size_t(hurt)] = {HURT, 0xEE};
-    // A plain attack is not named: the name command would show the magic list's first text.
-    std::vector<uint8_t> strike = attack;
-    strike.erase(std::find(strike.begin(), strike.end(), uint8_t(0xEA)));
-    out[20] = out[21] = strike;
+    out[20] = out[21] = attack;
     // Magic preloads its effect, waits for the loading thread, names itself and starts it.
     out[29] = out[30] = {0xE8, 0xC9, 0xF4, 1, 0xF3, 0xCA, 0xEA, READY, 0xEC, 0xF4, 10, 0xF3, 0xEE};
     // A summon the same way: its sequence takes the stage from there.
