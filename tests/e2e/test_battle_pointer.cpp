@@ -18,9 +18,11 @@ constexpr uint8_t ENEMY_POINTERS = 0x40;
 
 class BattlePointer : public SampleRun {};
 
-// The pointer's yellow arrow; nothing else on the battle area is this colour.
+// The pointer's flat yellow (240, 208, 48), told from the lit yellow of the turn marker
+// that bobs over the ready member.
 bool arrow(uint32_t c) {
-    return red(c) > 200 && green(c) > 170 && blue(c) < 90;
+    auto near = [](int v, int to) { return v >= to - 10 && v <= to + 10; };
+    return near(red(c), 240) && near(green(c), 208) && near(blue(c), 48);
 }
 // Each arrow points left at its enemy from the right: about 500 pixels of yellow.
 constexpr int ONE_ARROW = 300;
