@@ -89,10 +89,6 @@ int wm_is_animated_texture(int32_t number);
 // Points the animated terrain numbers at this tick's frames.
 void wm_animate_textures(uint32_t tick);
 
-// The view the terrain pass sets: the camera looks down at the view centre from behind.
-constexpr int32_t WM_VIEW_ELEVATION = 330;
-constexpr int32_t WM_VIEW_DISTANCE = 11000;
-
 // The view looking at a point from a yaw, a height angle and a distance.
 void wm_set_view(int32_t x, int32_t y, int32_t z, int32_t yaw, int32_t elevation, int32_t distance);
 // The block's vertices placed at (dx, 0, dz) from the view centre's point (cx, cz).
