@@ -201,15 +201,17 @@ TEST_F(WorldMapLife, TheFollowerTrailsBehindThePartyAfterAWalk) {
     const snapshot alone = frame_of(in.lines(), WAITING);
     const snapshot trailed = frame_of(in.lines(), TRAILING);
     ASSERT_EQ(trailed.width, 640);
-    auto dark = [](uint32_t c) { return red(c) < 40 && green(c) < 40 && blue(c) < 40; };
-    // The party's shadow under the view's centre in both.
-    EXPECT_GT(count(alone, 290, 244, 60, 16, dark), 40);
-    EXPECT_GT(count(trailed, 290, 244, 60, 16, dark), 40);
-    // Just behind it the follower's shadow, which was not there before.
-    EXPECT_LT(count(alone, 290, 222, 70, 20, dark), 10);
-    EXPECT_GT(count(trailed, 290, 222, 70, 20, dark), 60);
+    // The shadows darken the grass under them.
+    auto shade = [](uint32_t c) { return green(c) < 75 && red(c) < 30 && blue(c) < 30; };
+    // The party's shadow under its feet at the view's centre in both.
+    EXPECT_GT(count(alone, 290, 236, 60, 24, shade), 80);
+    EXPECT_GT(count(trailed, 290, 236, 60, 24, shade), 80);
+    // Just behind it the follower's shadow, which was not there before: about 400 units
+    // north, 25 rows up under the first camera's look down.
+    EXPECT_LT(count(alone, 290, 200, 80, 34, shade), 10);
+    EXPECT_GT(count(trailed, 290, 200, 80, 34, shade), 40);
     // Nowhere else: the follower stands still behind the party.
-    EXPECT_LT(count(trailed, 0, 120, 640, 100, dark), 10);
+    EXPECT_LT(count(trailed, 0, 0, 640, 190, shade), 10);
     expect_world_map(trailed);
 }
 
