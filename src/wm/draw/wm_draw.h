@@ -23,10 +23,10 @@ struct wm_terrain_texture {
 // The terrain textures of a variant and their count.
 const wm_terrain_texture *wm_terrain_textures(int32_t variant, int32_t *count);
 
-// The view: the camera's position in the world and its axes, the projection distance
-// and centre, the far plane.
+// The view: the camera's position in the world, the point it looks at and its axes, the
+// projection distance and centre.
 struct wm_view {
-    float eye[3];
+    float eye[3], target[3];
     float right[3], up[3], forward[3];
     float distance;
     float centre_x, centre_y;

@@ -110,12 +110,9 @@ void wm_update_horizon(int32_t) {
     const float fl = std::sqrt(v.forward[0] * v.forward[0] + v.forward[2] * v.forward[2]);
     float line = 0.0f;
     if (fl > 0.0f) {
-        const float d = wm_camera.smoothed_distance;
-        const float centre[3] = {v.eye[0] + v.forward[0] * d, v.eye[1] + v.forward[1] * d,
-                                 v.eye[2] + v.forward[2] * d};
         float p[3];
-        wm_to_view(centre[0] + v.forward[0] / fl * 49152.0f, centre[1] - wm_view_follow.height,
-                   centre[2] + v.forward[2] / fl * 49152.0f, p);
+        wm_to_view(v.target[0] + v.forward[0] / fl * 49152.0f, v.target[1] - wm_view_follow.height,
+                   v.target[2] + v.forward[2] / fl * 49152.0f, p);
         if (p[2] > 0.0f) {
             const float sy = v.centre_y - v.distance * p[1] / p[2];
             line = (sy - float(wm_screen_y)) / wm_scale_f;
