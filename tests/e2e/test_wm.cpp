@@ -16,18 +16,25 @@ constexpr int16_t RETURN_X = 352, RETURN_Y = -200;
 
 // Toward the terrace (+x, the pad's left) past the merchant, then south through the exit
 // at y -64: the world map runs from about frame 225; confirm closes its message, and walking north
-// reaches the entry.
+// reaches the entry. The camera starts looking steeply down at the party; the second
+// rear button (home) lifts it to the turning camera's view of the horizon first, which
+// walks north the same way while its yaw stays 0.
 constexpr int ON_WORLD_MAP = 325, WALKING = 380, BACK_AT_GATE = 525;
+constexpr int KEY_HOME = 0xC7;
 recorded_input to_world_map_and_back(void) {
     recorded_input in;
     in.hold(KEY_LEFT, 5, 75).hold(KEY_DOWN, 77, 225);
-    in.press(KEY_CONFIRM, 335);
+    in.press(KEY_CONFIRM, 335).press(KEY_HOME, 339);
     in.hold(KEY_UP, 345, 390);
     return in;
 }
 
 bool sky(uint32_t c) {
     return blue(c) > red(c) + 40 && blue(c) > green(c) + 20;
+}
+// The window's deep blue fill, which the pale sky behind it does not match.
+bool window(uint32_t c) {
+    return fill(c) && red(c) < 40 && blue(c) < 160;
 }
 bool grass(uint32_t c) {
     return green(c) > red(c) + 40 && green(c) > blue(c) + 40;
@@ -63,13 +70,17 @@ TEST_F(WorldMap, TheTerrainIsDrawnUnderTheSkyAndMovesWithTheView) {
     snapshot later = frame_of(input, WALKING);
     ASSERT_EQ(first.width, 640);
     ASSERT_EQ(later.width, 640);
-    // The sky above the horizon, the ground of grass below.
-    EXPECT_GT(count(later, 0, 0, 640, 4, sky), 640 * 4 / 2);
+    // Looking down, the ground fills the screen up to its top rows; lifted, the sky shows
+    // between the cloud band along the top and the horizon, above the ground.
+    EXPECT_EQ(count(first, 0, 0, 640, 4, sky), 0);
     EXPECT_GT(count(first, 0, 300, 640, 180, grass), 640 * 180 / 2);
+    EXPECT_GT(count(later, 0, 0, 640, 4, white), 640 * 4 / 2);
+    EXPECT_GT(count(later, 0, 0, 640, 160, sky), 640 * 16);
+    EXPECT_EQ(count(later, 0, 400, 640, 80, sky), 0);
     // The message window of the world map's script, with its text, in the first frame.
-    EXPECT_GT(count(first, 40, 40, 560, 60, fill), 560 * 60 / 3);
+    EXPECT_GT(count(first, 40, 40, 560, 60, window), 560 * 60 / 3);
     EXPECT_GT(count(first, 40, 40, 560, 60, white), 200);
-    EXPECT_LT(count(later, 40, 40, 560, 60, fill), 560 * 60 / 20) << "the message stayed open";
+    EXPECT_LT(count(later, 40, 40, 560, 60, window), 560 * 60 / 20) << "the message stayed open";
     // Walking north moves the ground under the view.
     int moved = 0;
     for (int y = 120; y < 480; y++)

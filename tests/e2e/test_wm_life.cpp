@@ -51,11 +51,20 @@ bool grass(uint32_t c) {
     return green(c) > red(c) + 40 && green(c) > blue(c) + 40;
 }
 
-// The world map on screen: the sky along the top, grass below.
+// The world map on screen under the first camera, which looks down steeply: ground up to
+// the top rows, no sky, grass below.
 void expect_world_map(const snapshot &shot) {
     ASSERT_EQ(shot.width, 640);
-    EXPECT_GT(count(shot, 0, 0, 640, 4, sky), 640 * 4 / 2);
+    EXPECT_EQ(count(shot, 0, 0, 640, 4, sky), 0);
     EXPECT_GT(count(shot, 0, 300, 640, 180, grass), 640 * 180 / 3);
+}
+// Under the turning camera the horizon is on screen: the sky between the cloud band along
+// the top and the ground.
+void expect_sky_in_view(const snapshot &shot) {
+    ASSERT_EQ(shot.width, 640);
+    EXPECT_GT(count(shot, 0, 0, 640, 4, white), 640 * 4 / 2);
+    EXPECT_GT(count(shot, 0, 0, 640, 160, sky), 640 * 16);
+    EXPECT_EQ(count(shot, 0, 400, 640, 80, sky), 0);
 }
 
 class WorldMapLife : public SampleRun {};
@@ -82,14 +91,14 @@ TEST_F(WorldMapLife, TheShoulderButtonsTurnTheCameraAndTheMenuKeepsTheWorldMap) 
     EXPECT_EQ(party.model, 0);
     EXPECT_GT(party.x, START_X + 1000);
     EXPECT_EQ(party.z, START_Z);
-    // Back from the menu the same view (the eased yaw has long caught up): the sky above,
-    // the same ground below.
+    // Back from the menu the same view (the eased yaw has long caught up): the turning
+    // camera's sky above, the same ground below.
     int differ = 0;
     for (int y = 0; y < 480; y++)
         for (int x = 0; x < 640; x++)
             if (colour_steps_565(before.at(x, y), after.at(x, y)) > 2) differ++;
     EXPECT_LT(differ, 640 * 480 / 20);
-    EXPECT_GT(count(after, 0, 0, 640, 4, sky), 640 * 4 / 2);
+    expect_sky_in_view(after);
 }
 
 // East into the battle region and back and forth in it until a battle starts.
@@ -192,15 +201,17 @@ TEST_F(WorldMapLife, TheFollowerTrailsBehindThePartyAfterAWalk) {
     const snapshot alone = frame_of(in.lines(), WAITING);
     const snapshot trailed = frame_of(in.lines(), TRAILING);
     ASSERT_EQ(trailed.width, 640);
-    auto dark = [](uint32_t c) { return red(c) < 40 && green(c) < 40 && blue(c) < 40; };
-    // The party's shadow under the view's centre in both.
-    EXPECT_GT(count(alone, 290, 244, 60, 16, dark), 40);
-    EXPECT_GT(count(trailed, 290, 244, 60, 16, dark), 40);
-    // Just behind it the follower's shadow, which was not there before.
-    EXPECT_LT(count(alone, 290, 222, 70, 20, dark), 10);
-    EXPECT_GT(count(trailed, 290, 222, 70, 20, dark), 60);
+    // The shadows darken the grass under them.
+    auto shade = [](uint32_t c) { return green(c) < 75 && red(c) < 30 && blue(c) < 30; };
+    // The party's shadow under its feet at the view's centre in both.
+    EXPECT_GT(count(alone, 290, 236, 60, 24, shade), 80);
+    EXPECT_GT(count(trailed, 290, 236, 60, 24, shade), 80);
+    // Just behind it the follower's shadow, which was not there before: about 400 units
+    // north, 25 rows up under the first camera's look down.
+    EXPECT_LT(count(alone, 290, 200, 80, 34, shade), 10);
+    EXPECT_GT(count(trailed, 290, 200, 80, 34, shade), 40);
     // Nowhere else: the follower stands still behind the party.
-    EXPECT_LT(count(trailed, 0, 120, 640, 100, dark), 10);
+    EXPECT_LT(count(trailed, 0, 0, 640, 190, shade), 10);
     expect_world_map(trailed);
 }
 

@@ -1,7 +1,8 @@
 // What the world map shows over its terrain, with recorded input: the overlay's map of the
 // world, half-transparent over the ground, with the player's icon in the lower right
-// corner, the party's figure standing on its shadow at the view's centre, the sky above,
-// and the greeting typed into its window.
+// corner, the party's figure standing on its shadow at the view's centre, the ground up to
+// the top of the screen under the camera looking down, and the greeting typed into its
+// window; lifted to the turning camera's view, the sky and its cloud band.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,6 +21,10 @@ recorded_input to_world_map(void) {
     return in;
 }
 
+bool sky(uint32_t c) {
+    return blue(c) > red(c) + 40 && blue(c) > green(c) + 20;
+}
+
 class WorldMapLook : public SampleRun {};
 
 TEST_F(WorldMapLook, TheOverlayThePartyItsShadowAndTheGreetingShow) {
@@ -32,7 +37,7 @@ TEST_F(WorldMapLook, TheOverlayThePartyItsShadowAndTheGreetingShow) {
     const int x0 = 2 * (316 - 88), y0 = 2 * (220 - 64), w = 144, h = 112;
     auto sea = [](uint32_t c) { return blue(c) > red(c) + 4 && green(c) > blue(c) + 30; };
     auto land = [](uint32_t c) { return red(c) > 50 && green(c) > 130; };
-    auto icon = [](uint32_t c) { return blue(c) < 20 && green(c) < 100; };
+    auto icon = [](uint32_t c) { return blue(c) < 20 && green(c) < 80; };
     EXPECT_GT(count(s, x0, y0, w, h, sea), w * h * 3 / 4);
     EXPECT_GT(count(s, x0, y0, w, h, land), 40);
     EXPECT_GT(count(s, x0, y0, w, h, icon), 8);
@@ -46,16 +51,33 @@ TEST_F(WorldMapLook, TheOverlayThePartyItsShadowAndTheGreetingShow) {
         return blue(c) > red(c) + 30 && blue(c) > green(c) + 30 && red(c) < 90;
     };
     EXPECT_GT(count(s, 300, 190, 40, 40, tunic), 150);
-    EXPECT_GT(count(s, 300, 215, 40, 30, trousers), 60);
+    EXPECT_GT(count(s, 300, 205, 40, 25, trousers), 40);
     EXPECT_EQ(count(s, 100, 190, 100, 60, tunic), 0);
     auto dark = [](uint32_t c) { return red(c) < 60 && green(c) < 60 && blue(c) < 60; };
     EXPECT_GT(count(s, 300, 225, 40, 30, dark), 60);
     EXPECT_LT(count(s, 200, 225, 40, 30, dark), 20);
-    // The sky over the top rows, and the greeting's letters in its window.
-    auto sky = [](uint32_t c) { return blue(c) > red(c) + 40 && blue(c) > green(c) + 20; };
-    EXPECT_GT(count(s, 0, 0, 640, 4, sky), 640 * 4 / 2);
+    // The camera looks down steeply enough that no sky shows; the greeting's letters in
+    // its window.
+    EXPECT_EQ(count(s, 0, 0, 640, 4, sky), 0);
     auto white = [](uint32_t c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; };
     EXPECT_GT(count(s, 40, 40, 560, 60, white), 200);
+}
+
+TEST_F(WorldMapLook, TheRearButtonLiftsTheViewToTheSkyAndItsBand) {
+    // Home is the second pair's rear button: it turns the first camera mode into the
+    // turning one, whose flatter pitch and nearer distance bring the horizon on screen.
+    constexpr int KEY_HOME = 0xC7;
+    recorded_input in = to_world_map();
+    in.press(KEY_CONFIRM, 335).press(KEY_HOME, 339);
+    snapshot s = frame_of(in.lines(), 400);
+    ASSERT_EQ(s.width, 640);
+    // The white cloud band over the top rows, the blue of the sky under it, and the
+    // ground below the horizon with the party's figure still at the centre.
+    EXPECT_GT(count(s, 0, 0, 640, 4, white), 640 * 4 / 2);
+    EXPECT_GT(count(s, 0, 0, 640, 160, sky), 640 * 16);
+    EXPECT_EQ(count(s, 0, 400, 640, 80, sky), 0);
+    auto tunic = [](uint32_t c) { return red(c) > 90 && blue(c) > 70 && green(c) < 60; };
+    EXPECT_GT(count(s, 280, 160, 80, 140, tunic), 150);
 }
 
 // The software rasteriser draws the figure as solid as the device does: no blending left on

@@ -9,6 +9,7 @@
 #include "wm/module/wm_camera.h"
 #include "wm/module/wm_control.h"
 #include "wm/draw/wm_draw.h"
+#include "wm/draw/wm_sky.h"
 #include "wm/module/wm_file.h"
 #include "wm/module/wm_vehicle.h"
 #include "wm/terrain/wm_pass.h"
@@ -253,6 +254,73 @@ TEST_F(ControlTest, TheCameraMatrixLooksDownByThePitch) {
     wm_view_follow.height = 20000;
     wm_camera_matrix(0);
     EXPECT_GT(wm_view_follow.slope_index, level);
+}
+
+// A world point (relative to the looked-at point on the ground) on the 640 x 480 screen
+// through the view the camera sets.
+struct screen_point {
+    float x, y;
+};
+screen_point on_screen(float x, float y, float z) {
+    const wm_view &v = wm_current_view;
+    float p[3];
+    wm_to_view(x, y, z, p);
+    EXPECT_GT(p[2], 0.0f) << "in front of the camera";
+    return {v.centre_x + v.distance * p[0] / p[2], v.centre_y - v.distance * p[1] / p[2]};
+}
+
+TEST_F(ControlTest, EachCameraModeSeesTheWorldFromItsPitchAndDistance) {
+    load_arctangents();
+    wm_screen_x = wm_screen_y = 0;
+    wm_screen_width = 640;
+    wm_screen_height = 480;
+    wm_scale = 2;
+    wm_scale_f = 2.0f;
+    wm_view_origin_x = wm_view_origin_z = 0;
+    // Per mode: the looked-at point's screen row (the centre's 120 or 160 layout rows),
+    // where a point 1,000 to the side lands (+x to the screen's left, nearer cameras
+    // spread it wider), and where the ground 49,152 ahead of the point lies: above the
+    // screen for the first mode's steep look, on it for the flatter pitch of the others.
+    struct {
+        int32_t mode;
+        float centre_y, side_x;
+        float far_low, far_high;
+    } cases[] = {
+        {0, 240.0f, 320.0f - 800.0f / 10.0f, -500.0f, -1.0f},
+        {1, 320.0f, 320.0f - 800.0f / 7.0f, 1.0f, 120.0f},
+        {2, 320.0f, 320.0f - 800.0f / 7.0f, 1.0f, 120.0f},
+        {3, 320.0f, 320.0f - 800.0f / 4.0f, 1.0f, 160.0f},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        p = wm_fresh_player();
+        wm_camera_set_mode(c.mode);
+        for (int i = 0; i < 40; i++) {
+            camera_frame();
+            wm_camera_ease();
+        }
+        EXPECT_EQ(wm_camera.smoothed_distance, WM_CAMERA_DISTANCE[c.mode]);
+        wm_set_projection();
+        wm_camera_view(0, 0, 0);
+        const screen_point centre = on_screen(0, 0, 0);
+        EXPECT_NEAR(centre.x, 320.0f, 0.5f);
+        EXPECT_NEAR(centre.y, c.centre_y, 1.0f);
+        const screen_point side = on_screen(1000, 0, 0);
+        EXPECT_NEAR(side.x, c.side_x, 1.0f);
+        EXPECT_NEAR(side.y, c.centre_y, 1.0f);
+        const screen_point far = on_screen(0, 0, 49152);
+        EXPECT_NEAR(far.x, 320.0f, 0.5f);
+        EXPECT_GT(far.y, c.far_low);
+        EXPECT_LT(far.y, c.far_high);
+        // The horizon line is that row in the layout's units, moved down by 26.
+        wm_update_horizon(0);
+        EXPECT_EQ(wm_horizon_line(), int32_t(far.y / 2.0f) + 26);
+        // A quarter turn of the yaw looks along x instead: the far point there lies
+        // where the one ahead did.
+        wm_camera_view(0, 0, 1024);
+        const screen_point turned = on_screen(49152, 0, 0);
+        EXPECT_NEAR(turned.y, far.y, 1.0f);
+    }
 }
 
 TEST_F(ControlTest, TheViewBlockedCorrectionWaitsThenEasesTheCameraUp) {

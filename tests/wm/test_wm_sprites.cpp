@@ -10,6 +10,7 @@
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_module.h"
 #include "wm/module/wm_world.h"
+#include "wm_fixture.h"
 
 namespace {
 

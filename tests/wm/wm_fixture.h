@@ -14,6 +14,11 @@
 #include "wm/module/wm_module.h"
 #include "wm/script/wm_script.h"
 #include "wm_script_asm.h"
+
+// A fixed view for the drawing tests, apart from the camera: looking down at the point by
+// this angle from this distance.
+constexpr int32_t WM_VIEW_ELEVATION = 330;
+constexpr int32_t WM_VIEW_DISTANCE = 11000;
 #include "wm_writer.h"
 
 class wm_data_test : public data_root_test {

@@ -256,8 +256,11 @@ void wm_set_view(int32_t x, int32_t y, int32_t z, int32_t yaw, int32_t elevation
     v.up[2] = fz * std::sin(e);
     // Block vertices are placed relative to the view origin.
     const float tx = float(x - wm_view_origin_x), ty = float(y), tz = float(z - wm_view_origin_z);
+    v.target[0] = tx;
+    v.target[1] = ty;
+    v.target[2] = tz;
     for (int i = 0; i < 3; i++)
-        v.eye[i] = (i == 0 ? tx : i == 1 ? ty : tz) - v.forward[i] * float(distance);
+        v.eye[i] = v.target[i] - v.forward[i] * float(distance);
     v.distance = 400.0f * wm_scale_f;
     v.centre_x = float(wm_screen_x) + float(wm_screen_width) / 2.0f;
     v.centre_y = float(wm_screen_y) + float(wm_screen_height) / 2.0f;

@@ -23,10 +23,10 @@ struct wm_terrain_texture {
 // The terrain textures of a variant and their count.
 const wm_terrain_texture *wm_terrain_textures(int32_t variant, int32_t *count);
 
-// The view: the camera's position in the world and its axes, the projection distance
-// and centre, the far plane.
+// The view: the camera's position in the world, the point it looks at and its axes, the
+// projection distance and centre.
 struct wm_view {
-    float eye[3];
+    float eye[3], target[3];
     float right[3], up[3], forward[3];
     float distance;
     float centre_x, centre_y;
@@ -88,10 +88,6 @@ extern int32_t wm_texture_sets_loaded;
 int wm_is_animated_texture(int32_t number);
 // Points the animated terrain numbers at this tick's frames.
 void wm_animate_textures(uint32_t tick);
-
-// The view the terrain pass sets: the camera looks down at the view centre from behind.
-constexpr int32_t WM_VIEW_ELEVATION = 330;
-constexpr int32_t WM_VIEW_DISTANCE = 11000;
 
 // The view looking at a point from a yaw, a height angle and a distance.
 void wm_set_view(int32_t x, int32_t y, int32_t z, int32_t yaw, int32_t elevation, int32_t distance);

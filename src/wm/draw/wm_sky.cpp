@@ -7,6 +7,7 @@
 #include "graphics/dx_graph.h"
 #include "graphics/dx_spr.h"
 #include "wm/draw/wm_draw.h"
+#include "wm/module/wm_camera.h"
 #include "wm/module/wm_module.h"
 #include "wm/module/wm_world.h"
 
@@ -19,7 +20,6 @@ constexpr float SKY_DEPTH_PLANE = 0.9999f;
 constexpr uint32_t BAND_COLOUR = 0x807F7F7Fu;
 
 int32_t horizon;
-int32_t drawn_horizon; // where the sky is drawn down to
 int32_t band_offset;
 int32_t band_angle;
 wm_screen_quad band[3];
@@ -30,9 +30,9 @@ uint32_t pack(const uint8_t c[3]) {
     return 0x80000000u | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
 }
 
-// The view's roll; the camera keeps the horizon level.
+// The flying camera's roll in radians, turned the way the rolled view turns the ground.
 float roll(void) {
-    return 0.0f;
+    return -float(wm_view_follow.roll) * (2.0f * 3.14159265f / 4096.0f);
 }
 
 // A layout point (relative to the turn centre) rolled and placed on the screen.
@@ -86,7 +86,6 @@ void wm_sky_default_colours(void) {
     q.x[1] = q.x[3] = float(wm_screen_width);
     q.y[2] = q.y[3] = 180.0f * wm_scale_f;
     horizon = 0;
-    drawn_horizon = 120;
 }
 
 void wm_sky_reset(void) {
@@ -105,30 +104,26 @@ void wm_sky_reset(void) {
 }
 
 void wm_update_horizon(int32_t) {
-    // A ground point far ahead along the view's heading; its height on the screen is the
-    // horizon whatever the heading.
+    // A ground point far ahead of the point the camera looks at, along the view's
+    // heading; its height on the screen is the horizon.
     const wm_view &v = wm_current_view;
     const float fl = std::sqrt(v.forward[0] * v.forward[0] + v.forward[2] * v.forward[2]);
     float line = 0.0f;
     if (fl > 0.0f) {
-        const float p[3] = {v.forward[0] / fl * 49152.0f, -v.eye[1], v.forward[2] / fl * 49152.0f};
-        const float up = p[0] * v.up[0] + p[1] * v.up[1] + p[2] * v.up[2];
-        const float depth = p[0] * v.forward[0] + p[1] * v.forward[1] + p[2] * v.forward[2];
-        if (depth > 0.0f) {
-            const float sy = v.centre_y - v.distance * up / depth;
+        float p[3];
+        wm_to_view(v.target[0] + v.forward[0] / fl * 49152.0f, v.target[1] - wm_view_follow.height,
+                   v.target[2] + v.forward[2] / fl * 49152.0f, p);
+        if (p[2] > 0.0f) {
+            const float sy = v.centre_y - v.distance * p[1] / p[2];
             line = (sy - float(wm_screen_y)) / wm_scale_f;
         }
     }
     horizon = int32_t(line) + 26;
-    // Looking steeply down, the terrain ends short of a horizon above the screen: the sky
-    // then keeps the upper half and the horizon colour fills what the terrain leaves.
-    const int32_t drawn = horizon < 120 ? 120 : horizon;
-    drawn_horizon = drawn;
     wm_sky_gradient &q = wm_sky_quad_record;
     const float cx[4] = {-180, 180, -180, 180};
-    const float cy[4] = {float(-drawn - 24), float(-drawn - 24), 0, 0};
+    const float cy[4] = {float(-horizon - 24), float(-horizon - 24), 0, 0};
     for (int i = 0; i < 4; i++)
-        place(cx[i], cy[i], 160.0f, float(drawn), &q.x[i], &q.y[i]);
+        place(cx[i], cy[i], 160.0f, float(horizon), &q.x[i], &q.y[i]);
 }
 
 int32_t wm_horizon_line(void) {
@@ -175,7 +170,7 @@ void wm_draw_sky_band(int32_t a) {
     band_angle = int32_t(int64_t(f) * 10000 / c + p) & 0xFFF;
 
     const int32_t o = band_offset;
-    const float t = float(drawn_horizon - (c >> 8) - 44);
+    const float t = float(horizon - (c >> 8) - 44);
     auto span = [&](int32_t n, float left, float right, int32_t u0, int32_t u1) {
         wm_screen_quad &q = band[n];
         const float xs[4] = {left, right, left, right};

@@ -261,10 +261,9 @@ void wm_ground_clearance(void) {
 
 void wm_camera_view(int32_t x, int32_t z, int32_t yaw) {
     const wm_camera_follow &f = wm_view_follow;
-    // The terrain keeps its own elevation and distance: the matrix's steep pitch of
-    // mode 0 would leave the sample's sky off the screen. The roll, the projection
-    // distance and the (shaken) centre are the camera's.
-    wm_set_view(x, f.height, z, yaw, WM_VIEW_ELEVATION, WM_VIEW_DISTANCE);
+    // The matrix's view angle is half a turn past the angle the camera looks down by;
+    // it stands the smoothed distance back from the point at the camera height.
+    wm_set_view(x, f.height, z, yaw, (f.view_angle - 2048) & 4095, wm_camera.smoothed_distance);
     wm_view &v = wm_current_view;
     if (f.roll != 0) {
         const float a = float(f.roll) * float(2.0 * M_PI / 4096.0);
