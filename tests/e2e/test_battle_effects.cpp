@@ -138,10 +138,24 @@ bool red_clad(uint32_t c) {
     return red(c) > 110 && red(c) > 2 * green(c) && red(c) > 2 * blue(c);
 }
 
+bool near_black(uint32_t c) {
+    return red(c) + green(c) + blue(c) < 30;
+}
+
+// The horizontal extent of the white glyph ink inside the message bar, 0 when none.
+int bar_text_width(const snapshot &s) {
+    int left = 640, right = -1;
+    for (int y = 20; y < 60; y++)
+        for (int x = 60; x < 580; x++)
+            if (white(s.at(x, y))) left = std::min(left, x), right = std::max(right, x);
+    return right < left ? 0 : right - left + 1;
+}
+
 TEST_F(BattleEffects, ASummonedWyrmTakesThePartysPlaceAndLeaves) {
     // On the rainy field Aren opens Call (third row), picks Wyrm and confirms its target:
     // the party fades out, the golden wyrm comes in as the extra actor, strikes and goes,
-    // and the party comes back.
+    // and the party comes back. The bar names the summon meanwhile, and the stage stays in
+    // view between the party's going and the wyrm's coming.
     recorded_input in;
     in.hold(KEY_DOWN, 5, 25).hold(KEY_RIGHT, 27, 227).hold(KEY_UP, 229, 429);
     in.press(KEY_DOWN, 560).press(KEY_DOWN, 570).press(KEY_CONFIRM, 580);
@@ -152,6 +166,16 @@ TEST_F(BattleEffects, ASummonedWyrmTakesThePartysPlaceAndLeaves) {
     const snapshot before = frame_of(input, 615);
     EXPECT_LT(wyrm(before), 20);
     EXPECT_GT(brisa(before), 60);
+    for (int frame : {634, 640}) {
+        SCOPED_TRACE(frame);
+        const snapshot between = frame_of(input, frame);
+        EXPECT_LT(count(between, 0, 66, 640, 264, near_black), 2000) << "the stage is in view";
+        // "Wyrm" in the bar: as wide as four glyphs, where a wrong text id shows a longer
+        // word or nothing.
+        const int width = bar_text_width(between);
+        EXPECT_GT(width, 40);
+        EXPECT_LT(width, 90);
+    }
     for (int frame : {680, 700}) {
         SCOPED_TRACE(frame);
         const snapshot in_play = frame_of(input, frame);

@@ -302,6 +302,10 @@ std::string numbered(const char *stem, int n) {
     return std::string(stem) + " " + std::to_string(n);
 }
 
+std::string summon_name(int i) {
+    return i < 5 ? SUMMON_NAMES[i] : numbered("Call", i);
+}
+
 // The names of the kinds whose base section is `section` (0-7), stored in section + 8.
 std::vector<std::string> names_of_section(int section) {
     std::vector<std::string> texts;
@@ -314,7 +318,7 @@ std::vector<std::string> names_of_section(int section) {
         for (int i = 0; i < 56; i++)
             texts.push_back(i < 20 ? MAGIC_NAMES[i] : numbered("Spell", i));
         for (int i = 0; i < 16; i++)
-            texts.push_back(i < 5 ? SUMMON_NAMES[i] : numbered("Call", i));
+            texts.push_back(summon_name(i));
         for (int i = 0; i < 56; i++)
             texts.push_back(numbered("Skill", i));
         for (int i = 0; i < 96; i++)
@@ -399,8 +403,9 @@ std::vector<std::string> section_texts(int section) {
             }
         }
     } else if (section == 17) {
+        // The summons' names again, where the bar naming a summon as it plays finds them.
         for (int i = 0; i < 16; i++)
-            texts.push_back(numbered("Prompt", i));
+            texts.push_back(summon_name(i));
     } else if (section == FIXED_TEXT_SECTION) {
         texts.assign(MENU_TEXTS, MENU_TEXTS + sizeof MENU_TEXTS / sizeof MENU_TEXTS[0]);
     }
@@ -460,6 +465,11 @@ std::vector<uint8_t> attack_table(void) {
         r[16] = i < 96 ? uint8_t((i * 7) % 250) : NONE;
         r[17] = uint8_t(i % 16); // element
     }
+    // The summons (attacks 56-71) name no camera, so the scene's own holds while they
+    // play: the first camera's close shot on the caster finds only bare ground once the
+    // party has made way.
+    for (int i = 56; i < 72; i++)
+        memset(&t[i * ATTACK_RECORD_SIZE + 8], 0xFF, 4);
     sample_technique_attacks(t.data());
     return t;
 }
