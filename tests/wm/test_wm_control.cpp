@@ -228,7 +228,7 @@ TEST_F(ControlTest, TheCameraMatrixLooksDownByThePitch) {
     EXPECT_EQ(wm_view_follow.slope_index, 285);
     EXPECT_NEAR(wm_camera_pitch_angle(), 4096 - 1500, 3);
     const psx_matrix &m = wm_view_follow.matrix;
-    EXPECT_EQ(m.t[2], 10000);
+    EXPECT_EQ(int32_t(m.t[2]), 10000);
     EXPECT_EQ(m.m[0][0], 4096) << "no yaw, no roll: x stays x";
     EXPECT_EQ(m.m[1][1], psx_rcos(wm_camera_pitch_angle()));
     EXPECT_EQ(m.m[2][1], psx_rsin(wm_camera_pitch_angle()));
@@ -242,7 +242,7 @@ TEST_F(ControlTest, TheCameraMatrixLooksDownByThePitch) {
         distance = (7000 + 3 * distance) / 4;
         EXPECT_EQ(wm_camera.smoothed_pitch, expected);
         EXPECT_EQ(wm_camera.smoothed_distance, distance);
-        EXPECT_EQ(m.t[2], distance);
+        EXPECT_EQ(int32_t(m.t[2]), distance);
         EXPECT_NEAR(wm_camera_pitch_angle(), 4096 - expected, 3);
     }
     wm_camera.smoothed_yaw = 1024;

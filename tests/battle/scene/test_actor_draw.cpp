@@ -289,7 +289,7 @@ TEST_F(actor_draw_test, the_weapon_byte_chooses_the_party_weapon_and_enemies_dra
         const int body = g_draws;
         draw_actor_aux(c.actor, c.variant);
         EXPECT_EQ(g_draws - body, c.draws);
-        if (c.draws) EXPECT_EQ(actor_aux_coords[c.actor].coord.local.t[0], c.held_x);
+        if (c.draws) EXPECT_EQ(int32_t(actor_aux_coords[c.actor].coord.local.t[0]), c.held_x);
     }
     // Hidden: no part.
     battle_actors[4].anim_index = 0;
@@ -351,9 +351,9 @@ TEST_F(actor_draw_test, a_bone_matrix_for_the_effects_carries_the_view_once) {
     // through the view.
     const psx_matrix *m = fx_world.actor_bone_matrix(4, 0);
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->t[0], 300);
-    EXPECT_EQ(m->t[1], 60);
-    EXPECT_EQ(m->t[2], -200 + 1000);
+    EXPECT_EQ(int32_t(m->t[0]), 300);
+    EXPECT_EQ(int32_t(m->t[1]), 60);
+    EXPECT_EQ(int32_t(m->t[2]), -200 + 1000);
     // Bone -1 is the auxiliary frame; below it nothing.
     EXPECT_EQ(fx_world.actor_bone_matrix(4, -1), &actor_aux_coords[4].coord.local);
     EXPECT_EQ(fx_world.actor_bone_matrix(4, -2), nullptr);
