@@ -26,6 +26,7 @@
 #include "graphics/psxgraph.h"
 #include "graphics/vertex_op.h"
 #include "menu/btlmenu/btlmenu.h"
+#include "menu/btlmenu/btlmenu_internal.h"
 #include "menu/game_state.h"
 #include "menu/party.h"
 #include "polygon/anm.h"
@@ -45,6 +46,11 @@ constexpr int32_t PARTY_WEAPON_ANIMS = 52;
 constexpr int32_t LIMIT_WEAPON_ANIMS = 8;
 constexpr int32_t ENEMY_PART_ANIMS = 16;
 constexpr int16_t MARKER_FRAME_Y = -500;
+// The first party model's last weapon: drawn with its projected depth moved 4 nearer.
+constexpr int16_t GAUGE_WEAPON_MODEL = 0;
+constexpr int32_t GAUGE_WEAPON = 15;
+constexpr uint8_t GAUGE_WEAPON_DEPTH_MODE = 1; // added to each projected depth
+constexpr float GAUGE_WEAPON_DEPTH = -4.0f;
 
 bool any_colour(const uint8_t c[3]) {
     return c[0] || c[1] || c[2];
@@ -54,9 +60,12 @@ uint32_t colour_word(const uint8_t c[3], int32_t alpha) {
     return uint32_t(alpha & 0xFF) << 24 | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
 }
 
-void apply_op(int32_t kind, uint32_t colour, const actor_draw_state &d, skeleton *skel) {
-    if (!skel) return;
-    vertex_op op;
+// A group keeps a pointer to the last operation applied to it, and a deferred draw reads
+// it when the semi-transparent list is drawn: the operations live as long as the frame.
+vertex_op g_body_ops[SCENE_ACTORS];
+vertex_op g_aux_ops[SCENE_ACTORS];
+
+vertex_op &make_op(vertex_op &op, int32_t kind, uint32_t colour, const actor_draw_state &d) {
     memset(&op, 0, sizeof op);
     vertex_op_init(kind, &op);
     op.color[0] = uint8_t(colour);
@@ -68,7 +77,7 @@ void apply_op(int32_t kind, uint32_t colour, const actor_draw_state &d, skeleton
         op.u_offset = float(d.uv_offset & 0xFF) / 256.0f;
         op.v_value = float(d.uv_offset >> 8) / 256.0f;
     }
-    skeleton_apply_vertex_op(&op, skel);
+    return op;
 }
 
 // The frame the actor hangs on: the second fixed frame on a kind 2 stage for actors 3-9,
@@ -94,8 +103,13 @@ int32_t current_stage_kind() {
 
 void draw_shadow(int32_t actor) {
     const battle_actor &a = battle_actors[actor];
-    // Every actor's shadow is an instance of the one model with a matrix of its own; the
-    // model is drawn once, after the opaque actors (draw_shadows).
+    // Every actor's shadow is an instance of the shadow variant with a matrix of its own,
+    // drawn once after the opaque actors (draw_shadows) with the effects' shadows. This
+    // draws what a draw of the plain variant under the actor's own matrix would: the same
+    // disc, flat matrix and grey level, each in the semi-transparent pass, and black
+    // half-transparent discs blend alike in any order. The plain variant would not: having
+    // no matrix of its own, its deferred draws all find the last actor's, and on the
+    // software back end the last actor's grey level.
     rsd_resource *shadow = b3d ? b3d->shadow[1] : nullptr;
     app_record *app = app_get();
     if (!shadow || !shadow->group || !app) return;
@@ -172,14 +186,23 @@ void move_marker_frame(battle_actor &a) {
 }
 
 // Poses (and draws) one weapon or extra part of the actor's model for the animation at
-// `anim`; its world matrix goes to the actor's auxiliary frame.
-void pose_aux_part(int32_t actor, int32_t weapon, int32_t anim) {
+// `anim`; its world matrix goes to the actor's auxiliary frame. The first model's last
+// weapon is drawn a little nearer than its wielder and shines with character 0's hit
+// points.
+void pose_aux_part(int32_t actor, int32_t weapon, int32_t anim, bool gauge_weapon) {
     battle_actor &a = battle_actors[actor];
     battle_model *model = a.model;
     if (weapon < 0 || weapon >= model->weapon_count || !model->weapons[weapon]) return;
     skeleton *part = model->weapons[weapon];
-    apply_op(any_colour(a.colour) ? 9 : 10, colour_word(a.colour, intensity_of(a.pulse)),
-             actor_draw_states[actor], part);
+    int32_t alpha = intensity_of(a.pulse);
+    if (gauge_weapon) alpha = int32_t(int64_t(alpha) * party_gauge_ratio_of_char0() / 65535);
+    vertex_op &op = make_op(g_aux_ops[actor], any_colour(a.colour) ? 9 : 10,
+                            colour_word(a.colour, alpha), actor_draw_states[actor]);
+    if (gauge_weapon) {
+        op.mesh[1] = GAUGE_WEAPON_DEPTH_MODE;
+        op.mesh_depth = GAUGE_WEAPON_DEPTH;
+    }
+    skeleton_apply_vertex_op(&op, part);
     anm_transform &t = model->transform;
     float_matrix out[ACTOR_JOINT_POSITIONS];
     mat_identity(&out[1]);
@@ -398,7 +421,9 @@ void draw_actor_model(int32_t actor) {
     if (a.model_id == SEMI_MODEL) a.draw_flags |= DRAW_SEMI;
     const bool tinted = any_colour(a.colour);
     const int32_t kind = actor == EXTRA_ACTOR ? (tinted ? 9 : 10) : (tinted ? 11 : 12);
-    apply_op(kind, colour_word(a.colour, intensity_of(a.pulse)), d, a.model->skel);
+    skeleton_apply_vertex_op(
+        &make_op(g_body_ops[actor], kind, colour_word(a.colour, intensity_of(a.pulse)), d),
+        a.model->skel);
 
     const bool hidden = (a.state_flags & ACTOR_HIDDEN) != 0;
     const bool semi = (a.draw_flags & DRAW_SEMI) != 0;
@@ -431,9 +456,11 @@ void draw_actor_aux(int32_t actor, int32_t variant) {
     mat_set_world(&a.root_matrix, app);
     if (variant == 0) {
         const int32_t anims = a.extra_anim ? LIMIT_WEAPON_ANIMS : PARTY_WEAPON_ANIMS;
-        pose_aux_part(actor, party_weapon_byte(actor) & 0x0F, a.anim_index + anims);
+        const int32_t weapon = party_weapon_byte(actor) & 0x0F;
+        pose_aux_part(actor, weapon, a.anim_index + anims,
+                      a.model_id == GAUGE_WEAPON_MODEL && weapon == GAUGE_WEAPON);
     } else if (variant == 1) {
-        pose_aux_part(actor, 0, a.anim_index + ENEMY_PART_ANIMS);
+        pose_aux_part(actor, 0, a.anim_index + ENEMY_PART_ANIMS, false);
     }
 }
 

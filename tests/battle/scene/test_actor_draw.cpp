@@ -23,6 +23,7 @@
 #include "graphics/dx_rend.h"
 #include "graphics/psxgraph.h"
 #include "graphics/render.h"
+#include "graphics/vertex_op.h"
 #include "polygon/anm.h"
 #include "polygon/anm_pose.h"
 #include "stack/stack.h"
@@ -67,6 +68,19 @@ amp_pack_entry held_at(int16_t x) {
     return e;
 }
 
+// A party model of `weapons` weapons, whose animations follow its 52 body animations.
+battle_model_set party_set(const std::vector<uint8_t> &box, size_t weapons) {
+    battle_model_set party;
+    party.kind = 2;
+    party.header = {0, 0};
+    party.bones = {{-1, 0.0f, box}};
+    party.anims.assign(52, rising(2));
+    party.weapons.assign(weapons, box);
+    party.anims.push_back(held_at(90));
+    party.weapon_anim_count = 1;
+    return party;
+}
+
 class actor_draw_test : public data_root_test {
   protected:
     void SetUp() override {
@@ -96,16 +110,9 @@ class actor_draw_test : public data_root_test {
         s.weapon_anim_count = 1;
         std::vector<lgp_writer_file> files;
         ASSERT_TRUE(battle_model_set_files(s, "ENEMY012.DAT", 1, &files, &error)) << error;
-        // A party model of two weapons, whose animations follow its 52 body animations.
-        battle_model_set party;
-        party.kind = 2;
-        party.header = {0, 0};
-        party.bones = {{-1, 0.0f, box}};
-        party.anims.assign(52, rising(2));
-        party.weapons = {box, box};
-        party.anims.push_back(held_at(90));
-        party.weapon_anim_count = 1;
-        ASSERT_TRUE(battle_model_set_files(party, "ROVA.DAT", 1, &files, &error)) << error;
+        ASSERT_TRUE(battle_model_set_files(party_set(box, 2), "ROVA.DAT", 1, &files, &error))
+            << error;
+        this->box = box;
         put_archive("bdemo.lgp", files);
         ASSERT_EQ(lgp_open("bdemo.lgp", 2), 1);
         battle_load_opts opts;
@@ -147,6 +154,15 @@ class actor_draw_test : public data_root_test {
     battle_model *model = nullptr;
     stack_record *stack = nullptr;
     uint32_t saved_flags = 0;
+    std::vector<uint8_t> box; // the models' one-box part
+    // A party slot's actor holding `m` at full size on the world frame.
+    static battle_actor &place_member(int32_t actor, battle_model *m) {
+        battle_actor &a = battle_actors[actor];
+        a.model = m;
+        a.scale = 4096;
+        a.root.parent = &scene_frames[0];
+        return a;
+    }
 };
 
 TEST_F(actor_draw_test, posed_projected_and_drawn_with_its_shadow) {
@@ -266,10 +282,7 @@ TEST_F(actor_draw_test, the_weapon_byte_chooses_the_party_weapon_and_enemies_dra
     EXPECT_EQ(member->weapons[0], nullptr);
     EXPECT_NE(member->weapons[1], nullptr);
 
-    battle_actor &a = battle_actors[1];
-    a.model = member;
-    a.scale = 4096;
-    a.root.parent = &scene_frames[0];
+    battle_actor &a = place_member(1, member);
     struct aux_case {
         int32_t actor, variant, anim_index;
         int draws;
@@ -361,3 +374,69 @@ TEST_F(actor_draw_test, a_bone_matrix_for_the_effects_carries_the_view_once) {
 }
 
 } // namespace
+
+TEST_F(actor_draw_test, the_first_models_last_weapon_sits_nearer_and_shines_with_character_0s_hp) {
+    // Character 0 stands in slot 2 at half its hit points; slot 0 wields weapon 15.
+    std::string error;
+    std::vector<lgp_writer_file> files;
+    ASSERT_TRUE(battle_model_set_files(party_set(box, 16), "ROVA.DAT", 1, &files, &error)) << error;
+    lgp_close(2);
+    put_archive("bhero.lgp", files);
+    ASSERT_EQ(lgp_open("bhero.lgp", 2), 1);
+    memset(party_runtime, 0, sizeof party_runtime);
+    combatant_views[0].character_id = 5;
+    reinterpret_cast<uint8_t *>(&party_runtime[0])[1041] = 0x0F;
+    uint8_t saved_ids[3];
+    for (int32_t s = 0; s < 3; s++) {
+        saved_ids[s] = party_slot_id(s);
+        set_party_slot_id(s, uint8_t(s == 2 ? 0 : 4 + s));
+    }
+    party_runtime[2].current_hp = 50;
+    party_runtime[2].max_hp = 100;
+    battle_model *hero = scene_load_party_model("ROVA.DAT", party_weapon_byte(0), 0);
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(hero->weapons[15], nullptr);
+
+    battle_actor &a = place_member(0, hero);
+    struct weapon_case {
+        int16_t model_id;
+        uint8_t depth_mode;
+        float depth;
+        uint8_t intensity; // the pulse's full 255, shared out by the gauge for the hero
+    } cases[] = {
+        {0, 1, -4.0f, 127},
+        {1, 0, 0.0f, 255},
+    };
+    for (const weapon_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "model " << c.model_id);
+        a.model_id = c.model_id;
+        g_draws = 0;
+        draw_actor_model(0);
+        const int body = g_draws;
+        draw_actor_aux(0, 0);
+        EXPECT_EQ(g_draws - body, 1);
+        struct seen {
+            int groups = 0;
+            const vertex_op *op = nullptr;
+        } s;
+        skeleton_for_each_group(
+            &s,
+            [](void *arg, render_group *g) {
+                auto *out = static_cast<seen *>(arg);
+                out->groups++;
+                out->op = g->last_op;
+            },
+            hero->weapons[15]);
+        ASSERT_EQ(s.groups, 1);
+        ASSERT_NE(s.op, nullptr);
+        EXPECT_EQ(s.op->mesh[1], c.depth_mode);
+        EXPECT_EQ(s.op->mesh_depth, c.depth);
+        EXPECT_EQ(s.op->color[3], c.intensity);
+    }
+    a.model = nullptr;
+    battle_model_free(hero);
+    memset(party_runtime, 0, sizeof party_runtime);
+    for (int32_t s = 0; s < 3; s++)
+        set_party_slot_id(s, saved_ids[s]);
+    combatant_views[0].character_id = 0;
+}
