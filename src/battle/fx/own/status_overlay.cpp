@@ -178,7 +178,9 @@ void draw_turn_marker(int32_t index, const fx_actor &a) {
     rsd_resource *model = fx_world.mark_model();
     const float_matrix *root = fx_world.actor_root_matrix(index);
     if (!model || !root || !fx_drawing_on()) return;
+    // The 4x3 product leaves the fourth column as it finds it: start from the identity.
     float_matrix turn, world;
+    mat_identity(&world);
     mat_rotation_y(float(g_marker.rot_y) * 360.0f / 4096.0f, &turn);
     turn.m[3][0] = a.x;
     turn.m[3][1] = a.marker_height;
