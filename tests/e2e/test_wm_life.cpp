@@ -191,28 +191,32 @@ TEST_F(WorldMapLife, AGameSavedOnTheWorldMapLoadsWhereThePartyStood) {
     expect_world_map(read_snapshot(file("loaded.ppm")));
 }
 
-TEST_F(WorldMapLife, TheFollowerTrailsBehindThePartyAfterAWalk) {
+TEST_F(WorldMapLife, TheFollowerWalksTheTrackAwayFromThePartyAfterAWalk) {
     // West (the screen's left) past the vehicle, then south towards the camera, and
-    // stand. The follower comes a while later along a track from the north, the way
-    // the party came, and stops just behind it: above it on the screen.
+    // stand. A while later a track is built from under the party away from the camera,
+    // and the teal follower walks it from the party's side to its far end, where it goes.
     recorded_input in = onto_world_map();
     in.hold(KEY_LEFT, 345, 375).hold(KEY_DOWN, 378, 438);
-    constexpr int WAITING = 700, TRAILING = 1200;
+    constexpr int WAITING = 700, WALKING = 802, GONE = 1000;
     const snapshot alone = frame_of(in.lines(), WAITING);
-    const snapshot trailed = frame_of(in.lines(), TRAILING);
-    ASSERT_EQ(trailed.width, 640);
+    const snapshot walking = frame_of(in.lines(), WALKING);
+    const snapshot gone = frame_of(in.lines(), GONE);
+    ASSERT_EQ(walking.width, 640);
     // The shadows darken the grass under them.
     auto shade = [](uint32_t c) { return green(c) < 75 && red(c) < 30 && blue(c) < 30; };
-    // The party's shadow under its feet at the view's centre in both.
-    EXPECT_GT(count(alone, 290, 236, 60, 24, shade), 80);
-    EXPECT_GT(count(trailed, 290, 236, 60, 24, shade), 80);
-    // Just behind it the follower's shadow, which was not there before: about 400 units
-    // north, 25 rows up under the first camera's look down.
-    EXPECT_LT(count(alone, 290, 200, 80, 34, shade), 10);
-    EXPECT_GT(count(trailed, 290, 200, 80, 34, shade), 40);
-    // Nowhere else: the follower stands still behind the party.
-    EXPECT_LT(count(trailed, 0, 0, 640, 190, shade), 10);
-    expect_world_map(trailed);
+    auto teal = [](uint32_t c) { return green(c) > 120 && blue(c) > 110 && red(c) < 60; };
+    // The party's shadow under its feet at the view's centre throughout.
+    for (const snapshot *s : {&alone, &walking, &gone})
+        EXPECT_GT(count(*s, 290, 236, 60, 24, shade), 80);
+    // No follower before the track; on its way, its figure and the shadow under it up
+    // and to the right of the party, along the track; gone at the track's end.
+    EXPECT_EQ(count(alone, 0, 0, 640, 480, teal), 0);
+    EXPECT_GT(count(walking, 340, 140, 70, 45, teal), 200);
+    EXPECT_GT(count(walking, 340, 170, 70, 30, shade), 100);
+    EXPECT_LT(count(walking, 0, 0, 640, 140, shade), 10);
+    EXPECT_EQ(count(gone, 0, 0, 640, 480, teal), 0);
+    EXPECT_LT(count(gone, 0, 0, 640, 190, shade), 10);
+    expect_world_map(walking);
 }
 
 } // namespace

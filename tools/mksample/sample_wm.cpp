@@ -160,13 +160,23 @@ int add_rider_model(std::vector<lgp_writer_file> *files, std::string *error) {
     return 1;
 }
 
+// The follower (model 4, the set's second row): a jointed figure in teal, walking on its
+// one animation.
+int add_follower_model(std::vector<lgp_writer_file> *files, std::string *error) {
+    const figure_colours follower = {
+        {236, 190, 150}, {20, 20, 20}, {20, 170, 160}, {30, 200, 190}, {10, 90, 90}};
+    if (!add_figure("dva", "WF", follower, files, error)) return 0;
+    files->push_back({"DYA.A", figure_loop(16, 26.0f, 20.0f, 4.0f, 1.0f)});
+    return 1;
+}
+
 // The other models of the set: a body and a head bone each, and one short nodding loop per
 // animation.
 void add_models(std::vector<lgp_writer_file> *files) {
     const std::vector<hrc_writer_bone> bones = {{"body", "root", 0.0f, {}},
                                                 {"head", "body", -40.0f, {}}};
     for (const sample_model &m : MODEL_SET_0) {
-        if (std::string(m.skeleton) == "aja") continue;
+        if (std::string(m.skeleton) == "aja" || std::string(m.skeleton) == "dva") continue;
         const std::string text = hrc_write_text(m.skeleton, bones);
         files->push_back(
             {std::string(m.skeleton) + ".hrc", std::vector<uint8_t>(text.begin(), text.end())});
@@ -274,7 +284,9 @@ int sample_wm_archive(std::vector<lgp_writer_file> *files, std::string *error) {
     for (const auto &t : specials)
         files->push_back({t.name, texture(t.a, t.b, t.b, 16)});
     add_models(files);
-    if (!add_party_model(files, error) || !add_rider_model(files, error)) return 0;
+    if (!add_party_model(files, error) || !add_rider_model(files, error) ||
+        !add_follower_model(files, error))
+        return 0;
     return sample_wm_look_files(files, error);
 }
 
@@ -300,7 +312,8 @@ std::string sample_wm_follower_start(void) {
 std::string sample_wm_follower_script(void) {
     // Standing still, the follower lets SAMPLE_WM_FOLLOWER_WAIT updates go by; then a
     // track is built from under the party away from the camera, and the follower walks
-    // it back towards the party, stopping two triangles short of it.
+    // it from the party's side to its far end, where it goes. Walking it back towards the
+    // party is for the followers of models 38, 41 and 42, which the world map never loads.
     std::string text =
         "# The follower trails the party once it has been on the world map a while.\n"
         "script model " +
@@ -311,7 +324,7 @@ std::string sample_wm_follower_script(void) {
         text += "  reset\n  push " + std::to_string(left < 200 ? left : 200) +
                 "\n  cmd wait_count\n  cmd move\n";
     text += "  cmd track_start\n  cmd wait_track\n"
-            "  reset\n  push 1\n  cmd track_follow\n  cmd wait_followers\n"
+            "  reset\n  push 3\n  cmd track_follow\n  cmd wait_followers\n"
             "  return\n";
     return text;
 }

@@ -28,9 +28,9 @@ int sample_wm_terrain(const std::string &folder, std::string *error);
 // The sample's world-map scripts in the assembler's text.
 std::string sample_wm_script(void);
 
-// The follower (model 41): made at the start, it waits SAMPLE_WM_FOLLOWER_WAIT world-map
-// updates, then walks a track back to just behind the party.
-constexpr int32_t SAMPLE_WM_FOLLOWER_MODEL = 41;
+// The follower (model 4, a model of the set, so that it is drawn): made at the start, it
+// waits SAMPLE_WM_FOLLOWER_WAIT world-map updates, then walks a track away from the party.
+constexpr int32_t SAMPLE_WM_FOLLOWER_MODEL = 4;
 constexpr int SAMPLE_WM_FOLLOWER_WAIT = 500;
 // The start script's lines that make the follower, and its own script.
 std::string sample_wm_follower_start(void);
