@@ -1,13 +1,17 @@
-// COM start and stop: nothing to start on this host.
+// COM start and stop: nothing to start on this host, only the balance to keep.
 #include "main/com.h"
 
-#include "main/standin_trace.h"
+static int32_t g_com_starts;
 
 uint32_t com_initialize(void) {
-    standin_trace("com_initialize");
+    g_com_starts++;
     return 0;
 }
 
 void com_uninitialize(void) {
-    standin_trace("com_uninitialize");
+    g_com_starts--;
+}
+
+int32_t com_initialized(void) {
+    return g_com_starts;
 }

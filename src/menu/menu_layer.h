@@ -71,6 +71,8 @@ void menu_load_face(int32_t character, int32_t slot);
 void menu_load_faces(int32_t flag);
 void menu_load_picture(void);
 void menu_render_states_free(void);
+// The batches that menu_render_states_free would release: 0 once they are freed.
+int32_t menu_render_states_held(void);
 
 // --- layer variables ---------------------------------------------------------------------------
 

@@ -10,7 +10,6 @@
 #include "graphics/dx_graph.h"
 #include "graphics/dx_rend.h"
 #include "main/main.h"
-#include "main/standin_trace.h"
 #include "menu/menu_layer.h"
 #include "polygon/rsd.h"
 
@@ -92,7 +91,8 @@ void release(prim_batch *&batch) {
     batch = nullptr;
 }
 
-void release_pages(void) {
+// Visits the table's entries for the layout's font and window pages.
+template <typename Visit> void each_page(Visit visit) {
     menu_texture_table &t = menu_textures;
     if (layout_640()) {
         prim_batch **pages[] = {&t.font_page_a,     &t.font_page_b,    &t.win_page_a,
@@ -100,19 +100,26 @@ void release_pages(void) {
                                 &t.win_page_a_half, &t.win_page_a_add, &t.win_page_b_add,
                                 &t.win_page_c_add,  &t.win_page_d_add};
         for (prim_batch **page : pages)
-            release(*page);
+            visit(*page);
     } else {
         for (int32_t slot = MENU_SLOT_FONT_LO; slot <= MENU_SLOT_WIN_LO_ADD; slot++)
-            release(menu_slot_batch(slot));
+            visit(menu_slot_batch(slot));
     }
 }
 
-void release_plain(void) {
+// Visits the untextured batches and the fade, then the faces.
+template <typename Visit> void each_plain_and_face(Visit visit) {
     menu_texture_table &t = menu_textures;
     prim_batch **plain[] = {&t.gouraud_opaque, &t.gouraud_half,   &t.gouraud_add,    &t.flat_add,
                             &t.flat_half,      &t.flat_add_spare, &t.menu_fade_batch};
     for (prim_batch **batch : plain)
-        release(*batch);
+        visit(*batch);
+    for (int32_t slot = 0; slot < MENU_FACE_SLOTS; slot++)
+        visit(menu_slot_batch(slot));
+}
+
+void release_pages(void) {
+    each_page(release);
 }
 
 // The face file of a character for the current layout: "_l" before the extension at 320x240.
@@ -128,9 +135,7 @@ prim_batch *load_face_batch(int32_t character) {
 
 } // namespace
 
-// The three set-up calls report to the stand-ins' trace, as the start-up's other steps do.
 void menu_texture_table_clear(void) {
-    standin_trace("menu_texture_table_clear");
     // The battle menu's slots from 26 on are its own.
     std::memset(&menu_textures, 0, offsetof(menu_texture_table, slots));
     for (int32_t slot = 0; slot <= MENU_SLOT_SPARE; slot++)
@@ -139,7 +144,6 @@ void menu_texture_table_clear(void) {
 }
 
 void menu_render_states_create(void) {
-    standin_trace("menu_render_states_create");
     menu_load_font_pages(0);
     menu_texture_table &t = menu_textures;
     t.gouraud_opaque = plain_batch(1, PRIM_SG2D, BLEND_OPAQUE);
@@ -200,9 +204,14 @@ void menu_load_picture(void) {
 }
 
 void menu_render_states_free(void) {
-    standin_trace("menu_render_states_free");
     release_pages();
-    release_plain();
-    for (int32_t slot = 0; slot < MENU_FACE_SLOTS; slot++)
-        release(menu_slot_batch(slot));
+    each_plain_and_face(release);
+}
+
+int32_t menu_render_states_held(void) {
+    int32_t held = 0;
+    auto count = [&](prim_batch *batch) { held += batch != nullptr; };
+    each_page(count);
+    each_plain_and_face(count);
+    return held;
 }

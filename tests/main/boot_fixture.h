@@ -1,6 +1,6 @@
 // Helpers for the game's start-up, hub and clock tests: a fresh data root (optionally
 // holding the sample data set built by mksample), a registry file, the trace of the
-// stand-in calls and the movie texts, and movie files with a display to play them on.
+// fake field's calls and the movie texts, and movie files with a display to play them on.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@
 #include "graphics/directx.h"
 #include "host/host_display.h"
 #include "host/host_file.h"
-#include "main/standin_trace.h"
 #include "movie/movie.h"
+#include "fake_field.h"
 
 inline std::vector<std::string> &boot_trace() {
     static std::vector<std::string> calls;
@@ -55,14 +55,14 @@ class boot_root_test : public testing::Test {
         // No registry file unless a test writes one: every value takes its default.
         setenv("HARROWMERE_REGISTRY", (root + "/harrowmere.reg").c_str(), 1);
         boot_trace().clear();
-        standin_set_trace(boot_trace_record);
+        fake_field_set_sink(boot_trace_record);
         movie_set_log_sink(boot_movie_log);
     }
     void TearDown() override {
         movie_close();
         movie_set_log_sink(nullptr);
         release_movie_display();
-        standin_set_trace(nullptr);
+        fake_field_set_sink(nullptr);
         lgp_close_all();
         unsetenv("HARROWMERE_REGISTRY");
         host_set_data_root(nullptr);

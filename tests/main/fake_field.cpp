@@ -1,12 +1,13 @@
 // The tests' fake field module (see fake_field.h). The start state and the party merge
-// are the field's own, traced.
+// are the field's own, reported.
 #include "fake_field.h"
+
+#include <string>
 
 #include "field/field_module.h"
 #include "main/fmovie.h"
 #include "main/hub.h"
 #include "main/showcase.h"
-#include "main/standin_trace.h"
 #include "menu/game_state.h"
 #include "movie/movie.h"
 
@@ -16,19 +17,28 @@ namespace {
 // the tour.
 int32_t g_module_frames;
 int32_t g_field_visits;
+fake_field_sink g_sink;
+
+void report(const std::string &call) {
+    if (g_sink) g_sink(call.c_str());
+}
+
+std::string text_or_null(const char *text) {
+    return text ? text : "(null)";
+}
 
 void fake_set_display_mode(int32_t mode, int32_t resolution) {
-    standin_trace("set_field_display_mode %d %d", mode, resolution);
+    report("set_field_display_mode " + std::to_string(mode) + " " + std::to_string(resolution));
 }
 
 void fake_global_init(app_record *app, const char *folder, const char *folder2) {
-    standin_trace("field_global_init %s %s", standin_text(folder), standin_text(folder2));
+    report("field_global_init " + text_or_null(folder) + " " + text_or_null(folder2));
     g_field_visits = 0;
     g_module_frames = 0;
 }
 
 void fake_global_exit(void) {
-    standin_trace("field_global_exit");
+    report("field_global_exit");
     showcase_close(app_get());
 }
 
@@ -37,7 +47,7 @@ void fake_reset_counter(void) {
 }
 
 void fake_reset_new_game_state(void) {
-    standin_trace("reset_new_game_state");
+    report("reset_new_game_state");
     for (int32_t i = 0; i < SCRIPT_BANK_COUNT * SCRIPT_BANK_SIZE; i++)
         gs_set_u8(GS_SCRIPT_BANKS + i, 0);
     set_party_slot_id(0, 0);
@@ -52,24 +62,28 @@ void fake_reset_new_game_state(void) {
 }
 
 void fake_merge_party(void) {
-    standin_trace("merge_party_into_field_party");
+    report("merge_party_into_field_party");
     merge_party_into_field_party();
 }
 
 int fake_load_demo_save(void) {
-    standin_trace("load_demo_save");
+    report("load_demo_save");
     return load_demo_save();
 }
 
 } // namespace
 
+void fake_field_set_sink(fake_field_sink sink) {
+    g_sink = sink;
+}
+
 void fake_field_enter(app_record *app) {
     g_module_frames = 0;
     g_field_visits++;
     if (prev_module == MAIN_STATE_MENU)
-        standin_trace("field_module_init keep");
+        report("field_module_init keep");
     else
-        standin_trace("field_module_init map %u", unsigned(current_map_id));
+        report("field_module_init map " + std::to_string(unsigned(current_map_id)));
 }
 
 void fake_field_frame(app_record *app) {
@@ -77,7 +91,7 @@ void fake_field_frame(app_record *app) {
     field_entry_frames++;
     update_field_movie();
     if (!movie_is_stopped()) update_movie_camera();
-    if (++g_module_frames < STANDIN_MODULE_FRAMES) return;
+    if (++g_module_frames < FAKE_FIELD_FRAMES) return;
     prev_module = MAIN_STATE_FIELD;
     if (g_field_visits == 1) {
         field_request.reason = REASON_NAME_ENTRY;
@@ -89,7 +103,7 @@ void fake_field_frame(app_record *app) {
     } else {
         main_state = MAIN_STATE_END_OF_PLAY;
     }
-    standin_trace("field leaves for %d", main_state);
+    report("field leaves for " + std::to_string(main_state));
     hub_install(app);
 }
 

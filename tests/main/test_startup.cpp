@@ -1,7 +1,7 @@
 // The game run for real on the host window and the sample data: start-up and shutdown
-// in their order (the stand-ins record their calls; the engine's steps are seen through
-// their effects at those calls), the failure paths, and a whole run that ends through
-// the closing movie.
+// in their order (the fake field reports its calls, and the engine's steps are seen
+// through the state they leave at those calls), the failure paths, and a whole run that
+// ends through the closing movie.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,12 +11,15 @@
 
 #include "battle/battle.h"
 #include "battle/init/kernel_tables.h"
+#include "battle/transition/transition.h"
 #include "field/field.h"
 #include "file/smcdfile.h"
 #include "graphics/directx.h"
+#include "graphics/dx_rend.h"
 #include "host/host_replay.h"
 #include "host/host_time.h"
 #include "input/pad.h"
+#include "main/com.h"
 #include "main/hub.h"
 #include "main/initpath.h"
 #include "main/main.h"
@@ -25,6 +28,7 @@
 #include "mem/mem.h"
 #include "menu/game_state.h"
 #include "menu/menu.h"
+#include "menu/menu_layer.h"
 #include "menu/party.h"
 #include "polygon/rsd.h"
 #include "sound/midi1.h"
@@ -53,12 +57,28 @@ void note(const std::string &text) {
     boot_trace().push_back("[" + text + "]");
 }
 
-// Records the call, and at some calls the state the engine's steps left behind.
+void note_com_and_flags() {
+    note("com " + std::to_string(com_initialized()));
+    note("default flags " + std::to_string(rsd_default_flags));
+}
+
+void note_menu_render_states() {
+    note("menu render states " + std::to_string(menu_render_states_held()));
+}
+
+// Records the fake field's call, and at some calls the state the engine's steps left
+// behind. The field's display mode comes after the first steps (paths, the menu table,
+// input, sound, MIDI, archives), its set-up just before the render flags and COM, the
+// start state after the kernel and the menus, and its teardown after the releases of
+// shutdown's first part and before COM stops.
 void startup_trace(const char *call) {
     std::string c = call;
     boot_trace().push_back(c);
     if (c.rfind("set_field_display_mode", 0) == 0) {
-        // Input, sound and MIDI started before it.
+        // The test marks the table's gradient flag 0; the clear sets it again.
+        note(std::string("menu table ") +
+             (gradient_alpha_flag() == 1 && menu_render_states_held() == 0 ? "cleared"
+                                                                           : "not cleared"));
         uint32_t first = 0, interval = 0;
         pad_get_repeat(&first, &interval);
         note("repeat " + std::to_string(first) + " " + std::to_string(interval));
@@ -67,22 +87,24 @@ void startup_trace(const char *call) {
         note(std::string("effect 43 ") + (g_sound.cache[43] ? "loaded" : "missing"));
         note("archives " + std::to_string(open_game_slots()));
         note("convert " + std::to_string(rsd_convert_mode));
-    } else if (c == "com_initialize") {
-        note("default flags " + std::to_string(rsd_default_flags));
-    } else if (c == "menu_render_states_create") {
+    } else if (c.rfind("field_global_init", 0) == 0) {
+        note_com_and_flags();
+    } else if (c == "load_demo_save") {
+        note_com_and_flags();
         const uint8_t *ember = kernel_orb_record(37);
         note(std::string("kernel ") + (ember && orb_kind(ember) == 9 ? "loaded" : "missing"));
-    } else if (c == "load_demo_save") {
+        note_menu_render_states();
         note("field words " + std::to_string(field_start_word | field_state_words[0] |
                                              field_state_words[1] | field_flag_word));
-    } else if (c == "menu_render_states_free") {
-        // Sound, paths, archives, the clock, the main record and MIDI went before it.
+    } else if (c == "field_global_exit") {
         note(std::string("sound ") + (g_sound.on ? "on" : "off"));
         note(std::string("paths ") + (get_data_path() ? "kept" : "freed"));
         note("archives " + std::to_string(open_game_slots()));
         note(std::string("timer ") + (game_timer_running() ? "running" : "stopped"));
         note(std::string("main record ") + (main_record_get() ? "kept" : "freed"));
         note(std::string("effect 43 ") + (g_sound.cache[43] ? "loaded" : "freed"));
+        note_menu_render_states();
+        note("com " + std::to_string(com_initialized()));
     }
 }
 
@@ -121,7 +143,10 @@ class Startup : public boot_root_test {
         battle_register_module(&battle_module);
         menu_register_module(&menu_module);
         boot_root_test::SetUp();
-        standin_set_trace(startup_trace);
+        fake_field_set_sink(startup_trace);
+        // Marks that start-up's steps change, back at their values before any run.
+        gradient_alpha_flag() = 0;
+        rsd_default_flags = RSD_FLAG_KEEP_NEAR_BLACK;
         g_configure = nullptr;
         g_debug = 0;
     }
@@ -159,35 +184,39 @@ TEST_F(Startup, EveryStepInOrderAndShutdownReleasesInOrder) {
     EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
     // The registry names the data folder with backslashes, as an installer writes it.
     expect_in_order({
-        "menu_texture_table_clear",
         "set_field_display_mode 0 2",
+        "[menu table cleared]",
         "[repeat 200 50]",
         "[sound on \\kv3\\data\\sound \\kv3\\data\\music]",
         "[effect 43 loaded]",
         "[archives 6]",
         "[convert 0]",
         "field_global_init \\kv3\\data\\field/ \\kv3\\data\\field/",
-        "com_initialize",
-        "[default flags 1048576]",
-        "menu_render_states_create",
-        "[kernel loaded]",
+        "[com 0]",
+        "[default flags 32]",
         "load_demo_save",
+        "[com 1]",
+        "[default flags 1048576]",
+        "[kernel loaded]",
+        "[menu render states 18]",
         "[field words 0]",
         "[enter state 1 map 458 prev 0]",
         // Starting the timer set the start state's play time (7200) back to 0.
         "[timer running play 0]",
         "[main words 7]",
         "[world y 1250 z 2500]",
-        "menu_render_states_free",
+        "field_global_exit",
         "[sound off]",
         "[paths freed]",
         "[archives 0]",
         "[timer stopped]",
         "[main record freed]",
         "[effect 43 freed]",
-        "field_global_exit",
-        "com_uninitialize",
+        "[menu render states 0]",
+        // COM stops after the field's teardown.
+        "[com 1]",
     });
+    EXPECT_EQ(com_initialized(), 0);
     EXPECT_EQ(app_get(), nullptr);
     EXPECT_FALSE(game_timer_running());
 }
@@ -254,7 +283,8 @@ TEST_F(Startup, MissingArchiveNamesItEndsPlayAndStillShutsDown) {
     EXPECT_FALSE(g_sound.on);
     EXPECT_EQ(g_sound.cache[43], nullptr);
     EXPECT_LT(boot_trace_find("field_global_exit"), 0);
-    EXPECT_LT(boot_trace_find("com_uninitialize"), 0);
+    // COM never started, and was not stopped either.
+    EXPECT_EQ(com_initialized(), 0);
     EXPECT_EQ(app_get(), nullptr);
 }
 
@@ -273,7 +303,7 @@ TEST_F(Startup, DamagedKernelGivesAnErrorLineAndStartUpGoesOn) {
         [&] { run([](app_record *app) { app->callbacks.on_enter = enter_then_close; }, 1); });
     EXPECT_NE(text.find("ERROR: KERNEL.BIN DAMAGED AT SECTION 0"), std::string::npos) << text;
     expect_in_order(
-        {"menu_render_states_create", "load_demo_save", "[enter state 1 map 458 prev 0]"});
+        {"load_demo_save", "[menu render states 18]", "[enter state 1 map 458 prev 0]"});
 }
 
 TEST_F(Startup, DisplayFailureStillLoadsTheStartStateAndShutsDownTheTimer) {
@@ -282,9 +312,13 @@ TEST_F(Startup, DisplayFailureStillLoadsTheStartStateAndShutsDownTheTimer) {
     EXPECT_EQ(result, 0);
     // Straight to the last step: no archive is open, so the start state is not found.
     EXPECT_EQ(boot_trace_find("load_demo_save"), 0) << dump();
-    // Shutdown releases only what exists: the timer the last step started.
+    EXPECT_EQ(boot_trace_find("set_field_display_mode"), -1);
+    EXPECT_EQ(gradient_alpha_flag(), 0); // the menu table was never cleared
+    // Shutdown releases only what exists: the timer the last step started. COM and the
+    // menu's render states were never made, and shutdown leaves them so.
     EXPECT_FALSE(g_sound.on);
-    EXPECT_LT(boot_trace_find("movie_cleanup"), 0);
+    EXPECT_EQ(com_initialized(), 0);
+    EXPECT_EQ(menu_render_states_held(), 0);
     EXPECT_FALSE(game_timer_running());
 }
 
@@ -304,8 +338,26 @@ void press_confirm_throughout(app_record *) {
     host_time_set_fixed_step(17);
 }
 
+// The transition as the hub finds it: built fresh on entry, handed over (its swirl ran
+// past its last frame and went dark) when it is left, and the battle next.
+void observe_entry_enter(app_record *app) {
+    battle_entry_init(app);
+    note("battle entry swirl " + std::to_string(battle_entry_swirl.k) + " brightness " +
+         std::to_string(battle_entry_swirl.brightness));
+}
+
+void observe_entry_exit(app_record *app) {
+    note(std::string("battle entry ") +
+         (battle_entry_swirl.k > 78 && battle_entry_swirl.brightness == 0 ? "handed over"
+                                                                          : "cut short"));
+    battle_entry_exit(app);
+    note("battle entry left for " + std::to_string(main_state));
+}
+
 TEST_F(Startup, PlayEndsThroughTheClosingMovie) {
     build_sample();
+    battle_module.entry_enter = observe_entry_enter;
+    battle_module.entry_exit = observe_entry_exit;
     int result = run(press_confirm_throughout);
     host_replay_stop();
     host_time_set_fixed_step(0);
@@ -315,11 +367,13 @@ TEST_F(Startup, PlayEndsThroughTheClosingMovie) {
         "field leaves for 5",
         "field_module_init keep",
         "field leaves for 23",
-        "battle_entry_init",
-        "battle_entry_exit",
+        "[battle entry swirl 0 brightness 128]",
+        "[battle entry handed over]",
+        "[battle entry left for 2]",
         // The battle is lost (no battle input), which ends play.
         "movie_log Movie dimensions: 160x120\n",
-        "menu_render_states_free",
+        "field_global_exit",
+        "[menu render states 0]",
     });
     EXPECT_EQ(gs_battle_count(), 1);
     EXPECT_FALSE(game_timer_running());

@@ -15,7 +15,6 @@
 #include "host/host_time.h"
 #include "main/hub.h"
 #include "main/main.h"
-#include "main/standin_trace.h"
 
 swirl_record battle_entry_swirl;
 
@@ -186,11 +185,9 @@ void battle_entry_init(app_record *app) {
     psx_set_matrix_layout(1);
     if (app) gfx_clear_viewport(0, 1, 1, app);
     g_entry.handed_over = 0;
-    standin_trace("battle_entry_init");
 }
 
 void battle_entry_exit(app_record *app) {
-    standin_trace("battle_entry_exit");
     for (int32_t &i : g_entry.layers) {
         if (i == -1) continue;
         free_battle_layer(i);

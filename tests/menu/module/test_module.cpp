@@ -2,13 +2,14 @@
 // one-frame reasons, the fade quad, the layer pass's faces and the font conversion.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "battle/battle.h"
 #include "field/field.h"
+#include "main/com.h"
 #include "main/hub.h"
-#include "main/standin_trace.h"
 #include "menu/menu.h"
 #include "menu/menu_fixture.h"
 #include "menu/menu_module.h"
@@ -31,11 +32,6 @@ void fake_wait(uint64_t count) {
 }
 const menu_clock FAKE_CLOCK = {fake_read, fake_wait};
 
-std::vector<std::string> g_trace;
-void record_trace(const char *call) {
-    g_trace.push_back(call);
-}
-
 class menu_module_test : public menu_fixture {
   protected:
     void SetUp() override {
@@ -44,8 +40,6 @@ class menu_module_test : public menu_fixture {
         menu_set_clock(&FAKE_CLOCK);
         g_now = 0;
         g_waits.clear();
-        g_trace.clear();
-        standin_set_trace(record_trace);
         app->cycles_per_second = 61000.0;
         main_state = MAIN_STATE_MENU;
         field_request.reason = REASON_NONE;
@@ -54,7 +48,6 @@ class menu_module_test : public menu_fixture {
         menu_leave_request = menu_results_done = menu_load_result = 0;
     }
     void TearDown() override {
-        standin_set_trace(nullptr);
         menu_set_clock(nullptr);
         main_state = MAIN_STATE_NONE;
         prev_module = MAIN_STATE_NONE;
@@ -156,12 +149,16 @@ TEST_F(menu_module_test, one_frame_reasons_do_their_work_and_leave) {
 }
 
 TEST_F(menu_module_test, reasons_without_a_sub_mode_do_nothing) {
+    // Nor do they touch the menu's table (no clear, no render states made or freed) or COM.
+    const menu_texture_table before = menu_textures;
+    const int32_t com = com_initialized();
     for (uint8_t reason : {10, 11, 12, 13, 15, 16, 17}) {
         field_request.reason = reason;
         menu_dispatch_submode();
         EXPECT_EQ(menu_leave_request, 0) << int(reason);
+        EXPECT_EQ(std::memcmp(&menu_textures, &before, sizeof before), 0) << int(reason);
+        EXPECT_EQ(com_initialized(), com) << int(reason);
     }
-    EXPECT_TRUE(g_trace.empty());
 }
 
 TEST_F(menu_module_test, enter_chooses_the_clear_flag_by_the_reason) {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "main/standin_trace.h"
 #include "menu/game_ops.h"
 #include "menu/game_state.h"
 #include "menu/menu_fixture.h"
@@ -89,17 +88,7 @@ TEST_F(party_faces, reload_loads_the_members_faces_and_rebuilds_their_statistics
 
 class menu_entries : public ::testing::Test {
   protected:
-    static std::vector<std::string> &calls() {
-        static std::vector<std::string> c;
-        return c;
-    }
-    static void record(const char *call) { calls().push_back(call); }
-    void SetUp() override {
-        game_state_clear();
-        calls().clear();
-        standin_set_trace(record);
-    }
-    void TearDown() override { standin_set_trace(nullptr); }
+    void SetUp() override { game_state_clear(); }
 };
 
 TEST_F(menu_entries, stored_levels_skip_record_3_and_follow_the_party_mask) {
