@@ -306,14 +306,17 @@ int sample_wm_terrain(const std::string &folder, std::string *error) {
 }
 
 std::string sample_wm_follower_start(void) {
-    return "  reset\n  push " + std::to_string(SAMPLE_WM_FOLLOWER_MODEL) + "\n  cmd actor\n";
+    std::string text;
+    for (int32_t model : {SAMPLE_WM_FOLLOWER_MODEL, SAMPLE_WM_TRAILER_MODEL})
+        text += "  reset\n  push " + std::to_string(model) + "\n  cmd actor\n";
+    return text;
 }
 
 std::string sample_wm_follower_script(void) {
     // Standing still, the follower lets SAMPLE_WM_FOLLOWER_WAIT updates go by; then a
     // track is built from under the party away from the camera, and the follower walks
-    // it from the party's side to its far end, where it goes. Walking it back towards the
-    // party is for the followers of models 38, 41 and 42, which the world map never loads.
+    // it from the party's side to its far end, where it goes. The trailer then walks the
+    // track back to the party; it stands still while it waits.
     std::string text =
         "# The follower trails the party once it has been on the world map a while.\n"
         "script model " +
@@ -325,6 +328,17 @@ std::string sample_wm_follower_script(void) {
                 "\n  cmd wait_count\n  cmd move\n";
     text += "  cmd track_start\n  cmd wait_track\n"
             "  reset\n  push 3\n  cmd track_follow\n  cmd wait_followers\n"
+            "  return\n";
+    // The follower's script takes the complete track first, since it runs first.
+    text += "# The trailer walks the track back to the party after the follower.\n"
+            "script model " +
+            std::to_string(SAMPLE_WM_TRAILER_MODEL) +
+            " 0\n"
+            "  reset\n  push 0\n  cmd speed\n"
+            "  cmd wait_track\n"
+            "  reset\n  push 2\n  cmd wait_count\n  cmd move\n"
+            "  cmd wait_followers\n"
+            "  reset\n  push 1\n  cmd track_follow\n  cmd wait_followers\n"
             "  return\n";
     return text;
 }
