@@ -147,7 +147,8 @@ recorded_input ride(int menu, bool leave) {
 }
 
 TEST_F(WorldMapLife, TheVehicleIsBoardedRiddenAndLeft) {
-    std::vector<uint8_t> riding = play(ride(395, false).lines(), 420);
+    std::vector<uint8_t> riding =
+        play(ride(395, false).lines(), 420, snapshot_at(385, "riding.ppm"));
     ASSERT_FALSE(riding.empty());
     ASSERT_TRUE(block_adds_up(riding));
     EXPECT_EQ(riding[PLAYER_MODEL], 6) << "the vehicle is the player";
@@ -155,7 +156,8 @@ TEST_F(WorldMapLife, TheVehicleIsBoardedRiddenAndLeft) {
     EXPECT_EQ(vehicle.model, 6);
     EXPECT_LT(vehicle.z, VEHICLE_Z - 1000) << "ridden south";
 
-    std::vector<uint8_t> left = play(ride(440, true).lines(), 470);
+    std::vector<uint8_t> left =
+        play(ride(440, true).lines(), 470, snapshot_at(344, "standing.ppm"));
     ASSERT_FALSE(left.empty());
     EXPECT_EQ(left[PLAYER_MODEL], 0) << "the party walks again";
     const saved_actor party = saved_entry(left, 0), parked = saved_entry(left, 3);
@@ -163,6 +165,16 @@ TEST_F(WorldMapLife, TheVehicleIsBoardedRiddenAndLeft) {
     EXPECT_LT(parked.z, VEHICLE_Z - 1000);
     EXPECT_EQ(party.x, parked.x);
     EXPECT_EQ(party.z, parked.z);
+
+    // Ridden, the vehicle throws up dust behind it (up the screen, as it goes south); the
+    // party standing before it boards raises none. The overlay's corner is left out.
+    auto dust = [](uint32_t c) { return red(c) > 90 && blue(c) > 90 && green(c) > 150; };
+    const snapshot ridden = read_snapshot(file("riding.ppm")),
+                   standing = read_snapshot(file("standing.ppm"));
+    ASSERT_EQ(ridden.width, 640);
+    ASSERT_EQ(standing.width, 640);
+    EXPECT_GT(count(ridden, 240, 150, 160, 110, dust), 400);
+    EXPECT_EQ(count(standing, 0, 100, 440, 380, dust), 0);
 }
 
 TEST_F(WorldMapLife, AGameSavedOnTheWorldMapLoadsWhereThePartyStood) {
