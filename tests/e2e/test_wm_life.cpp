@@ -1,11 +1,12 @@
 // Life on the world map with recorded input: the camera turns with the shoulder buttons
 // and the menu leaves the world map as it was; a random battle in the eastern region
 // ends back where it began; the vehicle south of the start is boarded, ridden and left.
-// A game saved on the world map loads back onto it where the party stood, and a
-// follower trails the party after a walk. The world map's state block in the saved
-// script area tells where everything stood.
+// A game saved on the world map loads back onto it where the party stood; after a walk a
+// follower walks a track away from the party and a trailer walks it back to the party. The world
+// map's state block in the saved script area tells where everything stood.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +19,7 @@ namespace {
 constexpr int KEY_L1 = 0xC9; // page up
 constexpr int32_t START_X = 100 * 1024 + 512, START_Z = 100 * 1024 + 512;
 constexpr int32_t VEHICLE_Z = START_Z - 1200;
+constexpr int32_t SAMPLE_TRAILER_MODEL = 38;
 // The state block's words, from the game state's start.
 constexpr size_t AREA = GS_SCRIPT_BANKS, BLOCK = AREA + 896, CAMERA = AREA + 1016,
                  PLAYER_MODEL = AREA + 1021, FLAGS = AREA + 30;
@@ -145,7 +147,8 @@ recorded_input ride(int menu, bool leave) {
 }
 
 TEST_F(WorldMapLife, TheVehicleIsBoardedRiddenAndLeft) {
-    std::vector<uint8_t> riding = play(ride(395, false).lines(), 420);
+    std::vector<uint8_t> riding =
+        play(ride(395, false).lines(), 420, snapshot_at(385, "riding.ppm"));
     ASSERT_FALSE(riding.empty());
     ASSERT_TRUE(block_adds_up(riding));
     EXPECT_EQ(riding[PLAYER_MODEL], 6) << "the vehicle is the player";
@@ -153,7 +156,8 @@ TEST_F(WorldMapLife, TheVehicleIsBoardedRiddenAndLeft) {
     EXPECT_EQ(vehicle.model, 6);
     EXPECT_LT(vehicle.z, VEHICLE_Z - 1000) << "ridden south";
 
-    std::vector<uint8_t> left = play(ride(440, true).lines(), 470);
+    std::vector<uint8_t> left =
+        play(ride(440, true).lines(), 470, snapshot_at(344, "standing.ppm"));
     ASSERT_FALSE(left.empty());
     EXPECT_EQ(left[PLAYER_MODEL], 0) << "the party walks again";
     const saved_actor party = saved_entry(left, 0), parked = saved_entry(left, 3);
@@ -161,6 +165,16 @@ TEST_F(WorldMapLife, TheVehicleIsBoardedRiddenAndLeft) {
     EXPECT_LT(parked.z, VEHICLE_Z - 1000);
     EXPECT_EQ(party.x, parked.x);
     EXPECT_EQ(party.z, parked.z);
+
+    // Ridden, the vehicle throws up dust behind it (up the screen, as it goes south); the
+    // party standing before it boards raises none. The overlay's corner is left out.
+    auto dust = [](uint32_t c) { return red(c) > 90 && blue(c) > 90 && green(c) > 150; };
+    const snapshot ridden = read_snapshot(file("riding.ppm")),
+                   standing = read_snapshot(file("standing.ppm"));
+    ASSERT_EQ(ridden.width, 640);
+    ASSERT_EQ(standing.width, 640);
+    EXPECT_GT(count(ridden, 240, 150, 160, 110, dust), 400);
+    EXPECT_EQ(count(standing, 0, 100, 440, 380, dust), 0);
 }
 
 TEST_F(WorldMapLife, AGameSavedOnTheWorldMapLoadsWhereThePartyStood) {
@@ -217,6 +231,34 @@ TEST_F(WorldMapLife, TheFollowerWalksTheTrackAwayFromThePartyAfterAWalk) {
     EXPECT_EQ(count(gone, 0, 0, 640, 480, teal), 0);
     EXPECT_LT(count(gone, 0, 0, 640, 190, shade), 10);
     expect_world_map(walking);
+}
+
+TEST_F(WorldMapLife, TheTrailerWalksTheTrackBackToTheParty) {
+    // The walk of the follower's test; once the follower has gone, the trailer (an
+    // extra model, unseen) walks the same track from its far end back to the party. The
+    // menu opened at a frame saves where both stand.
+    auto saved_at = [this](int menu) {
+        recorded_input in = onto_world_map();
+        in.hold(KEY_LEFT, 345, 375).hold(KEY_DOWN, 378, 438).press(KEY_MENU, menu);
+        return play(in.lines(), menu + 30);
+    };
+    auto apart = [](const saved_actor &a, const saved_actor &b) {
+        return std::abs(a.x - b.x) + std::abs(a.z - b.z);
+    };
+    const std::vector<uint8_t> waiting = saved_at(1000), walking = saved_at(1100),
+                               arrived = saved_at(1400);
+    ASSERT_FALSE(waiting.empty() || walking.empty() || arrived.empty());
+    // Its entry is slot 4's, which keeps the model's low five bits.
+    for (const auto *s : {&waiting, &walking, &arrived})
+        EXPECT_EQ(saved_entry(*s, 4).model, SAMPLE_TRAILER_MODEL & 31);
+    // Made at the start, it has not been placed while the follower walks.
+    EXPECT_EQ(saved_entry(waiting, 4).x, 0);
+    EXPECT_EQ(saved_entry(waiting, 4).z, 0);
+    // Then it comes from the track's far end and stops beside the party, which stands.
+    const saved_actor party = saved_entry(arrived, 0);
+    EXPECT_EQ(apart(saved_entry(walking, 0), party), 0);
+    EXPECT_GT(apart(saved_entry(walking, 4), party), 8000);
+    EXPECT_LT(apart(saved_entry(arrived, 4), party), 1500);
 }
 
 } // namespace

@@ -227,4 +227,28 @@ TEST(WorldMapActors, TerrainEventsByModelAndHeight) {
     EXPECT_EQ(p->x, x - 60);
 }
 
+TEST(WorldMapActors, Model3CarriesTheRiderUnlessTheStageCarriesItsOwn) {
+    wm_actors_reset();
+    wm_carried_model_flag = 0;
+    wm_actor *flyer = wm_actor_create(3);
+    ASSERT_NE(flyer, nullptr);
+    ASSERT_EQ(flyer->carried, &wm_rider);
+    EXPECT_EQ(wm_rider.model, 9);
+    EXPECT_EQ(wm_actor_count, 1) << "the rider is outside the list";
+    // It never leaves its carrier for the list, and freeing the carrier leaves it be.
+    wm_scripts.current = flyer;
+    wm_dismount(0);
+    EXPECT_EQ(flyer->carried, &wm_rider);
+    EXPECT_EQ(wm_actor_count, 1);
+    wm_actor_remove(flyer);
+    EXPECT_EQ(wm_rider.model, 9);
+    EXPECT_EQ(wm_rider.in_use, 1);
+    // Other models, and model 3 at stages that carry their own, carry nothing.
+    EXPECT_EQ(wm_actor_create(4)->carried, nullptr);
+    wm_carried_model_flag = 1;
+    EXPECT_EQ(wm_actor_create(3)->carried, nullptr);
+    wm_carried_model_flag = 0;
+    wm_actors_reset();
+}
+
 } // namespace

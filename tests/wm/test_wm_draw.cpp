@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <cstring>
+
 #include "anim_writer.h"
 #include "hrc_writer.h"
 #include "polygon/anm.h"
@@ -15,7 +17,13 @@
 #include "wm/draw/wm_draw.h"
 #include "wm/draw/wm_models.h"
 #include "wm/draw/wm_pose.h"
+#include "wm/draw/wm_sprites.h"
 #include "wm/module/wm_actor.h"
+#include "wm/module/wm_camera.h"
+#include "wm/module/wm_encounter.h"
+#include "wm/module/wm_file.h"
+#include "wm/module/wm_module.h"
+#include "wm_writer.h"
 #include "wm/terrain/wm_block.h"
 #include "wm/terrain/wm_pass.h"
 #include "wm_fixture.h"
@@ -383,6 +391,129 @@ TEST_F(WorldMapModelRecords, TheUpdatePlacesPosesAndAnimatesTheActorsWithModels)
     wm_actors_update_models(nullptr);
     EXPECT_EQ(wm_look_of(party)->placed, 0);
     EXPECT_EQ(wm_look_of(party)->shadow, 0);
+}
+
+TEST(WorldMapLean, TheGroundsSlopeIsTakenAboutEachAxisAndEasedTowards) {
+    const std::vector<uint8_t> atn = wm_atn_build();
+    memcpy(wm_atn_table, atn.data(), atn.size());
+    const struct {
+        wm_block_vertex corners[3];
+        int32_t about_x, about_z;
+    } cases[] = {
+        {{{0, 0, 0, 0}, {1000, 0, 0, 0}, {0, 0, 1000, 0}}, 0, 0},
+        // Rising by 1,000 over 1,000 towards +z: an eighth of a turn about x only.
+        {{{0, 0, 0, 0}, {1000, 0, 0, 0}, {0, 1000, 1000, 0}}, 512, 0},
+        // Rising towards +x: about z only.
+        {{{0, 0, 0, 0}, {1000, 1000, 0, 0}, {0, 0, 1000, 0}}, 0, 512},
+    };
+    for (const auto &c : cases) {
+        int32_t slope[2];
+        wm_ground_slope(c.corners, slope);
+        EXPECT_EQ(slope[0], c.about_x);
+        EXPECT_EQ(slope[1], c.about_z);
+    }
+    // Each step takes three quarters of the old angle less a quarter of the slope's.
+    EXPECT_EQ(wm_lean_step(0, 512), -128);
+    EXPECT_EQ(wm_lean_step(-128, 512), -224);
+    EXPECT_EQ(wm_lean_step(-512, 512), -512);
+}
+
+TEST_F(WorldMapModelRecords, TheRiderLeansAndRaisesDustAndTheFlyerTilts) {
+    open_models(true);
+    const std::vector<uint8_t> atn = wm_atn_build();
+    memcpy(wm_atn_table, atn.data(), atn.size());
+    look_at_origin(0);
+    wm_actors_reset();
+    wm_sprites_reset();
+    wm_actor *rider = wm_actor_create(6);
+    ASSERT_NE(rider, nullptr);
+    wm_player = int32_t(rider - wm_actors);
+    // The ground under it rises towards +z.
+    wm_block_vertex corners[3] = {{0, 0, 0, 0}, {1000, 0, 0, 0}, {0, 1000, 1000, 0}};
+    wm_block_triangle triangle = {};
+    triangle.vertex[1] = 1;
+    triangle.vertex[2] = 2;
+    wm_block block = {};
+    block.triangles = &triangle;
+    block.vertices = corners;
+    block.vertex_count = 3;
+    wm_pass.ground_block = &block;
+    wm_pass.ground_triangle = &triangle;
+    // Standing, it neither leans nor raises dust.
+    wm_actors_update_models(nullptr);
+    EXPECT_EQ(wm_lean[0], 0);
+    EXPECT_EQ(wm_look_of(rider)->pose.root_offset[0], 0);
+    EXPECT_EQ(wm_sprites_active(), 0);
+    // Moving over grass it leans a step at a time and, on the steps its walk gives, throws
+    // dust from its two sides.
+    for (int i = 0; i < 6; i++) {
+        wm_actor_frame_start(rider);
+        rider->x += 50;
+        rider->flags |= WM_ACTOR_MOVED;
+        wm_actors_update_models(nullptr);
+    }
+    EXPECT_LT(wm_lean[0], -128);
+    EXPECT_EQ(wm_lean[1], 0);
+    const wm_pose &leaning = wm_look_of(rider)->pose;
+    EXPECT_TRUE(leaning.has_root_offset);
+    EXPECT_EQ(leaning.root_offset[0], wm_lean[0]);
+    EXPECT_GE(wm_sprites_active(), 2);
+    EXPECT_EQ(wm_sprites_active() % 2, 0);
+    // Flying, the player is held at the view's centre, tilted by the flight and turned by
+    // its root.
+    wm_actor *party = wm_actor_create(0);
+    ASSERT_NE(party, nullptr);
+    wm_player = int32_t(party - wm_actors);
+    party->x = party->prev_x = 3000;
+    party->facing = 1024;
+    party->fixed_height = 1;
+    wm_player_tilt[0] = 14;
+    wm_player_tilt[1] = 40;
+    wm_player_tilt[2] = -20;
+    wm_actors_update_models(nullptr);
+    const wm_pose &flying = wm_look_of(party)->pose;
+    EXPECT_EQ(flying.position[0], 0.0f);
+    EXPECT_EQ(flying.position[2], 0.0f);
+    EXPECT_TRUE(flying.has_root_offset);
+    EXPECT_EQ(flying.root_offset[0], 0);
+    EXPECT_EQ(flying.root_offset[1], 40 + 1024);
+    EXPECT_EQ(flying.root_offset[2], -20);
+    wm_pass.ground_block = nullptr;
+    wm_pass.ground_triangle = nullptr;
+}
+
+TEST_F(WorldMapModelRecords, ARefusedBattleJoltsThePlayersModelForThirtyPoses) {
+    open_models(true);
+    look_at_origin(0);
+    wm_actors_reset();
+    wm_actor *party = wm_actor_create(0);
+    ASSERT_NE(party, nullptr);
+    wm_player = int32_t(party - wm_actors);
+    wm_actors_update_models(nullptr);
+    const float depth = wm_look_of(party)->pose.view_position[2];
+    // With the field's battle lock on, the battle is refused and the encounters start over.
+    wm_field_battle_lock = 1;
+    wm_phase = 1;
+    wm_encounter_counter = 20;
+    wm_leave_to_battle(0x12);
+    EXPECT_EQ(wm_phase, 1);
+    EXPECT_EQ(wm_refused_battle_counter, 30);
+    EXPECT_EQ(wm_encounter_counter, -140);
+    // The player's model is drawn at half the camera's distance while the counter runs.
+    wm_actors_update_models(nullptr);
+    EXPECT_LT(wm_look_of(party)->pose.view_position[2], depth - 1000.0f);
+    EXPECT_EQ(wm_refused_battle_counter, 29);
+    for (int i = 0; i < 29; i++)
+        wm_actors_update_models(nullptr);
+    EXPECT_EQ(wm_refused_battle_counter, 0);
+    wm_actors_update_models(nullptr);
+    EXPECT_FLOAT_EQ(wm_look_of(party)->pose.view_position[2], depth);
+    // Without the lock the world map leaves for the battle.
+    wm_field_battle_lock = 0;
+    wm_leave_to_battle(0x12);
+    EXPECT_EQ(wm_phase, 3);
+    wm_phase = 0;
+    wm_unlock_control(0);
 }
 
 } // namespace

@@ -98,20 +98,21 @@ TEST_F(WorldMapSprites, PresetsAndTheMovementEmitter) {
     }
 
     wm_sprites_reset();
-    // The party on terrain kind 8 leaves a print on steps 1 and 8 only.
+    // The party on terrain kind 8 leaves a print on steps 1 and 8 of its walk only.
     a->terrain = 8;
+    wm_actor_look *look = wm_look_of(a);
+    ASSERT_NE(look, nullptr);
     for (int n : {0, 1, 2, 8}) {
-        a->animation_frame = uint8_t(n);
+        look->frame = n;
         wm_emit_movement_effects(a, 1);
     }
     EXPECT_EQ(wm_sprites_active(), 2);
     // On water a walking party splashes at its sides instead.
     wm_sprites_reset();
     a->terrain = 10;
-    a->animation_frame = 1;
+    look->frame = 1;
     wm_emit_movement_effects(a, 1);
     ASSERT_EQ(wm_sprites_active(), 1);
-    a->animation_frame = 1;
     wm_emit_movement_effects(a, 0);
     EXPECT_EQ(wm_sprites_active(), 1) << "standing still does not splash";
 }

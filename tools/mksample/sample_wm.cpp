@@ -52,6 +52,20 @@ std::vector<uint8_t> texture(uint32_t a, uint32_t b, uint32_t speck, int cell) {
     return tex_file_bytes(t);
 }
 
+// The effect sprites' texture: a soft grey puff in every 8 x 8 cell (the cells the
+// sprites' frames name), black between them, so that added to the scene it only lightens.
+std::vector<uint8_t> puff_texture(void) {
+    tex_file t = tex_file_palettised(128, 128, 8, 16, 1);
+    for (int i = 0; i < 16; i++)
+        t.palette[size_t(i)] = 0xFF000000u | uint32_t(i * 11) * 0x010101u;
+    for (int y = 0; y < 128; y++)
+        for (int x = 0; x < 128; x++) {
+            const int dx = 2 * (x % 8) - 7, dy = 2 * (y % 8) - 7, d = dx * dx + dy * dy;
+            t.pixels[size_t(y) * 128 + size_t(x)] = uint8_t(d >= 64 ? 0 : 15 - d * 15 / 64);
+        }
+    return tex_file_bytes(t);
+}
+
 // The skeletons and animations of the first file set's model set.
 struct sample_model {
     const char *skeleton;
@@ -277,12 +291,12 @@ int sample_wm_archive(std::vector<lgp_writer_file> *files, std::string *error) {
     const struct {
         const char *name;
         uint32_t a, b;
-    } specials[] = {{"radar.TEX", 0x103010, 0x20A020},  {"map.TEX", 0x304870, 0x60A050},
-                    {"shadow.TEX", 0x000000, 0x202020}, {"dfx.TEX", 0xC0C0C0, 0xFFFFFF},
-                    {"tarv.TEX", 0x806040, 0xA08060},   {"wm_kumo.TEX", 0xD0D8E8, 0xF0F4FF},
-                    {"meteo.TEX", 0x802010, 0xE06020}};
+    } specials[] = {{"radar.TEX", 0x103010, 0x20A020},   {"map.TEX", 0x304870, 0x60A050},
+                    {"shadow.TEX", 0x000000, 0x202020},  {"tarv.TEX", 0x806040, 0xA08060},
+                    {"wm_kumo.TEX", 0xD0D8E8, 0xF0F4FF}, {"meteo.TEX", 0x802010, 0xE06020}};
     for (const auto &t : specials)
         files->push_back({t.name, texture(t.a, t.b, t.b, 16)});
+    files->push_back({"dfx.TEX", puff_texture()});
     add_models(files);
     if (!add_party_model(files, error) || !add_rider_model(files, error) ||
         !add_follower_model(files, error))
@@ -306,14 +320,17 @@ int sample_wm_terrain(const std::string &folder, std::string *error) {
 }
 
 std::string sample_wm_follower_start(void) {
-    return "  reset\n  push " + std::to_string(SAMPLE_WM_FOLLOWER_MODEL) + "\n  cmd actor\n";
+    std::string text;
+    for (int32_t model : {SAMPLE_WM_FOLLOWER_MODEL, SAMPLE_WM_TRAILER_MODEL})
+        text += "  reset\n  push " + std::to_string(model) + "\n  cmd actor\n";
+    return text;
 }
 
 std::string sample_wm_follower_script(void) {
     // Standing still, the follower lets SAMPLE_WM_FOLLOWER_WAIT updates go by; then a
     // track is built from under the party away from the camera, and the follower walks
-    // it from the party's side to its far end, where it goes. Walking it back towards the
-    // party is for the followers of models 38, 41 and 42, which the world map never loads.
+    // it from the party's side to its far end, where it goes. The trailer then walks the
+    // track back to the party; it stands still while it waits.
     std::string text =
         "# The follower trails the party once it has been on the world map a while.\n"
         "script model " +
@@ -325,6 +342,17 @@ std::string sample_wm_follower_script(void) {
                 "\n  cmd wait_count\n  cmd move\n";
     text += "  cmd track_start\n  cmd wait_track\n"
             "  reset\n  push 3\n  cmd track_follow\n  cmd wait_followers\n"
+            "  return\n";
+    // The follower's script takes the complete track first, since it runs first.
+    text += "# The trailer walks the track back to the party after the follower.\n"
+            "script model " +
+            std::to_string(SAMPLE_WM_TRAILER_MODEL) +
+            " 0\n"
+            "  reset\n  push 0\n  cmd speed\n"
+            "  cmd wait_track\n"
+            "  reset\n  push 2\n  cmd wait_count\n  cmd move\n"
+            "  cmd wait_followers\n"
+            "  reset\n  push 1\n  cmd track_follow\n  cmd wait_followers\n"
             "  return\n";
     return text;
 }

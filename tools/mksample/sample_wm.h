@@ -32,6 +32,10 @@ std::string sample_wm_script(void);
 // waits SAMPLE_WM_FOLLOWER_WAIT world-map updates, then walks a track away from the party.
 constexpr int32_t SAMPLE_WM_FOLLOWER_MODEL = 4;
 constexpr int SAMPLE_WM_FOLLOWER_WAIT = 500;
-// The start script's lines that make the follower, and its own script.
+// The trailer (model 38, an extra model: it walks unseen, told by its save entry):
+// made at the start too, it waits for the follower's walk to end, then walks the same
+// track from its far end back to the party.
+constexpr int32_t SAMPLE_WM_TRAILER_MODEL = 38;
+// The start script's lines that make the follower and the trailer, and their scripts.
 std::string sample_wm_follower_start(void);
 std::string sample_wm_follower_script(void);

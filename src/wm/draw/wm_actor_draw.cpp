@@ -3,6 +3,7 @@
 #include "wm/draw/wm_actor_draw.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "graphics/directx.h"
 #include "graphics/dx_mat.h"
@@ -11,13 +12,16 @@
 #include "wm/draw/wm_draw.h"
 #include "wm/draw/wm_models.h"
 #include "wm/draw/wm_pose.h"
+#include "wm/draw/wm_sprites.h"
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_module.h"
 #include "wm/module/wm_world.h"
 #include "wm/terrain/wm_block.h"
 #include "wm/terrain/wm_pass.h"
+#include "wm/wm_random.h"
 
-wm_actor_look wm_actor_looks[WM_ACTORS];
+// One more for the rider record.
+wm_actor_look wm_actor_looks[WM_ACTORS + 1];
 
 namespace {
 
@@ -54,7 +58,8 @@ void match_projection(app_record *app) {
 } // namespace
 
 wm_actor_look *wm_look_of(const wm_actor *a) {
-    if (!a || a < wm_actors || a >= wm_actors + WM_ACTORS) return nullptr;
+    if (a == &wm_rider) return &wm_actor_looks[WM_ACTORS];
+    if (!wm_actor_in_pool(a)) return nullptr;
     return &wm_actor_looks[a - wm_actors];
 }
 
@@ -74,6 +79,28 @@ void wm_advance_frame(wm_actor_look *l, int32_t frames, int hold) {
         l->frame++;
     }
     if (l->frame >= frames) l->frame = hold && frames > 0 ? frames - 1 : 0;
+}
+
+void wm_ground_slope(const wm_block_vertex c[3], int32_t out[2]) {
+    // The normal by corner sums of differences (exact for a triangle).
+    int64_t n[3] = {};
+    for (int i = 0; i < 3; i++) {
+        const wm_block_vertex &p = c[i], &q = c[(i + 1) % 3];
+        n[0] += int64_t(p.y - q.y) * (p.z + q.z);
+        n[1] += int64_t(p.z - q.z) * (p.x + q.x);
+        n[2] += int64_t(p.x - q.x) * (p.y + q.y);
+    }
+    // Brought into the angle routine's range; the ratio is what counts.
+    while (std::llabs(n[0]) > 0x3FFFFFFF || std::llabs(n[1]) > 0x3FFFFFFF ||
+           std::llabs(n[2]) > 0x3FFFFFFF)
+        for (int64_t &v : n)
+            v /= 2;
+    out[0] = wm_angle_of(int32_t(n[2]), int32_t(-n[1]));
+    out[1] = wm_angle_of(int32_t(n[0]), int32_t(-n[1]));
+}
+
+int32_t wm_lean_step(int32_t old, int32_t slope) {
+    return (3 * old - slope) / 4;
 }
 
 int32_t wm_model6_state(int32_t state, int32_t frame, int32_t kind) {
@@ -134,12 +161,42 @@ void wm_actors_update_models(app_record *app) {
         const int32_t rz = wrapped(a->z - wm_view_origin_z, WM_WORLD_Z);
         const int32_t drop = is_player ? 0 : wm_distance_drop(rx, rz);
         wm_pose pose = {};
-        pose.position[0] = float(rx);
-        pose.position[1] = float(a->y + a->vertical_offset - drop);
-        pose.position[2] = float(rz);
-        pose.rotation[0] = -64;
-        pose.rotation[1] = ((a->facing + a->turn) & 4095) >> 4;
+        const bool flying = is_player && a->fixed_height;
+        if (flying) {
+            // The flyer is held at the view centre, tilted by the flight and turned by the
+            // root's own angle.
+            pose.position[1] = float(a->y);
+            pose.rotation[0] = wm_player_tilt[0] - 64;
+        } else {
+            pose.position[0] = float(rx);
+            pose.position[1] = float(a->y + a->vertical_offset - drop);
+            pose.position[2] = float(rz);
+            pose.rotation[0] = -64;
+            pose.rotation[1] = ((a->facing + a->turn) & 4095) >> 4;
+        }
+        if (a->model == 6 && is_player && moved && wm_pass.ground_block &&
+            wm_pass.ground_triangle) {
+            const wm_block_triangle &t = *wm_pass.ground_triangle;
+            const wm_block &b = *wm_pass.ground_block;
+            wm_block_vertex corners[3];
+            for (int i = 0; i < 3; i++)
+                corners[i] =
+                    t.vertex[i] < b.vertex_count ? b.vertices[t.vertex[i]] : wm_block_vertex{};
+            int32_t slope[2];
+            wm_ground_slope(corners, slope);
+            wm_lean[0] = wm_lean_step(wm_lean[0], slope[0]);
+            wm_lean[1] = wm_lean_step(wm_lean[1], slope[1]);
+        }
         wm_pose_model(&pose, a, animation, l->frame);
+        if (flying) {
+            pose.has_root_offset = 1;
+            pose.root_offset[1] = wm_player_tilt[1] + a->facing + a->turn;
+            pose.root_offset[2] = wm_player_tilt[2];
+        } else if (a->model == 6 && is_player) {
+            pose.has_root_offset = 1;
+            pose.root_offset[0] = wm_lean[0];
+            pose.root_offset[2] = wm_lean[1];
+        }
         // The shadow lies on the ground: under a flying player, the ground the pass found.
         const int32_t ground = is_player && a->fixed_height ? wm_pass.ground_y : a->y;
         l->draw_height = ground - drop;
@@ -164,8 +221,8 @@ void wm_actors_update_models(app_record *app) {
                 const int32_t cf = a->model == 3 ? cl->frame : l->frame;
                 const int32_t cframes = frame_count(cm, ca);
                 wm_pose cp = pose;
-                cp.rotation[0] = -64;
-                cp.rotation[1] = ((a->facing + a->turn) & 4095) >> 4;
+                cp.rotation[0] = flying ? wm_player_tilt[0] - 64 : -64;
+                cp.rotation[1] = flying ? 0 : ((a->facing + a->turn) & 4095) >> 4;
                 cp.rotation[2] = 0;
                 wm_pose_model(&cp, c, ca, cframes ? cf % cframes : 0);
                 l->carried_model = cm;
@@ -174,6 +231,7 @@ void wm_actors_update_models(app_record *app) {
                     cl->frame = (cl->frame + 1) % cframes;
             }
         }
+        wm_emit_movement_effects(a, a->flags & WM_ACTOR_MOVED);
         if (a->model == 6 && is_player && moved)
             l->state6 = wm_model6_state(l->state6, l->frame, a->terrain & 0x1F);
         // Model 3 and 5 speed up from a standing start.

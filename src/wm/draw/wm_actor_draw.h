@@ -9,6 +9,7 @@
 struct app_record;
 struct wm_actor;
 struct wm_model;
+struct wm_block_vertex;
 
 // What the drawing keeps of an actor between updates: placed this frame, its animation
 // and frame, the frame sub-count and animation rate, model 6's animation state, whether
@@ -34,6 +35,11 @@ int32_t wm_choose_animation(const wm_actor *actor, int32_t moved_squared, int32_
 // grows by 2 and the frame by sub-count / (rate / 16); else by 1. Past the end: the last
 // frame when held, else 0.
 void wm_advance_frame(wm_actor_look *look, int32_t frames, int hold);
+// The slope of a ground triangle as two angles in 4096ths of a turn, about x and about z:
+// the arctangents of the corner sums of its normal over its negated height part.
+void wm_ground_slope(const wm_block_vertex corners[3], int32_t out[2]);
+// One easing step of a lean angle towards the slope's angle.
+int32_t wm_lean_step(int32_t old, int32_t slope);
 // Model 6's animation state after one update on a terrain kind.
 int32_t wm_model6_state(int32_t state, int32_t frame, int32_t kind);
 // Once a frame: every placed actor of the list is animated, placed and posed, with its

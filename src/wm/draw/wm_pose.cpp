@@ -16,6 +16,7 @@
 #include "wm/draw/wm_sky.h"
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_module.h"
+#include "wm/module/wm_sound.h"
 #include "wm/terrain/wm_block.h"
 
 const wm_tint WM_TINT_TABLE[WM_TINTS] = {{50, 50, -30, 0},   {-30, 50, -30, 0}, {-30, 50, 50, 0},
@@ -255,6 +256,14 @@ void wm_pose_model(wm_pose *pose, wm_actor *actor, int32_t animation, int32_t fr
     wm_pose_matrix(camera, pose->rotation, pose->world);
     float p[3];
     wm_to_view(pose->position[0], pose->position[1], pose->position[2], p);
+    // After a refused battle the player's model is drawn with half the camera's distance,
+    // a jolt that lasts as many poses as the counter runs.
+    if (actor && actor == wm_player_actor() && wm_refused_battle_counter > 0) {
+        const wm_view &v = wm_current_view;
+        const float d[3] = {v.eye[0] - v.target[0], v.eye[1] - v.target[1], v.eye[2] - v.target[2]};
+        p[2] -= 0.5f * std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        if (--wm_refused_battle_counter == 0) wm_play_music(wm_music_previous_slot());
+    }
     pose->view_position[0] = p[0];
     pose->view_position[1] = -p[1];
     pose->view_position[2] = p[2];
@@ -302,11 +311,21 @@ int wm_draw_posed_model(const wm_pose *pose, wm_model *m, app_record *app) {
         op.color[3] = uint8_t(pose->fade);
         skeleton_apply_vertex_op(&op, m->skel);
     }
+    anm_root_offset offset = {};
+    anm_root_offset *kept = m->skel->root_offset;
+    if (pose->has_root_offset) {
+        offset.enable = 1;
+        offset.rot_x = float(pose->root_offset[0]) * (360.0f / 4096.0f);
+        offset.rot_y = float(pose->root_offset[1]) * (360.0f / 4096.0f);
+        offset.rot_z = float(pose->root_offset[2]) * (360.0f / 4096.0f);
+        m->skel->root_offset = &offset;
+    }
     const uint32_t saved = *anm_get_flags_address();
     const uint32_t flags = WM_POSE_FLAGS;
     anm_set_flags(&flags);
     const int drawn = anm_pose(pose->frame, a, &t, m->skel, app);
     anm_set_flags(&saved);
+    m->skel->root_offset = kept;
     return drawn;
 }
 

@@ -25,6 +25,10 @@ struct wm_pose {
     // none) and its strength.
     uint8_t fade_op;
     int32_t fade;
+    // Angles added to the root bone's own (x, y, z), in 4096ths of a turn: the flying
+    // player's tilt and heading, model 6's lean.
+    int32_t root_offset[3];
+    uint8_t has_root_offset;
 };
 
 // The view's rotation with rows right, down and ahead.

@@ -10,6 +10,7 @@
 #include "wm/draw/wm_draw.h"
 #include "wm/draw/wm_sky.h"
 #include "wm/module/wm_actor.h"
+#include "wm/module/wm_camera.h"
 #include "wm/module/wm_module.h"
 #include "wm/module/wm_world.h"
 #include "wm/terrain/wm_block.h"
@@ -307,9 +308,16 @@ void wm_emit_sprite(int32_t a, int32_t b, int32_t kind, int32_t fall) {
     s.batch = wm_specials.effects[0];
 }
 
+// The step counter the movement rules read: the frame of the walk the model shows, so
+// footprints fall where the feet do.
+static int32_t step_counter(const wm_actor *a) {
+    const wm_actor_look *l = wm_look_of(a);
+    return l ? l->frame : a->animation_frame;
+}
+
 void wm_emit_movement_effects(const wm_actor *a, int moving) {
     if (!a) return;
-    const int32_t m = a->model, k = a->terrain & 0x1F, n = a->animation_frame;
+    const int32_t m = a->model, k = a->terrain & 0x1F, n = step_counter(a);
     const int32_t dx = a->x - a->prev_x, dz = a->z - a->prev_z;
     const int32_t c = int32_t(updates);
     const int32_t dir = (a->direction + a->turn) & 0xFFF;
@@ -319,8 +327,9 @@ void wm_emit_movement_effects(const wm_actor *a, int moving) {
     };
     base_at(a, dir);
     if (m == 3) {
-        if (moving && a->carried && wm_camera.take_off != -1 && std::abs(dx) + std::abs(dz) > 100) {
-            const int32_t t = 0; // the view's roll
+        if (moving && wm_carried_model_flag && wm_camera.take_off != -1 &&
+            std::abs(dx) + std::abs(dz) > 100) {
+            const int32_t t = wm_view_follow.roll;
             wm_emitter.x = a->x;
             wm_emitter.y = a->y;
             wm_emitter.z = a->z;

@@ -14,6 +14,10 @@ int32_t wm_actor_count;
 int32_t wm_player = -1;
 
 int32_t wm_shoreline_step, wm_shoreline_counter;
+wm_actor wm_rider;
+int32_t wm_carried_model_flag;
+int32_t wm_player_tilt[3];
+int32_t wm_lean[2];
 
 void wm_actors_reset(void) {
     for (wm_actor &a : wm_actors)
@@ -21,6 +25,15 @@ void wm_actors_reset(void) {
     wm_actor_count = 0;
     wm_player = -1;
     wm_shoreline_step = wm_shoreline_counter = 0;
+    wm_rider = {};
+    wm_rider.in_use = 1;
+    wm_rider.model = 9;
+    wm_player_tilt[0] = wm_player_tilt[1] = wm_player_tilt[2] = 0;
+    wm_lean[0] = wm_lean[1] = 0;
+}
+
+int wm_actor_in_pool(const wm_actor *a) {
+    return a && a >= wm_actors && a < wm_actors + WM_ACTORS;
 }
 
 wm_actor *wm_actor_of_model(int32_t model) {
@@ -38,6 +51,7 @@ wm_actor *wm_actor_create(int32_t model) {
         a = {};
         a.in_use = 1;
         a.model = model;
+        if (model == 3 && !wm_carried_model_flag) a.carried = &wm_rider;
         wm_actor_list[wm_actor_count++] = int16_t(i);
         wm_actor_restore_position(&a, wm_actor_save_table);
         return &a;
@@ -47,7 +61,7 @@ wm_actor *wm_actor_create(int32_t model) {
 }
 
 void wm_actor_leave_list(wm_actor *actor) {
-    if (!actor) return;
+    if (!wm_actor_in_pool(actor)) return;
     const int16_t index = int16_t(actor - wm_actors);
     for (int32_t i = 0; i < wm_actor_count; i++)
         if (wm_actor_list[i] == index) {
@@ -59,7 +73,7 @@ void wm_actor_leave_list(wm_actor *actor) {
 }
 
 void wm_actor_enter_list(wm_actor *actor) {
-    if (!actor || !actor->in_use) return;
+    if (!wm_actor_in_pool(actor) || !actor->in_use) return;
     const int16_t index = int16_t(actor - wm_actors);
     for (int32_t i = 0; i < wm_actor_count; i++)
         if (wm_actor_list[i] == index) return;
@@ -67,7 +81,8 @@ void wm_actor_enter_list(wm_actor *actor) {
 }
 
 void wm_actor_remove(wm_actor *actor) {
-    if (!actor) return;
+    // The rider record is not the pool's to free.
+    if (!wm_actor_in_pool(actor)) return;
     const int16_t index = int16_t(actor - wm_actors);
     wm_actor_leave_list(actor);
     if (wm_player == index) wm_player = -1;

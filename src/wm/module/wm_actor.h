@@ -48,6 +48,16 @@ extern wm_actor wm_actors[WM_ACTORS];
 extern int16_t wm_actor_list[WM_ACTORS];
 extern int32_t wm_actor_count;
 extern int32_t wm_player;
+// The rider record: an actor of model 9 outside the pool and the list, which model 3
+// carries unless the carried-model flag (set at load from the progress stage) is on.
+extern wm_actor wm_rider;
+extern int32_t wm_carried_model_flag;
+// 1 for a record of the pool (the rider is not one).
+int wm_actor_in_pool(const wm_actor *actor);
+// The player's tilt set by the flying control (pitch, yaw, roll) and model 6's two lean
+// angles, in 4096ths of a turn.
+extern int32_t wm_player_tilt[3];
+extern int32_t wm_lean[2];
 
 void wm_actors_reset(void);
 // The actor of a model, or null.

@@ -133,6 +133,9 @@ void wm_player_control(uint32_t held) {
                 ((p->flags & WM_ACTOR_MOVED) && (f.roll > 15 || f.roll < -15)) || bank != 0 ? 5 : 3;
             f.roll = (((1 << k) - 1) * f.roll + bank + (1 << (k - 1))) >> k;
             f.flight_pitch = (3 * f.flight_pitch + input) >> 2;
+            wm_player_tilt[0] = f.flight_pitch + 4;
+            wm_player_tilt[1] = f.roll * 4;
+            wm_player_tilt[2] = -f.roll * 2;
             if (bank == 0 && f.roll <= 4 && f.roll >= -4) f.roll = 0;
         }
         if (wm_variant != 3) {

@@ -132,6 +132,7 @@ void load(uint32_t *entry_kind, uint32_t *destination) {
     const uint32_t dest = destination ? *destination : 0;
     wm_variant = wm_choose_variant(kind, dest, wm_phase, saved_variant);
     const int32_t stage = progress_stage();
+    wm_carried_model_flag = stage == 3 || stage == 4 || stage == 6 || stage == 8;
     wm_file_number = int16_t(wm_choose_file_number(kind, dest, wm_variant, stage));
     wm_terrain_file_number = wm_file_number;
     wm_frame_records[0].packets = wm_work_buffer ? wm_work_buffer + WM_PACKET_AREA_AT : nullptr;
@@ -150,6 +151,7 @@ void load(uint32_t *entry_kind, uint32_t *destination) {
     wm_message_reset();
     wm_world_reset();
     wm_encounter_enable = 1;
+    wm_refused_battle_counter = 0;
     wm_roamer_reset();
     wm_currents_reset();
     wm_wander_reset(0);
@@ -347,9 +349,17 @@ void wm_leave_to_field(uint32_t code) {
     wm_set_field_entry(code);
 }
 
+uint8_t wm_field_battle_lock;
+int32_t wm_refused_battle_counter;
+
 void wm_leave_to_battle(uint32_t battle_word) {
     if (wm_phase < 1) wm_phase = 1;
     if (wm_phase != 1 && wm_phase != 2) return;
+    if (wm_field_battle_lock) {
+        wm_refused_battle_counter = 30;
+        wm_encounter_counter = -140;
+        return;
+    }
     wm_phase = 3;
     wm_lock_control(0);
     // A level battle also names where the field takes over after it.

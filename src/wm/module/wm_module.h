@@ -95,6 +95,11 @@ void wm_swap_frame_record(void);
 void wm_error(int32_t code);
 
 void wm_leave_to_field(uint32_t code);
+// The field's battle lock as the world map sees it: while set a battle is refused, the
+// camera jolts for 30 frames (the refused-battle counter) and the encounters start over.
+// No field command sets it.
+extern uint8_t wm_field_battle_lock;
+extern int32_t wm_refused_battle_counter;
 void wm_leave_to_battle(uint32_t battle_word);
 void wm_leave_kind2(void);
 void wm_rise(void);

@@ -261,7 +261,8 @@ int wm_ride_peek(int32_t *model) {
 
 void wm_dismount(int32_t for_player) {
     wm_actor *carrier = for_player ? wm_player_actor() : wm_scripts.current;
-    if (!carrier || !carrier->carried) return;
+    // The rider record stays with its carrier: it has no place in the list.
+    if (!carrier || !wm_actor_in_pool(carrier->carried)) return;
     wm_actor *rider = carrier->carried;
     carrier->carried = nullptr;
     wm_actor_enter_list(rider);
