@@ -126,9 +126,7 @@ void cancel(void) {
     menu_play_sound(SOUND_CANCEL);
     switch (menu_focus) {
     case MAIN_MENU_FOCUS_COMMANDS:
-        menu_state = MENU_STATE_CLOSING;
-        menu_slide_step = 3;
-        menu_entered = 0;
+        menu_request_close();
         break;
     case MAIN_MENU_FOCUS_MEMBER:
         menu_focus = MAIN_MENU_FOCUS_COMMANDS;

@@ -15,6 +15,7 @@
 #include "audio_writer.h"
 #include "host/host_file.h"
 #include "host/host_sound.h"
+#include "host/host_window.h"
 #include "sound/sound.h"
 #include "sound/sound_internal.h"
 #include "tool_file.h"
@@ -31,6 +32,7 @@ class sound_test : public testing::Test {
         setenv("HARROWMERE_REGISTRY", (root + "/none.reg").c_str(), 1);
         sound_manual_timers = 1;
         host_sound_set_manual(1);
+        host_set_debugger_attached(1); // failure lines are debugger-bound
     }
     void TearDown() override {
         sound_shutdown();

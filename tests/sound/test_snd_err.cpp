@@ -45,7 +45,7 @@ TEST(snd_err, direct_sound_failure_names_the_data) {
                                "parameter was passed to the returning function.\n";
     EXPECT_EQ(capture_debug(check("sound/audio.dat effect 4")), notice);
     EXPECT_EQ(capture_debug(check("sound/audio.dat effect 4")), "");
-    host_set_debugger_attached(-1);
+    host_set_debugger_attached(1); // as every test program runs
 }
 
 TEST(snd_err, direct_sound_texts) {
@@ -63,6 +63,7 @@ TEST(snd_err, direct_sound_texts) {
 }
 
 TEST(snd_err, multimedia_checker) {
+    host_set_debugger_attached(1); // the lines are debugger-bound
     std::string text;
     text = capture_debug([] { EXPECT_EQ(snd_mm_check(0, "lib/src/sound/midi", 3), 1); });
     EXPECT_EQ(text, "");

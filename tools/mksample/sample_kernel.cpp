@@ -233,10 +233,12 @@ const char *const MAGIC_NAMES[20] = {
     "Spark II", "Spark III", "Mend",       "Mend II",  "Mend III", "Restore",   "Restore II",
     "Tremor",   "Tremor II", "Tremor III", "Slowfall", "Quicken",  "Halt"};
 const char *const SUMMON_NAMES[5] = {"Wyrm", "Tide", "Golem", "Phoenix", "Colossus"};
+// By command id, as the battle rules number them (18 changes row, 19 defends, 20 is the
+// limit); 14-16 are no command and get the filler names.
 const char *const COMMAND_NAMES[28] = {
     "",           "Strike",    "Spell",    "Call",   "Use",    "Pilfer", "Scan",
     "Coin Toss",  "Toss",      "Shift",    "Focus",  "Sway",   "Echo",   "Lore",
-    "Guard",      "Change",    "Defend",   "Snatch", "Limit",  "Wait",   "Flee",
+    nullptr,      nullptr,     nullptr,    "Snatch", "Change", "Defend", "Limit",
     "Twin Spell", "Twin Call", "Twin Use", "Sweep",  "Double", "Flurry", "Quad"};
 constexpr int ITEM_NAME_COUNT = 8;
 const char *const ITEM_NAMES[ITEM_NAME_COUNT] = {"Tonic",       "Draught",    "Life Feather",
@@ -312,7 +314,8 @@ std::vector<std::string> names_of_section(int section) {
     switch (section) {
     case 0: // kind 5 and 15: the battle menu's command names
         for (int i = 0; i < 32; i++)
-            texts.push_back(i > 0 && i < 28 ? COMMAND_NAMES[i] : numbered("Note", i));
+            texts.push_back(i > 0 && i < 28 && COMMAND_NAMES[i] ? COMMAND_NAMES[i]
+                                                                : numbered("Note", i));
         break;
     case 1: // kinds 0-3: magic, summons, enemy skills, commands
         for (int i = 0; i < 56; i++)
@@ -322,7 +325,7 @@ std::vector<std::string> names_of_section(int section) {
         for (int i = 0; i < 56; i++)
             texts.push_back(numbered("Skill", i));
         for (int i = 0; i < 96; i++)
-            texts.push_back(i < 28 ? COMMAND_NAMES[i] : numbered("Act", i));
+            texts.push_back(i < 28 && COMMAND_NAMES[i] ? COMMAND_NAMES[i] : numbered("Act", i));
         break;
     case 2: // items
         for (int i = 0; i < 128; i++)

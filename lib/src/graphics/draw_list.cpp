@@ -49,8 +49,8 @@ void draw_list_defer_group(int i, render_group *g, render_state *s, app_record *
         e->own_matrix = 1;
         e->matrix = *g->matrices->world;
     }
-    if (g->last_op) {
-        e->op = *g->last_op;
+    if (g->vertex_op_flag) {
+        e->op = g->last_op;
         e->has_op = 1;
     }
 }
@@ -75,8 +75,8 @@ void draw_list_defer_instance(int i, render_group *g, render_state *s, draw_inst
     if (inst->type == INSTANCE_VERTEX_OP) {
         e->op = inst->op;
         e->has_op = 1;
-    } else if (g->last_op) {
-        e->op = *g->last_op;
+    } else if (g->vertex_op_flag) {
+        e->op = g->last_op;
         e->has_op = 1;
     }
 }

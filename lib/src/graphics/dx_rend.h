@@ -8,6 +8,7 @@
 #include "file/file.h"
 #include "host/host_display.h"
 #include "host/host_exec.h"
+#include "graphics/vertex_op.h"
 
 struct app_record;
 struct blend_desc;
@@ -22,7 +23,6 @@ struct tex_data;
 struct texture;
 struct vertex_array;
 struct vertex_light;
-struct vertex_op;
 
 // render_state_id n is bit n of a render_state's value and mask.
 enum : int {
@@ -127,8 +127,10 @@ struct render_group {
     host_d3d_tlvertex immediate[4];
     uint8_t *projected; // 20 bytes per model vertex, for per-triangle sorting
     vertex_lock *locks;
+    // 1 once an op was applied; last_op is a copy, since callers apply ops from their
+    // own stack frames and deferred entries read it after those frames are gone.
     int32_t vertex_op_flag;
-    vertex_op *last_op;
+    vertex_op last_op;
     uint32_t raster_options;
 };
 

@@ -137,7 +137,7 @@ void vertex_op_apply_group(int index, render_group *group, vertex_op *op) {
 void vertex_op_apply(vertex_op *op, render_group *group) {
     if (!group || !op) return;
     group->vertex_op_flag = 1;
-    group->last_op = op;
+    group->last_op = *op;
     for (int i = 0; i < group->group_count; i++)
         vertex_op_apply_group(i, group, op);
 }

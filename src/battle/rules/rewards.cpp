@@ -107,6 +107,15 @@ void grow_one_level(growth_state &g) {
         std::min(g.values[7] + (m(L + 1) - m(L)) * kernel_gain(GAIN_MP, index) / 100, MP_MAX);
 }
 
+// The gauge of `value` between the start of its level and the next threshold. A record
+// may hold less experience than its level starts at (or a curve whose threshold drops
+// across a bracket): the gauge then stays empty instead of wrapping.
+uint8_t exp_gauge(uint32_t value, uint32_t start, uint32_t next) {
+    if (value <= start || next <= start) return 0;
+    const uint64_t bar = uint64_t(value - start) * EXP_GAUGE_FULL / (next - start);
+    return uint8_t(std::min<uint64_t>(bar, EXP_GAUGE_FULL));
+}
+
 // Grows g by x experience and stores it; the kept thresholds go to `kept` (up to 16).
 int32_t grow_and_store(growth_state &g, uint32_t x, uint8_t *rec, uint32_t *kept,
                        uint32_t *start_threshold, uint32_t *new_total) {
@@ -134,8 +143,7 @@ int32_t grow_and_store(growth_state &g, uint32_t x, uint8_t *rec, uint32_t *kept
     } else {
         const uint32_t start = exp_needed(g.character, g.level - 1);
         put_le32(rec + CR_EXP_TO_NEXT, t - total);
-        rec[CR_EXPERIENCE_BAR] =
-            t == start ? 0 : uint8_t(uint64_t(total - start) * EXP_GAUGE_FULL / (t - start));
+        rec[CR_EXPERIENCE_BAR] = exp_gauge(total, start, t);
     }
     g.experience = total;
     *new_total = total;
@@ -379,7 +387,7 @@ int32_t update_exp_gauges(int32_t finish) {
             row.level = uint8_t(c + s.start_level - 1);
             row.exp = r;
             row.exp_needed = b - r;
-            row.bar = a == b ? 0 : uint8_t(uint64_t(r - a) * EXP_GAUGE_FULL / (b - a));
+            row.bar = exp_gauge(r, a, b);
         }
     }
     e.frames += 1;

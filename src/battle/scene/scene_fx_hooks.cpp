@@ -14,6 +14,7 @@
 #include "battle/scene/actor_draw.h"
 #include "battle/scene/actor_script.h"
 #include "battle/scene/b3d_data.h"
+#include "battle/scene/camera.h"
 #include "battle/scene/battle_sound.h"
 #include "battle/scene/playback.h"
 #include "battle/scene/scene_start.h"
@@ -21,6 +22,12 @@
 #include "graphics/dx_rend.h"
 
 namespace {
+
+// The camera's return flag is the glide: the live camera halves its way to the scene
+// camera each frame and clears the flag once it is there.
+void glide_camera(void) {
+    camera_returning = 1;
+}
 
 void actor_action(int32_t actor, uint8_t *kind, uint8_t *id) {
     if (actor < 0 || actor >= SCENE_ACTORS) {
@@ -132,4 +139,5 @@ void install_scene_fx_hooks(void) {
     extra_hooks.run_script = run_extra_script;
     extra_hooks.set_draw_entry = extra_draw_entry;
     extra_hooks.start_fades = start_actor_fades;
+    extra_hooks.glide_camera = glide_camera;
 }

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "amp_writer.h"
 #include "battle/models/amp.h"
 #include "battle/models/battle_model.h"
 #include "battle/models/convert.h"
@@ -19,12 +18,11 @@
 #include "battle/models/stage_model.h"
 #include "battle_model_writer.h"
 #include "file/file.h"
-#include "file/file_fixture.h"
 #include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
 #include "graphics/dx_tex.h"
 #include "mem/mem.h"
-#include "model_app.h"
+#include "model_fixture.h"
 #include "polygon/anm.h"
 #include "polygon/polygon.h"
 #include "polygon/tim.h"
@@ -74,41 +72,24 @@ lmd_part textured_quad(uint16_t tpage, uint16_t clut, const std::array<int, 4> &
     return p;
 }
 
-std::vector<uint8_t> turning_amp(int rotations, int frames, int step) {
-    amp_writer_anim a;
-    for (int f = 0; f < frames; f++) {
-        amp_writer_frame frame{};
-        frame.translation[1] = int16_t(50 + f);
-        frame.rotations.assign(size_t(rotations), {0, 0, 0});
-        frame.rotations[0][0] = int16_t(f * step);
-        if (rotations > 1) frame.rotations[size_t(rotations) - 1][2] = int16_t(512 + f * 8);
-        a.frames.push_back(frame);
-    }
-    std::vector<uint8_t> out;
-    std::string error;
-    EXPECT_TRUE(amp_encode(a, &out, &error)) << error;
+// The distinct values of one texture coordinate.
+std::set<float> coords_of(const polygon_data *p, float polygon_uv::*axis) {
+    std::set<float> out;
+    for (int32_t i = 0; i < p->uv_count; i++)
+        out.insert(p->uvs[i].*axis);
     return out;
 }
-
 std::set<float> us_of(const polygon_data *p) {
-    std::set<float> out;
-    for (int32_t i = 0; i < p->uv_count; i++)
-        out.insert(p->uvs[i].u);
-    return out;
+    return coords_of(p, &polygon_uv::u);
 }
-
 std::set<float> vs_of(const polygon_data *p) {
-    std::set<float> out;
-    for (int32_t i = 0; i < p->uv_count; i++)
-        out.insert(p->uvs[i].v);
-    return out;
+    return coords_of(p, &polygon_uv::v);
 }
 
-class convert_test : public data_root_test {
+class convert_test : public model_test {
   protected:
     void SetUp() override {
-        data_root_test::SetUp();
-        app = std::make_unique<model_app>();
+        model_test::SetUp();
         // Posing works on the matrix stack.
         stack_record *stack = stack_create(32);
         for (int i = 0; i < 32; i++)
@@ -125,8 +106,7 @@ class convert_test : public data_root_test {
         for (int i = 0; i < stack->capacity; i++)
             mat_free(static_cast<float_matrix *>(stack->items[i]));
         stack_destroy(stack);
-        app.reset();
-        data_root_test::TearDown();
+        model_test::TearDown();
     }
     void put_bytes(const std::string &name, const std::vector<uint8_t> &bytes) const {
         std::filesystem::create_directories(std::filesystem::path(host(name)).parent_path());
@@ -155,7 +135,6 @@ class convert_test : public data_root_test {
         lmd_context_free(ctx);
         return p;
     }
-    std::unique_ptr<model_app> app;
     battle_load_opts opts;
     render_setup setup;
 };

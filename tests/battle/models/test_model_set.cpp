@@ -4,54 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "amp_writer.h"
 #include "battle/models/amp.h"
 #include "battle/models/battle_model.h"
 #include "battle/models/battle_paths.h"
 #include "battle_model_writer.h"
 #include "bytes/bytes.h"
-#include "file/file_fixture.h"
 #include "graphics/dx_rend.h"
 #include "mem/mem.h"
-#include "model_app.h"
+#include "model_fixture.h"
 #include "polygon/anm.h"
 #include "support/capture.h"
 
 namespace {
 
-// An animation of `rotations` entries whose root x turns by `step` units a frame.
-amp_pack_entry turning(int rotations, int frames, int step) {
-    amp_writer_anim a;
-    for (int f = 0; f < frames; f++) {
-        amp_writer_frame frame{};
-        frame.translation[1] = int16_t(50 + f);
-        frame.rotations.assign(size_t(rotations), {0, 0, 0});
-        frame.rotations[0][0] = int16_t(f * step);
-        if (rotations > 1) frame.rotations[1][2] = int16_t(1024);
-        a.frames.push_back(frame);
-    }
-    amp_pack_entry e;
-    std::string error;
-    EXPECT_TRUE(amp_pack_entry_of(a, &e, &error)) << error;
-    return e;
-}
-
-class battle_model_test : public data_root_test {
+class battle_model_test : public model_test {
   protected:
     void SetUp() override {
-        data_root_test::SetUp();
-        app = std::make_unique<model_app>();
+        model_test::SetUp();
         std::string error;
         ASSERT_TRUE(battle_box_part({{{-10, -10, -10}, {10, 10, 10}, {200, 40, 40}}}, &box, &error))
             << error;
-    }
-    void TearDown() override {
-        app.reset();
-        data_root_test::TearDown();
     }
     // A three-bone enemy (hips with a part, a bare bone, a head with a part), a header,
     // two body animations and one weapon animation, and two weapons.
@@ -61,7 +36,7 @@ class battle_model_test : public data_root_test {
         s.header = {1, 2, 3, 4, 5, 6, 7, 8};
         s.bones = {{-1, 0.0f, box}, {0, -40.0f, {}}, {1, -20.0f, box}};
         s.weapons = {box, box};
-        s.anims = {turning(4, 6, 16), turning(4, 3, -8), turning(1, 2, 4)};
+        s.anims = {turning_entry(4, 6, 16), turning_entry(4, 3, -8), turning_entry(1, 2, 4)};
         s.weapon_anim_count = 1;
         return s;
     }
@@ -69,7 +44,6 @@ class battle_model_test : public data_root_test {
         put_archive("bdemo.lgp", files);
         ASSERT_EQ(lgp_open("bdemo.lgp", 2), 1);
     }
-    std::unique_ptr<model_app> app;
     std::vector<uint8_t> box;
 };
 
@@ -185,7 +159,8 @@ TEST_F(battle_model_test, enemy_model_from_the_battle_archive) {
     EXPECT_EQ(pose.bone_count, 3);
     EXPECT_FLOAT_EQ(pose.root->rot_x, amp_angle_degrees(64));
     EXPECT_FLOAT_EQ(pose.root->move_y, -54.0f); // the loaders negate the height
-    EXPECT_FLOAT_EQ(pose.bones[0].z, 90.0f);
+    EXPECT_FLOAT_EQ(pose.bones[0].z, 0.0f);
+    EXPECT_FLOAT_EQ(pose.bones[2].z, amp_angle_degrees(512 + 4 * 8)); // the last entry bends
     EXPECT_EQ(battle_model_frame(0, 0, 6, &pose, m), 0);
     EXPECT_EQ(pose.root, nullptr);
     EXPECT_EQ(battle_model_frame(0, -1, 0, &pose, m), 0);
@@ -276,8 +251,8 @@ TEST_F(battle_model_test, limit_animations_from_the_effects_archive) {
     std::string error;
     ASSERT_TRUE(battle_model_set_files(s, "ENEMY001.DAT", 1, &files, &error)) << error;
     put_slot2(files);
-    std::vector<amp_pack_entry> limits(16, turning(4, 2, 4));
-    limits.push_back(turning(4, 2, 4)); // one more than the list holds
+    std::vector<amp_pack_entry> limits(16, turning_entry(4, 2, 4));
+    limits.push_back(turning_entry(4, 2, 4)); // one more than the list holds
     put_archive("mdemo.lgp", {{"LIMIT/KESLIM.A00", amp_pack_bytes(limits)}});
     ASSERT_EQ(lgp_open("mdemo.lgp", 3), 1);
     set_battle_fx_dir(BATTLE_FIXED_FX_DIR);

@@ -2,7 +2,6 @@
 // and the raw LMD parts of the shadow and marker models.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,10 +10,9 @@
 #include "battle/models/lmd.h"
 #include "battle/models/stage_model.h"
 #include "battle_model_writer.h"
-#include "file/file_fixture.h"
 #include "graphics/dx_rend.h"
 #include "lmd_writer.h"
-#include "model_app.h"
+#include "model_fixture.h"
 #include "polygon/polygon.h"
 #include "polygon/rsd.h"
 #include "support/capture.h"
@@ -27,11 +25,10 @@ struct recorded {
 };
 recorded *g_record;
 
-class stage_test : public data_root_test {
+class stage_test : public model_test {
   protected:
     void SetUp() override {
-        data_root_test::SetUp();
-        app = std::make_unique<model_app>();
+        model_test::SetUp();
         app->table->set_render_state = [](int id, int value, app_record *) {
             if (g_record) g_record->states.push_back({id, value});
         };
@@ -39,9 +36,8 @@ class stage_test : public data_root_test {
     }
     void TearDown() override {
         g_record = nullptr;
-        app.reset();
         set_battle_data_dir(nullptr);
-        data_root_test::TearDown();
+        model_test::TearDown();
     }
     // A stage of `parts` one-box parts (the second missing from the archive), of kind 3.
     stage_model *stage(int number, int parts) {
@@ -75,7 +71,6 @@ class stage_test : public data_root_test {
         apply_model_preset(0, MODEL_PRESET_STAGE, &opts, &setup);
         return build_stage_model(number, &opts, &setup, name);
     }
-    std::unique_ptr<model_app> app;
     recorded record;
 };
 

@@ -149,6 +149,24 @@ TEST_F(rewards_test, the_results_screen_counts_the_gauges_up) {
     EXPECT_EQ(battle_rewards.member[0].level, rec[CR_LEVEL]);
 }
 
+// A record holding less experience than its level starts at (level 10 starts at 285).
+TEST_F(rewards_test, experience_below_the_level_start_shows_an_empty_gauge) {
+    rec[CR_LEVEL] = 10;
+    put_le32(rec + CR_EXPERIENCE, 0);
+    reset_rewards();
+    give_experience(rec, 10, 0);
+    EXPECT_EQ(rec[CR_LEVEL], 10);
+    EXPECT_EQ(le32(rec + CR_EXP_TO_NEXT), 375u);
+    EXPECT_EQ(rec[CR_EXPERIENCE_BAR], 0);
+    for (int32_t frame = 0; frame < 3; frame++) {
+        update_exp_gauges(0);
+        EXPECT_EQ(battle_rewards.member[0].bar, 0) << frame;
+    }
+    // Once past the start the gauge fills as usual: 335 is half-way to 385.
+    give_experience(rec, 325, -1);
+    EXPECT_EQ(rec[CR_EXPERIENCE_BAR], 50 * 61 / 100);
+}
+
 TEST_F(rewards_test, limits_are_learned_from_kills_and_uses) {
     rec[14] = 1; // limit level 1
     put_le16(rec + 36, 4);

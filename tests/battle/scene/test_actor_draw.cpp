@@ -424,7 +424,7 @@ TEST_F(actor_draw_test, the_first_models_last_weapon_sits_nearer_and_shines_with
             [](void *arg, render_group *g) {
                 auto *out = static_cast<seen *>(arg);
                 out->groups++;
-                out->op = g->last_op;
+                out->op = g->vertex_op_flag ? &g->last_op : nullptr;
             },
             hero->weapons[15]);
         ASSERT_EQ(s.groups, 1);

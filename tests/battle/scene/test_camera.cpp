@@ -10,6 +10,8 @@
 #include "battle/fx/task_pool.h"
 #include "battle/scene/actor.h"
 #include "battle/scene/camera.h"
+#include "battle/scene/scene_fx_hooks.h"
+#include "battle/fx/own/summon.h"
 #include "bytes/bytes.h"
 #include "camdat_writer.h"
 
@@ -185,6 +187,34 @@ TEST_F(Camera, ReturnHalvesTheWayToTheSceneCamera) {
         select_action_camera(5, 1);
     EXPECT_EQ(battle_camera.eye.x, 999);
     EXPECT_EQ(camera_returning, 0);
+}
+
+// The summon's placement of actor 3 raises the glide through the scene's hook: a camera
+// that had come to rest moves half-way to the (changed) scene camera each frame.
+TEST_F(Camera, TheExtraModelsGlideHalvesTheWayAndEndsOnArrival) {
+    install_scene_fx_hooks();
+    ASSERT_NE(extra_hooks.glide_camera, nullptr);
+    scene_cameras[1] = {{1000, 0, -400}, {0, 200, 0}};
+    scene_camera_index = 1;
+    scene_ready = 1;
+    camera_returning = 0;
+    select_action_camera(5, 1);
+    EXPECT_EQ(battle_camera.eye.x, 0) << "at rest without the glide";
+
+    extra_hooks.glide_camera();
+    std::vector<std::vector<int>> trace;
+    for (int frame = 0; frame < 3; frame++) {
+        select_action_camera(5, 1);
+        trace.push_back({battle_camera.eye.x, battle_camera.eye.z, battle_camera.focus.y});
+    }
+    EXPECT_EQ(trace, (std::vector<std::vector<int>>{
+                         {500, -200, 100}, {750, -300, 150}, {875, -350, 175}}));
+    for (int frame = 0; frame < 20 && camera_returning; frame++)
+        select_action_camera(5, 1);
+    EXPECT_EQ(camera_returning, 0);
+    EXPECT_EQ(battle_camera.eye.x, 999); // the last halves round to 0
+    EXPECT_EQ(battle_camera.eye.z, -399);
+    EXPECT_EQ(battle_camera.focus.y, 199);
 }
 
 TEST_F(Camera, LookAtStraightDownTheUpVectorIsNudgedIntoARotation) {

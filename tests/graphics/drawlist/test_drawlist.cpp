@@ -16,6 +16,7 @@
 #include "graphics/dx_rend5.h"
 #include "graphics/dx_sfx.h"
 #include "graphics/g_drv.h"
+#include "graphics/vertex_op.h"
 #include "mem/heap.h"
 
 using display_test::display_fixture;
@@ -274,6 +275,36 @@ TEST_F(DeferredDraw, EntryCarriesACopyOfTheWorldMatrix) {
 
     blended->matrices = nullptr;
     matrix_set_free(set);
+}
+
+// The op is applied from a frame that ends (or is reused) before the group is deferred:
+// the entry must carry the op as it was applied.
+TEST_F(DeferredDraw, EntryCarriesTheGroupsLastOpAfterTheCallersOpIsGone) {
+    {
+        vertex_op op{};
+        vertex_op_init(5, &op);
+        op.color[3] = 0x40;
+        vertex_op_apply(&op, blended);
+        vertex_op_init(1, &op); // the caller reuses its record
+    }
+    draw_list_clear(app);
+    ASSERT_NE(gfx_begin_scene(0, app), 0);
+    gfx_draw_group(blended, app);
+    gfx_end_scene(app);
+    ASSERT_NE(app->draw_list->head, nullptr);
+    const draw_entry *e = app->draw_list->head;
+    EXPECT_EQ(e->has_op, 1);
+    EXPECT_EQ(e->op.op, 5);
+    EXPECT_EQ(e->op.color[3], 0x40);
+
+    // A group that never had an op defers none.
+    draw_list_clear(app);
+    ASSERT_NE(gfx_begin_scene(0, app), 0);
+    blended->vertex_op_flag = 0;
+    gfx_draw_group(blended, app);
+    gfx_end_scene(app);
+    ASSERT_NE(app->draw_list->head, nullptr);
+    EXPECT_EQ(app->draw_list->head->has_op, 0);
 }
 
 TEST_F(DeferredDraw, EntryOutsideItsGroupDrawsNothing) {

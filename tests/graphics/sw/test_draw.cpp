@@ -108,6 +108,26 @@ TEST_F(Draw, BlendedGroupsWaitForTheDrawListInRenderModeZero) {
     EXPECT_EQ(changed(0), 0);
 }
 
+// Deferring a whole group carries a copy of its last op, as on the other back end,
+// even once the caller's op record is gone.
+TEST_F(Draw, DeferredGroupCarriesItsLastOp) {
+    state->value |= 1u << RS_BLEND;
+    app->render_pass = 0;
+    {
+        vertex_op op{};
+        vertex_op_init(5, &op);
+        op.color[3] = 0x40;
+        vertex_op_apply(&op, group);
+        vertex_op_init(1, &op);
+    }
+    sw_draw_group(group, app);
+    ASSERT_NE(app->draw_list->head, nullptr);
+    const draw_entry *e = app->draw_list->head;
+    EXPECT_EQ(e->has_op, 1);
+    EXPECT_EQ(e->op.op, 5);
+    EXPECT_EQ(e->op.color[3], 0x40);
+}
+
 TEST_F(Draw, InstancesOfAnOlderGenerationAreNotDrawn) {
     app->render_pass = 1;
     group->instances.list = app->instances;

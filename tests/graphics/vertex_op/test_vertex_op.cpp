@@ -89,7 +89,7 @@ TEST(VertexOp, ColourOpsByCode) {
         op.callback = r.callback;
         vertex_op_apply(&op, g);
         EXPECT_EQ(g->vertex_op_flag, 1);
-        EXPECT_EQ(g->last_op, &op);
+        EXPECT_EQ(memcmp(&g->last_op, &op, sizeof op), 0);
         for (int i = 0; i < 2; i++)
             EXPECT_EQ(color_of(g, i, 2), r.want) << i;
         render_group_free(g);
@@ -286,7 +286,8 @@ TEST(DrawListOps, EntryOperationAppliedBeforeTheDraw) {
     render_group *with_op = make_group(2, 1, 0xFF000000u, 0xFF646464u);
     render_group *without = make_group(1, 1, 0xFF000000u, 0xFF646464u);
     vertex_op remembered = make_op(14, 0);
-    with_op->last_op = &remembered;
+    with_op->vertex_op_flag = 1;
+    with_op->last_op = remembered;
 
     draw_entry *e = draw_list_add(scope.app->draw_list);
     e->group = with_op;

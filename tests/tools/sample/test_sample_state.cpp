@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/rules/gauges.h"
 #include "bytes/bytes.h"
 #include "event_asm.h"
 #include "field_writer.h"
@@ -154,6 +155,26 @@ TEST(sample_kernel, holds_the_menus_fixed_texts_after_the_other_sections) {
     // The results screen's phrases among the battle messages.
     for (int index : {9, 16, 19, 20, 21, 22, 24, 25, 26, 27, 28, 29, 36, 37, 43, 44})
         EXPECT_EQ(texts[16].at(size_t(index)).find("Battle "), std::string::npos) << index;
+}
+
+// The battle menu's command names are looked up by the ids the battle rules act on.
+TEST(sample_kernel, command_names_follow_the_battle_command_ids) {
+    const auto texts = kernel_texts();
+    ASSERT_EQ(texts.size(), 19u);
+    const std::vector<std::string> &menu = texts[8];
+    const std::vector<std::string> &acts = texts[9]; // commands after 56 + 16 + 56 names
+    const struct {
+        int id;
+        const char *name;
+    } rows[] = {{1, "Strike"},  {4, "Use"},     {17, "Snatch"},
+                {18, "Change"}, {19, "Defend"}, {COMMAND_LIMIT, "Limit"},
+                {27, "Quad"}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.id);
+        EXPECT_EQ(menu.at(size_t(r.id)), r.name);
+        EXPECT_EQ(acts.at(size_t(128 + r.id)), r.name);
+    }
+    EXPECT_EQ(menu.at(15), "Note 15"); // no command
 }
 
 // The trigger line's action script opens the menu with the block that holds the tour,

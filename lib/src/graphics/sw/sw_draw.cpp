@@ -142,15 +142,6 @@ render_state *state_of(int i, render_group *g) {
     return g->states ? &g->states[i] : nullptr;
 }
 
-static void defer_group(int i, render_group *g, render_state *s, app_record *app) {
-    draw_entry *e = draw_list_defer(i, g, s, app);
-    if (!e) return;
-    if (g->matrices && g->matrices->world) {
-        e->own_matrix = 1;
-        e->matrix = *g->matrices->world;
-    }
-}
-
 static void defer_instance(int i, render_group *g, render_state *s, draw_instance *inst,
                            app_record *app) {
     draw_entry *e = draw_list_defer(i, g, s, app);
@@ -170,8 +161,8 @@ static void defer_instance(int i, render_group *g, render_state *s, draw_instanc
     if (inst->type == INSTANCE_VERTEX_OP) {
         e->op = inst->op;
         e->has_op = 1;
-    } else if (g->last_op) {
-        e->op = *g->last_op;
+    } else if (g->vertex_op_flag) {
+        e->op = g->last_op;
         e->has_op = 1;
     }
 }
@@ -278,7 +269,7 @@ void sw_draw_group(render_group *g, app_record *app) {
         if (!instanced) {
             stats_count_group(record, model, 1, stats);
             if (deferred) {
-                defer_group(i, g, s, app);
+                draw_list_defer_group(i, g, s, app);
                 continue;
             }
             if (!p.a) continue;

@@ -216,7 +216,7 @@ void run_extra_model_task(int32_t slot) {
         a.z = extra_scene.place_z;
         a.facing = extra_scene.place_facing;
         extra_scene.extra_model_state = 1;
-        extra_scene.camera_glide = 1;
+        if (extra_hooks.glide_camera) extra_hooks.glide_camera();
     }
     start_fades();
     run_extra_model_script();

@@ -30,7 +30,6 @@ struct extra_model_scene {
     uint8_t extra_model_state; // 0 place actor 3 next frame, 1 placed, 0xFF take it away
     int16_t place_x, place_y, place_z, place_facing;
     int32_t delayed_start; // the scene's late effect start is running
-    int32_t camera_glide;
 };
 extern extra_model_scene extra_scene;
 
@@ -47,6 +46,9 @@ struct extra_model_hooks {
     void (*set_draw_entry)(int32_t actor, int32_t on);
     void (*start_fades)(int32_t actor);
     void (*setup_frames)(int32_t actor);
+    // Raises the battle camera's glide: it moves half-way to its target each frame until
+    // it arrives.
+    void (*glide_camera)(void);
 };
 extern extra_model_hooks extra_hooks;
 

@@ -42,6 +42,10 @@ void stub_resolve(battle_model *m) {
 void stub_run(int32_t actor, battle_model *m) {
     g_calls.push_back("script " + std::to_string(actor) + " " + m->name);
 }
+int g_glides;
+void stub_glide(void) {
+    g_glides++;
+}
 int32_t stub_module(uint16_t targets, int32_t actor) {
     g_calls.push_back("module " + std::to_string(targets) + " " + std::to_string(actor));
     return 0;
@@ -65,6 +69,8 @@ class Summon : public testing::Test {
         extra_hooks.extra_model = stub_extra;
         extra_hooks.resolve_scripts = stub_resolve;
         extra_hooks.run_script = stub_run;
+        extra_hooks.glide_camera = stub_glide;
+        g_glides = 0;
         for (fx_start_entry &s : summon_module_starts)
             s = nullptr;
         summon_module_starts[7] = stub_module;
@@ -191,7 +197,8 @@ TEST_F(Summon, ExtraModelEffects) {
     EXPECT_EQ(fx_actors[EXTRA_ACTOR].x, 77);
     EXPECT_EQ(extra_actor_mode, 1);
 
-    // Shown through the scene's task: placed, its script run; faded out it stops acting.
+    // Shown through the scene's task: placed (the camera glides from there), its script
+    // run; faded out it stops acting.
     g_calls.clear();
     extra_scene.place_x = 500;
     const int16_t task = add_effect_task(run_extra_model_task);
@@ -199,6 +206,9 @@ TEST_F(Summon, ExtraModelEffects) {
     EXPECT_EQ(fx_actors[EXTRA_ACTOR].x, 500);
     EXPECT_EQ(extra_scene.extra_model_state, 1);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"script 3 LIMIT/CONFDAT.DAT"}));
+    EXPECT_EQ(g_glides, 1);
+    fx_harness::frame();
+    EXPECT_EQ(g_glides, 1) << "only when actor 3 is placed";
     extra_scene.extra_model_state = 0xFF;
     fx_harness::frames(17);
     EXPECT_EQ(effect_tasks.routine[task], nullptr);
