@@ -1,8 +1,8 @@
 // Scripted menu input of any bytes: the stream drives the normal menu, its screens and
 // popups frame by frame (without batches: the layout still runs, on the frames that can
-// show something new; the slides and fades cut to their last steps), the popups dismissed
-// now and then as a player would; and its
-// readable form packs back to the same bytes.
+// show something new; the slides and fades cut to their last steps), the popups
+// dismissed now and then as a player would; and its readable form packs back to the same
+// bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
