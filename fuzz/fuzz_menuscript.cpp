@@ -1,7 +1,8 @@
 // Scripted menu input of any bytes: the stream drives the normal menu, its screens and
 // popups frame by frame (without batches: the layout still runs, on the frames that can
-// show something new), the popups dismissed now and then as a player would; and its
-// readable form packs back to the same bytes.
+// show something new; the slides and fades cut to their last steps), the popups
+// dismissed now and then as a player would; and its readable form packs back to the same
+// bytes.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -41,10 +42,10 @@ constexpr int32_t LONGEST_WAIT = 8;
 // button in the frame it comes, and the next code waits anyway while a screen slides
 // or a popup is up.
 constexpr int32_t CODE_WAIT = 1;
-// Frames after the script's end: the main menu's closing slide (20 frames) and a few
-// more. A screen does not close without the player's buttons: a script that ends in one
-// stops a few frames after it.
-constexpr int AFTER_END = 24, AFTER_END_IN_SCREEN = 3;
+// Frames after the script's end: the main menu's closing slide (cut to two frames below)
+// and a few more. A screen does not close without the player's buttons: a script that
+// ends in one stops a few frames after it.
+constexpr int AFTER_END = 6, AFTER_END_IN_SCREEN = 3;
 // Drawing is most of a frame's cost, and a frame after one that changed nothing the menu
 // shows draws what that one did (but for a slide's or a blink's step): such frames are
 // drawn only one in this many.
@@ -95,6 +96,28 @@ void reset_menu() {
     placeholder12_screen = {};
 }
 
+// The main menu's slides and the switcher's fades run from one or two steps before their
+// end: the frames between take no input and only move the windows, yet were half of a
+// run's frames. The opening ends a frame after its first, the closing two frames after
+// it starts, a fade out or in a frame or two after it starts.
+void skip_slides() {
+    if (menu_state == MENU_STATE_OPENING) menu_slide = std::min<int16_t>(menu_slide, 12);
+    if (menu_state == MENU_STATE_CLOSING) menu_slide = std::max<int16_t>(menu_slide, 67);
+    switch (menu_transition) {
+    case MENU_TRANSITION_OPEN_OUT:
+    case MENU_TRANSITION_SWAP_OUT:
+    case MENU_TRANSITION_CLOSE_OUT:
+        menu_slide_counter = std::min(menu_slide_counter, 1);
+        break;
+    case MENU_TRANSITION_IN:
+    case MENU_TRANSITION_GROW:
+        menu_slide_counter = std::max(menu_slide_counter, 14);
+        break;
+    default:
+        break;
+    }
+}
+
 shown now_shown() {
     return {menu_state,           menu_transition_state(), menu_current_screen,
             menu_previous_screen, menu_popup_state(),      menu_script_ptr};
@@ -136,6 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (at && at != menu_script_ptr)
             menu_script_wait =
                 std::min(menu_script_wait, *at == MENU_SCRIPT_WAIT ? LONGEST_WAIT : CODE_WAIT);
+        // The start's wait lasts as long as the opening slide.
+        if (frame == 0) menu_script_wait = std::min(menu_script_wait, CODE_WAIT);
+        skip_slides();
         const shown now = now_shown();
         unchanged = now == last ? unchanged + 1 : 0;
         last = now;

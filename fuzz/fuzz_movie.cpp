@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string_view>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "fuzz_support.h"
 #include "host/host_display.h"
@@ -32,6 +34,21 @@ host_ddraw *display() {
         return host_dd_create(nullptr, &made) == 0 ? made : nullptr;
     }();
     return dd;
+}
+
+// The movie file holds the input: written through a descriptor kept open, since opening,
+// truncating and closing it again cost a twentieth of a run.
+bool put_movie(const uint8_t *data, size_t size) {
+    static const int fd = ::open((fuzz_root("fuzz_movie_root") / "movie.avi").c_str(),
+                                 O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = pwrite(fd, data + done, size - done, off_t(done));
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return ftruncate(fd, off_t(size)) == 0;
 }
 
 host_surface *surface(host_ddraw *dd, uint8_t choice) {
@@ -70,10 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < 1 || size > (1u << 18)) return 0;
     fuzz_root("fuzz_movie_root");
     host_ddraw *dd = display();
-    if (!dd) return 0;
-    if (!fuzz_put(fuzz_root("fuzz_movie_root") / "movie.avi",
-                  std::string_view(reinterpret_cast<const char *>(data + 1), size - 1)))
-        return 0;
+    if (!dd || !put_movie(data + 1, size - 1)) return 0;
     host_surface *target = surface(dd, data[0]);
     host_mmstream *stream = nullptr;
     if (!target || host_mmstream_create(&stream) != 0) {

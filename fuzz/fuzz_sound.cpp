@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,18 +49,28 @@ void run(uint32_t frames, int32_t ticks, int32_t mixed) {
     }
 }
 
+// The four files of an input. A file is written only when its part differs from what it
+// holds: a mutation mostly changes one part, and writing all four cost a tenth of a run.
+bool put_files(const std::vector<std::string_view> &parts) {
+    static const std::filesystem::path paths[4] = {
+        root() / "sound" / "audio.fmt", root() / "sound" / "audio.dat",
+        root() / "music" / "music.idx", root() / "music" / "m1.wav"};
+    static std::optional<std::string> held[4];
+    for (size_t i = 0; i < 4; i++) {
+        if (held[i] && *held[i] == parts[i]) continue;
+        held[i].reset();
+        if (!fuzz_put(paths[i], parts[i])) return false;
+        held[i] = std::string(parts[i]);
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // Every start and shutdown costs: inputs stay small enough to run often.
     if (size < 1 || size > (1u << 14)) return 0;
-    const std::filesystem::path &r = root();
-    std::vector<std::string_view> parts = fuzz_parts(data + 1, size - 1, 4);
-    if (!fuzz_put(r / "sound" / "audio.fmt", parts[0]) ||
-        !fuzz_put(r / "sound" / "audio.dat", parts[1]) ||
-        !fuzz_put(r / "music" / "music.idx", parts[2]) ||
-        !fuzz_put(r / "music" / "m1.wav", parts[3]))
-        return 0;
+    if (!put_files(fuzz_parts(data + 1, size - 1, 4))) return 0;
     if (sound_init("\\sound", "\\music", nullptr)) {
         int32_t first = data[0] % 8 + 1;
         for (int32_t id = first; id < first + 4; id++) {

@@ -339,11 +339,16 @@ void main_menu_frame(int32_t frame) {
 
     const layout &l = menu_low_res ? LO : HI;
     const int32_t s = menu_slide;
-    draw_cursors(l, frame);
+    // The switcher's frame moves its fades even when nothing is drawn; the rest only draws,
+    // and is not laid out for a frame that draws nothing.
+    const bool drawn = menu_draw_enabled() != 0;
+    if (drawn) draw_cursors(l, frame);
     l.transition(0);
-    draw_location(l, s);
-    draw_time_and_money(l, s);
-    draw_party(l, s, frame);
+    if (drawn) {
+        draw_location(l, s);
+        draw_time_and_money(l, s);
+        draw_party(l, s, frame);
+    }
     slide();
 }
 

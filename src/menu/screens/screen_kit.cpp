@@ -4,6 +4,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "battle/init/kernel_tables.h"
@@ -174,13 +176,21 @@ void switcher_frame(void) {
 }
 
 const uint8_t *fixed(const char *ascii) {
-    static std::map<std::string, std::vector<uint8_t>> made;
-    auto found = made.find(ascii);
+    // The callers' texts are literals, found again by their address first: a key made and
+    // looked up in the tree for every text of every frame cost more than drawing them.
+    using entry = std::pair<const std::string, std::vector<uint8_t>>;
+    static std::map<std::string, std::vector<uint8_t>, std::less<>> made;
+    static std::unordered_map<const char *, const entry *> by_address;
+    auto known = by_address.find(ascii);
+    if (known != by_address.end() && strcmp(known->second->first.c_str(), ascii) == 0)
+        return known->second->second.data();
+    auto found = made.find(std::string_view(ascii));
     if (found == made.end()) {
         std::vector<uint8_t> code(strlen(ascii) + 2);
         ascii_to_font_code(code.data(), ascii);
         found = made.emplace(ascii, std::move(code)).first;
     }
+    by_address[ascii] = &*found;
     return found->second.data();
 }
 
