@@ -156,6 +156,8 @@ static file_name_record *item_holding(int32_t use, void *object, object_registry
 }
 
 tex_data *tex_data_load(const file_mode *mode, const char *path) {
+    // The refusal below is the texture file's, whoever asked for it.
+    data_file_reading reading(path);
     object_registry *registry = registry_of_app();
     file_name_record *key = file_name_create(0, path, nullptr);
     auto *item = static_cast<file_name_record *>(

@@ -312,6 +312,16 @@ TEST_F(registry_test, BadFilesAndRecordsFailCleanly) {
     }
     std::string text = capture([&] { EXPECT_EQ(tex_data_load(nullptr, "NONE.TEX"), nullptr); });
     EXPECT_NE(text.find("ERROR: COULD NOT LOAD TEXTURE DATA FILE NONE.TEX\n"), std::string::npos);
+    // With the debug output off the refusal still reaches standard error, once a file.
+    tex_file f = good;
+    tex_file_set(&f, 0, 2);
+    std::vector<uint8_t> bytes = tex_file_bytes(f);
+    ASSERT_EQ(file_save(int32_t(bytes.size()), "REFUSED.TEX", bytes.data()), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(tex_data_load(nullptr, "REFUSED.TEX"), nullptr);
+    EXPECT_EQ(tex_data_load(nullptr, "REFUSED.TEX"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "ERROR: COULD NOT LOAD TEXTURE DATA FILE REFUSED.TEX\n");
 
     // Saving: no record, no pixels, a palettised record without palette.
     text = capture([&] { EXPECT_EQ(tex_data_save("S.TEX", nullptr), 0); });
