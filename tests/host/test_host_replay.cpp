@@ -297,6 +297,18 @@ TEST_F(HostReplay, AFileThatCannotBeReadIsSaidSo) {
                   " line 2 skipped, expected: frame, key or button, code, down or up: \"2 key\"\n"
                   "HARROWMERE_INPUT " +
                   input + " line 4 skipped, not down or up: \"4 key 0x1C sideways\"\n");
+
+    // A NUL would end its line early, unseen; such a line is no input, even when what stands
+    // before the NUL reads as a line of its own.
+    const char nul[] = "1 key 0x1C down\0 junk\n\0\0\0\n3 key 0x1C up\n";
+    write_file(input, std::string(nul, sizeof nul - 1));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(host_replay_open_input(input.c_str()), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "HARROWMERE_INPUT " + input +
+                  " line 1 skipped, it holds a NUL byte: \"1 key 0x1C down? junk\"\n"
+                  "HARROWMERE_INPUT " +
+                  input + " line 2 skipped, it holds a NUL byte: \"???\"\n");
 }
 
 // Each case changes how the process takes signals: a fresh process for it.

@@ -259,6 +259,13 @@ int host_replay_open_input(const char *path) {
         host_replay_event event;
         char reason[96];
         int got = host_replay_parse_line(text.c_str(), &event, reason, sizeof reason);
+        // A NUL would end the line early and unseen: such a line is no text.
+        if (text.find('\0') != std::string::npos) {
+            got = -1;
+            snprintf(reason, sizeof reason, "it holds a NUL byte");
+            for (char &ch : text)
+                if (!ch) ch = '?';
+        }
         if (got > 0) {
             s.events.push_back(event);
             buttons = buttons || event.kind == HOST_REPLAY_BUTTON;
