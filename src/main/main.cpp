@@ -8,8 +8,8 @@
 
 #include "battle/battle.h"
 #include "battle/init/init.h"
-#include "field/field.h"
 #include "dbg/dbg.h"
+#include "field/field.h"
 #include "file/lgp.h"
 #include "file/smcdfile.h"
 #include "graphics/directx.h"
