@@ -8,6 +8,7 @@
 
 #include "battle/battle.h"
 #include "battle/init/init.h"
+#include "dbg/dbg.h"
 #include "field/field.h"
 #include "file/lgp.h"
 #include "file/smcdfile.h"
@@ -160,10 +161,20 @@ static void report_failure(const char *text) {
 static int open_archives(void) {
     for (const game_archive &archive : GAME_ARCHIVES) {
         char path[GAME_PATH_SIZE + 32];
-        if (!game_path_join(path, sizeof path, get_data_path(), archive.name) ||
-            !lgp_open(path, archive.slot)) {
-            char line[GAME_PATH_SIZE + 64];
-            snprintf(line, sizeof line, "Failed to load: %s\n", path);
+        if (!game_path_join(path, sizeof path, get_data_path(), archive.name)) path[0] = 0;
+        debug_forget_refusal();
+        int opened = 0;
+        if (path[0]) {
+            data_file_reading reading(path);
+            opened = lgp_open(path, archive.slot);
+        }
+        if (!opened) {
+            // The archive's refusal, if its bytes caused it, says why.
+            char reason[512];
+            debug_last_refusal(reason, sizeof reason);
+            char line[GAME_PATH_SIZE + sizeof reason + 64];
+            snprintf(line, sizeof line, "Failed to load: %s%s%s\n", path, reason[0] ? ": " : "",
+                     reason);
             report_failure(line);
             return 0;
         }

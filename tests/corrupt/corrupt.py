@@ -11,9 +11,13 @@ bounded number of frames, and the run is judged:
   crash   a signal or an exit status other than 0 or 1
   hang    the time bound passed
   report  a sanitizer wrote a report
-  silent  the program exited 1, or wrote lines, but none of them names the damaged file
+  silent  the program exited 1, or wrote lines, but none of them names the damaged file;
+          or it looked clean, but a run with the debug output on shows a refusal that
+          standard error kept to itself
+  unnamed a --named case ran clean
 
-Exit status 0 when every case is named or clean, 1 otherwise; --list shows each case.
+Exit status 0 when every case is named or clean (and every --named case named), 1
+otherwise; --list shows each case.
 """
 
 import argparse
@@ -137,21 +141,33 @@ def names_file(line, path, member):
     return any(w.lower() in low for w in words)
 
 
-def run_case(number, args, pristine, work):
-    path, member, kind, damaged = make_case(number, args.seed, pristine)
-    root = os.path.join(work, "case%04d" % number)
-    copy_tree(pristine, root, path, damaged)
+def run_program(args, root, debug=False):
+    """The program's exit status (None: the time bound passed) and standard error."""
     env = {k: v for k, v in os.environ.items() if not k.startswith("HARROWMERE_")}
     env.update(SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
                HARROWMERE_REGISTRY=os.path.join(root, "harrowmere.reg"),
                HARROWMERE_ROOT=root, HARROWMERE_FRAMES=str(args.frames),
                HARROWMERE_FIXED_CLOCK="17", HARROWMERE_INPUT=os.path.join(root, "play.txt"))
+    if debug:
+        env["HARROWMERE_DEBUG"] = "1"
     try:
         done = subprocess.run([args.program], env=env, cwd=root, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE, timeout=args.timeout)
-        code, err = done.returncode, done.stderr.decode("latin-1")
+        return done.returncode, done.stderr.decode("latin-1")
     except subprocess.TimeoutExpired as e:
-        code, err = None, (e.stderr or b"").decode("latin-1")
+        return None, (e.stderr or b"").decode("latin-1")
+
+
+def refusals(err):
+    """The debug lines that tell of a refusal, in the words the engine marks them with."""
+    return [l.strip() for l in err.splitlines() if "ERROR" in l or "refused" in l]
+
+
+def run_case(number, args, pristine, work, baseline):
+    path, member, kind, damaged = make_case(number, args.seed, pristine)
+    root = os.path.join(work, "case%04d" % number)
+    copy_tree(pristine, root, path, damaged)
+    code, err = run_program(args, root)
     lines = [l for l in err.splitlines() if l.strip()]
     if code is None:
         verdict = "hang"
@@ -163,6 +179,11 @@ def run_case(number, args, pristine, work):
         verdict = "named"
     elif code == 0 and not lines:
         verdict = "clean"
+        # A reader that refuses in its debug line alone looks clean from outside.
+        _, debug_err = run_program(args, root, debug=True)
+        hidden = [l for l in refusals(debug_err) if l not in baseline]
+        if hidden:
+            verdict, lines = "silent", ["(debug output only) " + hidden[0]]
     else:
         verdict = "silent"
     # The data folder's untouched files are links: a write through one would change the
@@ -192,6 +213,8 @@ def main():
     parser.add_argument("--count", type=int, default=40, help="cases, numbered from --first")
     parser.add_argument("--first", type=int, default=0)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--named", type=int, nargs="*", default=[],
+                        help="cases of --seed run as well, each of which must be named")
     parser.add_argument("--frames", type=int, default=50, help="frames a run is bounded to")
     parser.add_argument("--timeout", type=float, default=120, help="seconds before a hang")
     parser.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1))
@@ -207,14 +230,25 @@ def main():
     with open(os.path.join(pristine, "play.txt"), "w") as f:
         f.write(INPUT)
     before = snapshot(pristine)
+    # The undamaged sample's own debug refusals are no case's.
+    undamaged = os.path.join(work, "undamaged")
+    copy_tree(pristine, undamaged, "", b"")
+    _, pristine_err = run_program(args, undamaged, debug=True)
+    baseline = set(refusals(pristine_err))
+    shutil.rmtree(undamaged, ignore_errors=True)
 
     results = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        cases = range(args.first, args.first + args.count)
-        for result in pool.map(lambda n: run_case(n, args, pristine, work), cases):
+        cases = list(range(args.first, args.first + args.count))
+        cases += [n for n in args.named if n not in cases]
+        for result in pool.map(lambda n: run_case(n, args, pristine, work, baseline), cases):
             results.append(result)
 
     tally = {}
+    # A case that once showed a fault must stay named: a clean run of it is a reader that
+    # stopped saying so.
+    results = [(n, "unnamed" if n in args.named and v == "clean" else v, *rest)
+               for n, v, *rest in results]
     for number, verdict, kind, target, code, line in results:
         tally[verdict] = tally.get(verdict, 0) + 1
         if args.list or verdict not in ("named", "clean"):

@@ -297,6 +297,22 @@ TEST_F(HostReplay, AFileThatCannotBeReadIsSaidSo) {
                   " line 2 skipped, expected: frame, key or button, code, down or up: \"2 key\"\n"
                   "HARROWMERE_INPUT " +
                   input + " line 4 skipped, not down or up: \"4 key 0x1C sideways\"\n");
+
+    // A NUL would end its line early, unseen, and a damaged line end can hide a line in a
+    // comment: a line with a byte that is no text is no input, even when what stands before
+    // the byte reads as a line of its own. A comment may hold UTF-8 text.
+    const char odd[] = "1 key 0x1C down\0 junk\n\0\0\0\n# note\xFF\xFF"
+                       "3 key 0x1C up\n# caf\xC3\xA9\t\n";
+    write_file(input, std::string(odd, sizeof odd - 1));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(host_replay_open_input(input.c_str()), 1);
+    const std::string skipped = "HARROWMERE_INPUT " + input + " line ";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              skipped + "1 skipped, it holds the byte 0x00, which is no text: \"1 key 0x1C " +
+                  "down? junk\"\n" + skipped +
+                  "2 skipped, it holds the byte 0x00, which is no text: \"???\"\n" + skipped +
+                  "3 skipped, it holds the byte 0xFF, which is no text: \"# note??3 key 0x1C " +
+                  "up\"\n");
 }
 
 // Each case changes how the process takes signals: a fresh process for it.

@@ -288,6 +288,16 @@ TEST_F(Startup, MissingArchiveNamesItEndsPlayAndStillShutsDown) {
     EXPECT_EQ(app_get(), nullptr);
 }
 
+TEST_F(Startup, ADamagedArchiveEndsPlayWithItsReason) {
+    build_sample();
+    std::filesystem::resize_file(host("kv3/data/battle/mdemo.lgp"), 40);
+    std::string text = capture_debug([&] { EXPECT_EQ(run([](app_record *) {}, 1), 0); });
+    EXPECT_NE(text.find("Failed to load: \\kv3\\data\\battle/mdemo.lgp: LGP ERROR: "
+                        "\\kv3\\data\\battle/mdemo.lgp: ENTRY COUNT PAST END OF FILE\n"),
+              std::string::npos)
+        << text;
+}
+
 TEST_F(Startup, WithoutDataTheFirstArchiveFailsWithTheDefaultPath) {
     std::string text = capture_debug([&] { EXPECT_EQ(run([](app_record *) {}, 1), 0); });
     EXPECT_NE(text.find("Failed to load: /kv3/data/moviecam/moviecam.lgp\n"), std::string::npos)

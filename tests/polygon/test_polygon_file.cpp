@@ -288,6 +288,20 @@ TEST_F(bad_polygon_file, fewer_states_than_groups_is_refused_but_none_is_accepte
     polygon_free(p);
 }
 
+TEST_F(bad_polygon_file, a_vertex_that_is_no_number_is_kept_and_told) {
+    for (uint32_t bits : {0x7FFFFFFFu, 0x7F800000u}) { // a NaN, infinity
+        SCOPED_TRACE(bits);
+        std::vector<uint8_t> b = good;
+        set_le32(b, 128 + 12 + 4, bits); // the second vertex's y
+        put_bytes("ODD.P", b);
+        polygon_data *p = nullptr;
+        std::string out = capture_debug([&] { p = read("\\ODD.P"); });
+        EXPECT_NE(p, nullptr);
+        EXPECT_EQ(out, "ERROR: VERTEX 1 OF POLYGON FILE \\ODD.P IS NOT A FINITE NUMBER \n");
+        polygon_free(p);
+    }
+}
+
 TEST_F(polygon_file, writing_refuses_a_model_with_bad_indices) {
     polygon_data *p = polygon_create(1, 1);
     add_group(p, 0, 0, pair_sharing());

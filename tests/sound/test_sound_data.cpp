@@ -1,7 +1,10 @@
 // Sound start-up, the data files, the channel tables and the transitions.
 #include "sound_fixture.h"
 
+#include "dbg/dbg.h"
 #include "host/host_time.h"
+#include "host/host_window.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -55,6 +58,22 @@ TEST_F(SoundData, StartUpCachesTheFirstEffectsAndSetsTheChannels) {
         EXPECT_EQ(c.pitch.current, 0);
         EXPECT_EQ(c.base_frequency, 32000);
     }
+}
+
+// An effect kept in a wave format the game cannot play is left out, and named.
+TEST_F(SoundData, AStaticEffectOfAnUnknownWaveFormatIsNamed) {
+    audio_effect odd = pcm_effect(1, std::vector<int16_t>(100, 1), 1, 22050);
+    odd.format[0] = 0xFF;
+    odd.format[1] = 0xFF;
+    write_effects({odd});
+    host_set_debugger_attached(0);
+    std::string text = capture_debug([&] { EXPECT_EQ(start(), 1); });
+    host_set_debugger_attached(-1);
+    EXPECT_EQ(g_sound.cache[1], nullptr);
+    EXPECT_NE(g_sound.cache[2], nullptr);
+    EXPECT_EQ(text, std::string(g_sound.audio_dat_path) +
+                        " effect 1 (audio.fmt entry): ERROR: audio.fmt effect of wave format "
+                        "65535, neither PCM nor MS-ADPCM\n");
 }
 
 TEST_F(SoundData, MusicNamesComeLineByLine) {

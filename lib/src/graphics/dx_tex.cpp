@@ -167,7 +167,12 @@ tex_data *tex_data_load(const file_mode *mode, const char *path) {
     }
     tex_data *d = tex_data_read(mode, path);
     if (!d) {
-        debug_printf("ERROR: COULD NOT LOAD TEXTURE DATA FILE %s\n", path ? path : "");
+        char line[FILE_PATH_MAX + 64];
+        snprintf(line, sizeof line, "ERROR: COULD NOT LOAD TEXTURE DATA FILE %s\n",
+                 path ? path : "");
+        debug_print(line);
+        // Named by no data file being read (a name of the game's own): the texture's refusal.
+        if (!debug_data_file_read() && path) debug_refusal(path, line);
         file_name_free(key);
         return nullptr;
     }

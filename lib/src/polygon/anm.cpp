@@ -121,6 +121,8 @@ static int32_t hrc_header(const token_list *words, int32_t *pos) {
         if (key == ANM_KEY_HEADER_BLOCK) {
             entries = value;
         } else if (key == ANM_KEY_CHANNELS || key == ANM_KEY_BONES) {
+            // A count that is no number is no count at all, not the 0 that counts as 1.
+            if (!token_is_number(i + 1, words)) return -1;
             bones = value == 0 ? 1 : value;
         }
     }
@@ -146,6 +148,15 @@ static skeleton *hrc_parse(const token_list *words, const char *path) {
         skeleton_bone *bone = &skel->bones[b];
         if (words->count - pos < 4) {
             debug_printf("ERROR: INVALID BONE COUNT %d IN SKELETON FILE %s \n", bone_count, path);
+            skeleton_free(skel);
+            return nullptr;
+        }
+        // A word lost or split shifts every word after it: a length or a model count that
+        // is no number shows it.
+        if (!token_is_number(pos + 2, words) || !token_is_number(pos + 3, words)) {
+            debug_printf("ERROR: BONE %d OF SKELETON FILE %s HAS NO NUMBER FOR ITS LENGTH OR "
+                         "MODEL COUNT \n",
+                         int(b), path);
             skeleton_free(skel);
             return nullptr;
         }
@@ -188,11 +199,14 @@ static skeleton *hrc_parse(const token_list *words, const char *path) {
             bone->parent = -1;
             continue;
         }
-        for (int32_t k = 0; k < bone_count; k++)
-            if (!strcmp(skel->bones[k].name, bone->parent_name)) {
-                bone->parent = k;
-                break;
-            }
+        int32_t k = 0;
+        while (k < bone_count && strcmp(skel->bones[k].name, bone->parent_name))
+            k++;
+        if (k < bone_count)
+            bone->parent = k;
+        else // kept, but the walk never reaches it: the model misses a part
+            debug_printf("ERROR: BONE %s OF SKELETON FILE %s NAMES NO BONE %s AS ITS PARENT \n",
+                         bone->name, path, bone->parent_name);
     }
     return skel;
 }

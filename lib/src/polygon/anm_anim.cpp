@@ -178,6 +178,14 @@ anim *anim_read(const file_mode *mode, const char *path) {
             anim *a = anim_alloc(frames, bones);
             if (a && file_read(int32_t(size), a->frame_data, file)) {
                 memcpy(a->rotation_order, header.rotation_order, 4);
+                // The pose skips an axis past z; the damage that made it is told.
+                for (int i = 0; i < 3; i++)
+                    if (a->rotation_order[i] > 2) {
+                        debug_printf("ERROR: ANIMATION FILE %s HAS ROTATION AXIS %d, NOT 0 TO "
+                                     "2 \n",
+                                     path, int(a->rotation_order[i]));
+                        break;
+                    }
                 floats_from_file(int32_t(size), a->frame_data);
                 result = a;
             } else {

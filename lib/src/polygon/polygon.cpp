@@ -606,6 +606,15 @@ polygon_data *polygon_read(const file_mode *mode, int with_lists, const char *pa
         ok = data && file_read(int32_t(size), data, file);
     }
     if (ok) ok = read_arrays(data, size, p) && polygon_check(1, path, p);
+    // Kept as the file has it, but a position that is no number is damage, and told.
+    for (int32_t i = 0; ok && i < p->vertex_count; i++) {
+        const auto &v = p->vertices[i];
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+            debug_printf("ERROR: VERTEX %d OF POLYGON FILE %s IS NOT A FINITE NUMBER \n", int(i),
+                         path);
+            break;
+        }
+    }
     if (ok && with_lists) ok = polygon_create_build_lists(p) != 0;
     free_block(data);
     file_close(file);

@@ -89,6 +89,8 @@ host_ds_buffer sound_build_buffer(sound_effect_entry *entry, file_handle *file) 
     if (!entry->format || entry->size == 0 || entry->size > 0x7FFFFFFFu) return nullptr;
     if (entry->format->format_tag == HOST_WAVE_FORMAT_PCM) return build_pcm(entry, file);
     if (entry->format->format_tag == HOST_WAVE_FORMAT_ADPCM) return build_adpcm(entry, file);
+    debug_printf("ERROR: audio.fmt effect of wave format %u, neither PCM nor MS-ADPCM\n",
+                 unsigned(entry->format->format_tag));
     return nullptr;
 }
 

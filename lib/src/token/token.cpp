@@ -83,6 +83,15 @@ float token_float(int32_t i, const token_list *list) {
     return float(token_atof(list->tokens[i]));
 }
 
+int32_t token_is_number(int32_t i, const token_list *list) {
+    const char *text = token_text(i, list);
+    char c = text[0] == '-' || text[0] == '+' ? text[1] : text[0];
+    if (!(c >= '0' && c <= '9') && c != '.') return 0;
+    char *end = nullptr;
+    strtod(text, &end);
+    return end != text && *end == 0;
+}
+
 void token_split_commas(int32_t length, char *text) {
     for (int32_t i = 0; i < length; i++)
         if (text[i] == ',') text[i] = 0;

@@ -26,6 +26,8 @@ void token_free(token_list *list);
 const char *token_text(int32_t i, const token_list *list);
 int32_t token_int(int32_t i, const token_list *list);
 float token_float(int32_t i, const token_list *list);
+// 1 when token i is a whole decimal number (an integer or a float), 0 otherwise.
+int32_t token_is_number(int32_t i, const token_list *list);
 
 void token_split_commas(int32_t length, char *text);
 void token_split_commas_equals(int32_t length, char *text);

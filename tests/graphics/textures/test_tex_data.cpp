@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dbg/dbg.h"
 #include "file/file.h"
 #include "file/registry.h"
 #include "graphics/directx.h"
@@ -312,6 +313,25 @@ TEST_F(registry_test, BadFilesAndRecordsFailCleanly) {
     }
     std::string text = capture([&] { EXPECT_EQ(tex_data_load(nullptr, "NONE.TEX"), nullptr); });
     EXPECT_NE(text.find("ERROR: COULD NOT LOAD TEXTURE DATA FILE NONE.TEX\n"), std::string::npos);
+    // With the debug output off the refusal still reaches standard error, once a file.
+    tex_file f = good;
+    tex_file_set(&f, 0, 2);
+    std::vector<uint8_t> bytes = tex_file_bytes(f);
+    ASSERT_EQ(file_save(int32_t(bytes.size()), "REFUSED.TEX", bytes.data()), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(tex_data_load(nullptr, "REFUSED.TEX"), nullptr);
+    EXPECT_EQ(tex_data_load(nullptr, "REFUSED.TEX"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "ERROR: COULD NOT LOAD TEXTURE DATA FILE REFUSED.TEX\n");
+    // Named by a model's file, the texture is that file's fault.
+    ASSERT_EQ(file_save(int32_t(bytes.size()), "NAMED.TEX", bytes.data()), 1);
+    testing::internal::CaptureStderr();
+    {
+        data_file_reading reading("MODEL.RSD");
+        EXPECT_EQ(tex_data_load(nullptr, "NAMED.TEX"), nullptr);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "MODEL.RSD: ERROR: COULD NOT LOAD TEXTURE DATA FILE NAMED.TEX\n");
 
     // Saving: no record, no pixels, a palettised record without palette.
     text = capture([&] { EXPECT_EQ(tex_data_save("S.TEX", nullptr), 0); });

@@ -159,6 +159,15 @@ TEST_F(anim_file_test, BadFilesAreRefused) {
     anim *a = anim_read_file("good.a");
     EXPECT_NE(a, nullptr);
     anim_free(a);
+
+    // An axis past z is kept (the pose skips it) but told.
+    anim_writer_binary odd = good;
+    odd.order[1] = 0xFF;
+    put_bytes("odd.a", anim_write_binary(odd));
+    std::string text = capture_debug([&] { a = anim_read_file("odd.a"); });
+    EXPECT_NE(a, nullptr);
+    EXPECT_EQ(text, "ERROR: ANIMATION FILE odd.a HAS ROTATION AXIS 255, NOT 0 TO 2 \n");
+    anim_free(a);
 }
 
 TEST_F(anim_file_test, ConvertsTextWithResolutionOrderAndSections) {

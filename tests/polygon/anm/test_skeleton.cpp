@@ -93,6 +93,37 @@ TEST_F(hrc_test, CountsBeyondTheFileAreRefusedWithOneLine) {
     EXPECT_EQ(hrc_read_file(nullptr, "missing.hrc"), nullptr);
 }
 
+// A damaged word shifts the words after it; the reader says so rather than reading a
+// model name as a count of 0 or dropping a bone from the walk unseen.
+TEST_F(hrc_test, ShiftedOrBrokenWordsAreNamedWithOneLine) {
+    struct row {
+        const char *text;
+        bool refused;
+        const char *message;
+    };
+    const row rows[] = {
+        {":HEADER_BLOCK 1 :BONES ? a root 1 0", true,
+         "ERROR: NO BONES IN THE HEADER OF SKELETON FILE t.hrc \n"},
+        // The second bone's length is lost: its model count is read as its length.
+        {":HEADER_BLOCK 1 :BONES 2 a root 1 1 MA b a 1 MB c", true,
+         "ERROR: BONE 1 OF SKELETON FILE t.hrc HAS NO NUMBER FOR ITS LENGTH OR MODEL COUNT \n"},
+        {":HEADER_BLOCK 1 :BONES 1 a root x1 0", true,
+         "ERROR: BONE 0 OF SKELETON FILE t.hrc HAS NO NUMBER FOR ITS LENGTH OR MODEL COUNT \n"},
+        {":HEADER_BLOCK 1 :BONES 2 a root -1.5 0 b a 2e1 +0", false, ""},
+        {":HEADER_BLOCK 1 :BONES 2 a root 1 0 b bgdy 1 0", false,
+         "ERROR: BONE b OF SKELETON FILE t.hrc NAMES NO BONE bgdy AS ITS PARENT \n"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.text);
+        put("t.hrc", r.text);
+        skeleton *s = nullptr;
+        std::string text = capture_debug([&] { s = hrc_read_file(nullptr, "t.hrc"); });
+        EXPECT_EQ(s == nullptr, r.refused);
+        EXPECT_EQ(text, r.message);
+        skeleton_free(s);
+    }
+}
+
 TEST(Skeleton, TraversalVisitsParentsBeforeChildrenInBoneOrder) {
     skeleton *s = make_skeleton(
         {{"A", "root", 0}, {"B", "A", 0}, {"E", "A", 0}, {"D", "root", 0}, {"F", "B", 0}});
