@@ -434,6 +434,83 @@ int ensure_target(host_surface *s) {
 
 void pixels_changed(const host_surface *s);
 
+// 16-bit targets read back as their colour buffer's own bytes (a copy for the driver)
+// and packed here: the driver's own packing into 5-6-5 takes each pixel through a general
+// conversion several times slower. The packing rounds each channel to nearest; it is used
+// when the driver packs a ramp of every 8-bit value the same (checked once a context), and
+// the driver's conversion otherwise.
+int g_read_packed = 1;
+uint32_t g_packing_generation = 0;
+bool g_packing_matches = false;
+std::vector<uint32_t> g_read_buffer;
+
+// One pixel of the colour buffer (blue in the low byte) in 5-6-5; n / 255 is
+// (n + 1 + (n >> 8)) >> 8 for every n it meets.
+inline uint32_t pack565(uint32_t c) {
+    auto scale = [](uint32_t v, uint32_t maximum) {
+        uint32_t n = v * maximum + 127;
+        return (n + 1 + (n >> 8)) >> 8;
+    };
+    return scale((c >> 16) & 255, 31) << 11 | scale((c >> 8) & 255, 63) << 5 | scale(c & 255, 31);
+}
+
+bool driver_packs_as_we_do(void) {
+    uint32_t ramp[256];
+    for (uint32_t i = 0; i < 256; i++)
+        ramp[i] = 0xFF000000u | i << 16 | (255 - i) << 8 | i;
+    GLuint tex = 0, fbo = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, ramp);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    bool same = false;
+    if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        uint16_t packed[256] = {};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glReadPixels(0, 0, 256, 1, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, packed);
+        same = true;
+        for (int i = 0; i < 256; i++)
+            same = same && packed[i] == pack565(ramp[i]);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &tex);
+    return same;
+}
+
+// Packs the 32-bit rows into a 16-bit surface's memory.
+__attribute__((optimize("tree-vectorize"))) void pack_rows(const uint32_t *src, host_surface *s) {
+    const size_t w = size_t(s->width);
+    for (int32_t y = 0; y < s->height; y++) {
+        const uint32_t *row = src + size_t(y) * w;
+        auto *dst = reinterpret_cast<uint16_t *>(s->memory + size_t(y) * size_t(s->pitch));
+        for (size_t x = 0; x < w; x++)
+            dst[x] = uint16_t(pack565(row[x]));
+    }
+}
+
+// Reads a 16-bit target (its framebuffer bound for reading) into its memory; false
+// leaves it to the driver's conversion.
+bool read_packed(host_surface *s) {
+    if (g_packing_generation != host_display().generation) {
+        g_packing_generation = host_display().generation;
+        g_packing_matches = driver_packs_as_we_do();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s->gl_fbo);
+    }
+    if (!g_packing_matches) return false;
+    g_read_buffer.resize(size_t(s->width) * size_t(s->height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, s->width, s->height, GL_BGRA, GL_UNSIGNED_BYTE, g_read_buffer.data());
+    pack_rows(g_read_buffer.data(), s);
+    return true;
+}
+
 // A surface's raw pixel values as an integer texture, refreshed when the memory changed.
 int ensure_raw(host_surface *s, int force) {
     if (!current(s->gl_generation)) forget_names(s);
@@ -779,6 +856,10 @@ void host_gl_specialise(int on) {
     g_specialise = on ? 1 : 0;
 }
 
+void host_gl_read_packed(int on) {
+    g_read_packed = on ? 1 : 0;
+}
+
 int hgl_on_thread(void) {
     return host_display().gl_ready && std::this_thread::get_id() == g_thread;
 }
@@ -917,12 +998,14 @@ int hgl_target_prepare(host_surface *s) {
 int hgl_target_read(host_surface *s) {
     if (!hgl_target_prepare(s)) return 0;
     if (!s->gpu_newer) return 1;
-    GLenum format, type;
-    target_transfer(s, &format, &type);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s->gl_fbo);
-    row_length(GL_PACK_ROW_LENGTH, s);
-    glReadPixels(0, 0, s->width, s->height, format, type, s->memory);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    if (s->bytes_per_pixel != 2 || !g_read_packed || !read_packed(s)) {
+        GLenum format, type;
+        target_transfer(s, &format, &type);
+        row_length(GL_PACK_ROW_LENGTH, s);
+        glReadPixels(0, 0, s->width, s->height, format, type, s->memory);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    }
     s->gpu_newer = 0;
     return 1;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/g_drv.h"
+#include "host/host_device.h"
 
 using display_test::distance565;
 using display_test::rgb565;
@@ -558,6 +559,43 @@ TEST_F(Pixels, LockSeesTheDrawingAndUnlockedWritesArePresented) {
     EXPECT_EQ(pixel(0, 250, 10), 0x07E0);
     EXPECT_EQ(pixel(0, 50, 50), pixel565(RED));
     EXPECT_EQ(pixel(0, 50, 250), pixel565(BLUE));
+}
+
+// The host's packing of a read-back frame into 5-6-5 gives the bytes the driver's own
+// conversion gives, for every channel value (gradients across each channel, and a blend
+// that leaves values between the vertex colours).
+TEST_F(Pixels, ReadBackPacksAsTheDriverDoes) {
+    auto frame = [&](int packed) {
+        host_gl_read_packed(packed);
+        clear(3, 130, 250);
+        state(HOST_D3DRS_SHADEMODE, HOST_D3DSHADE_GOURAUD);
+        const uint32_t ends[3][2] = {
+            {0xFF000000u, 0xFFFF0000u}, {0xFF000000u, 0xFF00FF00u}, {0xFF0000FFu, 0xFFFFFF00u}};
+        for (int band = 0; band < 3; band++) {
+            float y0 = float(band * 100), y1 = y0 + 100.0f;
+            draw(HOST_D3DPT_TRIANGLEFAN, {tl(0, y0, ends[band][0]), tl(512, y0, ends[band][1]),
+                                          tl(512, y1, ends[band][1]), tl(0, y1, ends[band][0])});
+        }
+        state(HOST_D3DRS_ALPHABLENDENABLE, 1);
+        state(HOST_D3DRS_SRCBLEND, HOST_D3DBLEND_SRCALPHA);
+        state(HOST_D3DRS_DESTBLEND, HOST_D3DBLEND_INVSRCALPHA);
+        quad(100, 50, 400, 350, 0x5A30C090u);
+        state(HOST_D3DRS_ALPHABLENDENABLE, 0);
+        host_surface_desc *desc = dx_lock_surface(1);
+        EXPECT_NE(desc, nullptr);
+        std::vector<uint8_t> bytes;
+        if (!desc) return bytes;
+        for (uint32_t y = 0; y < desc->height; y++) {
+            const uint8_t *row = static_cast<const uint8_t *>(desc->surface) + y * desc->pitch;
+            bytes.insert(bytes.end(), row, row + desc->width * 2);
+        }
+        dx_unlock_surface(1);
+        return bytes;
+    };
+    std::vector<uint8_t> driver = frame(0), host = frame(1);
+    host_gl_read_packed(1);
+    ASSERT_FALSE(host.empty());
+    EXPECT_TRUE(host == driver);
 }
 
 TEST_F(Pixels, TextureMadeOnAnotherThreadIsUploadedBeforeUse) {
