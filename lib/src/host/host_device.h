@@ -165,3 +165,6 @@ void host_gl_specialise(int on);
 // 16-bit targets read back through the host's own packing (the default), or through the
 // driver's conversion (0), for comparing the two.
 void host_gl_read_packed(int on);
+// Triangle lists drawn one after another with the same state go to OpenGL as one draw
+// (the default), or each as its own (0), for comparing the two.
+void host_gl_batch(int on);

@@ -848,6 +848,109 @@ std::vector<uint8_t> wrap_triangles(uint32_t primitive_type, const uint8_t *vert
     return out;
 }
 
+// The colour of untransformed, unlit vertices: the material's ambient and emissive light.
+void unlit_color(const host_d3d_device *dev, float *out) {
+    out[0] = out[1] = out[2] = out[3] = 1.0f;
+    if (host_d3d_material *m = host_material_by_handle(dev->material_handle)) {
+        float ambient[4];
+        color_of(dev->ambient, ambient);
+        const host_d3d_material_desc &md = m->desc;
+        out[0] = fminf(1.0f, md.ambient.r * ambient[0] + md.emissive.r);
+        out[1] = fminf(1.0f, md.ambient.g * ambient[1] + md.emissive.g);
+        out[2] = fminf(1.0f, md.ambient.b * ambient[2] + md.emissive.b);
+        out[3] = md.diffuse.a;
+    }
+}
+
+// Triangle lists drawn one after another with the same states, matrices, viewport, target
+// and texture go to OpenGL as one draw: each draw costs the driver its validation and
+// set-up whatever its size, and the game sends a line of text or a window's frame as a
+// draw of its own. The pending draw goes out before any other OpenGL work, so the order
+// of everything OpenGL sees is kept.
+int g_batch = 1;
+
+// Everything a draw's OpenGL state is made from; draws of equal keys set the same state.
+struct draw_key {
+    const host_d3d_device *dev;
+    const host_surface *target, *tex;
+    const host_palette *palette;
+    float_matrix world, view, projection;
+    host_viewport_map map;
+    float unlit[4];
+    uint32_t states[HOST_D3DRS_COUNT];
+    uint32_t vertex_type, clip, keyed, key_low, key_high;
+};
+
+struct pending_draw {
+    bool active = false;
+    draw_key key;
+    std::vector<uint8_t> vertices;
+    std::vector<uint32_t> indices;
+};
+pending_draw g_pending;
+
+void make_key(const host_d3d_device *dev, host_surface *tex, uint32_t vertex_type, uint32_t flags,
+              draw_key *k) {
+    memset(k, 0, sizeof *k); // padding too, for the comparison
+    k->dev = dev;
+    k->target = dev->target;
+    k->tex = tex;
+    k->palette = tex ? tex->palette : nullptr;
+    k->world = dev->world;
+    k->view = dev->view;
+    k->projection = dev->projection;
+    host_viewport_mapping(dev->current_viewport, &k->map);
+    unlit_color(dev, k->unlit);
+    memcpy(k->states, dev->states, sizeof k->states);
+    k->vertex_type = vertex_type;
+    k->clip = flags & HOST_D3DDP_DONOTCLIP;
+    if (tex) {
+        k->keyed = uint32_t(tex->has_src_key);
+        k->key_low = tex->src_key.low;
+        k->key_high = tex->src_key.high;
+    }
+}
+
+// Whether a draw could join the pending one: its OpenGL state would be the same and
+// nothing it uses needs uploading first.
+bool joins_pending(const draw_key &k, host_surface *tex) {
+    if (!g_pending.active || memcmp(&k, &g_pending.key, sizeof k) != 0) return false;
+    const host_display_state &d = host_display();
+    if (k.target->cpu_dirty || !d.garbage_textures.empty() || !d.garbage_framebuffers.empty() ||
+        !d.garbage_renderbuffers.empty())
+        return false;
+    if (!tex) return true;
+    if (tex->gl_target || tex->cpu_dirty || !current(tex->gl_generation) || !tex->gl_tex)
+        return false;
+    return !tex->palette || !tex->palette->dirty;
+}
+
+// Appends a triangle list's whole triangles to the pending draw; false (and nothing
+// appended) when an index is outside its vertices.
+bool append_triangles(const uint8_t *vertices, uint32_t vertex_count, const uint16_t *indices,
+                      uint32_t count) {
+    count -= count % 3;
+    if (indices)
+        for (uint32_t i = 0; i < count; i++)
+            if (indices[i] >= vertex_count) return false;
+    const uint32_t base = uint32_t(g_pending.vertices.size() / 32);
+    g_pending.vertices.insert(g_pending.vertices.end(), vertices,
+                              vertices + size_t(vertex_count) * 32);
+    for (uint32_t i = 0; i < count; i++)
+        g_pending.indices.push_back(base + (indices ? uint32_t(indices[i]) : i));
+    return true;
+}
+
+void flush_pending(void) {
+    if (!g_pending.active) return;
+    g_pending.active = false;
+    if (g_pending.indices.empty()) return;
+    upload_vertices(g_pending.vertices.data(), uint32_t(g_pending.vertices.size() / 32));
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g_pending.indices.size() * 4),
+                 g_pending.indices.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, GLsizei(g_pending.indices.size()), GL_UNSIGNED_INT, nullptr);
+}
+
 } // namespace
 
 // --- context -----------------------------------------------------------------------
@@ -858,6 +961,11 @@ void host_gl_specialise(int on) {
 
 void host_gl_read_packed(int on) {
     g_read_packed = on ? 1 : 0;
+}
+
+void host_gl_batch(int on) {
+    if (hgl_on_thread()) flush_pending();
+    g_batch = on ? 1 : 0;
 }
 
 int hgl_on_thread(void) {
@@ -921,6 +1029,7 @@ void hgl_destroy_context(void) {
     host_display_state &d = host_display();
     if (!d.gl_ready) return;
     if (hgl_on_thread()) {
+        flush_pending();
         hgl_collect_garbage();
         delete_programs();
         glDeleteVertexArrays(1, &g_vao);
@@ -932,6 +1041,7 @@ void hgl_destroy_context(void) {
     d.context = nullptr;
     d.window = nullptr;
     d.gl_ready = 0;
+    g_pending.active = false;
     d.generation++; // every name made so far is gone with the context
     d.garbage_textures.clear();
     d.garbage_framebuffers.clear();
@@ -941,6 +1051,9 @@ void hgl_destroy_context(void) {
 
 void hgl_collect_garbage(void) {
     host_display_state &d = host_display();
+    if (!d.garbage_textures.empty() || !d.garbage_framebuffers.empty() ||
+        !d.garbage_renderbuffers.empty())
+        flush_pending(); // it may draw with what is to go
     if (!d.garbage_textures.empty()) {
         glDeleteTextures(GLsizei(d.garbage_textures.size()), d.garbage_textures.data());
         d.garbage_textures.clear();
@@ -982,6 +1095,7 @@ void hgl_release_palette(host_palette *p) {
 // --- targets -----------------------------------------------------------------------
 
 int hgl_target_prepare(host_surface *s) {
+    flush_pending();
     if (!ensure_target(s)) return 0;
     if (s->cpu_dirty.exchange(0)) {
         GLenum format, type;
@@ -1011,6 +1125,7 @@ int hgl_target_read(host_surface *s) {
 }
 
 void hgl_chain_reattach(host_surface *root) {
+    flush_pending();
     for (host_surface *s = root; s; s = s->chain_next)
         if (s->gl_color || s->gl_fbo) ensure_target(s);
 }
@@ -1038,6 +1153,7 @@ int hgl_present(host_surface *front) {
 
 int hgl_clear(host_surface *t, const host_d3d_rect *rects, uint32_t count, uint32_t flags,
               const float *rgba, float depth) {
+    flush_pending();
     bool whole = false;
     for (uint32_t i = 0; i < count; i++)
         if (rects[i].x1 <= 0 && rects[i].y1 <= 0 && rects[i].x2 >= t->width &&
@@ -1171,10 +1287,21 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
     host_surface *t = dev->target;
     uint32_t count = indexed ? index_count : vertex_count;
     if (!count) return HOST_DD_OK;
-    if (!hgl_target_prepare(t)) return HOST_DDERR_GENERIC;
-    hgl_collect_garbage();
     const uint32_t *s = dev->states;
     host_surface *tex = host_texture_by_handle(s[HOST_D3DRS_TEXTUREHANDLE]);
+    int wrap_u = s[HOST_D3DRS_WRAPU] != 0, wrap_v = s[HOST_D3DRS_WRAPV] != 0;
+    const bool batchable =
+        g_batch && primitive_type == HOST_D3DPT_TRIANGLELIST && !(tex && (wrap_u || wrap_v));
+    draw_key key;
+    if (batchable) {
+        make_key(dev, tex, vertex_type, flags, &key);
+        if (joins_pending(key, tex) &&
+            append_triangles(static_cast<const uint8_t *>(vertices), vertex_count,
+                             indexed ? indices : nullptr, count))
+            return HOST_DD_OK;
+    }
+    if (!hgl_target_prepare(t)) return HOST_DDERR_GENERIC;
+    hgl_collect_garbage();
     uint32_t func = s[HOST_D3DRS_ALPHATESTENABLE] ? s[HOST_D3DRS_ALPHAFUNC] : HOST_D3DCMP_ALWAYS;
     gl_variant variant{int(vertex_type),
                        s[HOST_D3DRS_SHADEMODE] == HOST_D3DSHADE_FLAT ? 1 : 0,
@@ -1256,16 +1383,8 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
     glUniformMatrix4fv(g_prog.mvp, 1, GL_FALSE, &mvp.m[0][0]);
     glUniform4f(g_prog.vp_map, map.ox, map.oy, map.sx, map.sy);
     glUniform2f(g_prog.vp_z, map.min_z, map.max_z);
-    float unlit[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    if (host_d3d_material *m = host_material_by_handle(dev->material_handle)) {
-        float ambient[4];
-        color_of(dev->ambient, ambient);
-        const host_d3d_material_desc &md = m->desc;
-        unlit[0] = fminf(1.0f, md.ambient.r * ambient[0] + md.emissive.r);
-        unlit[1] = fminf(1.0f, md.ambient.g * ambient[1] + md.emissive.g);
-        unlit[2] = fminf(1.0f, md.ambient.b * ambient[2] + md.emissive.b);
-        unlit[3] = md.diffuse.a;
-    }
+    float unlit[4];
+    unlit_color(dev, unlit);
     glUniform4f(g_prog.unlit_color, unlit[0], unlit[1], unlit[2], unlit[3]);
     glUniform1i(g_prog.flat, s[HOST_D3DRS_SHADEMODE] == HOST_D3DSHADE_FLAT ? 1 : 0);
     glUniform1i(g_prog.perspective, s[HOST_D3DRS_TEXTUREPERSPECTIVE] ? 1 : 0);
@@ -1295,9 +1414,17 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
     glUniform1f(g_prog.alpha_ref, float(ref > 255 ? 255 : ref));
 
     GLenum mode = primitive_mode(primitive_type);
-    int wrap_u = s[HOST_D3DRS_WRAPU] != 0, wrap_v = s[HOST_D3DRS_WRAPV] != 0;
     bool triangles = primitive_type >= HOST_D3DPT_TRIANGLELIST;
-    if (tex && triangles && (wrap_u || wrap_v)) {
+    if (batchable) {
+        // Drawn when the next draw does not join it, or before any other OpenGL work.
+        g_pending.key = key;
+        g_pending.vertices.clear();
+        g_pending.indices.clear();
+        g_pending.active = append_triangles(static_cast<const uint8_t *>(vertices), vertex_count,
+                                            indexed ? indices : nullptr, count);
+    }
+    if (g_pending.active) {
+    } else if (tex && triangles && (wrap_u || wrap_v)) {
         std::vector<uint8_t> expanded =
             wrap_triangles(primitive_type, static_cast<const uint8_t *>(vertices), vertex_count,
                            indexed ? indices : nullptr, index_count, wrap_u, wrap_v);

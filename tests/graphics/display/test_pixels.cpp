@@ -114,6 +114,20 @@ class Pixels : public display_test::display_fixture {
         ASSERT_EQ(host_surface_unlock(s, locked.surface), HOST_DD_OK);
     }
 
+    // The back surface's pixels, row after row.
+    std::vector<uint8_t> back_bytes(void) {
+        host_surface_desc *desc = dx_lock_surface(1);
+        EXPECT_NE(desc, nullptr);
+        std::vector<uint8_t> bytes;
+        if (!desc) return bytes;
+        for (uint32_t y = 0; y < desc->height; y++) {
+            const uint8_t *row = static_cast<const uint8_t *>(desc->surface) + y * desc->pitch;
+            bytes.insert(bytes.end(), row, row + desc->width * 2);
+        }
+        dx_unlock_surface(1);
+        return bytes;
+    }
+
     void expect_pixel(int x, int y, uint16_t expected, int tolerance = 1) {
         uint16_t got = pixel(1, x, y);
         EXPECT_LE(distance565(got, expected), tolerance)
@@ -581,21 +595,84 @@ TEST_F(Pixels, ReadBackPacksAsTheDriverDoes) {
         state(HOST_D3DRS_DESTBLEND, HOST_D3DBLEND_INVSRCALPHA);
         quad(100, 50, 400, 350, 0x5A30C090u);
         state(HOST_D3DRS_ALPHABLENDENABLE, 0);
-        host_surface_desc *desc = dx_lock_surface(1);
-        EXPECT_NE(desc, nullptr);
-        std::vector<uint8_t> bytes;
-        if (!desc) return bytes;
-        for (uint32_t y = 0; y < desc->height; y++) {
-            const uint8_t *row = static_cast<const uint8_t *>(desc->surface) + y * desc->pitch;
-            bytes.insert(bytes.end(), row, row + desc->width * 2);
-        }
-        dx_unlock_surface(1);
-        return bytes;
+        return back_bytes();
     };
     std::vector<uint8_t> driver = frame(0), host = frame(1);
     host_gl_read_packed(1);
     ASSERT_FALSE(host.empty());
     EXPECT_TRUE(host == driver);
+}
+
+// Triangle lists of one state drawn as one batch draw what they draw one by one: depth
+// between the lists, flat colours, a list with a spare vertex, lists without indices, and
+// the state or the texture's palette changing between lists.
+TEST_F(Pixels, BatchedListsDrawAsTheyDoOneByOne) {
+    std::vector<uint32_t> texels(16);
+    for (uint32_t i = 0; i < 16; i++)
+        texels[i] = i % 3;
+    uint32_t handle = 0;
+    host_surface *tex = texture(format_pal8(), 4, 4, texels, &handle);
+    ASSERT_NE(tex, nullptr);
+    host_palette_entry entries[256] = {};
+    entries[1] = {200, 40, 40, 0};
+    entries[2] = {40, 40, 200, 0};
+    host_palette *palette = keyed_palette(tex, handle, entries);
+    ASSERT_NE(palette, nullptr);
+    auto list = [&](float x, float y, float size, uint32_t color, float z, bool indexed,
+                    std::vector<uint16_t> indices = {0, 1, 2, 0, 2, 3}) {
+        std::vector<host_d3d_tlvertex> v = {tl(x, y, color, z, 1.0f, 0.0f, 0.0f),
+                                            tl(x + size, y, RED, z, 1.0f, 1.0f, 0.0f),
+                                            tl(x + size, y + size, GREEN, z, 1.0f, 1.0f, 1.0f),
+                                            tl(x, y + size, BLUE, z, 1.0f, 0.0f, 1.0f)};
+        if (indexed) {
+            ASSERT_EQ(host_device_draw_indexed_primitive(
+                          dev, HOST_D3DPT_TRIANGLELIST, HOST_D3DVT_TLVERTEX, v.data(), 4,
+                          indices.data(), uint32_t(indices.size()), 0),
+                      HOST_DD_OK);
+        } else {
+            std::vector<host_d3d_tlvertex> flat = {v[0], v[1], v[2], v[0], v[2], v[3], v[1]};
+            draw(HOST_D3DPT_TRIANGLELIST, flat);
+        }
+    };
+    auto frame = [&](int batch) {
+        host_gl_batch(batch);
+        clear(10, 20, 30);
+        state(HOST_D3DRS_ZENABLE, 1);
+        state(HOST_D3DRS_ZWRITEENABLE, 1);
+        state(HOST_D3DRS_ZFUNC, HOST_D3DCMP_LESSEQUAL);
+        state(HOST_D3DRS_TEXTUREHANDLE, 0);
+        state(HOST_D3DRS_SHADEMODE, HOST_D3DSHADE_GOURAUD);
+        list(20, 20, 200, WHITE, 0.6f, true);
+        list(120, 120, 200, 0xFF808000u, 0.3f, false);
+        list(60, 200, 150, 0xFF00FFFFu, 0.8f, true, {0, 1, 2, 0, 2, 3, 1}); // a spare index
+        state(HOST_D3DRS_SHADEMODE, HOST_D3DSHADE_FLAT);
+        list(250, 250, 120, 0xFFFF00FFu, 0.2f, true);
+        list(330, 200, 120, 0xFF00FF00u, 0.9f, false);
+        state(HOST_D3DRS_TEXTUREHANDLE, handle);
+        state(HOST_D3DRS_COLORKEYENABLE, 1);
+        list(400, 40, 160, WHITE, 0.4f, true);
+        entries[1] = {40, 200, 40, 0};
+        host_palette_set_entries(palette, 0, 1, 1, &entries[1]);
+        host_texture_palette_changed(tex, 1, 1);
+        list(420, 260, 160, WHITE, 0.4f, false);
+        entries[1] = {200, 40, 40, 0};
+        host_palette_set_entries(palette, 0, 1, 1, &entries[1]);
+        host_texture_palette_changed(tex, 1, 1);
+        state(HOST_D3DRS_TEXTUREHANDLE, 0);
+        state(HOST_D3DRS_ZENABLE, 0);
+        return back_bytes();
+    };
+    std::vector<uint8_t> one_by_one = frame(0), batched = frame(1);
+    host_gl_batch(1);
+    ASSERT_FALSE(batched.empty());
+    EXPECT_TRUE(batched == one_by_one);
+    // The palette change shows: texel (1, 0) of the two textured lists.
+    auto at = [&](int x, int y) {
+        size_t i = size_t(y) * 640 * 2 + size_t(x) * 2;
+        return uint16_t(batched[i] | batched[i + 1] << 8);
+    };
+    EXPECT_EQ(at(460, 60), rgb565(200, 40, 40));
+    EXPECT_EQ(at(480, 280), rgb565(40, 200, 40));
 }
 
 TEST_F(Pixels, TextureMadeOnAnotherThreadIsUploadedBeforeUse) {
