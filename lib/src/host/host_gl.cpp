@@ -872,7 +872,7 @@ int g_batch = 1;
 // Everything a draw's OpenGL state is made from; draws of equal keys set the same state.
 struct draw_key {
     const host_d3d_device *dev;
-    const host_surface *target, *tex;
+    const host_surface *target, *zbuffer, *tex;
     const host_palette *palette;
     float_matrix world, view, projection;
     host_viewport_map map;
@@ -894,6 +894,7 @@ void make_key(const host_d3d_device *dev, host_surface *tex, uint32_t vertex_typ
     memset(k, 0, sizeof *k); // padding too, for the comparison
     k->dev = dev;
     k->target = dev->target;
+    k->zbuffer = dev->target->zbuffer;
     k->tex = tex;
     k->palette = tex ? tex->palette : nullptr;
     k->world = dev->world;
