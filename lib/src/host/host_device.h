@@ -162,3 +162,9 @@ uint32_t host_device_draw_indexed_primitive(host_d3d_device *device, uint32_t pr
 // Drawing uses one OpenGL program per combination of pixel modes (the default), or the
 // one general program with every mode a uniform (0), for comparing their cost.
 void host_gl_specialise(int on);
+// 16-bit targets read back through the host's own packing (the default), or through the
+// driver's conversion (0), for comparing the two.
+void host_gl_read_packed(int on);
+// Triangle lists drawn one after another with the same state go to OpenGL as one draw
+// (the default), or each as its own (0), for comparing the two.
+void host_gl_batch(int on);

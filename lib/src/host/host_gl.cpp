@@ -434,6 +434,83 @@ int ensure_target(host_surface *s) {
 
 void pixels_changed(const host_surface *s);
 
+// 16-bit targets read back as their colour buffer's own bytes (a copy for the driver)
+// and packed here: the driver's own packing into 5-6-5 takes each pixel through a general
+// conversion several times slower. The packing rounds each channel to nearest; it is used
+// when the driver packs a ramp of every 8-bit value the same (checked once a context), and
+// the driver's conversion otherwise.
+int g_read_packed = 1;
+uint32_t g_packing_generation = 0;
+bool g_packing_matches = false;
+std::vector<uint32_t> g_read_buffer;
+
+// One pixel of the colour buffer (blue in the low byte) in 5-6-5; n / 255 is
+// (n + 1 + (n >> 8)) >> 8 for every n it meets.
+inline uint32_t pack565(uint32_t c) {
+    auto scale = [](uint32_t v, uint32_t maximum) {
+        uint32_t n = v * maximum + 127;
+        return (n + 1 + (n >> 8)) >> 8;
+    };
+    return scale((c >> 16) & 255, 31) << 11 | scale((c >> 8) & 255, 63) << 5 | scale(c & 255, 31);
+}
+
+bool driver_packs_as_we_do(void) {
+    uint32_t ramp[256];
+    for (uint32_t i = 0; i < 256; i++)
+        ramp[i] = 0xFF000000u | i << 16 | (255 - i) << 8 | i;
+    GLuint tex = 0, fbo = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, ramp);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    bool same = false;
+    if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        uint16_t packed[256] = {};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glReadPixels(0, 0, 256, 1, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, packed);
+        same = true;
+        for (int i = 0; i < 256; i++)
+            same = same && packed[i] == pack565(ramp[i]);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &tex);
+    return same;
+}
+
+// Packs the 32-bit rows into a 16-bit surface's memory.
+__attribute__((optimize("tree-vectorize"))) void pack_rows(const uint32_t *src, host_surface *s) {
+    const size_t w = size_t(s->width);
+    for (int32_t y = 0; y < s->height; y++) {
+        const uint32_t *row = src + size_t(y) * w;
+        auto *dst = reinterpret_cast<uint16_t *>(s->memory + size_t(y) * size_t(s->pitch));
+        for (size_t x = 0; x < w; x++)
+            dst[x] = uint16_t(pack565(row[x]));
+    }
+}
+
+// Reads a 16-bit target (its framebuffer bound for reading) into its memory; false
+// leaves it to the driver's conversion.
+bool read_packed(host_surface *s) {
+    if (g_packing_generation != host_display().generation) {
+        g_packing_generation = host_display().generation;
+        g_packing_matches = driver_packs_as_we_do();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s->gl_fbo);
+    }
+    if (!g_packing_matches) return false;
+    g_read_buffer.resize(size_t(s->width) * size_t(s->height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, s->width, s->height, GL_BGRA, GL_UNSIGNED_BYTE, g_read_buffer.data());
+    pack_rows(g_read_buffer.data(), s);
+    return true;
+}
+
 // A surface's raw pixel values as an integer texture, refreshed when the memory changed.
 int ensure_raw(host_surface *s, int force) {
     if (!current(s->gl_generation)) forget_names(s);
@@ -771,12 +848,125 @@ std::vector<uint8_t> wrap_triangles(uint32_t primitive_type, const uint8_t *vert
     return out;
 }
 
+// The colour of untransformed, unlit vertices: the material's ambient and emissive light.
+void unlit_color(const host_d3d_device *dev, float *out) {
+    out[0] = out[1] = out[2] = out[3] = 1.0f;
+    if (host_d3d_material *m = host_material_by_handle(dev->material_handle)) {
+        float ambient[4];
+        color_of(dev->ambient, ambient);
+        const host_d3d_material_desc &md = m->desc;
+        out[0] = fminf(1.0f, md.ambient.r * ambient[0] + md.emissive.r);
+        out[1] = fminf(1.0f, md.ambient.g * ambient[1] + md.emissive.g);
+        out[2] = fminf(1.0f, md.ambient.b * ambient[2] + md.emissive.b);
+        out[3] = md.diffuse.a;
+    }
+}
+
+// Triangle lists drawn one after another with the same states, matrices, viewport, target
+// and texture go to OpenGL as one draw: each draw costs the driver its validation and
+// set-up whatever its size, and the game sends a line of text or a window's frame as a
+// draw of its own. The pending draw goes out before any other OpenGL work, so the order
+// of everything OpenGL sees is kept.
+int g_batch = 1;
+
+// Everything a draw's OpenGL state is made from; draws of equal keys set the same state.
+struct draw_key {
+    const host_d3d_device *dev;
+    const host_surface *target, *zbuffer, *tex;
+    const host_palette *palette;
+    float_matrix world, view, projection;
+    host_viewport_map map;
+    float unlit[4];
+    uint32_t states[HOST_D3DRS_COUNT];
+    uint32_t vertex_type, clip, keyed, key_low, key_high;
+};
+
+struct pending_draw {
+    bool active = false;
+    draw_key key;
+    std::vector<uint8_t> vertices;
+    std::vector<uint32_t> indices;
+};
+pending_draw g_pending;
+
+void make_key(const host_d3d_device *dev, host_surface *tex, uint32_t vertex_type, uint32_t flags,
+              draw_key *k) {
+    memset(k, 0, sizeof *k); // padding too, for the comparison
+    k->dev = dev;
+    k->target = dev->target;
+    k->zbuffer = dev->target->zbuffer;
+    k->tex = tex;
+    k->palette = tex ? tex->palette : nullptr;
+    k->world = dev->world;
+    k->view = dev->view;
+    k->projection = dev->projection;
+    host_viewport_mapping(dev->current_viewport, &k->map);
+    unlit_color(dev, k->unlit);
+    memcpy(k->states, dev->states, sizeof k->states);
+    k->vertex_type = vertex_type;
+    k->clip = flags & HOST_D3DDP_DONOTCLIP;
+    if (tex) {
+        k->keyed = uint32_t(tex->has_src_key);
+        k->key_low = tex->src_key.low;
+        k->key_high = tex->src_key.high;
+    }
+}
+
+// Whether a draw could join the pending one: its OpenGL state would be the same and
+// nothing it uses needs uploading first.
+bool joins_pending(const draw_key &k, host_surface *tex) {
+    if (!g_pending.active || memcmp(&k, &g_pending.key, sizeof k) != 0) return false;
+    const host_display_state &d = host_display();
+    if (k.target->cpu_dirty || !d.garbage_textures.empty() || !d.garbage_framebuffers.empty() ||
+        !d.garbage_renderbuffers.empty())
+        return false;
+    if (!tex) return true;
+    if (tex->gl_target || tex->cpu_dirty || !current(tex->gl_generation) || !tex->gl_tex)
+        return false;
+    return !tex->palette || !tex->palette->dirty;
+}
+
+// Appends a triangle list's whole triangles to the pending draw; false (and nothing
+// appended) when an index is outside its vertices.
+bool append_triangles(const uint8_t *vertices, uint32_t vertex_count, const uint16_t *indices,
+                      uint32_t count) {
+    count -= count % 3;
+    if (indices)
+        for (uint32_t i = 0; i < count; i++)
+            if (indices[i] >= vertex_count) return false;
+    const uint32_t base = uint32_t(g_pending.vertices.size() / 32);
+    g_pending.vertices.insert(g_pending.vertices.end(), vertices,
+                              vertices + size_t(vertex_count) * 32);
+    for (uint32_t i = 0; i < count; i++)
+        g_pending.indices.push_back(base + (indices ? uint32_t(indices[i]) : i));
+    return true;
+}
+
+void flush_pending(void) {
+    if (!g_pending.active) return;
+    g_pending.active = false;
+    if (g_pending.indices.empty()) return;
+    upload_vertices(g_pending.vertices.data(), uint32_t(g_pending.vertices.size() / 32));
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g_pending.indices.size() * 4),
+                 g_pending.indices.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, GLsizei(g_pending.indices.size()), GL_UNSIGNED_INT, nullptr);
+}
+
 } // namespace
 
 // --- context -----------------------------------------------------------------------
 
 void host_gl_specialise(int on) {
     g_specialise = on ? 1 : 0;
+}
+
+void host_gl_read_packed(int on) {
+    g_read_packed = on ? 1 : 0;
+}
+
+void host_gl_batch(int on) {
+    if (hgl_on_thread()) flush_pending();
+    g_batch = on ? 1 : 0;
 }
 
 int hgl_on_thread(void) {
@@ -840,6 +1030,7 @@ void hgl_destroy_context(void) {
     host_display_state &d = host_display();
     if (!d.gl_ready) return;
     if (hgl_on_thread()) {
+        flush_pending();
         hgl_collect_garbage();
         delete_programs();
         glDeleteVertexArrays(1, &g_vao);
@@ -851,6 +1042,7 @@ void hgl_destroy_context(void) {
     d.context = nullptr;
     d.window = nullptr;
     d.gl_ready = 0;
+    g_pending.active = false;
     d.generation++; // every name made so far is gone with the context
     d.garbage_textures.clear();
     d.garbage_framebuffers.clear();
@@ -860,6 +1052,9 @@ void hgl_destroy_context(void) {
 
 void hgl_collect_garbage(void) {
     host_display_state &d = host_display();
+    if (!d.garbage_textures.empty() || !d.garbage_framebuffers.empty() ||
+        !d.garbage_renderbuffers.empty())
+        flush_pending(); // it may draw with what is to go
     if (!d.garbage_textures.empty()) {
         glDeleteTextures(GLsizei(d.garbage_textures.size()), d.garbage_textures.data());
         d.garbage_textures.clear();
@@ -901,6 +1096,7 @@ void hgl_release_palette(host_palette *p) {
 // --- targets -----------------------------------------------------------------------
 
 int hgl_target_prepare(host_surface *s) {
+    flush_pending();
     if (!ensure_target(s)) return 0;
     if (s->cpu_dirty.exchange(0)) {
         GLenum format, type;
@@ -917,17 +1113,20 @@ int hgl_target_prepare(host_surface *s) {
 int hgl_target_read(host_surface *s) {
     if (!hgl_target_prepare(s)) return 0;
     if (!s->gpu_newer) return 1;
-    GLenum format, type;
-    target_transfer(s, &format, &type);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s->gl_fbo);
-    row_length(GL_PACK_ROW_LENGTH, s);
-    glReadPixels(0, 0, s->width, s->height, format, type, s->memory);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    if (s->bytes_per_pixel != 2 || !g_read_packed || !read_packed(s)) {
+        GLenum format, type;
+        target_transfer(s, &format, &type);
+        row_length(GL_PACK_ROW_LENGTH, s);
+        glReadPixels(0, 0, s->width, s->height, format, type, s->memory);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    }
     s->gpu_newer = 0;
     return 1;
 }
 
 void hgl_chain_reattach(host_surface *root) {
+    flush_pending();
     for (host_surface *s = root; s; s = s->chain_next)
         if (s->gl_color || s->gl_fbo) ensure_target(s);
 }
@@ -955,6 +1154,7 @@ int hgl_present(host_surface *front) {
 
 int hgl_clear(host_surface *t, const host_d3d_rect *rects, uint32_t count, uint32_t flags,
               const float *rgba, float depth) {
+    flush_pending();
     bool whole = false;
     for (uint32_t i = 0; i < count; i++)
         if (rects[i].x1 <= 0 && rects[i].y1 <= 0 && rects[i].x2 >= t->width &&
@@ -1088,10 +1288,21 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
     host_surface *t = dev->target;
     uint32_t count = indexed ? index_count : vertex_count;
     if (!count) return HOST_DD_OK;
-    if (!hgl_target_prepare(t)) return HOST_DDERR_GENERIC;
-    hgl_collect_garbage();
     const uint32_t *s = dev->states;
     host_surface *tex = host_texture_by_handle(s[HOST_D3DRS_TEXTUREHANDLE]);
+    int wrap_u = s[HOST_D3DRS_WRAPU] != 0, wrap_v = s[HOST_D3DRS_WRAPV] != 0;
+    const bool batchable =
+        g_batch && primitive_type == HOST_D3DPT_TRIANGLELIST && !(tex && (wrap_u || wrap_v));
+    draw_key key;
+    if (batchable) {
+        make_key(dev, tex, vertex_type, flags, &key);
+        if (joins_pending(key, tex) &&
+            append_triangles(static_cast<const uint8_t *>(vertices), vertex_count,
+                             indexed ? indices : nullptr, count))
+            return HOST_DD_OK;
+    }
+    if (!hgl_target_prepare(t)) return HOST_DDERR_GENERIC;
+    hgl_collect_garbage();
     uint32_t func = s[HOST_D3DRS_ALPHATESTENABLE] ? s[HOST_D3DRS_ALPHAFUNC] : HOST_D3DCMP_ALWAYS;
     gl_variant variant{int(vertex_type),
                        s[HOST_D3DRS_SHADEMODE] == HOST_D3DSHADE_FLAT ? 1 : 0,
@@ -1173,16 +1384,8 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
     glUniformMatrix4fv(g_prog.mvp, 1, GL_FALSE, &mvp.m[0][0]);
     glUniform4f(g_prog.vp_map, map.ox, map.oy, map.sx, map.sy);
     glUniform2f(g_prog.vp_z, map.min_z, map.max_z);
-    float unlit[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    if (host_d3d_material *m = host_material_by_handle(dev->material_handle)) {
-        float ambient[4];
-        color_of(dev->ambient, ambient);
-        const host_d3d_material_desc &md = m->desc;
-        unlit[0] = fminf(1.0f, md.ambient.r * ambient[0] + md.emissive.r);
-        unlit[1] = fminf(1.0f, md.ambient.g * ambient[1] + md.emissive.g);
-        unlit[2] = fminf(1.0f, md.ambient.b * ambient[2] + md.emissive.b);
-        unlit[3] = md.diffuse.a;
-    }
+    float unlit[4];
+    unlit_color(dev, unlit);
     glUniform4f(g_prog.unlit_color, unlit[0], unlit[1], unlit[2], unlit[3]);
     glUniform1i(g_prog.flat, s[HOST_D3DRS_SHADEMODE] == HOST_D3DSHADE_FLAT ? 1 : 0);
     glUniform1i(g_prog.perspective, s[HOST_D3DRS_TEXTUREPERSPECTIVE] ? 1 : 0);
@@ -1212,9 +1415,17 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
     glUniform1f(g_prog.alpha_ref, float(ref > 255 ? 255 : ref));
 
     GLenum mode = primitive_mode(primitive_type);
-    int wrap_u = s[HOST_D3DRS_WRAPU] != 0, wrap_v = s[HOST_D3DRS_WRAPV] != 0;
     bool triangles = primitive_type >= HOST_D3DPT_TRIANGLELIST;
-    if (tex && triangles && (wrap_u || wrap_v)) {
+    if (batchable) {
+        // Drawn when the next draw does not join it, or before any other OpenGL work.
+        g_pending.key = key;
+        g_pending.vertices.clear();
+        g_pending.indices.clear();
+        g_pending.active = append_triangles(static_cast<const uint8_t *>(vertices), vertex_count,
+                                            indexed ? indices : nullptr, count);
+    }
+    if (g_pending.active) {
+    } else if (tex && triangles && (wrap_u || wrap_v)) {
         std::vector<uint8_t> expanded =
             wrap_triangles(primitive_type, static_cast<const uint8_t *>(vertices), vertex_count,
                            indexed ? indices : nullptr, index_count, wrap_u, wrap_v);

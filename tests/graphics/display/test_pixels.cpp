@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/g_drv.h"
+#include "host/host_device.h"
 
 using display_test::distance565;
 using display_test::rgb565;
@@ -111,6 +112,20 @@ class Pixels : public display_test::display_fixture {
                        size_t(bytes));
             }
         ASSERT_EQ(host_surface_unlock(s, locked.surface), HOST_DD_OK);
+    }
+
+    // The back surface's pixels, row after row.
+    std::vector<uint8_t> back_bytes(void) {
+        host_surface_desc *desc = dx_lock_surface(1);
+        EXPECT_NE(desc, nullptr);
+        std::vector<uint8_t> bytes;
+        if (!desc) return bytes;
+        for (uint32_t y = 0; y < desc->height; y++) {
+            const uint8_t *row = static_cast<const uint8_t *>(desc->surface) + y * desc->pitch;
+            bytes.insert(bytes.end(), row, row + desc->width * 2);
+        }
+        dx_unlock_surface(1);
+        return bytes;
     }
 
     void expect_pixel(int x, int y, uint16_t expected, int tolerance = 1) {
@@ -558,6 +573,106 @@ TEST_F(Pixels, LockSeesTheDrawingAndUnlockedWritesArePresented) {
     EXPECT_EQ(pixel(0, 250, 10), 0x07E0);
     EXPECT_EQ(pixel(0, 50, 50), pixel565(RED));
     EXPECT_EQ(pixel(0, 50, 250), pixel565(BLUE));
+}
+
+// The host's packing of a read-back frame into 5-6-5 gives the bytes the driver's own
+// conversion gives, for every channel value (gradients across each channel, and a blend
+// that leaves values between the vertex colours).
+TEST_F(Pixels, ReadBackPacksAsTheDriverDoes) {
+    auto frame = [&](int packed) {
+        host_gl_read_packed(packed);
+        clear(3, 130, 250);
+        state(HOST_D3DRS_SHADEMODE, HOST_D3DSHADE_GOURAUD);
+        const uint32_t ends[3][2] = {
+            {0xFF000000u, 0xFFFF0000u}, {0xFF000000u, 0xFF00FF00u}, {0xFF0000FFu, 0xFFFFFF00u}};
+        for (int band = 0; band < 3; band++) {
+            float y0 = float(band * 100), y1 = y0 + 100.0f;
+            draw(HOST_D3DPT_TRIANGLEFAN, {tl(0, y0, ends[band][0]), tl(512, y0, ends[band][1]),
+                                          tl(512, y1, ends[band][1]), tl(0, y1, ends[band][0])});
+        }
+        state(HOST_D3DRS_ALPHABLENDENABLE, 1);
+        state(HOST_D3DRS_SRCBLEND, HOST_D3DBLEND_SRCALPHA);
+        state(HOST_D3DRS_DESTBLEND, HOST_D3DBLEND_INVSRCALPHA);
+        quad(100, 50, 400, 350, 0x5A30C090u);
+        state(HOST_D3DRS_ALPHABLENDENABLE, 0);
+        return back_bytes();
+    };
+    std::vector<uint8_t> driver = frame(0), host = frame(1);
+    host_gl_read_packed(1);
+    ASSERT_FALSE(host.empty());
+    EXPECT_TRUE(host == driver);
+}
+
+// Triangle lists of one state drawn as one batch draw what they draw one by one: depth
+// between the lists, flat colours, a list with a spare vertex, lists without indices, and
+// the state or the texture's palette changing between lists.
+TEST_F(Pixels, BatchedListsDrawAsTheyDoOneByOne) {
+    std::vector<uint32_t> texels(16);
+    for (uint32_t i = 0; i < 16; i++)
+        texels[i] = i % 3;
+    uint32_t handle = 0;
+    host_surface *tex = texture(format_pal8(), 4, 4, texels, &handle);
+    ASSERT_NE(tex, nullptr);
+    host_palette_entry entries[256] = {};
+    entries[1] = {200, 40, 40, 0};
+    entries[2] = {40, 40, 200, 0};
+    host_palette *palette = keyed_palette(tex, handle, entries);
+    ASSERT_NE(palette, nullptr);
+    auto list = [&](float x, float y, float size, uint32_t color, float z, bool indexed,
+                    std::vector<uint16_t> indices = {0, 1, 2, 0, 2, 3}) {
+        std::vector<host_d3d_tlvertex> v = {tl(x, y, color, z, 1.0f, 0.0f, 0.0f),
+                                            tl(x + size, y, RED, z, 1.0f, 1.0f, 0.0f),
+                                            tl(x + size, y + size, GREEN, z, 1.0f, 1.0f, 1.0f),
+                                            tl(x, y + size, BLUE, z, 1.0f, 0.0f, 1.0f)};
+        if (indexed) {
+            ASSERT_EQ(host_device_draw_indexed_primitive(
+                          dev, HOST_D3DPT_TRIANGLELIST, HOST_D3DVT_TLVERTEX, v.data(), 4,
+                          indices.data(), uint32_t(indices.size()), 0),
+                      HOST_DD_OK);
+        } else {
+            std::vector<host_d3d_tlvertex> flat = {v[0], v[1], v[2], v[0], v[2], v[3], v[1]};
+            draw(HOST_D3DPT_TRIANGLELIST, flat);
+        }
+    };
+    auto frame = [&](int batch) {
+        host_gl_batch(batch);
+        clear(10, 20, 30);
+        state(HOST_D3DRS_ZENABLE, 1);
+        state(HOST_D3DRS_ZWRITEENABLE, 1);
+        state(HOST_D3DRS_ZFUNC, HOST_D3DCMP_LESSEQUAL);
+        state(HOST_D3DRS_TEXTUREHANDLE, 0);
+        state(HOST_D3DRS_SHADEMODE, HOST_D3DSHADE_GOURAUD);
+        list(20, 20, 200, WHITE, 0.6f, true);
+        list(120, 120, 200, 0xFF808000u, 0.3f, false);
+        list(60, 200, 150, 0xFF00FFFFu, 0.8f, true, {0, 1, 2, 0, 2, 3, 1}); // a spare index
+        state(HOST_D3DRS_SHADEMODE, HOST_D3DSHADE_FLAT);
+        list(250, 250, 120, 0xFFFF00FFu, 0.2f, true);
+        list(330, 200, 120, 0xFF00FF00u, 0.9f, false);
+        state(HOST_D3DRS_TEXTUREHANDLE, handle);
+        state(HOST_D3DRS_COLORKEYENABLE, 1);
+        list(400, 40, 160, WHITE, 0.4f, true);
+        entries[1] = {40, 200, 40, 0};
+        host_palette_set_entries(palette, 0, 1, 1, &entries[1]);
+        host_texture_palette_changed(tex, 1, 1);
+        list(420, 260, 160, WHITE, 0.4f, false);
+        entries[1] = {200, 40, 40, 0};
+        host_palette_set_entries(palette, 0, 1, 1, &entries[1]);
+        host_texture_palette_changed(tex, 1, 1);
+        state(HOST_D3DRS_TEXTUREHANDLE, 0);
+        state(HOST_D3DRS_ZENABLE, 0);
+        return back_bytes();
+    };
+    std::vector<uint8_t> one_by_one = frame(0), batched = frame(1);
+    host_gl_batch(1);
+    ASSERT_FALSE(batched.empty());
+    EXPECT_TRUE(batched == one_by_one);
+    // The palette change shows: texel (1, 0) of the two textured lists.
+    auto at = [&](int x, int y) {
+        size_t i = size_t(y) * 640 * 2 + size_t(x) * 2;
+        return uint16_t(batched[i] | batched[i + 1] << 8);
+    };
+    EXPECT_EQ(at(460, 60), rgb565(200, 40, 40));
+    EXPECT_EQ(at(480, 280), rgb565(40, 200, 40));
 }
 
 TEST_F(Pixels, TextureMadeOnAnotherThreadIsUploadedBeforeUse) {

@@ -1,0 +1,157 @@
+// The OpenGL back end's paths beside the ones they replace, each pair in one run:
+//   - BM_read_back: reading a 640x480 16-bit frame that OpenGL drew back into the back
+//     surface's memory (a lock of the back surface after drawing), host:0 with the driver
+//     converting the colour buffer into 5-6-5 as it reads, host:1 with the driver copying
+//     the colour buffer's own bytes and the host packing them. Each iteration draws a
+//     full-screen gradient first (outside the timing), so that every lock reads; the
+//     figure is the lock alone, with the drawing's finish in it.
+//   - BM_text_lines: 48 lines of 20 quads from a keyed 256x256 palettised page, each line
+//     a triangle list of its own with the same state (as the message windows send their
+//     text), and the finish of the drawing; batch:0 gives each line its own OpenGL draw,
+//     batch:1 one for them all.
+//   SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=1 build/bench/bench_bench_gl_paths
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "graphics/g_drv.h"
+#include "host/host_device.h"
+#include "host/host_palette.h"
+#include "host/host_surface.h"
+#include "support/back_ends.h"
+
+namespace {
+
+void draw_gradient(app_record *app) {
+    host_d3d_device *dev = app->d3d_device2;
+    host_device_begin_scene(dev);
+    gfx_clear_viewport_all(app);
+    host_device_set_render_state(dev, HOST_D3DRS_SHADEMODE, HOST_D3DSHADE_GOURAUD);
+    host_d3d_tlvertex quad[4] = {
+        {0.0f, 0.0f, 0.5f, 1.0f, 0xFF000000u, 0xFF000000u, 0.0f, 0.0f},
+        {640.0f, 0.0f, 0.5f, 1.0f, 0xFFFF0000u, 0xFF000000u, 0.0f, 0.0f},
+        {640.0f, 480.0f, 0.5f, 1.0f, 0xFFFFFFFFu, 0xFF000000u, 0.0f, 0.0f},
+        {0.0f, 480.0f, 0.5f, 1.0f, 0xFF00FF80u, 0xFF000000u, 0.0f, 0.0f},
+    };
+    host_device_draw_primitive(dev, HOST_D3DPT_TRIANGLEFAN, HOST_D3DVT_TLVERTEX, quad, 4, 0);
+    host_device_end_scene(dev);
+}
+
+void BM_read_back(benchmark::State &state) {
+    app_record *app = back_ends::d3d_app();
+    if (!app) {
+        state.SkipWithError("no back end");
+        return;
+    }
+    host_gl_read_packed(int(state.range(0)));
+    for (auto _ : state) {
+        draw_gradient(app);
+        const auto start = std::chrono::steady_clock::now();
+        host_surface_desc *desc = dx_lock_surface(1);
+        if (desc) dx_unlock_surface(1);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!desc) {
+            state.SkipWithError("the lock failed");
+            break;
+        }
+    }
+    host_gl_read_packed(1);
+}
+BENCHMARK(BM_read_back)
+    ->ArgName("host")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// A keyed 256x256 palettised texture of a few glyph-like stripes; its handle, 0 on failure.
+uint32_t glyph_page(app_record *app) {
+    static uint32_t handle = [app] {
+        host_surface_desc desc{};
+        desc.size = 108;
+        desc.flags = HOST_DDSD_CAPS | HOST_DDSD_WIDTH | HOST_DDSD_HEIGHT | HOST_DDSD_PIXELFORMAT;
+        desc.width = desc.height = 256;
+        desc.caps.caps = HOST_DDSCAPS_TEXTURE | HOST_DDSCAPS_SYSTEMMEMORY;
+        desc.pixel_format = {32, HOST_DDPF_RGB | HOST_DDPF_PALETTEINDEXED8, 0, 8, 0, 0, 0, 0};
+        host_surface *tex = nullptr;
+        host_palette *palette = nullptr;
+        host_palette_entry entries[256] = {};
+        for (int i = 1; i < 256; i++)
+            entries[i] = {uint8_t(i), uint8_t(255 - i), 200, 0};
+        host_color_key key = {0, 0};
+        host_surface_desc locked{};
+        locked.size = 108;
+        uint32_t h = 0;
+        if (host_dd_create_surface(app->ddraw, &desc, &tex) != HOST_DD_OK ||
+            host_dd_create_palette(app->ddraw, HOST_DDPCAPS_8BIT | HOST_DDPCAPS_ALLOW256, entries,
+                                   &palette) != HOST_DD_OK ||
+            host_surface_set_palette(tex, palette) != HOST_DD_OK ||
+            host_surface_set_color_key(tex, HOST_DDCKEY_SRCBLT, &key) != HOST_DD_OK ||
+            host_surface_lock(tex, nullptr, &locked, HOST_DDLOCK_WAIT) != HOST_DD_OK)
+            return 0u;
+        for (uint32_t y = 0; y < 256; y++)
+            for (uint32_t x = 0; x < 256; x++)
+                static_cast<uint8_t *>(locked.surface)[y * locked.pitch + x] =
+                    uint8_t((x / 3 + y) % 5 ? (x ^ y) | 1 : 0);
+        host_surface_unlock(tex, locked.surface);
+        return host_texture_get_handle(tex, app->d3d_device2, &h) == HOST_DD_OK ? h : 0u;
+    }();
+    return handle;
+}
+
+void BM_text_lines(benchmark::State &state) {
+    app_record *app = back_ends::d3d_app();
+    uint32_t page = app ? glyph_page(app) : 0;
+    if (!page) {
+        state.SkipWithError("no back end");
+        return;
+    }
+    host_d3d_device *dev = app->d3d_device2;
+    std::vector<host_d3d_tlvertex> line;
+    std::vector<uint16_t> indices;
+    for (uint16_t q = 0; q < 20; q++) {
+        float x = float(q) * 30.0f;
+        for (float dx : {0.0f, 12.0f})
+            for (float dy : {0.0f, 9.0f})
+                line.push_back({x + dx, dy, 0.5f, 1.0f, 0xFFFFFFFFu, 0xFF000000u,
+                                (float(q) * 12.0f + dx) / 256.0f, dy / 256.0f});
+        const uint16_t b = uint16_t(q * 4);
+        indices.insert(indices.end(),
+                       {b, uint16_t(b + 2), uint16_t(b + 3), b, uint16_t(b + 3), uint16_t(b + 1)});
+    }
+    host_gl_batch(int(state.range(0)));
+    for (auto _ : state) {
+        host_device_begin_scene(dev);
+        gfx_clear_viewport_all(app);
+        host_device_set_render_state(dev, HOST_D3DRS_SHADEMODE, HOST_D3DSHADE_FLAT);
+        host_device_set_render_state(dev, HOST_D3DRS_TEXTUREHANDLE, page);
+        host_device_set_render_state(dev, HOST_D3DRS_COLORKEYENABLE, 1);
+        for (int row = 0; row < 48; row++) {
+            std::vector<host_d3d_tlvertex> v = line;
+            for (host_d3d_tlvertex &p : v)
+                p.sy += float(row) * 10.0f;
+            host_device_draw_indexed_primitive(dev, HOST_D3DPT_TRIANGLELIST, HOST_D3DVT_TLVERTEX,
+                                               v.data(), uint32_t(v.size()), indices.data(),
+                                               uint32_t(indices.size()), 0);
+        }
+        host_device_set_render_state(dev, HOST_D3DRS_TEXTUREHANDLE, 0);
+        host_device_end_scene(dev);
+        host_surface_desc *desc = dx_lock_surface(1);
+        if (!desc) {
+            state.SkipWithError("the lock failed");
+            break;
+        }
+        dx_unlock_surface(1);
+    }
+    host_gl_batch(1);
+}
+BENCHMARK(BM_text_lines)
+    ->ArgName("batch")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
