@@ -2,8 +2,12 @@
 // nor mksample produce whole: OUT/<target>/<name>, each behind the target's first byte
 // and with its files separated by FUZZ_PART_MARK lines.
 // Usage: fuzz_seeds OUT
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -252,6 +256,23 @@ bool actor_scripts(const std::filesystem::path &out) {
            seed(out, "fuzz_actor_script", "several", 0x0D, {block});
 }
 
+// The sample's battle fields (written by hmdata before this) cut to two records of each
+// kind and field: every field is seen at a twentieth of the size, and the runs are short.
+bool kernel_fields(const std::filesystem::path &out) {
+    std::ifstream sample(out / "fuzz_kbattle" / "sample");
+    if (!sample) return true;
+    std::map<std::string, int> seen;
+    std::string line, kept;
+    while (std::getline(sample, line)) {
+        std::istringstream words(line);
+        std::string kind, index, field;
+        words >> kind >> index >> field;
+        if (!field.empty() && isalpha(uint8_t(field[0]))) kind += " " + field;
+        if (field.empty() || seen[kind]++ < 2) kept += line + "\n";
+    }
+    return fuzz_put(out / "fuzz_kbattle" / "fields", kept);
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: fuzz_seeds OUT\n");
@@ -259,7 +280,7 @@ int main(int argc, char **argv) {
     }
     std::filesystem::path out = argv[1];
     return sprites(out) && model_texts(out) && midi(out) && sound(out) && settings(out) &&
-                   movies(out) && replays(out) && actor_scripts(out)
+                   movies(out) && replays(out) && actor_scripts(out) && kernel_fields(out)
                ? 0
                : 1;
 }
