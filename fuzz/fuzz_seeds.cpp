@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -15,6 +16,8 @@
 #include "audio_writer.h"
 #include "avi_writer.h"
 #include "battle_model_writer.h"
+#include "field/field_file.h"
+#include "field_writer.h"
 #include "fuzz_support.h"
 #include "host/host_replay.h"
 #include "hrc_writer.h"
@@ -273,6 +276,26 @@ bool kernel_fields(const std::filesystem::path &out) {
     return fuzz_put(out / "fuzz_kbattle" / "fields", kept);
 }
 
+// The sample's field files (extracted before this) with their event sections alone: the
+// target reads no other section, and whole files of a megabyte make every run slow.
+bool field_events(const std::filesystem::path &out) {
+    for (const char *map : {"hm_gate", "hm_hall"}) {
+        std::ifstream in(out / "fuzz_field" / map, std::ios::binary);
+        if (!in) continue;
+        const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+        std::vector<field_file_section> split;
+        std::string error;
+        if (!field_file_split(file.data(), file.size(), &split, &error)) continue;
+        std::vector<std::vector<uint8_t>> sections(split.size());
+        sections[FIELD_SECTION_EVENT] = split[FIELD_SECTION_EVENT].data;
+        std::vector<uint8_t> events;
+        if (!field_file_build(sections, &events, &error) ||
+            !fuzz_put(out / "fuzz_field" / (std::string(map) + "_events"), bytes_text(events)))
+            return false;
+    }
+    return true;
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: fuzz_seeds OUT\n");
@@ -280,7 +303,8 @@ int main(int argc, char **argv) {
     }
     std::filesystem::path out = argv[1];
     return sprites(out) && model_texts(out) && midi(out) && sound(out) && settings(out) &&
-                   movies(out) && replays(out) && actor_scripts(out) && kernel_fields(out)
+                   movies(out) && replays(out) && actor_scripts(out) && kernel_fields(out) &&
+                   field_events(out)
                ? 0
                : 1;
 }
