@@ -71,11 +71,10 @@ void rebuild_party() {
 
 void read_texts(const uint8_t *data, size_t size) {
     static uint8_t out[TEXT_AREA_SIZE + 64];
-    // Every lookup: the edges of each table and of the raised ranges, and past them. Only
-    // kinds 4 and 8 map indexes past 256 to other tables; only plain texts have a second
-    // form; kinds outside 0-15 have no texts at all.
-    static const int32_t indexes[] = {0,   1,   2,   13,  55,  56,  100, 113,  114,
-                                      126, 127, 128, 200, 223, 255, 256, 65534};
+    // Each kind at the indexes its lookup tells apart, and past its tables. Only kinds 4 and
+    // 8 map indexes past 256 to other tables; only plain texts have a second form; kinds
+    // outside 0-15 have no texts at all.
+    static const int32_t indexes[] = {0, 1, 2, 13, 55, 56, 113, 127, 128, 223, 255, 256, 65534};
     static const int32_t mapped[] = {257, 287, 300, 383, 384};
     auto look_up = [&](int32_t kind, int32_t index) {
         const bool plain = (kind >= 0 && kind <= 5) || (kind >= 10 && kind <= 15);
