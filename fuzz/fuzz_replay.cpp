@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "fuzz_support.h"
+#include "host/host_input.h"
 #include "host/host_replay.h"
 #include "host/host_window.h"
 
@@ -63,6 +64,17 @@ const std::filesystem::path &input_path() {
     return path;
 }
 
+// The presses a run made are taken once, as the game's next frame would read them, so that
+// none is still waiting when the next run starts.
+void take_presses() {
+    for (int vk = 0; vk < 256; vk++)
+        host_get_async_key_state(vk);
+    host_joy_info info{};
+    info.size = sizeof info;
+    info.flags = HOST_JOY_RETURNBUTTONS;
+    host_joy_get_pos_ex(HOST_JOYSTICK_ID1, &info);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -82,5 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (long frame = 0; frame < file.frames; frame++)
         while (host_peek_message(&msg, 1)) {
         }
+    take_presses();
     return 0;
 }
