@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "model_list_writer.h"
 #include "ply_text_writer.h"
 #include "shp_writer.h"
+#include "tool_text.h"
 
 namespace {
 
@@ -267,11 +267,13 @@ bool kernel_fields(const std::filesystem::path &out) {
     std::map<std::string, int> seen;
     std::string line, kept;
     while (std::getline(sample, line)) {
-        std::istringstream words(line);
-        std::string kind, index, field;
-        words >> kind >> index >> field;
-        if (!field.empty() && isalpha(uint8_t(field[0]))) kind += " " + field;
-        if (field.empty() || seen[kind]++ < 2) kept += line + "\n";
+        const std::vector<std::string> words = tool_words(line);
+        if (words.size() < 3) {
+            kept += line + "\n";
+            continue;
+        }
+        const bool named = isalpha(uint8_t(words[2][0]));
+        if (seen[named ? words[0] + " " + words[2] : words[0]]++ < 2) kept += line + "\n";
     }
     return fuzz_put(out / "fuzz_kbattle" / "fields", kept);
 }
