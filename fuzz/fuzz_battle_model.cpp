@@ -8,18 +8,27 @@
 #include "file/file.h"
 #include "fuzz_support.h"
 #include "graphics/dx_rend.h"
+#include "mem/mem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size > (1u << 20)) return 0;
     const std::filesystem::path &root = fuzz_root("fuzz_battle_model_root");
     const std::vector<std::string_view> parts = fuzz_parts(data, size, 3);
-    if (!fuzz_put(root / "M.D", parts[0]) || !fuzz_put(root / "M.B", parts[1]) ||
-        !fuzz_put(root / "M.A00", parts[2]))
+    // The descriptor is parsed from memory as the loader parses the file it reads; the
+    // model's own files are read by name.
+    auto *set = static_cast<anim_set *>(mem_calloc(1, sizeof(anim_set), __FILE__, __LINE__));
+    if (!set) return 0;
+    if (!anim_set_parse(reinterpret_cast<const uint8_t *>(parts[0].data()),
+                        int32_t(parts[0].size()), "/M.D", set)) {
+        mem_free(set, __FILE__, __LINE__);
         return 0;
+    }
+    if (!fuzz_put(root / "M.B", parts[1]) || !fuzz_put(root / "M.A00", parts[2])) {
+        free_anim_set(0, set);
+        return 0;
+    }
     file_mode mode;
     file_mode_init(FILE_MODE_READ, &mode);
-    anim_set *set = load_anim_set(0, &mode, "/M.DAT");
-    if (!set) return 0;
     battle_load_opts opts;
     render_setup setup;
     battle_load_opts_init(&opts);

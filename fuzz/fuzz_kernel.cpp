@@ -19,7 +19,14 @@
 
 namespace {
 
+// The text area and queue as the program starts with them: a run's texts and queued
+// texts are not left for the next.
+const text_area_record fresh_area = text_area;
+const text_queue_record fresh_queue = text_queue;
+
 void clear_tables() {
+    text_area = fresh_area;
+    text_queue = fresh_queue;
     for (int32_t id = 0; id < KERNEL_SECTION_COUNT; id++) {
         int32_t capacity = 0;
         uint8_t *table = kernel_section_destination(id, &capacity);
@@ -64,14 +71,28 @@ void rebuild_party() {
 
 void read_texts(const uint8_t *data, size_t size) {
     static uint8_t out[TEXT_AREA_SIZE + 64];
-    static const int32_t indexes[] = {0,   1,   2,   13,  55,  56,  100, 113, 114, 126, 127,
-                                      128, 200, 223, 255, 256, 257, 287, 300, 383, 384, 65534};
-    for (int32_t kind = -1; kind <= 16; kind++)
+    // Each kind at the indexes its lookup tells apart, and past its tables. Only kinds 4 and
+    // 8 map indexes past 256 to other tables; only plain texts have a second form; kinds
+    // outside 0-15 have no texts at all.
+    static const int32_t indexes[] = {0, 1, 2, 13, 55, 56, 113, 127, 128, 223, 255, 256, 65534};
+    static const int32_t mapped[] = {257, 287, 300, 383, 384};
+    auto look_up = [&](int32_t kind, int32_t index) {
+        const bool plain = (kind >= 0 && kind <= 5) || (kind >= 10 && kind <= 15);
+        for (int32_t variant : {0, 8}) {
+            const uint8_t *text = get_game_text(kind, index, variant);
+            if (text) expand_text_inserts(out, text, TEXT_EXPAND_SIZE);
+            if (!plain) break;
+        }
+    };
+    for (int32_t kind : {-1, 16})
+        look_up(kind, 0);
+    for (int32_t kind = 0; kind <= 15; kind++) {
         for (int32_t index : indexes)
-            for (int32_t variant : {0, 8}) {
-                const uint8_t *text = get_game_text(kind, index, variant);
-                if (text) expand_text_inserts(out, text, TEXT_EXPAND_SIZE);
-            }
+            look_up(kind, index);
+        if (kind == 4 || kind == 8)
+            for (int32_t index : mapped)
+                look_up(kind, index);
+    }
     for (int32_t section = 0; section < TEXT_SECTION_MAX + 1; section++)
         for (int32_t index : {0, 1, 7, 300}) {
             copy_text_entry(section, index, out);
@@ -90,10 +111,12 @@ void read_texts(const uint8_t *data, size_t size) {
     uint8_t text[64 + 4];
     memset(text, TEXT_END, sizeof text);
     memcpy(text, data, size < 64 ? size : 64);
+    // Past the ring's 64 slots; read back as battle messages at the start and around the
+    // wrap (each in between is one more of the same two).
     for (int32_t i = 0; i < 70; i++) {
         int32_t slot = queue_battle_text(i & 1 ? text : get_text16(0), values);
         get_queued_text(slot);
-        get_game_text(8, 256 + slot, 0);
+        if (i < 2 || i >= TEXT_QUEUE_SLOTS - 2) get_game_text(8, 256 + slot, 0);
     }
     fill_text_values(out, text, values, 16);
 }

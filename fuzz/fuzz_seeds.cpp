@@ -2,8 +2,12 @@
 // nor mksample produce whole: OUT/<target>/<name>, each behind the target's first byte
 // and with its files separated by FUZZ_PART_MARK lines.
 // Usage: fuzz_seeds OUT
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,8 @@
 #include "audio_writer.h"
 #include "avi_writer.h"
 #include "battle_model_writer.h"
+#include "field/field_file.h"
+#include "field_writer.h"
 #include "fuzz_support.h"
 #include "host/host_replay.h"
 #include "hrc_writer.h"
@@ -18,6 +24,7 @@
 #include "model_list_writer.h"
 #include "ply_text_writer.h"
 #include "shp_writer.h"
+#include "tool_text.h"
 
 namespace {
 
@@ -252,6 +259,45 @@ bool actor_scripts(const std::filesystem::path &out) {
            seed(out, "fuzz_actor_script", "several", 0x0D, {block});
 }
 
+// The sample's battle fields (written by hmdata before this) cut to two records of each
+// kind and field: every field is seen at a twentieth of the size, and the runs are short.
+bool kernel_fields(const std::filesystem::path &out) {
+    std::ifstream sample(out / "fuzz_kbattle" / "sample");
+    if (!sample) return true;
+    std::map<std::string, int> seen;
+    std::string line, kept;
+    while (std::getline(sample, line)) {
+        const std::vector<std::string> words = tool_words(line);
+        if (words.size() < 3) {
+            kept += line + "\n";
+            continue;
+        }
+        const bool named = isalpha(uint8_t(words[2][0]));
+        if (seen[named ? words[0] + " " + words[2] : words[0]]++ < 2) kept += line + "\n";
+    }
+    return fuzz_put(out / "fuzz_kbattle" / "fields", kept);
+}
+
+// The sample's field files (extracted before this) with their event sections alone: the
+// target reads no other section, and whole files of a megabyte make every run slow.
+bool field_events(const std::filesystem::path &out) {
+    for (const char *map : {"hm_gate", "hm_hall"}) {
+        std::ifstream in(out / "fuzz_field" / map, std::ios::binary);
+        if (!in) continue;
+        const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+        std::vector<field_file_section> split;
+        std::string error;
+        if (!field_file_split(file.data(), file.size(), &split, &error)) continue;
+        std::vector<std::vector<uint8_t>> sections(split.size());
+        sections[FIELD_SECTION_EVENT] = split[FIELD_SECTION_EVENT].data;
+        std::vector<uint8_t> events;
+        if (!field_file_build(sections, &events, &error) ||
+            !fuzz_put(out / "fuzz_field" / (std::string(map) + "_events"), bytes_text(events)))
+            return false;
+    }
+    return true;
+}
+
 int main(int argc, char **argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: fuzz_seeds OUT\n");
@@ -259,7 +305,8 @@ int main(int argc, char **argv) {
     }
     std::filesystem::path out = argv[1];
     return sprites(out) && model_texts(out) && midi(out) && sound(out) && settings(out) &&
-                   movies(out) && replays(out) && actor_scripts(out)
+                   movies(out) && replays(out) && actor_scripts(out) && kernel_fields(out) &&
+                   field_events(out)
                ? 0
                : 1;
 }

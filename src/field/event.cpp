@@ -28,8 +28,10 @@ uint8_t g_pc_reported[EVENT_MAX_ENTITIES];
 // loop as the start-up run would have.
 uint8_t g_init_unfinished[EVENT_MAX_ENTITIES];
 
-// Handler calls one entity's start-up run may take; no real script comes near it.
-constexpr int32_t INIT_RUN_LIMIT = 65536;
+// Handler calls one entity's start-up run may take; no real script comes near it, and a
+// run cut here finishes in the entity's turns, so a script that never waits costs the map's
+// start no more than a few milliseconds.
+constexpr int32_t INIT_RUN_LIMIT = 4096;
 
 // Where the interpreter's version messages go; nothing reads them.
 void event_log(int32_t severity, const char *text) {}

@@ -25,6 +25,27 @@ int32_t lzss_fail(const char *why) {
     return -1;
 }
 
+// One inflate state for each thread, reset for every member: setting one up costs more
+// than inflating a kernel section.
+struct inflater {
+    z_stream z{};
+    bool ready = false;
+    ~inflater() {
+        if (ready) inflateEnd(&z);
+    }
+};
+
+z_stream *reset_inflater() {
+    thread_local inflater state;
+    if (state.ready && inflateReset(&state.z) == Z_OK) return &state.z;
+    if (state.ready) inflateEnd(&state.z);
+    state.z = z_stream{};
+    state.ready = false;
+    if (inflateInit2(&state.z, -MAX_WBITS) != Z_OK) return nullptr;
+    state.ready = true;
+    return &state.z;
+}
+
 } // namespace
 
 int32_t gunzip(const uint8_t *member, int32_t size, uint8_t *out, int32_t capacity) {
@@ -34,20 +55,18 @@ int32_t gunzip(const uint8_t *member, int32_t size, uint8_t *out, int32_t capaci
     if (member[0] != 0x1F || member[1] != 0x8B || member[2] != 8 || member[3] != 0)
         return gunzip_fail("BAD HEADER");
 
-    z_stream z;
-    memset(&z, 0, sizeof z);
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return gunzip_fail("INFLATE FAILED");
+    z_stream *z = reset_inflater();
+    if (!z) return gunzip_fail("INFLATE FAILED");
     uint8_t spare = 0;
-    z.next_in = const_cast<uint8_t *>(member + GZIP_HEADER);
-    z.avail_in = uInt(size - GZIP_HEADER);
-    z.next_out = capacity > 0 ? out : &spare;
-    z.avail_out = uInt(capacity);
-    int result = inflate(&z, Z_FINISH);
-    uint32_t produced = uint32_t(z.total_out);
-    int32_t used = int32_t(z.total_in);
-    inflateEnd(&z);
+    z->next_in = const_cast<uint8_t *>(member + GZIP_HEADER);
+    z->avail_in = uInt(size - GZIP_HEADER);
+    z->next_out = capacity > 0 ? out : &spare;
+    z->avail_out = uInt(capacity);
+    int result = inflate(z, Z_FINISH);
+    uint32_t produced = uint32_t(z->total_out);
+    int32_t used = int32_t(z->total_in);
     if (result != Z_STREAM_END) {
-        if (result == Z_BUF_ERROR && z.avail_out == 0) return gunzip_fail("OUTPUT FULL");
+        if (result == Z_BUF_ERROR && z->avail_out == 0) return gunzip_fail("OUTPUT FULL");
         if (result == Z_BUF_ERROR) return gunzip_fail("MEMBER TRUNCATED");
         return gunzip_fail("INFLATE FAILED");
     }

@@ -1,12 +1,15 @@
 #include "tool_text.h"
 
-#include <sstream>
-
+// The words a stream reads with >> (blanks as the C locale has them), without building a
+// stream for every line.
 std::vector<std::string> tool_words(const std::string &text) {
-    std::istringstream in(text);
+    constexpr const char *BLANKS = " \t\n\v\f\r";
     std::vector<std::string> words;
-    for (std::string w; in >> w;)
-        words.push_back(w);
+    for (size_t at = text.find_first_not_of(BLANKS); at != std::string::npos;) {
+        const size_t end = text.find_first_of(BLANKS, at);
+        words.push_back(text.substr(at, end == std::string::npos ? end : end - at));
+        at = end == std::string::npos ? end : text.find_first_not_of(BLANKS, end);
+    }
     return words;
 }
 

@@ -34,6 +34,8 @@ int16_t take_slot(Pool &pool, int32_t first, task_routine routine, int32_t full_
 
 // `runs` decides whether a slot's routine is called in this pass.
 template <typename Pool, typename Runs> void run_pool(Pool &pool, Runs runs) {
+    // Most frames have nothing in most pools: no walk over the empty slots.
+    if (pool.live == 0) return;
     constexpr int32_t n = sizeof pool.routine / sizeof pool.routine[0];
     for (int32_t i = 0; i < n; i++) {
         pool.running = int16_t(i);

@@ -3,6 +3,7 @@
 #include "battle/scene/actor_script.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "battle/fx/dispatch.h"
 #include "battle/fx/effect_thread.h"
@@ -101,6 +102,15 @@ const builtin builtins[] = {BUILTIN(46), BUILTIN(47), BUILTIN(48), BUILTIN(49), 
 constexpr int16_t SCRIPT_APPEAR = 57;
 constexpr int32_t SCRIPT_READS_PER_FRAME = 4096;
 
+// Where an actor's script spent a frame's reads without yielding. It stays stopped there,
+// as a script run off its end does, until the actor is given a script again: reading the
+// same loop every frame would cost the frame and never end the actor's part.
+struct stall_mark {
+    const uint8_t *script;
+    int32_t pos;
+};
+stall_mark stalled[SCENE_ACTORS];
+
 } // namespace
 
 actor_script_effects script_effects = default_effects;
@@ -110,6 +120,8 @@ void reset_script_effects(void) {
 }
 
 const uint8_t *builtin_actor_script(int32_t id, int32_t *size) {
+    // Every actor asks each frame, nearly always for a script of its model.
+    if (id < builtins[0].id || id > builtins[std::size(builtins) - 1].id) return nullptr;
     for (const builtin &b : builtins)
         if (b.id == id) {
             if (size) *size = b.size;
@@ -140,6 +152,7 @@ void restart_actor_script(int32_t actor) {
     a.anim_ended = 1;
     a.script_pos = 0;
     a.script_wait = 0;
+    stalled[actor] = {};
 }
 
 uint16_t read_script_u16(int32_t actor, const uint8_t *script) {
@@ -311,12 +324,19 @@ void run_actor_script(int32_t actor, const actor_script_table &table) {
     }
     if (a.anim_ended) {
         a.frame = 0;
+        if (script_regs.script && stalled[actor].script == script_regs.script &&
+            stalled[actor].pos == a.script_pos) {
+            end_actor_part(actor);
+            return;
+        }
         // Scripts that only hand over to each other would read for ever.
         int32_t reads = 0;
         while (script_regs.running) {
             if (++reads > SCRIPT_READS_PER_FRAME) {
                 debug_printf("ERROR: ACTOR %d SCRIPT %d NEVER YIELDS\n", int(actor),
                              int(a.script_id));
+                stalled[actor] = {script_regs.script, a.script_pos};
+                end_actor_part(actor);
                 return;
             }
             const int32_t op = script_op(actor);
@@ -344,4 +364,5 @@ void reset_actor_script_state(void) {
     indexed_hits = indexed_hit_count = 0;
     memset(result_flag_masks, 0, sizeof result_flag_masks);
     script_regs = {};
+    memset(stalled, 0, sizeof stalled);
 }

@@ -600,6 +600,18 @@ TEST_F(ActorScript, BadScriptsStopInsteadOfRunningAway) {
     start(0, wrap);
     log = capture_debug([&] { frame(0, wrap); });
     EXPECT_NE(log.find("NEVER YIELDS"), std::string::npos);
+    // The stalled script ends the actor's part and stays stopped, reading nothing, until the
+    // actor is given a script again.
+    EXPECT_EQ(battle_actors[0].action_done, 1);
+    battle_actors[0].action_done = 0;
+    const uint8_t pos = battle_actors[0].script_pos;
+    log = capture_debug([&] { frame(0, wrap); });
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(battle_actors[0].script_pos, pos);
+    EXPECT_EQ(battle_actors[0].action_done, 1);
+    start(0, wrap);
+    log = capture_debug([&] { frame(0, wrap); });
+    EXPECT_NE(log.find("NEVER YIELDS"), std::string::npos);
 }
 
 TEST_F(ActorScript, TextureTimelineRunsUntilANewerOneStarts) {
