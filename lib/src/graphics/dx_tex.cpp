@@ -546,7 +546,11 @@ int tex_upload_pixels(tex_data *data, host_surface_desc *desc, host_surface *sur
 }
 
 int tex_create_palette(int32_t bits, tex_data *data, texture *tex) {
-    if (!data || !tex || data->format.palette_entries < 1) return 0;
+    // A direct-colour file keeps whatever count its header held; a device format that wants a
+    // palette must not turn that count into an allocation.
+    if (!data || !tex || data->format.palette_entries < 1 ||
+        data->format.palette_entries > TEX_PALETTE_MAX)
+        return 0;
     int32_t per_page = data->format.entries_per_palette;
     if (per_page < 1) per_page = data->palette_entries;
     if (per_page < 1) per_page = data->format.palette_entries;

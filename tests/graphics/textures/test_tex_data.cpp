@@ -16,6 +16,7 @@
 #include "graphics/directx.h"
 #include "graphics/driver.h"
 #include "graphics/dx_init.h"
+#include "graphics/dx_pal.h"
 #include "graphics/dx_rend.h"
 #include "graphics/dx_tex.h"
 #include "host/host_file.h"
@@ -346,6 +347,27 @@ TEST_F(registry_test, BadFilesAndRecordsFailCleanly) {
     EXPECT_EQ(text, "ERROR: COULD NOT SAVE TEXTURE DATA TO FILE S.TEX NO PALETTE.\n");
     EXPECT_FALSE(std::filesystem::exists(root + "/S.TEX"));
     tex_data_free(d);
+}
+
+TEST(TexPalette, APaletteIsMadeOnlyForACountThatCanBeRead) {
+    app_record app{};
+    app.driver_kind = 1; // the software driver: palettes need no device
+    app_record *was = app_get();
+    app_set(&app);
+    tex_data *d = make_indexed(1, 1, {0}, {0xFF000000u, 0xFFFFFFFFu}, 2);
+    texture tex{};
+    ASSERT_EQ(tex_create_palette(8, d, &tex), 1);
+    EXPECT_EQ(tex.palette->entries, 2);
+    tex_free_palette(&tex);
+    // A direct-colour header's count is never read as a palette: it is refused, not allocated.
+    mem_free(d->format.palette, "test", __LINE__);
+    d->format.palette = nullptr;
+    d->format.palette_entries = 419430399;
+    texture big{};
+    EXPECT_EQ(tex_create_palette(8, d, &big), 0);
+    EXPECT_EQ(big.palette, nullptr);
+    tex_data_free(d);
+    app_set(was);
 }
 
 TEST_F(registry_test, TextureDataIsSharedByFileAndFreedAtTheLastRelease) {
