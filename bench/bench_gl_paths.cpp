@@ -9,10 +9,15 @@
 //     a triangle list of its own with the same state (as the message windows send their
 //     text), and the finish of the drawing; batch:0 gives each line its own OpenGL draw,
 //     batch:1 one for them all.
+//   - BM_text_lines_depth: the same lines batched, depth:0 with the depth test off and
+//     depth:1 with it on as the menu draws (less-or-equal, writing) over a cleared depth
+//     buffer: what the depth test costs Mesa on keyed text, and so what a frame would gain
+//     where it could be left off.
 //   SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=1 build/bench/bench_bench_gl_paths
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <utility>
 #include <vector>
 
 #include "graphics/g_drv.h"
@@ -101,6 +106,51 @@ uint32_t glyph_page(app_record *app) {
     return handle;
 }
 
+// One frame of 48 text lines of 20 quads each, with the depth test as `depth` says, and
+// its finish; false when the lock failed.
+bool text_frame(app_record *app, uint32_t page, int depth) {
+    static const auto lines = [] {
+        std::vector<host_d3d_tlvertex> line;
+        std::vector<uint16_t> indices;
+        for (uint16_t q = 0; q < 20; q++) {
+            float x = float(q) * 30.0f;
+            for (float dx : {0.0f, 12.0f})
+                for (float dy : {0.0f, 9.0f})
+                    line.push_back({x + dx, dy, 0.5f, 1.0f, 0xFFFFFFFFu, 0xFF000000u,
+                                    (float(q) * 12.0f + dx) / 256.0f, dy / 256.0f});
+            const uint16_t b = uint16_t(q * 4);
+            indices.insert(indices.end(), {b, uint16_t(b + 2), uint16_t(b + 3), b, uint16_t(b + 3),
+                                           uint16_t(b + 1)});
+        }
+        return std::make_pair(line, indices);
+    }();
+    const std::vector<host_d3d_tlvertex> &line = lines.first;
+    const std::vector<uint16_t> &indices = lines.second;
+    host_d3d_device *dev = app->d3d_device2;
+    host_device_begin_scene(dev);
+    gfx_clear_viewport_all(app);
+    host_device_set_render_state(dev, HOST_D3DRS_ZENABLE, uint32_t(depth));
+    host_device_set_render_state(dev, HOST_D3DRS_ZFUNC, HOST_D3DCMP_LESSEQUAL);
+    host_device_set_render_state(dev, HOST_D3DRS_ZWRITEENABLE, uint32_t(depth));
+    host_device_set_render_state(dev, HOST_D3DRS_SHADEMODE, HOST_D3DSHADE_FLAT);
+    host_device_set_render_state(dev, HOST_D3DRS_TEXTUREHANDLE, page);
+    host_device_set_render_state(dev, HOST_D3DRS_COLORKEYENABLE, 1);
+    for (int row = 0; row < 48; row++) {
+        std::vector<host_d3d_tlvertex> v = line;
+        for (host_d3d_tlvertex &p : v)
+            p.sy += float(row) * 10.0f;
+        host_device_draw_indexed_primitive(dev, HOST_D3DPT_TRIANGLELIST, HOST_D3DVT_TLVERTEX,
+                                           v.data(), uint32_t(v.size()), indices.data(),
+                                           uint32_t(indices.size()), 0);
+    }
+    host_device_set_render_state(dev, HOST_D3DRS_TEXTUREHANDLE, 0);
+    host_device_set_render_state(dev, HOST_D3DRS_ZENABLE, 0);
+    host_device_end_scene(dev);
+    host_surface_desc *desc = dx_lock_surface(1);
+    if (desc) dx_unlock_surface(1);
+    return desc != nullptr;
+}
+
 void BM_text_lines(benchmark::State &state) {
     app_record *app = back_ends::d3d_app();
     uint32_t page = app ? glyph_page(app) : 0;
@@ -108,47 +158,36 @@ void BM_text_lines(benchmark::State &state) {
         state.SkipWithError("no back end");
         return;
     }
-    host_d3d_device *dev = app->d3d_device2;
-    std::vector<host_d3d_tlvertex> line;
-    std::vector<uint16_t> indices;
-    for (uint16_t q = 0; q < 20; q++) {
-        float x = float(q) * 30.0f;
-        for (float dx : {0.0f, 12.0f})
-            for (float dy : {0.0f, 9.0f})
-                line.push_back({x + dx, dy, 0.5f, 1.0f, 0xFFFFFFFFu, 0xFF000000u,
-                                (float(q) * 12.0f + dx) / 256.0f, dy / 256.0f});
-        const uint16_t b = uint16_t(q * 4);
-        indices.insert(indices.end(),
-                       {b, uint16_t(b + 2), uint16_t(b + 3), b, uint16_t(b + 3), uint16_t(b + 1)});
-    }
     host_gl_batch(int(state.range(0)));
-    for (auto _ : state) {
-        host_device_begin_scene(dev);
-        gfx_clear_viewport_all(app);
-        host_device_set_render_state(dev, HOST_D3DRS_SHADEMODE, HOST_D3DSHADE_FLAT);
-        host_device_set_render_state(dev, HOST_D3DRS_TEXTUREHANDLE, page);
-        host_device_set_render_state(dev, HOST_D3DRS_COLORKEYENABLE, 1);
-        for (int row = 0; row < 48; row++) {
-            std::vector<host_d3d_tlvertex> v = line;
-            for (host_d3d_tlvertex &p : v)
-                p.sy += float(row) * 10.0f;
-            host_device_draw_indexed_primitive(dev, HOST_D3DPT_TRIANGLELIST, HOST_D3DVT_TLVERTEX,
-                                               v.data(), uint32_t(v.size()), indices.data(),
-                                               uint32_t(indices.size()), 0);
-        }
-        host_device_set_render_state(dev, HOST_D3DRS_TEXTUREHANDLE, 0);
-        host_device_end_scene(dev);
-        host_surface_desc *desc = dx_lock_surface(1);
-        if (!desc) {
+    for (auto _ : state)
+        if (!text_frame(app, page, 0)) {
             state.SkipWithError("the lock failed");
             break;
         }
-        dx_unlock_surface(1);
-    }
     host_gl_batch(1);
 }
 BENCHMARK(BM_text_lines)
     ->ArgName("batch")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_text_lines_depth(benchmark::State &state) {
+    app_record *app = back_ends::d3d_app();
+    uint32_t page = app ? glyph_page(app) : 0;
+    if (!page) {
+        state.SkipWithError("no back end");
+        return;
+    }
+    for (auto _ : state)
+        if (!text_frame(app, page, int(state.range(0)))) {
+            state.SkipWithError("the lock failed");
+            break;
+        }
+}
+BENCHMARK(BM_text_lines_depth)
+    ->ArgName("depth")
     ->Arg(0)
     ->Arg(1)
     ->UseRealTime()
