@@ -1417,7 +1417,6 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
     GLenum mode = primitive_mode(primitive_type);
     bool triangles = primitive_type >= HOST_D3DPT_TRIANGLELIST;
     if (batchable) {
-        // Drawn when the next draw does not join it, or before any other OpenGL work.
         g_pending.key = key;
         g_pending.vertices.clear();
         g_pending.indices.clear();
@@ -1425,6 +1424,7 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
                                             indexed ? indices : nullptr, count);
     }
     if (g_pending.active) {
+        // Held: drawn when the next draw does not join it, or before any other OpenGL work.
     } else if (tex && triangles && (wrap_u || wrap_v)) {
         std::vector<uint8_t> expanded =
             wrap_triangles(primitive_type, static_cast<const uint8_t *>(vertices), vertex_count,

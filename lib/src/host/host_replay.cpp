@@ -258,17 +258,18 @@ int host_replay_open_input(const char *path) {
         number++;
         host_replay_event event;
         char reason[96];
-        int got = host_replay_parse_line(text.c_str(), &event, reason, sizeof reason);
         // A NUL would end the line early and unseen, and a control byte or one that no
         // UTF-8 text holds (a damaged line end among them) can hide a line inside a
-        // comment: such a line is no text.
+        // comment: such a line is no text, and is not parsed.
         auto no_text = [](char ch) {
             uint8_t b = uint8_t(ch);
             return (b < 0x20 && b != '\t') || b == 0x7F || b >= 0xF8;
         };
+        int got = -1;
         auto bad = std::find_if(text.begin(), text.end(), no_text);
-        if (bad != text.end()) {
-            got = -1;
+        if (bad == text.end()) {
+            got = host_replay_parse_line(text.c_str(), &event, reason, sizeof reason);
+        } else {
             snprintf(reason, sizeof reason, "it holds the byte 0x%02X, which is no text",
                      unsigned(uint8_t(*bad)));
             std::replace_if(text.begin(), text.end(), no_text, '?');
