@@ -270,7 +270,7 @@ const uint8_t *enemy_display_name(int32_t slot) {
         const uint16_t values[2] = {display.shown_hp, uint16_t(fighter.max_hp)};
         uint8_t filled[TEXT_FILLED_SIZE];
         uint8_t digits[TEXT_EXPAND_SIZE];
-        fill_text_values(filled, get_text16_expanded(114), values, sizeof filled);
+        fill_text_values(filled, get_text16_expanded(114), values, 2, sizeof filled);
         expand_inserts(digits, sizeof digits, filled, sizeof filled);
         put_text(&w, digits, -1);
     }
@@ -421,7 +421,7 @@ const uint8_t *get_game_text(int32_t kind, int32_t index, int32_t variant) {
 }
 
 int32_t fill_text_values(uint8_t *dst, const uint8_t *src, const uint16_t *values,
-                         int32_t capacity) {
+                         int32_t count, int32_t capacity) {
     if (!dst || capacity < 1) return 0;
     if (!src) src = empty_text;
     text_writer w = {dst, capacity, 0, 0};
@@ -434,7 +434,9 @@ int32_t fill_text_values(uint8_t *dst, const uint8_t *src, const uint16_t *value
         if (i + n > avail) break;
         put(&w, c);
         if (n == 3 && src[i + 1] == 255 && src[i + 2] == 255 && values) {
-            uint16_t v = values[next++];
+            // A damaged text can ask for more values than its caller has.
+            uint16_t v = next < count ? values[next] : 0;
+            next++;
             put(&w, uint8_t(v >> 8));
             put(&w, uint8_t(v));
         } else {
@@ -446,9 +448,9 @@ int32_t fill_text_values(uint8_t *dst, const uint8_t *src, const uint16_t *value
     return finish(&w);
 }
 
-int32_t queue_battle_text(const uint8_t *text, const uint16_t *values) {
+int32_t queue_battle_text(const uint8_t *text, const uint16_t *values, int32_t count) {
     uint8_t local[TEXT_FILLED_SIZE];
-    int32_t length = fill_text_values(local, text, values, sizeof local);
+    int32_t length = fill_text_values(local, text, values, count, sizeof local);
     if (text_queue.fill < 0 || text_queue.fill + length > TEXT_QUEUE_SIZE) text_queue.fill = 0;
     int32_t slot = text_queue.counter & (TEXT_QUEUE_SLOTS - 1);
     text_queue.counter = (slot + 1) & (TEXT_QUEUE_SLOTS - 1);

@@ -294,7 +294,7 @@ TEST_F(texts, kind_8_expands_inserts_then_backrefs) {
     EXPECT_EQ(readable(get_game_text(8, 3, 0)), "12 x , x");
     std::vector<uint8_t> queued = codes("{num ?} left");
     const uint16_t values[] = {9};
-    int32_t slot = queue_battle_text(queued.data(), values);
+    int32_t slot = queue_battle_text(queued.data(), values, 1);
     EXPECT_EQ(readable(get_game_text(8, 256 + slot, 8)), "9 left");
     EXPECT_EQ(get_game_text(8, 256 + 64, 8)[0], TEXT_END);
 }
@@ -338,22 +338,26 @@ TEST(text_queue, fills_values_and_wraps) {
     const uint16_t values[] = {0x1234, 7};
     std::vector<uint8_t> src = codes("a{num ?}b{item 3}{num ?}{ref 1 4}");
     uint8_t out[64];
-    int32_t n = fill_text_values(out, src.data(), values, sizeof out);
+    int32_t n = fill_text_values(out, src.data(), values, 2, sizeof out);
     EXPECT_EQ(readable(out), "a{num 4660}b{item 3}{num 7}{ref 1 4}");
     EXPECT_EQ(n, int32_t(src.size()));
+    // A text asking for more values than the list holds gets 0 for the rest.
+    std::vector<uint8_t> three = codes("{num ?}{num ?}{num ?}");
+    fill_text_values(out, three.data(), values, 1, sizeof out);
+    EXPECT_EQ(readable(out), "{num 4660}{num 0}{num 0}");
 
     // A 100-byte text when the fill position is 2000 goes to offset 0.
     std::vector<uint8_t> hundred = codes(std::string(99, 'h'));
     text_queue.fill = 2000;
-    int32_t slot = queue_battle_text(hundred.data(), nullptr);
+    int32_t slot = queue_battle_text(hundred.data(), nullptr, 0);
     EXPECT_EQ(get_queued_text(slot), text_queue.store);
     EXPECT_EQ(text_queue.fill, 100);
     // The 65th text reuses the slot of the first.
     std::vector<uint8_t> small = codes("s{num ?}");
-    int32_t first = queue_battle_text(small.data(), values);
+    int32_t first = queue_battle_text(small.data(), values, 2);
     for (int i = 0; i < 63; i++)
-        queue_battle_text(small.data(), values);
-    EXPECT_EQ(queue_battle_text(small.data(), values), first);
+        queue_battle_text(small.data(), values, 2);
+    EXPECT_EQ(queue_battle_text(small.data(), values, 2), first);
     EXPECT_EQ(readable(get_queued_text(first)), "s{num 4660}");
     EXPECT_EQ(get_queued_text(64)[0], TEXT_END);
     EXPECT_EQ(get_queued_text(-1)[0], TEXT_END);

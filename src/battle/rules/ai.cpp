@@ -244,7 +244,14 @@ void op_text(void) {
     if (!skip_text()) return;
     const uint16_t values[2] = {uint16_t(le32(battle_vars.ai_value)),
                                 uint16_t(battle_vars.party_money)};
-    const int32_t i = queue_battle_text(m.script + start, values);
+    // The text reader takes 0xF9 for a back-reference with a parameter byte, so a text
+    // whose end mark follows 0xF9 would be read past the script: it is read from a copy
+    // with end marks after it.
+    uint8_t text[TEXT_FILLED_SIZE + 2];
+    memset(text, TEXT_END, sizeof text);
+    const int32_t length = m.pc - start;
+    memcpy(text, m.script + start, size_t(length < TEXT_FILLED_SIZE ? length : TEXT_FILLED_SIZE));
+    const int32_t i = queue_battle_text(text, values, 2);
     queue_ai_action(m.actor, COMMAND_TEXT, 256 + i);
 }
 

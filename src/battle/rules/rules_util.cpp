@@ -87,11 +87,12 @@ uint16_t pick_drop(const uint8_t *enemy_record, int32_t kind, int32_t always, in
 
 void queue_actor_message(int32_t actor, int32_t text, int32_t mode, const int32_t *values,
                          int32_t count) {
-    // The text takes as many values as it has inserts: the unused ones are 0.
-    uint16_t words[32] = {};
-    for (int32_t i = 0; i < count && i < 8; i++)
+    // The text takes as many values as it has inserts: those past the list are 0.
+    uint16_t words[8] = {};
+    if (count > 8) count = 8;
+    for (int32_t i = 0; i < count; i++)
         words[i] = uint16_t(values[i]);
-    const int32_t i = queue_battle_text(get_text16_expanded(text), words);
+    const int32_t i = queue_battle_text(get_text16_expanded(text), words, count);
     push_action_record(actor, ACTION_TYPE_MESSAGE, mode, 256 + i);
 }
 

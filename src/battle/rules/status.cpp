@@ -369,7 +369,7 @@ constexpr event_op queue0_ops[17] = {
 
 void op_name_message(int32_t a, int32_t arg) {
     const uint16_t values[1] = {uint16_t(combatant_views[a].character_id)};
-    const int32_t index = queue_battle_text(get_text16_expanded(38), values);
+    const int32_t index = queue_battle_text(get_text16_expanded(38), values, 1);
     help_text_id = uint16_t(256 + index);
     help_text_frames = MESSAGE_FRAMES;
 }

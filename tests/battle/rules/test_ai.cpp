@@ -11,6 +11,7 @@
 #include "battle/rules/ai.h"
 #include "battle/rules/gauges.h"
 #include "battle/rules/scene_load.h"
+#include "main/text.h"
 #include "menu/game_state.h"
 #include "support/capture.h"
 
@@ -186,6 +187,20 @@ TEST_F(AiMachine, ATextRunningPastTheScriptIsRefused) {
     std::string text = capture_debug([&] { EXPECT_EQ(run_ai_script(4, script.data(), 5, -1), 0); });
     EXPECT_NE(text.find("RUNS PAST ITS BLOCK"), std::string::npos);
     EXPECT_TRUE(pending_action_table.entry[0].queue == PENDING_FREE);
+}
+
+// 0xF9 ends nothing for the machine but takes a parameter byte for the text reader: the
+// queued text stops at the script's end mark and reads nothing past the script.
+TEST_F(AiMachine, ATextEndingInABackReferenceCodeStaysInsideTheScript) {
+    // Heap-held at its exact size, so that a read past it is caught by the sanitizers.
+    const std::vector<uint8_t> exact = {AI_TEXT, 0x21, 0xF9, 0xFF};
+    const int32_t slot = text_queue.counter;
+    run_ai_script(4, exact.data(), int32_t(exact.size()), -1);
+    const uint8_t *queued = get_queued_text(slot);
+    EXPECT_EQ(queued[0], 0x21);
+    EXPECT_EQ(queued[1], 0xF9);
+    EXPECT_EQ(queued[2], 0xFF);
+    EXPECT_EQ(queued[3], 0xFF);
 }
 
 TEST(AiContainer, FindScriptFollowsTheOwnerAndSlotOffsets) {
