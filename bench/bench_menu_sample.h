@@ -188,6 +188,14 @@ inline void wait_for_device(void) {
     if (desc) dx_unlock_surface(1);
 }
 
+// One measured frame, kept out of line so that an instruction counter can be switched
+// on for it alone (valgrind --tool=callgrind --toggle-collect='*measured_frame*').
+template <typename Frame>
+__attribute__((noinline)) void measured_frame(Frame &frame, bool wait) {
+    frame();
+    if (wait) wait_for_device();
+}
+
 // Times `frame` once per iteration (with the device's finish when `wait`) and reports the
 // frame in milliseconds, that over `budget_ms` as counter `ratio_name`, and the quads the
 // hooked batches submitted per frame.
@@ -198,8 +206,7 @@ void time_frames(benchmark::State &state, Frame frame, bool wait, double budget_
     double total_ms = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        frame();
-        if (wait) wait_for_device();
+        measured_frame(frame, wait);
         total_ms +=
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();

@@ -53,6 +53,8 @@ inline bool open_main_menu(app_record *app) {
     // A few frames more, so that the frame measured is the steady one.
     for (int32_t i = 0; i < 4; i++)
         menu_module_main(app);
+    // OpenGL draws what it was given so far, so that the first timed frame is one frame.
+    wait_for_device();
     return menu_state == MENU_STATE_OPEN && menu_transition == MENU_TRANSITION_MAIN &&
            !menu_leave_request;
 }

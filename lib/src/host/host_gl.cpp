@@ -59,6 +59,9 @@ gl_program *g_prog_ptr = &g_general;
 #define g_prog (*g_prog_ptr)
 int g_specialise = 1;
 GLuint g_vao, g_vbo, g_ebo;
+// Nearest-texel samplers for the colour textures, by address mode (wrap, mirror, clamp)
+// in u and in v.
+GLuint g_samplers[3][3];
 
 const char VERTEX_SHADER[] = R"(
 layout(location = 0) in vec3 a_pos;
@@ -138,8 +141,11 @@ uint fetch(ivec2 t) {
     return texelFetch(u_texels, addressed(t), 0).r;
 }
 // A palettised texel already looked up: its colour, alpha 0 where the colour key covers it.
+// Sampled at the texel's centre through a sampler whose wrap modes are the draw's address
+// modes, which addresses it as addressed() does; the driver samples colour textures on a
+// faster path than it fetches texels.
 vec4 colors(ivec2 t) {
-    return texelFetch(u_colors, addressed(t), 0);
+    return texture(u_colors, (vec2(t) + 0.5) / vec2(u_tex_size));
 }
 float channel(uint v, uint mask, uint shift, float maximum, float none) {
     return maximum > 0.0 ? float((v & mask) >> shift) / maximum : none;
@@ -434,24 +440,25 @@ int ensure_target(host_surface *s) {
 
 void pixels_changed(const host_surface *s);
 
-// 16-bit targets read back as their colour buffer's own bytes (a copy for the driver)
-// and packed here: the driver's own packing into 5-6-5 takes each pixel through a general
-// conversion several times slower. The packing rounds each channel to nearest; it is used
-// when the driver packs a ramp of every 8-bit value the same (checked once a context), and
-// the driver's conversion otherwise.
+// 16-bit targets read back as their colour buffer's own bytes (a copy for the driver,
+// which keeps them red first) and packed here: the driver's own packing into 5-6-5 takes
+// each pixel through a general conversion several times slower, and so does reading them
+// in any other byte order. The packing rounds each channel to nearest; it is used when the
+// driver packs a ramp of every 8-bit value the same (checked once a context), and the
+// driver's conversion otherwise.
 int g_read_packed = 1;
 uint32_t g_packing_generation = 0;
 bool g_packing_matches = false;
 std::vector<uint32_t> g_read_buffer;
 
-// One pixel of the colour buffer (blue in the low byte) in 5-6-5; n / 255 is
+// One pixel of the colour buffer as read (red in the low byte) in 5-6-5; n / 255 is
 // (n + 1 + (n >> 8)) >> 8 for every n it meets.
 inline uint32_t pack565(uint32_t c) {
     auto scale = [](uint32_t v, uint32_t maximum) {
         uint32_t n = v * maximum + 127;
         return (n + 1 + (n >> 8)) >> 8;
     };
-    return scale((c >> 16) & 255, 31) << 11 | scale((c >> 8) & 255, 63) << 5 | scale(c & 255, 31);
+    return scale(c & 255, 31) << 11 | scale((c >> 8) & 255, 63) << 5 | scale((c >> 16) & 255, 31);
 }
 
 bool driver_packs_as_we_do(void) {
@@ -463,7 +470,7 @@ bool driver_packs_as_we_do(void) {
     glBindTexture(GL_TEXTURE_2D, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, ramp);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, ramp);
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
@@ -483,8 +490,15 @@ bool driver_packs_as_we_do(void) {
     return same;
 }
 
-// Packs the 32-bit rows into a 16-bit surface's memory.
-__attribute__((optimize("tree-vectorize"))) void pack_rows(const uint32_t *src, host_surface *s) {
+// Packs the 32-bit rows into a 16-bit surface's memory; built for wider vectors too, where
+// the processor has them.
+#if defined(__clang__)
+#define HM_PACK_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define HM_PACK_VECTORS                                                                            \
+    __attribute__((target_clones("avx2", "default"), optimize("tree-vectorize")))
+#endif
+HM_PACK_VECTORS void pack_rows(const uint32_t *src, host_surface *s) {
     const size_t w = size_t(s->width);
     for (int32_t y = 0; y < s->height; y++) {
         const uint32_t *row = src + size_t(y) * w;
@@ -506,7 +520,7 @@ bool read_packed(host_surface *s) {
     g_read_buffer.resize(size_t(s->width) * size_t(s->height));
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glReadPixels(0, 0, s->width, s->height, GL_BGRA, GL_UNSIGNED_BYTE, g_read_buffer.data());
+    glReadPixels(0, 0, s->width, s->height, GL_RGBA, GL_UNSIGNED_BYTE, g_read_buffer.data());
     pack_rows(g_read_buffer.data(), s);
     return true;
 }
@@ -667,13 +681,39 @@ int texture_has_alpha(const host_surface *s) {
     return texture_mode(s) == 1 && s->format.a_mask ? 1 : 0;
 }
 
-// Uniforms that decode a surface's pixel values (after its program is selected); returns
-// the texture mode.
-int texture_uniforms(host_surface *s) {
+GLint sampler_wrap(int mode) {
+    return mode == HOST_D3DTADDRESS_MIRROR  ? GL_MIRRORED_REPEAT
+           : mode == HOST_D3DTADDRESS_CLAMP ? GL_CLAMP_TO_EDGE
+                                            : GL_REPEAT;
+}
+
+int sampler_index(int mode) {
+    return mode == HOST_D3DTADDRESS_MIRROR ? 1 : mode == HOST_D3DTADDRESS_CLAMP ? 2 : 0;
+}
+
+void make_samplers(void) {
+    const int modes[3] = {HOST_D3DTADDRESS_WRAP, HOST_D3DTADDRESS_MIRROR, HOST_D3DTADDRESS_CLAMP};
+    glGenSamplers(9, &g_samplers[0][0]);
+    for (int u = 0; u < 3; u++)
+        for (int v = 0; v < 3; v++) {
+            GLuint sampler = g_samplers[u][v];
+            glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, sampler_wrap(modes[u]));
+            glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, sampler_wrap(modes[v]));
+        }
+}
+
+// Uniforms that decode a surface's pixel values (after its program is selected), read with
+// the address modes `address_u` and `address_v`; returns the texture mode.
+int texture_uniforms(host_surface *s, int address_u, int address_v) {
     const host_ddpixelformat &f = s->format;
     int mode = texture_mode(s);
     ensure_raw(s, 0);
-    if (mode == 2) bind_colors(s);
+    if (mode == 2) {
+        bind_colors(s);
+        glBindSampler(2, g_samplers[sampler_index(address_u)][sampler_index(address_v)]);
+    }
     uint32_t masks[4] = {f.r_mask, f.g_mask, f.b_mask, f.a_mask};
     GLuint shifts[4];
     float maxima[4];
@@ -1001,6 +1041,7 @@ int hgl_create_context(SDL_Window *window) {
         d.window = nullptr;
         return 0;
     }
+    make_samplers();
     glGenVertexArrays(1, &g_vao);
     glGenBuffers(1, &g_vbo);
     glGenBuffers(1, &g_ebo);
@@ -1033,6 +1074,7 @@ void hgl_destroy_context(void) {
         flush_pending();
         hgl_collect_garbage();
         delete_programs();
+        glDeleteSamplers(9, &g_samplers[0][0]);
         glDeleteVertexArrays(1, &g_vao);
         glDeleteBuffers(1, &g_vbo);
         glDeleteBuffers(1, &g_ebo);
@@ -1236,7 +1278,7 @@ int hgl_blit(host_surface *dest, const host_rect *dr, host_surface *src, const h
                        0};
     use_program(variant);
     if (force) ensure_raw(src, 1);
-    texture_uniforms(src);
+    texture_uniforms(src, HOST_D3DTADDRESS_CLAMP, HOST_D3DTADDRESS_CLAMP);
     glBindFramebuffer(GL_FRAMEBUFFER, dest->gl_fbo);
     glViewport(0, 0, dest->width, dest->height);
     glDisable(GL_SCISSOR_TEST);
@@ -1391,11 +1433,13 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
     glUniform1i(g_prog.perspective, s[HOST_D3DRS_TEXTUREPERSPECTIVE] ? 1 : 0);
 
     if (tex) {
-        texture_uniforms(tex);
+        const int address_u = address_mode(s[HOST_D3DRS_TEXTUREADDRESSU]);
+        const int address_v = address_mode(s[HOST_D3DRS_TEXTUREADDRESSV]);
+        texture_uniforms(tex, address_u, address_v);
         int linear = s[HOST_D3DRS_TEXTUREMAG] == HOST_D3DFILTER_LINEAR;
         glUniform1i(g_prog.linear, linear);
-        glUniform1i(g_prog.address_u, address_mode(s[HOST_D3DRS_TEXTUREADDRESSU]));
-        glUniform1i(g_prog.address_v, address_mode(s[HOST_D3DRS_TEXTUREADDRESSV]));
+        glUniform1i(g_prog.address_u, address_u);
+        glUniform1i(g_prog.address_v, address_v);
         glUniform1i(g_prog.pow2, sides_pow2(tex));
         int key = s[HOST_D3DRS_COLORKEYENABLE] && tex->has_src_key;
         glUniform1i(g_prog.key, key);

@@ -504,6 +504,47 @@ TEST_F(Pixels, WrapTakesTheShortWayAcrossTheSeam) {
     host_release(tex);
 }
 
+// A palettised row of n texels across u from -1 to 2: each address mode finds, for the
+// texel i that u lands on, the texel the mode says, on rows of a power-of-two size and not.
+TEST_F(Pixels, PalettisedTexelsOutsideTheTextureFollowTheAddressMode) {
+    host_palette_entry entries[256] = {};
+    const uint8_t shades[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+    for (int i = 0; i < 4; i++)
+        entries[i + 1] = {shades[i][0], shades[i][1], shades[i][2], 0};
+    auto addressed = [](int i, int n, uint32_t mode) {
+        if (mode == HOST_D3DTADDRESS_CLAMP) return i < 0 ? 0 : i >= n ? n - 1 : i;
+        if (mode == HOST_D3DTADDRESS_MIRROR) {
+            int m = ((i % (2 * n)) + 2 * n) % (2 * n);
+            return m < n ? m : 2 * n - 1 - m;
+        }
+        return ((i % n) + n) % n;
+    };
+    const int k = 8; // pixels a texel
+    for (int n : {3, 4}) {
+        std::vector<uint32_t> texels;
+        for (int i = 0; i < n; i++)
+            texels.push_back(uint32_t(i + 1));
+        uint32_t handle = 0;
+        host_surface *tex = texture(format_pal8(), n, 1, texels, &handle);
+        ASSERT_NE(tex, nullptr);
+        host_palette *palette = keyed_palette(tex, handle, entries);
+        ASSERT_NE(palette, nullptr);
+        for (uint32_t mode :
+             {HOST_D3DTADDRESS_WRAP, HOST_D3DTADDRESS_MIRROR, HOST_D3DTADDRESS_CLAMP}) {
+            state(HOST_D3DRS_TEXTUREADDRESS, mode);
+            clear(0, 0, 0);
+            quad(0, 0, float(3 * n * k), 20, WHITE, 0.5f, -1.0f, 2.0f);
+            for (int j = 0; j < 3 * n; j++) {
+                const uint8_t *c = shades[addressed(j - n, n, mode)];
+                SCOPED_TRACE(testing::Message() << "n " << n << " mode " << mode << " j " << j);
+                expect_pixel(j * k + k / 2, 10, rgb565(c[0], c[1], c[2]));
+            }
+        }
+        host_release(palette);
+        host_release(tex);
+    }
+}
+
 TEST_F(Pixels, ViewportClipsUnlessTheDrawSaysNot) {
     gfx_set_viewport(100, 50, 200, 100, app);
     std::vector<host_d3d_tlvertex> screen = {tl(0, 0, RED), tl(640, 0, RED), tl(640, 480, RED),
