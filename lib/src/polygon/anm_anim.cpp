@@ -337,7 +337,12 @@ int anim_convert_text(const char *text_path, const char *binary_path) {
     anim_text_header h;
     int32_t pos = 0;
     if (text_header(words, &h, &pos)) {
-        if (h.frames > 0 && h.bones >= 0 && h.resolution > 0.0f) {
+        // A channel lists a value a frame and a bone section starts with its name, so
+        // counts past the words left are damage; refused before the frames are allocated.
+        const int32_t left = words->count - pos;
+        if (h.frames > left || h.bones > left) {
+            debug_printf("ERROR: ANIMATION TEXT %s COUNTS EXCEED ITS WORDS \n", text_path);
+        } else if (h.frames > 0 && h.bones >= 0 && h.resolution > 0.0f) {
             anim *a = anim_create(h.frames, h.bones, h.order);
             if (!a) {
                 debug_printf("ERROR: INVALID FRAME COUNT %d IN ANIMATION FILE %s \n", h.frames,

@@ -229,6 +229,19 @@ TEST_F(anim_file_test, ConversionFailures) {
     text = capture_debug([] { EXPECT_EQ(anim_convert_text("res.txt", "res.a"), 0); });
     EXPECT_EQ(text, "INVALID ANIMATION DEGREE RESOLUTION \n");
 
+    // Counts the words after the header cannot hold are refused before anything is made
+    // for them: a short text must not ask for gigabytes of frames or bones.
+    for (auto [frames, bones] : {std::pair{1 << 22, 0}, std::pair{1, 1 << 22}}) {
+        t = anim_writer_text();
+        t.frames = frames;
+        t.bones = bones;
+        t.root_channels = {{":TX", {"1"}}};
+        put("huge.txt", anim_write_text(t));
+        text = capture_debug([] { EXPECT_EQ(anim_convert_text("huge.txt", "huge.a"), 0); });
+        EXPECT_EQ(text, "ERROR: ANIMATION TEXT huge.txt COUNTS EXCEED ITS WORDS \n");
+        EXPECT_FALSE(std::filesystem::exists(host("huge.a")));
+    }
+
     put("nohead.txt", ":FRAMES 1 :CHANNELS 0");
     EXPECT_EQ(anim_convert_text("nohead.txt", "nohead.a"), 0);
 
