@@ -574,7 +574,7 @@ void slot_reel_stop_step(void) {
             break;
         }
     }
-    if (l.stops_made < 3) l.reel_stopped[l.stops_made] = 1;
+    if (l.stops_made >= 0 && l.stops_made < 3) l.reel_stopped[l.stops_made] = 1;
     if (l.stops_made < 4) {
         if (l.stops_made == 2) play_stop_sound();
         l.stops_made++;
