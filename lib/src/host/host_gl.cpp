@@ -412,8 +412,8 @@ int ensure_target(host_surface *s) {
         glBindTexture(GL_TEXTURE_2D, s->gl_color);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        // In the window's byte order (blue first), so that the driver stores it as the
-        // window does and the present copies it without converting each pixel.
+        // The driver keeps it red first whatever layout is named here, so reads ask for
+        // that order (read_packed); its present is a drawing pass in every layout.
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width, s->height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                      nullptr);
         s->cpu_dirty = 1; // a new colour buffer starts as the memory says
