@@ -114,7 +114,8 @@ void read_texts(const uint8_t *data, size_t size) {
     // Past the ring's 64 slots; read back as battle messages at the start and around the
     // wrap (each in between is one more of the same two).
     for (int32_t i = 0; i < 70; i++) {
-        int32_t slot = queue_battle_text(i & 1 ? text : get_text16(0), values, i % (TEXT_FILLED_SIZE / 3 + 2));
+        int32_t slot =
+            queue_battle_text(i & 1 ? text : get_text16(0), values, i % (TEXT_FILLED_SIZE / 3 + 2));
         get_queued_text(slot);
         if (i < 2 || i >= TEXT_QUEUE_SLOTS - 2) get_game_text(8, 256 + slot, 0);
     }

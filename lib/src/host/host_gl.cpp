@@ -681,26 +681,21 @@ int texture_has_alpha(const host_surface *s) {
     return texture_mode(s) == 1 && s->format.a_mask ? 1 : 0;
 }
 
-GLint sampler_wrap(int mode) {
-    return mode == HOST_D3DTADDRESS_MIRROR  ? GL_MIRRORED_REPEAT
-           : mode == HOST_D3DTADDRESS_CLAMP ? GL_CLAMP_TO_EDGE
-                                            : GL_REPEAT;
-}
-
+// An address mode of address_mode()'s as the index of its sampler wrap.
 int sampler_index(int mode) {
     return mode == HOST_D3DTADDRESS_MIRROR ? 1 : mode == HOST_D3DTADDRESS_CLAMP ? 2 : 0;
 }
 
 void make_samplers(void) {
-    const int modes[3] = {HOST_D3DTADDRESS_WRAP, HOST_D3DTADDRESS_MIRROR, HOST_D3DTADDRESS_CLAMP};
+    const GLint wraps[3] = {GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE};
     glGenSamplers(9, &g_samplers[0][0]);
     for (int u = 0; u < 3; u++)
         for (int v = 0; v < 3; v++) {
             GLuint sampler = g_samplers[u][v];
             glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, sampler_wrap(modes[u]));
-            glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, sampler_wrap(modes[v]));
+            glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, wraps[u]);
+            glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, wraps[v]);
         }
 }
 
