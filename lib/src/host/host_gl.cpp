@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,10 +33,12 @@ struct gl_program {
 // the modes as constants, so the driver compiles out every branch a draw does not take
 // (on a software OpenGL the one general program costs several times the specialised).
 // The address modes are 1 wrap, 2 mirror and 3 clamp (any other value wraps); `pow2` says
-// both sides of the texture are powers of two, so wrapping is a mask.
+// both sides of the texture are powers of two, so wrapping is a mask. `affine` says every
+// vertex of a transformed draw has a w of 1, where interpolating for perspective gives what
+// interpolating on the screen does, and the driver is spared a division a pixel.
 struct gl_variant {
     int kind, flat, perspective, tex, linear, key, tex_blend, tex_alpha, specular, fog, alpha_func,
-        address_u, address_v, pow2;
+        address_u, address_v, pow2, affine;
 };
 
 uint32_t variant_key(const gl_variant &v) {
@@ -44,7 +47,7 @@ uint32_t variant_key(const gl_variant &v) {
            field(v.tex, 2) << 4 | field(v.linear, 1) << 6 | field(v.key, 1) << 7 |
            field(v.tex_blend, 4) << 8 | field(v.tex_alpha, 1) << 12 | field(v.specular, 1) << 13 |
            field(v.fog, 1) << 14 | field(v.alpha_func, 4) << 15 | field(v.address_u, 2) << 19 |
-           field(v.address_v, 2) << 21 | field(v.pow2, 1) << 23;
+           field(v.address_v, 2) << 21 | field(v.pow2, 1) << 23 | field(v.affine, 1) << 24;
 }
 
 // Values outside the few each mode takes go to the general program.
@@ -74,11 +77,11 @@ uniform vec2 u_target;
 uniform vec4 u_vp_map;
 uniform vec2 u_vp_z;
 uniform vec4 u_unlit_color;
-out vec4 v_color;
+INTERPOLATED out vec4 v_color;
 flat out vec4 v_color_flat;
-out vec4 v_spec;
+INTERPOLATED out vec4 v_spec;
 flat out vec4 v_spec_flat;
-out vec2 v_uv;
+INTERPOLATED out vec2 v_uv;
 noperspective out vec2 v_uv_affine;
 void main() {
     vec4 color = a_color;
@@ -108,11 +111,11 @@ void main() {
 )";
 
 const char FRAGMENT_SHADER[] = R"(
-in vec4 v_color;
+INTERPOLATED in vec4 v_color;
 flat in vec4 v_color_flat;
-in vec4 v_spec;
+INTERPOLATED in vec4 v_spec;
 flat in vec4 v_spec_flat;
-in vec2 v_uv;
+INTERPOLATED in vec2 v_uv;
 noperspective in vec2 v_uv_affine;
 uniform usampler2D u_texels;
 uniform sampler2D u_colors;
@@ -259,6 +262,9 @@ std::string prologue(const gl_variant *v, bool fragment) {
                                         "u_specular",  "u_fog",  "u_alpha_func",  "u_address_u",
                                         "u_address_v", "u_pow2"};
     std::string text = "#version 330 core\n";
+    // Both stages, as their qualifiers must agree.
+    text +=
+        v && v->affine ? "#define INTERPOLATED noperspective\n" : "#define INTERPOLATED smooth\n";
     const int values[] = {v ? v->kind : 0,      v ? v->flat : 0,       v ? v->perspective : 0,
                           v ? v->tex : 0,       v ? v->linear : 0,     v ? v->key : 0,
                           v ? v->tex_blend : 0, v ? v->tex_alpha : 0,  v ? v->specular : 0,
@@ -913,7 +919,7 @@ struct draw_key {
     host_viewport_map map;
     float unlit[4];
     uint32_t states[HOST_D3DRS_COUNT];
-    uint32_t vertex_type, clip, keyed, key_low, key_high;
+    uint32_t vertex_type, clip, keyed, key_low, key_high, affine;
 };
 
 struct pending_draw {
@@ -959,6 +965,21 @@ bool joins_pending(const draw_key &k, host_surface *tex) {
     if (tex->gl_target || tex->cpu_dirty || !current(tex->gl_generation) || !tex->gl_tex)
         return false;
     return !tex->palette || !tex->palette->dirty;
+}
+
+// Whether the vertex program gives every vertex of a draw a w of 1: transformed vertices
+// whose rhw is 1 or is not a usable divisor.
+bool unit_w(uint32_t vertex_type, const void *vertices, uint32_t count) {
+    if (vertex_type != HOST_D3DVT_TLVERTEX) return false;
+    const auto *bytes = static_cast<const uint8_t *>(vertices);
+    for (uint32_t i = 0; i < count; i++) {
+        float rhw;
+        memcpy(&rhw,
+               bytes + size_t(i) * sizeof(host_d3d_tlvertex) + offsetof(host_d3d_tlvertex, rhw),
+               sizeof rhw);
+        if (rhw > 0.0f && !std::isinf(rhw) && rhw != 1.0f) return false;
+    }
+    return true;
 }
 
 // Appends a triangle list's whole triangles to the pending draw; false (and nothing
@@ -1270,7 +1291,8 @@ int hgl_blit(host_surface *dest, const host_rect *dr, host_surface *src, const h
                        HOST_D3DCMP_ALWAYS,
                        HOST_D3DTADDRESS_CLAMP,
                        HOST_D3DTADDRESS_CLAMP,
-                       0};
+                       0,
+                       1};
     use_program(variant);
     if (force) ensure_raw(src, 1);
     texture_uniforms(src, HOST_D3DTADDRESS_CLAMP, HOST_D3DTADDRESS_CLAMP);
@@ -1330,9 +1352,11 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
     int wrap_u = s[HOST_D3DRS_WRAPU] != 0, wrap_v = s[HOST_D3DRS_WRAPV] != 0;
     const bool batchable =
         g_batch && primitive_type == HOST_D3DPT_TRIANGLELIST && !(tex && (wrap_u || wrap_v));
+    const int affine = unit_w(vertex_type, vertices, vertex_count) ? 1 : 0;
     draw_key key;
     if (batchable) {
         make_key(dev, tex, vertex_type, flags, &key);
+        key.affine = uint32_t(affine);
         if (joins_pending(key, tex) &&
             append_triangles(static_cast<const uint8_t *>(vertices), vertex_count,
                              indexed ? indices : nullptr, count))
@@ -1354,7 +1378,8 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
                        int(func),
                        tex ? address_mode(s[HOST_D3DRS_TEXTUREADDRESSU]) : 0,
                        tex ? address_mode(s[HOST_D3DRS_TEXTUREADDRESSV]) : 0,
-                       tex ? sides_pow2(tex) : 0};
+                       tex ? sides_pow2(tex) : 0,
+                       affine};
     use_program(variant);
     glBindFramebuffer(GL_FRAMEBUFFER, t->gl_fbo);
     glViewport(0, 0, t->width, t->height);

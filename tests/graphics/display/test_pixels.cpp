@@ -486,6 +486,47 @@ TEST_F(Pixels, TransformedVerticesArePerspectiveCorrect) {
     host_release(tex);
 }
 
+// Draws whose every w is 1 interpolate on the screen; the general program always
+// interpolates for perspective. Both must give the same bytes, and a list with other w's
+// that follows with the same states must not join the screen-interpolated one.
+TEST_F(Pixels, DrawsOfUnitWInterpolateAsPerspectiveDoes) {
+    std::vector<uint32_t> texels(64);
+    for (uint32_t i = 0; i < 64; i++)
+        texels[i] = (i * 37u) & 0xFFFFu;
+    uint32_t handle = 0;
+    host_surface *tex = texture(format_565(), 8, 8, texels, &handle);
+    ASSERT_NE(tex, nullptr);
+    auto list = [&](float x, float y, float size, float far_rhw) {
+        std::vector<host_d3d_tlvertex> v = {
+            tl(x, y, 0xFF102030u, 0.5f, 1.0f, 0.0f, 0.0f),
+            tl(x + size, y, 0xFFF08010u, 0.5f, far_rhw, 1.0f, 0.0f),
+            tl(x + size, y + size, 0xFF20E0C0u, 0.5f, far_rhw, 1.0f, 1.0f),
+            tl(x, y, 0xFF102030u, 0.5f, 1.0f, 0.0f, 0.0f),
+            tl(x + size, y + size, 0xFF20E0C0u, 0.5f, far_rhw, 1.0f, 1.0f),
+            tl(x, y + size, 0xFF3050F0u, 0.5f, 1.0f, 0.0f, 1.0f)};
+        draw(HOST_D3DPT_TRIANGLELIST, v);
+    };
+    auto frame = [&](int specialise) {
+        host_gl_specialise(specialise);
+        clear(0, 0, 0);
+        state(HOST_D3DRS_SHADEMODE, HOST_D3DSHADE_GOURAUD);
+        state(HOST_D3DRS_TEXTUREPERSPECTIVE, 1);
+        for (uint32_t texture_handle : {0u, handle}) {
+            state(HOST_D3DRS_TEXTUREHANDLE, texture_handle);
+            const float y = texture_handle ? 240.0f : 10.0f;
+            list(10, y, 217, 1.0f);
+            list(300, y, 217, 0.25f);
+        }
+        state(HOST_D3DRS_TEXTUREHANDLE, 0);
+        return back_bytes();
+    };
+    std::vector<uint8_t> general = frame(0), specialised = frame(1);
+    host_gl_specialise(1);
+    ASSERT_FALSE(general.empty());
+    EXPECT_TRUE(specialised == general);
+    host_release(tex);
+}
+
 TEST_F(Pixels, WrapTakesTheShortWayAcrossTheSeam) {
     // Texels red, green, blue, white; u runs from 0.9 on the left to 0.1 on the right.
     uint32_t handle = 0;
