@@ -17,10 +17,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -102,6 +104,16 @@ void run(benchmark::State &state, std::string folder, const frame_kind *f, back_
     state.counters["cpu_of_budget"] = benchmark::Counter(cpu / frames / f->budget_ms);
 }
 
+// On a shared (virtual) machine the same frame drifts by half from one minute to the
+// next, and with Mesa's thread it also pays for whichever processors the two threads land
+// on. The median of five child runs is the figure; the least of them, the run the machine
+// disturbed least, is reported beside it.
+const int REPETITIONS = 5;
+
+double least(const std::vector<double> &v) {
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
 const int registered = [] {
     const std::string here = own_folder();
     const char *before = std::getenv("HM_FRAMES_BEFORE");
@@ -114,7 +126,8 @@ const int registered = [] {
                 benchmark::RegisterBenchmark(name.c_str(), run, old ? std::string(before) : here,
                                              &f, b)
                     ->Iterations(1)
-                    ->Repetitions(3)
+                    ->Repetitions(REPETITIONS)
+                    ->ComputeStatistics("min", least)
                     ->ReportAggregatesOnly(true)
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond);

@@ -3,7 +3,8 @@
 // drawn by the menu layer on the Direct3D back end: the windows alone in a scene of their
 // own, and the field frame of bench_field_draw's background with and without them (with
 // them on the software rasteriser too). The
-// menu pages are generated 256x256 pages with 16 palettes in a menu archive.
+// menu pages are the sample's, in a menu archive, so the text is drawn colour-keyed as the
+// game draws it.
 //
 // Counters: vertices per second of the windows' quads, quads per frame, the frame cost in
 // milliseconds, and that cost as a share of 1/20 of the 33 ms frame budget (below 1 is
@@ -41,7 +42,7 @@
 #include "menu/menu.h"
 #include "menu/menu_layer.h"
 #include "menu/game_state.h"
-#include "tex_writer.h"
+#include "sample.h"
 
 #include "support/back_ends.h"
 
@@ -56,32 +57,19 @@ constexpr double BUDGET_MS = 33.0 / 20.0;
 
 std::string g_root;
 
-std::vector<uint8_t> page(uint8_t seed) {
-    tex_file f = tex_file_palettised(256, 256, 8, 256, 16);
-    for (size_t i = 0; i < f.palette.size(); i++)
-        f.palette[i] = 0xFF000000u | uint32_t(i * 2654435761u) >> 8;
-    for (int32_t y = 0; y < 256; y++)
-        for (int32_t x = 0; x < 256; x++)
-            f.pixels[size_t(y) * 256 + size_t(x)] = uint8_t((x / 3) ^ (y / 5) ^ seed);
-    return tex_file_bytes(f);
-}
-
 int32_t layout_640(void) {
     return 2;
 }
 
-// The 640x480 pages of set 0 in a menu archive, and the layer's batches made from them.
+// The sample's menu pages in a menu archive, and the layer's batches made from set 0 (640x480).
 bool open_menu_layer(void) {
     char pattern[] = "/tmp/hm_bench_msgwin_XXXXXX";
     if (!mkdtemp(pattern)) return false;
     g_root = pattern;
     host_set_data_root(g_root.c_str());
     std::vector<lgp_writer_file> files;
-    uint8_t seed = 1;
-    for (const char *name :
-         {"usfont_a_l", "usfont_b_l", "btl_win_a_l", "btl_win_b_l", "btl_win_c_l", "btl_win_d_l"})
-        files.push_back({std::string(name) + ".TEX", page(seed++)});
     std::string error;
+    if (!sample_menu_files(&files, &error)) return false;
     const std::string archive = g_root + "/menu_us.lgp";
     if (!lgp_write_file(archive.c_str(), files, &error) || lgp_open("menu_us.lgp", 4) != 1)
         return false;
