@@ -1,16 +1,16 @@
 // The three frames that matter on a machine without a graphics card, each on Mesa's
-// software OpenGL with one thread, on Mesa with its default threads and on the software
-// rasteriser, side by side in one run: the field frame (bench_field_draw), the menu frame
-// (bench_menu) and the field with four message windows (bench_msgwin). Mesa reads its
-// thread count once a process, so each figure comes from a child run of that benchmark
-// program; the figure is its real time per frame.
+// software OpenGL with one rasterising thread, with none, with its default threads and on
+// the software rasteriser, side by side in one run: the field frame (bench_field_draw),
+// the menu frame (bench_menu) and the field with four message windows (bench_msgwin).
+// Mesa reads its thread count once a process, so each figure comes from a child run of
+// that benchmark program; the figure is its real time per frame.
 //
 // Counters: the frame in milliseconds of real time and that as a share of the frame's
 // budget (33 ms on the field, 16 ms in the menu), and the CPU time of the whole process
 // per frame, every thread's, and that as a share of the budget: with Mesa's threads the
-// real time is less than the CPU the frame takes from the machine. With HM_FRAMES_BEFORE naming a
-// folder of the same benchmark programs from another build, each figure is taken from those as
-// well.
+// real time is less than the CPU the frame takes from the machine. With HM_FRAMES_BEFORE
+// naming a folder of the same benchmark programs from another build, each figure is taken
+// from those as well.
 //   build/bench/bench_bench_frames
 //   HM_FRAMES_BEFORE=/tmp/old/bench build/bench/bench_bench_frames
 #include <benchmark/benchmark.h>
@@ -38,8 +38,12 @@ const frame_kind FRAMES[] = {
      "BM_field_frame_windows_sw", 33.0},
 };
 
-enum back_end { MESA_ONE_THREAD, MESA_THREADS, SOFTWARE };
-const char *const BACK_END_NAMES[] = {"mesa_1_thread", "mesa_threads", "sw"};
+// Mesa with one rasterising thread beside the game's, with none (it rasterises in the
+// game's thread when the frame is read), with its default threads; the software rasteriser.
+enum back_end { MESA_ONE_THREAD, MESA_IN_THREAD, MESA_THREADS, SOFTWARE };
+const char *const BACK_END_NAMES[] = {"mesa_1_thread", "mesa_in_thread", "mesa_threads", "sw"};
+const char *const BACK_END_ENV[] = {"env LP_NUM_THREADS=1", "env LP_NUM_THREADS=0",
+                                    "env -u LP_NUM_THREADS", "env -u LP_NUM_THREADS"};
 
 std::string own_folder(void) {
     char path[4096];
@@ -70,7 +74,7 @@ double json_ms(const std::string &out, const char *key) {
 // The real and the process CPU time per iteration, in milliseconds, of one benchmark of
 // a child program; negative times when it did not run.
 figure child_ms(const std::string &folder, const frame_kind &f, back_end b) {
-    std::string command = b == MESA_ONE_THREAD ? "env LP_NUM_THREADS=1" : "env -u LP_NUM_THREADS";
+    std::string command = BACK_END_ENV[b];
     command += " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + folder + "/" + f.program +
                " --benchmark_format=json --benchmark_filter='^" + (b == SOFTWARE ? f.sw : f.d3d) +
                "(/|$)' 2>/dev/null";
@@ -118,7 +122,7 @@ const int registered = [] {
     const std::string here = own_folder();
     const char *before = std::getenv("HM_FRAMES_BEFORE");
     for (const frame_kind &f : FRAMES)
-        for (back_end b : {MESA_ONE_THREAD, MESA_THREADS, SOFTWARE}) {
+        for (back_end b : {MESA_ONE_THREAD, MESA_IN_THREAD, MESA_THREADS, SOFTWARE}) {
             if (b == SOFTWARE && !f.sw) continue;
             for (int old = before ? 1 : 0; old >= 0; old--) {
                 std::string name =
