@@ -190,8 +190,7 @@ inline void wait_for_device(void) {
 
 // One measured frame, kept out of line so that an instruction counter can be switched
 // on for it alone (valgrind --tool=callgrind --toggle-collect='*measured_frame*').
-template <typename Frame>
-__attribute__((noinline)) void measured_frame(Frame &frame, bool wait) {
+template <typename Frame> __attribute__((noinline)) void measured_frame(Frame &frame, bool wait) {
     frame();
     if (wait) wait_for_device();
 }

@@ -420,8 +420,8 @@ const uint8_t *get_game_text(int32_t kind, int32_t index, int32_t variant) {
     return empty_text;
 }
 
-int32_t fill_text_values(uint8_t *dst, const uint8_t *src, const uint16_t *values,
-                         int32_t count, int32_t capacity) {
+int32_t fill_text_values(uint8_t *dst, const uint8_t *src, const uint16_t *values, int32_t count,
+                         int32_t capacity) {
     if (!dst || capacity < 1) return 0;
     if (!src) src = empty_text;
     text_writer w = {dst, capacity, 0, 0};

@@ -86,7 +86,7 @@ const uint8_t *get_game_text(int32_t kind, int32_t index, int32_t variant);
 // Queued texts. An insert code whose parameter is 0xFFFF takes the next of the `count`
 // values (0 once they run out; the code is kept as it stands when `values` is null).
 // Returns the length written, end mark included (at most `capacity`).
-int32_t fill_text_values(uint8_t *dst, const uint8_t *src, const uint16_t *values,
-                         int32_t count, int32_t capacity);
+int32_t fill_text_values(uint8_t *dst, const uint8_t *src, const uint16_t *values, int32_t count,
+                         int32_t capacity);
 int32_t queue_battle_text(const uint8_t *text, const uint16_t *values, int32_t count);
 const uint8_t *get_queued_text(int32_t slot);

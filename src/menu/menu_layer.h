@@ -111,8 +111,8 @@ void menu_window_colours_restore(void);
 void menu_put_tex_quad(prim_batch *batch, float x0, float y0, float x1, float y1, float u0,
                        float v0, float u1, float v1, int32_t palette, float z);
 // The same with texture coordinates as given (faces use fractions of their texture).
-void menu_put_uv_quad(prim_batch *batch, float x0, float y0, float x1, float y1, float u0,
-                      float v0, float u1, float v1, int32_t palette, float z);
+void menu_put_uv_quad(prim_batch *batch, float x0, float y0, float x1, float y1, float u0, float v0,
+                      float u1, float v1, int32_t palette, float z);
 // An untextured quad with its four colours in vertex order (top-left, bottom-left,
 // top-right, bottom-right).
 void menu_put_colour_quad(prim_batch *batch, float x0, float y0, float x1, float y1,
@@ -123,8 +123,8 @@ int menu_tex_quad(prim_batch *batch, float x0, float y0, float x1, float y1, flo
 int menu_colour_quad(prim_batch *batch, float x0, float y0, float x1, float y1,
                      const uint32_t colours[4], float z);
 // A rectangle of one colour through the batch's rectangle operation.
-void menu_batch_rect(prim_batch *batch, int32_t x, int32_t y, int32_t w, int32_t h,
-                     uint32_t colour, float z);
+void menu_batch_rect(prim_batch *batch, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour,
+                     float z);
 // Submit (flush) and empty (reset) a batch; null is skipped.
 void menu_batch_submit(prim_batch *batch, app_record *app);
 void menu_batch_empty(prim_batch *batch);
@@ -152,7 +152,7 @@ void menu_draw_cursor(int32_t x, int32_t y, float z);
 void menu_draw_cursor_lo(int32_t x, int32_t y, float z);
 void menu_draw_layer(void);
 
-// --- text ------------------------------------------------------------------------------------------
+// --- text ----------------------------------------------------------------------------------------
 
 // The glyph width table's page bases and the cell row offsets of the prefixed pages.
 constexpr int32_t GLYPH_PAGE_BASE[6] = {0, 231, 441, 672, 882, 1092}; // base, FA-FE
@@ -174,7 +174,7 @@ void menu_draw_symbol_string(int32_t x, int32_t y, const uint8_t *codes, int32_t
 void menu_draw_symbol_string_lo(int32_t x, int32_t y, const uint8_t *codes, int32_t palette,
                                 float z);
 
-// --- numbers, gauges, bars, sprites, clipping -------------------------------------------------------
+// --- numbers, gauges, bars, sprites, clipping ----------------------------------------------------
 
 struct gauge_bar {
     int16_t x, y, w, h;
@@ -219,7 +219,7 @@ void menu_flush_unclip(void);
 void menu_flush_unclip_lo(void);
 void menu_flush_text(app_record *app);
 
-// --- the field's message windows ---------------------------------------------------------------------
+// --- the field's message windows -----------------------------------------------------------------
 
 struct message_window;
 // Draws the first `count` window records over the scene; 0.

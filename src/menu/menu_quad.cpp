@@ -42,12 +42,11 @@ void put_textured(prim_batch *batch, float x0, float y0, float x1, float y1, flo
 void menu_put_tex_quad(prim_batch *batch, float x0, float y0, float x1, float y1, float u0,
                        float v0, float u1, float v1, int32_t palette, float z) {
     constexpr float texel = 1.0f / 256.0f;
-    put_textured(batch, x0, y0, x1, y1, u0 * texel, v0 * texel, u1 * texel, v1 * texel, palette,
-                 z);
+    put_textured(batch, x0, y0, x1, y1, u0 * texel, v0 * texel, u1 * texel, v1 * texel, palette, z);
 }
 
-void menu_put_uv_quad(prim_batch *batch, float x0, float y0, float x1, float y1, float u0,
-                      float v0, float u1, float v1, int32_t palette, float z) {
+void menu_put_uv_quad(prim_batch *batch, float x0, float y0, float x1, float y1, float u0, float v0,
+                      float u1, float v1, int32_t palette, float z) {
     put_textured(batch, x0, y0, x1, y1, u0, v0, u1, v1, palette, z);
 }
 
@@ -74,8 +73,8 @@ int menu_colour_quad(prim_batch *batch, float x0, float y0, float x1, float y1,
     return 1;
 }
 
-void menu_batch_rect(prim_batch *batch, int32_t x, int32_t y, int32_t w, int32_t h,
-                     uint32_t colour, float z) {
+void menu_batch_rect(prim_batch *batch, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour,
+                     float z) {
     if (!batch || !menu_draw_enable_flag) return;
     uint32_t bits;
     std::memcpy(&bits, &z, sizeof bits);

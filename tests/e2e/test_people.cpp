@@ -127,7 +127,6 @@ TEST_F(People, EachMapNamesItsOwnLocation) {
     EXPECT_TRUE(std::equal(gate_name.begin(), gate_name.begin() + 11, hall_name.begin()));
 }
 
-
 // The main menu's level, HP and MP labels are painted letters: cyan ink in each label's
 // two cells, and nothing above them where the pictograms' marks stood.
 TEST_F(People, TheMainMenusLabelsAreLetters) {

@@ -16,29 +16,25 @@ namespace {
 struct DebugOutput : ::testing::Test {
     app_record app{};
     std::string dir;
-    void SetUp() override
-    {
+    void SetUp() override {
         char tmpl[] = "/tmp/hm_debug_XXXXXX";
         dir = mkdtemp(tmpl);
         host_set_data_root(dir.c_str());
         app.full_screen = 1;
         app_set(&app);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         app_set(nullptr);
         host_set_data_root(nullptr);
         std::string cmd = "rm -rf " + dir;
         (void)system(cmd.c_str());
     }
-    std::string captured(void (*fn)())
-    {
+    std::string captured(void (*fn)()) {
         testing::internal::CaptureStderr();
         fn();
         return testing::internal::GetCapturedStderr();
     }
-    std::string file_text(const char *name)
-    {
+    std::string file_text(const char *name) {
         std::ifstream in(dir + "/" + name);
         std::stringstream ss;
         ss << in.rdbuf();
@@ -46,8 +42,7 @@ struct DebugOutput : ::testing::Test {
     }
 };
 
-TEST_F(DebugOutput, BothFlagsOffPrintNothingAndCheckStillFails)
-{
+TEST_F(DebugOutput, BothFlagsOffPrintNothingAndCheckStillFails) {
     testing::internal::CaptureStderr();
     debug_print("hidden\n");
     int ok = dx_check(0x887601C2, "lib/src/input/input", 12);
@@ -56,22 +51,19 @@ TEST_F(DebugOutput, BothFlagsOffPrintNothingAndCheckStillFails)
     EXPECT_EQ(dx_check(0, "x", 1), 1);
 }
 
-TEST_F(DebugOutput, LogFlagWithoutLogFileGoesToDebugger)
-{
+TEST_F(DebugOutput, LogFlagWithoutLogFileGoesToDebugger) {
     app.log_output = 1;
     EXPECT_EQ(captured([] { debug_print("to the debugger\n"); }), "to the debugger\n");
 }
 
-TEST_F(DebugOutput, CheckFormatsCodeTextFileAndLine)
-{
+TEST_F(DebugOutput, CheckFormatsCodeTextFileAndLine) {
     app.debug_output = 1;
     std::string out = captured([] { dx_check(0x887601C2, "lib/src/input/input", 12); });
     EXPECT_EQ(out, "DD ERROR\n  ERROR: 887601C2 Access to this surface is being refused because "
                    "the surface memory is gone. in FILE lib/src/input/input LINE 12 \n\n");
 }
 
-TEST_F(DebugOutput, ErrorTexts)
-{
+TEST_F(DebugOutput, ErrorTexts) {
     struct {
         uint32_t code;
         const char *text;
@@ -99,8 +91,7 @@ TEST_F(DebugOutput, ErrorTexts)
         EXPECT_STREQ(dx_error_text(c.code), c.text) << std::hex << c.code;
 }
 
-TEST_F(DebugOutput, LogFileKeepsEveryLineInBothModes)
-{
+TEST_F(DebugOutput, LogFileKeepsEveryLineInBothModes) {
     app.log_output = 1;
     log_file *reopen = log_file_create_reopen("reopen.log");
     ASSERT_NE(reopen, nullptr);

@@ -15,7 +15,8 @@ std::vector<uint8_t> shp_table_bytes(const std::vector<shp_writer_frame> &frames
         const shp_frame_header head = {f.word, uint16_t(f.items.size())};
         io_fields(w, head);
         for (const shp_writer_item &i : f.items) {
-            const shp_item item = {i.flags, i.x, i.y, i.u, i.v, i.page, i.width, i.height, i.palette};
+            const shp_item item = {i.flags, i.x,     i.y,      i.u,      i.v,
+                                   i.page,  i.width, i.height, i.palette};
             io_fields(w, item);
         }
     }

@@ -44,8 +44,8 @@ using drv_viewport_proc = void (*)(int x, int y, int width, int height, app_reco
 using drv_clear_color_proc = void (*)(const float *color, app_record *app);
 using drv_group_alloc_proc = int (*)(render_group *group);
 using drv_group_build_proc = int (*)(int index, matrix_set *set, render_state *state,
-                                     polygon_group *record, polygon_data *model, render_group *group,
-                                     app_record *app);
+                                     polygon_group *record, polygon_data *model,
+                                     render_group *group, app_record *app);
 using drv_set_matrix_proc = void (*)(int kind, float_matrix *matrix, matrix_set *set,
                                      app_record *app);
 using drv_tex_load_proc = texture *(*)(texture *tex, tex_data *data, tex_format *format);

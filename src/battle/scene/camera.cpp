@@ -399,8 +399,8 @@ void around(int32_t channel, int32_t actor, script_reader &r) {
     // A script's shift past the word's width saturates rather than wrapping.
     auto shift = [s](int32_t v) -> int32_t {
         if (s < 0) return v >> std::min(-s, 31);
-        return int32_t(std::clamp<int64_t>(int64_t(v) * (int64_t(1) << std::min(s, 31)),
-                                           INT32_MIN, INT32_MAX));
+        return int32_t(std::clamp<int64_t>(int64_t(v) * (int64_t(1) << std::min(s, 31)), INT32_MIN,
+                                           INT32_MAX));
     };
     row.x = clamp16(a.root.tx - shift(psx_rsin(angle) * r0 / 4096));
     row.z = clamp16(a.root.tz + shift(psx_rcos(angle) * r0 / 4096));

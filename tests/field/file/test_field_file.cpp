@@ -45,8 +45,8 @@ std::vector<std::vector<uint8_t>> map_sections() {
     sections[FIELD_SECTION_CAMERA] = camera_section(300);
     sections[FIELD_SECTION_MODELS] = std::vector<uint8_t>(6, 0); // a list without models
     // A tile map of four empty lists: the development mode parses it.
-    sections[FIELD_SECTION_TILES] = {24, 0, 0, 0, 24, 0, 0, 0, 24, 0, 0, 0, 24, 0, 0, 0,
-                                     0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F};
+    sections[FIELD_SECTION_TILES] = {24, 0, 0, 0, 24,   0,    0,    0,    24,   0,    0,    0,
+                                     24, 0, 0, 0, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F, 0xFF, 0x7F};
     return sections;
 }
 
