@@ -931,7 +931,7 @@ struct pending_draw {
 pending_draw g_pending;
 
 void make_key(const host_d3d_device *dev, host_surface *tex, uint32_t vertex_type, uint32_t flags,
-              draw_key *k) {
+              int affine, draw_key *k) {
     memset(k, 0, sizeof *k); // padding too, for the comparison
     k->dev = dev;
     k->target = dev->target;
@@ -946,6 +946,7 @@ void make_key(const host_d3d_device *dev, host_surface *tex, uint32_t vertex_typ
     memcpy(k->states, dev->states, sizeof k->states);
     k->vertex_type = vertex_type;
     k->clip = flags & HOST_D3DDP_DONOTCLIP;
+    k->affine = uint32_t(affine);
     if (tex) {
         k->keyed = uint32_t(tex->has_src_key);
         k->key_low = tex->src_key.low;
@@ -1355,8 +1356,7 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
     const int affine = unit_w(vertex_type, vertices, vertex_count) ? 1 : 0;
     draw_key key;
     if (batchable) {
-        make_key(dev, tex, vertex_type, flags, &key);
-        key.affine = uint32_t(affine);
+        make_key(dev, tex, vertex_type, flags, affine, &key);
         if (joins_pending(key, tex) &&
             append_triangles(static_cast<const uint8_t *>(vertices), vertex_count,
                              indexed ? indices : nullptr, count))
@@ -1365,6 +1365,8 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
     if (!hgl_target_prepare(t)) return HOST_DDERR_GENERIC;
     hgl_collect_garbage();
     uint32_t func = s[HOST_D3DRS_ALPHATESTENABLE] ? s[HOST_D3DRS_ALPHAFUNC] : HOST_D3DCMP_ALWAYS;
+    const int address_u = tex ? address_mode(s[HOST_D3DRS_TEXTUREADDRESSU]) : 0;
+    const int address_v = tex ? address_mode(s[HOST_D3DRS_TEXTUREADDRESSV]) : 0;
     gl_variant variant{int(vertex_type),
                        s[HOST_D3DRS_SHADEMODE] == HOST_D3DSHADE_FLAT ? 1 : 0,
                        s[HOST_D3DRS_TEXTUREPERSPECTIVE] ? 1 : 0,
@@ -1376,8 +1378,8 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
                        s[HOST_D3DRS_SPECULARENABLE] ? 1 : 0,
                        s[HOST_D3DRS_FOGENABLE] ? 1 : 0,
                        int(func),
-                       tex ? address_mode(s[HOST_D3DRS_TEXTUREADDRESSU]) : 0,
-                       tex ? address_mode(s[HOST_D3DRS_TEXTUREADDRESSV]) : 0,
+                       address_u,
+                       address_v,
                        tex ? sides_pow2(tex) : 0,
                        affine};
     use_program(variant);
@@ -1453,8 +1455,6 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
     glUniform1i(g_prog.perspective, s[HOST_D3DRS_TEXTUREPERSPECTIVE] ? 1 : 0);
 
     if (tex) {
-        const int address_u = address_mode(s[HOST_D3DRS_TEXTUREADDRESSU]);
-        const int address_v = address_mode(s[HOST_D3DRS_TEXTUREADDRESSV]);
         texture_uniforms(tex, address_u, address_v);
         int linear = s[HOST_D3DRS_TEXTUREMAG] == HOST_D3DFILTER_LINEAR;
         glUniform1i(g_prog.linear, linear);
