@@ -27,13 +27,14 @@ enum fx_reach_how : uint8_t {
     FX_AT_EXTRA_START, // extra_effect_start_table[id]
     FX_AT_LIMIT_HIT,   // start_fx_rova1_hit[id]
     FX_AT_BOSS_DEATH,  // start_fx_lastboss
+    FX_AT_PRELOAD,     // effect_preload_index entry of (kind, id) naming preload_rows[entry]
 };
 
 struct fx_reach {
     uint8_t how;   // fx_reach_how
     uint8_t kind;  // action_kind for FX_AT_START and FX_AT_EXTRA_MODEL, else 0
     uint16_t id;   // action id, summon id or table row
-    uint8_t entry; // index into the module's entries
+    uint8_t entry; // index into the module's entries (FX_AT_PRELOAD: into preload_rows)
 };
 
 struct fx_entry {
