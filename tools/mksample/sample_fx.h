@@ -1,0 +1,23 @@
+// The effect folders of the sample: every folder of the effect registry, made from its
+// file rows. A module that fixes something of a file (a sprite table's frame count and
+// pages, a texture's palette rows or size, a reshaped model's vertex count) says so in a
+// fact row; every other file gets the builder's defaults.
+#pragma once
+
+#include <cstdint>
+
+struct fx_file_fact {
+    const char *folder;       // the module's folder, as the registry names it
+    const char *file;         // a file name of one of its rows
+    uint16_t sprite_frames;   // SPT: frames (0: the default)
+    uint8_t sprite_pages;     // SPT: texture pages its cells use (0: 1)
+    uint8_t palette_rows;     // TIM: palette rows (0: 1)
+    uint16_t source_vertices; // RSD: polygon vertices, where the module rewrites them (0: any)
+    uint16_t width, height;   // TIM: size in pixels (0: the default)
+};
+
+// Magic and limit modules' facts; summon and enemy modules' facts.
+extern const fx_file_fact fx_facts_magic_limit[];
+extern const int32_t fx_facts_magic_limit_count;
+extern const fx_file_fact fx_facts_summon_enemy[];
+extern const int32_t fx_facts_summon_enemy_count;
