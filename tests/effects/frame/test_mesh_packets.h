@@ -1,0 +1,45 @@
+// The raw packets the mesh drawers hand to the effect draw target, for the mesh and chunk
+// tests: installed over the frame-log harness's recorder.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "battle/fx/fx_target.h"
+
+namespace mesh_packets {
+
+using bytes = std::array<uint8_t, 40>;
+inline std::vector<bytes> kept;
+
+inline void keep(const psx_prim_packet *p) {
+    bytes b;
+    std::memcpy(b.data(), p, b.size());
+    kept.push_back(b);
+}
+inline int32_t no_quad(const fx_quad *) {
+    return 1;
+}
+inline int32_t no_model(const fx_model *) {
+    return 1;
+}
+inline void no_rsd(rsd_resource *, const float_matrix *) {}
+inline const fx_draw_target KEEP = {no_quad, no_model, keep, no_rsd};
+
+// Keeps every packet from now on (fx_harness::end puts the renderer back).
+inline void install(void) {
+    kept.clear();
+    fx_use_target(&KEEP);
+}
+
+// Colour bytes at a packet offset as 0xRRGGBB.
+inline uint32_t rgb(const bytes &p, int at) {
+    return uint32_t(p[at]) << 16 | uint32_t(p[at + 1]) << 8 | p[at + 2];
+}
+inline uint16_t word(const bytes &p, int at) {
+    return uint16_t(p[at] | p[at + 1] << 8);
+}
+
+} // namespace mesh_packets
