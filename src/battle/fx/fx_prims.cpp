@@ -9,13 +9,7 @@
 
 fx_model_loader effect_model_loader;
 
-namespace {
-
-battle_model *g_last_model;
-
-// The winding of the first three projected slots on the screen (console convention:
-// positive is a front face).
-float cross_z(void) {
+float effect_prim_facing(void) {
     float x[3], y[3];
     for (int i = 0; i < 3; i++) {
         float v[4];
@@ -26,6 +20,10 @@ float cross_z(void) {
     }
     return (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
 }
+
+namespace {
+
+battle_model *g_last_model;
 
 // Depth cue toward the far colour by the record's shade.
 void cue(uint8_t *rgb, int32_t shade) {
@@ -145,7 +143,7 @@ void draw_entry(const effect_prim_entry *e, void *context) {
         psx_rot_trans_pers3(&v[0], &v[1], &v[2], &screen, &flag);
     if (flag & 0x60000) return;
     if (!(d->flags & EFFECT_PRIM_NO_CULL)) {
-        const float z = cross_z();
+        const float z = effect_prim_facing();
         if (g == 0 ? !(z > 0.0f) : z < 0.0f) return;
     }
     const uint8_t semi = (d->flags & EFFECT_PRIM_SEMI) ? 0x02 : 0x00;

@@ -10,12 +10,6 @@
 
 namespace {
 
-constexpr camera_op OPS_TEN[] = {CAM_WAIT, CAM_SET,    CAM_LINEAR, CAM_ARC,        CAM_ACCEL,
-                                 CAM_EASE, CAM_ATTACH, CAM_DETACH, CAM_PROJECTION, CAM_RELEASE};
-// Eight and nine opcodes: opcode 8 releases.
-constexpr camera_op OPS_NINE[] = {CAM_WAIT, CAM_SET,    CAM_LINEAR, CAM_ARC,    CAM_ACCEL,
-                                  CAM_EASE, CAM_ATTACH, CAM_DETACH, CAM_RELEASE};
-
 // Operand words after the opcode word.
 int32_t operands_of(camera_op op, camera_ease_form ease) {
     switch (op) {
@@ -44,136 +38,37 @@ int32_t operands_of(camera_op op, camera_ease_form ease) {
 
 } // namespace
 
+const camera_op CAMERA_OPS_TEN[10] = {CAM_WAIT,       CAM_SET,    CAM_LINEAR, CAM_ARC,
+                                      CAM_ACCEL,      CAM_EASE,   CAM_ATTACH, CAM_DETACH,
+                                      CAM_PROJECTION, CAM_RELEASE};
+const camera_op CAMERA_OPS_NINE[9] = {CAM_WAIT, CAM_SET,    CAM_LINEAR, CAM_ARC,    CAM_ACCEL,
+                                      CAM_EASE, CAM_ATTACH, CAM_DETACH, CAM_RELEASE};
 const camera_op CAMERA_OPS_WARDENS[12] = {CAM_WAIT,   CAM_SET,    CAM_LINEAR,     CAM_ARC,
                                           CAM_ACCEL,  CAM_EASE,   CAM_BEND,       CAM_BEND_LATE,
                                           CAM_ATTACH, CAM_DETACH, CAM_PROJECTION, CAM_RELEASE};
 
-const camera_script_form CAMERA_FORM_LIMIT = {OPS_TEN,
-                                              10,
-                                              CAMERA_EASE_BLEND_AS_STORED,
-                                              CAMERA_PAUSED_WRITES,
-                                              CAMERA_ARC_OTHER_COUNT,
-                                              CAMERA_ATTACH_OFFSET,
-                                              1,
-                                              CAMERA_IN_EFFECT_POOL,
-                                              nullptr};
-const camera_script_form CAMERA_FORM_LIMIT_EVA = {OPS_NINE,
-                                                  9,
-                                                  CAMERA_EASE_PASSES,
-                                                  CAMERA_PAUSED_WRITES,
-                                                  CAMERA_ARC_OTHER_COUNT,
-                                                  CAMERA_ATTACH_OFFSET,
-                                                  1,
-                                                  CAMERA_IN_EFFECT_POOL,
-                                                  nullptr};
-const camera_script_form CAMERA_FORM_LIMIT_GORATH = {OPS_TEN,
-                                                     10,
-                                                     CAMERA_EASE_BLEND,
-                                                     CAMERA_PAUSED_WRITES,
-                                                     CAMERA_ARC_OTHER_COUNT,
-                                                     CAMERA_ATTACH_OFFSET,
-                                                     1,
-                                                     CAMERA_IN_SEQUENCE_POOL,
-                                                     nullptr};
-const camera_script_form CAMERA_FORM_SUMMON = {OPS_TEN,
-                                               10,
-                                               CAMERA_EASE_BLEND,
-                                               CAMERA_PAUSED_WRITES,
-                                               CAMERA_ARC_OTHER_COUNT,
-                                               CAMERA_ATTACH_OFFSET,
-                                               1,
-                                               CAMERA_IN_EFFECT_POOL,
-                                               nullptr};
-const camera_script_form CAMERA_FORM_SUMMON_HARDEATH = {OPS_TEN,
-                                                        10,
-                                                        CAMERA_EASE_BLEND,
-                                                        CAMERA_PAUSED_WRITES,
-                                                        CAMERA_ARC_OWN_COUNT,
-                                                        CAMERA_ATTACH_OFFSET,
-                                                        1,
-                                                        CAMERA_IN_EFFECT_POOL,
-                                                        nullptr};
-const camera_script_form CAMERA_FORM_SUMMON_PELO = {OPS_TEN,
-                                                    10,
-                                                    CAMERA_EASE_BLEND,
-                                                    CAMERA_PAUSED_SILENT,
-                                                    CAMERA_ARC_OTHER_COUNT,
-                                                    CAMERA_ATTACH_OFFSET,
-                                                    1,
-                                                    CAMERA_IN_EFFECT_POOL,
-                                                    nullptr};
-const camera_script_form CAMERA_FORM_SUMMON_MORV1 = {OPS_NINE,
-                                                     9,
-                                                     CAMERA_EASE_BLEND_AS_STORED,
-                                                     CAMERA_PAUSED_SILENT,
-                                                     CAMERA_ARC_OTHER_COUNT,
-                                                     CAMERA_ATTACH_OFFSET,
-                                                     1,
-                                                     CAMERA_IN_EFFECT_POOL,
-                                                     nullptr};
-const camera_script_form CAMERA_FORM_SUMMON_FIXED8 = {OPS_NINE,
-                                                      9,
-                                                      CAMERA_EASE_FIXED,
-                                                      CAMERA_PAUSED_WRITES,
-                                                      CAMERA_ARC_OTHER_COUNT,
-                                                      CAMERA_ATTACH_OFFSET,
-                                                      1,
-                                                      CAMERA_IN_EFFECT_POOL,
-                                                      nullptr};
-const camera_script_form CAMERA_FORM_SUMMON_PASSES8 = {OPS_NINE,
-                                                       9,
-                                                       CAMERA_EASE_PASSES,
-                                                       CAMERA_PAUSED_WRITES,
-                                                       CAMERA_ARC_OTHER_COUNT,
-                                                       CAMERA_ATTACH_OFFSET,
-                                                       1,
-                                                       CAMERA_IN_EFFECT_POOL,
-                                                       nullptr};
-const camera_script_form CAMERA_FORM_SUMMON_FIXED7 = {OPS_TEN,
-                                                      8,
-                                                      CAMERA_EASE_FIXED,
-                                                      CAMERA_PAUSED_WRITES,
-                                                      CAMERA_ARC_OTHER_COUNT,
-                                                      CAMERA_ATTACH_OFFSET,
-                                                      1,
-                                                      CAMERA_IN_EFFECT_POOL,
-                                                      nullptr};
-const camera_script_form CAMERA_FORM_SUMMON_KESP = {OPS_TEN,
-                                                    8,
-                                                    CAMERA_EASE_FIXED,
-                                                    CAMERA_PAUSED_NOTHING,
-                                                    CAMERA_ARC_OTHER_COUNT,
-                                                    CAMERA_ATTACH_OFFSET,
-                                                    1,
-                                                    CAMERA_IN_EFFECT_POOL,
-                                                    nullptr};
-const camera_script_form CAMERA_FORM_SUMMON_GRELDON3 = {OPS_TEN,
-                                                        10,
-                                                        CAMERA_EASE_BLEND,
-                                                        CAMERA_PAUSED_WRITES,
-                                                        CAMERA_ARC_OTHER_COUNT,
-                                                        CAMERA_ATTACH_CONVERT_ON_ATTACH,
-                                                        1,
-                                                        CAMERA_IN_EFFECT_POOL,
-                                                        nullptr};
-const camera_script_form CAMERA_FORM_ENEMY_JOINT = {OPS_TEN,
-                                                    10,
-                                                    CAMERA_EASE_BLEND,
-                                                    CAMERA_PAUSED_WRITES,
-                                                    CAMERA_ARC_OWN_COUNT,
-                                                    CAMERA_ATTACH_JOINT_RELATIVE,
-                                                    1,
-                                                    CAMERA_IN_EFFECT_POOL,
-                                                    nullptr};
-const camera_script_form CAMERA_FORM_ENEMY_OFFSET = {OPS_TEN,
-                                                     10,
-                                                     CAMERA_EASE_BLEND,
-                                                     CAMERA_PAUSED_WRITES,
-                                                     CAMERA_ARC_OWN_COUNT,
-                                                     CAMERA_ATTACH_OFFSET,
-                                                     1,
-                                                     CAMERA_IN_EFFECT_POOL,
-                                                     nullptr};
+const camera_script_form CAMERA_FORM_LIMIT = {.ease = CAMERA_EASE_BLEND_AS_STORED};
+const camera_script_form CAMERA_FORM_LIMIT_EVA = {
+    .ops = CAMERA_OPS_NINE, .op_count = 9, .ease = CAMERA_EASE_PASSES};
+const camera_script_form CAMERA_FORM_LIMIT_GORATH = {.pool = CAMERA_IN_SEQUENCE_POOL};
+const camera_script_form CAMERA_FORM_SUMMON = {};
+const camera_script_form CAMERA_FORM_SUMMON_HARDEATH = {.arc = CAMERA_ARC_OWN_COUNT};
+const camera_script_form CAMERA_FORM_SUMMON_PELO = {.paused = CAMERA_PAUSED_SILENT};
+const camera_script_form CAMERA_FORM_SUMMON_MORV1 = {.ops = CAMERA_OPS_NINE,
+                                                     .op_count = 9,
+                                                     .ease = CAMERA_EASE_BLEND_AS_STORED,
+                                                     .paused = CAMERA_PAUSED_SILENT};
+const camera_script_form CAMERA_FORM_SUMMON_FIXED8 = {
+    .ops = CAMERA_OPS_NINE, .op_count = 9, .ease = CAMERA_EASE_FIXED};
+const camera_script_form CAMERA_FORM_SUMMON_PASSES8 = {
+    .ops = CAMERA_OPS_NINE, .op_count = 9, .ease = CAMERA_EASE_PASSES};
+const camera_script_form CAMERA_FORM_SUMMON_FIXED7 = {.op_count = 8, .ease = CAMERA_EASE_FIXED};
+const camera_script_form CAMERA_FORM_SUMMON_KESP = {
+    .op_count = 8, .ease = CAMERA_EASE_FIXED, .paused = CAMERA_PAUSED_NOTHING};
+const camera_script_form CAMERA_FORM_SUMMON_GRELDON3 = {.attach = CAMERA_ATTACH_CONVERT_ON_ATTACH};
+const camera_script_form CAMERA_FORM_ENEMY_JOINT = {.arc = CAMERA_ARC_OWN_COUNT,
+                                                    .attach = CAMERA_ATTACH_JOINT_RELATIVE};
+const camera_script_form CAMERA_FORM_ENEMY_OFFSET = {.arc = CAMERA_ARC_OWN_COUNT};
 
 camera_script_camera camera_script_out;
 

@@ -66,19 +66,25 @@ enum camera_attach_form : uint8_t {
 
 enum camera_pool : uint8_t { CAMERA_IN_EFFECT_POOL, CAMERA_IN_SEQUENCE_POOL };
 
-// Where a form differs.
+// The common opcode numbering (ten opcodes); the forms of eight and nine number them the
+// same up to CAM_DETACH and release with opcode 8.
+extern const camera_op CAMERA_OPS_TEN[10];
+extern const camera_op CAMERA_OPS_NINE[9];
+
+// Where a form differs; the defaults are the common summon form.
 struct camera_script_form {
-    const camera_op *ops; // meaning of opcodes 0 .. op_count - 1
-    int16_t op_count;
-    camera_ease_form ease;
-    camera_pause_form paused;
-    camera_arc_form arc;
-    camera_attach_form attach;
-    uint8_t zero_is_default; // attach actor word 0 = the task's default actor
-    camera_pool pool;
+    const camera_op *ops = CAMERA_OPS_TEN; // meaning of opcodes 0 .. op_count - 1
+    int16_t op_count = 10;
+    camera_ease_form ease = CAMERA_EASE_BLEND;
+    camera_pause_form paused = CAMERA_PAUSED_WRITES;
+    camera_arc_form arc = CAMERA_ARC_OTHER_COUNT;
+    camera_attach_form attach = CAMERA_ATTACH_OFFSET;
+    uint8_t zero_is_default = 1; // attach actor word 0 = the task's default actor
+    camera_pool pool = CAMERA_IN_EFFECT_POOL;
     // The attach point in the effect frame of a converting form; null: the joint's (or
     // the actor's) battle position taken into the effect frame (joint_in_effect_frame).
-    void (*attach_point)(int16_t actor, int16_t joint, const psx_matrix *matrix, psx_svector *out);
+    void (*attach_point)(int16_t actor, int16_t joint, const psx_matrix *matrix,
+                         psx_svector *out) = nullptr;
 };
 
 // The forms of the modules.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "battle/fx/fx_prims.h"
 #include "battle/fx/fx_target.h"
 #include "battle/fx/fx_world.h"
 #include "bytes/bytes.h"
@@ -28,19 +29,6 @@ int32_t refused(const char *name, const char *why, mesh_blob *out) {
 psx_svector vertex_at(const mesh_blob *mesh, int16_t offset) {
     const uint8_t *p = mesh->vertices + offset;
     return {int16_t(le16(p)), int16_t(le16(p + 2)), int16_t(le16(p + 4)), int16_t(le16(p + 6))};
-}
-
-// The winding of the three projected slots on the screen (positive: a front face).
-float facing(void) {
-    float x[3], y[3];
-    for (int i = 0; i < 3; i++) {
-        float v[4];
-        psx_gte_get_vertex(i, v);
-        const float w = v[3] != 0.0f ? v[3] : 1.0f;
-        x[i] = v[0] / w;
-        y[i] = v[1] / w;
-    }
-    return (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
 }
 
 void put_rgb(uint8_t *at, const uint8_t *rgb) {
@@ -131,7 +119,7 @@ uint8_t *draw_mesh_form(const mesh_draw *record, const mesh_form *form) {
             if (flag & 0x60000) continue;
             if (!(flags & MESH_BOTH_SIDES)) {
                 // A textured triangle edge-on is left out; the other faces only when turned away.
-                const float z = facing();
+                const float z = effect_prim_facing();
                 if (s == 0 ? !(z > 0.0f) : z < 0.0f) continue;
             }
             if (quad) {

@@ -19,16 +19,7 @@ using mesh_packets::kept;
 class Chunk : public testing::Test {
   protected:
     void SetUp() override {
-        fx_harness::begin();
-        mesh_packets::install();
-        psx_set_geom_screen(256);
-        psx_set_far_color(0, 0, 0);
-        psx_matrix m;
-        psx_identity_matrix(&m);
-        m.t[2] = 1000;
-        psx_set_rot_matrix(&m);
-        psx_set_trans_matrix(&m);
-        psx_update_transform();
+        mesh_packets::begin_drawing();
         // A plate: no textured triangles, one textured quad, one edge-on quad, one gouraud
         // triangle stored with code 0x30.
         fx_prims_list l;

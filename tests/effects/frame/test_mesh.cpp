@@ -47,18 +47,7 @@ fx_prims_list square(void) {
 
 class Mesh : public testing::Test {
   protected:
-    void SetUp() override {
-        fx_harness::begin();
-        mesh_packets::install();
-        psx_set_geom_screen(256);
-        psx_set_far_color(0, 0, 0);
-        psx_matrix m;
-        psx_identity_matrix(&m);
-        m.t[2] = 1000;
-        psx_set_rot_matrix(&m);
-        psx_set_trans_matrix(&m);
-        psx_update_transform();
-    }
+    void SetUp() override { mesh_packets::begin_drawing(); }
     void TearDown() override { fx_harness::end(); }
 
     // Opens the bytes as a mesh kept by the fixture.

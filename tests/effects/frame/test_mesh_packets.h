@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "battle/fx/fx_target.h"
+#include "battle/fx/harness/fx_harness.h"
+#include "graphics/psx.h"
+#include "graphics/psxgraph.h"
 
 namespace mesh_packets {
 
@@ -32,6 +35,21 @@ inline const fx_draw_target KEEP = {no_quad, no_model, keep, no_rsd};
 inline void install(void) {
     kept.clear();
     fx_use_target(&KEEP);
+}
+
+// The frame-log harness with the packets kept, a black far colour and the current matrix
+// 1000 units in front of the viewer (fx_harness::end undoes it).
+inline void begin_drawing(void) {
+    fx_harness::begin();
+    install();
+    psx_set_geom_screen(256);
+    psx_set_far_color(0, 0, 0);
+    psx_matrix m;
+    psx_identity_matrix(&m);
+    m.t[2] = 1000;
+    psx_set_rot_matrix(&m);
+    psx_set_trans_matrix(&m);
+    psx_update_transform();
 }
 
 // Colour bytes at a packet offset as 0xRRGGBB.
