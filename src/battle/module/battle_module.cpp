@@ -435,6 +435,7 @@ void battle_module_init(app_record *app) {
     set_action_sequence_step(action_sequence_step);
     set_arena_menu_calls(btlmenu_arena_calls());
     install_scene_fx_hooks();
+    btlmenu_install_fx_hooks();
     rsd_set_convert_mode(0);
     psx_set_matrix_layout(1);
     psx_set_screen_height(240.0);
@@ -444,7 +445,6 @@ void battle_module_init(app_record *app) {
     battle_view = VIEW_LAYOUTS[mode >= 0 && mode <= 2 ? mode : 2];
     battle_view.right = battle_view.x + battle_view.width - 1;
     battle_view.bottom = battle_view.y + battle_view.view_height - 1;
-    install_scene_fx_world();
     fx_view = {battle_view.x,     battle_view.y,      battle_view.width, battle_view.view_height,
                battle_view.right, battle_view.bottom, battle_view.scale};
     if (app) {
