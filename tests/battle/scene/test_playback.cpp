@@ -154,7 +154,8 @@ TEST_F(Playback, EveryTickOfPlayDrainsTheEventRing) {
     add_effect_task([](int32_t slot) {
         push_effect_event(FX_EVENT_HIT_QUIET)->word[0] = 9;
         push_effect_event(FX_EVENT_POLL_THREAD);
-        if (++effect_tasks.slot[slot].word1 == 3 * EFFECT_EVENT_SLOTS) effect_tasks.slot[slot].word0 = -1;
+        if (++effect_tasks.slot[slot].word1 == 3 * EFFECT_EVENT_SLOTS)
+            effect_tasks.slot[slot].word0 = -1;
     });
     int32_t most = 0;
     const std::string said = capture_debug([&] {
