@@ -43,7 +43,8 @@ uint16_t played_target_mask(void);
 int32_t played_acting_actor(void);
 int32_t played_multi_target(void);
 uint16_t played_result_mask(int32_t k);
-// The targets whose result carries result flag 0, and flag 4.
+// The targets whose result carries result flag 0, and flag 4; these three are for the
+// effect modules (the flag-4 targets of a lift stay up, a fling takes them).
 uint16_t result_flag0_mask(void);
 uint16_t result_flag4_mask(void);
 int32_t played_primary_target(void);
