@@ -1,6 +1,7 @@
 // Vertex group operations and the vertex walkers.
 #include "graphics/vertex_op.h"
 
+#include <climits>
 #include <cstring>
 
 #include "bytes/bytes.h"
@@ -183,6 +184,11 @@ void render_group_for_each_vertex_pair(vertex_pair_proc routine, render_group *a
 }
 
 void render_group_for_each_vertex_src(vertex_src_proc routine, render_group *group) {
+    render_group_for_each_vertex_src_within(routine, INT32_MAX, group);
+}
+
+void render_group_for_each_vertex_src_within(vertex_src_proc routine, int32_t sources,
+                                             render_group *group) {
     if (!routine || !group) return;
     app_record *app = app_get();
     for (int i = 0; i < group->group_count; i++) {
@@ -190,8 +196,11 @@ void render_group_for_each_vertex_src(vertex_src_proc routine, render_group *gro
         if (!l) continue;
         if (l->source_indices) {
             auto *v = static_cast<host_d3d_lvertex *>(l->vertices);
-            for (int32_t j = 0; j < locked_count(l, i, group); j++)
-                routine(l->source_indices[j], l->positions ? &l->positions[j] : nullptr, &v[j]);
+            for (int32_t j = 0; j < locked_count(l, i, group); j++) {
+                const int32_t s = l->source_indices[j];
+                if (s < 0 || s >= sources) continue;
+                routine(s, l->positions ? &l->positions[j] : nullptr, &v[j]);
+            }
         }
         render_group_unlock_vertices(i, group, app);
     }

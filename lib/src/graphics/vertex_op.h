@@ -68,3 +68,7 @@ void render_group_for_each_vertex(vertex_walk_proc routine, render_group *group)
 void render_group_for_each_vertex_pair(vertex_pair_proc routine, render_group *a, render_group *b);
 // Only vertex groups whose lock has a source index table are walked.
 void render_group_for_each_vertex_src(vertex_src_proc routine, render_group *group);
+// The same for callbacks that index a table of `sources` entries by the source index: a
+// vertex whose source index lies outside it is left as it is (the model is outside data).
+void render_group_for_each_vertex_src_within(vertex_src_proc routine, int32_t sources,
+                                             render_group *group);

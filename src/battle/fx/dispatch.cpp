@@ -20,7 +20,8 @@ const char *limit_model_table[LIMIT_MODELS];
 effect_start start_fx_durma3, start_fx_klomet2, start_fx_thunder4, start_fx_bio4, start_fx_grav5;
 effect_start start_fx_lastboss;
 effect_start start_fx_rova1_hit[LIMIT_HIT_STARTS];
-uint8_t limit_side_flag;
+uint8_t limit_variant_byte;
+int32_t summon_result;
 int32_t preload_enabled = 1;
 
 namespace {
@@ -182,7 +183,7 @@ void start_action_effect(int32_t actor) {
         break;
     case LIMIT_TYPE: {
         if (id == LIMIT_WITH_SIDE)
-            limit_side_flag = result_records[2].target == played_acting_actor() ? 0 : 1;
+            limit_variant_byte = result_records[2].target == played_acting_actor() ? 0 : 1;
         if (id < LIMIT_MODELS && limit_model_table[id])
             fx_played.load_limit_anims(actor, limit_model_table[id]);
         const int32_t row = effect_start_row(kind, id);

@@ -41,8 +41,11 @@ extern effect_start start_fx_lastboss;
 // Hits 1-7 of the limit effect that the actor script drives hit by hit.
 constexpr int32_t LIMIT_HIT_STARTS = 7;
 extern effect_start start_fx_rova1_hit[LIMIT_HIT_STARTS];
-// The side flag that limit id 2's module reads.
-extern uint8_t limit_side_flag;
+// Set before limit id 2's entry runs, for its module: 0 when the acting actor is the
+// target of the action's third result, else 1.
+extern uint8_t limit_variant_byte;
+// The summon sequence keeps the result of the summon module's entry here.
+extern int32_t summon_result;
 // 1: the scripts preload on the thread; 0: no preloading, every start flushes first.
 extern int32_t preload_enabled;
 

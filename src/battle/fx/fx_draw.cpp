@@ -258,8 +258,7 @@ void *draw_common_sprite(const effect_cell_draw *d, void *, int32_t, void *curso
 }
 
 void effect_draw_list_task(int32_t slot) {
-    const uint32_t index = fx_world.draw_buffer_index ? *fx_world.draw_buffer_index : 0;
-    effect_cursor_cell = g_packet_buffers[index & 1];
+    effect_cursor_cell = g_packet_buffers[fx_draw_buffer_index()];
     if (effect_tasks.live <= 1 && effect_draw_list_slot >= 0) {
         effect_tasks.slot[effect_draw_list_slot].word0 = -1;
         effect_tasks.slot[effect_draw_list_slot].word1 = -1;

@@ -10,9 +10,9 @@ void nothing(void) {}
 void no_limit_anims(int32_t, const char *) {}
 
 // No words (each reads 0, the damage list 255) and operations that do nothing.
-constexpr fx_played_action NO_PLAYED_ACTION = {nullptr, nullptr, nullptr,       nullptr,
-                                               nullptr, nullptr, no_action,     nothing,
-                                               nothing, nothing, no_limit_anims};
+constexpr fx_played_action NO_PLAYED_ACTION = {nullptr, nullptr, nullptr,        nullptr,
+                                               nullptr, nullptr, no_action,      nothing,
+                                               nothing, nothing, no_limit_anims, nullptr};
 
 } // namespace
 
@@ -37,6 +37,18 @@ int32_t played_multi_target(void) {
 uint16_t played_result_mask(int32_t k) {
     if (k < 0 || k >= RESULT_FLAG_MASKS || !fx_played.result_flag_masks) return 0;
     return fx_played.result_flag_masks[k];
+}
+
+uint16_t result_flag0_mask(void) {
+    return played_result_mask(0);
+}
+
+uint16_t result_flag4_mask(void) {
+    return played_result_mask(4);
+}
+
+int32_t played_primary_target(void) {
+    return fx_played.primary_target ? *fx_played.primary_target : 15;
 }
 
 uint8_t played_damage_entry(int32_t n) {

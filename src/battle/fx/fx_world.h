@@ -1,7 +1,8 @@
 // What the effect toolkit needs of the battle above it: the live camera, the actors' bone
 // matrices and hit joints, the pause byte the effects obey, the draw-buffer index, the
-// screen layout and the effect sounds. The scene and the battle module fill it at start-up;
-// until then it answers with a still camera, no actors, no pause and the 320x240 layout.
+// screen layout and the effect sounds. The scene and the battle menu fill every hook at
+// start-up; a hook left at its default answers with a still camera, no actor, no pause,
+// buffer 0 and the 320x240 layout, and says once that it was never installed.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +31,6 @@ struct fx_world_record {
     int32_t (*actor_hit_joint)(int32_t actor, int32_t joint);
     // An effect sound: id, pan 0-127.
     void (*play_sound)(int32_t id, int32_t pan);
-    // A hit reported to the scene: the event code and the target mask.
-    void (*report_hit)(int32_t code, int32_t target_mask);
     // The battle's 3-D data: its render pool (null while there is none) and its common
     // effect textures (0-3).
     render_pool *(*effect_pool)(void);
@@ -62,21 +61,38 @@ struct fx_world_record {
     int32_t (*command_actor)(void);
     rsd_resource *(*mark_model)(void);
     const float_matrix *(*actor_root_matrix)(int32_t actor);
-    // The battle's shown pause byte and the draw-buffer index toggled every frame.
+    // The battle's shown pause byte and the draw-buffer index (0/1) toggled every frame.
     const uint8_t *pause_shown;
-    const uint32_t *draw_buffer_index;
+    const int32_t *draw_buffer_index;
 };
 extern fx_world_record fx_world;
 extern fx_view_record fx_view;
 
 // Back to the defaults above.
 void fx_world_reset(void);
+// The names of the fields still at their defaults (at most max of them); their count.
+int32_t fx_world_unset(const char **names, int32_t max);
 
 const psx_matrix *fx_camera(void);
 int32_t fx_paused(void);
+int32_t fx_draw_buffer_index(void);
 
-// The battle's stage fade (0 full brightness, 4096 dark); effects write it directly too.
+// The battle's words that effects read and write directly; the scene resets them at each
+// battle's start and reads them every frame.
+// The stage fade (0 full brightness, 4096 dark) and the colour the stage fades toward.
 extern int16_t stage_fade_level;
+extern uint8_t stage_colour[3];
+// Parts of the stage left undrawn (the effects' stage draw flags): bit 0 only the
+// always-drawn set, bit 1 no ground set, bit 2 no parts 2-4, bit 3 no rain.
+extern uint8_t stage_hide_flags;
+// Added to the battle view's y offset when the view is rebuilt: effects shake the picture
+// by writing small values on alternate frames and 0 at the end.
+extern int16_t camera_shake;
+// The projection distance the scene applies every battle frame; 512 from the battle's
+// start, camera scripts may change it.
+extern int16_t battle_projection_distance;
+// 1 while a large effect runs: the action camera's choice holds back.
+extern uint8_t effect_busy;
 
 // 255 - fade / 16 below 4096, else 0 (a negative fade draws at full intensity).
 int32_t intensity_of(int32_t fade);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "battle/battle.h"
+#include "dbg/dbg.h"
 #include "battle/fx/effect_thread.h"
 #include "battle/fx/task_pool.h"
 #include "battle/models/battle_paths.h"
@@ -435,6 +436,12 @@ void battle_module_init(app_record *app) {
     set_action_sequence_step(action_sequence_step);
     set_arena_menu_calls(btlmenu_arena_calls());
     install_scene_fx_hooks();
+    btlmenu_install_fx_hooks();
+    // A hook still at its default would leave effects silently doing nothing in play.
+    const char *unset[32];
+    const int32_t n = fx_world_unset(unset, 32);
+    for (int32_t i = 0; i < n && i < 32; i++)
+        debug_printf("ERROR: EFFECT HOOK %s NOT INSTALLED \n", unset[i]);
     rsd_set_convert_mode(0);
     psx_set_matrix_layout(1);
     psx_set_screen_height(240.0);
@@ -444,12 +451,11 @@ void battle_module_init(app_record *app) {
     battle_view = VIEW_LAYOUTS[mode >= 0 && mode <= 2 ? mode : 2];
     battle_view.right = battle_view.x + battle_view.width - 1;
     battle_view.bottom = battle_view.y + battle_view.view_height - 1;
-    install_scene_fx_world();
     fx_view = {battle_view.x,     battle_view.y,      battle_view.width, battle_view.view_height,
                battle_view.right, battle_view.bottom, battle_view.scale};
     if (app) {
-        gfx_set_projection(90.0f, 250.0f, 64000.0f, 0.0f, 0.0f, float(battle_view.width),
-                           float(battle_view.view_height), app);
+            gfx_set_projection(90.0f, 250.0f, 64000.0f, 0.0f, 0.0f, float(battle_view.width),
+                               float(battle_view.view_height), app);
     }
     btlmenu_load_textures();
 }

@@ -126,6 +126,15 @@ void formula_hp_lost() {
 
 void formula_none() {}
 
+} // namespace
+
+uint32_t limit_roll_word(void) {
+    return uint32_t(die_bytes[0]) | uint32_t(die_bytes[1]) << 8 | uint32_t(die_bytes[2]) << 16 |
+           uint32_t(die_bytes[3]) << 24;
+}
+
+namespace {
+
 void formula_dice() {
     action_context &c = *action_ctx;
     int32_t n = std::clamp(c.actor_level / 10, 2, 6);

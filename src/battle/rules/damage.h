@@ -17,6 +17,9 @@ constexpr int32_t DAMAGE_DIE_BYTES = 4;
 extern const uint8_t damage_step_lists[DAMAGE_STEP_LIST_BYTES];
 // The dice of formula 24; the slot-reel window writes its results into the same bytes.
 extern uint8_t die_bytes[DAMAGE_DIE_BYTES];
+// The four die bytes as one little-endian word, as the dice limit's effect module reads the faces:
+// field r (4 bits, lowest first) is die r's face 0-5, 15 where no die was thrown.
+uint32_t limit_roll_word(void);
 
 using damage_routine = void (*)(void);
 extern const damage_routine pre_damage_step_table[8];

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "battle/fx/fx_world.h"
 #include "battle/fx/task_pool.h"
 #include "battle/scene/actor.h"
 #include "battle/scene/battle_sound.h"
@@ -680,6 +681,8 @@ void use_channel() {
 
 void select_action_camera(int32_t camera, int32_t stage_id) {
     if (stage_id == 78) camera_option = 0;
+    // A large effect drives the camera itself until it is done.
+    if (effect_busy) return;
     if (camera == CAMERA_GLIDE) {
         use_channel();
     } else if (camera == CAMERA_HOLD) {

@@ -77,7 +77,7 @@ void set_scene_cameras(const uint8_t *block);
 void set_up_action_camera(int32_t camera, uint32_t frame_counter);
 // One frame of the six scripts and the camera tasks (nothing while camera_lock is set).
 void step_camera_scripts(int32_t camera, int32_t action_id);
-// Copies the chosen eye and focus into battle_camera.
+// Copies the chosen eye and focus into battle_camera; nothing while effect_busy is set.
 void select_action_camera(int32_t camera, int32_t stage_id);
 
 // ease(a, b, T, i): from a to b in T steps, leaving and arriving slowly.

@@ -44,6 +44,7 @@ uint8_t damage_list[TARGET_LIST_SIZE];
 damage_entry damage_entries[TARGET_LIST_SIZE];
 int8_t effect_start_pending;
 uint16_t scene_active_mask;
+uint8_t primary_target = 15;
 
 namespace {
 
@@ -312,6 +313,7 @@ int32_t damage_list_find(int32_t actor) {
 }
 
 void build_target_masks(void) {
+    primary_target = target_count > 0 ? target_list[0].target : 15;
     target_mask = 0;
     memset(result_flag_masks, 0, sizeof result_flag_masks);
     for (int32_t n = 0; n < target_count; n++) {
@@ -515,6 +517,8 @@ int32_t action_sequence_step(void) {
         effect_start_pending = 0;
         v = battle_frame();
         next = scene_ready == 1;
+        // The effects' hidden stage parts come back when their action is over.
+        if (next) stage_hide_flags = 0;
         break;
     case ACTION_TYPE_MESSAGE:
         queue_battle_message(r.argument, r.kind, r.command, r.action);
@@ -537,6 +541,7 @@ int32_t action_sequence_step(void) {
         }
         v = battle_frame();
         next = scene_ready == 1;
+        if (next) stage_hide_flags = 0;
         break;
     case ACTION_TYPE_RESIZE:
         if (scene_ready) {
@@ -563,5 +568,6 @@ void reset_playback(void) {
     clear_target_list();
     effect_start_pending = 0;
     target_mask = 0;
+    primary_target = 15;
     memset(result_flag_masks, 0, sizeof result_flag_masks);
 }

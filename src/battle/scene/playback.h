@@ -28,6 +28,8 @@ extern target_entry target_list[TARGET_LIST_SIZE];
 extern uint8_t damage_list[TARGET_LIST_SIZE];
 extern damage_entry damage_entries[TARGET_LIST_SIZE];
 extern int8_t effect_start_pending;
+// The target of the played action's first result (15 none), set with its masks.
+extern uint8_t primary_target;
 
 // One step of the scene's battle tick: stage, scripts, tasks, effect events, end checks,
 // camera, idle scripts.

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int32_t BATTLE_SCREEN_DISTANCE = 512;
-
 void stage_part(int32_t part, uint32_t colour) {
     if (b3d) scene_draw_stage_part(part, colour, b3d->stage);
 }
@@ -53,8 +51,8 @@ void begin_battle_scene_frame(int32_t drawing_on, app_record *app) {
     float_matrix view;
     mat_identity(&view);
     gfx_set_view(&view, app);
-    if (psx_get_geom_screen() != BATTLE_SCREEN_DISTANCE)
-        psx_set_geom_screen(BATTLE_SCREEN_DISTANCE);
+    if (psx_get_geom_screen() != battle_projection_distance)
+        psx_set_geom_screen(battle_projection_distance);
 }
 
 void draw_battle_passes(app_record *app) {

@@ -120,10 +120,12 @@ void fx_sound(int32_t id, int32_t pan) {
 } // namespace
 
 void install_scene_fx_hooks(void) {
+    install_scene_fx_world();
     fx_world.reset_actor = reset_actor;
+    fx_world.mark_fading = mark_actor_fading;
     fx_played = {&target_mask,    &acting_actor,      &multi_target_flag, result_flag_masks,
                  damage_list,     &hit_damage_hidden, actor_action,       party_action_done,
-                 party_no_marker, flush_b3d_packages, limit_anims};
+                 party_no_marker, flush_b3d_packages, limit_anims,        &primary_target};
     install_effect_modules();
     // The scripts' and the playback's own defaults are the real effect side.
     reset_script_effects();

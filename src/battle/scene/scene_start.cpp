@@ -119,6 +119,16 @@ void set_up_enemy_actor(int32_t actor) {
     combatant_views[actor].death_kind = a.model_flags & 0x3F;
 }
 
+} // namespace
+
+void mark_actor_fading(int32_t actor) {
+    if (actor < 0 || actor >= SCENE_ACTORS) return;
+    battle_actors[actor].draw_flags |= 0x08;
+    actor_aux_coords[actor].flags |= 0x08;
+}
+
+namespace {
+
 // Fade task words (the slot's bytes as 16-bit words): frames left, actor, colour steps,
 // pulse step, kind (1 fade-out, 0 fade-in).
 int16_t *fade_words(int32_t slot) {
@@ -167,15 +177,19 @@ void add_fade(int32_t actor, int out) {
     w[5] = int16_t(wait ? 4096 / wait : 0);
     w[6] = int16_t(out);
     a.pulse = out ? 0 : 4096;
-    a.draw_flags |= 0x08;
-    actor_aux_coords[actor].flags |= 0x08;
+    mark_actor_fading(actor);
 }
 
 // The first battle's stage, camera and 3-D data.
 void start_first_battle() {
     restore_party_places();
     create_b3d_data();
-    psx_set_geom_screen(512);
+    // What the last battle's effects left in the words they write directly.
+    battle_projection_distance = 512;
+    psx_set_geom_screen(battle_projection_distance);
+    stage_hide_flags = 0;
+    camera_shake = 0;
+    effect_busy = 0;
     load_camera_and_stage();
     set_up_battle_view();
     reset_scene();

@@ -38,3 +38,5 @@ void reset_scene(void);
 void set_up_battle_view(void);
 // Starts the fade tasks an actor's script flags ask for.
 void start_actor_fades(int32_t actor);
+// The actor drawn in the semi-transparent pass, as while it fades.
+void mark_actor_fading(int32_t actor);

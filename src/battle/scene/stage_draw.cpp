@@ -16,8 +16,6 @@ actor_coord scene_frames[SCENE_FRAMES];
 actor_coord battle_view_frame;
 psx_matrix battle_camera_matrix;
 
-uint8_t stage_hide_flags;
-uint8_t stage_colour[3];
 int16_t stage_bob[2];
 int16_t actor_screen_pos[12][2];
 uint32_t stage_draw_switch = 1;
@@ -228,6 +226,7 @@ void draw_stage(const stage_shape *stage, int32_t paused) {
 }
 
 void build_battle_view(void) {
+    battle_view_frame.ty = camera_shake;
     const psx_vector up = {0, 0, -4096};
     build_look_at_matrix(&battle_camera_matrix, &battle_camera.eye, &battle_camera.focus, &up);
     psx_matrix own, out;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "battle/fx/fx_world.h" // stage_fade_level
+#include "battle/fx/fx_world.h" // stage_fade_level, stage_colour, stage_hide_flags
 #include "battle/scene/actor.h"
 #include "graphics/matrix.h"
 
@@ -16,8 +16,6 @@ extern actor_coord scene_frames[SCENE_FRAMES];
 extern actor_coord battle_view_frame;
 extern psx_matrix battle_camera_matrix;
 
-extern uint8_t stage_hide_flags;
-extern uint8_t stage_colour[3];
 extern int16_t stage_bob[2];
 // Each actor's place on the screen, where the battle menu aims and the sounds pan from.
 extern int16_t actor_screen_pos[12][2];

@@ -53,6 +53,8 @@ void btlmenu_pause_off(void);
 // The battle scene's frame: flips the battle's buffer index, by which the menu sees a new
 // battle frame.
 int32_t btlmenu_swap_draw_buffers(void);
+// The effect toolkit's hooks the menu answers: the message bar and the buffer index.
+void btlmenu_install_fx_hooks(void);
 
 // The text bars, drawn once per battle frame by the battle scene: the message shown until
 // btlmenu_set_help_text (-1), an action name requested for the next drawing, the help

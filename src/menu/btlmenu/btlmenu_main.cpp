@@ -2,6 +2,7 @@
 // update step the battle module runs four times per displayed frame, the pause and the
 // layer's drawing.
 #include "battle/battle.h"
+#include "battle/fx/fx_world.h"
 #include "battle/rules/arena.h"
 #include "battle/rules/gauges.h"
 #include "file/file.h"
@@ -144,6 +145,11 @@ void btlmenu_begin(void) {
     battle_pause_flag = 0;
     btlmenu_state.limit_mask_copy = limit_ready_mask;
     btlmenu_choice.cursor_memory = (gs_get_u16(GS_OPTION_WORD) >> 4) & 3;
+}
+
+void btlmenu_install_fx_hooks(void) {
+    fx_world.set_help_text = [](int32_t text_id) { btlmenu_set_help_text(text_id); };
+    fx_world.draw_buffer_index = &battle_buffer_index;
 }
 
 int32_t btlmenu_swap_draw_buffers(void) {

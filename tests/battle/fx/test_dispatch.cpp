@@ -185,10 +185,10 @@ TEST_F(Dispatch, ALimitKeepsItsResultInCellZeroSaveForTheListedIds) {
     // Limit 2's side: 0 when the acting actor is the target of result record 2.
     result_records[2].target = 1;
     play(LIMIT_TYPE, 2, 0);
-    EXPECT_EQ(limit_side_flag, 0);
+    EXPECT_EQ(limit_variant_byte, 0);
     result_records[2].target = 7;
     play(LIMIT_TYPE, 2, 0);
-    EXPECT_EQ(limit_side_flag, 1);
+    EXPECT_EQ(limit_variant_byte, 1);
 }
 
 TEST_F(Dispatch, ASecondPreloadWhileTheFirstRunsIsRefusedAndTheFirstGoesOn) {

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "ai_asm.h"
 #include "battle/battle.h"
+#include "battle/fx/fx_played.h"
+#include "battle/fx/fx_world.h"
 #include "battle/fx/task_pool.h"
 #include "battle/init/battle_records.h"
 #include "battle/init/kernel_battle.h"
@@ -22,6 +25,8 @@
 #include "kernel_battle_writer.h"
 #include "main/hub.h"
 #include "menu/btlmenu/btlmenu.h"
+#include "menu/btlmenu/btlmenu_internal.h"
+#include "battle/scene/actor.h"
 #include "menu/game_state.h"
 #include "menu/party.h"
 #include "battle/rules/one_hero.h"
@@ -146,6 +151,40 @@ class BattleModule : public scene_fixture {
 
     app_record app;
 };
+
+// The module's start-up, as the hub calls it, leaves no hook of the effect toolkit at its
+// default, and each reaches the routine of the scene or the menu that owns it.
+TEST_F(BattleModule, AfterStartUpEveryEffectHookIsTheGamesOwn) {
+    fx_world_reset();
+    fx_played_reset();
+    battle_request = {492, 0};
+    battle_module.enter(nullptr);
+    const char *names[64] = {};
+    const int32_t unset = fx_world_unset(names, 64);
+    std::string left;
+    for (int32_t i = 0; i < unset && i < 64; i++)
+        left += std::string(" ") + names[i];
+    EXPECT_EQ(unset, 0) << "left at their defaults:" << left;
+    const fx_played_action &p = fx_played;
+    for (const void *word : {(const void *)p.target_mask, (const void *)p.acting_actor,
+                             (const void *)p.multi_target_flag, (const void *)p.result_flag_masks,
+                             (const void *)p.damage_list, (const void *)p.hit_damage_hidden,
+                             (const void *)p.primary_target})
+        EXPECT_NE(word, nullptr);
+
+    fx_world.set_help_text(12);
+    EXPECT_EQ(btlmenu_bars.message_on, 1);
+    EXPECT_EQ(btlmenu_bars.message_id, 12);
+    fx_world.set_help_text(-1);
+    EXPECT_EQ(btlmenu_bars.message_on, 0);
+    const int32_t index = fx_draw_buffer_index();
+    btlmenu_swap_draw_buffers();
+    EXPECT_EQ(fx_draw_buffer_index(), index ^ 1) << "the gun and the draw list follow the swap";
+    battle_actors[4].draw_flags = 0;
+    fx_world.mark_fading(4);
+    EXPECT_EQ(battle_actors[4].draw_flags & 0x08, 0x08);
+    EXPECT_EQ(actor_aux_coords[4].flags & 0x08, 0x08);
+}
 
 TEST_F(BattleModule, ALostBattleFromTheFieldEndsPlay) {
     set_enemy(0, 5000, true);

@@ -120,9 +120,12 @@ TEST_F(damage_test, dice_of_one_face_multiply_by_their_count) {
     EXPECT_EQ(die_bytes[0], 0x44);
     EXPECT_EQ(die_bytes[2], 0x44);
     EXPECT_EQ(die_bytes[3], 0xFF);
+    // The effect reads the faces as 4-bit fields of one word, die 0 lowest, 15 for none.
+    EXPECT_EQ(limit_roll_word(), 0xFF444444u);
     action_ctx->actor_level = 5; // two dice at least
     EXPECT_EQ(run_formula(24), 2 * 5 * 2 * 100);
     EXPECT_EQ(die_bytes[1], 0xFF);
+    EXPECT_EQ(limit_roll_word(), 0xFFFFFF44u);
 }
 
 TEST_F(damage_test, variance_keeps_its_band_and_never_gives_zero) {

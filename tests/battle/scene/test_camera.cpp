@@ -10,6 +10,11 @@
 #include "battle/fx/task_pool.h"
 #include "battle/scene/actor.h"
 #include "battle/scene/camera.h"
+#include "battle/scene/scene_draw.h"
+#include "battle/scene/stage_draw.h"
+#include "graphics/psx.h"
+#include "graphics/psxgraph.h"
+#include "support/back_ends.h"
 #include "battle/scene/scene_fx_hooks.h"
 #include "battle/fx/own/summon.h"
 #include "bytes/bytes.h"
@@ -31,6 +36,8 @@ class Camera : public testing::Test {
         reset_battle_camera();
         camera_file_clear();
         memset(scene_cameras, 0, sizeof scene_cameras);
+        effect_busy = 0;
+        camera_shake = 0;
     }
     void load(const camdat_file &file) {
         const std::vector<uint8_t> bytes = write_camdat(file);
@@ -187,6 +194,46 @@ TEST_F(Camera, ReturnHalvesTheWayToTheSceneCamera) {
         select_action_camera(5, 1);
     EXPECT_EQ(battle_camera.eye.x, 999);
     EXPECT_EQ(camera_returning, 0);
+}
+
+// A large effect that drives the camera itself keeps the action camera's choice out until
+// it is done; the view then takes the shake it writes as its y offset.
+TEST_F(Camera, ABusyEffectHoldsTheChoiceAndItsShakeMovesTheView) {
+    scene_cameras[0] = {{1000, 0, 0}, {0, 0, 0}};
+    battle_camera.eye = {0, 0, 0, 0};
+    battle_camera.focus = {0, 0, 4000, 0};
+    camera_returning = 1;
+    scene_ready = 1;
+    effect_busy = 1;
+    select_action_camera(5, 1);
+    EXPECT_EQ(battle_camera.eye.x, 0);
+    effect_busy = 0;
+    select_action_camera(5, 1);
+    EXPECT_EQ(battle_camera.eye.x, 500);
+
+    camera_shake = 0;
+    build_battle_view();
+    const psx_matrix still = battle_view_frame.local;
+    camera_shake = 40;
+    build_battle_view();
+    const psx_matrix shaken = battle_view_frame.local;
+    camera_shake = 0;
+    build_battle_view();
+    EXPECT_NE(memcmp(still.t, shaken.t, sizeof still.t), 0);
+    EXPECT_EQ(memcmp(still.m, shaken.m, sizeof still.m), 0) << "a shake only moves";
+    EXPECT_EQ(memcmp(still.t, battle_view_frame.local.t, sizeof still.t), 0);
+
+    // A camera script's projection distance holds from the next battle frame on.
+    app_record *app = back_ends::sw_app();
+    ASSERT_NE(app, nullptr);
+    const int32_t layers = psx_layers_enabled();
+    battle_projection_distance = 300;
+    begin_battle_scene_frame(layers, app);
+    EXPECT_EQ(psx_get_geom_screen(), 300);
+    battle_projection_distance = 512;
+    begin_battle_scene_frame(layers, app);
+    EXPECT_EQ(psx_get_geom_screen(), 512);
+    app_set(nullptr);
 }
 
 // The summon's placement of actor 3 raises the glide through the scene's hook: a camera

@@ -2,16 +2,20 @@
 // the resize ramp, the list's end while paused, and the hits that effect events report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <deque>
 #include <vector>
 
+#include "battle/fx/event_ring.h"
 #include "battle/fx/fx_actor.h"
 #include "battle/fx/fx_played.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/task_pool.h"
 #include "battle/init/battle_records.h"
 #include "battle/rules/action_queue.h"
+#include "battle/rules/gauges.h"
 #include "battle/scene/actor.h"
 #include "battle/scene/actor_draw.h"
 #include "battle/scene/actor_script.h"
@@ -19,6 +23,8 @@
 #include "battle/scene/playback.h"
 #include "battle/scene/scene.h"
 #include "battle/scene/scene_fx_hooks.h"
+#include "battle/scene/stage_draw.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -111,6 +117,57 @@ TEST_F(Playback, OneTargetOrSeveral) {
     action_sequence_step();
     EXPECT_EQ(look_at_actor, 2);
     EXPECT_EQ(result_actor, 2);
+}
+
+// The played action's first target and its result-flag masks reach the effects; the stage
+// parts an effect hid come back when its action is over.
+TEST_F(Playback, PrimaryTargetMasksAndTheHiddenStageAtTheActionsEnd) {
+    install_scene_fx_hooks();
+    EXPECT_EQ(played_primary_target(), 15) << "no action yet";
+    action_with({6, 4});
+    result_records[1].result_flags |= 0x10;
+    action_sequence_step();
+    EXPECT_EQ(primary_target, 6);
+    EXPECT_EQ(played_primary_target(), 6);
+    EXPECT_EQ(result_flag0_mask(), 0x50);
+    EXPECT_EQ(result_flag4_mask(), 0x10);
+    stage_hide_flags = 8;
+    action_sequence_step();
+    EXPECT_EQ(stage_hide_flags, 8) << "the actor is not done yet";
+    battle_actors[0].action_done = 1;
+    action_sequence_step();
+    EXPECT_EQ(action_index, 1);
+    EXPECT_EQ(stage_hide_flags, 0);
+    reset_playback();
+    EXPECT_EQ(primary_target, 15);
+    fx_played_reset();
+}
+
+// Effects that report a hit every frame for longer than the ring holds: every tick of play
+// drains it, so none is refused and none waits past the next tick.
+TEST_F(Playback, EveryTickOfPlayDrainsTheEventRing) {
+    reset_playback_hooks();
+    playback_hooks.draw_actors = [] {};
+    clear_effect_events();
+    const int32_t state = scene_state;
+    scene_state = 4;
+    add_effect_task([](int32_t slot) {
+        push_effect_event(FX_EVENT_HIT_QUIET)->word[0] = 9;
+        push_effect_event(FX_EVENT_POLL_THREAD);
+        if (++effect_tasks.slot[slot].word1 == 3 * EFFECT_EVENT_SLOTS)
+            effect_tasks.slot[slot].word0 = -1;
+    });
+    int32_t most = 0;
+    const std::string said = capture_debug([&] {
+        for (int32_t f = 0; f < 3 * EFFECT_EVENT_SLOTS + 2; f++) {
+            battle_tick();
+            most = std::max(most, effect_events_pending());
+        }
+    });
+    EXPECT_EQ(said.find("RING FULL"), std::string::npos) << said;
+    EXPECT_EQ(most, 2);
+    EXPECT_EQ(effect_events_pending(), 0);
+    scene_state = state;
 }
 
 TEST_F(Playback, DamageEntries) {
@@ -226,6 +283,11 @@ TEST_F(Playback, AFinishedDeathAnimationResetsTheActorOnBothSides) {
     d.flags = DRAW_HIT_REACTION;
     d.status_bits = 0x40;
     start_death_animation_kind(5, 0, 0);
+    a.draw_flags = 0;
+    hand_actors_to_fx();
+    run_effect_tasks();
+    EXPECT_TRUE(a.draw_flags & 0x08) << "a dying actor is drawn semi-transparent";
+    EXPECT_TRUE(actor_aux_coords[5].flags & 0x08);
     for (int f = 0; f < 40 && effect_tasks.live; f++) {
         hand_actors_to_fx();
         run_effect_tasks();

@@ -260,6 +260,18 @@ TEST(Walkers, VisitEveryLockedVertex) {
         g);
     EXPECT_EQ(w.indices, (std::vector<int>{7, 8, 9}));
     EXPECT_EQ(w.seen[2], &positions[2]);
+    // A callback over a table of 9 entries never sees the vertex of source 9, nor a
+    // negative source.
+    sources[0] = -1;
+    w = {};
+    render_group_for_each_vertex_src_within(
+        [](int32_t s, polygon_vector *p, host_d3d_lvertex *) {
+            current->indices.push_back(s);
+            current->seen.push_back(p);
+        },
+        9, g);
+    EXPECT_EQ(w.indices, (std::vector<int>{8}));
+    EXPECT_EQ(w.seen[0], &positions[1]);
     g->locks[1].source_indices = nullptr;
     g->locks[1].positions = nullptr;
     b->locks[0].positions = nullptr;

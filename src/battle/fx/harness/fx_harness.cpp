@@ -33,7 +33,7 @@ struct harness_state {
     size_t frame_start = 0;
     int32_t frame = 0;
     uint8_t paused = 0;
-    uint32_t buffer_index = 0;
+    int32_t buffer_index = 0;
     psx_matrix camera{};
     std::map<std::pair<int32_t, int32_t>, psx_matrix> bones;
     std::vector<std::unique_ptr<fake_batch>> batches;
@@ -188,10 +188,6 @@ void harness_sound(int32_t id, int32_t pan) {
     log("sound %d pan %d", id, pan);
 }
 
-void harness_hit(int32_t code, int32_t mask) {
-    log("hit code %d mask %04x", code, mask);
-}
-
 } // namespace
 
 void begin(int32_t scale) {
@@ -207,7 +203,6 @@ void begin(int32_t scale) {
     fx_world.actor_bone_matrix = harness_bone;
     fx_world.actor_hit_joint = harness_joint;
     fx_world.play_sound = harness_sound;
-    fx_world.report_hit = harness_hit;
     fx_world.actor_joint_position = harness_joint_position;
     fx_world.actor_size = harness_size;
     fx_world.actor_joint = harness_actor_joint;
