@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct fx_file_fact {
     const char *folder;       // the module's folder, as the registry names it
@@ -21,3 +23,15 @@ extern const fx_file_fact fx_facts_magic_limit[];
 extern const int32_t fx_facts_magic_limit_count;
 extern const fx_file_fact fx_facts_summon_enemy[];
 extern const int32_t fx_facts_summon_enemy_count;
+
+struct lgp_writer_file;
+
+// Every folder of the registry's modules under data/battle (data is the host folder of
+// \kv3\data), and the files the game reads (models, polygon files, converted textures and
+// binary sprite tables) into the magic archive under their battle folders, so that equal
+// names of different folders stay apart. Folder and file names that differ only in case
+// are written once, under the first spelling.
+int sample_write_fx(const std::string &data, std::vector<lgp_writer_file> *archive,
+                    std::string *error);
+// The fact of a module's file, or null: the magic and limit facts, then the others.
+const fx_file_fact *sample_fx_fact(const char *folder, const char *file);

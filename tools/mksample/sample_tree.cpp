@@ -11,6 +11,7 @@
 #include "avi_writer.h"
 #include "lgp_writer.h"
 #include "sample.h"
+#include "sample_fx.h"
 #include "sample_wm.h"
 #include "tool_file.h"
 
@@ -91,7 +92,7 @@ int sample_write_tree(const std::string &root, std::string *error) {
     if (!sample_battle_models(data, &battle_files, error)) return 0;
     std::vector<lgp_writer_file> magic_files = {text_file("readme.txt", readme)};
     if (!sample_write_effects(data, error) || !sample_effect_archive(data, &magic_files, error) ||
-        !sample_summon_models(&magic_files, error))
+        !sample_write_fx(data, &magic_files, error) || !sample_summon_models(&magic_files, error))
         return 0;
     if (!sample_field_files(&field_files, error) || !sample_menu_files(&menu_files, error) ||
         !sample_btlmenu_files(&menu_files, error) || !sample_wm_archive(&wm_files, error))

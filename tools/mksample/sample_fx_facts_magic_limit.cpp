@@ -1,0 +1,52 @@
+// What the magic and limit modules fix of their files: the frames their sprite tasks
+// count through, the pages a table's cells draw from, the palette rows a palette word or
+// a frame's bit 15 picks, and the vertex count of a model whose vertices a module rewrites
+// from its own key shapes.
+#include "sample_fx.h"
+
+const fx_file_fact fx_facts_magic_limit[] = {
+    // folder, file, frames, pages, palette rows, source vertices, width, height
+    {"MAGIC/FIRE", "FI_A01.SPT", 14, 0, 0, 0, 0, 0},
+    {"blue/vesto", "VESTO.SPT", 12, 0, 0, 0, 0, 0},
+    {"blue/reazer", "REAZER.SPT", 18, 0, 0, 0, 0, 0},
+    {"blue/tolmirak", "tolmira.spt", 12, 0, 0, 0, 0, 0},
+    {"magic/heist", "HEIST_1.RSD", 0, 0, 0, 130, 0, 0},
+    {"BLUE/KAENN", "KAENN.SPT", 10, 0, 0, 0, 0, 0},
+    {"BLUE/KAENN", "FLAME00.TIM", 0, 0, 2, 0, 0, 0},
+    {"BLUE/KAENN", "FLAME01.TIM", 0, 0, 2, 0, 0, 0},
+    {"MAGIC/BIO3", "00.RSD", 0, 0, 0, 326, 0, 0},
+    {"MAGIC/BIO4", "01.RSD", 0, 0, 0, 746, 0, 0},
+    {"MAGIC/GRAV1", "ELEC_3.SPT", 0, 3, 0, 0, 0, 0},
+    {"MAGIC/GRAV2", "ELEC_4.SPT", 0, 3, 0, 0, 0, 0},
+    {"MAGIC/GRAV3_1", "ELEC_4.SPT", 0, 3, 0, 0, 0, 0},
+    {"MAGIC/GRAV5", "ELEC_4.SPT", 0, 3, 0, 0, 0, 0},
+    // The vortex rotates all sixteen entries of one palette row.
+    {"MAGIC/FALIM", "FALIM00.TIM", 0, 0, 1, 0, 0, 0},
+    {"MAGIC/SLOU", "SLOU1.RSD", 0, 0, 0, 274, 0, 0},
+    {"LIMIT/QUELD", "LINE.SPT", 3, 0, 0, 0, 0, 0},
+    {"LIMIT/QUELD", "EXPLD.SPT", 5, 0, 0, 0, 0, 0},
+    {"LIMIT/QUELD", "HITMARK.SPT", 3, 0, 0, 0, 0, 0},
+    {"LIMIT/EVA", "01.RSD", 0, 0, 0, 259, 0, 0},
+    {"LIMIT/ORSK", "M_BRAKE.SPT", 3, 0, 0, 0, 0, 0},
+    {"LIMIT/TESKADE", "HAHEN.SPT", 3, 0, 0, 0, 0, 0},
+    {"LIMIT/T_LANCE", "LOCK_ON.SPT", 2, 0, 0, 0, 0, 0},
+    {"LIMIT/T_LANCE", "ROCKS.SPT", 1, 0, 0, 0, 0, 0},
+    {"LIMIT/WOLP", "RYUUSHI.SPT", 3, 0, 0, 0, 0, 0},
+    // The flash and debris sprites take palette rows 0-2 through their frames' bit 15.
+    {"limit2/rova1", "hit_1.tim", 0, 0, 3, 0, 0, 0},
+    {"limit2/rova1", "hit_2.tim", 0, 0, 3, 0, 0, 0},
+    {"LIMIT3/W_TARN", "EXPLO_1.RSD", 0, 0, 0, 122, 0, 0},
+    {"LIMIT3/V_KORN", "DOMU1.RSD", 0, 0, 0, 114, 0, 0},
+    {"LIMIT3/V_KORN", "DOMU3.RSD", 0, 0, 0, 114, 0, 0},
+    {"LIMIT3/SOLBRECK", "B_PIECE.SPT", 3, 0, 0, 0, 0, 0},
+    {"limit3/mrk_toln", "smoke_1.spt", 8, 0, 0, 0, 0, 0},
+    {"limit3/mrk_toln", "mrk_toln.spt", 3, 0, 0, 0, 0, 0},
+    {"LIMIT3/DUVEN", "EXPLO_1.RSD", 0, 0, 0, 122, 0, 0},
+    {"limit2/night", "SPARK_1.TIM", 0, 0, 3, 0, 0, 0},
+    {"LIMIT2/SPARK", "elec_1.spt", 4, 0, 0, 0, 0, 0},
+    {"limit/fortn", "fortn.SPT", 1, 0, 0, 0, 0, 0},
+    {"limit/fortn", "heart.SPT", 1, 0, 0, 0, 0, 0},
+    {"LIMIT2/CURIOBOX", "hatena1.spt", 12, 0, 0, 0, 0, 0},
+};
+const int32_t fx_facts_magic_limit_count =
+    int32_t(sizeof fx_facts_magic_limit / sizeof fx_facts_magic_limit[0]);
