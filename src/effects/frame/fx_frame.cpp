@@ -25,10 +25,6 @@ task_slot &fx_running_slot(fx_pool pool) {
                                     : effect_tasks.slot[effect_tasks.running];
 }
 
-int16_t fx_running_index(fx_pool pool) {
-    return pool == FX_SEQUENCE_POOL ? sequence_tasks.running : effect_tasks.running;
-}
-
 task_slot *fx_add_task(task_routine routine, fx_pool pool) {
     const bool sequence = pool == FX_SEQUENCE_POOL;
     const int16_t i = sequence ? add_sequence_task(routine) : add_effect_task(routine);

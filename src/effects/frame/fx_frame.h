@@ -20,7 +20,6 @@ enum fx_pool : uint8_t {
 
 // The slot of the task the pool is running: how a task finds its own record.
 task_slot &fx_running_slot(fx_pool pool = FX_EFFECT_POOL);
-int16_t fx_running_index(fx_pool pool = FX_EFFECT_POOL);
 
 // The one task add of the modules: the new task's slot with its counter and its own bytes
 // and pointers cleared, or null (with a debug line) when the pool is full. A set-up writes
