@@ -3,6 +3,7 @@
 // and where the battle reaches it. Loaders and entries stay null until the module is built.
 // Where the data names a module's preload windows but not its row of the preload table,
 // the module takes a row no other module uses; the row number changes nothing in play.
+#include "effects/magic/magic.h"
 #include "effects/registry_rows.h"
 
 namespace {
@@ -30,7 +31,7 @@ constexpr render_file_entry fire_rows[] = {
     {0x2a39, 25, "FIRE00.TIM", "FI_A01.SPT", 0, 0},
     {0x2a39, 25, "FIRE01.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry fire_entries[] = {{"start_fx_fire", nullptr}};
+constexpr fx_entry fire_entries[] = {{"start_fx_fire", start_fx_fire}};
 constexpr fx_reach fire_reach[] = {
     {FX_AT_START, ITEM_TYPE, 53, 0},         {FX_AT_START, MAGIC_TYPE, 27, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 20, 0},       {FX_AT_PRELOAD, ITEM_TYPE, 53, 0},
@@ -1254,7 +1255,8 @@ constexpr int16_t hitmark_preload[] = {205};
 
 const fx_module fx_magic_modules[] = {
     {nullptr, FX_MAGIC, nullptr, 0, nullptr, sparkle_entries, 11, sparkle_reach, 10, nullptr, 0},
-    fx_module_of("MAGIC/FIRE", FX_MAGIC, fire_rows, fire_entries, fire_reach, fire_preload),
+    fx_module_of("MAGIC/FIRE", FX_MAGIC, fire_rows, fire_entries, fire_reach, fire_preload,
+                 load_fx_fire),
     fx_module_of("MAGIC/FULL", FX_MAGIC, full_rows, full_entries, full_reach, full_preload),
     fx_module_of("MAGIC/THUNDER", FX_MAGIC, thunder_rows, thunder_entries, thunder_reach,
                  thunder_preload),

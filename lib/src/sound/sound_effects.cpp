@@ -166,7 +166,13 @@ int sound_stream_start(sound_stream *stream) {
     return dx_sound_buffer_play(stream->buffer, once ? 0u : uint32_t(HOST_DSBPLAY_LOOPING));
 }
 
+void (*sound_play_observer)(int32_t id);
+
 void sound_play_multi(int32_t pan, int32_t id1, int32_t id2, int32_t id3, int32_t id4) {
+    // A call of one id plays only that one.
+    if (sound_play_observer)
+        for (int32_t id : {id1, id2, id2 ? id3 : 0, id2 ? id4 : 0})
+            if (id) sound_play_observer(id);
     if (!g_sound.on) return;
     if (g_sound.playing_stream) sound_effect_timer_stop();
     for (int32_t n = 1; n <= SOUND_STREAM_COUNT; n++) {

@@ -56,7 +56,8 @@ struct fx_actor {
     int32_t draw_scale[3];
     int32_t model_slot;
     int32_t fading;
-    int16_t screen_x; // the actor's projected x (the sound pan)
+    int16_t screen_x;    // the actor's projected x (the sound pan)
+    int16_t joint_count; // the model's joints (bones), 0 without a model
     // The overlay: the model's overlay and marker heights, the status bits last shown by
     // the rules and their two countdowns (255: none).
     int16_t overlay_height, marker_height;

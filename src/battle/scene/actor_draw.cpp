@@ -375,6 +375,7 @@ void actor_to_fx(int32_t actor, fx_actor *out) {
     memcpy(&out->fade, a.fade_state, sizeof out->fade);
     h.fade = out->fade;
     out->screen_x = actor_screen_pos[actor][0];
+    out->joint_count = a.bone_count;
     out->overlay_height = d.height_c;
     out->marker_height = d.height;
 }

@@ -1,0 +1,31 @@
+// Runs one effect entry on the battle scene as the game wires it (its effect hooks, 3-D
+// data and render pool, task pools, event ring and sound), over a battle data set, three
+// party members and six enemies in their battle places, headless on the software
+// rasteriser; and reports per frame the hits, sounds and end, and the draws.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using fx_trace_entry = int32_t (*)(uint16_t targets, int32_t actor);
+
+struct fx_trace_request {
+    std::string root; // the data set: the folder mksample wrote
+    uint16_t targets = 0x10;
+    int32_t actor = 0;
+    int32_t frames = 30;
+    uint32_t seed = 1;
+};
+
+struct fx_trace_result {
+    std::vector<std::string> lines; // the event lines and the last line
+    int32_t hits = 0, sounds = 0, end = -1, draws = 0;
+};
+
+// The entry of FOLDER[:ENTRY] (1 the first): a module of the registry, or one of the
+// battle's own effects (EFFECT/HITMARK, MAGIC/LIMIT). Null with a message when none.
+fx_trace_entry fx_trace_find(const std::string &spec, std::string *error);
+// 1 when the run was made; 0 with a message when the data set could not be set up.
+int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace_result *out,
+                 std::string *error);
