@@ -86,6 +86,19 @@ void sample_technique_attacks(uint8_t *attacks);
 constexpr uint16_t SAMPLE_RAIN_BATTLE = 500;
 constexpr int SAMPLE_RAIN_STAGE = 58;
 int sample_rain_scene(std::vector<uint8_t> *out, std::string *error);
+// The rites' hall: the scene after the rainy field's, one caster going round the
+// monster-magic rows of the effect start table, one a turn (SAMPLE_RITE_EFFECTS).
+constexpr uint16_t SAMPLE_RITES_BATTLE = 504;
+constexpr int32_t SAMPLE_RITE_COUNT = 10;
+constexpr uint8_t SAMPLE_RITE_EFFECTS[SAMPLE_RITE_COUNT] = {1, 5, 6, 7, 13, 27, 31, 64, 67, 122};
+int sample_rites_spec(scene_spec *spec, std::string *error);
+// Save slot 4: the start state with an item of every item row the effect start table
+// fills (SAMPLE_REACH_ITEMS, codes from SAMPLE_REACH_ITEM_FIRST on), for trying each.
+constexpr int32_t SAMPLE_REACH_SLOT = 4;
+constexpr int32_t SAMPLE_REACH_ITEM_COUNT = 19;
+constexpr uint8_t SAMPLE_REACH_ITEMS[SAMPLE_REACH_ITEM_COUNT] = {
+    0, 1, 3, 4, 5, 7, 8, 9, 10, 11, 13, 14, 21, 24, 34, 35, 50, 51, 53};
+constexpr int32_t SAMPLE_REACH_ITEM_FIRST = 64;
 int sample_demo_bin(std::vector<uint8_t> *out, std::string *error);
 std::vector<uint8_t> sample_battle_rules(void);
 int sample_write_field_figure(const std::string &root, std::string *error);

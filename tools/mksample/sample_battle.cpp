@@ -15,6 +15,7 @@ namespace {
 constexpr uint16_t ATTACK_BITE = 0x0150;
 constexpr uint16_t ATTACK_DUST = 0x0151;
 constexpr uint16_t ATTACK_WING = 0x0152;
+constexpr uint16_t ATTACK_RITE = 0x0160;
 constexpr uint8_t COMMAND_ENEMY_ATTACK = 32;
 constexpr uint32_t STATUS_SLEEP = 1u << 5;
 
@@ -158,6 +159,52 @@ int sample_hall_spec(scene_spec *spec, std::string *error) {
            ai_assemble("owners 4\n", &s.formation_ai, error);
 }
 
+// The rites' hall (the scene after the rainy field's): one caster whose turns go round
+// the monster-magic rows the effect start table fills, one row a turn, so that each of
+// those effects can be seen in a battle fought by hand.
+int sample_rites_spec(scene_spec *spec, std::string *error) {
+    scene_spec &s = *spec;
+    s = {};
+    s.enemy_ids[0] = 101; // the moth's model
+    scene_enemy_spec &caster = s.enemies[0];
+    caster.name = "Rite Keeper";
+    caster.level = 5;
+    caster.speed = 160;
+    caster.attack = 20;
+    caster.magic_attack = 12;
+    caster.hp = 900;
+    caster.exp = 10;
+    caster.ap = 1;
+    caster.money = 5;
+    std::string ai = "owners 1\nowner 0\nslot 1\n";
+    for (int32_t k = 0; k < SAMPLE_RITE_COUNT; k++) {
+        const uint16_t id = uint16_t(ATTACK_RITE + k);
+        attack_record_spec rite;
+        rite.damage = 0x11;
+        rite.power = 4;
+        rite.target = 0x03;
+        rite.effect = SAMPLE_RITE_EFFECTS[k];
+        s.attacks[k] = attack(id, ("Rite " + std::to_string(k + 1)).c_str(), rite);
+        caster.actions[k] = id;
+        caster.animations[k] = 8;
+        // Turn k casts rite k and moves the counter on.
+        ai += "  load1 0x0000\n  push8 " + std::to_string(k) + "\n  eq\n  jz rite" +
+              std::to_string(k + 1) + "\n  addr1 0x0000\n  push8 " +
+              std::to_string((k + 1) % SAMPLE_RITE_COUNT) +
+              "\n  store\n  addr2 0x2070\n  load2 0x20A0\n  randbit\n  store\n"
+              "  push8 32\n  push16 " +
+              std::to_string(int(id)) + "\n  queue\n  end\nrite" + std::to_string(k + 1) + ":\n";
+    }
+    // A counter out of range starts the round again.
+    ai += "  addr1 0x0000\n  push8 0\n  store\n  end\n";
+    scene_formation_spec &form = s.formations[0];
+    form.setup_flags = 0x0004 | 0x0008;
+    form.escape_start = 4;
+    sample_scene_cameras(form.camera);
+    form.placements[0] = place(101, 0, -1200);
+    return ai_assemble(ai, &s.enemy_ai, error) && ai_assemble("owners 4\n", &s.formation_ai, error);
+}
+
 int sample_hall_scene(std::vector<uint8_t> *out, std::string *error) {
     scene_spec s;
     return sample_hall_spec(&s, error) && scene_build(s, out, error);
@@ -187,11 +234,13 @@ int sample_rain_scene(std::vector<uint8_t> *out, std::string *error) {
 }
 
 int sample_demo_bin(std::vector<uint8_t> *out, std::string *error) {
-    std::vector<uint8_t> scene, arena, rain;
+    std::vector<uint8_t> scene, arena, rain, rites;
+    scene_spec rites_spec;
     if (!sample_hall_scene(&scene, error) || !sample_arena_scene(&arena, error) ||
-        !sample_rain_scene(&rain, error))
+        !sample_rain_scene(&rain, error) || !sample_rites_spec(&rites_spec, error) ||
+        !scene_build(rites_spec, &rites, error))
         return 0;
-    return scene_archive_pack({scene, arena, rain}, out, error);
+    return scene_archive_pack({scene, arena, rain, rites}, out, error);
 }
 
 std::vector<uint8_t> sample_battle_rules(void) {

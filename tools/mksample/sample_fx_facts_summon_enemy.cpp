@@ -1,5 +1,36 @@
-// The summon and enemy modules' file facts: none until their families' data lands.
+// What the summon and enemy attack modules fix of their files: the builder makes the rest
+// with its defaults.
+#include <iterator>
+
 #include "sample_fx.h"
 
-const fx_file_fact fx_facts_summon_enemy[1] = {};
-const int32_t fx_facts_summon_enemy_count = 0;
+const fx_file_fact fx_facts_summon_enemy[] = {
+    // The eyes play frame counter & 7; the crash picture is one 255 x 191 cell.
+    {"SUMMON/VELUN", "EYE_1.SPT", 8, 0, 0, 0, 0, 0},
+    {"SUMMON/VELUN", "BOOM_A.TIM", 0, 0, 0, 0, 256, 192},
+    // Smoke sprite of 16 frames.
+    {"SUMMON/OXU", "SMOKE_1.SPT", 16, 0, 0, 0, 0, 0},
+    // The sky blends toward a 17 x 17 target grid, one entry a source vertex.
+    {"SUMMON/GRELDON", "sky_a.rsd", 0, 0, 0, 289, 0, 0},
+    // Both sky domes morph through shape tables of 216 vertices.
+    {"SUMMON/morv1", "sky_a.rsd", 0, 0, 0, 216, 0, 0},
+    {"SUMMON/morv1", "sky_c.rsd", 0, 0, 0, 216, 0, 0},
+    // The wave mesh steps through eight key shapes of 480 vertices.
+    {"SUMMON/selm", "108.rsd", 0, 0, 0, 480, 0, 0},
+    // The blast table's cells lie on two texture pages (rows 0 and 1).
+    {"special/renbaku", "EXPLO.SPT", 0, 2, 0, 0, 0, 0},
+    // The bolt's cells lie on three texture pages (rows 2, 3 and 4).
+    {"special/sander", "00.SPT", 0, 3, 0, 0, 0, 0},
+    // The gas giant and the newborn sun morph per source vertex.
+    {"weapon/s_nova", "jupiter1.rsd", 0, 0, 0, 1080, 0, 0},
+    {"weapon/s_nova", "sun_1.rsd", 0, 0, 0, 624, 0, 0},
+    // The dome morphs toward the second dome vertex pair by vertex pair: equal groups.
+    {"SPECIAL/NAPARM", "SINDOM1.RSD", 0, 0, 0, 96, 0, 0},
+    {"SPECIAL/NAPARM", "SINDOM2.RSD", 0, 0, 0, 96, 0, 0},
+    {"SPECIAL/ROKET", "SINDOM1.RSD", 0, 0, 0, 96, 0, 0},
+    {"SPECIAL/ROKET", "SINDOM2.RSD", 0, 0, 0, 96, 0, 0},
+    // The circle's palette of 16 entries is rewritten every frame in both textures.
+    {"special/heart2", "DEJON_2.TIM", 0, 0, 1, 0, 0, 0},
+    {"special/heart2", "DEJON_1.TIM", 0, 0, 1, 0, 0, 0},
+};
+const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);

@@ -19,6 +19,9 @@ namespace {
 
 constexpr uint16_t NO = 0xFFFF; // a threshold that does not exist
 constexpr uint8_t NONE = 255;
+// Where an item record keeps its targets and its effect (the attack-record layout).
+constexpr int32_t ITEM_TARGET_BYTE = 12;
+constexpr int32_t ITEM_EFFECT_BYTE = 13;
 
 // --- orbs -------------------------------------------------------------------------------
 
@@ -486,6 +489,14 @@ std::vector<uint8_t> item_table(void) {
         if (i < ITEM_NAME_COUNT) r[3] = 0x01;
     }
     t[6 * ITEM_RECORD_SIZE + 10] = 0x01; // item 6 cannot be sold
+    // The reach items: each plays one filled item row of the effect start table on one
+    // actor, the cursor free.
+    for (int32_t j = 0; j < SAMPLE_REACH_ITEM_COUNT; j++) {
+        uint8_t *r = &t[(SAMPLE_REACH_ITEM_FIRST + j) * ITEM_RECORD_SIZE];
+        r[3] = 0x01;
+        r[ITEM_TARGET_BYTE] = 0x03;
+        r[ITEM_EFFECT_BYTE] = SAMPLE_REACH_ITEMS[j];
+    }
     return t;
 }
 

@@ -116,6 +116,15 @@ std::vector<uint8_t> sample_save_file(void) {
     std::vector<uint8_t> ready(slot.begin() + 4, slot.end());
     sample_reel_member_ready(ready.data() + GS_CHARACTERS);
     spec.slots[3] = save_slot_make(ready);
+    // Slot 4: the start state with one of each reach item after the stocked kinds.
+    std::vector<uint8_t> reach(slot.begin() + 4, slot.end());
+    int32_t at = 0;
+    while (at < INVENTORY_COUNT && le16(reach.data() + GS_INVENTORY + 2 * at) != 0xFFFF)
+        at++;
+    for (int32_t j = 0; j < SAMPLE_REACH_ITEM_COUNT && at < INVENTORY_COUNT; j++, at++)
+        put_le16(reach.data() + GS_INVENTORY + 2 * at,
+                 uint16_t((SAMPLE_REACH_ITEM_FIRST + j) | (9 << 9)));
+    spec.slots[SAMPLE_REACH_SLOT] = save_slot_make(reach);
     spec.position = 0x00;
     return save_file_make(spec);
 }
