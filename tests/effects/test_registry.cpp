@@ -24,7 +24,12 @@ TEST(Registry, ModulesAreFoundByFolderInFamilyOrder) {
         ASSERT_NE(m, nullptr);
         EXPECT_GE(m->family, family) << m->folder;
         family = m->family;
-        EXPECT_EQ(fx_find_module(m->folder), m);
+        // A module drawing from the common textures has no folder; one folder may serve
+        // two modules (the first listed is found).
+        if (!m->folder) continue;
+        const fx_module *found = fx_find_module(m->folder);
+        ASSERT_NE(found, nullptr) << m->folder;
+        EXPECT_STREQ(found->folder, m->folder);
     }
     EXPECT_EQ(fx_module_at(n), nullptr);
     EXPECT_EQ(fx_module_at(-1), nullptr);
@@ -58,8 +63,9 @@ TEST(Registry, FireIsReachedThroughTheDispatchItsRowsNameIt) {
                  {LIMIT_TYPE, 43},      {LIMIT_TYPE, 48}};
     for (const window &w : named)
         EXPECT_EQ(action_loader_row(w.kind, w.id, 0), 1) << int(w.kind) << " " << int(w.id);
-    EXPECT_EQ(action_loader_row(LIMIT_TYPE, 49, 0), 0);
-    EXPECT_EQ(action_loader_row(ITEM_TYPE, 21, 0), 0);
+    // The windows beside FIRE's name other modules' rows.
+    EXPECT_NE(action_loader_row(LIMIT_TYPE, 49, 0), 1);
+    EXPECT_NE(action_loader_row(ITEM_TYPE, 21, 0), 1);
 
     // The scripts' own start: the entry with the played targets.
     fx_world_reset();

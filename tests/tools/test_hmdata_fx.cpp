@@ -38,11 +38,12 @@ TEST_F(HmdataFx, ListsTheModulesAndTracesThemOnTheBattleScene) {
     EXPECT_NE(out.find("MAGIC/FIRE entries start_fx_fire rows ITEM 53, MAGIC 27 preload 1 built\n"),
               std::string::npos)
         << out;
+    // Three flames a target, each drawn 14 frames.
     EXPECT_EQ(trace("MAGIC/FIRE --targets 70 --actor 0 --frames 20"),
               "frame 0 sound 9\nframe 0 hit 4\nframe 0 hit 5\nframe 0 hit 6\nframe 17 end\n"
-              "hits 3 sounds 1 end 17 draws 0\n");
+              "hits 3 sounds 1 end 17 draws 126\n");
     EXPECT_EQ(trace("MAGIC/FIRE:1 --targets 10 --actor 0 --frames 20 --seed 7"),
-              "frame 0 sound 9\nframe 0 hit 4\nframe 17 end\nhits 1 sounds 1 end 17 draws 0\n");
+              "frame 0 sound 9\nframe 0 hit 4\nframe 17 end\nhits 1 sounds 1 end 17 draws 42\n");
     const std::string mark = trace("EFFECT/HITMARK --targets 10 --actor 0 --frames 12");
     EXPECT_NE(mark.find(" end "), std::string::npos);
     EXPECT_EQ(mark.find("draws 0\n"), std::string::npos) << "the hit mark draws: " << mark;
