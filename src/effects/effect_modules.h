@@ -7,9 +7,6 @@
 // Fills the effect tables, the all-target forms, the summon and extra-model start rows and
 // the preload table and index from the registry (registry.cpp).
 void install_effect_modules(void);
-// Until the family tables list every module: the stand-in in the rows it answered before
-// the registry, where the registry left them empty.
-void install_standin_fallback(void);
 
 // The stand-in: strikes each target (lowest first, one a frame) after a short delay, as
 // an effect's hits would, and shows nothing.

@@ -140,5 +140,4 @@ void install_effect_modules(void) {
     const int32_t n = fx_module_total();
     for (int32_t i = 0; i < n; i++)
         install_module(*fx_module_at(i));
-    install_standin_fallback();
 }

@@ -49,7 +49,6 @@ TEST(Registry, ModulesAreFoundByFolderInFamilyOrder) {
 }
 
 uint8_t g_kind, g_id;
-uint16_t g_mask;
 
 TEST(Registry, FireIsReachedThroughTheDispatchItsRowsNameIt) {
     install_effect_modules();
@@ -86,9 +85,8 @@ TEST(Registry, FireIsReachedThroughTheDispatchItsRowsNameIt) {
     fx_played_reset();
 }
 
-TEST(Registry, TheStandInKeepsTheRowsNoModuleNamesYet) {
+TEST(Registry, TheStandInAnswersTheRowsOfModulesNotBuilt) {
     install_effect_modules();
-    // Rows the fallback still answers: until the family tables name them.
     for (auto [kind, id] : {std::pair<uint8_t, uint8_t>{ITEM_TYPE, 0},
                             {MAGIC_TYPE, 28},
                             {MONSTERMAG_TYPE, 1},
