@@ -40,7 +40,9 @@ TEST(EffectModules, TheNamedRowsAreFilledAndTheOthersStayEmpty) {
     // An extra-model row the registry names gets its module's entry (or the stand-in);
     // a row no module serves starts nothing.
     for (const extra_start_row &r : extra_start_table) {
-        if (r.kind == MONSTERMAG_TYPE && r.id == 50) EXPECT_NE(r.start, nullptr);
+        if (r.kind == MONSTERMAG_TYPE && r.id == 50) {
+            EXPECT_NE(r.start, nullptr);
+        }
     }
 }
 
