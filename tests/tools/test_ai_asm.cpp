@@ -2,38 +2,20 @@
 // texts and debug names hold; a layout the assembler cannot write back is refused.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ai_asm.h"
-#include "support/process.h"
-#include "tool_file.h"
+#include "support/hmdata_fixture.h"
 
 namespace {
 
-class ai_command_test : public testing::Test {
+class ai_command_test : public hmdata_fixture {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/hm_ai_asm_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        tool = std::string(HM_BUILD_DIR) + "/tools/hmdata";
-        if (!std::filesystem::exists(tool)) GTEST_SKIP() << "hmdata not built";
+    ai_command_test() : hmdata_fixture("ai ") {}
+    void put_block(const std::string &name, const std::vector<uint8_t> &bytes) {
+        put(name, std::string(bytes.begin(), bytes.end()));
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    int run(const std::string &arguments, std::string *output = nullptr) {
-        return run_command("cd '" + dir + "' && '" + tool + "' " + arguments, output);
-    }
-    void put(const std::string &name, const std::vector<uint8_t> &bytes) {
-        ASSERT_TRUE(tool_write_file((dir + "/" + name).c_str(), bytes.data(), bytes.size()));
-    }
-    std::vector<uint8_t> get(const std::string &name) {
-        std::vector<uint8_t> bytes;
-        EXPECT_TRUE(tool_read_file((dir + "/" + name).c_str(), &bytes)) << name;
-        return bytes;
-    }
-    std::string dir, tool;
 };
 
 TEST_F(ai_command_test, disassembly_assembles_back_to_the_same_bytes) {
@@ -53,11 +35,11 @@ TEST_F(ai_command_test, disassembly_assembles_back_to_the_same_bytes) {
         std::vector<uint8_t> block;
         std::string error;
         ASSERT_TRUE(ai_assemble(c.source, &block, &error)) << c.what << ": " << error;
-        put("in.bin", block);
+        put_block("in.bin", block);
         std::string text;
-        ASSERT_EQ(run("ai disasm in.bin > form.txt"), 0) << c.what;
-        ASSERT_EQ(run("ai asm form.txt out.bin", &text), 0) << c.what << ": " << text;
-        EXPECT_EQ(get("out.bin"), block) << c.what;
+        ASSERT_EQ(run("disasm in.bin > form.txt"), 0) << c.what;
+        ASSERT_EQ(run("asm form.txt out.bin", &text), 0) << c.what << ": " << text;
+        EXPECT_EQ(get("out.bin"), std::string(block.begin(), block.end())) << c.what;
     }
 }
 
@@ -68,9 +50,9 @@ TEST_F(ai_command_test, a_layout_the_assembler_does_not_write_is_refused) {
     ASSERT_TRUE(ai_assemble("owner 0\nslot 0\n  end\n", &block, &error)) << error;
     block[2 + 2] = block[2];
     block[2 + 3] = block[3];
-    put("shared.bin", block);
+    put_block("shared.bin", block);
     std::string output;
-    EXPECT_NE(run("ai disasm shared.bin", &output), 0);
+    EXPECT_NE(run("disasm shared.bin", &output), 0);
     EXPECT_NE(output.find("does not assemble back"), std::string::npos) << output;
 }
 

@@ -95,6 +95,7 @@ const char *keymap_key_name(uint32_t code) {
     return "NONE";
 }
 
+// The row's controller bit, for the tests and tools; the screen indexes the table itself.
 int32_t keymap_row_bit(int32_t row) {
     return row >= 0 && row < ROWS ? ROW_BITS[row] : -1;
 }
@@ -119,6 +120,8 @@ uint32_t keymap_poll(void) {
     return 0;
 }
 
+// No input of the configuration screen opens the key mapping, so nothing in play calls
+// this: the screen is there, unreachable, as the configuration gives it.
 void keymap_screen_start(void) {
     navigator_init(&k.nav, 0, 0, 2, ROWS, 0, 0, 2, ROWS, 0, 0, 0, 0, 0, 0);
     k.mode = 0;
