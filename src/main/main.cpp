@@ -26,7 +26,6 @@
 #include "main/com.h"
 #include "main/hub.h"
 #include "main/initpath.h"
-#include "main/showcase.h"
 #include "main/timer.h"
 #include "main/unpack.h"
 #include "mem/mem.h"
@@ -287,8 +286,6 @@ void game_shutdown(app_record *app) {
     if (g_started >= STARTED_MENUS) menu_render_states_free();
     if (g_started >= STARTED_FIELD && field_module.global_exit) field_module.global_exit();
     if (wm_module.global_exit) wm_module.global_exit();
-    // The stand-in modules' sample scene.
-    if (g_started >= STARTED_DISPLAY) showcase_close(app);
     if (GAME_MEMORY_TRACKING) {
         mem_print_usage();
         mem_dump();

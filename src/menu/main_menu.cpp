@@ -140,6 +140,7 @@ void cancel(void) {
 
 // --- drawing ---
 
+// The two layouts below fill these members where they are defined.
 // The routines and positions of one layout.
 struct layout {
     void (*cursor)(int32_t, int32_t, float);

@@ -28,7 +28,10 @@ enum : int32_t {
     MENU_TEXT_STATUS_MARK1 = 14, // status byte bit 0x10
     MENU_TEXT_STATUS_MARK2 = 15, // status byte bit 0x20
     MENU_TEXT_SCRIPT_LABEL = 16, // shown while a script drives the menu
-    MENU_TEXT_COUNT = 17,
+    MENU_TEXT_LEVEL_UP = 17,
+    MENU_TEXT_KEYMAP_WAITING = 18,      // the key mapping's request for the new input
+    MENU_TEXT_KEYMAP_PROMPT_FIRST = 19, // 19-20, alternating while browsing
+    MENU_TEXT_COUNT = 21,
 };
 const uint8_t *menu_fixed_text(int32_t index);
 

@@ -23,6 +23,7 @@ extern module_record menu_module_record;
 
 // The counter the pacing reads: the host's by default; a test puts a counter of its own
 // in. Null puts the host's back.
+// Only the tests set a clock of their own: play keeps the host's.
 struct menu_clock {
     uint64_t (*read)(void);
     void (*wait_until)(uint64_t count);

@@ -66,6 +66,7 @@ int32_t menu_slide_counter = 16;
 int32_t menu_target_row;
 int32_t menu_previous_row;
 int32_t menu_return_counter;
+// The height the command window was last drawn with, kept as menu state; no reader.
 int32_t menu_command_height;
 int32_t menu_current_screen, menu_previous_screen;
 
@@ -73,6 +74,7 @@ int32_t menu_state;
 int16_t menu_slide;
 int16_t menu_slide_step;
 int32_t menu_frame_count;
+// Toggled every normal-menu frame; the screens blink on the frame counter instead.
 int32_t menu_blink;
 int32_t menu_setup_done;
 int32_t menu_bit2_flag;

@@ -8,6 +8,7 @@
 
 // One screen: init (called with 0 once, at the end of the fade-out) and frame (called
 // with the normal menu's frame counter every frame while it is current or outgoing).
+// The screen table fills both members where it is defined.
 struct menu_screen {
     void (*init)(int32_t ignored);
     void (*frame)(int32_t frame);

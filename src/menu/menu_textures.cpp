@@ -14,6 +14,7 @@
 #include "polygon/rsd.h"
 
 menu_texture_table menu_textures;
+// The real layout query; a seam the tests replace to load either layout.
 int32_t (*menu_resolution_mode)(void) = get_resolution_mode;
 
 namespace {

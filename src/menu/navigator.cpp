@@ -4,6 +4,7 @@
 #include "input/pad.h"
 #include "sound/sound.h"
 
+// The real menu sound; a seam the tests replace to record what plays.
 void (*menu_play_sound)(int32_t id) = sound_play_ui;
 
 namespace {

@@ -53,6 +53,7 @@ constexpr uint8_t ORB_FLAG_SWAP_HP_MP = 0x08;
 // party_recompute_stats, the orb part by recompute_member_stats. Records are swapped
 // whole when the party order changes, so the size is part of the contract.
 struct party_runtime_record {
+    // Percent entries 10 and 11 of the weapon, kept with the others; nothing reads them.
     uint8_t extra_a;
     uint8_t extra_b;
     uint8_t stats[6];

@@ -105,6 +105,7 @@ uint8_t menu_popup_positioned = 0;
 int16_t menu_popup_x = 180, menu_popup_y = 104;
 // A second pad read in the frame; the mask it takes is cleared, so that the screen that
 // runs after the popup does not see the press that dismissed it.
+// The real read, replaced only by tests.
 uint32_t (*menu_popup_read_pad)(void) = menu_take_pressed;
 
 uint8_t menu_popup_state(void) {

@@ -194,6 +194,7 @@ void technique_popup(const layout &l, int32_t x, int32_t y, int32_t slot, int32_
     p.box(217, 75);
 }
 
+// A fixed table by layout, filled here.
 void (*const POPUP_LEVEL[2])(int32_t, int32_t) = {results_levelup_popup, results_levelup_popup_lo};
 
 // Starts the next orb or technique popup of a party slot, when none runs.

@@ -41,6 +41,7 @@ struct panel_layout {
     bool mark_first;
 };
 
+// Each layout's routines, filled where the two tables are defined.
 struct panel_routines {
     void (*text)(int32_t, int32_t, const uint8_t *, int32_t, float);
     void (*number)(int32_t, int32_t, uint32_t, int8_t, int8_t, float);

@@ -7,7 +7,6 @@
 #include "field/field_module.h"
 #include "main/fmovie.h"
 #include "main/hub.h"
-#include "main/showcase.h"
 #include "menu/game_state.h"
 #include "movie/movie.h"
 
@@ -39,7 +38,6 @@ void fake_global_init(app_record *app, const char *folder, const char *folder2) 
 
 void fake_global_exit(void) {
     report("field_global_exit");
-    showcase_close(app_get());
 }
 
 void fake_reset_counter(void) {
@@ -87,7 +85,6 @@ void fake_field_enter(app_record *app) {
 }
 
 void fake_field_frame(app_record *app) {
-    showcase_frame(app);
     field_entry_frames++;
     update_field_movie();
     if (!movie_is_stopped()) update_movie_camera();

@@ -2,6 +2,7 @@
 // bounds, through the assembler.
 #include "menu/game_state.h"
 #include "wm/module/wm_actor.h"
+#include "wm/module/wm_camera.h"
 #include "wm/module/wm_module.h"
 #include "wm/module/wm_msg.h"
 #include "wm/module/wm_world.h"
@@ -126,9 +127,15 @@ TEST_F(WorldMapCommands, CameraWordsAndTheirSpecialValue) {
     EXPECT_EQ(wm_scripts.temp_bank[0], 6);
     EXPECT_EQ(wm_camera.distance_override, WM_CAMERA_DISTANCE[2]);
     EXPECT_EQ(wm_camera.pitch_override, WM_CAMERA_PITCH[2]);
-    EXPECT_EQ(wm_camera.yaw, 1024);
+    // The yaw word turns the camera at once; the target word sets the yaw alone, and the
+    // smoothed yaw the view is drawn with eases towards it frame by frame.
+    EXPECT_EQ(wm_camera.yaw, 512);
     EXPECT_EQ(wm_camera.smoothed_yaw, 1024);
-    EXPECT_EQ(wm_camera.yaw_target, 512);
+    wm_camera_ease();
+    EXPECT_EQ(wm_camera.smoothed_yaw, (512 + 15 * 1024) / 16);
+    for (int i = 0; i < 200; i++)
+        wm_camera_ease();
+    EXPECT_LE(wm_camera.smoothed_yaw - 512, 16);
     EXPECT_EQ(wm_camera.shake, 1);
 }
 

@@ -74,8 +74,21 @@ TEST_F(EncounterTest, RollsComeEverySeventeenthMovingFrame) {
 TEST_F(EncounterTest, ASmallRateWordAddsTheMostPerRoll) {
     word(0, 0, 0x00FF); // below 256, bit 0 set
     word(0, 1, 0xFFFF); // a normal battle that always wins the running sum
-    const int32_t b = wm_pick_battle();
-    EXPECT_EQ(wm_encounter_accumulator == 0, b != -1);
+    // One roll adds 0x7FFF: the battle comes when the random byte is below 127, and a miss
+    // keeps the step for the next roll.
+    int32_t picked = 0, missed = 0;
+    for (uint32_t seed = 1; seed <= 16; seed++) {
+        wm_random_seed(seed);
+        const int32_t r = int32_t(wm_random_byte());
+        wm_random_seed(seed);
+        wm_encounter_accumulator = 0;
+        const int32_t b = wm_pick_battle();
+        EXPECT_EQ(b != -1, r < 127) << "seed " << seed;
+        if (b == -1) EXPECT_EQ(wm_encounter_accumulator, 0x7FFF) << "seed " << seed;
+        (b != -1 ? picked : missed)++;
+    }
+    EXPECT_GT(picked, 0);
+    EXPECT_GT(missed, 0);
     // 0x7FFF >> 8 = 127: a second roll adds as much again, 255 passes every byte.
     wm_encounter_accumulator = 0x7FFF;
     const int32_t c = wm_pick_battle();

@@ -6,6 +6,7 @@
 
 #include "field/field.h"
 #include "wm/module/wm_actor.h"
+#include "wm/module/wm_save.h"
 #include "lzss_writer.h"
 #include "wm_fixture.h"
 
@@ -157,6 +158,29 @@ TEST_F(WorldMapTables, APackedFileUnpacksNoFurtherThanItsDestination) {
     EXPECT_EQ(out[100], 0xAA);
     EXPECT_EQ(wm_load_packed_file("wm/none.bin", 0, out.data(), 100, count_callback), -1);
     EXPECT_EQ(callbacks, 1);
+}
+
+// The load picks the terrain file and the carried model by the story's stage, read from
+// the saved variables: with the main variant the file number is the stage.
+TEST(WorldMapModule, TheLoadTakesTheStoryStageFromTheSavedState) {
+    const struct {
+        uint16_t value;
+        uint8_t flag_a;
+        int16_t file;
+        int32_t carried;
+    } cases[] = {{999, 0, 0, 0}, {1200, 1, 2, 0}, {1620, 0, 6, 1}};
+    for (const auto &c : cases) {
+        wm_module_init(nullptr);
+        put_le16(wm_saved_area(), c.value);
+        wm_saved_area()[WM_SAVE_PROGRESS_A] = c.flag_a;
+        uint32_t kind = 0, destination = 1, battle = 0;
+        wm_frame(&kind, &destination, &battle, 0);
+        EXPECT_EQ(wm_file_number, c.file) << c.value;
+        EXPECT_EQ(wm_carried_model_flag, c.carried) << c.value;
+        put_le16(wm_saved_area(), 0);
+        wm_saved_area()[WM_SAVE_PROGRESS_A] = 0;
+        wm_global_exit();
+    }
 }
 
 uint32_t no_timer(uint32_t, host_timer_proc, uintptr_t) {

@@ -2,13 +2,16 @@
 #include "ai_asm.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "battle/rules/ai.h"
+#include "bytes/bytes.h"
 #include "text_writer.h"
 
 namespace {
@@ -102,24 +105,68 @@ std::string trim(const std::string &s) {
     return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
 }
 
-// A line without its comment ('#' outside quotes).
+// A line without its comment ('#' outside quotes; a backslash escapes the next character).
 std::string strip_comment(const std::string &line) {
     bool quoted = false;
     for (size_t i = 0; i < line.size(); i++) {
+        if (quoted && line[i] == '\\') {
+            i++;
+            continue;
+        }
         if (line[i] == '"') quoted = !quoted;
         if (line[i] == '#' && !quoted) return line.substr(0, i);
     }
     return line;
 }
 
-// The quoted string of `s` (at its start); 0 when there is none.
+// The quoted string of `s` (at its start), its escapes \" \\ and \xNN undone; 0 when there
+// is none or an escape is bad.
 int quoted(const std::string &s, std::string *out, std::string *rest) {
     if (s.empty() || s[0] != '"') return 0;
-    const size_t end = s.find('"', 1);
-    if (end == std::string::npos) return 0;
-    *out = s.substr(1, end - 1);
-    *rest = trim(s.substr(end + 1));
-    return 1;
+    std::string text;
+    for (size_t i = 1; i < s.size(); i++) {
+        const char c = s[i];
+        if (c == '"') {
+            *out = text;
+            *rest = trim(s.substr(i + 1));
+            return 1;
+        }
+        if (c != '\\') {
+            text += c;
+            continue;
+        }
+        if (++i >= s.size()) return 0;
+        if (s[i] == '"' || s[i] == '\\') {
+            text += s[i];
+        } else if (s[i] == 'x' && i + 2 < s.size() && isxdigit(uint8_t(s[i + 1])) &&
+                   isxdigit(uint8_t(s[i + 2]))) {
+            text += char(strtoul(s.substr(i + 1, 2).c_str(), nullptr, 16));
+            i += 2;
+        } else {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+// `bytes` quoted so that quoted() gives them back: quotes and backslashes escaped, bytes
+// outside printable ASCII as \xNN.
+std::string quote(const std::string &bytes) {
+    std::string out = "\"";
+    for (const char c : bytes) {
+        const uint8_t b = uint8_t(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (b < 0x20 || b > 0x7E) {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02X", b);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
 }
 
 struct fixup {
@@ -324,8 +371,13 @@ int ai_assemble(const std::string &source, std::vector<uint8_t> *out, std::strin
     return 1;
 }
 
-std::string ai_disassemble_script(const uint8_t *s, size_t size) {
-    // First pass: instruction starts and jump targets, up to the last end past every target.
+namespace {
+
+// The readable form of a script. `whole`: every byte of the `size` is the script's (it runs
+// to the next script), so nothing stops at an end and what follows the last whole
+// instruction is shown raw; otherwise the script stops at the last end past every target.
+std::string disassemble_script(const uint8_t *s, size_t size, bool whole) {
+    // First pass: instruction starts and jump targets.
     std::set<size_t> starts, targets;
     size_t pc = 0, last = 0;
     while (pc < size) {
@@ -367,7 +419,7 @@ std::string ai_disassemble_script(const uint8_t *s, size_t size) {
         pc = next;
         last = pc;
         const size_t furthest = targets.empty() ? 0 : *targets.rbegin();
-        if (op == AI_END && furthest < pc) break;
+        if (!whole && op == AI_END && furthest < pc) break;
     }
     std::string out;
     pc = 0;
@@ -405,7 +457,7 @@ std::string ai_disassemble_script(const uint8_t *s, size_t size) {
         }
         case TEXT: {
             const size_t end = text_end(s, size, pc + 1);
-            out += " \"" + text_decode(s + pc + 1, end - pc - 2) + "\"";
+            out += " " + quote(text_decode(s + pc + 1, end - pc - 2));
             pc = end;
             break;
         }
@@ -413,8 +465,8 @@ std::string ai_disassemble_script(const uint8_t *s, size_t size) {
             size_t e = pc + 2;
             while (s[e])
                 e++;
-            out += " " + std::to_string(s[pc + 1]) + " \"" +
-                   std::string(reinterpret_cast<const char *>(s + pc + 2), e - pc - 2) + "\"";
+            out += " " + std::to_string(s[pc + 1]) + " " +
+                   quote(std::string(reinterpret_cast<const char *>(s + pc + 2), e - pc - 2));
             pc = e + 1;
             break;
         }
@@ -425,16 +477,23 @@ std::string ai_disassemble_script(const uint8_t *s, size_t size) {
         out += "\n";
     }
     // Bytes of an instruction cut off by the block's end are shown raw.
-    for (; pc < last; pc++)
+    for (; pc < (whole ? size : last); pc++)
         out += "  byte " + hex(s[pc], 2) + "\n";
     return out;
 }
 
+} // namespace
+
+std::string ai_disassemble_script(const uint8_t *s, size_t size) {
+    return disassemble_script(s, size, false);
+}
+
 int ai_disassemble(const uint8_t *block, size_t size, std::string *out, std::string *error) {
+    const byte_reader r(block, size);
     // The owner table ends where the first owner header begins.
     size_t first = size;
     for (size_t i = 0; i + 1 < first && i + 1 < size; i += 2) {
-        const uint32_t at = uint32_t(block[i] | block[i + 1] << 8);
+        const uint32_t at = r.u16_at(i);
         if (at != AI_NO_SCRIPT) first = std::min(first, size_t(at & ~1u));
     }
     if (first > size) {
@@ -442,22 +501,46 @@ int ai_disassemble(const uint8_t *block, size_t size, std::string *out, std::str
         return 0;
     }
     const size_t owners = first / 2;
-    std::string text = "owners " + std::to_string(owners) + "\n";
+    // Every header and script start bounds the script before it: a script runs to the next.
+    std::set<size_t> bounds = {size};
     for (size_t k = 0; k < owners; k++) {
-        const uint32_t header = uint32_t(block[k * 2] | block[k * 2 + 1] << 8) & ~1u;
-        if ((block[k * 2] | block[k * 2 + 1] << 8) == AI_NO_SCRIPT) continue;
+        if (r.u16_at(k * 2) == AI_NO_SCRIPT) continue;
+        const size_t header = r.u16_at(k * 2) & ~1u;
         if (header + AI_SLOT_COUNT * 2 > size) {
             *error = "owner " + std::to_string(k) + "'s header lies outside the block";
             return 0;
         }
+        bounds.insert(header);
+        for (int32_t slot = 0; slot < AI_SLOT_COUNT; slot++) {
+            const uint32_t offset = r.u16_at(header + size_t(slot) * 2);
+            if (offset != AI_NO_SCRIPT && header + offset < size) bounds.insert(header + offset);
+        }
+    }
+    std::string text = "owners " + std::to_string(owners) + "\n";
+    for (size_t k = 0; k < owners; k++) {
+        if (r.u16_at(k * 2) == AI_NO_SCRIPT) continue;
+        const size_t header = r.u16_at(k * 2) & ~1u;
         text += "owner " + std::to_string(k) + "\n";
         for (int32_t slot = 0; slot < AI_SLOT_COUNT; slot++) {
-            const uint32_t offset =
-                uint32_t(block[header + slot * 2] | block[header + slot * 2 + 1] << 8);
+            const uint32_t offset = r.u16_at(header + size_t(slot) * 2);
             if (offset == AI_NO_SCRIPT || header + offset >= size) continue;
+            const size_t at = header + offset;
             text += "slot " + std::to_string(slot) + "\n";
-            text += ai_disassemble_script(block + header + offset, size - header - offset);
+            text += disassemble_script(block + at, *bounds.upper_bound(at) - at, true);
         }
+    }
+    // A layout the assembler does not write (shared or reordered scripts, gaps, odd
+    // headers) would come back different: say so rather than print a form that lies.
+    std::vector<uint8_t> again;
+    std::string why;
+    if (!ai_assemble(text, &again, &why) || again.size() != size ||
+        memcmp(again.data(), block, size) != 0) {
+        size_t differ = 0;
+        while (differ < size && differ < again.size() && again[differ] == block[differ])
+            differ++;
+        *error = "the container's layout does not assemble back byte for byte (from byte " +
+                 std::to_string(differ) + ")";
+        return 0;
     }
     *out = text;
     return 1;

@@ -6,6 +6,7 @@
 //   NAME:             a label; jumps name labels or numbers (offsets in the script)
 //   MNEMONIC [ARG]    an opcode, e.g. "push8 3", "load2 0x2060", "jz done",
 //                     "text \"Hello{x00}\"", "debug 1 \"name\"", "byte 0x2F" (any byte)
+// Inside quotes \" is a quote, \\ a backslash and \xNN any byte.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,8 @@
 int ai_assemble(const std::string &source, std::vector<uint8_t> *out, std::string *error);
 // Assembles one script's body (the lines of one slot, without owner/slot lines).
 int ai_assemble_script(const std::string &source, std::vector<uint8_t> *out, std::string *error);
-// The readable form of a container of `size` bytes; 0 when its table is unreadable.
+// The readable form of a container of `size` bytes, each script running to the next one;
+// 0 when its table is unreadable or its layout is not one that ai_assemble gives back.
 int ai_disassemble(const uint8_t *block, size_t size, std::string *out, std::string *error);
 // The readable form of one script running from `script` (at most `size` bytes).
 std::string ai_disassemble_script(const uint8_t *script, size_t size);

@@ -5,14 +5,11 @@
 #include <cstring>
 #include <sstream>
 
+#include "bytes/bytes.h"
 #include "char_code.h"
 #include "tool_text.h"
 
 namespace {
-
-uint32_t get16(const std::vector<uint8_t> &b, size_t at) {
-    return uint32_t(b[at] | b[at + 1] << 8);
-}
 
 std::string get_name(const std::vector<uint8_t> &b, size_t at, size_t size) {
     std::string name;
@@ -54,16 +51,17 @@ void write_field(std::ostringstream &out, const byte_field &f, const std::vector
         if (n == 0) out << '-';
         return;
     }
+    byte_reader r(b.data(), b.size());
+    r.seek(at);
     for (int i = 0; i < f.values; i++) {
-        const size_t p = at + size_t(i * width_of(f.kind));
         if (f.kind == BF_U8)
-            out << ' ' << int(b[p]);
+            out << ' ' << int(r.u8());
         else if (f.kind == BF_U16)
-            out << ' ' << get16(b, p);
+            out << ' ' << r.u16();
         else if (f.kind == BF_I16)
-            out << ' ' << int16_t(get16(b, p));
+            out << ' ' << r.i16();
         else
-            out << ' ' << (get16(b, p) | get16(b, p + 2) << 16);
+            out << ' ' << r.u32();
     }
 }
 
@@ -117,15 +115,20 @@ int read_field(const byte_field &f, const std::vector<std::string> &words, size_
                      : f.kind == BF_U16 ? 65535
                      : f.kind == BF_I16 ? 32767
                                         : 0xFFFFFFFFL;
+    byte_writer w(b.data(), b.size());
+    w.seek(at);
     for (int i = 0; i < f.values; i++) {
         long v;
         if (!parse_number(words[first + size_t(i)], min, max, &v)) {
             *error = "bad value " + words[first + size_t(i)] + ": " + line;
             return 0;
         }
-        const size_t p = at + size_t(i * width_of(f.kind));
-        for (int k = 0; k < width_of(f.kind); k++)
-            b[p + size_t(k)] = uint8_t(uint32_t(v) >> (8 * k));
+        if (f.kind == BF_U8)
+            w.u8(uint8_t(v));
+        else if (f.kind == BF_U16 || f.kind == BF_I16)
+            w.u16(uint16_t(v));
+        else
+            w.u32(uint32_t(v));
     }
     return 1;
 }

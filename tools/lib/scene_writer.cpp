@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "byte_fields.h"
+#include "bytes/bytes.h"
 #include "gzip_writer.h"
 #include "tool_text.h"
 #include "zlib.h"
@@ -17,21 +18,6 @@ constexpr size_t AT_SETUP = 8, AT_CAMERA = 88, AT_FORMATIONS = 280, AT_ENEMIES =
 constexpr size_t AT_ATTACKS = 1216, AT_ATTACK_IDS = 2112, AT_NAMES = 2176;
 constexpr size_t AT_FORMATION_AI = 3200, AT_ENEMY_AI = 3712;
 constexpr size_t ENEMY_SIZE = 184, FORMATION_AI_SIZE = 512, ENEMY_AI_SIZE = 4096;
-
-void put16(std::vector<uint8_t> &b, size_t at, uint32_t v) {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-void put32(std::vector<uint8_t> &b, size_t at, uint32_t v) {
-    put16(b, at, v);
-    put16(b, at + 2, v >> 16);
-}
-uint32_t get16(const std::vector<uint8_t> &b, size_t at) {
-    return uint32_t(b[at] | b[at + 1] << 8);
-}
-uint32_t get32(const std::vector<uint8_t> &b, size_t at) {
-    return get16(b, at) | get16(b, at + 2) << 16;
-}
 
 // The text form's fields: a group with its index count, and each field's place.
 const byte_field fields[] = {
@@ -79,66 +65,74 @@ const byte_field fields[] = {
 
 int scene_build(const scene_spec &s, std::vector<uint8_t> *out, std::string *error) {
     std::vector<uint8_t> b(SCENE_WRITER_SIZE, 0);
+    byte_writer w(b.data(), b.size());
     for (int k = 0; k < 3; k++)
-        put16(b, 2 * size_t(k), s.enemy_ids[k]);
-    put16(b, 6, 0xFFFF);
+        w.u16(s.enemy_ids[k]);
+    w.u16(0xFFFF);
     for (int f = 0; f < 4; f++) {
         const scene_formation_spec &fs = s.formations[f];
-        const size_t at = AT_SETUP + 20 * size_t(f);
-        put16(b, at, fs.stage_id);
-        put16(b, at + 2, fs.next_battle);
-        put16(b, at + 4, fs.escape_start);
+        w.seek(AT_SETUP + 20 * size_t(f));
+        w.u16(fs.stage_id);
+        w.u16(fs.next_battle);
+        w.u16(fs.escape_start);
+        w.skip(2);
         for (int i = 0; i < 4; i++)
-            put16(b, at + 8 + 2 * size_t(i), fs.arena_battles[i]);
-        put16(b, at + 16, fs.setup_flags);
-        b[at + 18] = fs.layout_byte;
-        b[at + 19] = fs.scene_byte;
-        memcpy(b.data() + AT_CAMERA + 48 * size_t(f), fs.camera, 48);
+            w.u16(fs.arena_battles[i]);
+        w.u16(fs.setup_flags);
+        w.u8(fs.layout_byte);
+        w.u8(fs.scene_byte);
+        w.seek(AT_CAMERA + 48 * size_t(f));
+        w.bytes(fs.camera, 48);
+        w.seek(AT_FORMATIONS + 96 * size_t(f));
         for (int p = 0; p < 6; p++) {
             const scene_placement_spec &ps = fs.placements[p];
-            const size_t q = AT_FORMATIONS + 96 * size_t(f) + 16 * size_t(p);
-            put16(b, q, uint16_t(ps.enemy_id));
-            put16(b, q + 2, uint16_t(ps.x));
-            put16(b, q + 4, uint16_t(ps.y));
-            put16(b, q + 6, uint16_t(ps.z));
-            b[q + 8] = ps.row;
-            put16(b, q + 10, ps.cover);
-            put32(b, q + 12, ps.flags);
+            w.i16(int16_t(ps.enemy_id));
+            w.i16(int16_t(ps.x));
+            w.i16(int16_t(ps.y));
+            w.i16(int16_t(ps.z));
+            w.u8(ps.row);
+            w.skip(1);
+            w.u16(ps.cover);
+            w.u32(ps.flags);
         }
     }
     for (int k = 0; k < 3; k++) {
         const scene_enemy_spec &e = s.enemies[k];
         const size_t at = AT_ENEMIES + ENEMY_SIZE * size_t(k);
         if (!byte_fields_put_name(b, at, 32, e.name, error)) return 0;
-        const uint8_t stats[8] = {e.level,  e.speed,   e.luck,         e.evade,
-                                  e.attack, e.defense, e.magic_attack, e.magic_defense};
-        memcpy(b.data() + at + 32, stats, 8);
-        memcpy(b.data() + at + 40, e.elements, 8);
-        memcpy(b.data() + at + 48, e.affinities, 8);
-        memcpy(b.data() + at + 56, e.animations, 16);
-        for (int i = 0; i < 16; i++) {
-            put16(b, at + 72 + 2 * size_t(i), e.actions[i]);
-            put16(b, at + 104 + 2 * size_t(i), e.cameras[i]);
-        }
-        memcpy(b.data() + at + 136, e.item_rates, 4);
+        w.seek(at + 32);
+        for (uint8_t stat : {e.level, e.speed, e.luck, e.evade, e.attack, e.defense, e.magic_attack,
+                             e.magic_defense})
+            w.u8(stat);
+        w.bytes(e.elements, 8);
+        w.bytes(e.affinities, 8);
+        w.bytes(e.animations, 16);
+        for (int i = 0; i < 16; i++)
+            w.u16(e.actions[i]);
+        for (int i = 0; i < 16; i++)
+            w.u16(e.cameras[i]);
+        w.bytes(e.item_rates, 4);
         for (int i = 0; i < 4; i++)
-            put16(b, at + 140 + 2 * size_t(i), e.item_codes[i]);
+            w.u16(e.item_codes[i]);
         for (int i = 0; i < 3; i++)
-            put16(b, at + 148 + 2 * size_t(i), e.attack_ids[i]);
-        put16(b, at + 154, e.ai_flags);
-        put16(b, at + 156, e.mp);
-        put16(b, at + 158, e.ap);
-        put16(b, at + 160, e.morph_item);
-        b[at + 162] = e.resist_class;
-        put32(b, at + 164, e.hp);
-        put32(b, at + 168, e.exp);
-        put32(b, at + 172, e.money);
-        put32(b, at + 176, e.immunity);
+            w.u16(e.attack_ids[i]);
+        w.u16(e.ai_flags);
+        w.u16(e.mp);
+        w.u16(e.ap);
+        w.u16(e.morph_item);
+        w.u8(e.resist_class);
+        w.skip(1);
+        w.u32(e.hp);
+        w.u32(e.exp);
+        w.u32(e.money);
+        w.u32(e.immunity);
     }
     for (int a = 0; a < 32; a++) {
         const scene_attack_spec &as = s.attacks[a];
-        memcpy(b.data() + AT_ATTACKS + 28 * size_t(a), as.record, 28);
-        put16(b, AT_ATTACK_IDS + 2 * size_t(a), as.id);
+        w.seek(AT_ATTACKS + 28 * size_t(a));
+        w.bytes(as.record, 28);
+        w.seek(AT_ATTACK_IDS + 2 * size_t(a));
+        w.u16(as.id);
         if (!byte_fields_put_name(b, AT_NAMES + 32 * size_t(a), 32, as.name, error)) return 0;
     }
     if (s.formation_ai.size() > FORMATION_AI_SIZE || s.enemy_ai.size() > ENEMY_AI_SIZE) {
@@ -148,6 +142,10 @@ int scene_build(const scene_spec &s, std::vector<uint8_t> *out, std::string *err
     if (!s.formation_ai.empty())
         memcpy(b.data() + AT_FORMATION_AI, s.formation_ai.data(), s.formation_ai.size());
     if (!s.enemy_ai.empty()) memcpy(b.data() + AT_ENEMY_AI, s.enemy_ai.data(), s.enemy_ai.size());
+    if (!w.ok()) {
+        *error = "the scene's fields run past its 7808 bytes";
+        return 0;
+    }
     *out = std::move(b);
     return 1;
 }
@@ -155,6 +153,7 @@ int scene_build(const scene_spec &s, std::vector<uint8_t> *out, std::string *err
 int scene_archive_pack(const std::vector<std::vector<uint8_t>> &scenes, std::vector<uint8_t> *out,
                        std::string *error) {
     std::vector<uint8_t> block(SCENE_WRITER_BLOCK, 0);
+    byte_writer table(block.data(), block.size());
     size_t at = (4 * scenes.size() + 3) & ~size_t(3);
     if (scenes.empty()) at = 4;
     for (size_t i = 0; i < scenes.size(); i++) {
@@ -163,7 +162,7 @@ int scene_archive_pack(const std::vector<std::vector<uint8_t>> &scenes, std::vec
             *error = "the scenes do not fit in one block of 8192 bytes";
             return 0;
         }
-        put32(block, 4 * i, uint32_t(at / 4));
+        table.u32(uint32_t(at / 4));
         memcpy(block.data() + at, member.data(), member.size());
         at = (at + member.size() + 3) & ~size_t(3);
     }
@@ -175,10 +174,10 @@ int scene_archive_unpack(const uint8_t *archive, size_t size,
                          std::vector<std::vector<uint8_t>> *out, std::string *error) {
     out->clear();
     const size_t block = size < SCENE_WRITER_BLOCK ? size : SCENE_WRITER_BLOCK;
-    std::vector<uint8_t> b(archive, archive + block);
+    byte_reader table(archive, block);
     size_t table_end = block;
     for (size_t i = 0; 4 * i + 4 <= table_end; i++) {
-        const size_t word = get32(b, 4 * i);
+        const size_t word = table.u32();
         if (word == 0) break;
         const size_t at = word * 4;
         if (at >= block) {

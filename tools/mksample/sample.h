@@ -41,8 +41,6 @@ int sample_background_sections(int map_id, std::vector<uint8_t> *image, std::vec
                                std::vector<uint8_t> *prebuilt, std::string *error);
 // Writes the tree under `root` (a host folder): kv3/data/..., harrowmere.reg.
 int sample_write_tree(const std::string &root, std::string *error);
-// The showcase models under data/field/showcase; data is the host folder of \kv3\data.
-int sample_write_models(const std::string &data, std::string *error);
 // The menu archive's textures: font and window pages of both sets and layouts, the
 // faces and the load screen's picture (sample_menu.cpp).
 int sample_menu_files(std::vector<lgp_writer_file> *files, std::string *error);

@@ -1,8 +1,6 @@
-// The sample's showcase: an animated two-bone figure of coloured boxes (skeleton,
-// RSD, polygon file converted from its text sources, a looping animation) and the
-// model list that names it, in field/showcase; and the field's two jointed figures, the
-// player and the villager, each in its own colours, with head, body, arms and legs on
-// bones of their own and standing, walking and running animations that move them.
+// The field's two jointed figures, the player and the villager, each in its own colours,
+// with head, body, arms and legs on bones of their own and standing, walking and running
+// animations that move them.
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -11,7 +9,6 @@
 #include "anim_writer.h"
 #include "hrc_writer.h"
 #include "host/host_file.h"
-#include "model_list_writer.h"
 #include "ply_text_writer.h"
 #include "polygon/plytopd.h"
 #include "polygon/polygon.h"
@@ -121,11 +118,6 @@ int sample_write_box(const std::string &data, const std::string &folder, const s
 }
 
 namespace {
-
-// The showcase's cube of half-size h, every face its own colour.
-box_spec cube(float h) {
-    return {{-h, -h, -h}, {h, h, h}, {0, 0, 0}, true};
-}
 
 // The jointed field figure. The root turns the figure's z up; its hips sit HIP_HEIGHT
 // above the feet, which stand on the actor's point. Bones: the hips (the root, no length),
@@ -243,30 +235,4 @@ int sample_write_field_figure(const std::string &root, std::string *error) {
                sample_figure_loop(HIP_HEIGHT, 24, 1, 28.0f, 22.0f, 4.0f, 6.0f, 3.0f), error) &&
            put(root + "/" + std::string(SAMPLE_FIGURE_RUN),
                sample_figure_loop(HIP_HEIGHT, 16, 1, 42.0f, 36.0f, 12.0f, 10.0f, 4.0f), error);
-}
-
-int sample_write_models(const std::string &data, std::string *error) {
-    const std::string folder = data + "/field/showcase";
-    if (!write_box(data, folder, "BOX", cube(60.0f), error)) return 0;
-
-    std::vector<hrc_writer_bone> bones = {{"body", "root", 0.0f, {"BOX"}},
-                                          {"head", "body", 140.0f, {"BOX"}}};
-    if (!put(folder + "/SHOW.HRC", hrc_write_text("showcase", bones), error)) return 0;
-
-    // One turn in 30 frames, the head nodding on its bone.
-    anim_writer_binary a;
-    a.frame_count = 30;
-    a.bone_count = 2;
-    for (int f = 0; f < 30; f++) {
-        anim_writer_frame frame{};
-        frame.root[1] = float(f) * 12.0f;
-        frame.root[0] = 20.0f;
-        frame.bones = {0.0f, 0.0f, 0.0f, float(30.0 * std::sin(f * 3.14159265 / 15.0)), 0.0f, 0.0f};
-        a.frames.push_back(frame);
-    }
-    if (!put(folder + "/TURN.A", anim_write_binary(a), error)) return 0;
-
-    const std::string engine_folder = "\\kv3\\data\\field\\showcase";
-    model_list_writer_entry e{engine_folder + "\\SHOW.HRC", engine_folder, engine_folder, "A", 15};
-    return put(folder + "/MODELS.LST", model_list_write_text({e}), error);
 }

@@ -112,8 +112,8 @@ int sample_write_tree(const std::string &root, std::string *error) {
            write_file(data + "/battle/demo.bin", demo, error) &&
            write_file(data + "/battle/CO.BIN", arena, error) &&
            write_file(data + "/kernel/window.bin", window, error) && write_sounds(data, error) &&
-           sample_write_models(data, error) && sample_write_field_figure(root, error) &&
-           sample_write_marker(data, error) && sample_write_battle_cameras(data, error) &&
+           sample_write_field_figure(root, error) && sample_write_marker(data, error) &&
+           sample_write_battle_cameras(data, error) &&
            avi_write_sample_movies(data + "/movies", error) &&
            write_file(root + "/" + SAMPLE_SAVE_FILE, sample_save_file(), error) &&
            write_file(root + "/harrowmere.reg",

@@ -89,8 +89,14 @@ uint8_t fetch(void) {
 }
 
 uint32_t read16(void) {
-    const uint32_t lo = fetch();
-    return lo | uint32_t(fetch()) << 8;
+    byte_reader r(m.script, m.script && m.length > 0 ? size_t(m.length) : 0);
+    if (m.pc < 0 || !r.seek(size_t(m.pc)) || !r.has(2)) {
+        if (m.pc >= 0 && m.pc < m.length) m.pc = m.length; // the one byte left is used up
+        fail("RUNS PAST ITS BLOCK");
+        return AI_END;
+    }
+    m.pc += 2;
+    return r.u16();
 }
 
 void push_byte(uint32_t b) {

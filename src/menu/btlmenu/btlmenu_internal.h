@@ -12,9 +12,12 @@ struct btlmenu_state_record {
     uint32_t low_res;
     int32_t origin_x, origin_y, width, height;
     uint32_t frame_counter;
+    // Toggled every call; the pointer drawing here takes no scratch area to choose.
     uint32_t trail_select;
     int32_t seen_buffer_index;
-    uint32_t new_battle_frame;
+    uint32_t new_battle_frame; // set for the step of a new battle frame; no reader
+    // The ready limits at the start and at each new battle frame; the battle scene's
+    // own copy at the end of its frame is the battle's to take.
     uint16_t limit_mask_copy;
     uint32_t gasku_present;
     uint8_t seed_byte;

@@ -20,6 +20,7 @@
 #include "polygon/rsd.h"
 #include "sound/sound.h"
 
+// The mode word the battle sets when it opens the menu (4); no reader names it.
 uint8_t btlmenu_mode;
 int32_t battle_buffer_index;
 btlmenu_state_record btlmenu_state = {0, 0, 0, 640, 480, 0, 0, -1, 0, 0, 0, 0, -1, -1, 0};

@@ -432,6 +432,7 @@ namespace {
 void stub(void) {}
 } // namespace
 
+// Fixed tables, filled here once and indexed by the window kind.
 void (*const btlmenu_open_handlers[BTLMENU_WINDOW_KINDS])(void) = {
     stub,                        // 0
     btlmenu_open_command,        // 1

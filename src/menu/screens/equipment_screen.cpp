@@ -155,8 +155,6 @@ void draw(int32_t frame) {
         }
     }
     equipment_draw_stats(53, 283);
-    kit::cursor(207, 17 + 36 * kind, 0.1f);
-    (void)frame;
     if (s.state == 1) {
         const navigator &n = s.nav[1];
         kit::clip(316, 171, 324, 303);
@@ -172,6 +170,8 @@ void draw(int32_t frame) {
             kit::scrollbar(8, s.candidate_count, n.top_row, 618, 171, 17, 303, 0.2f);
         kit::cursor(385, 197 + 36 * n.row, 0.1f);
     }
+    // While a candidate is chosen the kind cursor blinks.
+    if (s.state == 0 || (frame & 2)) kit::cursor(207, 17 + 36 * kind, 0.1f);
     for (int32_t i = 0; i < 5; i++)
         kit::box(windows[i], 0.3f);
 }

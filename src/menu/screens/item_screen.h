@@ -20,6 +20,7 @@ struct item_screen_record {
     int32_t state;
     navigator nav[6];
     uint8_t key_item_list[64];
+    // The held column is kept with the hold; the marker is placed from the held index.
     int32_t hold_phase, hold_index, hold_column;
     uint8_t popup_text[80];
     const menu_rect *windows; // top, help, main, arrange orders

@@ -4,6 +4,7 @@
 
 #include "input/input.h"
 #include "input/pad.h"
+#include "menu/main_menu.h"
 #include "menu/screens/config_screen.h"
 #include "menu/screens/screen_kit.h"
 
@@ -17,8 +18,6 @@ const char *const ACTIONS[ROWS] = {"Select", "Cancel", "Menu",  "EXT", "Left1", 
 // The controller bit of each row (both columns alike).
 constexpr int32_t ROW_BITS[ROWS] = {5, 6, 4, 7, 2, 3, 0, 1, 8, 11, 12, 14, 15, 13};
 constexpr int32_t COLUMN_X[2] = {290, 490};
-const char *const WAITING = "Press the new input.";
-const char *const PROMPTS[2] = {"Choose an action.", "Escape to leave."};
 
 // Key names by scan code: the keyboard's keys, then the mouse and joystick codes.
 struct named_key {
@@ -80,9 +79,11 @@ bool is_key(uint32_t code) {
     return code >= 1 && code <= 221 && strcmp(keymap_key_name(code), "NONE") != 0;
 }
 
+// Restarts the repeat clock without switching repeat off: the rest of the menu keeps the
+// pulses it set.
 void reset_input(void) {
     input_flush_keyboard();
-    pad_clear_repeat();
+    pad_reset_repeat();
     pad_set_held_pressed(0, 0);
 }
 
@@ -94,6 +95,7 @@ const char *keymap_key_name(uint32_t code) {
     return "NONE";
 }
 
+// The row's controller bit, for the tests and tools; the screen indexes the table itself.
 int32_t keymap_row_bit(int32_t row) {
     return row >= 0 && row < ROWS ? ROW_BITS[row] : -1;
 }
@@ -118,6 +120,8 @@ uint32_t keymap_poll(void) {
     return 0;
 }
 
+// No input of the configuration screen opens the key mapping, so nothing in play calls
+// this: the screen is there, unreachable, as the configuration gives it.
 void keymap_screen_start(void) {
     navigator_init(&k.nav, 0, 0, 2, ROWS, 0, 0, 2, ROWS, 0, 0, 0, 0, 0, 0);
     k.mode = 0;
@@ -143,7 +147,9 @@ void keymap_screen_draw(int32_t frame) {
     }
     if (k.mode) kit::window(COLUMN_X[k.nav.column] - 10, 70 + 28 * k.nav.row, 180, 28, 0.15f);
     kit::cursor(200 * k.nav.column + 155, 28 * k.nav.row + 80, 0.1f);
-    kit::text(16, 13, kit::fixed(k.mode ? WAITING : PROMPTS[(k.blink >> 7) & 1]), 7, 0.2f);
+    const int32_t title =
+        k.mode ? MENU_TEXT_KEYMAP_WAITING : MENU_TEXT_KEYMAP_PROMPT_FIRST + ((k.blink >> 7) & 1);
+    kit::text(16, 13, menu_fixed_text(title), 7, 0.2f);
     kit::window(0, 0, 640, 51, 0.3f);
     kit::window(0, 51, 640, 429, 0.3f);
 }

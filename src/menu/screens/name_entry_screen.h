@@ -14,7 +14,7 @@ struct name_entry_record {
     int32_t name_focus;      // 0 the glyph grid, 1 the commands
     navigator glyph_nav;
     navigator command_nav;
-    int32_t glyph_page;
+    int32_t glyph_page; // set to 2 at the start, as the screen's state gives it; no reader
 };
 extern name_entry_record name_entry;
 

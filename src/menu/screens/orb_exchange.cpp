@@ -95,10 +95,7 @@ void drop_held_slot(void) {
         }
         to = row_slots(rec, x.slot_nav.row) + 4 * x.slot_nav.column;
     }
-    if (from && to) {
-        menu_play_sound(447);
-        swap_words(from, to);
-    }
+    if (from && to) swap_words(from, to);
     x.held = 0;
     if (x.focus == FOCUS_STOCK) x.focus = FOCUS_SLOTS;
 }
@@ -125,7 +122,6 @@ void drop_held_row(void) {
         orb_swap_common_slots(row_layout(a, ra), row_layout(b, rb), row_slots(a, ra),
                               row_slots(b, rb));
     }
-    menu_play_sound(447);
     x.held = 0;
 }
 
@@ -178,12 +174,13 @@ void move_focus(void) {
         if (cursor_member() != was) n.row = 1;
         return;
     }
-    if (column == 7 && x.held && menu_input_pressed(MENU_PAD_RIGHT, MENU_POINTER_RIGHT)) {
+    // The slot edges go on with the key's repeat, as the navigator does.
+    if (column == 7 && x.held && menu_input_repeat(MENU_PAD_RIGHT, MENU_POINTER_RIGHT)) {
         menu_play_sound(1);
         x.focus = FOCUS_STOCK;
         return;
     }
-    if (column == 0 && !x.held && menu_input_pressed(MENU_PAD_LEFT, MENU_POINTER_LEFT)) {
+    if (column == 0 && !x.held && menu_input_repeat(MENU_PAD_LEFT, MENU_POINTER_LEFT)) {
         menu_play_sound(1);
         x.focus = FOCUS_LEFT;
         x.left_nav.row = row + 1;
@@ -223,12 +220,16 @@ void orb_exchange_begin(void) {
 }
 
 void orb_exchange_frame(void) {
+    // Seven frames without input either way: down shows offsets -1 to -7 and then moves the
+    // top; up has moved the top already and shows -7 back to 0.
     if (x.scroll_state == 1) {
-        if (--x.scroll_offset <= -7) {
-            x.scroll_offset = 0;
-            x.scroll_state = 0;
-            x.top++;
+        if (x.scroll_offset > -7) {
+            x.scroll_offset--;
+            return;
         }
+        x.scroll_offset = 0;
+        x.scroll_state = 0;
+        x.top++;
         return;
     }
     if (x.scroll_state == 2) {

@@ -96,11 +96,6 @@ void install_menu(app_record *app) {
     app_switch_module(&record, app);
 }
 
-// The progress stage of the story, from the saved script variables: 0 in the sample.
-int32_t progress_stage(void) {
-    return 0;
-}
-
 // Player control with the camera steps around it; the pad is not read while a message
 // window is open.
 void control_step(void) {
@@ -131,7 +126,7 @@ void load(uint32_t *entry_kind, uint32_t *destination) {
     const uint32_t kind = entry_kind ? *entry_kind : 0;
     const uint32_t dest = destination ? *destination : 0;
     wm_variant = wm_choose_variant(kind, dest, wm_phase, saved_variant);
-    const int32_t stage = progress_stage();
+    const int32_t stage = wm_progress_stage();
     wm_carried_model_flag = stage == 3 || stage == 4 || stage == 6 || stage == 8;
     wm_file_number = int16_t(wm_choose_file_number(kind, dest, wm_variant, stage));
     wm_terrain_file_number = wm_file_number;

@@ -15,7 +15,7 @@ struct wm_camera_state {
     int32_t previous_mode;
     int32_t overlay_mode; // 0-3
     int32_t control_mode; // 0-2
-    int32_t yaw, smoothed_yaw, yaw_target;
+    int32_t yaw, smoothed_yaw;
     int32_t yaw_speed, pitch_speed, zoom_speed;
     int32_t distance_override, pitch_override;
     int32_t smoothed_distance, smoothed_pitch;

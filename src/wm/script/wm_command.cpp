@@ -319,8 +319,8 @@ int32_t wm_run_command(uint16_t w) {
     case 0x31C:
         wm_camera_control_mode(op[0]);
         return 0;
-    case 0x31E:
-        wm_camera.yaw_target = angle_operand(op[0]);
+    case 0x31E: // the yaw alone: the smoothed yaw eases to it
+        wm_camera.yaw = angle_operand(op[0]);
         return 0;
     case 0x32F:
         wm_camera.yaw = wm_camera.smoothed_yaw = angle_operand(op[0]);

@@ -36,9 +36,11 @@ inline void record_sound(int32_t id) {
     sounds().push_back(id);
 }
 
-// Fixed text i is i + 1 copies of the letter code 0x21 + i.
+// Fixed text i is i + 1 copies of the letter code 0x21 + i, then the end mark.
 inline std::vector<uint8_t> fixed_text(int32_t i) {
-    return std::vector<uint8_t>(size_t(i + 1), uint8_t(0x21 + i));
+    std::vector<uint8_t> t(size_t(i + 1), uint8_t(0x21 + i));
+    t.push_back(TEXT_END);
+    return t;
 }
 
 // Kernel text sections 0-17 empty, section 18 the menus' fixed texts.

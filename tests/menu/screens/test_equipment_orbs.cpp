@@ -108,6 +108,23 @@ TEST_F(equipment_test, the_candidates_follow_the_equip_mask_by_character_id) {
     EXPECT_EQ(equipment_candidates_build(0), 0);
 }
 
+TEST_F(equipment_test, the_kind_cursor_blinks_while_a_candidate_is_chosen) {
+    inventory_set(0, inventory_entry(129, 1));
+    // The kind cursor at (207, 17) in frames 0 and 2 of each state.
+    auto cursor_drawn = [this](int32_t frame) {
+        const size_t before = at(menu_textures.win_page_b, 207, 17).size();
+        pad_set_held_pressed(0, 0);
+        equipment_screen_main(frame);
+        return at(menu_textures.win_page_b, 207, 17).size() > before;
+    };
+    EXPECT_TRUE(cursor_drawn(0));
+    EXPECT_TRUE(cursor_drawn(2));
+    press(equipment_screen_main, MENU_PAD_CONFIRM);
+    ASSERT_EQ(equipment_screen.state, 1);
+    EXPECT_FALSE(cursor_drawn(0));
+    EXPECT_TRUE(cursor_drawn(2));
+}
+
 class orb_test : public member_fixture {
   protected:
     void SetUp() override {
@@ -244,6 +261,96 @@ TEST_F(orb_test, the_exchange_swaps_slots_rows_and_members) {
     // Cancel with nothing held leaves for the arrange menu.
     press(orb_screen_main, MENU_PAD_CANCEL);
     EXPECT_EQ(orb_screen.state, ORB_STATE_ARRANGE);
+}
+
+class exchange_test : public orb_test {
+  protected:
+    void SetUp() override {
+        orb_test::SetUp();
+        if (HasFatalFailure()) return;
+        gs_set_party_mask(0x1F); // five members: the list scrolls
+        cr_set_orb_word(0, orb(3, 3), rec());
+        orb_exchange_begin();
+        orb_screen.state = ORB_STATE_EXCHANGE;
+        orb_screen.exchange = 1;
+    }
+    // One frame with `bits` held but not newly pressed: a repeat pulse.
+    void repeat(uint32_t bits) {
+        pad_set_held_pressed(bits, 0);
+        orb_screen_main(0);
+        pad_set_held_pressed(0, 0);
+    }
+};
+
+TEST_F(exchange_test, only_a_removal_into_the_stock_plays_the_change_sound) {
+    // A slot held and dropped on another member's slot: the pick-up's sound only.
+    press(orb_screen_main, MENU_PAD_CONFIRM);
+    orb_exchange.cursor_row = 1;
+    press(orb_screen_main, MENU_PAD_CONFIRM);
+    EXPECT_EQ(cr_orb_word(0, character_record(1)), orb(3, 3));
+    EXPECT_EQ(sounds(), std::vector<int32_t>{1});
+    // A weapon row held on the left column and dropped on another member's weapon row.
+    sounds().clear();
+    orb_exchange.focus = 2;
+    orb_exchange.left_nav.row = 1;
+    press(orb_screen_main, MENU_PAD_CONFIRM);
+    orb_exchange.cursor_row = 0;
+    press(orb_screen_main, MENU_PAD_CONFIRM);
+    EXPECT_EQ(orb_exchange.held, 0);
+    EXPECT_EQ(cr_orb_word(0, rec()), orb(3, 3));
+    EXPECT_TRUE(sounds().empty());
+    // Removing the orb into the stock.
+    orb_exchange.focus = 0;
+    orb_exchange.slot_nav.row = 0;
+    orb_exchange.slot_nav.column = 0;
+    press(orb_screen_main, 0x10);
+    EXPECT_EQ(orb_stock_get(0), orb(3, 3));
+    EXPECT_EQ(sounds(), std::vector<int32_t>{447});
+}
+
+TEST_F(exchange_test, the_list_scrolls_down_for_seven_frames_through_offset_minus_seven) {
+    orb_exchange.cursor_row = 3;
+    orb_exchange.slot_nav.row = 1;
+    press(orb_screen_main, MENU_PAD_DOWN);
+    ASSERT_EQ(orb_exchange.scroll_state, 1);
+    std::vector<int32_t> offsets;
+    while (orb_exchange.scroll_state && offsets.size() < 20) {
+        press(orb_screen_main, MENU_PAD_CANCEL); // no input while it scrolls
+        offsets.push_back(orb_exchange.scroll_offset);
+    }
+    EXPECT_EQ(offsets, (std::vector<int32_t>{-2, -3, -4, -5, -6, -7, 0}));
+    EXPECT_EQ(orb_exchange.top, 1);
+    EXPECT_EQ(orb_screen.state, ORB_STATE_EXCHANGE);
+    // Up again: the top moves at once, then 7 frames back to offset 0.
+    orb_exchange.cursor_row = 0;
+    orb_exchange.slot_nav.row = 0;
+    press(orb_screen_main, MENU_PAD_UP);
+    EXPECT_EQ(orb_exchange.top, 0);
+    offsets.clear();
+    while (orb_exchange.scroll_state && offsets.size() < 20) {
+        press(orb_screen_main, MENU_PAD_CANCEL);
+        offsets.push_back(orb_exchange.scroll_offset);
+    }
+    EXPECT_EQ(offsets.size(), 7u);
+    EXPECT_EQ(orb_screen.state, ORB_STATE_EXCHANGE);
+}
+
+TEST_F(exchange_test, the_slot_edges_follow_the_key_repeat) {
+    // Left at column 0 with nothing held goes to the left column on the repeat pulse.
+    orb_exchange.slot_nav.row = 1;
+    repeat(MENU_PAD_LEFT);
+    EXPECT_EQ(orb_exchange.focus, 2);
+    EXPECT_EQ(orb_exchange.left_nav.row, 2);
+    // Right at column 7 with a slot held goes to the stock likewise.
+    orb_exchange.focus = 0;
+    orb_exchange.slot_nav.row = 0;
+    press(orb_screen_main, MENU_PAD_CONFIRM);
+    ASSERT_EQ(orb_exchange.held, 1);
+    orb_exchange.slot_nav.column = 7;
+    sounds().clear();
+    repeat(MENU_PAD_RIGHT);
+    EXPECT_EQ(orb_exchange.focus, 1);
+    EXPECT_EQ(sounds(), std::vector<int32_t>{1});
 }
 
 TEST_F(orb_test, clearing_first_counts_keeps_entries_with_both_flag_bits) {

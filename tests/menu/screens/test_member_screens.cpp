@@ -310,6 +310,41 @@ TEST_F(config_test, key_mapping_binds_only_known_codes_and_writes_back_on_escape
     pad_shutdown();
 }
 
+// Glyphs of the key mapping's title line, the batches emptied for the next frame.
+int32_t keymap_title_glyphs(void) {
+    int32_t n = 0;
+    for (prim_batch *b : {menu_textures.font_page_a, menu_textures.font_page_b}) {
+        for (const recorded_quad &q : quads(b))
+            n += q.y0 < 51 && q.z > 0.1f;
+        menu_batch_empty(b);
+    }
+    return n;
+}
+
+TEST_F(config_test, key_mapping_titles_are_menu_texts_and_the_key_repeat_stays_on) {
+    pad_set_repeat(200, 50);
+    config_screen.mode = CONFIG_MODE_KEYMAP;
+    keymap_screen_start();
+    // Fixed text i is i + 1 glyphs long: the prompts alternate every 128 frames.
+    frame(0);
+    EXPECT_EQ(keymap_title_glyphs(), MENU_TEXT_KEYMAP_PROMPT_FIRST + 1);
+    for (int32_t f = 0; f < 127; f++)
+        frame(0);
+    keymap_title_glyphs();
+    frame(0);
+    EXPECT_EQ(keymap_title_glyphs(), MENU_TEXT_KEYMAP_PROMPT_FIRST + 2);
+    // Waiting for an input: the request; the reset keeps the repeat the menu set.
+    frame(1u << 21);
+    ASSERT_EQ(keymap_screen.mode, 1);
+    keymap_title_glyphs();
+    frame(0);
+    EXPECT_EQ(keymap_title_glyphs(), MENU_TEXT_KEYMAP_WAITING + 1);
+    uint32_t delay = 0, interval = 0;
+    pad_get_repeat(&delay, &interval);
+    EXPECT_EQ(delay, 200u);
+    EXPECT_EQ(interval, 50u);
+}
+
 TEST_F(config_test, the_placeholder_ignores_confirm_and_wraps_its_rows) {
     placeholder_screen_init(0);
     press(placeholder_screen_main, MENU_PAD_UP);
