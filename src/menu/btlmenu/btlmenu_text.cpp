@@ -3,6 +3,7 @@
 // throw's amount as a text; and the countdown timer. They draw into the battle's text-window
 // set, which the battle's 3-D data owns and hands over through btlmenu_load_font_window.
 #include "battle/battle.h"
+#include "battle/fx/fx_world.h"
 #include "battle/init/kernel_tables.h"
 #include "battle/rules/combatant.h"
 #include "battle/rules/status.h"
@@ -323,6 +324,8 @@ void btlmenu_draw_text_bar(void *, int32_t bar, int32_t kind, int32_t id) {
 }
 
 void btlmenu_help_bar(void *buffer) {
+    // A large effect has the screen to itself: no bar and no enemy pointers over it.
+    if (effect_busy) return;
     btlmenu_bar_record &b = btlmenu_bars;
     if (gs_party_flag() & ENEMY_POINTERS_OPTION)
         for (int32_t actor = 4; actor < 10; actor++)
