@@ -237,6 +237,8 @@ void btlmenu_request_text(int32_t kind, int32_t id) {
     btlmenu_bars.request_id = int16_t(id);
 }
 
+// The bars measure their texts by glyph widths, so nothing in the battle calls this; it
+// stays as the menu's byte length of a battle text.
 int32_t btlmenu_text_length(const uint8_t *text) {
     int32_t n = 0;
     while (text && text[n] != BAR_TEXT_END)

@@ -435,6 +435,7 @@ namespace {
 void stub(void) {}
 } // namespace
 
+// The handlers by window kind: constant tables, filled here and never assigned at run time.
 void (*const btlmenu_open_handlers[BTLMENU_WINDOW_KINDS])(void) = {
     stub,                        // 0
     btlmenu_open_command,        // 1
@@ -470,6 +471,7 @@ void (*const btlmenu_open_handlers[BTLMENU_WINDOW_KINDS])(void) = {
     stub,                        // 31
 };
 
+// Constant as the open handlers.
 void (*const btlmenu_frame_handlers[BTLMENU_WINDOW_KINDS])(void) = {
     btlmenu_status_watcher,       // 0
     btlmenu_command_frame,        // 1
