@@ -171,6 +171,28 @@ class Differential : public display_test::display_fixture {
         return d;
     }
 
+    // A render group of a model coloured by its vertices, placed at (0, 0, 600) before the
+    // camera and freed with the scene; `source_flags` 1 keeps its vertices editable.
+    render_group *model_group(polygon_data *model, int32_t source_flags = 0) {
+        render_setup setup;
+        render_setup_init(&setup);
+        setup.source_flags = source_flags;
+        render_state *state = render_state_create_plain(1, &setup, app);
+        matrix_set *set = matrix_set_create(1);
+        float_matrix *world = mat_create();
+        float_vector3 at = {0.0f, 0.0f, 600.0f};
+        mat_translation(&at, world);
+        gfx_set_matrix(0, world, set, app);
+        render_group *g = gfx_create_render_group(set, state, model, &setup, app);
+        EXPECT_NE(g, nullptr);
+        cleanups.push_back([=] {
+            render_group_free(g);
+            matrix_set_free(set);
+            render_state_free(state);
+        });
+        return g;
+    }
+
     // One frame: cleared, a scene around `draw`, presented, and read from the front.
     std::vector<uint16_t> frame(const std::function<void()> &draw) {
         gfx_set_clear_color(0.1f, 0.2f, 0.3f, 1.0f, app);
@@ -413,21 +435,7 @@ TEST_F(Differential, BatchesModelsAndLines) {
              model.vertices = vertices.data();
              model.vertex_colors = colors.data();
              model.polygons = polygons.data();
-             render_setup setup;
-             render_setup_init(&setup);
-             render_state *state = render_state_create_plain(1, &setup, app);
-             matrix_set *set = matrix_set_create(1);
-             float_matrix *world = mat_create();
-             float_vector3 at = {0.0f, 0.0f, 600.0f};
-             mat_translation(&at, world);
-             gfx_set_matrix(0, world, set, app);
-             render_group *g = gfx_create_render_group(set, state, &model, &setup, app);
-             EXPECT_NE(g, nullptr);
-             cleanups.push_back([=] {
-                 render_group_free(g);
-                 matrix_set_free(set);
-                 render_state_free(state);
-             });
+             render_group *g = model_group(&model);
              return [=, this] {
                  if (!g) return;
                  gfx_draw_group(g, app);
@@ -486,22 +494,8 @@ TEST_F(Differential, AVertexMovedThroughItsSourceIndexIsDrawnMovedInTheNextFrame
         model.polygons = polygons;
         model.source_index_flag = 1;
         model.source_indices = sources;
-        render_setup setup;
-        render_setup_init(&setup);
-        setup.source_flags = 1; // keeps its vertices editable
-        render_state *state = render_state_create_plain(1, &setup, app);
-        matrix_set *set = matrix_set_create(1);
-        float_matrix *world = mat_create();
-        float_vector3 at = {0.0f, 0.0f, 600.0f};
-        mat_translation(&at, world);
-        gfx_set_matrix(0, world, set, app);
-        render_group *g = gfx_create_render_group(set, state, &model, &setup, app);
+        render_group *g = model_group(&model, 1); // its vertices kept editable
         ASSERT_NE(g, nullptr);
-        cleanups.push_back([=] {
-            render_group_free(g);
-            matrix_set_free(set);
-            render_state_free(state);
-        });
         const coloured before = coloured_pixels(frame([&] { gfx_draw_group(g, app); }), red565);
         // Each vertex from its rest position, 100 units along x.
         vertex_shift = 100.0f;
