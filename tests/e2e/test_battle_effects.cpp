@@ -33,6 +33,11 @@ bool glow(uint32_t c) {
 bool red_tint(uint32_t c) {
     return red(c) > 35 && red(c) > 2 * green(c) + 10 && red(c) > 2 * blue(c);
 }
+// The fading body, drawn semi-transparently: its darkened red over the floor, below the
+// floor's own red, so that only the body's red tint (not its brightness) tells it apart.
+bool dark_red(uint32_t c) {
+    return red(c) < 60 && red(c) > 2 * green(c) + 10 && red(c) > 2 * blue(c);
+}
 bool moth(uint32_t c) {
     return red(c) > 100 && blue(c) > 120 && green(c) < 110 && blue(c) > green(c) + 40;
 }
@@ -61,7 +66,8 @@ TEST_F(BattleEffects, TheRatsBiteBurstsOnTheMemberItStrikes) {
 
 TEST_F(BattleEffects, AMothStruckDownRedensFadesAndIsGone) {
     // The first moth falls to the first member's blow at 746 and fades by its death kind
-    // (a red fade of 14 frames) where the action camera shows it.
+    // (a red fade of 14 frames) where the action camera shows it; while it fades it is
+    // drawn semi-transparently, a dark red shape over the floor.
     const std::string input = attack_walk();
     const snapshot struck = frame_of(input, 748);
     const snapshot fading = frame_of(input, 760);
@@ -69,10 +75,11 @@ TEST_F(BattleEffects, AMothStruckDownRedensFadesAndIsGone) {
     auto tinted = [](const snapshot &s) { return count(s, 360, 130, 200, 200, red_tint); };
     EXPECT_GT(tinted(struck), 2000);
     EXPECT_EQ(count(struck, 360, 130, 200, 200, moth), 0) << "no purple left on it";
-    EXPECT_GT(tinted(fading), 2000);
+    EXPECT_GT(count(fading, 360, 130, 200, 200, dark_red), 2000);
     EXPECT_LT(reddest(fading, 360, 130, 200, 200), reddest(struck, 360, 130, 200, 200) - 60)
         << "darkening";
     EXPECT_EQ(tinted(gone), 0);
+    EXPECT_EQ(count(gone, 360, 130, 200, 200, dark_red), 0);
     EXPECT_EQ(count(gone, 360, 130, 200, 200, moth), 0);
 }
 

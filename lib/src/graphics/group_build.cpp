@@ -18,9 +18,11 @@ static void fill_lock(vertex_lock *lock, const polygon_group *record, const rend
     int32_t first = record && model->group_count >= 2 ? record->first_vertex : 0;
     int32_t count = record ? record->vertex_count : model->vertex_count;
     lock->vertex_count = count;
-    if (model->vertices && first >= 0 && count >= 0 &&
-        int64_t(first) + count <= model->vertex_count)
-        lock->positions = model->vertices + first;
+    const bool inside = first >= 0 && count >= 0 && int64_t(first) + count <= model->vertex_count;
+    if (model->vertices && inside) lock->positions = model->vertices + first;
+    // The model vertex each vertex was made from, for the walks that reshape a model by
+    // its source vertices.
+    if (model->source_indices && inside) lock->source_indices = model->source_indices + first;
     if (record && record->textured) {
         lock->tex = state ? state->tex : nullptr;
         // The coordinates are read per vertex: all of them must lie inside the model's.

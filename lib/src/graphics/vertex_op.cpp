@@ -158,6 +158,8 @@ void render_group_for_each_vertex(vertex_walk_proc routine, render_group *group)
     }
 }
 
+// The effect modules that deform their models call the walkers; until those are built,
+// only the tests do.
 void render_group_for_each_vertex_pair(vertex_pair_proc routine, render_group *a, render_group *b) {
     if (!routine || !a || !b || a->group_count != b->group_count) return;
     app_record *app = app_get();
@@ -183,6 +185,7 @@ void render_group_for_each_vertex_pair(vertex_pair_proc routine, render_group *a
     }
 }
 
+// The effect modules that reshape a loaded model by its source vertices call this.
 void render_group_for_each_vertex_src(vertex_src_proc routine, render_group *group) {
     render_group_for_each_vertex_src_within(routine, INT32_MAX, group);
 }

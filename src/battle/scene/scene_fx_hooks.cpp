@@ -19,6 +19,7 @@
 #include "battle/scene/playback.h"
 #include "battle/scene/scene_start.h"
 #include "effects/effect_modules.h"
+#include "effects/frame/camera_player.h"
 #include "graphics/dx_rend.h"
 
 namespace {
@@ -133,6 +134,8 @@ void install_scene_fx_hooks(void) {
     fx_world.fx_path = fx_folder;
     fx_world.data_path = data_file;
     fx_world.play_sound = fx_sound;
+    // The effects' camera scripts drive the live camera the stage is drawn through.
+    camera_script_out = {&battle_camera.eye, &battle_camera.focus, &battle_projection_distance};
     // The model's scripts are read from its header each time they run: nothing to resolve.
     extra_hooks.load_model = load_battle_model;
     extra_hooks.free_model = battle_model_free;

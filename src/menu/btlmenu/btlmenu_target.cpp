@@ -2,6 +2,7 @@
 // between actors by their place on the screen, one target or a side with the shoulder
 // buttons and the sides or groups with left and right; and the hand cursor and the
 // target pointer that show the choice.
+#include "battle/fx/fx_world.h"
 #include "battle/init/battle_records.h"
 #include "battle/rules/status.h"
 #include "input/pad.h"
@@ -380,7 +381,7 @@ void btlmenu_reset_pointer_trail(void) {
 }
 
 void btlmenu_draw_pointer(void) {
-    if (btlmenu_state.active_window != 0) return;
+    if (btlmenu_state.active_window != 0 || effect_busy) return;
     const int32_t lo = bm_lo();
     const btlmenu_state_record &s = btlmenu_state;
     const int32_t slot = tc.target_pointer % 12;

@@ -3,6 +3,7 @@
 // throw's amount as a text; and the countdown timer. They draw into the battle's text-window
 // set, which the battle's 3-D data owns and hands over through btlmenu_load_font_window.
 #include "battle/battle.h"
+#include "battle/fx/fx_world.h"
 #include "battle/init/kernel_tables.h"
 #include "battle/rules/combatant.h"
 #include "battle/rules/status.h"
@@ -236,6 +237,8 @@ void btlmenu_request_text(int32_t kind, int32_t id) {
     btlmenu_bars.request_id = int16_t(id);
 }
 
+// The bars measure their texts by glyph widths, so nothing in the battle calls this; it
+// stays as the menu's byte length of a battle text.
 int32_t btlmenu_text_length(const uint8_t *text) {
     int32_t n = 0;
     while (text && text[n] != BAR_TEXT_END)
@@ -323,6 +326,8 @@ void btlmenu_draw_text_bar(void *, int32_t bar, int32_t kind, int32_t id) {
 }
 
 void btlmenu_help_bar(void *buffer) {
+    // A large effect has the screen to itself: no bar and no enemy pointers over it.
+    if (effect_busy) return;
     btlmenu_bar_record &b = btlmenu_bars;
     if (gs_party_flag() & ENEMY_POINTERS_OPTION)
         for (int32_t actor = 4; actor < 10; actor++)

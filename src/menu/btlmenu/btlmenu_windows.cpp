@@ -2,6 +2,7 @@
 // animation, the focus and input rules of an update step, and the drawing of every window
 // that is not closed, each clipped to its visible part.
 #include "battle/battle.h"
+#include "battle/fx/fx_world.h"
 #include "battle/rules/gauges.h"
 #include "graphics/directx.h"
 #include "graphics/dx_rend.h"
@@ -352,6 +353,8 @@ void btlmenu_close_all_but_status(void) {
 }
 
 void btlmenu_windows_frame(void) {
+    // While a large effect plays the windows stand still and take no input.
+    if (effect_busy) return;
     btlmenu_state_record &s = btlmenu_state;
     if (!btlmenu_windows) btlmenu_select_layout_tables();
     close_if_member_gone();
@@ -432,7 +435,7 @@ namespace {
 void stub(void) {}
 } // namespace
 
-// Fixed tables, filled here once and indexed by the window kind.
+// The handlers by window kind: constant tables, filled here and never assigned at run time.
 void (*const btlmenu_open_handlers[BTLMENU_WINDOW_KINDS])(void) = {
     stub,                        // 0
     btlmenu_open_command,        // 1
@@ -468,6 +471,7 @@ void (*const btlmenu_open_handlers[BTLMENU_WINDOW_KINDS])(void) = {
     stub,                        // 31
 };
 
+// Constant as the open handlers.
 void (*const btlmenu_frame_handlers[BTLMENU_WINDOW_KINDS])(void) = {
     btlmenu_status_watcher,       // 0
     btlmenu_command_frame,        // 1

@@ -3,6 +3,7 @@
 // frame lock's band.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "battle/init/battle_records.h"
 #include "battle/init/kernel_battle.h"
 #include "battle/module/battle_module.h"
+#include "battle/scene/camera.h"
 #include "battle/scene/stage_draw.h"
 #include "battle/rules/battle_start.h"
 #include "battle/rules/gauges.h"
@@ -21,6 +23,7 @@
 #include "battle/rules/rules_util.h"
 #include "battle/rules/steps.h"
 #include "bytes/bytes.h"
+#include "effects/frame/camera_player.h"
 #include "field/field.h"
 #include "kernel_battle_writer.h"
 #include "main/hub.h"
@@ -184,6 +187,57 @@ TEST_F(BattleModule, AfterStartUpEveryEffectHookIsTheGamesOwn) {
     fx_world.mark_fading(4);
     EXPECT_EQ(battle_actors[4].draw_flags & 0x08, 0x08);
     EXPECT_EQ(actor_aux_coords[4].flags & 0x08, 0x08);
+    // The camera scripts write the live camera and the projection the frame applies.
+    EXPECT_EQ(camera_script_out.eye, &battle_camera.eye);
+    EXPECT_EQ(camera_script_out.focus, &battle_camera.focus);
+    EXPECT_EQ(camera_script_out.projection_distance, &battle_projection_distance);
+}
+
+// A large effect's camera script, started once the battle plays, moves the camera the stage
+// is drawn through: its eye and focus reach the live camera and the view built from it,
+// and the action camera's choice holds back while the effect is busy.
+TEST_F(BattleModule, ACameraScriptInAPlayingBattleMovesTheLiveCamera) {
+    set_enemy(0, 5000, false);
+    write_archive();
+    battle_request = {492, 0};
+    battle_module_init(nullptr);
+    for (int32_t frames = 0; battle_logic_state < 7 && frames < 200; frames++) {
+        battle_running = 1;
+        battle_logic_step(&app);
+    }
+    ASSERT_GE(battle_logic_state, 7u);
+    // Eye and focus set (eye words carry bit 6), the projection distance, a wait of both.
+    static const int16_t script[] = {0x41, 1200, -1800, 2400, 0x81, 100, -600, 200,
+                                     0x48, 300,  0x40,  30,   0x80, 30,  -1};
+    camera_script_player player{};
+    player.form = &CAMERA_FORM_LIMIT;
+    effect_busy = 1;
+    ASSERT_GE(start_camera_script(&player, script, sizeof script / sizeof script[0], nullptr, 0),
+              0);
+    for (int32_t frame = 0; frame < 3; frame++) {
+        battle_running = 1;
+        battle_logic_step(&app);
+    }
+    EXPECT_EQ(battle_camera.eye.x, 1200);
+    EXPECT_EQ(battle_camera.eye.y, -1800);
+    EXPECT_EQ(battle_camera.eye.z, 2400);
+    EXPECT_EQ(battle_camera.focus.x, 100);
+    EXPECT_EQ(battle_camera.focus.y, -600);
+    EXPECT_EQ(battle_camera.focus.z, 200);
+    EXPECT_EQ(battle_projection_distance, 300);
+    // The view puts the script's eye at its origin and its focus straight ahead.
+    auto in_view = [](int32_t x, int32_t y, int32_t z) {
+        const psx_vector p = {x, y, z};
+        psx_vector r;
+        scene_rotate(&battle_camera_matrix, &p, &r);
+        return psx_vector{r.x + battle_camera_matrix.t[0], r.y + battle_camera_matrix.t[1],
+                          r.z + battle_camera_matrix.t[2]};
+    };
+    const psx_vector eye = in_view(1200, -1800, 2400), focus = in_view(100, -600, 200);
+    for (int32_t v : {eye.x, eye.y, eye.z, focus.x, focus.y})
+        EXPECT_LE(std::abs(v), 4);
+    EXPECT_GT(focus.z, 2500);
+    effect_busy = 0;
 }
 
 TEST_F(BattleModule, ALostBattleFromTheFieldEndsPlay) {

@@ -12,6 +12,8 @@
 //   leaves a pixel's diamond: a line pixel may sit one pixel away from OpenGL's, so the
 //   lines are compared with one pixel of slack in position.
 // Textures are sampled without a filter on both (the emulated device's setting).
+// And on each back end, that vertices moved in place through their source indices and a
+// palette rewritten while the game runs show in the very next frame.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -34,6 +36,7 @@
 #include "graphics/group_build.h"
 #include "graphics/instance.h"
 #include "graphics/sw/sw_driver.h"
+#include "graphics/vertex_op.h"
 #include "mem/mem.h"
 #include "polygon/polygon.h"
 
@@ -166,6 +169,28 @@ class Differential : public display_test::display_fixture {
         }
         textures.push_back(d);
         return d;
+    }
+
+    // A render group of a model coloured by its vertices, placed at (0, 0, 600) before the
+    // camera and freed with the scene; `source_flags` 1 keeps its vertices editable.
+    render_group *model_group(polygon_data *model, int32_t source_flags = 0) {
+        render_setup setup;
+        render_setup_init(&setup);
+        setup.source_flags = source_flags;
+        render_state *state = render_state_create_plain(1, &setup, app);
+        matrix_set *set = matrix_set_create(1);
+        float_matrix *world = mat_create();
+        float_vector3 at = {0.0f, 0.0f, 600.0f};
+        mat_translation(&at, world);
+        gfx_set_matrix(0, world, set, app);
+        render_group *g = gfx_create_render_group(set, state, model, &setup, app);
+        EXPECT_NE(g, nullptr);
+        cleanups.push_back([=] {
+            render_group_free(g);
+            matrix_set_free(set);
+            render_state_free(state);
+        });
+        return g;
     }
 
     // One frame: cleared, a scene around `draw`, presented, and read from the front.
@@ -410,21 +435,7 @@ TEST_F(Differential, BatchesModelsAndLines) {
              model.vertices = vertices.data();
              model.vertex_colors = colors.data();
              model.polygons = polygons.data();
-             render_setup setup;
-             render_setup_init(&setup);
-             render_state *state = render_state_create_plain(1, &setup, app);
-             matrix_set *set = matrix_set_create(1);
-             float_matrix *world = mat_create();
-             float_vector3 at = {0.0f, 0.0f, 600.0f};
-             mat_translation(&at, world);
-             gfx_set_matrix(0, world, set, app);
-             render_group *g = gfx_create_render_group(set, state, &model, &setup, app);
-             EXPECT_NE(g, nullptr);
-             cleanups.push_back([=] {
-                 render_group_free(g);
-                 matrix_set_free(set);
-                 render_state_free(state);
-             });
+             render_group *g = model_group(&model);
              return [=, this] {
                  if (!g) return;
                  gfx_draw_group(g, app);
@@ -432,6 +443,110 @@ TEST_F(Differential, BatchesModelsAndLines) {
          },
          0},
     });
+}
+
+// The pixels of a frame whose colour passes `test`, and their mean column.
+struct coloured {
+    int count = 0;
+    double mean_x = 0;
+};
+template <typename Test> coloured coloured_pixels(const std::vector<uint16_t> &frame, Test test) {
+    coloured c;
+    for (size_t p = 0; p < frame.size(); p++)
+        if (test(frame[p])) {
+            c.count++;
+            c.mean_x += double(p % 640);
+        }
+    if (c.count) c.mean_x /= c.count;
+    return c;
+}
+bool red565(uint16_t p) {
+    return (p >> 11) > 25 && ((p >> 5) & 63) < 12 && (p & 31) < 6;
+}
+bool green565(uint16_t p) {
+    return (p >> 11) < 6 && ((p >> 5) & 63) > 50 && (p & 31) < 6;
+}
+
+float vertex_shift;
+
+TEST_F(Differential, AVertexMovedThroughItsSourceIndexIsDrawnMovedInTheNextFrame) {
+    // A red square of side 120 at (0, 0, 600), its corners made from source vertices 0-3,
+    // faced both ways so that neither winding culls it.
+    polygon_vector corners[4] = {{-60, -60, 0}, {60, -60, 0}, {60, 60, 0}, {-60, 60, 0}};
+    uint32_t colours[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+    int32_t sources[4] = {0, 1, 2, 3};
+    polygon_record polygons[4] = {};
+    const uint16_t corner_of[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 2, 1}, {0, 3, 2}};
+    for (int i = 0; i < 4; i++)
+        for (int k = 0; k < 3; k++)
+            polygons[i].vertex[k] = corner_of[i][k];
+    for (int kind = 0; kind < 2; kind++) {
+        SCOPED_TRACE(kind ? "software" : "direct3d");
+        restart(kind);
+        if (HasFatalFailure()) return;
+        polygon_data model{};
+        model.vertex_mode = 1;
+        model.vertex_count = 4;
+        model.vertex_color_count = 4;
+        model.polygon_count = 4;
+        model.vertices = corners;
+        model.vertex_colors = colours;
+        model.polygons = polygons;
+        model.source_index_flag = 1;
+        model.source_indices = sources;
+        render_group *g = model_group(&model, 1); // its vertices kept editable
+        ASSERT_NE(g, nullptr);
+        const coloured before = coloured_pixels(frame([&] { gfx_draw_group(g, app); }), red565);
+        // Each vertex from its rest position, 100 units along x.
+        vertex_shift = 100.0f;
+        render_group_for_each_vertex_src(
+            [](int32_t, polygon_vector *rest, host_d3d_lvertex *v) {
+                v->x = rest->x + vertex_shift;
+                v->y = rest->y;
+                v->z = rest->z;
+            },
+            g);
+        const coloured after = coloured_pixels(frame([&] { gfx_draw_group(g, app); }), red565);
+        EXPECT_GT(before.count, 2000);
+        EXPECT_NEAR(after.count, before.count, before.count / 10);
+        EXPECT_NEAR(before.mean_x, 320.0, 4.0);
+        // 100 units at the square's depth: 40 pixels to the right.
+        EXPECT_NEAR(after.mean_x - before.mean_x, 40.0, 2.0) << "the square moved";
+        // The rest positions stay as loaded: the same walk with no shift puts it back.
+        vertex_shift = 0.0f;
+        render_group_for_each_vertex_src([](int32_t, polygon_vector *rest,
+                                            host_d3d_lvertex *v) { v->x = rest->x + vertex_shift; },
+                                         g);
+        const coloured back = coloured_pixels(frame([&] { gfx_draw_group(g, app); }), red565);
+        EXPECT_NEAR(back.mean_x, before.mean_x, 1.0);
+        EXPECT_EQ(corners[1].x, 60.0f);
+    }
+}
+
+TEST_F(Differential, APaletteRowRewrittenAtRunTimeShowsInTheNextFrame) {
+    for (int kind = 0; kind < 2; kind++) {
+        SCOPED_TRACE(kind ? "software" : "direct3d");
+        restart(kind);
+        if (HasFatalFailure()) return;
+        prim_batch *indexed = batch(PRIM_S2D, 4, indexed_texture());
+        ASSERT_NE(indexed, nullptr);
+        auto draw = [&] {
+            ASSERT_EQ(prim_batch_begin(1, indexed), 1);
+            put_quad(static_cast<uint8_t *>(indexed->vertex_cursor), 64, 64, 320, 320, WHITE);
+            prim_batch_flush(indexed, app);
+        };
+        const coloured ramp = coloured_pixels(frame(draw), green565);
+        // Every entry but the keyed 0 turned green, as a palette cycle writes its row.
+        uint32_t row[256];
+        for (uint32_t &c : row)
+            c = 0xFF00FF00u;
+        EXPECT_EQ(prim_batch_set_palette(1, 255, row, 1, indexed), 1);
+        const coloured green = coloured_pixels(frame(draw), green565);
+        EXPECT_LT(ramp.count, 200);
+        // The unkeyed half of the 256 x 256 quad.
+        EXPECT_NEAR(green.count, 256 * 256 / 2, 256 * 8);
+        EXPECT_EQ(prim_batch_set_palette(0, 1, row, 0, nullptr), 0);
+    }
 }
 
 } // namespace

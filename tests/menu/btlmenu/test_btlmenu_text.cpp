@@ -1,12 +1,14 @@
 // The battle's text bars, the countdown timer and the coin window on recorded quads, in both
 // layouts: bar text widths with the prefix codes, the pen and glyph cells, what a pause and
 // the help option leave out, the coin throw's number text, the timer's digits and colon,
-// and the coin pattern's texture coordinates.
+// the coin pattern's texture coordinates, and what a large effect holds back.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "battle/battle.h"
+#include "battle/fx/fx_world.h"
 #include "battle/init/kernel_tables.h"
 #include "menu/btlmenu/btlmenu_internal.h"
 #include "menu/game_state.h"
@@ -169,6 +171,48 @@ TEST_F(bars, PauseDropsGlyphsAndFrameAndTheHelpOptionOnlyTheHelpBar) {
     btlmenu_set_help_text(-1);
     btlmenu_help_bar(nullptr);
     EXPECT_EQ(btlmenu_bars.request_on, 0u);
+}
+
+// While a large effect runs, the menu's frame draws no target pointer and leaves the
+// windows where they stand, and the scene's call of the help bar draws none of the bars.
+TEST_F(bars, ALargeEffectHoldsTheBarsTheTargetPointerAndTheWindows) {
+    menu_load_font_pages(0); // the pointer's window pages
+    btlmenu_set_help_text(3);
+    btlmenu_state.active_window = 0; // a target choice, its pointer on the first enemy
+    target_choice.target_pointer = 4;
+    actor_screen_pos[4][0] = 300;
+    actor_screen_pos[4][1] = 150;
+    // The quads of one battle frame: the bars', and the pointer's on its window page (no
+    // window is open, so nothing flushes the page before it is read).
+    auto frame = [&] {
+        next_frame();
+        btlmenu_frame();
+        btlmenu_help_bar(nullptr);
+        size_t bars = 0;
+        for (prim_batch *page : set)
+            bars += quads(page).size();
+        return std::pair{bars, quads(menu_textures.win_page_b).size()};
+    };
+    effect_busy = 1;
+    EXPECT_EQ(frame(), (std::pair<size_t, size_t>{0, 0}));
+    effect_busy = 0;
+    const auto [bars, pointer] = frame();
+    EXPECT_GT(bars, 0u);
+    EXPECT_EQ(pointer, 1u);
+
+    // A window opening: it grows only in the frames without the effect.
+    btlmenu_state.active_window = -1;
+    btlmenu_open_window(-1, -1, PREVIEW_WINDOW);
+    const int32_t height = btlmenu_windows[PREVIEW_WINDOW].cur_height;
+    effect_busy = 1;
+    for (int32_t i = 0; i < 3; i++)
+        frame();
+    EXPECT_EQ(btlmenu_windows[PREVIEW_WINDOW].cur_height, height);
+    EXPECT_EQ(btlmenu_window_state(PREVIEW_WINDOW), WINDOW_OPENING);
+    effect_busy = 0;
+    frame();
+    EXPECT_GT(btlmenu_windows[PREVIEW_WINDOW].cur_height, height);
+    btlmenu_reset_windows();
 }
 
 TEST_F(bars, TheTintPrefixAddsATintQuad) {
