@@ -156,7 +156,8 @@ TEST_F(HmdataFx, DISABLED_SnapshotsShowTheFlamesInTheFiresColours) {
     EXPECT_NE(out.find("--out"), std::string::npos) << out;
 }
 
-// One row for the one built module: four quarter-size frames that are not blank, and its
+// One row for the one built module: four quarter-size frames that are not blank (the
+// battle's rows of each), and its
 // folder written under them in the debug font's white.
 TEST_F(HmdataFx, ContactSheetOfTheBuiltModules) {
     std::string out;
@@ -164,16 +165,16 @@ TEST_F(HmdataFx, ContactSheetOfTheBuiltModules) {
     EXPECT_NE(out.find("sheet sheet.png modules 1\n"), std::string::npos) << out;
     const picture sheet = read_png(get("sheet.png"));
     ASSERT_GT(sheet.width, 4 * 160);
-    ASSERT_GE(sheet.height, 120 + 16);
+    ASSERT_GE(sheet.height, 83 + 16);
     for (int k = 0; k < 4; k++) {
         int lit = 0;
-        for (int y = 4; y < 124; y++)
+        for (int y = 4; y < 87; y++)
             for (int x = 4 + k * 164; x < 164 + k * 164; x++)
                 if (sheet.at(x, y)[0] | sheet.at(x, y)[1] | sheet.at(x, y)[2]) lit++;
-        EXPECT_GT(lit, 160 * 60) << "frame " << k;
+        EXPECT_GT(lit, 160 * 70) << "frame " << k;
     }
     int ink = 0;
-    for (int y = 124; y < sheet.height; y++)
+    for (int y = 87; y < sheet.height; y++)
         for (int x = 0; x < 10 * 8 + 4; x++)
             if (sheet.at(x, y)[0] > 200 && sheet.at(x, y)[1] > 200 && sheet.at(x, y)[2] > 200)
                 ink++;

@@ -245,7 +245,9 @@ int snapshot(int argc, char **argv) {
 }
 
 // The contact sheet: a row a built module, four of its frames at a quarter of their size
-// and its folder written under them; two modules side by side.
+// (the battle's 332 rows, not the menu's below) and its folder written under them; two
+// modules side by side.
+constexpr int32_t BATTLE_ROWS = 332;
 constexpr int32_t SHEET_SCALE = 4;
 constexpr int32_t SHEET_FRAMES = 4;
 constexpr int32_t SHEET_GAP = 4;
@@ -269,7 +271,8 @@ std::vector<int32_t> sheet_frames(int32_t end) {
 }
 
 void paste_quarter(const fx_trace_picture &p, int32_t left, int32_t top, sheet *s) {
-    const int32_t w = p.width / SHEET_SCALE, h = p.height / SHEET_SCALE;
+    const int32_t w = p.width / SHEET_SCALE;
+    const int32_t h = (p.height < BATTLE_ROWS ? p.height : BATTLE_ROWS) / SHEET_SCALE;
     for (int32_t y = 0; y < h; y++)
         for (int32_t x = 0; x < w; x++) {
             uint32_t sum[3] = {0, 0, 0};
@@ -317,7 +320,7 @@ int make_sheet(int argc, char **argv) {
         fprintf(stderr, "hmdata fx: no module is built\n");
         return 1;
     }
-    const int32_t tile_w = 640 / SHEET_SCALE, tile_h = 480 / SHEET_SCALE;
+    const int32_t tile_w = 640 / SHEET_SCALE, tile_h = BATTLE_ROWS / SHEET_SCALE;
     const int32_t cell_w = SHEET_FRAMES * (tile_w + SHEET_GAP) + 4 * SHEET_GAP;
     const int32_t cell_h = tile_h + HOST_TEXT_CELL_HEIGHT + 2 * SHEET_GAP;
     const int32_t columns = int32_t(built.size()) < SHEET_COLUMNS ? 1 : SHEET_COLUMNS;
