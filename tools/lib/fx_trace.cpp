@@ -135,13 +135,30 @@ void count_rsd(rsd_resource *m, const float_matrix *w) {
 }
 const fx_draw_target COUNTING = {count_quad, count_model, count_packet, count_rsd};
 
-bool g_ready;
+app_record *g_stage_app; // the back end the stage was set up on
 battle_model *g_models[3];
 
-// The data set once per process: archives, paths, the scene's hooks, 3-D data and stage,
+// A stage set up on another back end goes: its textures and models are that one's.
+void take_down(void) {
+    app_record *next = app_get();
+    app_set(g_stage_app);
+    reset_task_pools();
+    clear_battle_actors();
+    if (b3d) destroy_b3d_data(b3d);
+    b3d = nullptr;
+    scene_free_model(&g_models[0]);
+    if (g_models[2] != g_models[1]) scene_free_model(&g_models[2]);
+    scene_free_model(&g_models[1]);
+    g_models[2] = nullptr;
+    g_stage_app = nullptr;
+    app_set(next);
+}
+
+// The data set once per back end: archives, paths, the scene's hooks, 3-D data and stage,
 // the party's and enemies' models in their places.
-int set_up(const std::string &root, std::string *error) {
-    if (g_ready) return 1;
+int set_up(const std::string &root, app_record *app, std::string *error) {
+    if (g_stage_app == app) return 1;
+    if (g_stage_app) take_down();
     setenv("HARROWMERE_ROOT", root.c_str(), 1);
     setenv("HARROWMERE_REGISTRY", (root + "/harrowmere.reg").c_str(), 1);
     init_paths();
@@ -158,11 +175,11 @@ int set_up(const std::string &root, std::string *error) {
             return 0;
         }
     }
-    app_record *app = software_app();
     if (!app) {
-        *error = "the software rasteriser did not start";
+        *error = "no back end to draw on";
         return 0;
     }
+    app_set(app);
     battle_dirs_start(data);
     install_scene_fx_hooks();
     install_scene_fx_world();
@@ -218,7 +235,7 @@ int set_up(const std::string &root, std::string *error) {
         a.shadow_scale_x = a.shadow_scale_z = 4096;
         a.bone_count = int16_t(a.model && a.model->skel ? a.model->skel->bone_count : 0);
     }
-    g_ready = true;
+    g_stage_app = app;
     return 1;
 }
 
@@ -315,8 +332,12 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
         *error = "no entry";
         return 0;
     }
-    if (!set_up(request.root, error)) return 0;
     app_record *app = software_app();
+    if (!app) {
+        *error = "the software rasteriser did not start";
+        return 0;
+    }
+    if (!set_up(request.root, app, error)) return 0;
     g_out = out;
     reset_task_pools();
     clear_effect_events();
@@ -367,4 +388,22 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
     out->lines.emplace_back(last);
     g_out = nullptr;
     return drawn ? 1 : 0;
+}
+
+app_record *fx_trace_stage(const std::string &root, app_record *app, std::string *error) {
+    if (!app) app = software_app();
+    if (!app) {
+        *error = "the software rasteriser did not start";
+        return nullptr;
+    }
+    if (!set_up(root, app, error)) return nullptr;
+    app_set(app);
+    battle_running = 1;
+    draw_frame(app, false);
+    hand_actors_to_fx();
+    return app;
+}
+
+void fx_trace_frame(app_record *app) {
+    if (app && app == g_stage_app) draw_frame(app, true);
 }

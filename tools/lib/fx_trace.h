@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct app_record;
+
 using fx_trace_entry = int32_t (*)(uint16_t targets, int32_t actor);
 
 struct fx_trace_request {
@@ -41,3 +43,11 @@ fx_trace_entry fx_trace_find(const std::string &spec, std::string *error);
 // not be set up.
 int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace_result *out,
                  std::string *error);
+
+// The battle stage of the runs, for benchmarks: set up over the data set on a back end
+// (the runner's own software rasteriser when null; a stage on another back end is taken
+// down first), its actors posed and handed to the effects. The record, or null with a
+// message.
+app_record *fx_trace_stage(const std::string &root, app_record *app, std::string *error);
+// One battle frame on that stage: the pools run, the scene and the effects drawn.
+void fx_trace_frame(app_record *app);
