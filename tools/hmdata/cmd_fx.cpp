@@ -1,24 +1,33 @@
 // hmdata fx: the effect modules of the registry, one line a module (its folder, its
 // entries, its start-table and other rows, its preload rows, built or not), and the trace
-// of one entry run on the battle scene over a data set: its hits, sounds and end by frame.
+// of one entry run on the battle scene over a data set: its hits, sounds and end by frame;
+// pictures of such a run's frames, and a contact sheet of every built module.
 #include "hmdata.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "battle/fx/dispatch.h"
 #include "dbg/dbg.h"
 #include "effects/registry.h"
 #include "fx_trace.h"
+#include "host/host_text.h"
+#include "png_writer.h"
+#include "tool_file.h"
 
 static int run_fx(int argc, char **argv);
 
 HMDATA_COMMAND(fx_command, "fx",
                "fx list\n"
                "fx trace FOLDER[:ENTRY] [--targets MASK] [--actor N] [--frames F] [--seed S]"
-               " [--root DIR]\n",
+               " [--root DIR]\n"
+               "fx snapshot FOLDER[:ENTRY] --frames A,B,... --out DIR [--targets MASK]"
+               " [--actor N] [--seed S] [--root DIR]\n"
+               "fx sheet --out FILE.png [--root DIR]\n",
                run_fx);
 
 namespace {
@@ -107,41 +116,77 @@ std::string default_root(void) {
     return std::string(HM_SOURCE_DIR) + "/sample";
 }
 
-int trace(int argc, char **argv) {
-    if (argc < 3) return hmdata_usage(&fx_command, "trace needs a module");
-    fx_trace_request request;
-    request.root = default_root();
-    for (int i = 3; i < argc; i++) {
-        const std::string word = argv[i];
-        if (i + 1 >= argc) return hmdata_usage(&fx_command, (word + " needs a value").c_str());
-        const char *value = argv[++i];
-        if (word == "--targets")
-            request.targets = uint16_t(strtoul(value, nullptr, 16));
-        else if (word == "--actor")
-            request.actor = int32_t(strtol(value, nullptr, 10));
-        else if (word == "--frames")
-            request.frames = int32_t(strtol(value, nullptr, 10));
-        else if (word == "--seed")
-            request.seed = uint32_t(strtoul(value, nullptr, 10));
-        else if (word == "--root")
-            request.root = value;
-        else
-            return hmdata_usage(&fx_command, ("unknown option " + word).c_str());
-    }
-    if (request.actor < 0 || request.actor > 9 || request.frames < 0)
-        return hmdata_usage(&fx_command, "the actor is 0-9 and the frames not negative");
-    // The engine's debug lines go to standard error: standard output is the trace.
+// The engine's debug lines go to standard error: standard output is the command's own.
+void debug_to_stderr(void) {
     static log_file to_stderr{};
     to_stderr.on = 1;
     to_stderr.stream = stderr;
     static log_file *const log = &to_stderr;
     static const int32_t on = 1, off = 0;
-    const debug_routing routing = {&on, &off, &log};
+    static const debug_routing routing = {&on, &off, &log};
     debug_set_routing(&routing);
+}
+
+struct fx_options {
+    fx_trace_request request;
+    std::vector<int32_t> frames; // --frames of a snapshot
+    std::string out;
+};
+
+// "4,9,16": frames not negative, at least one.
+bool frame_list(const char *text, std::vector<int32_t> *out) {
+    out->clear();
+    const char *p = text;
+    while (*p) {
+        char *end = nullptr;
+        const long f = strtol(p, &end, 10);
+        if (end == p || f < 0 || f > 100000) return false;
+        out->push_back(int32_t(f));
+        p = *end == ',' ? end + 1 : end;
+        if (*end && *end != ',') return false;
+    }
+    return !out->empty();
+}
+
+// The options from argv[first]; an error text, empty when they are good.
+std::string read_options(int argc, char **argv, int first, bool snapshot, fx_options *o) {
+    o->request.root = default_root();
+    for (int i = first; i < argc; i++) {
+        const std::string word = argv[i];
+        if (i + 1 >= argc) return word + " needs a value";
+        const char *value = argv[++i];
+        if (word == "--targets")
+            o->request.targets = uint16_t(strtoul(value, nullptr, 16));
+        else if (word == "--actor")
+            o->request.actor = int32_t(strtol(value, nullptr, 10));
+        else if (word == "--frames" && snapshot) {
+            if (!frame_list(value, &o->frames)) return "--frames takes frames like 2,8,14";
+        } else if (word == "--frames")
+            o->request.frames = int32_t(strtol(value, nullptr, 10));
+        else if (word == "--seed")
+            o->request.seed = uint32_t(strtoul(value, nullptr, 10));
+        else if (word == "--root")
+            o->request.root = value;
+        else if (word == "--out")
+            o->out = value;
+        else
+            return "unknown option " + word;
+    }
+    if (o->request.actor < 0 || o->request.actor > 9 || o->request.frames < 0)
+        return "the actor is 0-9 and the frames not negative";
+    return "";
+}
+
+int trace(int argc, char **argv) {
+    if (argc < 3) return hmdata_usage(&fx_command, "trace needs a module");
+    fx_options o;
+    const std::string bad = read_options(argc, argv, 3, false, &o);
+    if (!bad.empty()) return hmdata_usage(&fx_command, bad.c_str());
+    debug_to_stderr();
     std::string error;
     fx_trace_entry entry = fx_trace_find(argv[2], &error);
     fx_trace_result result;
-    if (!entry || !fx_trace_run(entry, request, &result, &error)) {
+    if (!entry || !fx_trace_run(entry, o.request, &result, &error)) {
         fprintf(stderr, "hmdata fx: %s\n", error.c_str());
         return 1;
     }
@@ -150,10 +195,180 @@ int trace(int argc, char **argv) {
     return 0;
 }
 
+int write_png(const std::string &path, int32_t width, int32_t height,
+              const std::vector<uint8_t> &rgb) {
+    const std::vector<uint8_t> bytes = png_rgb_bytes(width, height, rgb);
+    if (!bytes.empty() && tool_write_file(path.c_str(), bytes.data(), bytes.size())) return 1;
+    fprintf(stderr, "hmdata fx: %s: cannot write\n", path.c_str());
+    return 0;
+}
+
+// "MAGIC/FIRE:2" as a file name's start: "MAGIC-FIRE-2" (entry 1 when none is named).
+std::string picture_stem(const std::string &spec) {
+    const size_t colon = spec.find(':');
+    std::string stem = spec.substr(0, colon);
+    for (char &c : stem)
+        if (c == '/' || c == '\\') c = '-';
+    return stem + "-" + (colon == std::string::npos ? "1" : spec.substr(colon + 1));
+}
+
+int snapshot(int argc, char **argv) {
+    if (argc < 3) return hmdata_usage(&fx_command, "snapshot needs a module");
+    fx_options o;
+    const std::string bad = read_options(argc, argv, 3, true, &o);
+    if (!bad.empty()) return hmdata_usage(&fx_command, bad.c_str());
+    if (o.frames.empty() || o.out.empty())
+        return hmdata_usage(&fx_command, "snapshot needs --frames and --out");
+    debug_to_stderr();
+    std::string error;
+    fx_trace_entry entry = fx_trace_find(argv[2], &error);
+    o.request.pictures = o.frames;
+    o.request.frames = 0;
+    for (int32_t f : o.frames)
+        o.request.frames = f + 1 > o.request.frames ? f + 1 : o.request.frames;
+    fx_trace_result result;
+    if (!entry || !fx_trace_run(entry, o.request, &result, &error)) {
+        fprintf(stderr, "hmdata fx: %s\n", error.c_str());
+        return 1;
+    }
+    std::error_code code;
+    std::filesystem::create_directories(o.out, code);
+    for (const std::string &line : result.lines)
+        printf("%s\n", line.c_str());
+    const std::string stem = o.out + "/" + picture_stem(argv[2]);
+    for (const fx_trace_picture &p : result.pictures) {
+        const std::string path = stem + "-f" + std::to_string(p.frame) + ".png";
+        if (!write_png(path, p.width, p.height, p.rgb)) return 1;
+        printf("picture %d %s\n", p.frame, path.c_str());
+    }
+    return 0;
+}
+
+// The contact sheet: a row a built module, four of its frames at a quarter of their size
+// (the battle's 332 rows, not the menu's below) and its folder written under them; two
+// modules side by side.
+constexpr int32_t BATTLE_ROWS = 332;
+constexpr int32_t SHEET_SCALE = 4;
+constexpr int32_t SHEET_FRAMES = 4;
+constexpr int32_t SHEET_GAP = 4;
+constexpr int32_t SHEET_COLUMNS = 2;
+constexpr int32_t SHEET_LONGEST_RUN = 120;
+
+struct sheet {
+    int32_t width = 0, height = 0;
+    std::vector<uint32_t> pixels; // 0x00RRGGBB
+};
+
+// The frames a module shows on the sheet: spread over its life, or its first two seconds
+// when it outlives the longest run.
+std::vector<int32_t> sheet_frames(int32_t end) {
+    std::vector<int32_t> frames;
+    for (int32_t k = 0; k < SHEET_FRAMES; k++)
+        frames.push_back(end > SHEET_FRAMES ? 1 + (end - 1) * k / SHEET_FRAMES
+                         : end >= 0         ? k
+                                            : 1 + k * SHEET_LONGEST_RUN / 4);
+    return frames;
+}
+
+void paste_quarter(const fx_trace_picture &p, int32_t left, int32_t top, sheet *s) {
+    const int32_t w = p.width / SHEET_SCALE;
+    const int32_t h = (p.height < BATTLE_ROWS ? p.height : BATTLE_ROWS) / SHEET_SCALE;
+    for (int32_t y = 0; y < h; y++)
+        for (int32_t x = 0; x < w; x++) {
+            uint32_t sum[3] = {0, 0, 0};
+            for (int32_t j = 0; j < SHEET_SCALE; j++)
+                for (int32_t i = 0; i < SHEET_SCALE; i++) {
+                    const size_t at = (size_t(y * SHEET_SCALE + j) * size_t(p.width) +
+                                       size_t(x * SHEET_SCALE + i)) *
+                                      3;
+                    for (int k = 0; k < 3; k++)
+                        sum[k] += p.rgb[at + size_t(k)];
+                }
+            const uint32_t n = SHEET_SCALE * SHEET_SCALE;
+            s->pixels[size_t(top + y) * size_t(s->width) + size_t(left + x)] =
+                (sum[0] / n) << 16 | (sum[1] / n) << 8 | sum[2] / n;
+        }
+}
+
+// The built-in debug font, white on the sheet's black.
+void caption(const std::string &text, int32_t left, int32_t top, sheet *s) {
+    host_dc dc{};
+    dc.pixels = reinterpret_cast<uint8_t *>(s->pixels.data());
+    dc.width = s->width;
+    dc.height = s->height;
+    dc.pitch = s->width * 4;
+    dc.bytes_per_pixel = 4;
+    dc.r_mask = 0xFF0000u;
+    dc.g_mask = 0x00FF00u;
+    dc.b_mask = 0x0000FFu;
+    dc.bk_color = 0;
+    dc.text_color = 0xFFFFFFu;
+    host_dc_text_out(&dc, left, top, text.c_str(), int32_t(text.size()));
+}
+
+int make_sheet(int argc, char **argv) {
+    fx_options o;
+    const std::string bad = read_options(argc, argv, 2, false, &o);
+    if (!bad.empty()) return hmdata_usage(&fx_command, bad.c_str());
+    if (o.out.empty()) return hmdata_usage(&fx_command, "sheet needs --out FILE.png");
+    debug_to_stderr();
+    std::vector<const fx_module *> built;
+    for (int32_t i = 0; i < fx_module_total(); i++)
+        if (fx_module_built(fx_module_at(i)) && fx_module_at(i)->entries[0].start)
+            built.push_back(fx_module_at(i));
+    if (built.empty()) {
+        fprintf(stderr, "hmdata fx: no module is built\n");
+        return 1;
+    }
+    const int32_t tile_w = 640 / SHEET_SCALE, tile_h = BATTLE_ROWS / SHEET_SCALE;
+    const int32_t cell_w = SHEET_FRAMES * (tile_w + SHEET_GAP) + 4 * SHEET_GAP;
+    const int32_t cell_h = tile_h + HOST_TEXT_CELL_HEIGHT + 2 * SHEET_GAP;
+    const int32_t columns = int32_t(built.size()) < SHEET_COLUMNS ? 1 : SHEET_COLUMNS;
+    const int32_t rows = (int32_t(built.size()) + columns - 1) / columns;
+    sheet s;
+    s.width = columns * cell_w;
+    s.height = rows * cell_h;
+    s.pixels.assign(size_t(s.width) * size_t(s.height), 0);
+    for (size_t n = 0; n < built.size(); n++) {
+        const fx_module *m = built[n];
+        // Party-side modules strike the first enemy; the enemies' strike the first member.
+        fx_trace_request request = o.request;
+        request.actor = m->family == FX_ENEMY ? 4 : 0;
+        request.targets = m->family == FX_ENEMY ? 0x1 : 0x10;
+        request.frames = SHEET_LONGEST_RUN;
+        std::string error;
+        fx_trace_result first, shown;
+        if (!fx_trace_run(m->entries[0].start, request, &first, &error)) {
+            fprintf(stderr, "hmdata fx: %s: %s\n", m->folder, error.c_str());
+            return 1;
+        }
+        request.pictures = sheet_frames(first.end);
+        request.frames = request.pictures.back() + 1;
+        if (!fx_trace_run(m->entries[0].start, request, &shown, &error)) {
+            fprintf(stderr, "hmdata fx: %s: %s\n", m->folder, error.c_str());
+            return 1;
+        }
+        const int32_t left = int32_t(n % size_t(columns)) * cell_w + SHEET_GAP;
+        const int32_t top = int32_t(n / size_t(columns)) * cell_h + SHEET_GAP;
+        for (size_t k = 0; k < shown.pictures.size(); k++)
+            paste_quarter(shown.pictures[k], left + int32_t(k) * (tile_w + SHEET_GAP), top, &s);
+        caption(m->folder, left, top + tile_h + SHEET_GAP / 2, &s);
+    }
+    std::vector<uint8_t> rgb;
+    rgb.reserve(s.pixels.size() * 3);
+    for (uint32_t p : s.pixels)
+        rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+    if (!write_png(o.out, s.width, s.height, rgb)) return 1;
+    printf("sheet %s modules %d\n", o.out.c_str(), int(built.size()));
+    return 0;
+}
+
 } // namespace
 
 static int run_fx(int argc, char **argv) {
     if (argc >= 2 && !strcmp(argv[1], "list")) return list_modules();
     if (argc >= 2 && !strcmp(argv[1], "trace")) return trace(argc, argv);
-    return hmdata_usage(&fx_command, "list or trace");
+    if (argc >= 2 && !strcmp(argv[1], "snapshot")) return snapshot(argc, argv);
+    if (argc >= 2 && !strcmp(argv[1], "sheet")) return make_sheet(argc, argv);
+    return hmdata_usage(&fx_command, "list, trace, snapshot or sheet");
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "battle/fx/event_ring.h"
 #include "battle/fx/fx_draw.h"
@@ -13,6 +14,7 @@
 #include "battle/fx/task_pool.h"
 #include "battle/models/battle_model.h"
 #include "battle/models/battle_paths.h"
+#include "battle/module/battle_module.h"
 #include "battle/rules/gauges.h"
 #include "battle/scene/actor.h"
 #include "battle/scene/actor_draw.h"
@@ -36,6 +38,9 @@
 #include "graphics/instance.h"
 #include "graphics/pixfmt.h"
 #include "graphics/psxgraph.h"
+#include "graphics/sort_list.h"
+#include "graphics/psx.h"
+#include "graphics/render.h"
 #include "graphics/sw/sw_driver.h"
 #include "host/host_rand.h"
 #include "main/initpath.h"
@@ -130,13 +135,30 @@ void count_rsd(rsd_resource *m, const float_matrix *w) {
 }
 const fx_draw_target COUNTING = {count_quad, count_model, count_packet, count_rsd};
 
-bool g_ready;
-battle_model *g_models[2];
+app_record *g_stage_app; // the back end the stage was set up on
+battle_model *g_models[3];
 
-// The data set once per process: archives, paths, the scene's hooks, 3-D data and stage,
+// A stage set up on another back end goes: its textures and models are that one's.
+void take_down(void) {
+    app_record *next = app_get();
+    app_set(g_stage_app);
+    reset_task_pools();
+    clear_battle_actors();
+    if (b3d) destroy_b3d_data(b3d);
+    b3d = nullptr;
+    scene_free_model(&g_models[0]);
+    if (g_models[2] != g_models[1]) scene_free_model(&g_models[2]);
+    scene_free_model(&g_models[1]);
+    g_models[2] = nullptr;
+    g_stage_app = nullptr;
+    app_set(next);
+}
+
+// The data set once per back end: archives, paths, the scene's hooks, 3-D data and stage,
 // the party's and enemies' models in their places.
-int set_up(const std::string &root, std::string *error) {
-    if (g_ready) return 1;
+int set_up(const std::string &root, app_record *app, std::string *error) {
+    if (g_stage_app == app) return 1;
+    if (g_stage_app) take_down();
     setenv("HARROWMERE_ROOT", root.c_str(), 1);
     setenv("HARROWMERE_REGISTRY", (root + "/harrowmere.reg").c_str(), 1);
     init_paths();
@@ -153,11 +175,11 @@ int set_up(const std::string &root, std::string *error) {
             return 0;
         }
     }
-    app_record *app = software_app();
     if (!app) {
-        *error = "the software rasteriser did not start";
+        *error = "no back end to draw on";
         return 0;
     }
+    app_set(app);
     battle_dirs_start(data);
     install_scene_fx_hooks();
     install_scene_fx_world();
@@ -165,6 +187,9 @@ int set_up(const std::string &root, std::string *error) {
     anm_set_flags(&posing);
     psx_set_matrix_layout(1);
     psx_set_screen_height(240.0);
+    // The battle's 640x480 view: 332 rows of battle above the menu's.
+    battle_view = {0, 74, 0, 0, 640, 480, 332, 2, 639, 331, 2};
+    fx_view = {0, 0, 640, 332, 639, 331, 2};
     gfx_set_projection(90.0f, 250.0f, 64000.0f, 0.0f, 0.0f, 640.0f, 332.0f, app);
     create_b3d_data();
     if (!b3d) {
@@ -173,8 +198,10 @@ int set_up(const std::string &root, std::string *error) {
     }
     b3d->stage = scene_load_stage(0);
     g_models[0] = scene_load_party_model(party_model_file(0), 0, 0);
-    for (int32_t id = 0; id < 64 && !g_models[1]; id++)
-        g_models[1] = scene_load_enemy_model(id);
+    // The sample's two enemy kinds: the front row of the one, the back row of the other.
+    g_models[1] = scene_load_enemy_model(100);
+    g_models[2] = scene_load_enemy_model(101);
+    if (!g_models[2]) g_models[2] = g_models[1];
     clear_battle_actors();
     stage_shape shape;
     scene_stage_shape(b3d->stage, &shape);
@@ -185,12 +212,13 @@ int set_up(const std::string &root, std::string *error) {
     scene_state = 4;
     const int present[3] = {1, 1, 1}, back[3] = {0, 0, 0};
     party_placing places[3];
+    restore_party_places();
     place_party(present, back, 0, 0, places);
     for (int32_t i = 0; i < SCENE_ACTORS; i++) {
         battle_actor &a = battle_actors[i];
         actor_start_defaults(i, i != 3, 0x5);
         if (i == 3) continue;
-        a.model = i < 3 ? g_models[0] : g_models[1];
+        a.model = i < 3 ? g_models[0] : i < 7 ? g_models[1] : g_models[2];
         a.root.parent = &scene_frames[0];
         if (i < 3) {
             a.root.tx = places[i].x;
@@ -207,19 +235,26 @@ int set_up(const std::string &root, std::string *error) {
         a.shadow_scale_x = a.shadow_scale_z = 4096;
         a.bone_count = int16_t(a.model && a.model->skel ? a.model->skel->bone_count : 0);
     }
-    g_ready = true;
+    g_stage_app = app;
     return 1;
 }
 
-// One battle frame drawn: the actors are posed (their joints placed) and handed to the
-// effects, the pools run, the render pool's objects count the frame.
+// One battle frame drawn as the battle module draws it: the actors are posed (their joints
+// placed) and handed to the effects, the pools run, the render pool's objects count the
+// frame, and the sorted list (the effects' translucent draws) goes last.
 void draw_frame(app_record *app, bool run_pools) {
     instance_pool_reset(app);
     app_prim_batch_pool_reset(app);
     update_b3d_packages();
     draw_list_clear(app);
+    sort_list_clear(app);
+    const battle_view_record &v = battle_view;
+    gfx_set_viewport(v.x, v.y, v.width, v.full_height, app);
     gfx_clear_viewport_all(app);
     if (!gfx_begin_scene(0, app)) return;
+    psx_set_proj_center(v.centre_x, v.centre_y);
+    app->projection_height = v.full_height;
+    gfx_set_viewport(v.x, v.y, v.width, v.view_height, app);
     begin_battle_scene_frame(1, app);
     build_battle_view();
     if (run_pools) {
@@ -230,7 +265,39 @@ void draw_frame(app_record *app, bool run_pools) {
     gfx_set_render_mode(1, app);
     draw_list_flush(app);
     draw_battle_passes(app);
+    sort_list_draw(app);
+    gfx_set_viewport(v.x, v.y, v.width, v.full_height, app);
     gfx_end_scene(app);
+}
+
+// The frame the software rasteriser drew, its 5-6-5 pixels widened to 8 bits a channel.
+int keep_picture(app_record *app, int32_t frame, fx_trace_result *out) {
+    int32_t pitch = 0;
+    uint8_t *address = nullptr;
+    if (!sw_frame_buffer_info(&pitch, &address, app) || !address) return 0;
+    fx_trace_picture p;
+    p.frame = frame;
+    p.width = app->width;
+    p.height = app->height;
+    p.rgb.resize(size_t(p.width) * size_t(p.height) * 3);
+    uint8_t *to = p.rgb.data();
+    for (int32_t y = 0; y < p.height; y++)
+        for (int32_t x = 0; x < p.width; x++) {
+            const uint8_t *at = address + size_t(y) * size_t(pitch) + size_t(x) * 2;
+            const uint32_t v = uint32_t(at[0] | at[1] << 8);
+            const uint32_t r = v >> 11 & 31, g = v >> 5 & 63, b = v & 31;
+            *to++ = uint8_t(r << 3 | r >> 2);
+            *to++ = uint8_t(g << 2 | g >> 4);
+            *to++ = uint8_t(b << 3 | b >> 2);
+        }
+    out->pictures.push_back(std::move(p));
+    return 1;
+}
+
+bool wanted(const std::vector<int32_t> &frames, int32_t f) {
+    for (int32_t w : frames)
+        if (w == f) return true;
+    return false;
 }
 
 } // namespace
@@ -265,11 +332,17 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
         *error = "no entry";
         return 0;
     }
-    if (!set_up(request.root, error)) return 0;
     app_record *app = software_app();
+    if (!app) {
+        *error = "the software rasteriser did not start";
+        return 0;
+    }
+    if (!set_up(request.root, app, error)) return 0;
     g_out = out;
     reset_task_pools();
     clear_effect_events();
+    // The effects' data sets (key 0) go: the entry's loader reads its files again.
+    if (b3d) render_pool_remove_key(0, b3d->pool);
     battle_running = 1;
     // The actors' joints are where the last drawn frame put them.
     draw_frame(app, false);
@@ -280,10 +353,16 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
     sound_play_observer = sound_seen;
     fx_use_target(&COUNTING);
     g_frame = 0;
+    bool drawn = true;
     entry(request.targets, request.actor);
     for (int32_t f = 0; f < request.frames; f++) {
         g_frame = f;
         draw_frame(app, true);
+        if (wanted(request.pictures, f) && !keep_picture(app, f, out)) {
+            *error = "the software rasteriser has no frame to read";
+            drawn = false;
+            break;
+        }
         effect_event *e = nullptr;
         while (uint32_t code = pop_effect_event(&e)) {
             if (code == FX_EVENT_HIT) {
@@ -308,5 +387,23 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
              out->end, out->draws);
     out->lines.emplace_back(last);
     g_out = nullptr;
-    return 1;
+    return drawn ? 1 : 0;
+}
+
+app_record *fx_trace_stage(const std::string &root, app_record *app, std::string *error) {
+    if (!app) app = software_app();
+    if (!app) {
+        *error = "the software rasteriser did not start";
+        return nullptr;
+    }
+    if (!set_up(root, app, error)) return nullptr;
+    app_set(app);
+    battle_running = 1;
+    draw_frame(app, false);
+    hand_actors_to_fx();
+    return app;
+}
+
+void fx_trace_frame(app_record *app) {
+    if (app && app == g_stage_app) draw_frame(app, true);
 }

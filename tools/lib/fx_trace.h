@@ -1,12 +1,15 @@
 // Runs one effect entry on the battle scene as the game wires it (its effect hooks, 3-D
 // data and render pool, task pools, event ring and sound), over a battle data set, three
 // party members and six enemies in their battle places, headless on the software
-// rasteriser; and reports per frame the hits, sounds and end, and the draws.
+// rasteriser; and reports per frame the hits, sounds and end, and the draws, and the
+// pictures of the frames asked for.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct app_record;
 
 using fx_trace_entry = int32_t (*)(uint16_t targets, int32_t actor);
 
@@ -16,16 +19,35 @@ struct fx_trace_request {
     int32_t actor = 0;
     int32_t frames = 30;
     uint32_t seed = 1;
+    std::vector<int32_t> pictures; // the frames kept as pictures, each once
+};
+
+// A drawn frame as the software rasteriser left it.
+struct fx_trace_picture {
+    int32_t frame = 0;
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> rgb; // three bytes a pixel, rows from the top
 };
 
 struct fx_trace_result {
     std::vector<std::string> lines; // the event lines and the last line
     int32_t hits = 0, sounds = 0, end = -1, draws = 0;
+    std::vector<fx_trace_picture> pictures; // in the order of their frames
 };
 
 // The entry of FOLDER[:ENTRY] (1 the first): a module of the registry, or one of the
 // battle's own effects (EFFECT/HITMARK, MAGIC/LIMIT). Null with a message when none.
 fx_trace_entry fx_trace_find(const std::string &spec, std::string *error);
-// 1 when the run was made; 0 with a message when the data set could not be set up.
+// Every run starts from no effect data loaded, so it reads its files anew and owes
+// nothing to the runs before it. 1 when the run was made; 0 with a message when the data set could
+// not be set up.
 int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace_result *out,
                  std::string *error);
+
+// The battle stage of the runs, for benchmarks: set up over the data set on a back end
+// (the runner's own software rasteriser when null; a stage on another back end is taken
+// down first), its actors posed and handed to the effects. The record, or null with a
+// message.
+app_record *fx_trace_stage(const std::string &root, app_record *app, std::string *error);
+// One battle frame on that stage: the pools run, the scene and the effects drawn.
+void fx_trace_frame(app_record *app);

@@ -1,0 +1,154 @@
+// One battle frame on the sample's battle stage (three party members, six enemies) with
+// 100 effect tasks of a typical module: the fire cast on every enemy again and again, its
+// flames drawing the fire's sprite table from the module's own data set, beside tasks that
+// draw a gouraud mesh through the translucent mesh drawer as packets. The frame is the
+// battle's: the pools run, the stage, the actors, the effects' passes and the sorted list
+// drawn. On each back end: the OpenGL one on the headless display (waiting for the frame)
+// and the software rasteriser.
+//
+// Counters: the frame in milliseconds, its share of the 67 ms battle frame (of_frame), the
+// effect tasks alive on average.
+//   build/bench/bench_bench_fx_modules
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "battle/fx/fx_matrix.h"
+#include "battle/fx/task_pool.h"
+#include "bytes/bytes.h"
+#include "effects/magic/magic.h"
+#include "effects/frame/fx_frame.h"
+#include "effects/frame/mesh.h"
+#include "fx_trace.h"
+#include "graphics/directx.h"
+#include "graphics/dx_graph.h"
+#include "sample.h"
+
+#include "budget_reference.h"
+#include "support/back_ends.h"
+
+namespace {
+
+constexpr int32_t TASKS = 100;
+constexpr int32_t MESH_TASKS = 40;
+constexpr double BATTLE_FRAME_MS = BATTLE_BUDGET_MS * 20;
+constexpr uint16_t ALL_ENEMIES = 0x3F0;
+
+const std::string &sample_root(void) {
+    static const std::string root = [] {
+        char pattern[] = "/tmp/hm_bench_fx_XXXXXX";
+        std::string r = mkdtemp(pattern) ? pattern : "";
+        std::string error;
+        if (!r.empty() && !sample_write_tree(r, &error)) r.clear();
+        return r;
+    }();
+    return root;
+}
+
+// A 3x3 grid of vertices, 300 units a side, as four gouraud quads in warm colours.
+std::vector<uint8_t> grid_mesh(void) {
+    std::vector<uint8_t> out;
+    byte_writer w(&out);
+    w.i32(9 * 8);
+    for (int i = 0; i < 9; i++) {
+        w.i16(int16_t(i % 3 * 150 - 150));
+        w.i16(int16_t(i / 3 * 150 - 150));
+        w.i16(0);
+        w.i16(0);
+    }
+    for (int section = 0; section < 3; section++) {
+        w.i16(0);
+        w.u16(0);
+    }
+    w.i16(4);
+    w.u16(0);
+    for (int q = 0; q < 4; q++) {
+        const int a = q / 2 * 3 + q % 2;
+        for (int v : {a, a + 1, a + 3, a + 4})
+            w.i16(int16_t(v * 8));
+        for (int k = 0; k < 4; k++)
+            w.u32(0x3A000000u | uint32_t(0x40 + 0x30 * k) << 16 | 0x6020u);
+    }
+    return out;
+}
+
+std::vector<uint8_t> g_mesh_bytes;
+mesh_blob g_mesh;
+
+// A mesh over one of the enemies, turning a step a frame.
+void mesh_task(int32_t slot) {
+    task_slot &s = fx_running_slot();
+    s.word1++;
+    const psx_svector at{int16_t(-1800 + 1800 * (slot % 3)), int16_t(-600),
+                         int16_t(slot % 2 ? -1400 : -2800), 0};
+    effect_matrix_at(&at, 4096, int16_t(s.word1 * 16));
+    const mesh_draw d{&g_mesh, MESH_SEMI | MESH_BOTH_SIDES, 0, 0, 0, 0};
+    draw_effect_mesh_translucent(&d, nullptr, 12, nullptr);
+}
+
+// The fire again on every enemy (six target tasks, each spawning a flame every other
+// frame) whenever the tasks fall below 100 by more than a cast's first frames add.
+constexpr int32_t CAST_TASKS = 12;
+void keep_burning(void) {
+    if (effect_tasks.live + CAST_TASKS <= TASKS) start_fx_fire(ALL_ENEMIES, 0);
+}
+
+void frame_on(benchmark::State &state, app_record *app, bool wait) {
+    if (sample_root().empty()) {
+        state.SkipWithError("no sample data set");
+        return;
+    }
+    std::string error;
+    app = fx_trace_stage(sample_root(), app, &error);
+    if (!app) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    g_mesh_bytes = grid_mesh();
+    if (!mesh_blob_open(g_mesh_bytes.data(), g_mesh_bytes.size(), "bench grid", &g_mesh)) {
+        state.SkipWithError("the mesh does not open");
+        return;
+    }
+    reset_task_pools();
+    for (int32_t i = 0; i < MESH_TASKS; i++)
+        fx_add_task(mesh_task);
+    double total_ms = 0;
+    int64_t live = 0;
+    for (auto _ : state) {
+        keep_burning();
+        live += effect_tasks.live;
+        const auto start = std::chrono::steady_clock::now();
+        fx_trace_frame(app);
+        if (wait) {
+            host_surface_desc *desc = dx_lock_surface(1);
+            if (desc) dx_unlock_surface(1);
+        }
+        total_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+    }
+    const double frames = double(state.iterations() ? state.iterations() : 1);
+    state.counters["frame_ms"] = benchmark::Counter(total_ms / frames);
+    state.counters["of_frame"] = benchmark::Counter(total_ms / frames / BATTLE_FRAME_MS);
+    state.counters["effect_tasks"] = benchmark::Counter(double(live) / frames);
+    reset_task_pools();
+}
+
+void BM_fx_module_frame_gl(benchmark::State &s) {
+    app_record *app = back_ends::d3d_app();
+    if (!app) {
+        s.SkipWithError("the OpenGL back end did not start");
+        return;
+    }
+    frame_on(s, app, true);
+}
+void BM_fx_module_frame_sw(benchmark::State &s) {
+    frame_on(s, nullptr, false);
+}
+BENCHMARK(BM_fx_module_frame_gl)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_fx_module_frame_sw)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
