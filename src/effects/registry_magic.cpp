@@ -3,6 +3,7 @@
 // and where the battle reaches it. Loaders and entries stay null until the module is built.
 // Where the data names a module's preload windows but not its row of the preload table,
 // the module takes a row no other module uses; the row number changes nothing in play.
+#include "effects/magic/durma3.h"
 #include "effects/magic/magic.h"
 #include "effects/registry_rows.h"
 
@@ -626,7 +627,7 @@ constexpr render_file_entry durma3_rows[] = {
     {0x80b1, 25, "LIGHT_1.RSD", nullptr, 0, 0},
     {0x80b1, 50, "LIGHT_2.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry durma3_entries[] = {{"start_fx_durma3", nullptr}};
+constexpr fx_entry durma3_entries[] = {{"start_fx_durma3", start_fx_durma3_entry}};
 constexpr fx_reach durma3_reach[] = {
     {FX_AT_ALL_TARGET, 0, 29, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 31, 0},
@@ -1306,7 +1307,7 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("blue/vellor", FX_MAGIC, vellor_rows, vellor_entries, vellor_reach,
                  vellor_preload),
     fx_module_of("magic/durma3", FX_MAGIC, durma3_rows, durma3_entries, durma3_reach,
-                 durma3_preload),
+                 durma3_preload, load_fx_durma3),
     fx_module_of("blue/vesto", FX_MAGIC, vesto_rows, vesto_entries, vesto_reach, vesto_preload),
     fx_module_of("blue/reazer", FX_MAGIC, reazer_rows, reazer_entries, reazer_reach,
                  reazer_preload),
