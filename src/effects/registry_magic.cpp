@@ -5,6 +5,7 @@
 // the module takes a row no other module uses; the row number changes nothing in play.
 #include "effects/magic/durma3.h"
 #include "effects/magic/magic.h"
+#include "effects/magic/vesto.h"
 #include "effects/registry_rows.h"
 
 namespace {
@@ -639,7 +640,7 @@ constexpr render_file_entry vesto_rows[] = {
     {0xaa39, 25, "VESTO_1.TIM", "VESTO.SPT", 0, 0},
     {0x80b4, 250, "vesto.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry vesto_entries[] = {{"start_fx_vesto", nullptr}};
+constexpr fx_entry vesto_entries[] = {{"start_fx_vesto", start_fx_vesto}};
 constexpr fx_reach vesto_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 10, 0},
 };
@@ -1308,7 +1309,8 @@ const fx_module fx_magic_modules[] = {
                  vellor_preload),
     fx_module_of("magic/durma3", FX_MAGIC, durma3_rows, durma3_entries, durma3_reach,
                  durma3_preload, load_fx_durma3),
-    fx_module_of("blue/vesto", FX_MAGIC, vesto_rows, vesto_entries, vesto_reach, vesto_preload),
+    fx_module_of("blue/vesto", FX_MAGIC, vesto_rows, vesto_entries, vesto_reach, vesto_preload,
+                 load_fx_vesto),
     fx_module_of("blue/reazer", FX_MAGIC, reazer_rows, reazer_entries, reazer_reach,
                  reazer_preload),
     fx_module_of("blue/tolmirak", FX_MAGIC, tolmirak_rows, tolmirak_entries, tolmirak_reach,
