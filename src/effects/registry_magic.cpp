@@ -5,6 +5,7 @@
 // the module takes a row no other module uses; the row number changes nothing in play.
 #include "effects/magic/durma3.h"
 #include "effects/magic/magic.h"
+#include "effects/magic/reazer.h"
 #include "effects/magic/vesto.h"
 #include "effects/registry_rows.h"
 
@@ -650,7 +651,7 @@ constexpr int16_t vesto_preload[] = {9};
 constexpr render_file_entry reazer_rows[] = {
     {0xaa39, 25, "REAZER.TIM", "REAZER.SPT", 0, 0},
 };
-constexpr fx_entry reazer_entries[] = {{"start_fx_reazer", nullptr}};
+constexpr fx_entry reazer_entries[] = {{"start_fx_reazer", start_fx_reazer}};
 constexpr fx_reach reazer_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 9, 0},
 };
@@ -1311,8 +1312,8 @@ const fx_module fx_magic_modules[] = {
                  durma3_preload, load_fx_durma3),
     fx_module_of("blue/vesto", FX_MAGIC, vesto_rows, vesto_entries, vesto_reach, vesto_preload,
                  load_fx_vesto),
-    fx_module_of("blue/reazer", FX_MAGIC, reazer_rows, reazer_entries, reazer_reach,
-                 reazer_preload),
+    fx_module_of("blue/reazer", FX_MAGIC, reazer_rows, reazer_entries, reazer_reach, reazer_preload,
+                 load_fx_reazer),
     fx_module_of("blue/tolmirak", FX_MAGIC, tolmirak_rows, tolmirak_entries, tolmirak_reach,
                  tolmirak_preload),
     fx_module_of("blue/barno", FX_MAGIC, barno_rows, barno_entries, barno_reach, barno_preload),

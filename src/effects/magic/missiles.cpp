@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_matrix.h"
 #include "battle/fx/fx_packet.h"
 #include "battle/fx/fx_target.h"
 #include "battle/fx/fx_world.h"
 #include "effects/frame/fx_frame.h"
 #include "graphics/psxgraph.h"
+#include "graphics/render.h"
 #include "host/host_rand.h"
 
 namespace {
@@ -305,4 +307,18 @@ int32_t missile_draw_trail(missile *m, const missile_kind *kind, tube_work *work
         tube_draw_quads(work, k, n, 0, kind->far_rgb);
     }
     return n;
+}
+
+void missile_spark_frame(render_object *set, int32_t row, int32_t life) {
+    static effect_sprite_draw sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
+    static void *cursor;
+    task_slot &s = fx_running_slot();
+    missile_spark &d = slot_data<missile_spark>(s);
+    sprite.table = static_cast<spt_record *>(render_object_get_sprite(row, set));
+    sprite.page_batch = render_object_get_batch(row, set);
+    sprite.r = sprite.g = sprite.b = 128;
+    sprite.frame = uint16_t(s.word1);
+    effect_matrix_at(&d.position, d.scale, -(d.scale >> 3));
+    cursor = draw_effect_sprite(&sprite, nullptr, 12, cursor);
+    fx_draw_advance(s, life);
 }

@@ -9,6 +9,8 @@
 
 #include "graphics/psx.h"
 
+struct render_object;
+
 struct missile_point {
     int16_t x, y, z, valid;
 };
@@ -121,3 +123,12 @@ void tube_draw_flat_quads(tube_work *work, const uint8_t *rgb);
 // The trail of a missile: the narrow start section at the tail, then a section at every
 // valid point; the number of segments drawn.
 int32_t missile_draw_trail(missile *m, const missile_kind *kind, tube_work *work);
+
+// The impact sprite of an arrival: words 2-4 its position, word 6 its scale.
+struct missile_spark {
+    psx_svector position;
+    int16_t scale;
+};
+// One frame of the running impact task: frame n of the sprite table of row, pushed toward
+// the camera by an eighth of its scale; it ends after its frame life - 1.
+void missile_spark_frame(render_object *set, int32_t row, int32_t life);

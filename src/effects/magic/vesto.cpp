@@ -46,7 +46,6 @@ uint8_t *vesto_cursor;
 int32_t vesto_buffer_slot = -1;
 
 effect_model_draw head_model = {nullptr, 128, 0, 0, 0, 0};
-effect_sprite_draw spark_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
 void *vesto_draw_cursor;
 tube_work vesto_tube;
 
@@ -57,10 +56,6 @@ struct launcher_data {
 struct missile_data {
     int16_t record;
     int16_t sound; // its arrival plays the impact sound
-};
-struct spark_data {
-    psx_svector position;
-    int16_t scale;
 };
 
 int16_t at_most(int32_t v, int32_t cap) {
@@ -82,16 +77,7 @@ void fx_vesto_buffers(int32_t) {
 }
 
 void fx_vesto_spark(int32_t) {
-    task_slot &s = fx_running_slot();
-    spark_data &d = slot_data<spark_data>(s);
-    spark_sprite.table =
-        static_cast<spt_record *>(render_object_get_sprite(ROW_SPARK, vesto_handle));
-    spark_sprite.page_batch = render_object_get_batch(ROW_SPARK, vesto_handle);
-    spark_sprite.r = spark_sprite.g = spark_sprite.b = 128;
-    spark_sprite.frame = uint16_t(s.word1);
-    effect_matrix_at(&d.position, d.scale, -(d.scale >> 3));
-    vesto_draw_cursor = draw_effect_sprite(&spark_sprite, nullptr, 12, vesto_draw_cursor);
-    fx_draw_advance(s, 12);
+    missile_spark_frame(vesto_handle, ROW_SPARK, 12);
 }
 
 // The head model a quarter of the last segment ahead of the newest point.
@@ -124,7 +110,7 @@ void fx_vesto_missile(int32_t) {
         const bool impact = m.state == MISSILE_ARRIVED;
         missile_step(&m, &VESTO_KIND, s.word1, vesto_launch_speed);
         if (impact) {
-            if (spark_data *p = fx_add<spark_data>(fx_vesto_spark)) {
+            if (missile_spark *p = fx_add<missile_spark>(fx_vesto_spark)) {
                 p->position = m.target;
                 p->scale = int16_t(m.radius * 4096 / 300);
             }
