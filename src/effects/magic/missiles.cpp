@@ -271,26 +271,6 @@ void tube_draw_quads(tube_work *work, int32_t k, int32_t n, int32_t keep_colour,
     }
 }
 
-void tube_draw_flat_quads(tube_work *work, const uint8_t *rgb) {
-    tube_section &c = work->current, &p = work->previous;
-    if (!section_seen(c) || !section_seen(p)) return;
-    for (int32_t i = 0; i < 4; i++) {
-        const int32_t j = (i + 1) & 3;
-        const uint32_t xy[4] = {c.sxy[i], c.sxy[j], p.sxy[i], p.sxy[j]};
-        int16_t x[4], y[4];
-        for (int32_t v = 0; v < 4; v++) {
-            x[v] = int16_t(xy[v] & 0xFFFF);
-            y[v] = int16_t(xy[v] >> 16);
-        }
-        fx_packet *packet = packet_of(work);
-        fx_fill_flat_quad(packet, 0x2a, rgb_word(rgb), x, y);
-        reinterpret_cast<uint8_t *>(packet)[3] = 5;
-        // A flat quad takes one depth: its first corner's.
-        psx_set_2d(c.z[i], c.rhw[i]);
-        fx_draw_prim(&packet->head);
-    }
-}
-
 int32_t missile_draw_trail(missile *m, const missile_kind *kind, tube_work *work) {
     const psx_svector tail = missile_trail_point(m, 0);
     work->start = {int16_t(tail.x - 100), int16_t(tail.y - 100), int16_t(tail.z - 100), 0};

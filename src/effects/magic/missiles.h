@@ -117,8 +117,6 @@ void tube_advance(tube_work *work);
 // keep_colour uncued, the two sections' colours swapped.
 void tube_draw_quads(tube_work *work, int32_t k, int32_t n, int32_t keep_colour,
                      const uint8_t *far_rgb);
-// The same sides as flat semi-transparent quads of one colour.
-void tube_draw_flat_quads(tube_work *work, const uint8_t *rgb);
 
 // The trail of a missile: the narrow start section at the tail, then a section at every
 // valid point; the number of segments drawn.
