@@ -160,20 +160,8 @@ void begin_fx_reazer(uint16_t targets, int32_t actor) {
 
 } // namespace
 
-const missile_kind REAZER_KIND = {.start_speed_div = 8,
-                                  .rise_phase = 256,
-                                  .last_rise = 7,
-                                  .homing_speed = 507,
-                                  .speed_step_base = 12,
-                                  .speed_step_range = 14,
-                                  .swing_step_base = 8,
-                                  .swing_step_range = 8,
-                                  .turn_swing_range = 64,
-                                  .phase_drop_base = 4,
-                                  .phase_drop_range = 8,
-                                  .tail_rgb = {16, 0, 0},
-                                  .far_rgb = {104, 40, 40},
-                                  .arrives = reazer_arrives};
+const missile_kind REAZER_KIND = {
+    8, 256, 7, 507, 12, 14, 8, 8, 64, 4, 8, {16, 0, 0}, {104, 40, 40}, reazer_arrives};
 
 void load_fx_reazer(void) {
     fx_load_module(&reazer_handle, "blue/reazer");

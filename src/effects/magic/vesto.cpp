@@ -17,20 +17,8 @@ vesto_target vesto_targets[VESTO_MAX_TARGETS];
 int32_t vesto_target_count;
 missile vesto_missiles[VESTO_MISSILES];
 
-const missile_kind VESTO_KIND = {.start_speed_div = 10,
-                                 .rise_phase = 170,
-                                 .last_rise = 11,
-                                 .homing_speed = 603,
-                                 .speed_step_base = 16,
-                                 .speed_step_range = 14,
-                                 .swing_step_base = 12,
-                                 .swing_step_range = 12,
-                                 .turn_swing_range = 0,
-                                 .phase_drop_base = 6,
-                                 .phase_drop_range = 8,
-                                 .tail_rgb = {12, 12, 12},
-                                 .far_rgb = {96, 96, 96},
-                                 .arrives = nullptr};
+const missile_kind VESTO_KIND = {10, 170, 11, 603, 16,           14,           12,
+                                 12, 0,   6,  8,   {12, 12, 12}, {96, 96, 96}, nullptr};
 
 namespace {
 
