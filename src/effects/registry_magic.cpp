@@ -3,7 +3,10 @@
 // and where the battle reaches it. Loaders and entries stay null until the module is built.
 // Where the data names a module's preload windows but not its row of the preload table,
 // the module takes a row no other module uses; the row number changes nothing in play.
+#include "effects/magic/durma3.h"
 #include "effects/magic/magic.h"
+#include "effects/magic/reazer.h"
+#include "effects/magic/vesto.h"
 #include "effects/registry_rows.h"
 
 namespace {
@@ -626,7 +629,7 @@ constexpr render_file_entry durma3_rows[] = {
     {0x80b1, 25, "LIGHT_1.RSD", nullptr, 0, 0},
     {0x80b1, 50, "LIGHT_2.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry durma3_entries[] = {{"start_fx_durma3", nullptr}};
+constexpr fx_entry durma3_entries[] = {{"start_fx_durma3", start_fx_durma3_entry}};
 constexpr fx_reach durma3_reach[] = {
     {FX_AT_ALL_TARGET, 0, 29, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 31, 0},
@@ -638,7 +641,7 @@ constexpr render_file_entry vesto_rows[] = {
     {0xaa39, 25, "VESTO_1.TIM", "VESTO.SPT", 0, 0},
     {0x80b4, 250, "vesto.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry vesto_entries[] = {{"start_fx_vesto", nullptr}};
+constexpr fx_entry vesto_entries[] = {{"start_fx_vesto", start_fx_vesto}};
 constexpr fx_reach vesto_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 10, 0},
 };
@@ -648,7 +651,7 @@ constexpr int16_t vesto_preload[] = {9};
 constexpr render_file_entry reazer_rows[] = {
     {0xaa39, 25, "REAZER.TIM", "REAZER.SPT", 0, 0},
 };
-constexpr fx_entry reazer_entries[] = {{"start_fx_reazer", nullptr}};
+constexpr fx_entry reazer_entries[] = {{"start_fx_reazer", start_fx_reazer}};
 constexpr fx_reach reazer_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 9, 0},
 };
@@ -1306,10 +1309,11 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("blue/vellor", FX_MAGIC, vellor_rows, vellor_entries, vellor_reach,
                  vellor_preload),
     fx_module_of("magic/durma3", FX_MAGIC, durma3_rows, durma3_entries, durma3_reach,
-                 durma3_preload),
-    fx_module_of("blue/vesto", FX_MAGIC, vesto_rows, vesto_entries, vesto_reach, vesto_preload),
-    fx_module_of("blue/reazer", FX_MAGIC, reazer_rows, reazer_entries, reazer_reach,
-                 reazer_preload),
+                 durma3_preload, load_fx_durma3),
+    fx_module_of("blue/vesto", FX_MAGIC, vesto_rows, vesto_entries, vesto_reach, vesto_preload,
+                 load_fx_vesto),
+    fx_module_of("blue/reazer", FX_MAGIC, reazer_rows, reazer_entries, reazer_reach, reazer_preload,
+                 load_fx_reazer),
     fx_module_of("blue/tolmirak", FX_MAGIC, tolmirak_rows, tolmirak_entries, tolmirak_reach,
                  tolmirak_preload),
     fx_module_of("blue/barno", FX_MAGIC, barno_rows, barno_entries, barno_reach, barno_preload),
