@@ -158,6 +158,7 @@ uint16_t script_bank_get_u16(int32_t bank, int32_t index) {
     return at < 0 ? 0 : gs_get_u16(at);
 }
 
+// With the bank start above: for the tools and the checks, not for play.
 void script_bank_set_u16(int32_t bank, int32_t index, uint16_t value) {
     int32_t at = script_bank_offset(bank, index);
     if (at >= 0) gs_set_u16(at, value);

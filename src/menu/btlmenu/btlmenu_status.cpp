@@ -268,6 +268,7 @@ int32_t party_gauge_ratio_of_char0(void) {
     return 0;
 }
 
+// One status name in the symbol font; nothing in the battle calls it.
 void draw_status_name(int32_t y, int32_t status) {
     if (status < 0 || status >= STATUS_NAMES) return;
     const int32_t lo = bm_lo();
