@@ -12,6 +12,8 @@ void com_uninitialize(void) {
     g_com_starts--;
 }
 
+// The start balance; the host has nothing to start, so only the start-up and shutdown
+// checks look at it.
 int32_t com_initialized(void) {
     return g_com_starts;
 }

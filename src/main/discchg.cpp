@@ -37,10 +37,13 @@ void disc_change_keys(uint32_t message, host_wparam wparam, host_lparam lparam, 
     if (wparam >= '1' && wparam <= '3') g_typed_disc = int32_t(wparam - '0');
 }
 
+// Part of the module's interface; the prompt compares its own copy, so nothing else asks.
 int32_t get_typed_disc(void) {
     return g_typed_disc;
 }
 
+// The hub has no step for main state 12, which the field's disc-change request leaves,
+// so nothing in play installs this module: the prompt stands ready for a hub that does.
 module_record disc_change_module(void) {
     module_record record = {};
     record.on_enter = disc_change_enter;

@@ -206,10 +206,12 @@ movie_camera_record *update_movie_camera(void) {
     return &g_camera;
 }
 
+// Part of the movie interface; no module asks how far the camera track has run.
 int32_t get_movie_camera_frame(void) {
     return g_consumed;
 }
 
+// Nothing in the game asks for these per-movie numbers; the table stands with the movies.
 int32_t get_field_movie_count(int32_t number) {
     if (movie_is_stopped() || number < 0 || number >= 40) return 0;
     return MOVIE_COUNTS[number % 20];

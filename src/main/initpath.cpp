@@ -106,6 +106,8 @@ void free_paths(void) {
     }
 }
 
+// The whole record, for the start-up checks of the nine buffers; play asks for one path
+// at a time.
 const game_paths *get_game_paths(void) {
     return &g_paths;
 }
@@ -130,6 +132,8 @@ char *get_app_path(void) {
 char *get_battle_path(void) {
     return g_paths.battle_path;
 }
+// Read from the settings with the paths; the data path already carries the drive, so
+// nothing after start-up asks for it.
 char *get_data_drive(void) {
     return g_paths.data_drive;
 }
@@ -141,6 +145,8 @@ static char *minigame_folder(const char *name) {
     return g_paths.scratch;
 }
 
+// The minigames' folders. The hub runs no minigame (their main states draw an empty
+// frame), so nothing asks for these six.
 char *get_vellorn_folder(void) {
     return minigame_folder("vellorn/");
 }
@@ -225,6 +231,8 @@ static int read_text_value(const char *name, char *out) {
     return 1;
 }
 
+// The display device the settings name; the renderer picks its own device, so nothing
+// reads it.
 int settings_read_dd_guid(char *text) {
     return read_text_value("DD_GUID", text);
 }

@@ -79,6 +79,8 @@ main_record *main_record_get(void) {
     return g_main_record;
 }
 
+// Start-up makes and shutdown drops the record itself; this puts one in place for the
+// hub's checks without a whole start-up.
 void main_record_set(main_record *record) {
     g_main_record = record;
 }
@@ -100,6 +102,7 @@ void free_main_record(main_record *record, app_record *app) {
     mem_free(record, SRC, __LINE__);
 }
 
+// Part of the record's interface; no code reads the words it resets, so nothing calls it.
 void reset_main_record(main_record *record) {
     if (!record) return;
     for (int32_t i = 13; i <= 34; i++)

@@ -340,6 +340,8 @@ uint8_t *copy_text(uint8_t *dst, const uint8_t *src, int32_t max) {
     return dst;
 }
 
+// Copy helpers of the text interface. The message windows and the battle insert names
+// and texts through their own codes, so play calls neither this nor the name copy.
 uint8_t *copy_text_entry(int32_t section, int32_t index, uint8_t *dst) {
     return copy_text(dst, get_text_entry(section, index, 0), -1);
 }
@@ -362,6 +364,8 @@ const uint8_t *expand_text_backrefs(const uint8_t *text, const uint8_t *base) {
     return text_expand_buffer;
 }
 
+// The insert expansion into the caller's buffer; the message windows expand their
+// inserts as they type them out, so nothing in play calls this form.
 uint8_t *expand_text_inserts(uint8_t *dst, const uint8_t *src, int32_t capacity) {
     if (!dst || capacity < 1) return dst;
     if (!src) src = empty_text;

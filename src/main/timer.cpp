@@ -72,6 +72,8 @@ void stop_game_timer(void) {
     host_timer_end_period(TIMER_PERIOD_MS);
 }
 
+// The tick count and the running state: the play clock reads the ticks itself, so only
+// the start-up, shutdown and timer checks ask.
 uint32_t game_timer_ticks(void) {
     return g_ticks;
 }

@@ -202,6 +202,7 @@ int32_t menu_stub_zero_b(void) {
     return 0;
 }
 
+// Beside the operations, with no caller.
 void menu_op_nop(void) {}
 
 void party_reload_faces(void) {
@@ -269,6 +270,7 @@ void menu_op24_store_levels(void) {
     }
 }
 
+// Beside the operations, with no caller.
 void menu_play_sound_415(void) {
     sound_play_ui(SOUND_MENU_415);
 }

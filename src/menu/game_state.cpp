@@ -23,10 +23,6 @@ uint16_t gs_get_u16(int32_t offset) {
     return gs_in_range(offset, 2) ? le16(game_state + offset) : 0;
 }
 
-int16_t gs_get_i16(int32_t offset) {
-    return (int16_t)gs_get_u16(offset);
-}
-
 uint32_t gs_get_u32(int32_t offset) {
     return gs_in_range(offset, 4) ? le32(game_state + offset) : 0;
 }
@@ -43,10 +39,6 @@ void gs_set_u16(int32_t offset, uint16_t value) {
     if (gs_in_range(offset, 2)) put_le16(game_state + offset, value);
 }
 
-void gs_set_i16(int32_t offset, int16_t value) {
-    gs_set_u16(offset, (uint16_t)value);
-}
-
 void gs_set_u32(int32_t offset, uint32_t value) {
     if (gs_in_range(offset, 4)) put_le32(game_state + offset, value);
 }
@@ -55,6 +47,8 @@ void gs_set_i32(int32_t offset, int32_t value) {
     gs_set_u32(offset, (uint32_t)value);
 }
 
+// A blank record for the tools and the checks; play starts from a loaded or a new game,
+// which write every field they use.
 void game_state_clear(void) {
     memset(game_state, 0, sizeof game_state);
 }
@@ -92,6 +86,8 @@ uint8_t *party_character_record(int32_t slot) {
     return character_record_for_id(id);
 }
 
+// A new game writes the plain map; the controls go through the input layer's own
+// mapping, so nothing reads an entry back.
 uint8_t gs_button_map(int32_t i) {
     if (i < 0 || i >= BUTTON_MAP_COUNT) return 0;
     return game_state[GS_BUTTON_MAP + i];
@@ -140,6 +136,8 @@ static int32_t script_bank_offset(int32_t bank, int32_t index) {
     return GS_SCRIPT_BANKS + SCRIPT_BANK_SIZE * (bank - 1) + index;
 }
 
+// The banks as the field's scripts address them; the field's operands decode their own
+// offsets, so the bank start and the 16-bit store are for the tools and the checks.
 uint8_t *script_bank(int32_t bank) {
     int32_t at = script_bank_offset(bank, 0);
     return at < 0 ? nullptr : game_state + at;
@@ -160,6 +158,7 @@ uint16_t script_bank_get_u16(int32_t bank, int32_t index) {
     return at < 0 ? 0 : gs_get_u16(at);
 }
 
+// With the bank start above: for the tools and the checks, not for play.
 void script_bank_set_u16(int32_t bank, int32_t index, uint16_t value) {
     int32_t at = script_bank_offset(bank, index);
     if (at >= 0) gs_set_u16(at, value);

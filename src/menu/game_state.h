@@ -201,12 +201,10 @@ static_assert(CR_ORB_SLOTS + CR_ORB_SLOT_COUNT * 4 <= CHARACTER_RECORD_SIZE);
 // writes nothing.
 uint8_t gs_get_u8(int32_t offset);
 uint16_t gs_get_u16(int32_t offset);
-int16_t gs_get_i16(int32_t offset);
 uint32_t gs_get_u32(int32_t offset);
 int32_t gs_get_i32(int32_t offset);
 void gs_set_u8(int32_t offset, uint8_t value);
 void gs_set_u16(int32_t offset, uint16_t value);
-void gs_set_i16(int32_t offset, int16_t value);
 void gs_set_u32(int32_t offset, uint32_t value);
 void gs_set_i32(int32_t offset, int32_t value);
 void game_state_clear(void);
@@ -226,12 +224,6 @@ uint8_t *character_record_for_id(int32_t id);
 uint8_t *party_character_record(int32_t slot);
 
 // character_record fields.
-inline uint8_t cr_u8(int32_t field, const uint8_t *rec) {
-    return rec[field];
-}
-inline void cr_set_u8(int32_t field, uint8_t value, uint8_t *rec) {
-    rec[field] = value;
-}
 inline int16_t cr_i16(int32_t field, const uint8_t *rec) {
     return (int16_t)le16(rec + field);
 }
@@ -305,6 +297,7 @@ inline uint8_t gs_disc(void) {
 inline void gs_set_disc(uint8_t v) {
     gs_set_u8(GS_DISC, v);
 }
+// The whole byte, for the checks of the record's layout; play reads only the sound bits.
 inline uint8_t gs_options(void) {
     return gs_get_u8(GS_OPTIONS);
 }

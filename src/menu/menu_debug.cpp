@@ -43,6 +43,7 @@ void draw_row(const layout &l, int32_t row, const char *label, int32_t value) {
 
 } // namespace
 
+// No frame path calls the overlay; it stays as the menu's debug view.
 void menu_debug_overlay(void) {
     app_record *app = app_get();
     if (app && std::fmod(app->frame_count, FRAMES_PER_SECOND) == 0.0)

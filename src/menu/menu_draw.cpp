@@ -142,6 +142,9 @@ void submit(prim_batch *batch, app_record *app) {
 
 // --- display mode, flags, rectangles and colours ----------------------------------------------
 
+// The layout for a module that draws with the menu layer outside the menus: the world
+// map's start is the one that should (it does not yet); the menu module and the battle
+// menu set the same words in their own set-up.
 void menu_set_display_mode(int32_t mode) {
     menu_draw_enable_flag = 1;
     if (mode == 0 || mode == 1) {
@@ -183,6 +186,8 @@ menu_rect *menu_rect_set(menu_rect *rect, int32_t x, int32_t y, int32_t w, int32
     return rect;
 }
 
+// Rectangle helpers of the drawing layer; the screens place their windows from their
+// tables, so nothing calls this or the copy.
 menu_rect *menu_rect_offset(menu_rect *rect, int32_t dx, int32_t dy) {
     if (rect) {
         rect->x = int16_t(rect->x + dx);

@@ -31,6 +31,7 @@ void menu_run_save_screen(void) {
     save_screen_run();
 }
 
+// The party screen run directly; no path of the game calls it.
 void menu_run_party_screen(int32_t argument) {
     party_screen_run(argument);
 }

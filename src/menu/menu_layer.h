@@ -50,9 +50,6 @@ extern menu_texture_table menu_textures;
 inline prim_batch *&menu_slot_batch(int32_t slot) {
     return menu_textures.slots[slot].batch;
 }
-inline int32_t &menu_slot_word(int32_t slot) {
-    return menu_textures.slots[slot].word;
-}
 inline int32_t &menu_viewport(int32_t i) { // 0 x, 1 y, 2 width, 3 height
     return menu_textures.slots[MENU_SLOT_VIEWPORT + i].word;
 }

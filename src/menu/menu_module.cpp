@@ -64,6 +64,7 @@ void submit_faces(int32_t count, app_record *app) {
 
 } // namespace
 
+// Play keeps the host's clock; a clock of one's own only steps the module's checks.
 void menu_set_clock(const menu_clock *clock) {
     g_clock = clock ? clock : &HOST_CLOCK;
 }
@@ -292,6 +293,8 @@ void menu_present_layers(void) {
     gfx_set_viewport(menu_viewport(0), menu_viewport(1), menu_viewport(2), menu_viewport(3), app);
 }
 
+// For a screen that draws outside the module's own pass; every screen of this game draws
+// inside it, so nothing calls this.
 void menu_draw_faces(void) {
     app_record *app = app_get();
     menu_select_pass(0, app);

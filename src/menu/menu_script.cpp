@@ -146,10 +146,13 @@ uint32_t menu_take_pressed(void) {
     return pressed;
 }
 
+// The scripted input's held mask; the screens test held bits through menu_input_held,
+// so nothing reads the whole word.
 uint32_t menu_input_held_word(void) {
     return pad_held(0xFFFFFFFFu);
 }
 
+// This and the next three: no path of the game calls them.
 void menu_script_stop(void) {
     menu_script_active = 0;
 }

@@ -135,10 +135,12 @@ void draw_symbol_string(int32_t x, int32_t y, const uint8_t *codes, int32_t pale
 
 } // namespace
 
+// No screen changes the limit from its first value.
 void menu_set_text_limit(int32_t n) {
     menu_text_limit = int8_t(uint8_t(n));
 }
 
+// Empty; the controlled-enemy list calls it before it draws its rows.
 void menu_text_stub(int32_t value) {}
 
 int32_t menu_text_width(const uint8_t *text) {

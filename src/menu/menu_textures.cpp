@@ -209,6 +209,7 @@ void menu_render_states_free(void) {
     each_plain_and_face(release);
 }
 
+// How many render states are held, for the shutdown check that every one is released.
 int32_t menu_render_states_held(void) {
     int32_t held = 0;
     auto count = [&](prim_batch *batch) { held += batch != nullptr; };

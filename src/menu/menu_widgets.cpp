@@ -266,6 +266,7 @@ void menu_draw_gauge_lo(const gauge_bar *bar, float z) {
     draw_gauge(bar, z, 1, viewport_offset());
 }
 
+// The grey rectangle in both layouts; no screen of this game draws one.
 void menu_fill_grey_rect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t grey) {
     const uint32_t colour = 0xA0000000u + uint32_t(grey) * 0x10101u;
     menu_batch_rect(menu_textures.flat_add, x - 1, y - 1, w + 2, h + 2, colour, GREY_RECT_Z);
@@ -372,6 +373,7 @@ void menu_flush_unclip_lo(void) {
     gfx_set_viewport(menu_viewport(0), menu_viewport(1), menu_viewport(2), menu_viewport(3), app);
 }
 
+// Submits the font pages alone; no caller uses it, the passes above submit them.
 void menu_flush_text(app_record *app) {
     // The font pages of the layout the textures were loaded for.
     prim_batch *const pages[] = {menu_textures.font_page_a, menu_textures.font_page_b};

@@ -220,6 +220,7 @@ uint32_t menu_input_repeat1(uint32_t mask) {
     return pad_repeat(mask);
 }
 
+// Either test by flag; the screens choose the pressed or the repeat test themselves.
 int32_t menu_input_test(uint32_t mask, uint32_t pointer_bits, int32_t use_repeat) {
     return use_repeat ? menu_input_repeat(mask, pointer_bits)
                       : menu_input_pressed(mask, pointer_bits);

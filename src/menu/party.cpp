@@ -147,6 +147,8 @@ int32_t party_equip_byte(int32_t slot, int32_t which) {
     return 0;
 }
 
+// The weapon's slot layout beside the armour's; the screens reach the weapon's layout
+// through its kernel record, so nothing calls this one.
 const uint8_t *party_weapon_data(int32_t slot) {
     const uint8_t *c = party_character_record(slot);
     if (!c) return nullptr;
@@ -163,6 +165,8 @@ const uint8_t *armour_record(int32_t id) {
     return kernel_armour_record(id);
 }
 
+// Beside the armour record; the accessory's few fields are read through the kernel
+// record directly.
 const uint8_t *accessory_record(int32_t id) {
     return kernel_accessory_record(id);
 }

@@ -264,6 +264,8 @@ void save_position_rows(uint8_t position, int32_t *top_row, int32_t *cursor_row)
     *cursor_row = row >= SAVE_VISIBLE_SLOTS ? SAVE_VISIBLE_SLOTS - 1 : row;
 }
 
+// Three accessors beside the save file with no caller: a slot's preview row, and two
+// that answer 0.
 const uint8_t *save_preview_row(int32_t slot) {
     return slot_valid(slot) ? preview_table[slot] : nullptr;
 }

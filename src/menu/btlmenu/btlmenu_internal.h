@@ -164,7 +164,6 @@ void draw_preview_window(void);
 void draw_member_bars(int32_t slot);
 int32_t party_gauge_ratio_of_char0(void);
 int32_t advance_status_cycle(int32_t slot, uint32_t word);
-uint32_t *status_display_word(int32_t slot);
 
 // Command choice.
 void btlmenu_status_watcher(void);
@@ -225,9 +224,6 @@ void btlmenu_list_hook_b(int32_t kind);
 // Drawing in the selected layout: 640x480 positions, halved (rounding down) with the
 // 320x240 routines, which add the layout origin.
 int32_t bm_lo(void);
-inline int32_t bm_half(int32_t v) {
-    return bm_lo() ? v >> 1 : v;
-}
 void bm_text(int32_t x, int32_t y, const uint8_t *text, int32_t colour, float z);
 int32_t bm_text_width(const uint8_t *text);
 void bm_glyph(int32_t x, int32_t y, int32_t colour, uint16_t unit, float z);

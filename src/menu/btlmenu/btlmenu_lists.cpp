@@ -243,6 +243,7 @@ void draw_enemy_command_window(void) {
     const navigator *n = &btlmenu_enemy_navigator;
     const list_rows r = rows_of(n);
     const int32_t c = ch.controlled_enemy % BATTLE_FORMATION_SIZE;
+    menu_text_stub(9);
     btlmenu_list_hook_a(ENEMY_COMMAND_WINDOW);
     for (int32_t i = 0; i < r.rows; i++) {
         const int32_t e = n->top_row + i;

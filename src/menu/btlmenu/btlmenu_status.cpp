@@ -88,10 +88,6 @@ int32_t quarter_colour(int32_t shown, int32_t max) {
 
 } // namespace
 
-uint32_t *status_display_word(int32_t slot) {
-    return slot >= 0 && slot < 3 ? &status_words[slot] : nullptr;
-}
-
 int32_t party_slot_character(int32_t slot) {
     if (slot < 0 || slot > 2) return 0xFF;
     return party_slot_id(slot);
@@ -272,6 +268,7 @@ int32_t party_gauge_ratio_of_char0(void) {
     return 0;
 }
 
+// One status name in the symbol font; nothing in the battle calls it.
 void draw_status_name(int32_t y, int32_t status) {
     if (status < 0 || status >= STATUS_NAMES) return;
     const int32_t lo = bm_lo();

@@ -321,6 +321,7 @@ void config_screen_main(int32_t frame) {
         input_editor(frame);
 }
 
+// The value a row shows, for the screen's checks; the drawing reads the fields itself.
 int32_t config_row_value(int32_t row) {
     switch (row) {
     case 2:
@@ -349,4 +350,5 @@ int32_t config_corner(void) {
 
 void placeholder11_init(int32_t) {}
 void placeholder11_main(int32_t) {}
+// Beside screen 11's pair, with no caller.
 void placeholder11_spare(void) {}

@@ -57,5 +57,3 @@ int32_t keymap_screen_input(void);
 uint32_t keymap_poll(void);
 // The name of a key code 0-245 (plain text), "NONE" for an unknown one.
 const char *keymap_key_name(uint32_t code);
-// The controller bit of a key mapping row 0-13.
-int32_t keymap_row_bit(int32_t row);

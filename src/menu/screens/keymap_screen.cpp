@@ -95,11 +95,6 @@ const char *keymap_key_name(uint32_t code) {
     return "NONE";
 }
 
-// The row's controller bit, for the tests and tools; the screen indexes the table itself.
-int32_t keymap_row_bit(int32_t row) {
-    return row >= 0 && row < ROWS ? ROW_BITS[row] : -1;
-}
-
 uint32_t keymap_poll(void) {
     // A keyboard code outside the named keys would be stored and later index the names;
     // such events are passed over.

@@ -182,6 +182,8 @@ void status_draw_attributes(int32_t x, int32_t y) {
     }
 }
 
+// This and the next two have no caller: one element mask's names, an empty routine, and
+// a walk over the status rows that draws nothing.
 void status_draw_element_row(int32_t x, int32_t y, int32_t mask) {
     if (mask < 0 || mask > 3) return;
     const uint16_t bits = element_mask(mask);

@@ -73,10 +73,10 @@ inline void put_character(int32_t index, uint8_t level, int16_t hp, int16_t max_
     memset(r + CR_NAME, 0xFF, CR_NAME_SIZE);
     r[CR_NAME] = uint8_t(0x30 + index);
     const int32_t at = GS_CHARACTERS + index * CHARACTER_RECORD_SIZE;
-    gs_set_i16(at + CR_CURRENT_HP, hp);
-    gs_set_i16(at + CR_MAX_HP, max_hp);
-    gs_set_i16(at + CR_CURRENT_MP, mp);
-    gs_set_i16(at + CR_MAX_MP, max_mp);
+    gs_set_u16(at + CR_CURRENT_HP, uint16_t(hp));
+    gs_set_u16(at + CR_MAX_HP, uint16_t(max_hp));
+    gs_set_u16(at + CR_CURRENT_MP, uint16_t(mp));
+    gs_set_u16(at + CR_MAX_MP, uint16_t(max_mp));
 }
 
 inline void put_runtime(int32_t slot, int16_t hp, int16_t max_hp, int16_t mp, int16_t max_mp) {
