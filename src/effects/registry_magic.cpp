@@ -4,6 +4,7 @@
 // Where the data names a module's preload windows but not its row of the preload table,
 // the module takes a row no other module uses; the row number changes nothing in play.
 #include "effects/magic/magic.h"
+#include "effects/magic/sparkle.h"
 #include "effects/registry_rows.h"
 
 namespace {
@@ -11,12 +12,17 @@ namespace {
 // The sparkle entries of item uses draw from the battle's common effect texture: no
 // folder, no files, no loader.
 constexpr fx_entry sparkle_entries[] = {
-    {"start_fx_sparkle_item0", nullptr},  {"start_fx_sparkle_magic1", nullptr},
-    {"start_fx_sparkle_item1", nullptr},  {"start_fx_sparkle_item3", nullptr},
-    {"start_fx_sparkle_item4", nullptr},  {"start_fx_sparkle_item5", nullptr},
-    {"start_fx_sparkle_item7", nullptr},  {"start_fx_sparkle_item8", nullptr},
-    {"start_fx_sparkle_spare1", nullptr}, {"start_fx_sparkle_spare2", nullptr},
-    {"start_fx_fall_item14", nullptr},
+    {"start_fx_sparkle_item0", start_fx_sparkle_item0},
+    {"start_fx_sparkle_magic1", start_fx_sparkle_magic1},
+    {"start_fx_sparkle_item1", start_fx_sparkle_item1},
+    {"start_fx_sparkle_item3", start_fx_sparkle_item3},
+    {"start_fx_sparkle_item4", start_fx_sparkle_item4},
+    {"start_fx_sparkle_item5", start_fx_sparkle_item5},
+    {"start_fx_sparkle_item7", start_fx_sparkle_item7},
+    {"start_fx_sparkle_item8", start_fx_sparkle_item8},
+    {"start_fx_sparkle_spare1", start_fx_sparkle_spare1},
+    {"start_fx_sparkle_spare2", start_fx_sparkle_spare2},
+    {"start_fx_fall_item14", start_fx_fall_item14},
 };
 constexpr fx_reach sparkle_reach[] = {
     {FX_AT_START, ITEM_TYPE, 0, 0},  {FX_AT_START, MAGIC_TYPE, 0, 0},

@@ -12,6 +12,7 @@
 #include "battle/fx/own/summon.h"
 #include "battle/fx/task_pool.h"
 #include "effects/effect_modules.h"
+#include "effects/magic/sparkle.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ TEST(EffectModules, TheNamedRowsAreFilledAndTheOthersStayEmpty) {
         uint8_t kind, id;
         effect_start entry;
     } cases[] = {
-        {ITEM_TYPE, 0, start_fx_standin},
+        {ITEM_TYPE, 0, start_fx_sparkle_item0},
         {ITEM_TYPE, 2, nullptr},
         {ITEM_TYPE, 24, start_extra_model_effect},
         {ITEM_TYPE, 35, start_fx_thunder4},

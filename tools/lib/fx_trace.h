@@ -23,7 +23,8 @@ struct fx_trace_result {
     int32_t hits = 0, sounds = 0, end = -1, draws = 0;
 };
 
-// The entry of FOLDER[:ENTRY] (1 the first): a module of the registry, or one of the
+// The entry of FOLDER[:ENTRY] (1 the first): a module of the registry (a module without a
+// folder by the name of its entry, start_fx_sparkle_item0), or one of the
 // battle's own effects (EFFECT/HITMARK, MAGIC/LIMIT). Null with a message when none.
 fx_trace_entry fx_trace_find(const std::string &spec, std::string *error);
 // 1 when the run was made; 0 with a message when the data set could not be set up.
