@@ -5,6 +5,7 @@
 // the module takes a row no other module uses; the row number changes nothing in play.
 #include "effects/magic/magic.h"
 #include "effects/magic/sparkle.h"
+#include "effects/magic/thunder.h"
 #include "effects/registry_rows.h"
 
 namespace {
@@ -67,7 +68,7 @@ constexpr render_file_entry thunder_rows[] = {
     {0xaa39, 25, "THUNDE01.TIM", "SPARK_1.SPT", 0, 0},
     {0x80b1, 25, "THUND_3.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry thunder_entries[] = {{"start_fx_thunder", nullptr}};
+constexpr fx_entry thunder_entries[] = {{"start_fx_thunder", start_fx_thunder}};
 constexpr fx_reach thunder_reach[] = {
     {FX_AT_START, MAGIC_TYPE, 33, 0},
     {FX_AT_PRELOAD, MAGIC_TYPE, 33, 0},
@@ -82,7 +83,7 @@ constexpr render_file_entry kestravo_rows[] = {
     {0xaa39, 25, "THUNDE01.TIM", "ELEC_1.SPT", 0, 0},
     {0x80b1, 25, "THUND_4.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry kestravo_entries[] = {{"start_fx_kestravo", nullptr}};
+constexpr fx_entry kestravo_entries[] = {{"start_fx_kestravo", start_fx_kestravo}};
 constexpr fx_reach kestravo_reach[] = {
     {FX_AT_START, ITEM_TYPE, 34, 0},          {FX_AT_START, MAGIC_TYPE, 34, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 34, 0},        {FX_AT_PRELOAD, MAGIC_TYPE, 34, 0},
@@ -99,7 +100,7 @@ constexpr render_file_entry thunder3_rows[] = {
     {0x01b1, 100, "VOLKAR_2.RSD", "VOLKAR01.TIM", 0, 0},
     {0x80b1, 25, "THUND_3.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry thunder3_entries[] = {{"start_fx_thunder3", nullptr}};
+constexpr fx_entry thunder3_entries[] = {{"start_fx_thunder3", start_fx_thunder3}};
 constexpr fx_reach thunder3_reach[] = {
     {FX_AT_START, MAGIC_TYPE, 35, 0},
     {FX_AT_PRELOAD, MAGIC_TYPE, 35, 0},
@@ -116,7 +117,7 @@ constexpr render_file_entry thunder4_rows[] = {
     {0x2a39, 25, "VOLKAR01.TIM", "ELEC_Y2.SPT", 0, 0},
     {0x80b1, 25, "THUND_3.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry thunder4_entries[] = {{"start_fx_thunder4", nullptr}};
+constexpr fx_entry thunder4_entries[] = {{"start_fx_thunder4", start_fx_thunder4_all}};
 constexpr fx_reach thunder4_reach[] = {
     {FX_AT_START, ITEM_TYPE, 35, 0},
     {FX_AT_ALL_TARGET, 0, 35, 0},
@@ -1265,13 +1266,13 @@ const fx_module fx_magic_modules[] = {
                  load_fx_fire),
     fx_module_of("MAGIC/FULL", FX_MAGIC, full_rows, full_entries, full_reach, full_preload),
     fx_module_of("MAGIC/THUNDER", FX_MAGIC, thunder_rows, thunder_entries, thunder_reach,
-                 thunder_preload),
+                 thunder_preload, load_fx_thunder),
     fx_module_of("MAGIC/KESTRAVO", FX_MAGIC, kestravo_rows, kestravo_entries, kestravo_reach,
-                 kestravo_preload),
+                 kestravo_preload, load_fx_kestravo),
     fx_module_of("MAGIC/THUNDER3", FX_MAGIC, thunder3_rows, thunder3_entries, thunder3_reach,
-                 thunder3_preload),
+                 thunder3_preload, load_fx_thunder3),
     fx_module_of("MAGIC/THUNDER4", FX_MAGIC, thunder4_rows, thunder4_entries, thunder4_reach,
-                 thunder4_preload),
+                 thunder4_preload, load_fx_thunder4),
     fx_module_of("magic/durma", FX_MAGIC, durma_rows, durma_entries, durma_reach, durma_preload),
     fx_module_of("MAGIC/DURLA", FX_MAGIC, durla_rows, durla_entries, durla_reach, durla_preload),
     fx_module_of("MAGIC/KLOMED", FX_MAGIC, klomed_rows, klomed_entries, klomed_reach,

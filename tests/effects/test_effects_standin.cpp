@@ -13,6 +13,7 @@
 #include "battle/fx/task_pool.h"
 #include "effects/effect_modules.h"
 #include "effects/magic/sparkle.h"
+#include "effects/magic/thunder.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ TEST(EffectModules, TheNamedRowsAreFilledAndTheOthersStayEmpty) {
         {ITEM_TYPE, 24, start_extra_model_effect},
         {ITEM_TYPE, 35, start_fx_thunder4},
         {MAGIC_TYPE, 7, start_extra_model_effect},
-        {MAGIC_TYPE, 35, start_fx_standin},
+        {MAGIC_TYPE, 35, start_fx_thunder3},
         {MAGIC_TYPE, 36, nullptr},
         {MONSTERMAG_TYPE, 122, start_fx_standin},
         {LIMIT_TYPE, 79, start_fx_standin},

@@ -1,0 +1,21 @@
+#include "effects/frame/fx_local.h"
+
+#include "battle/fx/fx_world.h"
+
+psx_matrix *fx_local_current(const psx_matrix *local, psx_matrix *work) {
+    psx_comp_matrix(fx_camera(), local, work);
+    psx_set_rot_matrix(work);
+    psx_set_trans_matrix(work);
+    return work;
+}
+
+psx_matrix *fx_upright_matrix(int32_t s, const psx_svector *point, psx_matrix *out) {
+    *out = {};
+    out->m[0][0] = int16_t(s);
+    out->m[1][2] = int16_t(-s);
+    out->m[2][1] = int16_t(s);
+    out->t[0] = point->x;
+    out->t[1] = point->y;
+    out->t[2] = point->z;
+    return out;
+}
