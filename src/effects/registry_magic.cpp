@@ -3,6 +3,8 @@
 // and where the battle reaches it. Loaders and entries stay null until the module is built.
 // Where the data names a module's preload windows but not its row of the preload table,
 // the module takes a row no other module uses; the row number changes nothing in play.
+#include "effects/magic/durla.h"
+#include "effects/magic/durma.h"
 #include "effects/magic/magic.h"
 #include "effects/magic/sparkle.h"
 #include "effects/magic/thunder.h"
@@ -132,7 +134,7 @@ constexpr render_file_entry durma_rows[] = {
     {0x80b1, 75, "DURMA_1.RSD", nullptr, 0, 0},
     {0x80b1, 75, "DURMA_2.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry durma_entries[] = {{"start_fx_durma", nullptr}};
+constexpr fx_entry durma_entries[] = {{"start_fx_durma", start_fx_durma}};
 constexpr fx_reach durma_reach[] = {
     {FX_AT_START, MAGIC_TYPE, 29, 0},
     {FX_AT_PRELOAD, MAGIC_TYPE, 29, 0},
@@ -143,7 +145,7 @@ constexpr int16_t durma_preload[] = {57};
 constexpr render_file_entry durla_rows[] = {
     {0x01b1, 25, "1.RSD", "DURLA01.TIM", 0, 0},
 };
-constexpr fx_entry durla_entries[] = {{"start_fx_durla", nullptr}};
+constexpr fx_entry durla_entries[] = {{"start_fx_durla", start_fx_durla}};
 constexpr fx_reach durla_reach[] = {
     {FX_AT_START, MAGIC_TYPE, 28, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 30, 0},
@@ -1273,8 +1275,10 @@ const fx_module fx_magic_modules[] = {
                  thunder3_preload, load_fx_thunder3),
     fx_module_of("MAGIC/THUNDER4", FX_MAGIC, thunder4_rows, thunder4_entries, thunder4_reach,
                  thunder4_preload, load_fx_thunder4),
-    fx_module_of("magic/durma", FX_MAGIC, durma_rows, durma_entries, durma_reach, durma_preload),
-    fx_module_of("MAGIC/DURLA", FX_MAGIC, durla_rows, durla_entries, durla_reach, durla_preload),
+    fx_module_of("magic/durma", FX_MAGIC, durma_rows, durma_entries, durma_reach, durma_preload,
+                 load_fx_durma),
+    fx_module_of("MAGIC/DURLA", FX_MAGIC, durla_rows, durla_entries, durla_reach, durla_preload,
+                 load_fx_durla),
     fx_module_of("MAGIC/KLOMED", FX_MAGIC, klomed_rows, klomed_entries, klomed_reach,
                  klomed_preload),
     fx_module_of("MAGIC/KLOMER2", FX_MAGIC, klomer2_rows, klomer2_entries, klomer2_reach,

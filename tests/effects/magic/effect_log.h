@@ -42,6 +42,7 @@ struct run_log {
 };
 
 inline int g_frame;
+inline int g_ran; // harness frames since begin
 inline std::vector<frame_actor> *g_sounds;
 
 // Fresh pools and actors, seed 1, sounds recorded by frame.
@@ -50,6 +51,7 @@ inline void begin(std::vector<frame_actor> *sounds) {
     clear_effect_events();
     host_srand(1);
     g_frame = 0;
+    g_ran = 0;
     g_sounds = sounds;
     effect_sound_out = [](int32_t, int32_t id, int32_t, int32_t, int32_t) {
         if (g_sounds) g_sounds->push_back({g_frame, id});
@@ -78,13 +80,14 @@ inline void run(int n, run_log *r) {
     for (int f = 0; f < n; f++) {
         g_frame = int(r->quads.size());
         fx_harness::frame();
+        g_ran++;
         effect_event *e = nullptr;
         while (uint32_t code = pop_effect_event(&e))
             if (code == FX_EVENT_HIT || code == FX_EVENT_BARRIER_HIT)
                 r->hits.push_back({g_frame, e->word[0]});
         int quads = 0, models = 0;
         std::vector<std::string> drawn;
-        for (const std::string &line : fx_harness::frame_lines(g_frame + 1)) {
+        for (const std::string &line : fx_harness::frame_lines(g_ran)) {
             if (line.rfind("quad", 0) == 0) quads++;
             if (line.rfind("model", 0) == 0) models++;
             if (line.rfind("quad", 0) == 0 || line.rfind("model", 0) == 0) drawn.push_back(line);
