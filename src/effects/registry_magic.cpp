@@ -5,6 +5,7 @@
 // the module takes a row no other module uses; the row number changes nothing in play.
 #include "effects/magic/durla.h"
 #include "effects/magic/durma.h"
+#include "effects/magic/full.h"
 #include "effects/magic/magic.h"
 #include "effects/magic/sparkle.h"
 #include "effects/magic/thunder.h"
@@ -58,7 +59,7 @@ constexpr render_file_entry full_rows[] = {
     {0x00b1, 200, "FULL_1.RSD", nullptr, 0, 0},
     {0xaa39, 25, "LIGHT.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry full_entries[] = {{"start_fx_full", nullptr}};
+constexpr fx_entry full_entries[] = {{"start_fx_full", start_fx_full}};
 constexpr fx_reach full_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 51, 0},
 };
@@ -1266,7 +1267,8 @@ const fx_module fx_magic_modules[] = {
     {nullptr, FX_MAGIC, nullptr, 0, nullptr, sparkle_entries, 11, sparkle_reach, 10, nullptr, 0},
     fx_module_of("MAGIC/FIRE", FX_MAGIC, fire_rows, fire_entries, fire_reach, fire_preload,
                  load_fx_fire),
-    fx_module_of("MAGIC/FULL", FX_MAGIC, full_rows, full_entries, full_reach, full_preload),
+    fx_module_of("MAGIC/FULL", FX_MAGIC, full_rows, full_entries, full_reach, full_preload,
+                 load_fx_full),
     fx_module_of("MAGIC/THUNDER", FX_MAGIC, thunder_rows, thunder_entries, thunder_reach,
                  thunder_preload, load_fx_thunder),
     fx_module_of("MAGIC/KESTRAVO", FX_MAGIC, kestravo_rows, kestravo_entries, kestravo_reach,
