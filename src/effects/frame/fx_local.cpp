@@ -19,3 +19,13 @@ psx_matrix *fx_upright_matrix(int32_t s, const psx_svector *point, psx_matrix *o
     out->t[2] = point->z;
     return out;
 }
+
+psx_matrix *fx_turned_current(psx_matrix *rotation, int32_t scale, const psx_svector *point,
+                              psx_matrix *work) {
+    const psx_vector s = {scale, scale, scale};
+    psx_scale_matrix(rotation, &s);
+    rotation->t[0] = point->x;
+    rotation->t[1] = point->y;
+    rotation->t[2] = point->z;
+    return fx_local_current(rotation, work);
+}

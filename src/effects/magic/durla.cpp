@@ -39,13 +39,7 @@ void fx_durla_model(int32_t) {
         return;
     }
     psx_matrix local;
-    psx_rot_matrix_yxz(&ORIENTATION, &local);
-    const psx_vector scale = {d.scale, d.scale, d.scale};
-    psx_scale_matrix(&local, &scale);
-    local.t[0] = d.point.x;
-    local.t[1] = 0;
-    local.t[2] = d.point.z;
-    fx_local_current(&local, &durla_work);
+    fx_turned_current(psx_rot_matrix_yxz(&ORIENTATION, &local), d.scale, &d.point, &durla_work);
     durla_model.model = render_object_get_model(0, durla_set);
     durla_model.uv_scroll = CELLS[c & 3];
     durla_model.fade = int16_t(c < 8 ? 14 + 14 * c : c < 16 ? 128 : 338 - 14 * c);

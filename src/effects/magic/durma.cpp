@@ -101,13 +101,7 @@ void column_step(const column_kind &k) {
     const int32_t c = s.word1;
     const psx_svector angles = {0, int16_t(d.angle + k.offset), 0, 0};
     psx_matrix local;
-    psx_rot_matrix(&angles, &local);
-    const psx_vector scale = {d.scale, d.scale, d.scale};
-    psx_scale_matrix(&local, &scale);
-    local.t[0] = d.point.x;
-    local.t[1] = d.point.y;
-    local.t[2] = d.point.z;
-    fx_local_current(&local, &durma_work);
+    fx_turned_current(psx_rot_matrix(&angles, &local), d.scale, &d.point, &durma_work);
     column_model.model = render_object_get_model(k.row, durma_set);
     column_model.fade = int16_t(c <= 12           ? 11 + 9 * c
                                 : c < k.fade_from ? 128

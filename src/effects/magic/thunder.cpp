@@ -99,12 +99,18 @@ void draw_bolt_model(render_object *set, int32_t row, int32_t s, const psx_svect
 
 // ---- MAGIC/THUNDER
 
-void fx_thunder_bolt(int32_t) {
+// A sprite at the piece's point, drawn `life` frames.
+void sprite_piece(render_object *set, int32_t row, int32_t scale, int32_t frame, int32_t colour,
+                  int32_t life) {
     task_slot &s = fx_running_slot();
     const piece_data &d = slot_data<piece_data>(s);
-    effect_matrix_at(&d.point, 8192, d.push);
-    draw_sprite(thunder_set, 0, s.word1 / 2, 128);
-    fx_draw_advance(s, 9);
+    effect_matrix_at(&d.point, scale, d.push);
+    draw_sprite(set, row, frame, colour);
+    fx_draw_advance(s, life);
+}
+
+void fx_thunder_bolt(int32_t) {
+    sprite_piece(thunder_set, 0, 8192, fx_running_slot().word1 / 2, 128, 9);
 }
 
 void fx_thunder_spark(int32_t) {
@@ -170,19 +176,11 @@ void fx_kestravo_ring(int32_t) {
 }
 
 void fx_kestravo_bolt(int32_t) {
-    task_slot &s = fx_running_slot();
-    const piece_data &d = slot_data<piece_data>(s);
-    effect_matrix_at(&d.point, 8192, d.push);
-    draw_sprite(kestravo_set, 0, 0, 255 - 64 * s.word1);
-    fx_draw_advance(s, 4);
+    sprite_piece(kestravo_set, 0, 8192, 0, 255 - 64 * fx_running_slot().word1, 4);
 }
 
 void fx_kestravo_flash(int32_t) {
-    task_slot &s = fx_running_slot();
-    const piece_data &d = slot_data<piece_data>(s);
-    effect_matrix_at(&d.point, 12288, d.push);
-    draw_sprite(kestravo_set, 3, s.word1 / 2, 128);
-    fx_draw_advance(s, 16);
+    sprite_piece(kestravo_set, 3, 12288, fx_running_slot().word1 / 2, 128, 16);
 }
 
 void fx_kestravo_spark(int32_t) {
@@ -274,13 +272,7 @@ void stone_step(const strong_form &form) {
     const psx_svector angles = {int16_t(d.angle[0] * 16), int16_t(d.angle[1] * 16),
                                 int16_t(d.angle[2] * 16), 0};
     psx_matrix local;
-    psx_rot_matrix_yxz(&angles, &local);
-    const psx_vector scale = {d.scale, d.scale, d.scale};
-    psx_scale_matrix(&local, &scale);
-    local.t[0] = d.position.x;
-    local.t[1] = d.position.y;
-    local.t[2] = d.position.z;
-    fx_local_current(&local, &work);
+    fx_turned_current(psx_rot_matrix_yxz(&angles, &local), d.scale, &d.position, &work);
     const int32_t fade = d.bounces ? d.since * form.fade_step : 0;
     draw_model(set, d.bounces ? 2 : 1, fade, 0, 0);
     psx_matrix under = SHADOW_SCALE;
@@ -408,14 +400,7 @@ void fx_thunder3_ring(int32_t) {
     const piece_data &d = slot_data<piece_data>(s);
     const int32_t c = s.word1;
     psx_matrix local;
-    psx_identity_matrix(&local);
-    const int32_t k = c * 10240 / 23;
-    const psx_vector scale = {k, k, k};
-    psx_scale_matrix(&local, &scale);
-    local.t[0] = d.point.x;
-    local.t[1] = d.point.y;
-    local.t[2] = d.point.z;
-    fx_local_current(&local, &work);
+    fx_turned_current(psx_identity_matrix(&local), c * 10240 / 23, &d.point, &work);
     const uint16_t uv = uint16_t(128 * (c & 1) | (64 * ((c / 2) & 3)) << 8);
     draw_model(thunder3_set, 4, c <= 14 ? 128 : 368 - 16 * c, uv, (c & 15) >= 8 ? 1 : 0);
     fx_draw_advance(s, 23);

@@ -149,4 +149,24 @@ struct file_set {
     }
 };
 
+// The modules' tests: fresh pools, sounds recorded, three targets 4-6 side by side and a
+// file set to fill; restart() between the cases of a table.
+class fixture : public testing::Test {
+  protected:
+    std::vector<frame_actor> sounds;
+    file_set set;
+    void SetUp() override {
+        sounds.clear();
+        set = {};
+        begin(&sounds);
+        for (int a : {4, 5, 6})
+            place_target(a, -1000 + 1000 * (a - 4), 3000);
+    }
+    void TearDown() override { end(); }
+    void restart() {
+        TearDown();
+        SetUp();
+    }
+};
+
 } // namespace effect_log

@@ -11,29 +11,19 @@ namespace {
 using effect_log::frame_actor;
 using effect_log::run_log;
 
-class Durla : public testing::Test {
+class Durla : public effect_log::fixture {
   protected:
-    std::vector<frame_actor> sounds;
     fx_harness::fake_model model{2};
-    effect_log::file_set set;
-    void SetUp() override {
-        set = {};
-        effect_log::begin(&sounds);
-        for (int a : {4, 5, 6})
-            effect_log::place_target(a, -1000 + 1000 * (a - 4), 3000);
-    }
     void TearDown() override {
         durla_set = nullptr;
-        effect_log::end();
+        fixture::TearDown();
     }
 };
 
 TEST_F(Durla, EveryTargetIsStruckAtOnceAndShowsItsModel24Frames) {
     for (uint16_t mask : {0x10, 0x70}) {
         SCOPED_TRACE(mask);
-        TearDown();
-        sounds.clear();
-        SetUp();
+        restart();
         durla_set = set.model(&model.model).done();
         EXPECT_EQ(start_fx_durla(mask, 0), 0);
         run_log r;

@@ -14,20 +14,12 @@ namespace {
 using effect_log::frame_actor;
 using effect_log::run_log;
 
-class Durma : public testing::Test {
+class Durma : public effect_log::fixture {
   protected:
-    std::vector<frame_actor> sounds;
     fx_harness::fake_model columns[2];
-    effect_log::file_set set;
-    void SetUp() override {
-        set = {};
-        effect_log::begin(&sounds);
-        for (int a : {4, 5, 6})
-            effect_log::place_target(a, -1000 + 1000 * (a - 4), 3000);
-    }
     void TearDown() override {
         durma_set = nullptr;
-        effect_log::end();
+        fixture::TearDown();
     }
     void give_data() {
         durma_set = set.sprite(fx_harness::batch(1), effect_log::sprite_table(1))
@@ -57,9 +49,7 @@ TEST_F(Durma, OneTargetAndAGroupAreStruckAtFrame29UnderARedStage) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.size);
-        TearDown();
-        sounds.clear();
-        SetUp();
+        restart();
         give_data();
         for (int a : {4, 5, 6})
             fx_harness::actor(a).size = c.size;

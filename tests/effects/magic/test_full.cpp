@@ -12,20 +12,12 @@ namespace {
 using effect_log::frame_actor;
 using effect_log::run_log;
 
-class Full : public testing::Test {
+class Full : public effect_log::fixture {
   protected:
-    std::vector<frame_actor> sounds;
     fx_harness::fake_model ring, glow;
-    effect_log::file_set set;
-    void SetUp() override {
-        set = {};
-        effect_log::begin(&sounds);
-        for (int a : {4, 5, 6})
-            effect_log::place_target(a, -1000 + 1000 * (a - 4), 3000);
-    }
     void TearDown() override {
         full_set = nullptr;
-        effect_log::end();
+        fixture::TearDown();
     }
     void give_data() {
         full_set =
@@ -51,9 +43,7 @@ TEST_F(Full, EachTargetDarkensTheStageAndIsStruckAtFrame35) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mask);
-        TearDown();
-        sounds.clear();
-        SetUp();
+        restart();
         give_data();
         EXPECT_EQ(start_fx_full(c.mask, 0), 0);
         run_log r;

@@ -33,17 +33,14 @@ cell cell_of(const std::string &line) {
     return c;
 }
 
-class Sparkle : public testing::Test {
+class Sparkle : public effect_log::fixture {
   protected:
-    std::vector<frame_actor> sounds;
     void SetUp() override {
-        sounds.clear();
-        effect_log::begin(&sounds);
+        fixture::SetUp();
         for (int a = 0; a < 10; a++)
             effect_log::place_target(a, -2000 + 400 * a, 3000);
         fx_harness::set_common_texture(1, fx_harness::batch(7));
     }
-    void TearDown() override { effect_log::end(); }
 };
 
 struct member_case {
@@ -68,8 +65,7 @@ TEST_F(Sparkle, EachMemberSoundsStrikesAndSparklesInItsColours) {
     };
     for (const member_case &c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        restart();
         EXPECT_EQ(c.start(0x10, 0), 0);
         run_log r;
         effect_log::run(60, &r);
@@ -115,8 +111,7 @@ TEST_F(Sparkle, FiveTargetsOrMoreAreTakenTenFramesApart) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mask);
-        TearDown();
-        SetUp();
+        restart();
         c.start(c.mask, 0);
         run_log r;
         effect_log::run(90, &r);

@@ -13,22 +13,18 @@ namespace {
 using effect_log::frame_actor;
 using effect_log::run_log;
 
-class Thunder : public testing::Test {
+class Thunder : public effect_log::fixture {
   protected:
-    std::vector<frame_actor> sounds;
     fx_harness::fake_model models[7];
     fx_harness::fake_model ring{2};
     effect_log::file_set sets[4];
     void SetUp() override {
-        sounds.clear();
-        effect_log::begin(&sounds);
-        for (int a : {4, 5, 6})
-            effect_log::place_target(a, -1000 + 1000 * (a - 4), 3000);
+        fixture::SetUp();
         fx_world.shadow_model = [](int32_t) -> rsd_resource * { return nullptr; };
     }
     void TearDown() override {
         thunder_set = kestravo_set = thunder3_set = thunder4_set = nullptr;
-        effect_log::end();
+        fixture::TearDown();
     }
     prim_batch *b(int id) { return fx_harness::batch(id); }
     spt_record *t(int frames) { return effect_log::sprite_table(frames); }
@@ -108,15 +104,16 @@ TEST_F(Thunder, EachFormStrikesSoundsDimsAndEndsOnItsFrames) {
     };
     for (const form_case &c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
+        restart();
         give_data();
         EXPECT_EQ(c.start(c.mask, 0), 0);
         run_log r;
         effect_log::run(90, &r);
         EXPECT_EQ(r.hits, c.hits);
         EXPECT_EQ(sounds, c.sounds);
-        if (c.end != -2) EXPECT_EQ(r.end, c.end);
+        if (c.end != -2) {
+            EXPECT_EQ(r.end, c.end);
+        }
         EXPECT_GE(r.end, 0) << "it ends";
         EXPECT_GT(r.sum_quads(), 0);
         if (c.dimmed_from < 0) {
@@ -146,8 +143,7 @@ TEST_F(Thunder, StonesFlyUpBounceOnceAndFadeOut) {
         {start_fx_thunder4_all, "191", 22 + 28 + 4},
     };
     for (const auto &c : cases) {
-        TearDown();
-        SetUp();
+        restart();
         give_data();
         c.start(0x10, 0);
         run_log r;
@@ -166,8 +162,7 @@ TEST_F(Thunder, StonesFlyUpBounceOnceAndFadeOut) {
 TEST_F(Thunder, WithoutDataNothingDrawsButTheHitsAndSoundsCome) {
     for (auto start :
          {start_fx_thunder, start_fx_kestravo, start_fx_thunder3, start_fx_thunder4_all}) {
-        TearDown();
-        SetUp();
+        restart();
         start(0x50, 0);
         run_log r;
         effect_log::run(90, &r);
