@@ -3,9 +3,14 @@
 // and where the battle reaches it. Loaders and entries stay null until the module is built.
 // Where the data names a module's preload windows but not its row of the preload table,
 // the module takes a row no other module uses; the row number changes nothing in play.
+#include "effects/magic/durla.h"
+#include "effects/magic/durma.h"
 #include "effects/magic/durma3.h"
+#include "effects/magic/full.h"
 #include "effects/magic/magic.h"
 #include "effects/magic/reazer.h"
+#include "effects/magic/sparkle.h"
+#include "effects/magic/thunder.h"
 #include "effects/magic/vesto.h"
 #include "effects/registry_rows.h"
 
@@ -14,12 +19,17 @@ namespace {
 // The sparkle entries of item uses draw from the battle's common effect texture: no
 // folder, no files, no loader.
 constexpr fx_entry sparkle_entries[] = {
-    {"start_fx_sparkle_item0", nullptr},  {"start_fx_sparkle_magic1", nullptr},
-    {"start_fx_sparkle_item1", nullptr},  {"start_fx_sparkle_item3", nullptr},
-    {"start_fx_sparkle_item4", nullptr},  {"start_fx_sparkle_item5", nullptr},
-    {"start_fx_sparkle_item7", nullptr},  {"start_fx_sparkle_item8", nullptr},
-    {"start_fx_sparkle_spare1", nullptr}, {"start_fx_sparkle_spare2", nullptr},
-    {"start_fx_fall_item14", nullptr},
+    {"start_fx_sparkle_item0", start_fx_sparkle_item0},
+    {"start_fx_sparkle_magic1", start_fx_sparkle_magic1},
+    {"start_fx_sparkle_item1", start_fx_sparkle_item1},
+    {"start_fx_sparkle_item3", start_fx_sparkle_item3},
+    {"start_fx_sparkle_item4", start_fx_sparkle_item4},
+    {"start_fx_sparkle_item5", start_fx_sparkle_item5},
+    {"start_fx_sparkle_item7", start_fx_sparkle_item7},
+    {"start_fx_sparkle_item8", start_fx_sparkle_item8},
+    {"start_fx_sparkle_spare1", start_fx_sparkle_spare1},
+    {"start_fx_sparkle_spare2", start_fx_sparkle_spare2},
+    {"start_fx_fall_item14", start_fx_fall_item14},
 };
 constexpr fx_reach sparkle_reach[] = {
     {FX_AT_START, ITEM_TYPE, 0, 0},  {FX_AT_START, MAGIC_TYPE, 0, 0},
@@ -52,7 +62,7 @@ constexpr render_file_entry full_rows[] = {
     {0x00b1, 200, "FULL_1.RSD", nullptr, 0, 0},
     {0xaa39, 25, "LIGHT.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry full_entries[] = {{"start_fx_full", nullptr}};
+constexpr fx_entry full_entries[] = {{"start_fx_full", start_fx_full}};
 constexpr fx_reach full_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 51, 0},
 };
@@ -64,7 +74,7 @@ constexpr render_file_entry thunder_rows[] = {
     {0xaa39, 25, "THUNDE01.TIM", "SPARK_1.SPT", 0, 0},
     {0x80b1, 25, "THUND_3.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry thunder_entries[] = {{"start_fx_thunder", nullptr}};
+constexpr fx_entry thunder_entries[] = {{"start_fx_thunder", start_fx_thunder}};
 constexpr fx_reach thunder_reach[] = {
     {FX_AT_START, MAGIC_TYPE, 33, 0},
     {FX_AT_PRELOAD, MAGIC_TYPE, 33, 0},
@@ -79,7 +89,7 @@ constexpr render_file_entry kestravo_rows[] = {
     {0xaa39, 25, "THUNDE01.TIM", "ELEC_1.SPT", 0, 0},
     {0x80b1, 25, "THUND_4.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry kestravo_entries[] = {{"start_fx_kestravo", nullptr}};
+constexpr fx_entry kestravo_entries[] = {{"start_fx_kestravo", start_fx_kestravo}};
 constexpr fx_reach kestravo_reach[] = {
     {FX_AT_START, ITEM_TYPE, 34, 0},          {FX_AT_START, MAGIC_TYPE, 34, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 34, 0},        {FX_AT_PRELOAD, MAGIC_TYPE, 34, 0},
@@ -96,7 +106,7 @@ constexpr render_file_entry thunder3_rows[] = {
     {0x01b1, 100, "VOLKAR_2.RSD", "VOLKAR01.TIM", 0, 0},
     {0x80b1, 25, "THUND_3.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry thunder3_entries[] = {{"start_fx_thunder3", nullptr}};
+constexpr fx_entry thunder3_entries[] = {{"start_fx_thunder3", start_fx_thunder3}};
 constexpr fx_reach thunder3_reach[] = {
     {FX_AT_START, MAGIC_TYPE, 35, 0},
     {FX_AT_PRELOAD, MAGIC_TYPE, 35, 0},
@@ -113,7 +123,7 @@ constexpr render_file_entry thunder4_rows[] = {
     {0x2a39, 25, "VOLKAR01.TIM", "ELEC_Y2.SPT", 0, 0},
     {0x80b1, 25, "THUND_3.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry thunder4_entries[] = {{"start_fx_thunder4", nullptr}};
+constexpr fx_entry thunder4_entries[] = {{"start_fx_thunder4", start_fx_thunder4_all}};
 constexpr fx_reach thunder4_reach[] = {
     {FX_AT_START, ITEM_TYPE, 35, 0},
     {FX_AT_ALL_TARGET, 0, 35, 0},
@@ -128,7 +138,7 @@ constexpr render_file_entry durma_rows[] = {
     {0x80b1, 75, "DURMA_1.RSD", nullptr, 0, 0},
     {0x80b1, 75, "DURMA_2.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry durma_entries[] = {{"start_fx_durma", nullptr}};
+constexpr fx_entry durma_entries[] = {{"start_fx_durma", start_fx_durma}};
 constexpr fx_reach durma_reach[] = {
     {FX_AT_START, MAGIC_TYPE, 29, 0},
     {FX_AT_PRELOAD, MAGIC_TYPE, 29, 0},
@@ -139,7 +149,7 @@ constexpr int16_t durma_preload[] = {57};
 constexpr render_file_entry durla_rows[] = {
     {0x01b1, 25, "1.RSD", "DURLA01.TIM", 0, 0},
 };
-constexpr fx_entry durla_entries[] = {{"start_fx_durla", nullptr}};
+constexpr fx_entry durla_entries[] = {{"start_fx_durla", start_fx_durla}};
 constexpr fx_reach durla_reach[] = {
     {FX_AT_START, MAGIC_TYPE, 28, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 30, 0},
@@ -1260,17 +1270,20 @@ const fx_module fx_magic_modules[] = {
     {nullptr, FX_MAGIC, nullptr, 0, nullptr, sparkle_entries, 11, sparkle_reach, 10, nullptr, 0},
     fx_module_of("MAGIC/FIRE", FX_MAGIC, fire_rows, fire_entries, fire_reach, fire_preload,
                  load_fx_fire),
-    fx_module_of("MAGIC/FULL", FX_MAGIC, full_rows, full_entries, full_reach, full_preload),
+    fx_module_of("MAGIC/FULL", FX_MAGIC, full_rows, full_entries, full_reach, full_preload,
+                 load_fx_full),
     fx_module_of("MAGIC/THUNDER", FX_MAGIC, thunder_rows, thunder_entries, thunder_reach,
-                 thunder_preload),
+                 thunder_preload, load_fx_thunder),
     fx_module_of("MAGIC/KESTRAVO", FX_MAGIC, kestravo_rows, kestravo_entries, kestravo_reach,
-                 kestravo_preload),
+                 kestravo_preload, load_fx_kestravo),
     fx_module_of("MAGIC/THUNDER3", FX_MAGIC, thunder3_rows, thunder3_entries, thunder3_reach,
-                 thunder3_preload),
+                 thunder3_preload, load_fx_thunder3),
     fx_module_of("MAGIC/THUNDER4", FX_MAGIC, thunder4_rows, thunder4_entries, thunder4_reach,
-                 thunder4_preload),
-    fx_module_of("magic/durma", FX_MAGIC, durma_rows, durma_entries, durma_reach, durma_preload),
-    fx_module_of("MAGIC/DURLA", FX_MAGIC, durla_rows, durla_entries, durla_reach, durla_preload),
+                 thunder4_preload, load_fx_thunder4),
+    fx_module_of("magic/durma", FX_MAGIC, durma_rows, durma_entries, durma_reach, durma_preload,
+                 load_fx_durma),
+    fx_module_of("MAGIC/DURLA", FX_MAGIC, durla_rows, durla_entries, durla_reach, durla_preload,
+                 load_fx_durla),
     fx_module_of("MAGIC/KLOMED", FX_MAGIC, klomed_rows, klomed_entries, klomed_reach,
                  klomed_preload),
     fx_module_of("MAGIC/KLOMER2", FX_MAGIC, klomer2_rows, klomer2_entries, klomer2_reach,

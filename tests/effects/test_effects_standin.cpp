@@ -12,6 +12,8 @@
 #include "battle/fx/own/summon.h"
 #include "battle/fx/task_pool.h"
 #include "effects/effect_modules.h"
+#include "effects/magic/sparkle.h"
+#include "effects/magic/thunder.h"
 
 namespace {
 
@@ -21,12 +23,12 @@ TEST(EffectModules, TheNamedRowsAreFilledAndTheOthersStayEmpty) {
         uint8_t kind, id;
         effect_start entry;
     } cases[] = {
-        {ITEM_TYPE, 0, start_fx_standin},
+        {ITEM_TYPE, 0, start_fx_sparkle_item0},
         {ITEM_TYPE, 2, nullptr},
         {ITEM_TYPE, 24, start_extra_model_effect},
         {ITEM_TYPE, 35, start_fx_thunder4},
         {MAGIC_TYPE, 7, start_extra_model_effect},
-        {MAGIC_TYPE, 35, start_fx_standin},
+        {MAGIC_TYPE, 35, start_fx_thunder3},
         {MAGIC_TYPE, 36, nullptr},
         {MONSTERMAG_TYPE, 122, start_fx_standin},
         {LIMIT_TYPE, 79, start_fx_standin},

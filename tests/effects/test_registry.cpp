@@ -87,11 +87,22 @@ TEST(Registry, FireIsReachedThroughTheDispatchItsRowsNameIt) {
 
 TEST(Registry, TheStandInAnswersTheRowsOfModulesNotBuilt) {
     install_effect_modules();
-    for (auto [kind, id] : {std::pair<uint8_t, uint8_t>{ITEM_TYPE, 0},
-                            {MAGIC_TYPE, 28},
-                            {MONSTERMAG_TYPE, 1},
-                            {LIMIT_TYPE, 0}})
-        EXPECT_EQ(effect_start_table[effect_start_row(kind, id)], start_fx_standin);
+    // The stand-in answers every start row of a module not yet built, and none of a
+    // built one's.
+    int32_t unbuilt_rows = 0;
+    for (int32_t i = 0; i < fx_module_total(); i++) {
+        const fx_module *m = fx_module_at(i);
+        const int32_t built = fx_module_built(m);
+        for (int32_t r = 0; r < m->reach_count; r++) {
+            const fx_reach &at = m->reach[r];
+            if (at.how != FX_AT_START) continue;
+            const effect_start cell = effect_start_table[effect_start_row(at.kind, at.id)];
+            EXPECT_EQ(cell, built ? m->entries[at.entry].start : start_fx_standin)
+                << m->entries[at.entry].name << " " << int(at.kind) << " " << at.id;
+            unbuilt_rows += !built;
+        }
+    }
+    EXPECT_GT(unbuilt_rows, 0);
     EXPECT_NE(start_fx_durma3, nullptr);
     EXPECT_EQ(effect_start_table[effect_start_row(ITEM_TYPE, 35)], start_fx_thunder4);
     // A second install gives the same tables.

@@ -310,6 +310,15 @@ fx_trace_entry fx_trace_find(const std::string &spec, std::string *error) {
     for (const own_effect &o : OWN)
         if (folder == o.folder && n == 1) return o.entry;
     const fx_module *m = fx_find_module(folder.c_str());
+    // A module without a folder is named by its entries.
+    for (int32_t i = 0; !m && i < fx_module_total(); i++) {
+        const fx_module *at = fx_module_at(i);
+        for (int32_t e = 0; e < at->entry_count; e++)
+            if (!at->folder && folder == at->entries[e].name) {
+                m = at;
+                n = e + 1;
+            }
+    }
     if (!m) {
         *error = folder + ": no such module";
         return nullptr;

@@ -35,7 +35,8 @@ struct fx_trace_result {
     std::vector<fx_trace_picture> pictures; // in the order of their frames
 };
 
-// The entry of FOLDER[:ENTRY] (1 the first): a module of the registry, or one of the
+// The entry of FOLDER[:ENTRY] (1 the first): a module of the registry (a module without a
+// folder by the name of its entry, start_fx_sparkle_item0), or one of the
 // battle's own effects (EFFECT/HITMARK, MAGIC/LIMIT). Null with a message when none.
 fx_trace_entry fx_trace_find(const std::string &spec, std::string *error);
 // Every run starts from no effect data loaded, so it reads its files anew and owes

@@ -34,6 +34,7 @@ enum hook : uint32_t {
     COMMAND_ACTOR,
     MARK_MODEL,
     ACTOR_ROOT_MATRIX,
+    SHADOW_MODEL,
     PAUSE_SHOWN,
     DRAW_BUFFER_INDEX,
     HOOKS,
@@ -60,6 +61,7 @@ const char *const HOOK_NAMES[HOOKS] = {
     "command_actor",
     "mark_model",
     "actor_root_matrix",
+    "shadow_model",
     "pause_shown",
     "draw_buffer_index",
 };
@@ -157,6 +159,10 @@ const float_matrix *no_root(int32_t) {
     unset(ACTOR_ROOT_MATRIX);
     return nullptr;
 }
+rsd_resource *no_shadow(int32_t) {
+    unset(SHADOW_MODEL);
+    return nullptr;
+}
 
 constexpr fx_world_record NO_WORLD = {
     .camera = still_camera,
@@ -180,6 +186,7 @@ constexpr fx_world_record NO_WORLD = {
     .command_actor = no_command_actor,
     .mark_model = no_mark,
     .actor_root_matrix = no_root,
+    .shadow_model = no_shadow,
     .pause_shown = &g_not_paused,
     .draw_buffer_index = &g_buffer_zero,
 };
@@ -220,6 +227,7 @@ int32_t fx_world_unset(const char **names, int32_t max) {
         w.command_actor == d.command_actor,
         w.mark_model == d.mark_model,
         w.actor_root_matrix == d.actor_root_matrix,
+        w.shadow_model == d.shadow_model,
         !w.pause_shown || w.pause_shown == d.pause_shown,
         !w.draw_buffer_index || w.draw_buffer_index == d.draw_buffer_index,
     };

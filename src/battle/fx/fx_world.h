@@ -61,6 +61,9 @@ struct fx_world_record {
     int32_t (*command_actor)(void);
     rsd_resource *(*mark_model)(void);
     const float_matrix *(*actor_root_matrix)(int32_t actor);
+    // The battle's two shadow models (effects draw the second under flying pieces); null
+    // without battle data.
+    rsd_resource *(*shadow_model)(int32_t i);
     // The battle's shown pause byte and the draw-buffer index (0/1) toggled every frame.
     const uint8_t *pause_shown;
     const int32_t *draw_buffer_index;

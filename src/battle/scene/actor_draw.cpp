@@ -300,6 +300,10 @@ prim_batch *hook_texture(int32_t i) {
     return i >= 0 && i <= 3 ? common_effect_texture(i, b3d) : nullptr;
 }
 
+rsd_resource *hook_shadow(int32_t i) {
+    return b3d && i >= 0 && i <= 1 ? b3d->shadow[i] : nullptr;
+}
+
 prim_batch *hook_window(int32_t i) {
     return i >= 0 && i <= 3 ? common_effect_texture(4 + i, b3d) : nullptr;
 }
@@ -406,6 +410,7 @@ void install_scene_fx_world(void) {
     fx_world.window_texture = hook_window;
     fx_world.mark_model = hook_mark;
     fx_world.actor_root_matrix = hook_root;
+    fx_world.shadow_model = hook_shadow;
     fx_world.pause_shown = &pause_byte;
     fx_world.command_actor = hook_command_actor;
     memset(g_handed, 0, sizeof g_handed);
