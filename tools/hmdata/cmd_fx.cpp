@@ -306,6 +306,11 @@ void caption(const std::string &text, int32_t left, int32_t top, sheet *s) {
     host_dc_text_out(&dc, left, top, text.c_str(), int32_t(text.size()));
 }
 
+// A module's name for people: its folder, or its first entry's name where it has none.
+const char *module_name(const fx_module *m) {
+    return m->folder ? m->folder : m->entries[0].name;
+}
+
 int make_sheet(int argc, char **argv) {
     fx_options o;
     const std::string bad = read_options(argc, argv, 2, false, &o);
@@ -339,20 +344,20 @@ int make_sheet(int argc, char **argv) {
         std::string error;
         fx_trace_result first, shown;
         if (!fx_trace_run(m->entries[0].start, request, &first, &error)) {
-            fprintf(stderr, "hmdata fx: %s: %s\n", m->folder, error.c_str());
+            fprintf(stderr, "hmdata fx: %s: %s\n", module_name(m), error.c_str());
             return 1;
         }
         request.pictures = sheet_frames(first.end);
         request.frames = request.pictures.back() + 1;
         if (!fx_trace_run(m->entries[0].start, request, &shown, &error)) {
-            fprintf(stderr, "hmdata fx: %s: %s\n", m->folder, error.c_str());
+            fprintf(stderr, "hmdata fx: %s: %s\n", module_name(m), error.c_str());
             return 1;
         }
         const int32_t left = int32_t(n % size_t(columns)) * cell_w + SHEET_GAP;
         const int32_t top = int32_t(n / size_t(columns)) * cell_h + SHEET_GAP;
         for (size_t k = 0; k < shown.pictures.size(); k++)
             paste_quarter(shown.pictures[k], left + int32_t(k) * (tile_w + SHEET_GAP), top, &s);
-        caption(m->folder, left, top + tile_h + SHEET_GAP / 2, &s);
+        caption(module_name(m), left, top + tile_h + SHEET_GAP / 2, &s);
     }
     std::vector<uint8_t> rgb;
     rgb.reserve(s.pixels.size() * 3);

@@ -353,6 +353,13 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
     // The effects' data sets (key 0) go: the entry's loader reads its files again.
     if (b3d) render_pool_remove_key(0, b3d->pool);
     battle_running = 1;
+    // Every run starts on the stage as a battle starts it: nothing an earlier run's effect
+    // wrote into the stage's words carries over.
+    stage_fade_level = 0;
+    stage_colour[0] = stage_colour[1] = stage_colour[2] = 0;
+    stage_hide_flags = 0;
+    camera_shake = 0;
+    effect_busy = 0;
     // The actors' joints are where the last drawn frame put them.
     draw_frame(app, false);
     hand_actors_to_fx();
