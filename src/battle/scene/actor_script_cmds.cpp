@@ -301,7 +301,7 @@ int32_t run_script_command(int32_t actor, uint8_t op) {
     case 0xA2:
         return transform_command(actor, script_next(actor));
     case 0xA3:
-        SoundAccessSection(164, script_next(actor), 0, 0, 0, 0);
+        SoundAccessSection(SOUND_VOLUME_FADE_CH, script_next(actor), 0, 0, 0, 0);
         break;
     case 0xA4:
         add_timed_sequence(sound_aura_task, 0, 496, 2);

@@ -11,7 +11,6 @@ int32_t scene_view_width = 640;
 int32_t battle_music_request;
 
 namespace {
-constexpr int32_t SOUND_CHANGE = 16;
 constexpr int32_t MUSIC_VICTORY = 46;
 constexpr int32_t MUSIC_DEFEAT = 58;
 } // namespace
@@ -75,5 +74,5 @@ void stop_battle_sound(void) {
 }
 
 void battle_music_volume_command(void) {
-    SoundAccessSection(193, 300, 0, 0, 0, 0);
+    SoundAccessSection(SOUND_MUSIC_VOLUME_FADE, 300, 0, 0, 0, 0);
 }
