@@ -1,6 +1,7 @@
 // The battle's sound routines over the engine's sound layer.
 #include "battle/scene/battle_sound.h"
 
+#include "battle/fx/effect_thread.h"
 #include "battle/rules/battle_start.h"
 #include "battle/rules/logic.h"
 #include "dbg/dbg.h"
@@ -55,11 +56,13 @@ void play_victory_music(void) {
         defeat_music_request = 0;
         return;
     }
+    poll_magic_thread();
     battle_music_request = MUSIC_VICTORY;
     change_battle_music();
 }
 
 void play_defeat_music(void) {
+    poll_magic_thread();
     battle_music_request = MUSIC_DEFEAT;
     change_battle_music();
 }

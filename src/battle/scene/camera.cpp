@@ -10,6 +10,7 @@
 #include "battle/scene/actor.h"
 #include "battle/scene/battle_sound.h"
 #include "battle/scene/camera_ops.h"
+#include "battle/scene/playback.h"
 #include "bytes/bytes.h"
 #include "dbg/dbg.h"
 
@@ -680,6 +681,15 @@ void use_channel() {
 
 void select_action_camera(int32_t camera, int32_t stage_id) {
     if (stage_id == 78) camera_option = 0;
+    // Once the victory check has run, the victory camera's channel plays to the end,
+    // whether or not an action is under way.
+    if (end_markers[0] == END_MARKER_DONE) {
+        if (camera_option == 1)
+            use_scene_camera();
+        else
+            use_channel();
+        return;
+    }
     if (camera == CAMERA_GLIDE) {
         use_channel();
     } else if (camera == CAMERA_HOLD) {

@@ -44,6 +44,7 @@ uint8_t damage_list[TARGET_LIST_SIZE];
 damage_entry damage_entries[TARGET_LIST_SIZE];
 int8_t effect_start_pending;
 uint16_t scene_active_mask;
+uint8_t end_markers[3];
 
 namespace {
 
@@ -51,11 +52,7 @@ constexpr uint8_t ACTION_TYPE_RESULTS = 3;
 constexpr uint8_t ACTION_TYPE_RESIZE = 4;
 constexpr int32_t SCENE_ENDING = 5;
 constexpr uint16_t FLAGS_COUNTDOWN = 0x0002;
-constexpr uint16_t FLAGS_NO_VICTORY_MUSIC = 0x0020;
 constexpr uint8_t RESULT_KIND_FROM_SOURCE = 9;
-constexpr uint8_t END_MARKER_DONE = 100;
-
-uint8_t end_markers[3];
 
 int32_t pop_ring(int32_t *code, int16_t words[10]) {
     effect_event *e = nullptr;
@@ -222,12 +219,7 @@ void played_camera(int16_t camera) {
 void scene_end_checks(void) {
     if (victory_music_request && end_markers[0] != END_MARKER_DONE) {
         end_markers[0] = END_MARKER_DONE;
-        if (!(battle_flags & FLAGS_NO_VICTORY_MUSIC)) {
-            battle_music_request = 46;
-            change_battle_music();
-        }
-        victory_music_request = 0;
-        defeat_music_request = 0;
+        play_victory_music(); // clears both requests, with or without the music
         scene_state = SCENE_ENDING;
         btlmenu_pause_off();
         played_camera(CAMERA_SECOND);
@@ -242,11 +234,7 @@ void scene_end_checks(void) {
         btlmenu_pause_off();
         played_camera(CAMERA_HOLD);
     }
-    if (defeat_music_request) {
-        battle_music_request = 58;
-        change_battle_music();
-        defeat_music_request = 0;
-    }
+    if (defeat_music_request) play_defeat_music();
     if ((battle_request.flags & 0x0008) && end_markers[2] != END_MARKER_DONE) {
         end_markers[2] = END_MARKER_DONE;
         for (int32_t s = 0; s < 3; s++) {

@@ -29,6 +29,11 @@ extern uint8_t damage_list[TARGET_LIST_SIZE];
 extern damage_entry damage_entries[TARGET_LIST_SIZE];
 extern int8_t effect_start_pending;
 
+// The end checks' markers (victory, defeat, escape): each holds END_MARKER_DONE once its
+// check has run in this battle. The live camera reads the victory one.
+constexpr uint8_t END_MARKER_DONE = 100;
+extern uint8_t end_markers[3];
+
 // One step of the scene's battle tick: stage, scripts, tasks, effect events, end checks,
 // camera, idle scripts.
 void battle_tick(void);

@@ -10,6 +10,7 @@
 #include "battle/fx/task_pool.h"
 #include "battle/scene/actor.h"
 #include "battle/scene/camera.h"
+#include "battle/scene/playback.h"
 #include "battle/scene/scene_fx_hooks.h"
 #include "battle/fx/own/summon.h"
 #include "bytes/bytes.h"
@@ -187,6 +188,33 @@ TEST_F(Camera, ReturnHalvesTheWayToTheSceneCamera) {
         select_action_camera(5, 1);
     EXPECT_EQ(battle_camera.eye.x, 999);
     EXPECT_EQ(camera_returning, 0);
+}
+
+// Once the victory check has run, the victory camera's channel row stays live even with
+// the scene at rest, where any other camera glides back to the scene camera; the camera
+// option 1 keeps the scene camera.
+TEST_F(Camera, AfterTheVictoryCheckTheChannelRowStaysLive) {
+    scene_cameras[0] = {{1000, 0, 0}, {0, 0, 0}};
+    camera_variant = 1;
+    eye_rows[1] = {};
+    eye_rows[1].x = 300;
+    scene_ready = 1;
+    camera_option = 0;
+    struct marker_case {
+        uint8_t marker, option;
+        int16_t eye_x;
+    } cases[] = {{END_MARKER_DONE, 0, 300}, {END_MARKER_DONE, 1, 1000}, {0, 0, 500}};
+    for (const marker_case &c : cases) {
+        SCOPED_TRACE(int(c.marker) * 10 + c.option);
+        end_markers[0] = c.marker;
+        camera_option = c.option;
+        battle_camera.eye = {0, 0, 0, 0};
+        camera_returning = 1;
+        select_action_camera(CAMERA_SECOND, 1);
+        EXPECT_EQ(battle_camera.eye.x, c.eye_x);
+    }
+    end_markers[0] = 0;
+    camera_option = 0;
 }
 
 // The summon's placement of actor 3 raises the glide through the scene's hook: a camera
