@@ -7,6 +7,7 @@
 
 #include "battle/battle.h"
 #include "battle/fx/fx_world.h"
+#include "battle/fx/own/aura.h"
 #include "battle/fx/own/status.h"
 #include "battle/fx/fx_actor.h"
 #include "battle/models/battle_model.h"
@@ -297,6 +298,8 @@ render_pool *hook_pool() {
 }
 
 prim_batch *hook_texture(int32_t i) {
+    if (i >= FX_COMMON_TEXTURE_B && i <= FX_COMMON_TEXTURE_B + 3)
+        return common_effect_texture_b(i - FX_COMMON_TEXTURE_B, b3d);
     return i >= 0 && i <= 3 ? common_effect_texture(i, b3d) : nullptr;
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "battle/fx/own/aura.h"
+#include "battle/fx/own/hitmark.h"
 #include "battle/scene/actor.h"
 #include "battle/scene/scene_models.h"
 #include "graphics/directx.h"
@@ -47,6 +49,9 @@ b3d_data *create_b3d_data(void) {
         }
     }
     b3d = data;
+    // The hit marks and the aura are in the pool from the start, for the whole battle.
+    load_fx_hitmark();
+    load_fx_limit();
     memset(actor_draw_entries, 0, sizeof actor_draw_entries);
     return data;
 }

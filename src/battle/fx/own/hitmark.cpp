@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "battle/fx/effect_thread.h"
 #include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_matrix.h"
 #include "battle/fx/fx_slots.h"
@@ -331,14 +332,8 @@ const uint8_t *hit_mark_script(int32_t kind) {
 }
 
 void load_fx_hitmark(void) {
-    render_pool *pool = fx_world.effect_pool();
-    if (!pool || hitmark_set) return;
-    render_object_request request;
-    render_object_request_init(&request);
-    request.key = 1;
-    request.life = 1500;
-    request.folder = fx_world.fx_path("EFFECT/HITMARK");
-    render_object_create(8, HITMARK_ROWS, &request, &hitmark_set, pool);
+    // Built on the main thread even when a preload on the effect-loading thread asks.
+    load_effect_set(&hitmark_set, "EFFECT/HITMARK", 8, HITMARK_ROWS, 1);
 }
 
 int16_t start_hit_mark(const psx_svector *point, uint16_t kind, int32_t scale, int32_t push) {
