@@ -22,6 +22,7 @@
 #include "battle/fx/fx_world.h"
 #include "battle/scene/actor_draw.h"
 #include "battle/scene/b3d_data.h"
+#include "battle/scene/battle_sound.h"
 #include "battle/scene/playback.h"
 #include "battle/scene/scene.h"
 #include "battle/scene/scene_draw.h"
@@ -431,6 +432,7 @@ void end_battle_module(void) {
 
 void battle_module_init(app_record *app) {
     reset_battle_module(app);
+    stop_battle_sound_hook = stop_battle_sound;
     battle_dirs_start(get_data_path());
     set_action_sequence_step(action_sequence_step);
     set_arena_menu_calls(btlmenu_arena_calls());
@@ -488,6 +490,8 @@ void battle_module_frame(app_record *app) {
     if (!app) return;
     g_frame_start = cycles_now();
     g_skipped = 0;
+    // Layers asked for last frame are built now; finished ones go.
+    step_b3d_layers();
     const int32_t catch_up = frame_lock && battle_frame_catches_up(app->frames_per_second);
     instance_pool_reset(app);
     app_prim_batch_pool_reset(app);

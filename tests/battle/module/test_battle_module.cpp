@@ -6,12 +6,14 @@
 #include <cstring>
 #include <functional>
 
+#include "../models/model_app.h"
 #include "ai_asm.h"
 #include "battle/battle.h"
 #include "battle/fx/task_pool.h"
 #include "battle/init/battle_records.h"
 #include "battle/init/kernel_battle.h"
 #include "battle/module/battle_module.h"
+#include "battle/scene/b3d_data.h"
 #include "battle/scene/battle_sound.h"
 #include "battle/scene/camera.h"
 #include "battle/scene/stage_draw.h"
@@ -232,6 +234,24 @@ TEST_F(BattleModule, TheEndPlaysTheVictoryOrDefeatMusicBeforeHandingOver) {
             EXPECT_EQ(main_state, MAIN_STATE_RESULTS);
         }
     }
+}
+
+// The module's frame starts with the layers: one marked finished is gone after it. The
+// end of a battle stops the battle's sounds through the scene.
+TEST_F(BattleModule, TheFrameStepsTheLayersAndTheEndStopsTheSounds) {
+    model_app drawing;
+    battle_request = {492, 0};
+    battle_module_init(drawing.app.get());
+    EXPECT_EQ(stop_battle_sound_hook, stop_battle_sound);
+    static b3d_data data;
+    memset(&data, 0, sizeof data);
+    b3d_data *saved = b3d;
+    b3d = &data;
+    ASSERT_NE(alloc_b3d_layer(), nullptr);
+    data.layers[0].state = 3; // finished
+    battle_module_frame(drawing.app.get());
+    EXPECT_EQ(data.layers[0].state, 0);
+    b3d = saved;
 }
 
 TEST_F(BattleModule, AChainPlaysItsFollowingBattleInTheSameStay) {
