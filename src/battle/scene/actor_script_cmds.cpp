@@ -447,10 +447,12 @@ int32_t run_script_command(int32_t actor, uint8_t op) {
     case 0xBF: {
         const uint8_t i = script_next(actor), v = script_next(actor);
         if (i < 16) scene_state_bytes[i] = v;
+        // Byte 12 is the scene state the rules and the menu read; byte 0 stands time still.
+        if (i == 12) scene_state = v;
         if (scene_state_bytes[0])
-            scene_busy_bits |= 1;
+            scene_busy |= 1;
         else
-            scene_busy_bits &= ~1u;
+            scene_busy &= ~1u;
         break;
     }
     case 0xC1:
