@@ -214,6 +214,7 @@ int32_t load_anim_pack(int negate, int32_t number, int32_t capacity, anim **anim
     return read;
 }
 
+// A self-test no code calls: it converts a packed animation file of 42 rotation entries.
 int amp_self_test(const char *amp_path, const char *anim_path) {
     if (!amp_path || !anim_path) return 0;
     int32_t size = 0;

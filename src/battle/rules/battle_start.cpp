@@ -41,6 +41,7 @@ uint32_t end_result_code;
 uint32_t level_candidates;
 uint32_t average_hp;
 uint32_t average_mp;
+// Counted with the drop list; the results screen reads the list itself.
 uint32_t drop_count;
 uint32_t carry_hp[CARRY_TABLES][6];
 uint32_t carry_table;

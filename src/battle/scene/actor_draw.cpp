@@ -10,6 +10,7 @@
 #include "battle/fx/own/aura.h"
 #include "battle/fx/own/status.h"
 #include "battle/fx/fx_actor.h"
+#include "battle/init/battle_records.h"
 #include "battle/models/battle_model.h"
 #include "battle/scene/actor.h"
 #include "battle/scene/b3d_data.h"
@@ -380,6 +381,11 @@ void actor_to_fx(int32_t actor, fx_actor *out) {
     out->screen_x = actor_screen_pos[actor][0];
     out->overlay_height = d.height_c;
     out->marker_height = d.height;
+    // The rules' view of the actor, for the status overlay's countdowns.
+    const combatant_view &v = combatant_views[actor];
+    out->status_seen = v.status_copy_seen;
+    out->timer_a = v.timer_show_a;
+    out->timer_b = v.timer_show_b;
 }
 
 void actor_from_fx(int32_t actor, const fx_actor *in) {

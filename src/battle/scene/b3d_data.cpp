@@ -146,6 +146,8 @@ void free_b3d_extra_model(b3d_data *data) {
     scene_free_model(&data->extra_model);
 }
 
+// A layer drawn over the battle (such as a grab of the screen); nothing in the battle itself
+// asks for one, the module's frame builds and frees them.
 render_layer_desc *alloc_b3d_layer(void) {
     if (!b3d) return nullptr;
     render_layer *layer = render_layer_alloc(B3D_LAYERS, b3d->layers);

@@ -38,6 +38,7 @@ void play_battle_ui_sound(uint16_t id) {
     sound_play(64, id, 4);
 }
 
+// Nothing in the battle plays a sound on channel 5.
 void play_battle_interface_sound(uint16_t id) {
     sound_play(64, id, 5);
 }
@@ -76,6 +77,7 @@ void stop_battle_sound(void) {
     sound_stop_effects();
 }
 
+// The effect dispatch sends the same command itself, from below the scene.
 void battle_music_volume_command(void) {
     SoundAccessSection(SOUND_MUSIC_VOLUME_FADE, 300, 0, 0, 0, 0);
 }

@@ -758,6 +758,7 @@ void build_look_at_matrix(psx_matrix *out, const psx_svector *eye, const psx_sve
     look_at(out, eye, target, up, 1);
 }
 
+// The camera's other matrix builders: nothing in the battle calls them.
 void build_look_at_matrix_plain(psx_matrix *out, const psx_svector *eye, const psx_svector *target,
                                 const psx_vector *up) {
     look_at(out, eye, target, up, 0);
@@ -796,6 +797,7 @@ void copy_psx_matrix(psx_matrix *out, const psx_matrix *in) {
     memcpy(out->t, in->t, sizeof out->t);
 }
 
+// For the tests: the scene start sets each of these itself.
 void reset_battle_camera(void) {
     memset(eye_rows, 0, sizeof eye_rows);
     memset(focus_rows, 0, sizeof focus_rows);

@@ -43,6 +43,7 @@ target_entry target_list[TARGET_LIST_SIZE];
 uint8_t damage_list[TARGET_LIST_SIZE];
 damage_entry damage_entries[TARGET_LIST_SIZE];
 int8_t effect_start_pending;
+// The tick's copy of the rules' active mask; nothing in the scene reads the copy.
 uint16_t scene_active_mask;
 uint8_t end_markers[3];
 
@@ -326,6 +327,8 @@ void show_damage_indexed(int32_t actor, int32_t entry) {
         actor_draw_states[actor].flags &= uint16_t(~DRAW_DOWNED);
 }
 
+// The effect modules reach it through fx_played.actor_action, which the scene's effect
+// hooks install.
 void actor_action_done(int32_t actor) {
     if (actor < 0 || actor >= SCENE_ACTORS) return;
     battle_actors[actor].action_done = 1;

@@ -19,6 +19,7 @@
 #include "battle/scene/stage_draw.h"
 #include "battle/rules/battle_start.h"
 #include "battle/rules/gauges.h"
+#include "battle/rules/logic.h"
 #include "battle/rules/scene_load.h"
 #include "battle/rules/rules_util.h"
 #include "battle/rules/steps.h"
@@ -237,12 +238,14 @@ TEST_F(BattleModule, TheEndPlaysTheVictoryOrDefeatMusicBeforeHandingOver) {
 }
 
 // The module's frame starts with the layers: one marked finished is gone after it. The
-// end of a battle stops the battle's sounds through the scene.
+// end of a battle stops the battle's sounds through the scene, and the rules' help texts
+// reach the menu's help bar.
 TEST_F(BattleModule, TheFrameStepsTheLayersAndTheEndStopsTheSounds) {
     model_app drawing;
     battle_request = {492, 0};
     battle_module_init(drawing.app.get());
     EXPECT_EQ(stop_battle_sound_hook, stop_battle_sound);
+    EXPECT_EQ(help_bar_text_hook, btlmenu_set_help_text);
     static b3d_data data;
     memset(&data, 0, sizeof data);
     b3d_data *saved = b3d;

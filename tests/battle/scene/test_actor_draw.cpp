@@ -232,6 +232,14 @@ TEST_F(actor_draw_test, effects_changes_reach_the_actor_and_scene_changes_the_ef
     f.colour[1] = 90;
     actor_from_fx(4, &f);
     EXPECT_EQ(a.colour[1], 90);
+    // The rules' countdowns reach the status overlay.
+    combatant_views[4].status_copy_seen = 0x200000;
+    combatant_views[4].timer_show_a = 7;
+    combatant_views[4].timer_show_b = 255;
+    actor_to_fx(4, &f);
+    EXPECT_EQ(f.status_seen, 0x200000u);
+    EXPECT_EQ(f.timer_a, 7);
+    EXPECT_EQ(f.timer_b, 255);
 }
 
 // What the effects get of the scene: bone -1 is the actor's auxiliary frame, and the

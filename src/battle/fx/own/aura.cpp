@@ -436,6 +436,7 @@ void start_gun_shell(const int16_t *position, const int16_t *velocity, int32_t a
                                     actor};
 }
 
+// Nothing in the battle starts the dim flash; it belongs to the gun fire all the same.
 void start_dim_ground_flash(const int16_t *position) {
     add_ground_flash({position[0], position[1], position[2], 0}, 1);
 }

@@ -162,6 +162,7 @@ void actor_death_task(int32_t slot) {
 
 } // namespace
 
+// The real entry by default; the tests listen in.
 int (*death_sound_command)(int32_t code, int32_t a, int32_t b, int32_t c, int32_t d,
                            int32_t e) = SoundAccessSection;
 

@@ -354,6 +354,7 @@ int16_t show_hit_mark(int32_t actor, uint16_t kind) {
     return show_hit_mark_at_actor(actor, kind, 4096);
 }
 
+// For the spell modules, which mark points of their own; the battle marks actors.
 int16_t show_hit_mark_at_point(const psx_svector *point, uint16_t kind, int32_t push) {
     load_fx_hitmark();
     return start_hit_mark(point, kind, 4096, push);
@@ -370,6 +371,7 @@ void sparkle_at_point(const psx_svector *point, int32_t width, int32_t height) {
     add_puff(puff_task, *point, width, height);
 }
 
+// A delayed puff at an actor, for the spell modules; the battle's own effects puff at points.
 void actor_puff(int32_t actor, const psx_svector *offset, int32_t delay, int32_t width,
                 int32_t height) {
     const int16_t s = add_sequence_task(delayed_puff_task);

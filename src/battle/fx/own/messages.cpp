@@ -67,4 +67,5 @@ void update_battle_messages(void) {
     scene_busy &= ~SCENE_BUSY_MESSAGE;
 }
 
+// An empty routine of the module; nothing calls it.
 void effect_stub(void) {}
