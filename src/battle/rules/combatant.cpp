@@ -201,9 +201,10 @@ void reset_member_battle_data(int32_t slot) {
     member_battle_data &m = member_battle[slot];
     m = {};
     m.exp_factor = 16;
-    // A plain weapon attack until the party statistics describe the weapon: the limit
-    // command offered and one opponent; physical hit, critical and formula 1; always hits;
-    // no camera and no special flag cleared.
+    // The party's derived statistics say nothing of how they fill the battle summary, the
+    // status protection or the element words, so a plain weapon attack stands in: the limit
+    // command offered and one opponent by default; physical hit, critical and formula 1;
+    // always hits; no camera and no special flag cleared; no protection, no elements.
     const uint8_t summary[6] = {0x23, 0, 0x11, 100, 0, 0};
     memcpy(m.summary, summary, sizeof summary);
     m.words[0] = 0xFFFF;

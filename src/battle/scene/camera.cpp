@@ -10,7 +10,9 @@
 #include "battle/scene/actor.h"
 #include "battle/scene/battle_sound.h"
 #include "battle/scene/camera_ops.h"
+#include "battle/rules/gauges.h"
 #include "battle/scene/playback.h"
+#include "menu/btlmenu/btlmenu.h"
 #include "bytes/bytes.h"
 #include "dbg/dbg.h"
 
@@ -688,6 +690,12 @@ void select_action_camera(int32_t camera, int32_t stage_id) {
             use_scene_camera();
         else
             use_channel();
+        return;
+    }
+    // While the player picks a target with the pointer shown, the view goes back to the
+    // scene camera, whatever the action's camera does.
+    if (gauge_active_window == 0 && !cursor_hidden) {
+        return_to_scene_camera();
         return;
     }
     if (camera == CAMERA_GLIDE) {

@@ -358,6 +358,7 @@ void reset_scene(void) {
     reset_actor_script_state();
     reset_playback();
     clear_battle_messages();
+    cursor_hidden = 0; // a script hid the pointer in the last battle
 }
 
 void set_up_battle_view(void) {
