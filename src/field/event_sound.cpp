@@ -11,10 +11,6 @@ event_sound_sink event_sound_entry = SoundAccessSection;
 
 namespace {
 
-constexpr uint16_t SOUND_CHANGE = 16;
-constexpr uint16_t SOUND_CHANGE_20 = 20;
-constexpr uint16_t SOUND_CHANGE_21 = 21;
-constexpr uint16_t SOUND_PLAY_MULTI1 = 32;
 constexpr uint32_t MUSIC_BYTE = 4; // offset of the music byte in its data block
 
 void clear_block(uint16_t code) {
@@ -143,7 +139,7 @@ void event_install_sound_ops(event_handler *table) {
     table[0xF1] = op_sound_effect;
     table[0xF2] = op_sound_command<false>;
     table[0xF3] = op_music_play<SOUND_CHANGE_20>;
-    table[0xF4] = op_music_play<SOUND_CHANGE_21>;
+    table[0xF4] = op_music_play<SOUND_FAIL>;
     table[0xF5] = op_music_lock;
     table[0xF6] = op_set_battle_music;
     table[0xFC] = op_set_field_music;

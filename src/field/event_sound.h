@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "sound/sound.h" // the command codes
+
 constexpr int32_t EVENT_SOUND_VALUES = 5;
 
 struct event_sound_command_block {

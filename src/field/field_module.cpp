@@ -365,7 +365,7 @@ void start_field_map(void) {
             field_encounter_counters[ENCOUNTER_ACCUMULATOR] = 0;
             r.reason = REASON_NONE;
         }
-        event_sound_command(24, int32_t(r.field_music), 4, 0, 0, 0);
+        event_sound_command(SOUND_CHANGE_24, int32_t(r.field_music), 4, 0, 0, 0);
     }
     if (prev_module != MAIN_STATE_MENU_OPERATION) fade_reset();
     if (!field_resumes_map()) {

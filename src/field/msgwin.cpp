@@ -425,5 +425,5 @@ int32_t run_choice_window(int16_t w, int32_t text, int32_t first, int32_t last, 
 }
 
 void play_cursor_sound(void) {
-    event_sound_entry(48, 1, 0, 0, 0, 0);
+    event_sound_entry(SOUND_PLAY_UI, 1, 0, 0, 0, 0);
 }

@@ -48,8 +48,6 @@ constexpr int32_t GS_RAIN_CONTROL = GS_SCRIPT_BANKS + 4 * SCRIPT_BANK_SIZE + 131
 constexpr uint32_t MARKER_TEXTURE_FLAG = 0x10;
 constexpr uint32_t RAIN_COLOUR = 0x80404040u;
 constexpr float RAIN_DEPTH = 0.01f;
-constexpr uint16_t SOUND_PLAY_MULTI1 = 32;
-constexpr uint16_t SOUND_MUSIC_STOP = 240;
 constexpr int32_t CENTRE_PAN = 64;
 
 int32_t g_shared_record[FIELD_SHARED_RECORD_WORDS];

@@ -15,7 +15,6 @@ map_info field_map_info;
 namespace {
 
 constexpr uint32_t PAD_ACTION = 0x20;
-constexpr uint16_t SOUND_PLAY_MULTI1 = 32;
 constexpr int32_t SOUND_PAN_CENTRE = 64;
 constexpr int32_t NO_SCORE = 256;
 

@@ -67,11 +67,11 @@ void hub_enter(app_record *app) {
 void hub_exit(app_record *app) {}
 
 void set_battle_request(void) {
-    SoundAccessSection(244, 0, 0, 0, 0, 0);
+    SoundAccessSection(SOUND_BATTLE_REQUEST_START, 0, 0, 0, 0, 0);
     battle_request.scene_id = field_request.parameter;
     battle_request.flags = uint16_t(field_request.battle_options | pending_battle_flags);
     pending_battle_flags = 0;
-    SoundAccessSection(245, 0, 0, 0, 0, 0);
+    SoundAccessSection(SOUND_BATTLE_REQUEST_END, 0, 0, 0, 0, 0);
 }
 
 static void run_menu_operation(void) {
@@ -129,7 +129,8 @@ static void battle_entry(module_record *record, app_record *app) {
     if (prev_module == MAIN_STATE_FIELD) {
         if (!battle_music_off) {
             if (field_request.battle_music != 0)
-                SoundAccessSection(20, int32_t(field_request.battle_music), 0, 0, 0, 0);
+                SoundAccessSection(SOUND_CHANGE_20, int32_t(field_request.battle_music), 0, 0, 0,
+                                   0);
             set_battle_request();
         }
     } else {

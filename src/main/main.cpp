@@ -328,7 +328,7 @@ void draw_gdi_text(int32_t x, int32_t y, const char *text, host_dc *dc) {
 
 void play_sound_exclusive(int32_t effect) {
     if (gs_sound_effects_off()) return;
-    SoundAccessSection(241, 0, 0, 0, 0, 0);
+    SoundAccessSection(SOUND_EFFECTS_STOP, 0, 0, 0, 0, 0);
     sound_play_cached(effect, 64, 127, 0);
 }
 

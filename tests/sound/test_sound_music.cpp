@@ -287,6 +287,30 @@ TEST_F(SoundAccess, ChannelCodesTakeTheirArguments) {
     }
 }
 
+// The names callers use: each group of four reaches its channel, the all-channel codes
+// every channel, and with a MIDI music the music codes reach the MIDI stream.
+TEST_F(SoundAccess, NamedCodesReachTheirOperations) {
+    EXPECT_EQ(SoundAccessSection(sound_channel_code(SOUND_PAN_CH, 3), 10, 0, 0, 0, 0), 1);
+    EXPECT_EQ(g_sound.channels[3].pan.current, 10);
+    EXPECT_EQ(SoundAccessSection(sound_channel_code(SOUND_VOLUME_FADE_CH, 2), 30, 20, 0, 0, 0), 1);
+    EXPECT_EQ(g_sound.channels[2].volume.target, 20);
+    EXPECT_EQ(SoundAccessSection(SOUND_VOLUME_FADE_ALL, 30, 40, 0, 0, 0), 1);
+    for (int ch = 1; ch <= 4; ch++)
+        EXPECT_EQ(g_sound.channels[ch].volume.target, 40) << ch;
+    EXPECT_EQ(SoundAccessSection(SOUND_CHANGE_20, 8, 0, 0, 0, 0), 1);
+    EXPECT_EQ(music_kind, 1);
+    g_midi.stream_state = 1;
+    EXPECT_EQ(SoundAccessSection(SOUND_PAUSE_MUSIC, 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(g_midi.stream_state, 2) << "the MIDI module's own pause";
+    EXPECT_EQ(SoundAccessSection(SOUND_RESUME_MUSIC, 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(g_midi.stream_state, 1);
+    g_midi.volume = 0;
+    EXPECT_EQ(SoundAccessSection(SOUND_MUSIC_VOLUME, 90, 0, 0, 0, 0), 1);
+    EXPECT_EQ(g_midi.volume, 90);
+    EXPECT_EQ(SoundAccessSection(SOUND_BATTLE_REQUEST_START, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(SoundAccessSection(SOUND_MUSIC_212, 1, 2, 3, 0, 0), 0);
+}
+
 TEST_F(SoundAccess, MultiCodesAndTheFailureText) {
     write_effects({pcm_effect(10, std::vector<int16_t>(4410, 1000), 1, 44100),
                    pcm_effect(11, std::vector<int16_t>(4410, 1000), 1, 44100)});

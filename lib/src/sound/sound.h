@@ -221,6 +221,62 @@ int sound_read_wav(sound_effect_entry *entry);
 
 // --- command entry point -------------------------------------------------------------
 
+// The command codes of SoundAccessSection. A code naming a group of four (the _CH codes)
+// is the first of them: channel n (1-4) is the code plus n - 1 (sound_channel_code).
+// Codes 36-39 repeat 32-35; 212-214 and 216-218 carry one name.
+enum sound_code : uint16_t {
+    SOUND_CHANGE = 16,
+    SOUND_CHANGE_20 = 20,
+    SOUND_FAIL = 21,
+    SOUND_CHANGE_24 = 24,
+    SOUND_CHANGE_25 = 25,
+    SOUND_PLAY_MULTI1 = 32,
+    SOUND_PLAY_MULTI2 = 33,
+    SOUND_PLAY_MULTI3 = 34,
+    SOUND_PLAY_MULTI4 = 35,
+    SOUND_PLAY_MULTI1_B = 36,
+    SOUND_PLAY_MULTI2_B = 37,
+    SOUND_PLAY_MULTI3_B = 38,
+    SOUND_PLAY_MULTI4_B = 39,
+    SOUND_PLAY_CH = 40, // 40-43
+    SOUND_PLAY_UI = 48,
+    SOUND_RESUME_ALL = 152,
+    SOUND_PAUSE_ALL = 153,
+    SOUND_RESUME_MUSIC = 154,
+    SOUND_PAUSE_MUSIC = 155,
+    SOUND_RESUME_EFFECTS = 156,
+    SOUND_PAUSE_EFFECTS = 157,
+    SOUND_VOLUME_CH = 160,      // 160-163
+    SOUND_VOLUME_FADE_CH = 164, // 164-167
+    SOUND_PAN_CH = 168,         // 168-171
+    SOUND_PAN_FADE_CH = 172,    // 172-175
+    SOUND_PITCH_CH = 176,       // 176-179
+    SOUND_PITCH_FADE_CH = 180,  // 180-183
+    SOUND_VOLUME_ALL = 184,
+    SOUND_VOLUME_FADE_ALL = 185,
+    SOUND_PAN_ALL = 186,
+    SOUND_PAN_FADE_ALL = 187,
+    SOUND_PITCH_ALL = 188,
+    SOUND_PITCH_FADE_ALL = 189,
+    SOUND_MUSIC_VOLUME = 192,
+    SOUND_MUSIC_VOLUME_FADE = 193,
+    SOUND_MUSIC_VOLUME_C = 194,
+    SOUND_MUSIC_TEMPO = 208,
+    SOUND_MUSIC_TEMPO_FADE = 209,
+    SOUND_MUSIC_TEMPO_C = 210,
+    SOUND_MUSIC_212 = 212, // 212-214: nothing; 216-218: as 208-210
+    SOUND_MUSIC_STOP = 240,
+    SOUND_EFFECTS_STOP = 241,
+    // Sent before and after a battle request is stored; no operation answers them.
+    SOUND_BATTLE_REQUEST_START = 244,
+    SOUND_BATTLE_REQUEST_END = 245,
+};
+
+// The code of channel 1-4 in a group of four.
+constexpr uint16_t sound_channel_code(sound_code first, int32_t channel) {
+    return uint16_t(first + channel - 1);
+}
+
 extern int32_t music_kind;
 int32_t music_kind_of(int32_t music_id);
 int SoundAccessSection(int32_t code, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);

@@ -1,23 +1,10 @@
 // The game's sound command entry point: command codes to effect, channel and music
 // operations, with the kind of the last music deciding between streamed music and MIDI.
 #include "dbg/dbg.h"
+#include "sound/midi1.h"
 #include "sound/sound.h"
 
 int32_t music_kind;
-
-// The MIDI module's operations. Until it is linked in, these stand-ins keep the one
-// effect the streamed music depends on: a MIDI stop stops the streamed music.
-__attribute__((weak)) void midi_stop(void) {
-    sound_stop_music();
-}
-__attribute__((weak)) int midi_pause(void) {
-    return 1;
-}
-__attribute__((weak)) int midi_restart(void) {
-    return 1;
-}
-__attribute__((weak)) void midi_set_volume(int32_t volume) {}
-__attribute__((weak)) void midi_set_tempo(int32_t tempo) {}
 
 int32_t music_kind_of(int32_t music_id) {
     switch (music_id) {
@@ -55,141 +42,141 @@ static int32_t byte(int32_t value) {
 
 int SoundAccessSection(int32_t code, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
     uint16_t op = uint16_t(code);
-    if (op < 16 || op > 241) return 0;
+    if (op < SOUND_CHANGE || op > SOUND_EFFECTS_STOP) return 0;
     switch (op) {
-    case 16:
-    case 20:
-    case 24:
-    case 25:
+    case SOUND_CHANGE:
+    case SOUND_CHANGE_20:
+    case SOUND_CHANGE_24:
+    case SOUND_CHANGE_25:
         if (a < 1 || a > SOUND_MUSIC_COUNT) return 0;
         music_kind = music_kind_of(a);
         if (music_kind == 0) midi_stop();
         sound_play_music(a);
         return 1;
-    case 21:
+    case SOUND_FAIL:
         debug_print("!!!!SADNESS!!!!  ACCESS.CPP::SOUND_SIDE_SWITCH");
         return 0;
-    case 32:
-    case 36:
+    case SOUND_PLAY_MULTI1:
+    case SOUND_PLAY_MULTI1_B:
         sound_play_multi(byte(a), b, 0, 0, 0);
         return 1;
-    case 33:
-    case 37:
+    case SOUND_PLAY_MULTI2:
+    case SOUND_PLAY_MULTI2_B:
         sound_play_multi(byte(a), b, c, 0, 0);
         return 1;
-    case 34:
-    case 38:
+    case SOUND_PLAY_MULTI3:
+    case SOUND_PLAY_MULTI3_B:
         sound_play_multi(byte(a), b, c, d, 0);
         return 1;
-    case 35:
-    case 39:
+    case SOUND_PLAY_MULTI4:
+    case SOUND_PLAY_MULTI4_B:
         sound_play_multi(byte(a), b, c, d, e);
         return 1;
-    case 40:
-    case 41:
-    case 42:
-    case 43:
-        sound_play(byte(a), b, op - 39);
+    case SOUND_PLAY_CH:
+    case SOUND_PLAY_CH + 1:
+    case SOUND_PLAY_CH + 2:
+    case SOUND_PLAY_CH + 3:
+        sound_play(byte(a), b, op - SOUND_PLAY_CH + 1);
         return 1;
-    case 48:
+    case SOUND_PLAY_UI:
         sound_play_ui(a);
         return 1;
-    case 152:
+    case SOUND_RESUME_ALL:
         sound_resume_effects();
         music_resume();
         return 1;
-    case 153:
+    case SOUND_PAUSE_ALL:
         sound_pause_effects();
         music_pause();
         return 1;
-    case 154:
+    case SOUND_RESUME_MUSIC:
         music_resume();
         return 1;
-    case 155:
+    case SOUND_PAUSE_MUSIC:
         music_pause();
         return 1;
-    case 156:
+    case SOUND_RESUME_EFFECTS:
         sound_resume_effects();
         return 1;
-    case 157:
+    case SOUND_PAUSE_EFFECTS:
         sound_pause_effects();
         return 1;
-    case 160:
-    case 161:
-    case 162:
-    case 163:
-        sound_set_volume(byte(a), op - 159);
+    case SOUND_VOLUME_CH:
+    case SOUND_VOLUME_CH + 1:
+    case SOUND_VOLUME_CH + 2:
+    case SOUND_VOLUME_CH + 3:
+        sound_set_volume(byte(a), op - SOUND_VOLUME_CH + 1);
         return 1;
-    case 164:
-    case 165:
-    case 166:
-    case 167:
-        sound_fade_volume(byte(b), op - 163, byte(a));
+    case SOUND_VOLUME_FADE_CH:
+    case SOUND_VOLUME_FADE_CH + 1:
+    case SOUND_VOLUME_FADE_CH + 2:
+    case SOUND_VOLUME_FADE_CH + 3:
+        sound_fade_volume(byte(b), op - SOUND_VOLUME_FADE_CH + 1, byte(a));
         return 1;
-    case 168:
-    case 169:
-    case 170:
-    case 171:
-        sound_set_pan(byte(a), op - 167);
+    case SOUND_PAN_CH:
+    case SOUND_PAN_CH + 1:
+    case SOUND_PAN_CH + 2:
+    case SOUND_PAN_CH + 3:
+        sound_set_pan(byte(a), op - SOUND_PAN_CH + 1);
         return 1;
-    case 172:
-    case 173:
-    case 174:
-    case 175:
-        sound_fade_pan(byte(b), op - 171, byte(a));
+    case SOUND_PAN_FADE_CH:
+    case SOUND_PAN_FADE_CH + 1:
+    case SOUND_PAN_FADE_CH + 2:
+    case SOUND_PAN_FADE_CH + 3:
+        sound_fade_pan(byte(b), op - SOUND_PAN_FADE_CH + 1, byte(a));
         return 1;
-    case 176:
-    case 177:
-    case 178:
-    case 179:
-        sound_set_pitch(int8_t(a), op - 175);
+    case SOUND_PITCH_CH:
+    case SOUND_PITCH_CH + 1:
+    case SOUND_PITCH_CH + 2:
+    case SOUND_PITCH_CH + 3:
+        sound_set_pitch(int8_t(a), op - SOUND_PITCH_CH + 1);
         return 1;
-    case 180:
-    case 181:
-    case 182:
-    case 183:
-        sound_fade_pitch(int8_t(b), op - 179, byte(a));
+    case SOUND_PITCH_FADE_CH:
+    case SOUND_PITCH_FADE_CH + 1:
+    case SOUND_PITCH_FADE_CH + 2:
+    case SOUND_PITCH_FADE_CH + 3:
+        sound_fade_pitch(int8_t(b), op - SOUND_PITCH_FADE_CH + 1, byte(a));
         return 1;
-    case 184:
+    case SOUND_VOLUME_ALL:
         sound_set_volume_all(byte(a));
         return 1;
-    case 185:
+    case SOUND_VOLUME_FADE_ALL:
         sound_fade_volume_all(byte(b), byte(a));
         return 1;
-    case 186:
+    case SOUND_PAN_ALL:
         sound_set_pan_all(byte(a));
         return 1;
-    case 187:
+    case SOUND_PAN_FADE_ALL:
         sound_fade_pan_all(byte(b), byte(a));
         return 1;
-    case 188:
+    case SOUND_PITCH_ALL:
         sound_set_pitch_all(int8_t(a));
         return 1;
-    case 189:
+    case SOUND_PITCH_FADE_ALL:
         sound_fade_pitch_all(int8_t(b), byte(a));
         return 1;
-    case 192:
-    case 193:
+    case SOUND_MUSIC_VOLUME:
+    case SOUND_MUSIC_VOLUME_FADE:
         if (music_kind == 1) midi_set_volume(a);
         return 1;
-    case 194:
+    case SOUND_MUSIC_VOLUME_C:
         if (music_kind == 1) midi_set_volume(byte(c));
         return 0;
-    case 208:
-    case 209:
-    case 216:
-    case 217:
+    case SOUND_MUSIC_TEMPO:
+    case SOUND_MUSIC_TEMPO_FADE:
+    case SOUND_MUSIC_212 + 4:
+    case SOUND_MUSIC_212 + 5:
         if (music_kind == 1) midi_set_tempo(int8_t(a));
         return 0;
-    case 210:
-    case 218:
+    case SOUND_MUSIC_TEMPO_C:
+    case SOUND_MUSIC_212 + 6:
         if (music_kind == 1) midi_set_tempo(int8_t(c));
         return 0;
-    case 240:
+    case SOUND_MUSIC_STOP:
         sound_stop_music();
         midi_stop();
         return 1;
-    case 241:
+    case SOUND_EFFECTS_STOP:
         sound_stop_effects();
         return 1;
     default:

@@ -68,7 +68,6 @@ const all_target_form *all_target_form_of(uint8_t id) {
 constexpr int32_t BLUE_ROWS = 24;
 constexpr int32_t WEAPON_THROW_BASE = 24;
 constexpr uint8_t LIMIT_WITH_SIDE = 2;
-constexpr int32_t BOSS_DEATH_SOUND_CODE = 193;
 constexpr int32_t BOSS_DEATH_SOUND_ARG = 300;
 constexpr int16_t BOSS_DEATH_SOUND_DELAY = 2;
 
@@ -96,7 +95,7 @@ void effect_start_prologue(void) {
 void boss_death_sound_task(int32_t slot) {
     task_slot &s = sequence_tasks.slot[slot];
     if (++s.word1 < BOSS_DEATH_SOUND_DELAY) return;
-    SoundAccessSection(BOSS_DEATH_SOUND_CODE, BOSS_DEATH_SOUND_ARG, 0, 0, 0, 0);
+    SoundAccessSection(SOUND_MUSIC_VOLUME_FADE, BOSS_DEATH_SOUND_ARG, 0, 0, 0, 0);
     end_sequence_task(slot);
 }
 

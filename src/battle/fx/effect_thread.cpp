@@ -37,6 +37,7 @@ struct wanted_set {
     const char *folder;
     int32_t row_count;
     const render_file_entry *rows;
+    int32_t key;
 };
 wanted_set g_wanted[MAX_WANTED];
 int32_t g_wanted_count;
@@ -63,7 +64,7 @@ void build_set(const wanted_set &w) {
     if (!pool || !w.handle || *w.handle) return;
     render_object_request request;
     render_object_request_init(&request);
-    request.key = 0;
+    request.key = w.key;
     request.life = EFFECT_SET_LIFE;
     request.folder = module_folder(w.folder ? w.folder : "");
     render_object_create(w.row_count, w.rows, &request, w.handle, pool);
@@ -151,7 +152,12 @@ void preload_in_magic_thread(effect_loader loader) {
 
 void load_effect_module(render_object **handle, const char *folder, int32_t row_count,
                         const render_file_entry *rows) {
-    const wanted_set w = {handle, folder, row_count, rows};
+    load_effect_set(handle, folder, row_count, rows, 0);
+}
+
+void load_effect_set(render_object **handle, const char *folder, int32_t row_count,
+                     const render_file_entry *rows, int32_t key) {
+    const wanted_set w = {handle, folder, row_count, rows, key};
     if (!t_on_worker) {
         build_set(w);
         return;

@@ -36,5 +36,9 @@ void preload_in_magic_thread(effect_loader loader);
 // under the effects folder. On the worker the set is only named, for the main thread.
 void load_effect_module(render_object **handle, const char *folder, int32_t row_count,
                         const render_file_entry *rows);
+// The same with the render pool's key: 0 expires when not drawn for a while, 1 never (the
+// battle's own sets, which stay for the battle).
+void load_effect_set(render_object **handle, const char *folder, int32_t row_count,
+                     const render_file_entry *rows, int32_t key);
 // 1 on the effect-loading thread.
 int32_t on_magic_thread(void);

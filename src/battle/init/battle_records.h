@@ -46,6 +46,7 @@ struct combatant {
     uint8_t speed;
     uint8_t luck;
     uint8_t pose_override;
+    // The AI scripts read this and the attacker words below by their byte offsets.
     uint8_t target_hint;
     uint16_t ai_word;
     uint16_t last_attacker;
@@ -106,6 +107,7 @@ struct battle_variables {
     uint16_t present_mask;
     uint16_t self_mask;
     uint16_t affinity_mask; // the AI's target mask
+    // The AI scripts read these masks by their bit addresses in the block.
     uint16_t allies_mask;
     uint16_t down_allies_mask;
     uint16_t opponents_mask;
@@ -209,6 +211,7 @@ struct party_battle_record {
     uint16_t limit_value;
     uint16_t limit_target;
     uint16_t seen_mp;
+    // Kept beside seen_mp; only the MP copy is compared for a refresh.
     uint16_t seen_hp;
     uint16_t base_max_mp;
     uint16_t base_max_hp;

@@ -8,6 +8,7 @@ battle_request_words battle_request;
 uint8_t pending_battle_flags;
 uint8_t pause_byte;
 uint8_t battle_pause_flag;
+// Cleared by the game's start-up; no debug display reads it in this build.
 uint32_t battle_debug_display;
 
 namespace {
@@ -19,6 +20,7 @@ battle_module_table battle_module = {.sort_member_magic_list = no_magic_sort};
 
 uint32_t battle_flag_word;
 uint16_t battle_outcome;
+// The console-style scratch area's pointer; the battle draws through its own buffers.
 uint8_t *battle_scratch_ptr;
 uint8_t battle_slot_records[BATTLE_SLOT_COUNT * BATTLE_SLOT_RECORD_SIZE];
 uint8_t scene_enemy_records[SCENE_ENEMY_COUNT * SCENE_ENEMY_RECORD_SIZE];

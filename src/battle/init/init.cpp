@@ -165,6 +165,7 @@ int32_t unpack_section_by_id(const uint8_t *archive, int32_t size, uint8_t *out,
     return -1;
 }
 
+// Nothing calls it in this build.
 int32_t unpack_sized_block(const uint8_t *block, int32_t block_size, uint8_t *out,
                            int32_t capacity) {
     if (!block || block_size < SIZED_BLOCK_HEADER_SIZE) {
@@ -269,6 +270,7 @@ int32_t load_kernel_data(void) {
     return 1;
 }
 
+// Nothing calls it in this build: a new game takes its characters from the saved state.
 int32_t load_initial_characters(void) {
     int32_t size = 0;
     uint8_t *kernel = load_data_file("kernel/kernel.bin", &size);

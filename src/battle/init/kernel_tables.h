@@ -63,6 +63,7 @@ inline uint8_t attack_byte_4(const uint8_t *rec) {
 inline uint8_t attack_byte_12(const uint8_t *rec) {
     return rec[12];
 }
+// The kernel records' fields by name; not every one has a reader in the battle.
 inline uint8_t attack_byte_16(const uint8_t *rec) {
     return rec[16];
 }

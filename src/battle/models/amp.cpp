@@ -203,16 +203,18 @@ int32_t load_anim_pack(int negate, int32_t number, int32_t capacity, anim **anim
                          path, i, frames, held);
             continue;
         }
+        // An entry that decodes to nothing is stored empty: no animation of an earlier load
+        // stays in its place.
         anim *a = amp_to_anim(negate, rotations, frames, bytes, stream);
-        if (!a) continue;
         anim_free(anims[i]);
         anims[i] = a;
-        read++;
+        if (a) read++;
     }
     mem_free(data, SRC, __LINE__);
     return read;
 }
 
+// A self-test no code calls: it converts a packed animation file of 42 rotation entries.
 int amp_self_test(const char *amp_path, const char *anim_path) {
     if (!amp_path || !anim_path) return 0;
     int32_t size = 0;

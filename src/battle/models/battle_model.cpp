@@ -450,6 +450,7 @@ void load_limit_anims(battle_model *model, battle_load_opts *opts, render_setup 
     battle_fx_dir_leave(&setup->mode, &save);
 }
 
+// Nothing calls it: it reads every summon and extra model through once.
 void preload_effect_models(void) {
     // The summon and extra model names belong to the summon sequence, which hands them
     // over when it exists; with none known there is nothing to read through.
@@ -465,6 +466,8 @@ anim *battle_model_anim(int limit, int32_t index, const battle_model *model) {
     return model->anims && index < model->anim_count ? model->anims[index] : nullptr;
 }
 
+// For the tests, which look at a model's animations frame by frame; the drawing poses
+// through the animation itself.
 int32_t battle_model_frame_count(int limit, int32_t index, const battle_model *model) {
     const anim *a = battle_model_anim(limit, index, model);
     return a ? a->frame_count : 0;

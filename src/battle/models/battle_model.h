@@ -41,6 +41,7 @@ struct battle_load_opts {
     int32_t page_from_polygon;
     int32_t wide_records;
     int32_t negate_y;
+    // 1 after the options' init; no loader reads it.
     int32_t spare_flag;
     int32_t no_texture;
     int32_t no_weapons;

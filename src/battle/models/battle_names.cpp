@@ -106,6 +106,7 @@ void battle_name_callback(const char *name, char *out) {
     }
 }
 
+// Nothing calls it: it maps a few fixed names and drops the results.
 void test_archive_names(void) {
     static const char *const NAMES[] = {"STAGE07.D", "STAGE12.P01", "ENEMY012.P03", "ENEMY300.A00",
                                         "ROVA.B",    "ROVA.T00",    "DASKORN2.T01"};

@@ -61,6 +61,7 @@ void set_battle_fx_dir(const char *text) {
 void set_battle_menu_dir(const char *text) {
     g_menu_dir = text;
 }
+// The getters of the three folders; the effects join theirs through fx_world.fx_path.
 const char *battle_data_dir(void) {
     return g_data_dir;
 }

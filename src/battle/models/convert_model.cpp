@@ -53,6 +53,7 @@ raw_section raw_file_section(int32_t i, const raw_file &f) {
     return {f.data + at, int32_t(end - at)};
 }
 
+// The numbered names of the binary set; the writers and the tools use them.
 void texture_file_name(int32_t number, const char *name, char *out) {
     file_name_numbered('T', number, name, out);
 }

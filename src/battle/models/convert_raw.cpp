@@ -213,6 +213,7 @@ battle_model *load_enemy_model(battle_load_opts *opts, render_setup *setup, cons
     return m;
 }
 
+// The converter's off-line drivers: the data tools convert one file at a time.
 void convert_limit_anims(battle_load_opts *opts, battle_model *model, const char *name) {
     if (!opts || !model || !name) return;
     battle_dir_save save;

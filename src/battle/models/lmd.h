@@ -40,6 +40,7 @@ constexpr int32_t LMD_MAX_KEYS = 100;
 
 // One page and palette pair of a model section and the texture cut out for it.
 struct texture_rect {
+    // Counted while the pages are gathered; nothing reads the count.
     int32_t tri_count; // a quad counts 2
     int32_t clut;
     int32_t tpage;

@@ -23,6 +23,7 @@
 #include "battle/fx/fx_world.h"
 #include "battle/scene/actor_draw.h"
 #include "battle/scene/b3d_data.h"
+#include "battle/scene/battle_sound.h"
 #include "battle/scene/playback.h"
 #include "battle/scene/scene.h"
 #include "battle/scene/scene_draw.h"
@@ -53,6 +54,7 @@
 battle_view_record battle_view;
 
 uint32_t battle_logic_state;
+// Read by its own count: 0 before the first battle selects the first-battle routines.
 uint32_t battle_chain_index;
 int32_t battle_scene_id;
 uint32_t actions_exhausted;
@@ -432,6 +434,8 @@ void end_battle_module(void) {
 
 void battle_module_init(app_record *app) {
     reset_battle_module(app);
+    stop_battle_sound_hook = stop_battle_sound;
+    help_bar_text_hook = btlmenu_set_help_text;
     battle_dirs_start(get_data_path());
     set_action_sequence_step(action_sequence_step);
     set_arena_menu_calls(btlmenu_arena_calls());
@@ -494,6 +498,8 @@ void battle_module_frame(app_record *app) {
     if (!app) return;
     g_frame_start = cycles_now();
     g_skipped = 0;
+    // Layers asked for last frame are built now; finished ones go.
+    step_b3d_layers();
     const int32_t catch_up = frame_lock && battle_frame_catches_up(app->frames_per_second);
     instance_pool_reset(app);
     app_prim_batch_pool_reset(app);
@@ -536,6 +542,8 @@ void battle_module_frame(app_record *app) {
     gfx_end_scene(app);
 }
 
+// The battle's debug keys: no module record installs them (the module's keys are
+// battle_entry_keys).
 void battle_module_keys(uint32_t message, host_wparam key, host_lparam unused, app_record *app) {
     constexpr host_wparam KEY_F5 = 0x74, KEY_F7 = 0x76, KEY_F11 = 0x7A;
     double &low = frame_lock_band[0], &high = frame_lock_band[1];

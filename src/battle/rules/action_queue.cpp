@@ -125,6 +125,7 @@ void rewind_action_queue(void) {
     result_count = action_queue_marks.result_count;
 }
 
+// Nothing in the rules takes a record back; kept with the list's operations.
 void drop_last_action_record(void) {
     if (action_count != 0) action_count -= 1;
 }

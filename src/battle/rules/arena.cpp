@@ -24,6 +24,7 @@
 
 uint32_t arena_decided, arena_wait_frame, arena_menu_done;
 uint32_t arena_state, arena_candidates, arena_choice, arena_continue;
+// The list counts are read by their own increments.
 uint32_t reel_step_state, reel_lists, reel_sub_state;
 uint8_t reel_done, arena_step_wait;
 uint32_t menu_step_state, menu_lists, menu_sub_state;

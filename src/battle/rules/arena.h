@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-// What the arena needs of the battle menu, handed down by the battle module at start-up.
+// What the arena needs of the battle menu, handed down by the battle module at start-up
+// (set_arena_menu_calls copies the whole record).
 struct arena_menu_calls {
     // Makes `kind` the active window and opens it.
     void (*open_window)(int32_t kind);

@@ -4,6 +4,7 @@
 
 uint8_t random_cursors[8];
 uint32_t random_index;
+// Read by its own increment: every 16-bit draw but each eighth moves the cursor.
 uint32_t random16_count;
 
 void seed_battle_random(uint32_t seed) {

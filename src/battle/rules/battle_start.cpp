@@ -41,15 +41,14 @@ uint32_t end_result_code;
 uint32_t level_candidates;
 uint32_t average_hp;
 uint32_t average_mp;
+// Counted with the drop list; the results screen reads the list itself.
 uint32_t drop_count;
 uint32_t carry_hp[CARRY_TABLES][6];
 uint32_t carry_table;
 uint32_t first_visit_mask;
 uint8_t carry_tables_ready;
-uint8_t scene_defeat_flag;
-uint8_t scene_victory_flag;
-uint8_t victory_music_request;
-uint8_t defeat_music_request;
+uint16_t victory_music_request;
+uint16_t defeat_music_request;
 int32_t battle_phase;
 void (*stop_battle_sound_hook)(void);
 int32_t arena_round_count;
@@ -290,7 +289,7 @@ void end_state_begin(void) {
     if ((o & OUT_DEFEAT) && !(o & OUT_ARENA)) {
         end_lists_wanted = 30;
         queue_message_record(8);
-        scene_defeat_flag = 1;
+        defeat_music_request = 1;
     } else if ((o & OUT_ESCAPE) && !(o & OUT_ARENA)) {
         end_lists_wanted = 8;
         for (int32_t s = 0; s < BATTLE_PARTY_SLOTS; s++)
@@ -300,7 +299,7 @@ void end_state_begin(void) {
         for (int32_t s = 0; s < BATTLE_PARTY_SLOTS; s++)
             combatants[s].pose_override = 12;
         end_lists_wanted = 49;
-        scene_victory_flag = 1;
+        victory_music_request = 1;
     }
 }
 

@@ -31,12 +31,11 @@ extern uint32_t carry_table;
 extern uint32_t first_visit_mask;
 extern uint8_t carry_tables_ready;
 
-// The end's requests to the scene: the defeat and victory displays it plays, and its
-// music flags, which it clears once the music has played.
-extern uint8_t scene_defeat_flag;
-extern uint8_t scene_victory_flag;
-extern uint8_t victory_music_request;
-extern uint8_t defeat_music_request;
+// The end's requests to the scene: raised when the battle is won with the victory pose
+// or lost; the scene's end checks play the music (and, for a victory, its camera) and
+// clear them, and the end waits for that before it hands over.
+extern uint16_t victory_music_request;
+extern uint16_t defeat_music_request;
 // What the module hands over to the hub: end_result_code at the end (battle_phase).
 extern int32_t battle_phase;
 // The scene's sound stop, handed down by the module at start-up.

@@ -201,9 +201,10 @@ void reset_member_battle_data(int32_t slot) {
     member_battle_data &m = member_battle[slot];
     m = {};
     m.exp_factor = 16;
-    // A plain weapon attack until the party statistics describe the weapon: the limit
-    // command offered and one opponent; physical hit, critical and formula 1; always hits;
-    // no camera and no special flag cleared.
+    // The party's derived statistics say nothing of how they fill the battle summary, the
+    // status protection or the element words, so a plain weapon attack stands in: the limit
+    // command offered and one opponent by default; physical hit, critical and formula 1;
+    // always hits; no camera and no special flag cleared; no protection, no elements.
     const uint8_t summary[6] = {0x23, 0, 0x11, 100, 0, 0};
     memcpy(m.summary, summary, sizeof summary);
     m.words[0] = 0xFFFF;
@@ -325,8 +326,8 @@ void refresh_party_combatants(void) {
         apply_accessory_status(slot, rec[CR_ACCESSORY]);
         prepare_command_list(slot);
         copy_first_command(slot);
-        apply_arena_handicap(slot);
-        push_actor_refresh(slot);
+        // A handicap status brings its own refresh through its battle event.
+        if (!apply_arena_handicap(slot)) push_actor_refresh(slot);
     }
 }
 
@@ -348,12 +349,13 @@ void prepare_command_list(int32_t slot) {
         int32_t target = command ? command[COMMAND_TARGET] : 255;
         if (target == 255) target = party_battle_stats_records[slot].summary[0];
         if (e.command >= 24 && e.command <= 27) e.value1 = 255;
-        if (e.empty == 7) {
-            if (d.state_flags & DISPLAY_NO_LIMIT) e.empty = 0;
+        // byte0 is the entry's flag byte (byte 1), value1 its uses (byte 4).
+        if (e.byte0 == 7) {
+            if (d.state_flags & DISPLAY_NO_LIMIT) e.byte0 = 0;
             if (e.value1 && e.command != 25) target |= 0x0C;
             if (e.command == 5 || e.command == 17) {
                 target |= 0x10;
-                if (e.value1) e.empty = 0;
+                if (e.value1) e.byte0 = 0;
             }
         }
         rt->command_rows = uint8_t(i / 4 + 1);

@@ -18,6 +18,7 @@ struct member_battle_data {
     uint8_t exp_factor;   // 16 = x1
     uint8_t second_flags; // bit 2 clears the limit flag
     uint32_t status_protection;
+    // Written by battle event 24; the runtime record the menus read has no such words.
     uint16_t shown_max_hp;
     uint16_t shown_max_mp;
     uint16_t affinity_words[3];

@@ -29,6 +29,7 @@ constexpr int32_t COMMAND_CAMERA_MULTI = 6;
 
 action_context *action_ctx = &context_storage;
 
+// The context as bytes, for reads by byte offset; nothing in the battle reads it so.
 uint8_t *action_context_bytes(void) {
     return reinterpret_cast<uint8_t *>(action_ctx);
 }
@@ -69,11 +70,14 @@ uint16_t last_attack_flags;
 uint16_t help_text_id;
 uint16_t help_text_frames;
 int32_t help_bar_request = -1;
+int32_t (*help_bar_text_hook)(int32_t text_id);
+// Counted for the battle; nothing reads the count.
 int32_t count_7777;
 uint8_t counter_suppress_count;
 uint32_t battle_frame_counter;
 uint16_t frame_random_word;
 uint16_t battle_flags;
+// Cleared with the logic state; nothing reads it.
 uint32_t shown_action_word;
 
 void build_step_list_index(void) {
@@ -127,6 +131,8 @@ void run_battle_logic_frame(void) {
         help_bar_request = help_text_id;
         help_text_frames--;
     }
+    // The battle menu's help bar shows the request for this frame.
+    if (help_bar_request >= 0 && help_bar_text_hook) help_bar_text_hook(help_bar_request);
     drain_command_ring();
     for (int32_t s = 0; s < BATTLE_PARTY_SLOTS; s++) {
         combatant &m = combatants[s];

@@ -233,6 +233,8 @@ extern uint16_t help_text_id;
 extern uint16_t help_text_frames;
 // The help-bar text asked for in this frame, -1 none.
 extern int32_t help_bar_request;
+// The battle menu's help-bar text, handed down by the module at start-up.
+extern int32_t (*help_bar_text_hook)(int32_t text_id);
 // Extra attacks given at 7777 HP in this battle.
 extern int32_t count_7777;
 // Set by the mimic step: actions that do not count as a turn.

@@ -38,6 +38,7 @@ void cancel_actor_actions(int32_t actor, int32_t from_queue) {
         if (p.actor == actor && p.queue != 255 && p.queue >= from_queue) p.actor = 255;
 }
 
+// Whole words; the scene loading reads its blocks through the byte cursor instead.
 void copy_word_block(void *dst, const void *src, int32_t bytes) {
     if (bytes > 0) memcpy(dst, src, size_t(bytes / 4) * 4);
 }
@@ -67,6 +68,7 @@ uint32_t change_points(uint32_t current, uint32_t amount, uint32_t maximum, int3
     return sum > maximum ? maximum : sum;
 }
 
+// The side an actor fights on; nothing in the battle asks it of one actor.
 int32_t party_side_of(int32_t actor) {
     if (actor < 0 || actor >= BATTLE_ACTORS) return 0;
     const uint32_t status = combatants[actor].status;

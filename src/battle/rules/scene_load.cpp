@@ -236,6 +236,7 @@ int32_t load_battle_scene(int32_t battle_id, int32_t (*callback)(void)) {
     return 1;
 }
 
+// A scene from an archive already in memory; the battle loads its archive from file.
 int32_t load_battle_scene_from(const uint8_t *archive, int32_t size, int32_t battle_id) {
     start_load(battle_id);
     copy_from(archive, size);

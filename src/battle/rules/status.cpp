@@ -695,6 +695,7 @@ int32_t take_inventory_item(int32_t index) {
     return code;
 }
 
+// Nothing in the battle takes an item by its code; the steps take them by index.
 int32_t take_inventory_item_by_code(int32_t code) {
     for (int32_t i = 0; i < BATTLE_INVENTORY_SIZE; i++)
         if (battle_inventory[i].code == code) return take_inventory_item(i);

@@ -56,6 +56,7 @@ struct battle_actor {
     int16_t bone_count;
     int16_t size;
     int16_t pulse;
+    // The console texture column of the actor's model; this renderer places textures itself.
     int16_t texture_x;
     int16_t home_facing;
     int16_t effect_offset[4];

@@ -7,8 +7,10 @@
 
 #include "battle/battle.h"
 #include "battle/fx/fx_world.h"
+#include "battle/fx/own/aura.h"
 #include "battle/fx/own/status.h"
 #include "battle/fx/fx_actor.h"
+#include "battle/init/battle_records.h"
 #include "battle/models/battle_model.h"
 #include "battle/scene/actor.h"
 #include "battle/scene/b3d_data.h"
@@ -297,6 +299,8 @@ render_pool *hook_pool() {
 }
 
 prim_batch *hook_texture(int32_t i) {
+    if (i >= FX_COMMON_TEXTURE_B && i <= FX_COMMON_TEXTURE_B + 3)
+        return common_effect_texture_b(i - FX_COMMON_TEXTURE_B, b3d);
     return i >= 0 && i <= 3 ? common_effect_texture(i, b3d) : nullptr;
 }
 
@@ -382,6 +386,11 @@ void actor_to_fx(int32_t actor, fx_actor *out) {
     out->joint_count = a.bone_count;
     out->overlay_height = d.height_c;
     out->marker_height = d.height;
+    // The rules' view of the actor, for the status overlay's countdowns.
+    const combatant_view &v = combatant_views[actor];
+    out->status_seen = v.status_copy_seen;
+    out->timer_a = v.timer_show_a;
+    out->timer_b = v.timer_show_b;
 }
 
 void actor_from_fx(int32_t actor, const fx_actor *in) {

@@ -301,7 +301,7 @@ int32_t run_script_command(int32_t actor, uint8_t op) {
     case 0xA2:
         return transform_command(actor, script_next(actor));
     case 0xA3:
-        SoundAccessSection(164, script_next(actor), 0, 0, 0, 0);
+        SoundAccessSection(SOUND_VOLUME_FADE_CH, script_next(actor), 0, 0, 0, 0);
         break;
     case 0xA4:
         add_timed_sequence(sound_aura_task, 0, 496, 2);
@@ -447,10 +447,12 @@ int32_t run_script_command(int32_t actor, uint8_t op) {
     case 0xBF: {
         const uint8_t i = script_next(actor), v = script_next(actor);
         if (i < 16) scene_state_bytes[i] = v;
+        // Byte 12 is the scene state the rules and the menu read; byte 0 stands time still.
+        if (i == 12) scene_state = v;
         if (scene_state_bytes[0])
-            scene_busy_bits |= 1;
+            scene_busy |= 1;
         else
-            scene_busy_bits &= ~1u;
+            scene_busy &= ~1u;
         break;
     }
     case 0xC1:

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "battle/fx/own/aura.h"
+#include "battle/fx/own/hitmark.h"
 #include "battle/scene/actor.h"
 #include "battle/scene/scene_models.h"
 #include "graphics/directx.h"
@@ -47,6 +49,9 @@ b3d_data *create_b3d_data(void) {
         }
     }
     b3d = data;
+    // The hit marks and the aura are in the pool from the start, for the whole battle.
+    load_fx_hitmark();
+    load_fx_limit();
     memset(actor_draw_entries, 0, sizeof actor_draw_entries);
     return data;
 }
@@ -141,6 +146,8 @@ void free_b3d_extra_model(b3d_data *data) {
     scene_free_model(&data->extra_model);
 }
 
+// A layer drawn over the battle (such as a grab of the screen); nothing in the battle itself
+// asks for one, the module's frame builds and frees them.
 render_layer_desc *alloc_b3d_layer(void) {
     if (!b3d) return nullptr;
     render_layer *layer = render_layer_alloc(B3D_LAYERS, b3d->layers);

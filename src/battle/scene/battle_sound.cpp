@@ -1,6 +1,7 @@
 // The battle's sound routines over the engine's sound layer.
 #include "battle/scene/battle_sound.h"
 
+#include "battle/fx/effect_thread.h"
 #include "battle/rules/battle_start.h"
 #include "battle/rules/logic.h"
 #include "dbg/dbg.h"
@@ -11,7 +12,6 @@ int32_t scene_view_width = 640;
 int32_t battle_music_request;
 
 namespace {
-constexpr int32_t SOUND_CHANGE = 16;
 constexpr int32_t MUSIC_VICTORY = 46;
 constexpr int32_t MUSIC_DEFEAT = 58;
 } // namespace
@@ -38,6 +38,7 @@ void play_battle_ui_sound(uint16_t id) {
     sound_play(64, id, 4);
 }
 
+// Nothing in the battle plays a sound on channel 5.
 void play_battle_interface_sound(uint16_t id) {
     sound_play(64, id, 5);
 }
@@ -56,11 +57,13 @@ void play_victory_music(void) {
         defeat_music_request = 0;
         return;
     }
+    poll_magic_thread();
     battle_music_request = MUSIC_VICTORY;
     change_battle_music();
 }
 
 void play_defeat_music(void) {
+    poll_magic_thread();
     battle_music_request = MUSIC_DEFEAT;
     change_battle_music();
 }
@@ -74,6 +77,7 @@ void stop_battle_sound(void) {
     sound_stop_effects();
 }
 
+// The effect dispatch sends the same command itself, from below the scene.
 void battle_music_volume_command(void) {
-    SoundAccessSection(193, 300, 0, 0, 0, 0);
+    SoundAccessSection(SOUND_MUSIC_VOLUME_FADE, 300, 0, 0, 0, 0);
 }

@@ -11,6 +11,9 @@
 #include "battle/scene/actor.h"
 #include "battle/scene/battle_sound.h"
 #include "battle/scene/camera_ops.h"
+#include "battle/rules/gauges.h"
+#include "battle/scene/playback.h"
+#include "menu/btlmenu/btlmenu.h"
 #include "bytes/bytes.h"
 #include "dbg/dbg.h"
 
@@ -683,6 +686,21 @@ void select_action_camera(int32_t camera, int32_t stage_id) {
     if (stage_id == 78) camera_option = 0;
     // A large effect drives the camera itself until it is done.
     if (effect_busy) return;
+    // Once the victory check has run, the victory camera's channel plays to the end,
+    // whether or not an action is under way.
+    if (end_markers[0] == END_MARKER_DONE) {
+        if (camera_option == 1)
+            use_scene_camera();
+        else
+            use_channel();
+        return;
+    }
+    // While the player picks a target with the pointer shown, the view goes back to the
+    // scene camera, whatever the action's camera does.
+    if (gauge_active_window == 0 && !cursor_hidden) {
+        return_to_scene_camera();
+        return;
+    }
     if (camera == CAMERA_GLIDE) {
         use_channel();
     } else if (camera == CAMERA_HOLD) {
@@ -751,6 +769,7 @@ void build_look_at_matrix(psx_matrix *out, const psx_svector *eye, const psx_sve
     look_at(out, eye, target, up, 1);
 }
 
+// The camera's other matrix builders: nothing in the battle calls them.
 void build_look_at_matrix_plain(psx_matrix *out, const psx_svector *eye, const psx_svector *target,
                                 const psx_vector *up) {
     look_at(out, eye, target, up, 0);
@@ -789,6 +808,7 @@ void copy_psx_matrix(psx_matrix *out, const psx_matrix *in) {
     memcpy(out->t, in->t, sizeof out->t);
 }
 
+// For the tests: the scene start sets each of these itself.
 void reset_battle_camera(void) {
     memset(eye_rows, 0, sizeof eye_rows);
     memset(focus_rows, 0, sizeof focus_rows);

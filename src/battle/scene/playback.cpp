@@ -43,8 +43,10 @@ target_entry target_list[TARGET_LIST_SIZE];
 uint8_t damage_list[TARGET_LIST_SIZE];
 damage_entry damage_entries[TARGET_LIST_SIZE];
 int8_t effect_start_pending;
+// The tick's copy of the rules' active mask; nothing in the scene reads the copy.
 uint16_t scene_active_mask;
 uint8_t primary_target = 15;
+uint8_t end_markers[3];
 
 namespace {
 
@@ -52,11 +54,7 @@ constexpr uint8_t ACTION_TYPE_RESULTS = 3;
 constexpr uint8_t ACTION_TYPE_RESIZE = 4;
 constexpr int32_t SCENE_ENDING = 5;
 constexpr uint16_t FLAGS_COUNTDOWN = 0x0002;
-constexpr uint16_t FLAGS_NO_VICTORY_MUSIC = 0x0020;
 constexpr uint8_t RESULT_KIND_FROM_SOURCE = 9;
-constexpr uint8_t END_MARKER_DONE = 100;
-
-uint8_t end_markers[3];
 
 int32_t pop_ring(int32_t *code, int16_t words[10]) {
     effect_event *e = nullptr;
@@ -223,12 +221,7 @@ void played_camera(int16_t camera) {
 void scene_end_checks(void) {
     if (victory_music_request && end_markers[0] != END_MARKER_DONE) {
         end_markers[0] = END_MARKER_DONE;
-        if (!(battle_flags & FLAGS_NO_VICTORY_MUSIC)) {
-            battle_music_request = 46;
-            change_battle_music();
-        }
-        victory_music_request = 0;
-        defeat_music_request = 0;
+        play_victory_music(); // clears both requests, with or without the music
         scene_state = SCENE_ENDING;
         btlmenu_pause_off();
         played_camera(CAMERA_SECOND);
@@ -243,11 +236,7 @@ void scene_end_checks(void) {
         btlmenu_pause_off();
         played_camera(CAMERA_HOLD);
     }
-    if (defeat_music_request) {
-        battle_music_request = 58;
-        change_battle_music();
-        defeat_music_request = 0;
-    }
+    if (defeat_music_request) play_defeat_music();
     if ((battle_request.flags & 0x0008) && end_markers[2] != END_MARKER_DONE) {
         end_markers[2] = END_MARKER_DONE;
         for (int32_t s = 0; s < 3; s++) {
@@ -340,6 +329,8 @@ void show_damage_indexed(int32_t actor, int32_t entry) {
         actor_draw_states[actor].flags &= uint16_t(~DRAW_DOWNED);
 }
 
+// The effect modules reach it through fx_played.actor_action, which the scene's effect
+// hooks install.
 void actor_action_done(int32_t actor) {
     if (actor < 0 || actor >= SCENE_ACTORS) return;
     battle_actors[actor].action_done = 1;

@@ -31,6 +31,11 @@ extern int8_t effect_start_pending;
 // The target of the played action's first result (15 none), set with its masks.
 extern uint8_t primary_target;
 
+// The end checks' markers (victory, defeat, escape): each holds END_MARKER_DONE once its
+// check has run in this battle. The live camera reads the victory one.
+constexpr uint8_t END_MARKER_DONE = 100;
+extern uint8_t end_markers[3];
+
 // One step of the scene's battle tick: stage, scripts, tasks, effect events, end checks,
 // camera, idle scripts.
 void battle_tick(void);

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "battle/battle.h"
+#include "battle/fx/fx_screen.h"
+#include "battle/fx/own/messages.h"
 #include "battle/fx/own/rain.h"
 #include "battle/fx/task_pool.h"
 #include "battle/init/battle_records.h"
@@ -194,6 +196,7 @@ void start_first_battle() {
     set_up_battle_view();
     reset_scene();
     set_up_action_camera(action_camera_id, scene_frame_counter);
+    start_battle_curtain();
 }
 
 } // namespace
@@ -368,6 +371,8 @@ void reset_scene(void) {
     reset_task_pools();
     reset_actor_script_state();
     reset_playback();
+    clear_battle_messages();
+    cursor_hidden = 0; // a script hid the pointer in the last battle
 }
 
 void set_up_battle_view(void) {

@@ -143,8 +143,6 @@ int32_t first_answer_width(void);
 // The sound of the menu's choices (cursor 1, chime 2, refusal 3, cancel 4).
 void btlmenu_ui_sound(int32_t id);
 void btlmenu_sound_command(int32_t code);
-constexpr int32_t SOUND_RESUME_ALL = 152;
-constexpr int32_t SOUND_PAUSE_ALL = 153;
 
 // Window manager.
 void btlmenu_select_layout_tables(void);

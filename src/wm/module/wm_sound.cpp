@@ -26,7 +26,8 @@ int32_t previous_slot;
 int32_t volume = 127;
 int32_t looping;
 
-constexpr int32_t CODE_FIRST = 24, CODE_LEAVING_FIRST = 20, CODE_OTHER = 16;
+constexpr int32_t CODE_FIRST = SOUND_CHANGE_24, CODE_LEAVING_FIRST = SOUND_CHANGE_20,
+                  CODE_OTHER = SOUND_CHANGE;
 
 } // namespace
 

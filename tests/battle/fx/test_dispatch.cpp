@@ -11,6 +11,8 @@
 
 #include "battle/fx/dispatch.h"
 #include "battle/fx/effect_thread.h"
+#include "battle/fx/own/aura.h"
+#include "battle/fx/own/hitmark.h"
 #include "battle/fx/fx_played.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/scratch_cells.h"
@@ -308,6 +310,38 @@ TEST_F(EffectSets, TheWorkerBuildsApartAndThePollAddsTheSetsToThePool) {
     thread_set_state(THREAD_STATE_DONE, magic_thread_record);
     poll_magic_thread();
     EXPECT_EQ(g_pool->used, 2);
+}
+
+// The battle's own modules load the same way, with their own keys: the aura, barrier and
+// hit-mark sets stay for the battle (key 1), the gun fire's expires (key 0).
+TEST_F(EffectSets, TheBattlesOwnSetsAreBuiltByTheMainThreadWithTheirKeys) {
+    aura_set = barrier_set = gun_set = hitmark_set = nullptr;
+    magic_thread_ops.start = hanging_start;
+    preload_in_magic_thread([] {
+        load_fx_limit();
+        load_fx_s_baria();
+        load_fx_mgun();
+        load_fx_hitmark();
+    });
+    magic_thread_record->entry(); // the worker's part
+    EXPECT_EQ(g_pool->used, 0) << "nothing enters the pool from the worker";
+    EXPECT_EQ(aura_set, nullptr);
+    thread_set_state(THREAD_STATE_DONE, magic_thread_record);
+    poll_magic_thread();
+    EXPECT_EQ(g_pool->used, 4);
+    struct set_case {
+        render_object *set;
+        int32_t key;
+    } cases[] = {{aura_set, 1}, {barrier_set, 1}, {gun_set, 0}, {hitmark_set, 1}};
+    for (const set_case &c : cases) {
+        ASSERT_NE(c.set, nullptr);
+        EXPECT_EQ(c.set->key, c.key);
+        EXPECT_EQ(c.set->life, 1500);
+    }
+    EXPECT_STREQ(aura_set->folder, "MAGIC/LIMIT");
+    render_pool_free(g_pool); // frees the sets and clears the handles
+    g_pool = render_pool_create(8, nullptr);
+    EXPECT_EQ(aura_set, nullptr);
 }
 
 TEST_F(EffectSets, OnTheMainThreadTheSetGoesStraightIntoThePoolAndNeedsThe3dData) {

@@ -298,7 +298,23 @@ TEST_F(anim_pack_test, damaged_packs_keep_what_is_sound) {
     EXPECT_NE(lines.find("60 FRAMES STORED, 5 IN ITS DATA"), std::string::npos) << lines;
     EXPECT_NE(lines.find("ENDS INSIDE ENTRY 1"), std::string::npos) << lines;
 
+    // An entry that decodes to nothing (more rotation entries than a frame holds) leaves
+    // its slot empty, where an earlier load had put an animation.
+    std::vector<amp_pack_entry> refused = entries;
+    refused[1].rotation_entries = 51;
+    refused[1].frames = 0;
+    put("REFUSED.A00", std::string(reinterpret_cast<const char *>(amp_pack_bytes(refused).data()),
+                                   amp_pack_bytes(refused).size()));
+    EXPECT_EQ(load_anim_pack(0, 0, 2, two, &disk, "MORE"), 2);
+    ASSERT_NE(two[1], nullptr);
+    lines = capture_debug([&] { EXPECT_EQ(load_anim_pack(0, 0, 2, two, &disk, "REFUSED"), 1); });
+    EXPECT_NE(two[0], nullptr);
+    EXPECT_EQ(two[1], nullptr);
+    EXPECT_NE(lines.find("AMP ANIMATION REFUSED"), std::string::npos) << lines;
+    anim_free(two[0]);
+
     // No pack: the list stays as it was.
+    two[0] = nullptr;
     EXPECT_EQ(load_anim_pack(0, 0, 2, two, &disk, "NONE"), -1);
 }
 

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <functional>
 
+#include "../models/model_app.h"
 #include "ai_asm.h"
 #include "battle/battle.h"
 #include "battle/fx/fx_played.h"
@@ -15,10 +17,13 @@
 #include "battle/init/battle_records.h"
 #include "battle/init/kernel_battle.h"
 #include "battle/module/battle_module.h"
+#include "battle/scene/b3d_data.h"
+#include "battle/scene/battle_sound.h"
 #include "battle/scene/camera.h"
 #include "battle/scene/stage_draw.h"
 #include "battle/rules/battle_start.h"
 #include "battle/rules/gauges.h"
+#include "battle/rules/logic.h"
 #include "battle/rules/scene_load.h"
 #include "battle/rules/rules_util.h"
 #include "battle/rules/steps.h"
@@ -134,13 +139,15 @@ class BattleModule : public scene_fixture {
     }
 
     // Runs the module on battle `id` until it hands over to the hub: the frames it took.
-    int32_t play(uint16_t id, bool party_attacks) {
-        battle_request = {id, 0};
+    // `each_frame` looks at the battle after every logic step.
+    int32_t play(uint16_t id, bool party_attacks, const std::function<void()> &each_frame = {}) {
+        battle_request = {id, request_flags};
         battle_module_init(nullptr);
         int32_t frames = 0;
         while (!app.switch_pending && frames < 5000) {
             battle_running = 1;
             battle_logic_step(&app);
+            if (each_frame) each_frame();
             if (battle_phase == 2)
                 for (int32_t step = 0; step < 4; step++) {
                     btlmenu_frame();
@@ -153,6 +160,7 @@ class BattleModule : public scene_fixture {
     }
 
     app_record app;
+    uint16_t request_flags = 0;
 };
 
 // The module's start-up, as the hub calls it, leaves no hook of the effect toolkit at its
@@ -262,6 +270,83 @@ TEST_F(BattleModule, AWonBattleFromTheFieldOpensTheResults) {
     EXPECT_EQ(battle_outcome, 4);
     EXPECT_EQ(field_request.reason, REASON_NONE);
     EXPECT_EQ(prev_module, MAIN_STATE_BATTLE);
+}
+
+// The battle's own end raises the scene's music requests: a battle won with the victory
+// pose plays music 46 and turns to the victory camera while the battle still plays, and
+// the results open after it; a lost one plays music 58. Without the victory pose no
+// music changes, nor with the request's flag that keeps the field's music.
+TEST_F(BattleModule, TheEndPlaysTheVictoryOrDefeatMusicBeforeHandingOver) {
+    struct end_case {
+        const char *name;
+        uint16_t setup_flags;
+        bool won;
+        uint16_t request_flags;
+        int32_t music;
+    };
+    constexpr uint16_t POSE = 0x0004 | SETUP_VICTORY_POSE;
+    for (const end_case &c : {end_case{"won with the pose", POSE, true, 0, 46},
+                              end_case{"won without it", 0x0004, true, 0, 0},
+                              end_case{"won, music kept", POSE, true, 0x20, 0},
+                              end_case{"lost", 0x0004, false, 0, 58}}) {
+        SCOPED_TRACE(c.name);
+        TearDown(); // each case from a fresh module, party and hub
+        SetUp();
+        request_flags = c.request_flags;
+        set_enemy(0, c.won ? 1 : 5000, !c.won);
+        scenes[0].formations[0].setup_flags = c.setup_flags;
+        write_archive();
+        battle_music_request = 0;
+        int32_t music_frame = -1, frame = 0, camera = 0, state = 0;
+        uint32_t end_state = 0;
+        bool still_battle = false;
+        ASSERT_LT(play(492, c.won,
+                       [&] {
+                           frame++;
+                           if (music_frame >= 0 || battle_music_request == 0) return;
+                           music_frame = frame;
+                           camera = action_camera_id;
+                           state = scene_state;
+                           end_state = battle_end_state;
+                           still_battle = main_state == MAIN_STATE_BATTLE;
+                       }),
+                  5000);
+        battle_module_exit(nullptr);
+        EXPECT_EQ(victory_music_request | defeat_music_request, 0);
+        if (c.music == 0) {
+            EXPECT_EQ(music_frame, -1);
+            continue;
+        }
+        EXPECT_EQ(battle_music_request, c.music);
+        ASSERT_GE(music_frame, 0);
+        EXPECT_TRUE(still_battle);
+        EXPECT_LE(end_state, 2u) << "the end still waits for the scene";
+        if (c.won) {
+            EXPECT_EQ(camera, CAMERA_SECOND) << "the victory camera";
+            EXPECT_EQ(state, 5) << "the scene's ending state";
+            EXPECT_EQ(main_state, MAIN_STATE_RESULTS);
+        }
+    }
+}
+
+// The module's frame starts with the layers: one marked finished is gone after it. The
+// end of a battle stops the battle's sounds through the scene, and the rules' help texts
+// reach the menu's help bar.
+TEST_F(BattleModule, TheFrameStepsTheLayersAndTheEndStopsTheSounds) {
+    model_app drawing;
+    battle_request = {492, 0};
+    battle_module_init(drawing.app.get());
+    EXPECT_EQ(stop_battle_sound_hook, stop_battle_sound);
+    EXPECT_EQ(help_bar_text_hook, btlmenu_set_help_text);
+    static b3d_data data;
+    memset(&data, 0, sizeof data);
+    b3d_data *saved = b3d;
+    b3d = &data;
+    ASSERT_NE(alloc_b3d_layer(), nullptr);
+    data.layers[0].state = 3; // finished
+    battle_module_frame(drawing.app.get());
+    EXPECT_EQ(data.layers[0].state, 0);
+    b3d = saved;
 }
 
 TEST_F(BattleModule, AChainPlaysItsFollowingBattleInTheSameStay) {

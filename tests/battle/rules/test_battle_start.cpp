@@ -113,28 +113,38 @@ TEST_F(battle_end_test, escape_and_defeat) {
     battle_end_done = 0;
     battle_request.flags = 0;
     battle_vars.battle_end_flags = 1u << 1; // defeated
-    const std::string out = capture_debug([] { run_end(); });
-    EXPECT_EQ(battle_request.flags & 1, 1);
-    EXPECT_EQ(scene_defeat_flag, 1);
+    // A defeat asks the scene for its music and waits until the scene has played it.
+    for (int32_t i = 0; i < 40; i++)
+        update_battle_end();
     EXPECT_EQ(end_lists_wanted, 30u);
-    // In the arena a defeat skips the message and the wait.
+    EXPECT_EQ(defeat_music_request, 1);
+    EXPECT_EQ(victory_music_request, 0);
+    EXPECT_EQ(battle_end_state, 2u);
+    EXPECT_EQ(battle_end_wait_frame, 1);
+    defeat_music_request = 0; // what the scene's end check does once the music plays
+    run_end();
+    EXPECT_EQ(battle_request.flags & 1, 1);
+    // In the arena a defeat skips the message, the wait and the music.
     battle_end_done = 0;
-    scene_defeat_flag = 0;
     battle_flags = 0x40;
     run_end();
     EXPECT_EQ(end_lists_wanted, 0u);
-    EXPECT_EQ(scene_defeat_flag, 0);
+    EXPECT_EQ(defeat_music_request, 0);
+    EXPECT_EQ(battle_end_done, 1);
     battle_flags = 0;
 }
 
-TEST_F(battle_end_test, the_end_waits_for_the_scene_music) {
-    victory_music_request = 1;
-    for (int32_t i = 0; i < 40; i++)
+TEST_F(battle_end_test, only_a_victory_with_the_pose_asks_for_the_victory_music) {
+    run_end();
+    EXPECT_EQ(victory_music_request, 0) << "the scene's set-up has no victory pose";
+    battle_end_done = 0;
+    battle_scene.setup.setup_flags = SETUP_VICTORY_POSE;
+    for (int32_t i = 0; i < 60; i++)
         update_battle_end();
-    EXPECT_EQ(battle_end_state, 2u);
-    EXPECT_EQ(battle_end_wait_frame, 1);
-    victory_music_request = 0;
-    EXPECT_LT(run_end(), 500);
+    EXPECT_EQ(victory_music_request, 1);
+    EXPECT_EQ(end_lists_wanted, 49u);
+    EXPECT_EQ(combatants[0].pose_override, 12);
+    EXPECT_EQ(battle_end_state, 2u) << "waits for the scene";
 }
 
 TEST_F(battle_end_test, enemy_hp_is_carried_over_within_a_table) {

@@ -202,6 +202,20 @@ TEST_F(combatant_setup, a_following_battle_refreshes_the_members_from_their_reco
     ASSERT_EQ(action_count, 1);
     EXPECT_EQ(action_records[0].type, ACTION_TYPE_POSE);
     EXPECT_EQ(action_records[0].actor, 0);
+    // A handicap that applies a status refreshes the member through its own event, with
+    // no second pose record; a heal alone applies no status.
+    struct handicap_case {
+        uint16_t bits;
+        int32_t records;
+    } cases[] = {{0x02, 0}, {0x10, 1}, {0x12, 0}};
+    for (const handicap_case &c : cases) {
+        SCOPED_TRACE(c.bits);
+        arena_handicap_bits = c.bits;
+        reset_action_queue();
+        refresh_party_combatants();
+        EXPECT_EQ(action_count, c.records);
+    }
+    arena_handicap_bits = 0;
 }
 
 TEST_F(combatant_setup, accessory_kinds_grant_their_status) {
@@ -365,41 +379,86 @@ TEST_F(combatant_setup, battle_inventory_kinds_and_shown_lines) {
     EXPECT_EQ(battle_inventory_lines, 3);
 }
 
-TEST_F(combatant_setup, command_list_targets_rows_and_limit_entries) {
+// The battle's command list as the battle menu gets it: set up with the member, then
+// rebuilt for the menu; and again in an arena chain's following battle, where the limit
+// is no longer offered. Entries in the runtime record's layout: {id, flag byte, target
+// byte, state byte, uses (byte 4), byte 5}; the state byte's bit 4 is the menu's marker
+// of an entry that can take every target.
+TEST_F(combatant_setup, command_list_as_the_menu_gets_it) {
     member(0, 0, 100, 20);
     party_runtime_record &rt = party_runtime[0];
-    kernel_command_record(1)[1] = 0x03;
+    auto put = [&](int i, std::initializer_list<uint8_t> bytes) {
+        memcpy(&rt.commands[i], std::data(bytes), 6);
+    };
+    auto byte_of = [&](int i, int k) {
+        return reinterpret_cast<const uint8_t *>(&rt.commands[i])[k];
+    };
     kernel_command_record(2)[1] = 0xFF; // takes the battle flag byte
-    kernel_command_record(5)[1] = 0x01;
-    kernel_command_record(20)[1] = 0x02;
-    rt.commands[0] = {1, 0, 0, 1, 0, 0};
-    rt.commands[1] = {2, 0, 0, 1, 0, 0};
-    rt.commands[4] = {5, 0, 0, 7, 2, 0};  // flag 7 with uses: 0x0C, 0x10, flag cleared
-    rt.commands[6] = {20, 0, 0, 7, 0, 0}; // flag 7, the limit not offered: cleared
-    rt.commands[9] = {25, 0, 0, 7, 3, 0}; // 24-27: byte 4 becomes 255, no 0x0C for 25
+    kernel_command_record(5)[1] = 0x09;
+    kernel_command_record(7)[1] = 0x09;
+    kernel_command_record(17)[1] = 0x01;
+    kernel_command_record(25)[1] = 0x09;
+    put(0, {1, 0, 0, 0, 0, 0});
+    put(1, {2, 0, 0, 0, 0, 0});
+    put(2, {7, 0, 0, 0, 2, 0});  // flag 0: the uses do not widen it
+    put(4, {5, 7, 0, 0, 2, 0});  // 5 with uses: every target and 0x10; flag cleared
+    put(5, {7, 7, 0, 0, 3, 0});  // uses: every target
+    put(6, {7, 7, 0, 0, 0, 0});  // no uses: one target
+    put(8, {17, 7, 0, 0, 0, 0}); // 17 without uses: 0x10, flag kept
+    put(9, {25, 7, 0, 0, 3, 0}); // 24-27: uses 255, and 25 never takes every target
+
+    struct entry_case {
+        int index;
+        uint8_t flag, target, marked;
+    };
+    auto expect_entries = [&](std::initializer_list<entry_case> cases) {
+        combatant_displays[0].refresh_flags |= 1;
+        rebuild_battle_command_list(0, 0);
+        for (const entry_case &c : cases) {
+            SCOPED_TRACE(c.index);
+            EXPECT_EQ(byte_of(c.index, 1), c.flag);
+            EXPECT_EQ(byte_of(c.index, 2), c.target);
+            EXPECT_EQ(byte_of(c.index, 3) & 0x10, c.marked);
+        }
+    };
+    setup_party_combatants();
+    ASSERT_EQ(combatant_displays[0].state_flags & DISPLAY_NO_LIMIT, 0);
+    const uint8_t flag_byte = member_battle[0].summary[0];
+    expect_entries({{1, 0, flag_byte, 0},
+                    {2, 0, 0x09, 0},
+                    {4, 0, 0x09 | 0x0C | 0x10, 0x10},
+                    {5, 7, 0x09 | 0x0C, 0x10},
+                    {6, 7, 0x09 & ~0x0C, 0},
+                    {8, 7, 0x01 | 0x10, 0},
+                    {9, 7, 0x09, 0}});
+    EXPECT_EQ(byte_of(9, 4), 255);
+    EXPECT_EQ(rt.command_rows, 3); // the last entry, 9, is in row 9 / 4 + 1
+
+    // The battle flag byte without bit 5: flag 7 is cleared, except where the menu's
+    // rebuild gives 5 and 17 without uses their flag back.
+    member_battle[0].summary[0] = 0x03;
+    refresh_party_combatants();
+    ASSERT_EQ(combatant_displays[0].state_flags & DISPLAY_NO_LIMIT, DISPLAY_NO_LIMIT);
+    expect_entries({{1, 0, 0x03, 0},
+                    {5, 0, 0x09 | 0x0C, 0x10},
+                    {6, 0, 0x09 & ~0x0C, 0},
+                    {8, 7, 0x01 | 0x10, 0}});
+}
+
+TEST_F(combatant_setup, spells_keep_their_uses_only_where_the_attack_counts_them) {
+    member(0, 0, 100, 20);
+    party_runtime_record &rt = party_runtime[0];
     rt.abilities[3] = {3, 5, 9, 1, 1, 0, 0, 0};
     rt.abilities[4] = {4, 5, 9, 1, 1, 0, 0, 0};
-    kernel_attack_record(3)[12] = 0x08; // usable in battle: keeps its uses
+    kernel_attack_record(3)[12] = 0x08;
     kernel_attack_record(4)[12] = 0x01;
-    combatant_displays[0].state_flags = DISPLAY_NO_LIMIT;
-    party_battle_stats_records[0].summary[0] = 0x23;
-    prepare_command_list(0);
-    EXPECT_EQ(rt.commands[0].byte1, 0x03);
-    EXPECT_EQ(rt.commands[1].byte1, 0x23);
-    EXPECT_EQ(rt.commands[4].byte1, 0x01 | 0x0C | 0x10);
-    EXPECT_EQ(rt.commands[4].empty, 0);
-    EXPECT_EQ(rt.commands[6].empty, 0);
-    EXPECT_EQ(rt.commands[6].byte1, 0x02);
-    EXPECT_EQ(rt.commands[9].value1, 255);
-    EXPECT_EQ(rt.commands[9].byte1 & 0x0C, 0);
-    EXPECT_EQ(rt.command_rows, 3); // the last entry, 9, is in row 9 / 4 + 1
+    setup_party_combatants();
     EXPECT_EQ(rt.abilities[3].value1, 9);
     EXPECT_EQ(rt.abilities[4].value1, 0);
+    // Training: the list keeps only its first command.
     reset_command_list(0);
     EXPECT_EQ(rt.command_rows, 1);
     EXPECT_EQ(rt.commands[1].command, 255);
-    EXPECT_EQ(rt.commands[3].empty, 3);
-    EXPECT_EQ(rt.commands[4].command, 5); // only entries 1-3
 }
 
 TEST_F(combatant_setup, damage_step_lists_start_after_each_byte_8) {

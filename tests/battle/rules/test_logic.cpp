@@ -4,6 +4,8 @@
 // with their help text, the last-action memory, and a bad command id.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstring>
 
 #include "action_fixture.h"
@@ -166,6 +168,22 @@ TEST_F(logic_test, escape_needs_both_shoulders_and_an_emptied_counter) {
     run_battle_logic_frame(); // shoulders not held
     EXPECT_EQ(battle_vars.battle_end_flags, 0);
     EXPECT_EQ(battle_frame_counter, 1u);
+}
+
+// A help text of the rules reaches the battle menu's help bar for its frames, then stops.
+TEST_F(logic_test, the_help_text_reaches_the_menu_for_its_frames) {
+    static std::vector<int32_t> shown;
+    shown.clear();
+    help_bar_text_hook = [](int32_t id) {
+        shown.push_back(id);
+        return id;
+    };
+    help_text_id = 38;
+    help_text_frames = 2;
+    for (int i = 0; i < 3; i++)
+        run_battle_logic_frame();
+    EXPECT_EQ(shown, (std::vector<int32_t>{38, 38}));
+    help_bar_text_hook = nullptr;
 }
 
 } // namespace

@@ -135,15 +135,22 @@ slot 1
         return frames;
     }
 
+    // The end until it is done. With no scene, the music the end asks the scene for counts
+    // as played at once; `music_asked` records which was asked (1 victory, 2 defeat).
     void finish(void) {
         int32_t calls = 0;
-        while (!battle_end_done && calls++ < 500)
+        music_asked = 0;
+        while (!battle_end_done && calls++ < 500) {
             update_battle_end();
+            music_asked |= (victory_music_request ? 1 : 0) | (defeat_music_request ? 2 : 0);
+            victory_music_request = defeat_music_request = 0;
+        }
         ASSERT_EQ(battle_end_done, 1);
         battle_end_done = 0;
     }
 
     int32_t exhausted = 0;
+    int32_t music_asked = 0;
 };
 
 TEST_F(whole_battle, won_with_the_rewards_in_the_game_state) {
@@ -166,6 +173,7 @@ TEST_F(whole_battle, lost_when_the_enemy_wears_the_party_down) {
     ASSERT_LT(fight(false, 492), 3000);
     EXPECT_EQ(battle_vars.battle_end_flags & 0x02, 0x02);
     finish();
+    EXPECT_EQ(music_asked, 2) << "the defeat music";
     EXPECT_EQ(battle_request.flags & 1, 1);
     EXPECT_EQ(end_result_code, 0u);
     EXPECT_EQ(le16(character_record(0) + CR_CURRENT_HP), 0);

@@ -15,12 +15,17 @@
 #include "battle/init/battle_records.h"
 #include "battle/models/battle_model.h"
 #include "battle/scene/actor_draw.h"
+#include "battle/scene/b3d_data.h"
+#include "battle/fx/own/aura.h"
+#include "battle/fx/own/hitmark.h"
 #include "battle/scene/actor_script.h"
 #include "battle_model_writer.h"
 #include "file/file_fixture.h"
 #include "graphics/driver.h"
+#include "graphics/dx_graph.h"
 #include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
+#include "graphics/render.h"
 #include "graphics/psxgraph.h"
 #include "graphics/render.h"
 #include "graphics/vertex_op.h"
@@ -227,6 +232,52 @@ TEST_F(actor_draw_test, effects_changes_reach_the_actor_and_scene_changes_the_ef
     f.colour[1] = 90;
     actor_from_fx(4, &f);
     EXPECT_EQ(a.colour[1], 90);
+    // The rules' countdowns reach the status overlay.
+    combatant_views[4].status_copy_seen = 0x200000;
+    combatant_views[4].timer_show_a = 7;
+    combatant_views[4].timer_show_b = 255;
+    actor_to_fx(4, &f);
+    EXPECT_EQ(f.status_seen, 0x200000u);
+    EXPECT_EQ(f.timer_a, 7);
+    EXPECT_EQ(f.timer_b, 255);
+}
+
+// What the effects get of the scene: bone -1 is the actor's auxiliary frame, and the
+// common textures past the first four are the second getter's.
+TEST_F(actor_draw_test, the_effects_reach_the_auxiliary_frame_and_the_second_textures) {
+    install_scene_fx_world();
+    actor_aux_coords[4].coord.local.t[0] = 1234;
+    const psx_matrix *aux = fx_world.actor_bone_matrix(4, -1);
+    ASSERT_NE(aux, nullptr);
+    EXPECT_EQ(aux->t[0], 1234);
+    b3d_data data{};
+    prim_batch a1{}, b1{};
+    data.batches[B3D_EFFECT_A] = &a1;
+    data.batches[B3D_EFFECT_B] = &b1;
+    b3d_data *saved = b3d;
+    b3d = &data;
+    EXPECT_EQ(fx_world.common_texture(1), &a1);
+    EXPECT_EQ(fx_world.common_texture(FX_COMMON_TEXTURE_B + 1), &b1);
+    b3d = saved;
+}
+
+// The battle's 3-D data holds the hit marks and the aura from its start; freeing it lets
+// them go.
+TEST_F(actor_draw_test, the_3d_data_holds_the_hit_marks_and_the_aura_from_the_start) {
+    install_scene_fx_world();
+    aura_set = hitmark_set = nullptr;
+    b3d_data *saved = b3d;
+    b3d_data *data = create_b3d_data();
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->pool, nullptr);
+    ASSERT_NE(aura_set, nullptr);
+    ASSERT_NE(hitmark_set, nullptr);
+    EXPECT_EQ(aura_set->key, 1);
+    EXPECT_EQ(hitmark_set->key, 1);
+    destroy_b3d_data(data);
+    EXPECT_EQ(aura_set, nullptr);
+    EXPECT_EQ(hitmark_set, nullptr);
+    b3d = saved;
 }
 
 TEST_F(actor_draw_test, a_transformation_loads_its_forms_file) {

@@ -17,6 +17,7 @@
 #include "battle/init/battle_records.h"
 #include "battle/models/battle_model.h"
 #include "battle/scene/actor.h"
+#include "battle/rules/gauges.h"
 #include "battle/scene/actor_script.h"
 #include "battle/scene/playback.h"
 #include "battle/scene/scene.h"
@@ -528,6 +529,27 @@ TEST_F(ActorScript, EffectCommands) {
     run_sequence_tasks();
     EXPECT_EQ(fx.starts, 1);
     EXPECT_EQ(sequence_tasks.live, 0);
+}
+
+// Command 0xBF's bytes reach the rules: byte 0 stands time still, byte 12 is the scene
+// state.
+TEST_F(ActorScript, SceneStateBytesReachTheRules) {
+    const int32_t saved_state = scene_state;
+    scene_busy = 0;
+    scene_state = 4;
+    scene_wait = 0;
+    battle_vars.battle_mode = 0;
+    fake_model m({1}, {{0xBF, 0x00, 0x01, 0xBF, 0x0C, 0x05, 0xF1}});
+    start(0, m);
+    frame(0, m);
+    EXPECT_EQ(scene_busy & 1, 1u);
+    EXPECT_EQ(scene_state, 5);
+    EXPECT_EQ(time_is_frozen(), 1);
+    fake_model n({1}, {{0xBF, 0x00, 0x00, 0xF1}});
+    start(0, n);
+    frame(0, n);
+    EXPECT_EQ(scene_busy & 1, 0u);
+    scene_state = saved_state;
 }
 
 TEST_F(ActorScript, EffectWaitHoldsUntilTheTargetIsDone) {

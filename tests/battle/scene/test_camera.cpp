@@ -15,6 +15,9 @@
 #include "graphics/psx.h"
 #include "graphics/psxgraph.h"
 #include "support/back_ends.h"
+#include "battle/rules/gauges.h"
+#include "battle/scene/playback.h"
+#include "menu/btlmenu/btlmenu.h"
 #include "battle/scene/scene_fx_hooks.h"
 #include "battle/fx/own/summon.h"
 #include "bytes/bytes.h"
@@ -234,6 +237,59 @@ TEST_F(Camera, ABusyEffectHoldsTheChoiceAndItsShakeMovesTheView) {
     begin_battle_scene_frame(layers, app);
     EXPECT_EQ(psx_get_geom_screen(), 512);
     app_set(nullptr);
+}
+
+// Once the victory check has run, the victory camera's channel row stays live even with
+// the scene at rest, where any other camera glides back to the scene camera; the camera
+// option 1 keeps the scene camera.
+TEST_F(Camera, AfterTheVictoryCheckTheChannelRowStaysLive) {
+    scene_cameras[0] = {{1000, 0, 0}, {0, 0, 0}};
+    camera_variant = 1;
+    eye_rows[1] = {};
+    eye_rows[1].x = 300;
+    scene_ready = 1;
+    camera_option = 0;
+    struct marker_case {
+        uint8_t marker, option;
+        int16_t eye_x;
+    } cases[] = {{END_MARKER_DONE, 0, 300}, {END_MARKER_DONE, 1, 1000}, {0, 0, 500}};
+    for (const marker_case &c : cases) {
+        SCOPED_TRACE(int(c.marker) * 10 + c.option);
+        end_markers[0] = c.marker;
+        camera_option = c.option;
+        battle_camera.eye = {0, 0, 0, 0};
+        camera_returning = 1;
+        select_action_camera(CAMERA_SECOND, 1);
+        EXPECT_EQ(battle_camera.eye.x, c.eye_x);
+    }
+    end_markers[0] = 0;
+    camera_option = 0;
+}
+
+// While the player picks a target with the pointer shown, an action's channel gives way
+// to the scene camera; with the pointer hidden the channel stays.
+TEST_F(Camera, TheTargetChoiceTakesTheViewBackToTheSceneCamera) {
+    scene_cameras[0] = {{1000, 0, 0}, {0, 0, 0}};
+    camera_variant = 0;
+    eye_rows[0] = {};
+    eye_rows[0].x = 300;
+    scene_ready = 0;
+    struct choice_case {
+        int32_t window;
+        uint8_t hidden;
+        int16_t eye_x;
+    } cases[] = {{0, 0, 500}, {0, 1, 300}, {-1, 0, 300}, {3, 0, 300}};
+    for (const choice_case &c : cases) {
+        SCOPED_TRACE(c.window * 10 + c.hidden);
+        gauge_active_window = c.window;
+        cursor_hidden = c.hidden;
+        battle_camera.eye = {0, 0, 0, 0};
+        camera_returning = 1;
+        select_action_camera(5, 1);
+        EXPECT_EQ(battle_camera.eye.x, c.eye_x);
+    }
+    gauge_active_window = -1;
+    cursor_hidden = 0;
 }
 
 // The summon's placement of actor 3 raises the glide through the scene's hook: a camera

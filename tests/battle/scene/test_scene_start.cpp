@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "battle/fx/own/messages.h"
+#include "battle/fx/task_pool.h"
 #include "battle/init/battle_records.h"
 #include "battle/rules/gauges.h"
 #include "battle/rules/scene_load.h"
@@ -12,6 +14,7 @@
 #include "battle/scene/scene.h"
 #include "battle/scene/scene_places.h"
 #include "battle/scene/scene_start.h"
+#include "menu/btlmenu/btlmenu.h"
 
 namespace {
 
@@ -65,6 +68,26 @@ TEST(SceneStart, FirstAndFollowingBattlesWaitForTheirOpenings) {
     EXPECT_EQ(next.states, (std::vector<int32_t>{4, 8, 9, 10, 4}));
     EXPECT_GE(next.frames_after_load, 30);
     EXPECT_LT(next.frames_after_load, 40);
+    free_battle_scene();
+}
+
+// The first battle's opening: a message and a hidden pointer left from before are gone,
+// and the curtain's black bands cover the first frames, sliding apart.
+TEST(SceneStart, TheFirstBattleOpensWithTheCurtainAndNoOldMessage) {
+    clear_battle_scene();
+    for (formation_placement &f : battle_scene.formation)
+        f.enemy_id = -1;
+    queue_battle_message(40, 1, 0, 0);
+    cursor_hidden = 1;
+    scene_start_done = 0;
+    battle_running = 1;
+    battle_start_sequence();
+    EXPECT_EQ(battle_messages[0].text_id, -1);
+    EXPECT_EQ(cursor_hidden, 0) << "the pointer shows again";
+    EXPECT_EQ(sequence_tasks.live, 1) << "the curtain";
+    for (int call = 0; call < 40; call++)
+        battle_start_sequence();
+    EXPECT_EQ(sequence_tasks.live, 0) << "its 21 frames are over";
     free_battle_scene();
 }
 

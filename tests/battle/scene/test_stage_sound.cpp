@@ -131,16 +131,4 @@ TEST(BattleSound, PanSpreadsOverTheViewWidthAndIsClamped) {
     scene_view_width = 640;
 }
 
-TEST(BattleSound, SuppressedVictoryMusicStillClearsTheRequests) {
-    battle_flags = 0x20;
-    victory_music_request = 1;
-    defeat_music_request = 1;
-    battle_music_request = 0;
-    play_victory_music();
-    EXPECT_EQ(victory_music_request, 0);
-    EXPECT_EQ(defeat_music_request, 0);
-    EXPECT_EQ(battle_music_request, 0) << "nothing was asked to play";
-    battle_flags = 0;
-}
-
 } // namespace

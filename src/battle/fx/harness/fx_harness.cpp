@@ -44,7 +44,7 @@ struct harness_state {
     };
     std::vector<std::unique_ptr<table>> tables;
     fake_actor actors[10];
-    prim_batch *common[4] = {};
+    prim_batch *common[8] = {}; // 0-3 the first getter's, 4-7 the second's
     struct set {
         std::vector<render_item> items;
         render_object object{};
@@ -181,7 +181,7 @@ void harness_place(int32_t actor, psx_svector *position, psx_svector *angles) {
 }
 
 prim_batch *harness_texture(int32_t i) {
-    return i >= 0 && i < 4 ? g_h->common[i] : nullptr;
+    return i >= 0 && i < 8 ? g_h->common[i] : nullptr;
 }
 
 void harness_sound(int32_t id, int32_t pan) {
@@ -357,7 +357,7 @@ render_object *file_set(const std::vector<spt_record *> &sprites,
 }
 
 void set_common_texture(int32_t i, prim_batch *batch) {
-    if (i >= 0 && i < 4) g_h->common[i] = batch;
+    if (i >= 0 && i < 8) g_h->common[i] = batch;
 }
 
 } // namespace fx_harness

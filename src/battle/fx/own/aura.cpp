@@ -1,9 +1,11 @@
 #include "battle/fx/own/aura.h"
 
+#include "battle/fx/effect_thread.h"
 #include "battle/fx/fx_actor.h"
 #include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_matrix.h"
 #include "battle/fx/fx_packet.h"
+#include "battle/fx/fx_screen.h"
 #include "battle/fx/fx_slots.h"
 #include "battle/fx/fx_target.h"
 #include "battle/fx/fx_world.h"
@@ -31,16 +33,11 @@ const render_file_entry GUN_ROWS[2] = {{0xB1, 25, "JO_TAM.RSD", nullptr, 0, 0},
 
 constexpr int16_t SPARK_PALETTES[5] = {0x80, 0x1C0, 0x240, 0x340, 0x380};
 
+// Through the effect loader's path: on the effect-loading thread the set is only named,
+// and the main thread builds it into the render pool.
 void load_set(const render_file_entry *rows, int32_t count, int32_t key, const char *folder,
               render_object **handle) {
-    render_pool *pool = fx_world.effect_pool();
-    if (!pool || *handle) return;
-    render_object_request request;
-    render_object_request_init(&request);
-    request.key = key;
-    request.life = 1500;
-    request.folder = fx_world.fx_path(folder);
-    render_object_create(count, rows, &request, handle, pool);
+    load_effect_set(handle, folder, count, rows, key);
 }
 
 rsd_resource *model_of(render_object *set, int32_t row) {
@@ -244,7 +241,7 @@ void ground_flash_task(int32_t slot) {
     m.t[2] = d.position.z;
     make_camera_times(m);
     psx_update_transform();
-    psx_bind_texture(11, 1, fx_world.common_texture(1));
+    psx_bind_texture(11, 1, fx_world.common_texture(FX_COMMON_TEXTURE_B + 1));
     int32_t screen = 0, flag = 0;
     const int32_t depth = psx_rot_trans_pers4(&GROUND_FLASH[0], &GROUND_FLASH[1], &GROUND_FLASH[2],
                                               &GROUND_FLASH[3], &screen, &flag);
@@ -298,9 +295,10 @@ void shell_task(int32_t slot) {
     if (++d.bounces >= 2) end_sequence_task(slot);
 }
 
-// The matrix of the gun's joint (-1: the actor's auxiliary frame, here its root bone).
+// The matrix of the gun's joint; -1 is the actor's auxiliary frame, where the weapon's
+// drawing leaves its matrix.
 const psx_matrix *gun_base(int32_t actor, int32_t joint) {
-    return fx_world.actor_bone_matrix(actor, joint < 0 ? 0 : joint);
+    return fx_world.actor_bone_matrix(actor, joint < 0 ? -1 : joint);
 }
 
 struct muzzle_data {
@@ -438,6 +436,28 @@ void start_gun_shell(const int16_t *position, const int16_t *velocity, int32_t a
                                     actor};
 }
 
+// Nothing in the battle starts the dim flash; it belongs to the gun fire all the same.
 void start_dim_ground_flash(const int16_t *position) {
     add_ground_flash({position[0], position[1], position[2], 0}, 1);
+}
+
+namespace {
+
+void screen_flash_task(int32_t slot) {
+    int16_t &frame = effect_slot<int16_t>(slot);
+    if (frame == 0) screen_flash_in(1);
+    if (frame == 2) {
+        screen_flash_out(1);
+        end_effect_task(slot);
+        return;
+    }
+    frame++;
+}
+
+} // namespace
+
+// Nothing in the battle starts this flash; it stays with the module it belongs to.
+void start_gun_screen_flash(void) {
+    const int16_t s = add_effect_task(screen_flash_task);
+    if (s >= 0) effect_slot<int16_t>(s) = 0;
 }

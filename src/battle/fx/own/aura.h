@@ -27,3 +27,9 @@ void start_gun_fire(int16_t tag, int32_t actor, int32_t joint, int16_t offset, i
 void start_gun_shell(const int16_t *position, const int16_t *velocity, int32_t actor,
                      int16_t facing);
 void start_dim_ground_flash(const int16_t *position);
+// A screen flash of one frame in and one out, two frames apart.
+void start_gun_screen_flash(void);
+
+// fx_world.common_texture(FX_COMMON_TEXTURE_B + type) is the second getter's common effect
+// texture of that type (B1-B3); below it, the first getter's (A1-A3).
+constexpr int32_t FX_COMMON_TEXTURE_B = 4;

@@ -4,6 +4,7 @@
 #include "battle/fx/fx_screen.h"
 #include "battle/fx/fx_slots.h"
 #include "battle/fx/fx_world.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -54,7 +55,9 @@ void shake_task(int32_t slot) {
 void start(death_data &d, fx_actor &a) {
     d.state = 1;
     d.frames = frames_of(d.kind);
-    if (d.sound) fx_world.play_sound(d.kind >= 17 ? 448 : 22, death_sound_pan(a.screen_x));
+    if (d.sound)
+        death_sound_command(sound_channel_code(SOUND_PLAY_CH, DEATH_SOUND_CHANNEL),
+                            death_sound_pan(a.screen_x), d.kind >= 17 ? 448 : 22, 0, 0, 0);
     if (d.kind == 7 || d.kind == 8) {
         a.colour[0] = a.colour[1] = a.colour[2] = 128;
         a.pulse = 0;
@@ -158,6 +161,10 @@ void actor_death_task(int32_t slot) {
 }
 
 } // namespace
+
+// The real entry by default; the tests listen in.
+int (*death_sound_command)(int32_t code, int32_t a, int32_t b, int32_t c, int32_t d,
+                           int32_t e) = SoundAccessSection;
 
 int32_t death_sound_pan(int32_t screen_x) {
     const int32_t width = fx_view.width > 0 ? fx_view.width : 320;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "battle/fx/effect_thread.h"
 #include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_matrix.h"
 #include "battle/fx/fx_slots.h"
@@ -331,14 +332,8 @@ const uint8_t *hit_mark_script(int32_t kind) {
 }
 
 void load_fx_hitmark(void) {
-    render_pool *pool = fx_world.effect_pool();
-    if (!pool || hitmark_set) return;
-    render_object_request request;
-    render_object_request_init(&request);
-    request.key = 1;
-    request.life = 1500;
-    request.folder = fx_world.fx_path("EFFECT/HITMARK");
-    render_object_create(8, HITMARK_ROWS, &request, &hitmark_set, pool);
+    // Built on the main thread even when a preload on the effect-loading thread asks.
+    load_effect_set(&hitmark_set, "EFFECT/HITMARK", 8, HITMARK_ROWS, 1);
 }
 
 int16_t start_hit_mark(const psx_svector *point, uint16_t kind, int32_t scale, int32_t push) {
@@ -359,6 +354,7 @@ int16_t show_hit_mark(int32_t actor, uint16_t kind) {
     return show_hit_mark_at_actor(actor, kind, 4096);
 }
 
+// For the spell modules, which mark points of their own; the battle marks actors.
 int16_t show_hit_mark_at_point(const psx_svector *point, uint16_t kind, int32_t push) {
     load_fx_hitmark();
     return start_hit_mark(point, kind, 4096, push);
@@ -375,6 +371,7 @@ void sparkle_at_point(const psx_svector *point, int32_t width, int32_t height) {
     add_puff(puff_task, *point, width, height);
 }
 
+// A delayed puff at an actor, for the spell modules; the battle's own effects puff at points.
 void actor_puff(int32_t actor, const psx_svector *offset, int32_t delay, int32_t width,
                 int32_t height) {
     const int16_t s = add_sequence_task(delayed_puff_task);

@@ -3,10 +3,10 @@
 #include "battle/fx/fx_target.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/task_pool.h"
+#include "battle/rules/gauges.h"
 #include "menu/game_state.h"
 
 battle_message battle_messages[BATTLE_MESSAGE_COUNT];
-uint32_t scene_busy_bits;
 
 namespace {
 
@@ -44,7 +44,7 @@ void queue_battle_message(int16_t text_id, int32_t wait, int32_t show, int16_t c
 }
 
 void update_battle_messages(void) {
-    scene_busy_bits |= SCENE_BUSY_MESSAGE;
+    scene_busy |= SCENE_BUSY_MESSAGE;
     battle_message &head = battle_messages[0];
     if (head.text_id != -1) {
         if (head.wait != 0) {
@@ -64,7 +64,8 @@ void update_battle_messages(void) {
         }
     }
     fx_world.set_help_text(-1);
-    scene_busy_bits &= ~SCENE_BUSY_MESSAGE;
+    scene_busy &= ~SCENE_BUSY_MESSAGE;
 }
 
+// An empty routine of the module; nothing calls it.
 void effect_stub(void) {}

@@ -15,8 +15,7 @@ struct battle_message {
 };
 extern battle_message battle_messages[BATTLE_MESSAGE_COUNT];
 
-// Bit 1: a message is shown or waited for (the battle rules read it).
-extern uint32_t scene_busy_bits;
+// The bit of the rules' scene_busy word set while a message is shown or waited for.
 constexpr uint32_t SCENE_BUSY_MESSAGE = 0x2;
 
 void clear_battle_messages(void);

@@ -123,6 +123,8 @@ void update_battle_rain(void) {
     }
 }
 
+// The splash batch belongs to the 3-D data, which frees it with its other batches; this is
+// for a batch made apart from it.
 void release_battle_rain(void) {
     prim_batch_destroy(battle_rain_batch);
     battle_rain_batch = nullptr;

@@ -136,6 +136,7 @@ void update_actor_status(int32_t index) {
     }
 }
 
+// For the effects; the played list's resize records start their own ramp.
 int16_t start_size_ramp(int32_t actor, int32_t step, int32_t frames) {
     const int16_t s = add_effect_task(effect_ramp_task);
     if (s >= 0) effect_slot<ramp_data>(s) = {actor, step, frames};

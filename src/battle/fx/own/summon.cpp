@@ -326,6 +326,7 @@ int32_t start_summon_standin(uint16_t targets, int32_t) {
     return 0;
 }
 
+// Only preload_effect_models calls these two, and nothing calls it.
 void preload_summon_models(void) {
     for (const summon_model_row &row : summon_model_table)
         load_and_free(row.blend_mode, row.file);

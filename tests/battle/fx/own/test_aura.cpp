@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "battle/fx/fx_actor.h"
+#include "battle/fx/fx_screen.h"
+#include "battle/fx/fx_world.h"
 #include "battle/fx/harness/fx_harness.h"
 #include "battle/fx/own/aura.h"
 #include "battle/fx/task_pool.h"
@@ -119,6 +121,52 @@ TEST_F(Aura, GunFiresOnTheFramesOfBufferZero) {
     // with bit 7, no shells.
     EXPECT_EQ(models, 3);
     EXPECT_EQ(sequence_tasks.live, 0);
+}
+
+// Joint -1 is the actor's auxiliary frame: the flash sits on its matrix, not on a bone's;
+// the ground flash under it takes its texture from the second getter (B1).
+TEST_F(Aura, GunOnTheAuxiliaryFrameAndItsGroundFlashOnB1) {
+    psx_matrix aux, root;
+    psx_identity_matrix(&aux);
+    psx_identity_matrix(&root);
+    aux.t[0] = 700;
+    root.t[0] = -3000;
+    fx_harness::place_bone(1, -1, aux);
+    fx_harness::place_bone(1, 0, root);
+    static std::vector<int32_t> asked;
+    asked.clear();
+    static prim_batch *(*harness_texture)(int32_t) = fx_world.common_texture;
+    fx_world.common_texture = [](int32_t i) {
+        asked.push_back(i);
+        return harness_texture(i);
+    };
+    start_gun_fire(0, 1, -1, 100, 0, 0x81);
+    fx_harness::frames(3);
+    int flashes = 0;
+    for (int f = 1; f <= 3; f++)
+        for (const std::string &l : fx_harness::frame_lines(f)) {
+            float x, y, z;
+            const size_t at = l.find(" at (");
+            if (l.rfind("model", 0) != 0 || at == std::string::npos ||
+                sscanf(l.c_str() + at, " at (%g,%g,%g)", &x, &y, &z) != 3)
+                continue;
+            EXPECT_EQ(x, 700) << l;
+            flashes++;
+        }
+    EXPECT_EQ(flashes, 1);
+    EXPECT_EQ(asked, (std::vector<int32_t>{FX_COMMON_TEXTURE_B + 1})) << "the ground flash's B1";
+}
+
+// The module's screen flash: in over one frame at its first frame, out at its third.
+TEST_F(Aura, ScreenFlashInAndOutTwoFramesApart) {
+    start_gun_screen_flash();
+    EXPECT_EQ(flash_task_slot, -1) << "nothing before its first frame";
+    fx_harness::frame();
+    EXPECT_GE(flash_task_slot, 0);
+    fx_harness::frames(2);
+    fx_harness::frames(3);
+    EXPECT_EQ(flash_task_slot, -1);
+    EXPECT_EQ(effect_tasks.live, 0);
 }
 
 TEST_F(Aura, ShellRisesFallsAndBouncesTwice) {

@@ -9,6 +9,7 @@
 #include "battle/fx/harness/fx_harness.h"
 #include "battle/fx/own/deaths.h"
 #include "battle/fx/task_pool.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -17,19 +18,31 @@ void record_reset(int32_t actor) {
     g_resets.push_back(actor);
 }
 
+// The sound commands the deaths send: code, a (pan), b (the sound id).
+std::vector<std::vector<int32_t>> g_sounds;
+int record_sound(int32_t code, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e) {
+    g_sounds.push_back({code, a, b});
+    return 1;
+}
+
 class Deaths : public testing::Test {
   protected:
     void SetUp() override {
         fx_harness::begin(2);
         fx_world.reset_actor = record_reset;
+        death_sound_command = record_sound;
         g_resets.clear();
+        g_sounds.clear();
         for (fx_actor &a : fx_actors)
             a = fx_actor{};
         fx_actors[5].state_flags = ACTOR_PRESENT;
         fx_actors[5].z = 300;
         fx_actors[5].screen_x = 480;
     }
-    void TearDown() override { fx_harness::end(); }
+    void TearDown() override {
+        death_sound_command = SoundAccessSection;
+        fx_harness::end();
+    }
 
     // Frames until no task of the kind is left.
     int run_out(void) {
@@ -91,17 +104,16 @@ TEST_F(Deaths, RisingTwistRunsInTheActorPool) {
     EXPECT_EQ(f.translation[1], -1940.0f);
     for (float r : f.rotation)
         EXPECT_EQ(r, 315.0f);
-    // No sound without the flag.
-    for (const std::string &l : fx_harness::lines())
-        EXPECT_EQ(l.rfind("sound", 0), std::string::npos) << l;
+    EXPECT_TRUE(g_sounds.empty()) << "no sound without the flag";
     EXPECT_EQ(start_death_animation(5, 4, 1), -1);
 }
 
 TEST_F(Deaths, ShakeFlashesTwiceAndTheSoundPansByPlace) {
     start_death_animation(5, 18, 1);
     fx_harness::frame();
-    // The right half of the 640 layout pans right, not wrapped to the left.
-    EXPECT_EQ(fx_harness::frame_lines(1)[0], "sound 448 pan 96");
+    // Command 42, channel 3; the right half of the 640 layout pans right, not wrapped to
+    // the left.
+    EXPECT_EQ(g_sounds, (std::vector<std::vector<int32_t>>{{42, 96, 448}}));
     std::vector<int> flashes, zs;
     for (int f = 1; f <= 10; f++) {
         if (f > 1) fx_harness::frame();

@@ -9,6 +9,7 @@
 #include "battle/fx/own/messages.h"
 #include "battle/fx/own/rain.h"
 #include "battle/fx/task_pool.h"
+#include "battle/rules/gauges.h"
 #include "menu/game_state.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST_F(BattleMessages, DefaultShowTimeChimeAndTheQueueMovingUp) {
     EXPECT_EQ(updates(12), (std::vector<int>{40, 40, 40, 40, 40, 40, -2, -1, -1, 41, 41, -2}));
     EXPECT_EQ(chimes(), 1);
     EXPECT_EQ(updates(1), (std::vector<int>{-1}));
-    EXPECT_EQ(scene_busy_bits & SCENE_BUSY_MESSAGE, 0u);
+    EXPECT_EQ(scene_busy & SCENE_BUSY_MESSAGE, 0u);
 
     // A wait of 0 wraps to 255 updates.
     queue_battle_message(42, 0, 1, 0);
@@ -65,7 +66,7 @@ TEST_F(BattleMessages, DefaultShowTimeChimeAndTheQueueMovingUp) {
     std::vector<int> waited = updates(256);
     EXPECT_EQ(waited[254], -1);
     EXPECT_EQ(waited[255], 42);
-    EXPECT_NE(scene_busy_bits & SCENE_BUSY_MESSAGE, 0u);
+    EXPECT_NE(scene_busy & SCENE_BUSY_MESSAGE, 0u);
 }
 
 TEST_F(BattleMessages, PauseHoldsTheCountsAndAFullQueueDrops) {
