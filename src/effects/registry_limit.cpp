@@ -5,6 +5,7 @@
 // module's preload windows but not its row of the preload table, the module takes a row
 // no other module uses; the row number changes nothing in play.
 #include "effects/limit/kandre.h"
+#include "effects/limit/queld.h"
 #include "effects/limit/sorvick.h"
 #include "effects/limit/vaunt.h"
 #include "effects/registry_rows.h"
@@ -18,7 +19,8 @@ constexpr render_file_entry queld_rows[] = {
     {0x2a39, 25, "QUELD.TIM", "EXPLD.SPT", 0, 0},
     {0x2a39, 25, "QUELD.TIM", "HITMARK.SPT", 0, 0},
 };
-constexpr fx_entry queld_entries[] = {{"start_fx_queld", nullptr}, {"start_fx_queld_2", nullptr}};
+constexpr fx_entry queld_entries[] = {{"start_fx_queld", start_fx_queld},
+                                      {"start_fx_queld_2", start_fx_queld_2}};
 constexpr fx_reach queld_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 2, 0},
     {FX_AT_START, LIMIT_TYPE, 79, 1},
@@ -711,7 +713,8 @@ constexpr int16_t curiobox_preload[] = {267};
 } // namespace
 
 const fx_module fx_limit_modules[] = {
-    fx_module_of("LIMIT/QUELD", FX_LIMIT, queld_rows, queld_entries, queld_reach, queld_preload),
+    fx_module_of("LIMIT/QUELD", FX_LIMIT, queld_rows, queld_entries, queld_reach, queld_preload,
+                 load_fx_queld),
     fx_module_of("limit2/sulvinor", FX_LIMIT, sulvinor_rows, sulvinor_entries, sulvinor_reach,
                  sulvinor_preload),
     fx_module_of("limit2/ostra_r", FX_LIMIT, ostra_r_rows, ostra_r_entries, ostra_r_reach,

@@ -75,6 +75,8 @@ inline int &sound_frame() {
     return f;
 }
 
+inline int frames_run;
+
 // The camera stands 6000 behind the world's origin, so that every actor is in front of it.
 constexpr int CAMERA_Z = 6000;
 
@@ -85,6 +87,8 @@ class limit_fixture : public testing::Test {
         clear_effect_events();
         host_srand(1);
         sound_sink().clear();
+        frames_run = 0;
+        sound_frame() = 0;
         fx_harness::camera().t[2] = CAMERA_Z;
         effect_sound_out = [](int32_t, int32_t id, int32_t, int32_t, int32_t) {
             if (id) sound_sink().push_back({sound_frame(), id});
@@ -136,29 +140,39 @@ class limit_fixture : public testing::Test {
             o->items[models.size() + i].primary = fx_harness::batch(int32_t(10 + i));
         return o;
     }
-    // Fills the effect pool but for `free_slots` slots.
+    // Fills the effect pool (or the sequence pool) but for `free_slots` slots.
     static void crowd_pool(int free_slots) {
         while (effect_tasks.live < EFFECT_TASK_SLOTS - free_slots)
             add_effect_task([](int32_t) {});
+    }
+    static void crowd_sequence_pool(int free_slots) {
+        while (sequence_tasks.live < SEQUENCE_TASK_SLOTS - free_slots)
+            add_sequence_task([](int32_t) {});
     }
     // Runs the pools n times (frame 0 the first run).
     // `before(f)` runs ahead of frame f when given (an actor that moves, a pause).
     run_log run(int n, const std::function<void(int)> &before = nullptr) {
         run_log r;
+        // Frames count on across runs; a run's frame 0 is the first after what ran before
+        // (sounds an entry plays between runs fall on it).
+        const int base = frames_run;
         for (int f = 0; f < n; f++) {
-            sound_frame() = f;
+            sound_frame() = base + f;
             if (before) before(f);
             fx_harness::frame();
             effect_event *e = nullptr;
             while (uint32_t code = pop_effect_event(&e))
                 if (code == FX_EVENT_HIT || code == FX_EVENT_BARRIER_HIT)
                     r.hits.push_back({f, e->word[0]});
-            r.draws.push_back(fx_harness::frame_lines(f + 1));
+            r.draws.push_back(fx_harness::frame_lines(base + f + 1));
             r.flash.push_back(flash_task_slot >= 0 ? 1 : 0);
             r.stage.push_back(stage_fade_level);
             if (r.end < 0 && effect_tasks.live == 0 && sequence_tasks.live == 0) r.end = f;
         }
-        r.sounds = sound_sink();
+        frames_run = base + n;
+        sound_frame() = frames_run;
+        for (const at &s : sound_sink())
+            if (s.frame >= base) r.sounds.push_back({s.frame - base, s.value});
         return r;
     }
 };
