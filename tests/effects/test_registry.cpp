@@ -92,7 +92,7 @@ TEST(Registry, TheStandInKeepsTheRowsNoModuleNamesYet) {
     for (auto [kind, id] : {std::pair<uint8_t, uint8_t>{ITEM_TYPE, 0},
                             {MAGIC_TYPE, 28},
                             {MONSTERMAG_TYPE, 1},
-                            {LIMIT_TYPE, 0}})
+                            {LIMIT_TYPE, 77}})
         EXPECT_EQ(effect_start_table[effect_start_row(kind, id)], start_fx_standin);
     EXPECT_NE(start_fx_durma3, nullptr);
     EXPECT_EQ(effect_start_table[effect_start_row(ITEM_TYPE, 35)], start_fx_thunder4);
