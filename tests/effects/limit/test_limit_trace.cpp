@@ -2,34 +2,19 @@
 // their hits, sounds and end for one target and for all six enemies.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <sstream>
 #include <string>
 
-#include "support/hmdata_fixture.h"
+#include "support/hmdata_fx_fixture.h"
 
 namespace {
 
-class LimitTrace : public hmdata_fixture {
+class LimitTrace : public hmdata_fx_fixture {
   protected:
-    LimitTrace() : hmdata_fixture("fx ") {}
-    void SetUp() override {
-        hmdata_fixture::SetUp();
-        if (IsSkipped()) return;
-        const std::string mk = std::string(HM_BUILD_DIR) + "/tools/mksample";
-        ASSERT_EQ(system(("'" + mk + "' '" + dir + "/sample' > /dev/null 2>&1").c_str()), 0);
-    }
-    // The trace's event lines without its draws, and its last line.
-    std::string trace(const std::string &args) {
-        std::string out, kept;
-        EXPECT_EQ(run("trace " + args + " --root '" + dir + "/sample'", &out), 0);
-        std::istringstream lines(out);
-        for (std::string line; std::getline(lines, line);)
-            if (line.rfind("frame ", 0) == 0)
-                kept += line + "\n";
-            else if (line.rfind("hits ", 0) == 0)
-                kept += line.substr(0, line.find(" draws")) + "\n";
-        return kept;
+    // The trace without its count of draws (the sample's shapes set that).
+    std::string events(const std::string &args) {
+        std::string t = trace(args + " --actor 0");
+        const size_t draws = t.rfind(" draws");
+        return draws == std::string::npos ? t : t.substr(0, draws) + "\n";
     }
 };
 
@@ -73,7 +58,7 @@ TEST_F(LimitTrace, EachModuleIsBuiltAndTracesItsTimeline) {
          "hits 3 sounds 1 end 21\n"},
     };
     for (const row &c : rows)
-        EXPECT_EQ(trace(std::string(c.args) + " --actor 0"), c.want) << c.args;
+        EXPECT_EQ(events(c.args), c.want) << c.args;
 }
 
 } // namespace
