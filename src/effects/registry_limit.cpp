@@ -4,6 +4,10 @@
 // Loaders and entries stay null until the module is built. Where the data names a
 // module's preload windows but not its row of the preload table, the module takes a row
 // no other module uses; the row number changes nothing in play.
+#include "effects/limit/kandre.h"
+#include "effects/limit/queld.h"
+#include "effects/limit/sorvick.h"
+#include "effects/limit/vaunt.h"
 #include "effects/registry_rows.h"
 
 namespace {
@@ -15,7 +19,8 @@ constexpr render_file_entry queld_rows[] = {
     {0x2a39, 25, "QUELD.TIM", "EXPLD.SPT", 0, 0},
     {0x2a39, 25, "QUELD.TIM", "HITMARK.SPT", 0, 0},
 };
-constexpr fx_entry queld_entries[] = {{"start_fx_queld", nullptr}, {"start_fx_queld_2", nullptr}};
+constexpr fx_entry queld_entries[] = {{"start_fx_queld", start_fx_queld},
+                                      {"start_fx_queld_2", start_fx_queld_2}};
 constexpr fx_reach queld_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 2, 0},
     {FX_AT_START, LIMIT_TYPE, 79, 1},
@@ -64,7 +69,7 @@ constexpr render_file_entry kandre_rows[] = {
     {0xaa39, 1, "KANDRE01.TIM", "SHINING.SPT", 0, 0},
     {0x3839, 1, "KANDRE01.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry kandre_entries[] = {{"start_fx_kandre", nullptr}};
+constexpr fx_entry kandre_entries[] = {{"start_fx_kandre", start_fx_kandre}};
 constexpr fx_reach kandre_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 0, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 0, 0},
@@ -77,7 +82,7 @@ constexpr render_file_entry sorvick_rows[] = {
     {0x2a39, 25, "SORVICK.TIM", "TWO.SPT", 0, 0},
     {0x2a39, 25, "SORVICK.TIM", "THREE.SPT", 0, 0},
 };
-constexpr fx_entry sorvick_entries[] = {{"start_fx_sorvick", nullptr}};
+constexpr fx_entry sorvick_entries[] = {{"start_fx_sorvick", start_fx_sorvick}};
 constexpr fx_reach sorvick_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 1, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 1, 0},
@@ -88,7 +93,7 @@ constexpr int16_t sorvick_preload[] = {228};
 constexpr render_file_entry vaunt_rows[] = {
     {0x2a39, 25, "RISE.TIM", "VAUNT.SPT", 0, 0},
 };
-constexpr fx_entry vaunt_entries[] = {{"start_fx_vaunt", nullptr}};
+constexpr fx_entry vaunt_entries[] = {{"start_fx_vaunt", start_fx_vaunt}};
 constexpr fx_reach vaunt_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 3, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 3, 0},
@@ -708,16 +713,18 @@ constexpr int16_t curiobox_preload[] = {267};
 } // namespace
 
 const fx_module fx_limit_modules[] = {
-    fx_module_of("LIMIT/QUELD", FX_LIMIT, queld_rows, queld_entries, queld_reach, queld_preload),
+    fx_module_of("LIMIT/QUELD", FX_LIMIT, queld_rows, queld_entries, queld_reach, queld_preload,
+                 load_fx_queld),
     fx_module_of("limit2/sulvinor", FX_LIMIT, sulvinor_rows, sulvinor_entries, sulvinor_reach,
                  sulvinor_preload),
     fx_module_of("limit2/ostra_r", FX_LIMIT, ostra_r_rows, ostra_r_entries, ostra_r_reach,
                  ostra_r_preload),
     fx_module_of("LIMIT/KANDRE", FX_LIMIT, kandre_rows, kandre_entries, kandre_reach,
-                 kandre_preload),
+                 kandre_preload, load_fx_kandre),
     fx_module_of("LIMIT/SORVICK", FX_LIMIT, sorvick_rows, sorvick_entries, sorvick_reach,
-                 sorvick_preload),
-    fx_module_of("LIMIT/VAUNT", FX_LIMIT, vaunt_rows, vaunt_entries, vaunt_reach, vaunt_preload),
+                 sorvick_preload, load_fx_sorvick),
+    fx_module_of("LIMIT/VAUNT", FX_LIMIT, vaunt_rows, vaunt_entries, vaunt_reach, vaunt_preload,
+                 load_fx_vaunt),
     fx_module_of("LIMIT/ORLEK", FX_LIMIT, orlek_rows, orlek_entries, orlek_reach, orlek_preload),
     fx_module_of("limit2/dise", FX_LIMIT, dise_rows, dise_entries, dise_reach, dise_preload),
     fx_module_of("LIMIT/BRANDUL", FX_LIMIT, brandul_rows, brandul_entries, brandul_reach,

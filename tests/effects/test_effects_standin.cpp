@@ -31,7 +31,7 @@ TEST(EffectModules, TheNamedRowsAreFilledAndTheOthersStayEmpty) {
         {MAGIC_TYPE, 35, start_fx_thunder3},
         {MAGIC_TYPE, 36, nullptr},
         {MONSTERMAG_TYPE, 122, start_fx_standin},
-        {LIMIT_TYPE, 79, start_fx_standin},
+        {LIMIT_TYPE, 77, start_fx_standin},
         {LIMIT_TYPE, 78, nullptr},
     };
     for (const row &c : cases)

@@ -14,7 +14,7 @@
 #include <vector>
 #include <zlib.h>
 
-#include "support/hmdata_fixture.h"
+#include "support/hmdata_fx_fixture.h"
 
 namespace {
 
@@ -82,25 +82,7 @@ int pixel_hue(const uint8_t *c) {
     return (int(h * 60) + 360) % 360;
 }
 
-class HmdataFx : public hmdata_fixture {
-  protected:
-    HmdataFx() : hmdata_fixture("fx ") {}
-    void SetUp() override {
-        hmdata_fixture::SetUp();
-        if (IsSkipped()) return;
-        const std::string mk = std::string(HM_BUILD_DIR) + "/tools/mksample";
-        ASSERT_EQ(system(("'" + mk + "' '" + dir + "/sample' > /dev/null 2>&1").c_str()), 0);
-    }
-    // The trace's own lines (the run's output also carries the engine's debug lines).
-    std::string trace(const std::string &args) {
-        std::string out, kept;
-        EXPECT_EQ(run("trace " + args + " --root '" + dir + "/sample'", &out), 0);
-        std::istringstream lines(out);
-        for (std::string line; std::getline(lines, line);)
-            if (line.rfind("frame ", 0) == 0 || line.rfind("hits ", 0) == 0) kept += line + "\n";
-        return kept;
-    }
-};
+class HmdataFx : public hmdata_fx_fixture {};
 
 TEST_F(HmdataFx, ListsTheModulesAndTracesThemOnTheBattleScene) {
     std::string out;

@@ -23,6 +23,10 @@ const fx_file_fact fx_facts_magic_limit[] = {
     // The vortex rotates all sixteen entries of one palette row.
     {"MAGIC/FALIM", "FALIM00.TIM", 0, 0, 1, 0, 0, 0},
     {"MAGIC/SLOU", "SLOU1.RSD", 0, 0, 0, 274, 0, 0},
+    // LIMIT/KANDRE: the impact and the glow play their tables once; LIMIT/VAUNT's burst too.
+    {"LIMIT/KANDRE", "KANDRE.SPT", 6, 0, 0, 0, 0, 0},
+    {"LIMIT/KANDRE", "SHINING.SPT", 8, 0, 0, 0, 0, 0},
+    {"LIMIT/VAUNT", "VAUNT.SPT", 10, 0, 0, 0, 0, 0},
     {"LIMIT/QUELD", "LINE.SPT", 3, 0, 0, 0, 0, 0},
     {"LIMIT/QUELD", "EXPLD.SPT", 5, 0, 0, 0, 0, 0},
     {"LIMIT/QUELD", "HITMARK.SPT", 3, 0, 0, 0, 0, 0},

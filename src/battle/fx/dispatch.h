@@ -44,7 +44,8 @@ extern effect_start start_fx_rova1_hit[LIMIT_HIT_STARTS];
 // Set before limit id 2's entry runs, for its module: 0 when the acting actor is the
 // target of the action's third result, else 1.
 extern uint8_t limit_variant_byte;
-// The summon sequence keeps the result of the summon module's entry here.
+// The summon sequence keeps the result of the summon module's entry here. Every summon
+// entry gives 0 and nothing reads it: it is kept because the sequence stores it.
 extern int32_t summon_result;
 // 1: the scripts preload on the thread; 0: no preloading, every start flushes first.
 extern int32_t preload_enabled;

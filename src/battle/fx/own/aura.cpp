@@ -373,7 +373,7 @@ void gun_task(int32_t slot) {
         end_sequence_task(slot);
         return;
     }
-    if (since >= 0 && *fx_world.draw_buffer_index == 0) fire_shot(d);
+    if (since >= 0 && fx_draw_buffer_index() == 0) fire_shot(d);
     d.frame++;
 }
 

@@ -3,6 +3,7 @@
 // the effect pool to empty and fades everyone back in.
 #include "battle/fx/own/summon.h"
 
+#include "battle/fx/dispatch.h"
 #include "battle/fx/event_ring.h"
 #include "battle/fx/fx_actor.h"
 #include "battle/fx/fx_slots.h"
@@ -157,7 +158,7 @@ void run_summon_sequence(int32_t slot) {
     const bool in_table = id >= 0 && id < SUMMON_MODELS;
     if (in_table) load_and_set(summon_model_table[id].blend_mode, summon_model_table[id].file);
     if (in_table && summon_module_starts[id])
-        summon_module_starts[id](extra_scene.target_mask, extra_scene.acting_actor);
+        summon_result = summon_module_starts[id](extra_scene.target_mask, extra_scene.acting_actor);
     end_effect_task(slot);
     if (!in_table || id == NO_SUMMON_ID) {
         // Nothing plays: bring the party back rather than wait for a creature forever.

@@ -1,0 +1,73 @@
+#include "effects/limit/limit_kit.h"
+
+#include "battle/fx/event_ring.h"
+#include "battle/fx/fx_matrix.h"
+#include "battle/fx/fx_sound.h"
+#include "battle/fx/fx_world.h"
+#include "dbg/dbg.h"
+
+namespace {
+
+constexpr int32_t ONE_SOUND = 32;
+
+} // namespace
+
+psx_svector *limit_hit_point(int32_t actor, psx_svector *out) {
+    *out = {0, 0, 0, 0};
+    fx_world.actor_joint_position(actor, fx_world.actor_hit_joint(actor, -1), out);
+    return out;
+}
+
+psx_svector *limit_actor_point(int32_t actor, psx_svector *out) {
+    psx_svector angles;
+    *out = {0, 0, 0, 0};
+    fx_world.actor_place(actor, out, &angles);
+    return out;
+}
+
+int16_t limit_hit_push(int32_t actor) {
+    return int16_t(-fx_world.actor_size(actor));
+}
+
+void limit_sound_at(int32_t id, const psx_svector *point) {
+    play_effect_sound(ONE_SOUND, pan_of_point(point), id);
+}
+
+void limit_sound_at_actor(int32_t id, int32_t actor) {
+    psx_svector p;
+    limit_sound_at(id, limit_actor_point(actor, &p));
+}
+
+int32_t limit_load_blade_frame(int32_t actor) {
+    const psx_matrix *root = fx_world.actor_bone_matrix(actor, -1);
+    if (!root) return 0;
+    psx_matrix world;
+    relative_matrix(fx_camera(), root, &world);
+    psx_set_rot_matrix(&world);
+    psx_set_trans_matrix(&world);
+    return 1;
+}
+
+psx_svector limit_blade_point(const psx_svector *local) {
+    psx_vector v;
+    int32_t flag;
+    psx_rot_trans(local, &v, &flag);
+    return {int16_t(v.x), int16_t(v.y), int16_t(v.z), 0};
+}
+
+void limit_strike_now(int32_t target) {
+    debug_printf("EFFECT: TASK OF ACTOR %d NOT STARTED, STRUCK AT ONCE \n", int(target));
+    queue_hit_event(int16_t(target));
+}
+
+void limit_for_each_target(uint16_t mask, int16_t arg, int16_t interval, target_callback callback) {
+    if (!(mask & 0x3FF)) return;
+    if (for_each_target_timed(mask, arg, interval, callback) >= 0) return;
+    for (int32_t i = 0; i < 10; i++)
+        if (mask >> i & 1) limit_strike_now(i);
+}
+
+void limit_strike_all(uint16_t mask) {
+    for (int32_t i = 0; i < 10; i++)
+        if (mask >> i & 1) queue_hit_event(int16_t(i));
+}
