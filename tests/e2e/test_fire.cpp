@@ -25,7 +25,7 @@ constexpr int FIRE_ROW = 9;
 // A frame while the fire burns on the moth.
 constexpr int CAST_FRAME = FIRST_TURN + 150;
 
-class Fire : public SampleRun {};
+class FireInBattle : public SampleRun {};
 
 // Attack then its target, every 20 frames from `from`, until the battle is won.
 recorded_input &keep_confirming(recorded_input &in, int from) {
@@ -68,7 +68,7 @@ bool fire_coloured(uint32_t c) {
     return (hue - folder_hue("MAGIC/FIRE") + 360) % 360 < 80;
 }
 
-TEST_F(Fire, CorvinsFireBurnsOnTheMothAndTheBattleIsWon) {
+TEST_F(FireInBattle, CorvinsFireBurnsOnTheMothAndTheBattleIsWon) {
     const snapshot fire = frame_of(fire_walk().lines(), CAST_FRAME);
     const snapshot plain = frame_of(attack_walk().lines(), CAST_FRAME);
     ASSERT_EQ(fire.height, 480);
