@@ -105,10 +105,8 @@ TEST_F(HmdataFx, ListsTheModulesAndTracesThemOnTheBattleScene) {
 
 // The flames over the struck enemy in the fire's frames, in the colours of the fire's
 // palettes, at pixels where the same frames without a target (the entry returns at
-// once) show none. Disabled while the software rasteriser leaves no pixel of the
-// effects' textured sprites (the fire's flames and the hit mark alike): their draws
-// reach it, their frames stay as the stage alone.
-TEST_F(HmdataFx, DISABLED_SnapshotsShowTheFlamesInTheFiresColours) {
+// once) show none.
+TEST_F(HmdataFx, SnapshotsShowTheFlamesInTheFiresColours) {
     const std::string root = " --root '" + dir + "/sample'";
     std::string out;
     ASSERT_EQ(

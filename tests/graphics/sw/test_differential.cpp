@@ -39,6 +39,7 @@
 #include "graphics/vertex_op.h"
 #include "mem/mem.h"
 #include "polygon/polygon.h"
+#include "polygon/rsd.h"
 
 namespace {
 
@@ -234,11 +235,12 @@ class Differential : public display_test::display_fixture {
         return false;
     }
 
-    void compare(const std::vector<named_scene> &scenes) {
+    // The Direct3D frames, for checks of what the scenes drew.
+    std::vector<std::vector<uint16_t>> compare(const std::vector<named_scene> &scenes) {
         std::vector<std::vector<uint16_t>> frames[2];
         for (int kind = 0; kind < 2; kind++) {
             restart(kind);
-            if (HasFatalFailure()) return;
+            if (HasFatalFailure()) return {};
             for (const auto &s : scenes)
                 frames[kind].push_back(frame(s.make()));
         }
@@ -276,6 +278,7 @@ class Differential : public display_test::display_fixture {
                 << d3d[size_t(first < 0 ? 0 : first)] << " sw "
                 << sw[size_t(first < 0 ? 0 : first)];
         }
+        return frames[0];
     }
 };
 
@@ -443,6 +446,108 @@ TEST_F(Differential, BatchesModelsAndLines) {
          },
          0},
     });
+}
+
+// Instanced 3-D primitives as the battle's effects draw them (a sprite cell's quad with its
+// own world matrix, written into the batch's one primitive at draw time), with the depth
+// test off as the effects' layer has it: blended and opaque, palettised, direct and
+// untextured, over a ramp that shows each blend.
+TEST_F(Differential, InstancedPrimitivesWithTheDepthTestOff) {
+    struct sprite_case {
+        const char *name;
+        int kind;
+        int blend;
+        int texture; // 0 none, 1 palettised, 2 direct
+    };
+    const sprite_case cases[] = {
+        {"additive palettised sprite", PRIM_S3D, 1, 1},
+        {"average palettised sprite", PRIM_S3D, 0, 1},
+        {"additive direct sprite", PRIM_S3D, 1, 2},
+        {"average direct sprite", PRIM_S3D, 0, 2},
+        {"opaque direct sprite", PRIM_S3D, 4, 2},
+        {"additive flat quad", PRIM_SF3D, 1, 0},
+        {"average flat quad", PRIM_SF3D, 0, 0},
+        {"opaque flat quad", PRIM_SF3D, 4, 0},
+    };
+    std::vector<named_scene> scenes;
+    scenes.push_back({"the ramp alone",
+                      [this] {
+                          prim_batch *back = batch(PRIM_SG2D);
+                          return [=, this] {
+                              ASSERT_EQ(prim_batch_begin(1, back), 1);
+                              put_quad(static_cast<uint8_t *>(back->vertex_cursor), 0, 0, 640, 480,
+                                       RAMP, 0.9f);
+                              prim_batch_flush(back, app);
+                          };
+                      },
+                      0});
+    for (const sprite_case &c : cases)
+        scenes.push_back({c.name,
+                          [this, c] {
+                              prim_batch *back = batch(PRIM_SG2D);
+                              tex_data *tex = c.texture == 1   ? indexed_texture()
+                                              : c.texture == 2 ? direct_texture()
+                                                               : nullptr;
+                              instance_list *list = instance_list_create(8);
+                              cleanups.push_back([list] { instance_list_free(list); });
+                              // As the effects' batches are made: their own matrix and
+                              // their vertices open to the primitives' writes.
+                              render_setup setup;
+                              render_setup_init_mode(c.blend, &setup);
+                              setup.instances = list;
+                              setup.texture_data = tex;
+                              prim_batch *sprites =
+                                  prim_batch_create(1, c.kind, &setup, nullptr, pool);
+                              EXPECT_NE(sprites, nullptr);
+                              if (sprites) batches.push_back(sprites);
+                              return [=, this] {
+                                  ASSERT_NE(sprites, nullptr);
+                                  ASSERT_EQ(prim_batch_begin(1, back), 1);
+                                  put_quad(static_cast<uint8_t *>(back->vertex_cursor), 0, 0, 640,
+                                           480, RAMP, 0.9f);
+                                  prim_batch_flush(back, app);
+                                  instance_list_reset(list);
+                                  // Two quads of side 400 at depth 600, left and right.
+                                  // White vertices, as the effects' sprites mostly have: the
+                                  // software rasteriser does not modulate texels by the
+                                  // vertex colour. Their alpha is what OpenGL weighs the
+                                  // source by: a half for the average, all of it added.
+                                  const uint32_t white = c.blend == 0 ? 0x80FFFFFFu : ~0u;
+                                  const uint32_t colours[4] = {white, white, white, white};
+                                  for (int k = 0; k < 2; k++) {
+                                      draw_instance *inst = prim_batch_new_instance(sprites);
+                                      ASSERT_NE(inst, nullptr);
+                                      auto *r = static_cast<prim_record *>(inst->data);
+                                      const float xs[4] = {-200, -200, 200, 200};
+                                      const float ys[4] = {-200, 200, -200, 200};
+                                      for (int i = 0; i < 4; i++) {
+                                          r->x[i] = xs[i];
+                                          r->y[i] = ys[i];
+                                          r->u[i] = xs[i] > 0 ? 1.0f : 0.0f;
+                                          r->v[i] = ys[i] > 0 ? 1.0f : 0.0f;
+                                          r->color[i] = colours[i];
+                                          r->rhw[i] = 1.0f;
+                                      }
+                                      const float_vector3 at = {k ? 300.0f : -300.0f, 0.0f, 600.0f};
+                                      mat_translation(&at, &inst->matrix);
+                                  }
+                                  gfx_set_render_state(RS_Z_TEST, 0, app);
+                                  gfx_draw_group(sprites->group, app);
+                                  draw_list_flush(app);
+                                  gfx_set_render_state(RS_Z_TEST, 1, app);
+                              };
+                          },
+                          // Texel edges of a stretched texture may fall a pixel apart.
+                          c.texture ? 1 : 0});
+    const std::vector<std::vector<uint16_t>> reference = compare(scenes);
+    ASSERT_EQ(reference.size(), scenes.size());
+    // The reference shows both quads over the ramp: about 96 pixels a side each.
+    for (size_t i = 1; i < scenes.size(); i++) {
+        int changed = 0;
+        for (size_t p = 0; p < reference[0].size(); p++)
+            if (distance565(reference[i][p], reference[0][p]) > TOLERANCE) changed++;
+        EXPECT_GT(changed, 2 * 90 * 90 / 2) << scenes[i].name;
+    }
 }
 
 // The pixels of a frame whose colour passes `test`, and their mean column.

@@ -237,30 +237,38 @@ TEST_F(Span, DxTableSteps) {
         EXPECT_EQ(pixel(2 + k, 1), 0x0800 + ((2 * k) & 15)) << k;
 }
 
-TEST_F(Span, MembersThatDrawNothing) {
+// Blends 2 and 3 have no member and draw nothing; without the depth test every other
+// colour source and blend draws as it does with it (the effects' layer draws so).
+TEST_F(Span, MembersThatDrawNothingAndMembersWithoutDepth) {
     fake_texture direct(false, 4, 4, [](int, int) { return 0x1234u; });
     fake_texture indexed = indexed_texture();
     struct setting {
         const char *what;
         int z, gouraud, blend;
         fake_texture *tex;
+        bool draws;
     } settings[] = {
-        {"gouraud without depth", 0, 1, 4, nullptr},
-        {"direct texels without depth", 0, 0, 4, &direct},
-        {"blend 2", 1, 0, 2, nullptr},
-        {"blend 3", 1, 0, 3, &indexed},
-        {"average without depth", 0, 0, 0, nullptr},
-        {"additive gouraud without depth", 0, 1, 1, nullptr},
-        {"textured average without depth", 0, 0, 0, &indexed},
+        {"blend 2", 1, 0, 2, nullptr, false},
+        {"blend 3", 1, 0, 3, &indexed, false},
+        {"gouraud without depth", 0, 1, 4, nullptr, true},
+        {"direct texels without depth", 0, 0, 4, &direct, true},
+        {"average without depth", 0, 0, 0, nullptr, true},
+        {"additive gouraud without depth", 0, 1, 1, nullptr, true},
+        {"textured average without depth", 0, 0, 0, &indexed, true},
+        {"textured additive without depth", 0, 0, 1, &direct, true},
     };
     for (const setting &c : settings) {
         SCOPED_TRACE(c.what);
+        fill_frame(0);
         groups->values[RS_Z_TEST] = uint8_t(c.z);
         groups->gouraud = c.gouraud;
         groups->blend_mode = c.blend;
         use_texture(c.tex);
         square(2, 1, 6, 5, WHITE);
-        EXPECT_EQ(changed(0), 0);
+        if (c.draws)
+            EXPECT_GT(changed(0), 10);
+        else
+            EXPECT_EQ(changed(0), 0);
     }
     // A blend mode outside the table keeps the span routine chosen before.
     groups->values[RS_Z_TEST] = 1;

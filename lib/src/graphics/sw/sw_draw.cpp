@@ -142,31 +142,6 @@ render_state *state_of(int i, render_group *g) {
     return g->states ? &g->states[i] : nullptr;
 }
 
-static void defer_instance(int i, render_group *g, render_state *s, draw_instance *inst,
-                           app_record *app) {
-    draw_entry *e = draw_list_defer(i, g, s, app);
-    if (!e) return;
-    switch (g->instances.matrix_mode) {
-    case 1:
-        e->has_second = 1;
-        e->second_matrix = &inst->matrix;
-        break;
-    case 2:
-        e->own_matrix = 1;
-        mat_mul(&inst->matrix, &app->scratch_matrix, &e->matrix);
-        break;
-    default:
-        break;
-    }
-    if (inst->type == INSTANCE_VERTEX_OP) {
-        e->op = inst->op;
-        e->has_op = 1;
-    } else if (g->vertex_op_flag) {
-        e->op = g->last_op;
-        e->has_op = 1;
-    }
-}
-
 struct group_pass {
     int index;
     render_group *g;
@@ -180,7 +155,7 @@ struct group_pass {
 void draw_matrix_instances(const group_pass &p, app_record *app) {
     for (draw_instance *inst = p.g->instances.first; inst; inst = inst->next) {
         if (p.deferred) {
-            defer_instance(p.index, p.g, p.s, inst, app);
+            draw_list_defer_instance(p.index, p.g, p.s, inst, app);
             continue;
         }
         float_matrix scratch;
@@ -196,7 +171,7 @@ void draw_matrix_instances(const group_pass &p, app_record *app) {
 void draw_op_instances(const group_pass &p, app_record *app) {
     for (draw_instance *inst = p.g->instances.first; inst; inst = inst->next) {
         if (p.deferred) {
-            defer_instance(p.index, p.g, p.s, inst, app);
+            draw_list_defer_instance(p.index, p.g, p.s, inst, app);
             continue;
         }
         float_matrix scratch;

@@ -214,21 +214,33 @@ const sw_span_proc sw_span_opaque[4] = {
 };
 const sw_span_proc sw_span_opaque_no_z[4] = {
     span<FLAT, false, OPAQUE, false>,
-    sw_span_empty,
+    span<GOURAUD, false, OPAQUE, false>,
     span<FLAT, false, OPAQUE, false>,
-    sw_span_empty,
+    span<GOURAUD_LINE, false, OPAQUE, false>,
 };
 const sw_span_proc sw_span_average[4] = {
     span<FLAT, true, AVERAGE, false>,
     span<GOURAUD, true, AVERAGE, false>,
     span<FLAT, true, AVERAGE, false>,
-    sw_span_empty,
+    span<GOURAUD_LINE, true, AVERAGE, false>,
+};
+const sw_span_proc sw_span_average_no_z[4] = {
+    span<FLAT, false, AVERAGE, false>,
+    span<GOURAUD, false, AVERAGE, false>,
+    span<FLAT, false, AVERAGE, false>,
+    span<GOURAUD_LINE, false, AVERAGE, false>,
 };
 const sw_span_proc sw_span_additive[4] = {
     span<FLAT, true, ADDITIVE, false>,
     span<GOURAUD, true, ADDITIVE, false>,
     span<FLAT, true, ADDITIVE, false>,
-    sw_span_empty,
+    span<GOURAUD_LINE, true, ADDITIVE, false>,
+};
+const sw_span_proc sw_span_additive_no_z[4] = {
+    span<FLAT, false, ADDITIVE, false>,
+    span<GOURAUD, false, ADDITIVE, false>,
+    span<FLAT, false, ADDITIVE, false>,
+    span<GOURAUD_LINE, false, ADDITIVE, false>,
 };
 
 const sw_span_proc sw_span_tex_opaque[16] = {
@@ -238,9 +250,9 @@ const sw_span_proc sw_span_tex_opaque[16] = {
     span<DIRECT, true, OPAQUE, false>,
     span<PALETTE, false, OPAQUE, true>,
     span<PALETTE, false, OPAQUE, false>,
-    sw_span_empty,
-    sw_span_empty,
-    // With the DX-table flag.
+    span<DIRECT, false, OPAQUE, true>,
+    span<DIRECT, false, OPAQUE, false>,
+    // With the DX-table flag, which direct textures never take.
     span<PALETTE, true, OPAQUE, true>,
     span<PALETTE_DX, true, OPAQUE, false>,
     sw_span_empty,
@@ -251,24 +263,16 @@ const sw_span_proc sw_span_tex_opaque[16] = {
     sw_span_empty,
 };
 const sw_span_proc sw_span_tex_average[8] = {
-    span<PALETTE, true, AVERAGE, true>,
-    span<PALETTE, true, AVERAGE, false>,
-    span<DIRECT, true, AVERAGE, true>,
-    span<DIRECT, true, AVERAGE, false>,
-    sw_span_empty,
-    sw_span_empty,
-    sw_span_empty,
-    sw_span_empty,
+    span<PALETTE, true, AVERAGE, true>,  span<PALETTE, true, AVERAGE, false>,
+    span<DIRECT, true, AVERAGE, true>,   span<DIRECT, true, AVERAGE, false>,
+    span<PALETTE, false, AVERAGE, true>, span<PALETTE, false, AVERAGE, false>,
+    span<DIRECT, false, AVERAGE, true>,  span<DIRECT, false, AVERAGE, false>,
 };
 const sw_span_proc sw_span_tex_additive[8] = {
-    span<PALETTE, true, ADDITIVE, true>,
-    span<PALETTE, true, ADDITIVE, false>,
-    span<DIRECT, true, ADDITIVE, true>,
-    span<DIRECT, true, ADDITIVE, false>,
-    sw_span_empty,
-    sw_span_empty,
-    sw_span_empty,
-    sw_span_empty,
+    span<PALETTE, true, ADDITIVE, true>,  span<PALETTE, true, ADDITIVE, false>,
+    span<DIRECT, true, ADDITIVE, true>,   span<DIRECT, true, ADDITIVE, false>,
+    span<PALETTE, false, ADDITIVE, true>, span<PALETTE, false, ADDITIVE, false>,
+    span<DIRECT, false, ADDITIVE, true>,  span<DIRECT, false, ADDITIVE, false>,
 };
 
 // ---- choice and binding
@@ -305,7 +309,7 @@ void sw_select_routines(uint32_t raster_flags, const state_groups *groups, span_
             set->span = sw_span_empty;
             break;
         case 4:
-            if (raster_flags & SW_RASTER_DX_TABLE) {
+            if ((raster_flags & SW_RASTER_DX_TABLE) && texture_palettised(tex)) {
                 set->setup = sw_setup_tex_dx;
                 b += 8;
             }
@@ -336,10 +340,10 @@ void sw_select_routines(uint32_t raster_flags, const state_groups *groups, span_
         set->span = i ? sw_span_opaque_no_z[kind] : sw_span_opaque[kind];
         break;
     case 0:
-        set->span = i ? sw_span_empty : sw_span_average[kind];
+        set->span = i ? sw_span_average_no_z[kind] : sw_span_average[kind];
         break;
     case 1:
-        set->span = i ? sw_span_empty : sw_span_additive[kind];
+        set->span = i ? sw_span_additive_no_z[kind] : sw_span_additive[kind];
         break;
     case 2:
     case 3:

@@ -29,7 +29,9 @@ void sw_span_empty(TRIANGLE *t);
 extern const sw_span_proc sw_span_opaque[4];
 extern const sw_span_proc sw_span_opaque_no_z[4];
 extern const sw_span_proc sw_span_average[4];
+extern const sw_span_proc sw_span_average_no_z[4];
 extern const sw_span_proc sw_span_additive[4];
+extern const sw_span_proc sw_span_additive_no_z[4];
 // Textured members by b = (z off ? 4 : 0) + (no colour key ? 1 : 0) + (direct ? 2 : 0);
 // the opaque table has the DX-table members from 8 on.
 extern const sw_span_proc sw_span_tex_opaque[16];
