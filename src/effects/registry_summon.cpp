@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "effects/registry.h"
+#include "effects/summon/velun.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ const render_file_entry fx_summon_velun_rows[] = {
     {0x2a3c, 25, "VELUNB03.TIM", "EYE_1.SPT", 0, 0},
     {0x2a3c, 25, "BOOM_A.TIM", "SMOKE_X1.SPT", 0, 0},
 };
-const fx_entry fx_summon_velun_entries[] = {{"start_fx_velun", nullptr}};
+const fx_entry fx_summon_velun_entries[] = {{"start_fx_velun", start_fx_velun}};
 const fx_reach fx_summon_velun_reach[] = {
     {FX_AT_SUMMON, 0, 0, 0},
     {FX_AT_PRELOAD, SUMMON_TYPE, 0, 0},
@@ -450,9 +451,10 @@ const int16_t fx_summon_morv1_preload[] = {253};
 } // namespace
 
 const fx_module fx_summon_modules[] = {
-    {"SUMMON/VELUN", FX_SUMMON, fx_summon_velun_rows, std::size(fx_summon_velun_rows), nullptr,
-     fx_summon_velun_entries, std::size(fx_summon_velun_entries), fx_summon_velun_reach,
-     std::size(fx_summon_velun_reach), fx_summon_velun_preload, std::size(fx_summon_velun_preload)},
+    {"SUMMON/VELUN", FX_SUMMON, fx_summon_velun_rows, std::size(fx_summon_velun_rows),
+     load_fx_velun, fx_summon_velun_entries, std::size(fx_summon_velun_entries),
+     fx_summon_velun_reach, std::size(fx_summon_velun_reach), fx_summon_velun_preload,
+     std::size(fx_summon_velun_preload)},
     {"SUMMON/PELO", FX_SUMMON, fx_summon_pelo_rows, std::size(fx_summon_pelo_rows), nullptr,
      fx_summon_pelo_entries, std::size(fx_summon_pelo_entries), fx_summon_pelo_reach,
      std::size(fx_summon_pelo_reach), fx_summon_pelo_preload, std::size(fx_summon_pelo_preload)},

@@ -172,6 +172,7 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
     struct {
         const char *spec;
         const char *one, *three; // the trace's event lines, its last line without the draws
+        int frames = 100;
     } cases[] = {
         {"start_fx_sparkle_item0", "0 sound 6|29 hit 4|37 end|1 1 37",
          "0 sound 6|29 hit 4|29 hit 5|29 hit 6|37 end|3 1 37"},
@@ -193,6 +194,12 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 10|0 hit 4|0 hit 5|0 hit 6|24 end|3 1 24"},
         {"MAGIC/FULL", "0 sound 510|35 hit 4|80 end|1 1 80",
          "0 sound 510|35 hit 4|35 hit 5|35 hit 6|80 end|3 1 80"},
+        {"SUMMON/VELUN",
+         "5 sound 589|5 sound 590|5 sound 591|65 sound 592|65 sound 593|65 sound 594|135 hit "
+         "4|150 end|1 6 150",
+         "5 sound 589|5 sound 590|5 sound 591|65 sound 592|65 sound 593|65 sound 594|135 hit "
+         "4|135 hit 5|135 hit 6|150 end|3 6 150",
+         200},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -206,8 +213,8 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         EXPECT_NE(row.find(c.spec), std::string::npos);
         EXPECT_EQ(row.substr(row.size() - 6), " built");
         for (const char *mask : {"10", "70"}) {
-            const std::string lines =
-                trace(std::string(c.spec) + " --targets " + mask + " --actor 0 --frames 100");
+            const std::string lines = trace(std::string(c.spec) + " --targets " + mask +
+                                            " --actor 0 --frames " + std::to_string(c.frames));
             // "frame 0 sound 6\n...hits 1 sounds 1 end 37 draws 540\n" -> "0 sound 6|...|1 1 37"
             std::string got, drawn;
             std::istringstream in(lines);

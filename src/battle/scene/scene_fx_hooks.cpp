@@ -105,6 +105,11 @@ battle_model *extra(void) {
     return b3d ? b3d->extra_model : nullptr;
 }
 
+skeleton *extra_skeleton(void) {
+    battle_model *m = extra();
+    return m ? m->skel : nullptr;
+}
+
 void run_extra_script(int32_t actor, battle_model *model) {
     battle_actors[actor].model = model;
     run_actor_script(actor, actor_scripts_of(model));
@@ -141,6 +146,7 @@ void install_scene_fx_hooks(void) {
     extra_hooks.free_model = battle_model_free;
     extra_hooks.set_extra_model = set_extra;
     extra_hooks.extra_model = extra;
+    extra_hooks.extra_skeleton = extra_skeleton;
     extra_hooks.run_script = run_extra_script;
     extra_hooks.set_draw_entry = extra_draw_entry;
     extra_hooks.start_fades = start_actor_fades;

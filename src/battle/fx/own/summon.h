@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct battle_model;
+struct skeleton;
 
 constexpr int32_t EXTRA_ACTOR = 3;
 constexpr int32_t SUMMON_MODELS = 18;
@@ -40,6 +41,9 @@ struct extra_model_hooks {
     // The battle's extra model (the previous one is freed); null to read it.
     void (*set_extra_model)(battle_model *model);
     battle_model *(*extra_model)(void);
+    // The extra model's skeleton (null without a model), for effects that reach into its
+    // bone models.
+    skeleton *(*extra_skeleton)(void);
     // Turns a model's header script offsets into script pointers (once per model).
     void (*resolve_scripts)(battle_model *model);
     void (*run_script)(int32_t actor, battle_model *model);

@@ -1,0 +1,65 @@
+#include "effects/summon/summon_kit.h"
+
+#include "battle/fx/event_ring.h"
+#include "battle/fx/fx_actor.h"
+#include "battle/fx/fx_world.h"
+#include "sound/sound.h"
+
+effect_event *summon_event(uint32_t code) {
+    effect_event *e = push_effect_event(code);
+    for (int16_t &w : e->word)
+        w = 0;
+    return e;
+}
+
+void summon_creature_enters(int16_t x, int16_t y, int16_t z, int16_t facing) {
+    effect_event *e = summon_event(FX_EVENT_EXTRA_ENTER);
+    e->word[2] = x;
+    e->word[3] = y;
+    e->word[4] = z;
+    e->word[8] = facing;
+}
+
+void summon_creature_leaves(void) {
+    summon_event(FX_EVENT_EXTRA_LEAVE);
+}
+
+void summon_strike(uint16_t mask) {
+    for (int16_t i = 0; i < FX_ACTORS; i++)
+        if (mask >> i & 1) queue_hit_event(i);
+}
+
+void summon_load_sounds(int32_t first, int32_t last) {
+    for (int32_t id = first; id <= last; id++)
+        sound_load(id, nullptr);
+}
+
+void summon_free_sounds(int32_t first, int32_t last) {
+    for (int32_t id = first; id <= last; id++)
+        sound_free(id);
+}
+
+const psx_matrix *summon_bone_matrix(int32_t actor, int32_t bone) {
+    const fx_actor *a = fx_actor_of(actor);
+    if (!a || a->joint_count <= 0) return nullptr;
+    // The creature's skeleton comes from outside data: a fixed bone number past its end
+    // would read past the bone table.
+    if (bone < 0 || bone >= a->joint_count) bone = 0;
+    return fx_world.actor_bone_matrix(actor, bone);
+}
+
+void summon_view_matrix(const psx_matrix *effect, psx_matrix *out) {
+    psx_comp_matrix(fx_camera(), effect, out);
+}
+
+void summon_load_matrix(const psx_matrix *m) {
+    psx_set_rot_matrix(m);
+    psx_set_trans_matrix(m);
+}
+
+psx_svector summon_transform(const psx_svector &point) {
+    psx_vector v;
+    int32_t flag = 0;
+    psx_rot_trans(&point, &v, &flag);
+    return {int16_t(v.x), int16_t(v.y), int16_t(v.z), 0};
+}

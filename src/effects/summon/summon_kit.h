@@ -1,0 +1,32 @@
+// What the summon modules share beyond the effect frame: the creature's events, the
+// strike of every target, their sound banks, and the creature's bones taken safely.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/psx.h"
+
+struct effect_event;
+
+// The extra-model slot the summoned creature plays in.
+constexpr int32_t SUMMON_CREATURE = 3;
+
+// The event's record with every word cleared (a ring record is reused).
+effect_event *summon_event(uint32_t code);
+// The creature shown at the point with the facing.
+void summon_creature_enters(int16_t x, int16_t y, int16_t z, int16_t facing);
+void summon_creature_leaves(void);
+// A hit for every actor 0-9 of the mask, lowest first.
+void summon_strike(uint16_t mask);
+// Loads or frees the effect sounds first to last.
+void summon_load_sounds(int32_t first, int32_t last);
+void summon_free_sounds(int32_t first, int32_t last);
+// The bone's matrix (camera included) of the actor; a bone the actor's model does not
+// have gives its first bone, null when it has none at all.
+const psx_matrix *summon_bone_matrix(int32_t actor, int32_t bone);
+// The effect matrix through the camera: view x effect.
+void summon_view_matrix(const psx_matrix *effect, psx_matrix *out);
+// Makes m the current rotation and translation.
+void summon_load_matrix(const psx_matrix *m);
+// The point through the current matrix, low 16 bits a term.
+psx_svector summon_transform(const psx_svector &point);
