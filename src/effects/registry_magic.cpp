@@ -7,6 +7,7 @@
 #include "effects/magic/durma.h"
 #include "effects/magic/durma3.h"
 #include "effects/magic/full.h"
+#include "effects/magic/grav.h"
 #include "effects/magic/magic.h"
 #include "effects/magic/reazer.h"
 #include "effects/magic/sparkle.h"
@@ -1059,7 +1060,7 @@ constexpr render_file_entry grav1_rows[] = {
     {0xaa39, 25, "TOLBEZ01.TIM", "ELEC_3.SPT", 0, 0},
     {0xaa39, 25, "TOLBEZ02.TIM", "ELEC_3.SPT", 0, 0},
 };
-constexpr fx_entry grav1_entries[] = {{"start_fx_grav1", nullptr}};
+constexpr fx_entry grav1_entries[] = {{"start_fx_grav1", start_fx_grav1}};
 constexpr fx_reach grav1_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 42, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 56, 0},
@@ -1074,7 +1075,7 @@ constexpr render_file_entry grav2_rows[] = {
     {0xaa39, 25, "TOLBEX02.TIM", "ELEC_4.SPT", 0, 0},
     {0xaa39, 25, "TOLBEX03.TIM", "GRAV_2.SPT", 0, 0},
 };
-constexpr fx_entry grav2_entries[] = {{"start_fx_grav2", nullptr}};
+constexpr fx_entry grav2_entries[] = {{"start_fx_grav2", start_fx_grav2}};
 constexpr fx_reach grav2_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 43, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 57, 0},
@@ -1088,7 +1089,7 @@ constexpr render_file_entry grav3_1_rows[] = {
     {0x2a39, 25, "TOLBEY01.TIM", nullptr, 0, 0},
     {0x2a39, 25, "TOLBEY02.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry grav3_1_entries[] = {{"start_fx_grav3_1", nullptr}};
+constexpr fx_entry grav3_1_entries[] = {{"start_fx_grav3_1", start_fx_grav3_1}};
 constexpr fx_reach grav3_1_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 44, 0},
 };
@@ -1100,7 +1101,7 @@ constexpr render_file_entry grav5_rows[] = {
     {0x2a39, 25, "TOLBEY02.TIM", nullptr, 0, 0},      {0x40b1, 100, "GRAV_2.RSD", nullptr, 0, 0},
     {0x2a39, 25, "TAMA_1.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry grav5_entries[] = {{"start_fx_grav5", nullptr}};
+constexpr fx_entry grav5_entries[] = {{"start_fx_grav5", start_fx_grav5_all}};
 constexpr fx_reach grav5_reach[] = {
     {FX_AT_ALL_TARGET, 0, 44, 0},
 };
@@ -1372,11 +1373,14 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("MAGIC/BIO2", FX_MAGIC, bio2_rows, bio2_entries, bio2_reach, bio2_preload),
     fx_module_of("MAGIC/BIO3", FX_MAGIC, bio3_rows, bio3_entries, bio3_reach, bio3_preload),
     fx_module_of("MAGIC/BIO4", FX_MAGIC, bio4_rows, bio4_entries, bio4_reach, bio4_preload),
-    fx_module_of("MAGIC/GRAV1", FX_MAGIC, grav1_rows, grav1_entries, grav1_reach, grav1_preload),
-    fx_module_of("MAGIC/GRAV2", FX_MAGIC, grav2_rows, grav2_entries, grav2_reach, grav2_preload),
+    fx_module_of("MAGIC/GRAV1", FX_MAGIC, grav1_rows, grav1_entries, grav1_reach, grav1_preload,
+                 load_fx_grav1),
+    fx_module_of("MAGIC/GRAV2", FX_MAGIC, grav2_rows, grav2_entries, grav2_reach, grav2_preload,
+                 load_fx_grav2),
     fx_module_of("MAGIC/GRAV3_1", FX_MAGIC, grav3_1_rows, grav3_1_entries, grav3_1_reach,
-                 grav3_1_preload),
-    fx_module_of("MAGIC/GRAV5", FX_MAGIC, grav5_rows, grav5_entries, grav5_reach, grav5_preload),
+                 grav3_1_preload, load_fx_grav3_1),
+    fx_module_of("MAGIC/GRAV5", FX_MAGIC, grav5_rows, grav5_entries, grav5_reach, grav5_preload,
+                 load_fx_grav5),
     fx_module_of("MAGIC/GURNEL", FX_MAGIC, gurnel_rows, gurnel_entries, gurnel_reach,
                  gurnel_preload),
     fx_module_of("MAGIC/BARIA", FX_MAGIC, baria_rows, baria_entries, baria_reach, baria_preload),

@@ -213,6 +213,17 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 10|0 hit 4|0 hit 5|0 hit 6|24 end|3 1 24"},
         {"MAGIC/FULL", "0 sound 510|35 hit 4|80 end|1 1 80",
          "0 sound 510|35 hit 4|35 hit 5|35 hit 6|80 end|3 1 80"},
+        {"MAGIC/GRAV1", "0 sound 80|7 sound 30|7 hit 4|42 end|1 2 42",
+         "0 sound 80|7 sound 30|7 hit 4|8 sound 80|15 sound 30|15 hit 5|16 sound 80|23 sound "
+         "30|23 hit 6|58 end|3 6 58"},
+        {"MAGIC/GRAV2", "0 sound 80|8 sound 75|8 hit 4|52 end|1 2 52",
+         "0 sound 80|8 sound 75|8 sound 80|8 hit 4|16 sound 80|16 sound 75|16 hit 5|24 sound "
+         "75|24 hit 6|68 end|3 6 68"},
+        {"MAGIC/GRAV3_1", "4 sound 80|12 sound 74|19 hit 4|65 end|1 2 65",
+         "4 sound 80|12 sound 74|12 sound 80|19 hit 4|20 sound 80|20 sound 74|27 hit 5|28 sound "
+         "74|35 hit 6|81 end|3 6 81"},
+        {"MAGIC/GRAV5", "0 sound 147|69 hit 4|85 end|1 1 85",
+         "0 sound 147|69 hit 4|69 hit 5|69 hit 6|85 end|3 1 85"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
