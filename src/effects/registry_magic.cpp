@@ -3,6 +3,7 @@
 // and where the battle reaches it. Loaders and entries stay null until the module is built.
 // Where the data names a module's preload windows but not its row of the preload table,
 // the module takes a row no other module uses; the row number changes nothing in play.
+#include "effects/magic/break.h"
 #include "effects/magic/durla.h"
 #include "effects/magic/durma.h"
 #include "effects/magic/durma3.h"
@@ -1248,7 +1249,7 @@ constexpr render_file_entry break_rows[] = {
     {0x00b1, 500, "BREAK_1.RSD", nullptr, 0, 0},
     {0x00b1, 100, "WIND_2.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry break_entries[] = {{"start_fx_break", nullptr}};
+constexpr fx_entry break_entries[] = {{"start_fx_break", start_fx_break}};
 constexpr fx_reach break_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 48, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 43, 0},
@@ -1397,7 +1398,8 @@ const fx_module fx_magic_modules[] = {
                  rezist_preload),
     fx_module_of("MAGIC/MIRT", FX_MAGIC, mirt_rows, mirt_entries, mirt_reach, mirt_preload),
     fx_module_of("BLUE/HOWIN", FX_MAGIC, howin_rows, howin_entries, howin_reach, howin_preload),
-    fx_module_of("MAGIC/BREAK", FX_MAGIC, break_rows, break_entries, break_reach, break_preload),
+    fx_module_of("MAGIC/BREAK", FX_MAGIC, break_rows, break_entries, break_reach, break_preload,
+                 load_fx_break),
     fx_module_of("MAGIC/HITMARK", FX_MAGIC, hitmark_rows, hitmark_entries, hitmark_reach,
                  hitmark_preload),
 };

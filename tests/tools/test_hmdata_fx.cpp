@@ -224,6 +224,8 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "74|35 hit 6|81 end|3 6 81"},
         {"MAGIC/GRAV5", "0 sound 147|69 hit 4|85 end|1 1 85",
          "0 sound 147|69 hit 4|69 hit 5|69 hit 6|85 end|3 1 85"},
+        {"MAGIC/BREAK", "0 sound 85|20 hit 4|45 end|1 1 45",
+         "0 sound 85|20 hit 4|20 hit 5|20 hit 6|45 end|3 1 45"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
