@@ -12,6 +12,7 @@
 #include "effects/magic/magic.h"
 #include "effects/magic/reazer.h"
 #include "effects/magic/sparkle.h"
+#include "effects/magic/streak.h"
 #include "effects/magic/thunder.h"
 #include "effects/magic/vesto.h"
 #include "effects/registry_rows.h"
@@ -1214,7 +1215,7 @@ constexpr int16_t slou_preload[] = {80};
 constexpr render_file_entry rezist_rows[] = {
     {0x2a39, 25, "RESIST.TIM", "LINE.SPT", 0, 0},
 };
-constexpr fx_entry rezist_entries[] = {{"start_fx_rezist", nullptr}};
+constexpr fx_entry rezist_entries[] = {{"start_fx_rezist", start_fx_rezist}};
 constexpr fx_reach rezist_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 6, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 19, 0},
@@ -1225,7 +1226,7 @@ constexpr int16_t rezist_preload[] = {81};
 constexpr render_file_entry mirt_rows[] = {
     {0x2a39, 25, "MIRT.TIM", "LINE.SPT", 0, 0},
 };
-constexpr fx_entry mirt_entries[] = {{"start_fx_mirt", nullptr}};
+constexpr fx_entry mirt_entries[] = {{"start_fx_mirt", start_fx_mirt}};
 constexpr fx_reach mirt_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 5, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 52, 0},
@@ -1236,7 +1237,7 @@ constexpr int16_t mirt_preload[] = {138};
 constexpr render_file_entry howin_rows[] = {
     {0x2a39, 25, "W_WIND.TIM", "LINE.SPT", 0, 0},
 };
-constexpr fx_entry howin_entries[] = {{"start_fx_howin", nullptr}};
+constexpr fx_entry howin_entries[] = {{"start_fx_howin", start_fx_howin}};
 constexpr fx_reach howin_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 3, 0},
 };
@@ -1395,9 +1396,11 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("MAGIC/FALIM", FX_MAGIC, falim_rows, falim_entries, falim_reach, falim_preload),
     fx_module_of("MAGIC/SLOU", FX_MAGIC, slou_rows, slou_entries, slou_reach, slou_preload),
     fx_module_of("MAGIC/REZIST", FX_MAGIC, rezist_rows, rezist_entries, rezist_reach,
-                 rezist_preload),
-    fx_module_of("MAGIC/MIRT", FX_MAGIC, mirt_rows, mirt_entries, mirt_reach, mirt_preload),
-    fx_module_of("BLUE/HOWIN", FX_MAGIC, howin_rows, howin_entries, howin_reach, howin_preload),
+                 rezist_preload, load_fx_rezist),
+    fx_module_of("MAGIC/MIRT", FX_MAGIC, mirt_rows, mirt_entries, mirt_reach, mirt_preload,
+                 load_fx_mirt),
+    fx_module_of("BLUE/HOWIN", FX_MAGIC, howin_rows, howin_entries, howin_reach, howin_preload,
+                 load_fx_howin),
     fx_module_of("MAGIC/BREAK", FX_MAGIC, break_rows, break_entries, break_reach, break_preload,
                  load_fx_break),
     fx_module_of("MAGIC/HITMARK", FX_MAGIC, hitmark_rows, hitmark_entries, hitmark_reach,

@@ -226,6 +226,12 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 147|69 hit 4|69 hit 5|69 hit 6|85 end|3 1 85"},
         {"MAGIC/BREAK", "0 sound 85|20 hit 4|45 end|1 1 45",
          "0 sound 85|20 hit 4|20 hit 5|20 hit 6|45 end|3 1 45"},
+        {"MAGIC/REZIST", "0 sound 128|10 hit 4|26 end|1 1 26",
+         "0 sound 128|10 hit 4|10 hit 5|10 hit 6|26 end|3 1 26"},
+        {"MAGIC/MIRT", "0 sound 139|10 hit 4|26 end|1 1 26",
+         "0 sound 139|10 hit 4|10 hit 5|10 hit 6|26 end|3 1 26"},
+        {"BLUE/HOWIN", "0 sound 129|10 hit 4|26 end|1 1 26",
+         "0 sound 129|10 hit 4|10 hit 5|10 hit 6|26 end|3 1 26"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
