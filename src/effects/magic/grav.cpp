@@ -890,13 +890,6 @@ const mesh_blob *grav5_ring(void) {
     return &ring_mesh;
 }
 
-int32_t grav3_1_streaks_in_use(void) {
-    int32_t n = 0;
-    for (const grav3_1_streak &k : grav3_1_streaks)
-        n += k.state == 0;
-    return n;
-}
-
 void load_fx_grav1(void) {
     fx_load_module(&grav1_set, "MAGIC/GRAV1");
 }

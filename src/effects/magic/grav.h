@@ -19,8 +19,6 @@ int32_t start_fx_grav2(uint16_t targets, int32_t actor);
 
 void load_fx_grav3_1(void);
 int32_t start_fx_grav3_1(uint16_t targets, int32_t actor);
-// Streaks of the module's table in use (at most 20).
-int32_t grav3_1_streaks_in_use(void);
 
 // The dispatch's all-target cell start_fx_grav5 holds this entry.
 void load_fx_grav5(void);

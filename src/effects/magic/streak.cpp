@@ -49,49 +49,24 @@ struct streak_kind {
     int16_t half, size; // the cell's half size and size
     int32_t scale_range, scale_base;
     int32_t speed_range, speed_base;
-    int32_t (*slow)(int32_t speed); // taken off the speed each frame
-    int32_t (*curl)(int32_t to_up); // of the z angle's distance from straight up
-    int32_t hit_all;                // the hit strikes every target of the mask
+    // The part of the speed taken off each frame, and of the z angle's distance from
+    // straight up closed each frame: x mul >> 12 when mul is set, else >> shift.
+    int16_t slow_mul, slow_shift;
+    int16_t curl_mul, curl_shift;
+    int32_t hit_all; // the hit strikes every target of the mask
 };
 
 streak_state rezist, mirt, howin;
 
-constexpr streak_kind REZIST = {&rezist_set,
-                                &rezist,
-                                128,
-                                -128,
-                                255,
-                                768,
-                                256,
-                                400,
-                                100,
-                                [](int32_t v) { return v * 768 >> 12; },
-                                [](int32_t d) { return d * 768 >> 12; },
-                                0};
-constexpr streak_kind MIRT = {&mirt_set,
-                              &mirt,
-                              139,
-                              -48,
-                              95,
-                              2048,
-                              2048,
-                              400,
-                              100,
-                              [](int32_t v) { return v >> 3; },
-                              [](int32_t d) { return d >> 2; },
-                              0};
-constexpr streak_kind HOWIN = {&howin_set,
-                               &howin,
-                               129,
-                               -64,
-                               127,
-                               3072,
-                               1024,
-                               600,
-                               200,
-                               [](int32_t v) { return v >> 3; },
-                               [](int32_t d) { return d >> 3; },
-                               1};
+constexpr streak_kind REZIST = {&rezist_set, &rezist, 128, -128, 255, 768, 256,
+                                400,         100,     768, 0,    768, 0,   0};
+constexpr streak_kind MIRT = {&mirt_set, &mirt, 139, -48, 95, 2048, 2048, 400, 100, 0, 3, 0, 2, 0};
+constexpr streak_kind HOWIN = {&howin_set, &howin, 129, -64, 127, 3072, 1024,
+                               600,        200,    0,   3,   0,   3,    1};
+
+int32_t part_of(int32_t v, int32_t mul, int32_t shift) {
+    return mul ? v * mul >> 12 : v >> shift;
+}
 
 // MIRT keeps one record that each draw overwrites; the others build theirs afresh, which
 // comes to the same since every field they use is written.
@@ -136,8 +111,8 @@ void cell_step(const streak_kind &k) {
     d.position.x = int16_t(d.position.x + (step.x >> 4));
     d.position.y = int16_t(d.position.y + (step.y >> 4));
     d.position.z = int16_t(d.position.z + (step.z >> 4));
-    d.speed = int16_t(d.speed - k.slow(d.speed));
-    d.angles[2] = int16_t(d.angles[2] + k.curl(-1024 - d.angles[2]));
+    d.speed = int16_t(d.speed - part_of(d.speed, k.slow_mul, k.slow_shift));
+    d.angles[2] = int16_t(d.angles[2] + part_of(-1024 - d.angles[2], k.curl_mul, k.curl_shift));
     d.angles[0] = int16_t(d.angles[0] + d.turn);
 }
 

@@ -179,25 +179,25 @@ TEST_F(Grav, AFlightStandsStillOnAnAxisShorterThanItsFrames) {
 }
 
 // Five streaks start each frame while the table has room; each is drawn four frames and
-// is freed while the fifth is drawn, so a full table refuses that frame's starts and the
-// table settles at 15.
+// is freed while the fifth is drawn, so a full table refuses that frame's starts: every
+// fifth frame starts none, and four frames on none is freed and all 20 draw.
 TEST_F(Grav, StreaksLiveFourFramesInATableOfTwenty) {
     give_data();
     start_fx_grav3_1(0x10, 0);
     run_log r;
-    effect_log::run(12, &r);
-    EXPECT_EQ(grav3_1_streaks_in_use(), 0);
-    const int expected_in_use[] = {5, 10, 15, 20, 15, 15, 15};
-    const int expected_drawn[] = {5, 10, 15, 20, 15, 15, 15};
-    for (size_t k = 0; k < std::size(expected_in_use); k++) {
-        effect_log::run(1, &r);
-        EXPECT_EQ(grav3_1_streaks_in_use(), expected_in_use[k]) << "frame " << 12 + k;
-        EXPECT_EQ(count(fx_harness::frame_lines(int(r.quads.size())), "packet 3a"),
-                  expected_drawn[k])
-            << "frame " << 12 + k;
-    }
-    effect_log::run(60, &r);
-    EXPECT_EQ(grav3_1_streaks_in_use(), 0) << "the last streaks end after frame 51";
+    effect_log::run(90, &r);
+    const auto streaks = [](int frame) {
+        return count(fx_harness::frame_lines(frame + 1), "packet 3a");
+    };
+    EXPECT_EQ(streaks(11), 0);
+    const int drawn[] = {5, 10, 15, 20, 15, 15, 15, 15, 20, 15};
+    for (int k = 0; k < int(std::size(drawn)); k++)
+        EXPECT_EQ(streaks(12 + k), drawn[k]) << "frame " << 12 + k;
+    // The last five start at frame 50 (the table is full at 51, the task's last frame of
+    // starts) and are drawn four frames.
+    EXPECT_EQ(streaks(52), 10);
+    EXPECT_EQ(streaks(53), 5);
+    EXPECT_EQ(streaks(54), 0);
 }
 
 // The sphere's disc shows its 48 faces every frame it runs; each shock ring shows one
