@@ -3,13 +3,16 @@
 // and where the battle reaches it. Loaders and entries stay null until the module is built.
 // Where the data names a module's preload windows but not its row of the preload table,
 // the module takes a row no other module uses; the row number changes nothing in play.
+#include "effects/magic/break.h"
 #include "effects/magic/durla.h"
 #include "effects/magic/durma.h"
 #include "effects/magic/durma3.h"
 #include "effects/magic/full.h"
+#include "effects/magic/grav.h"
 #include "effects/magic/magic.h"
 #include "effects/magic/reazer.h"
 #include "effects/magic/sparkle.h"
+#include "effects/magic/streak.h"
 #include "effects/magic/thunder.h"
 #include "effects/magic/vesto.h"
 #include "effects/registry_rows.h"
@@ -1059,7 +1062,7 @@ constexpr render_file_entry grav1_rows[] = {
     {0xaa39, 25, "TOLBEZ01.TIM", "ELEC_3.SPT", 0, 0},
     {0xaa39, 25, "TOLBEZ02.TIM", "ELEC_3.SPT", 0, 0},
 };
-constexpr fx_entry grav1_entries[] = {{"start_fx_grav1", nullptr}};
+constexpr fx_entry grav1_entries[] = {{"start_fx_grav1", start_fx_grav1}};
 constexpr fx_reach grav1_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 42, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 56, 0},
@@ -1074,7 +1077,7 @@ constexpr render_file_entry grav2_rows[] = {
     {0xaa39, 25, "TOLBEX02.TIM", "ELEC_4.SPT", 0, 0},
     {0xaa39, 25, "TOLBEX03.TIM", "GRAV_2.SPT", 0, 0},
 };
-constexpr fx_entry grav2_entries[] = {{"start_fx_grav2", nullptr}};
+constexpr fx_entry grav2_entries[] = {{"start_fx_grav2", start_fx_grav2}};
 constexpr fx_reach grav2_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 43, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 57, 0},
@@ -1088,7 +1091,7 @@ constexpr render_file_entry grav3_1_rows[] = {
     {0x2a39, 25, "TOLBEY01.TIM", nullptr, 0, 0},
     {0x2a39, 25, "TOLBEY02.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry grav3_1_entries[] = {{"start_fx_grav3_1", nullptr}};
+constexpr fx_entry grav3_1_entries[] = {{"start_fx_grav3_1", start_fx_grav3_1}};
 constexpr fx_reach grav3_1_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 44, 0},
 };
@@ -1100,7 +1103,7 @@ constexpr render_file_entry grav5_rows[] = {
     {0x2a39, 25, "TOLBEY02.TIM", nullptr, 0, 0},      {0x40b1, 100, "GRAV_2.RSD", nullptr, 0, 0},
     {0x2a39, 25, "TAMA_1.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry grav5_entries[] = {{"start_fx_grav5", nullptr}};
+constexpr fx_entry grav5_entries[] = {{"start_fx_grav5", start_fx_grav5_all}};
 constexpr fx_reach grav5_reach[] = {
     {FX_AT_ALL_TARGET, 0, 44, 0},
 };
@@ -1212,7 +1215,7 @@ constexpr int16_t slou_preload[] = {80};
 constexpr render_file_entry rezist_rows[] = {
     {0x2a39, 25, "RESIST.TIM", "LINE.SPT", 0, 0},
 };
-constexpr fx_entry rezist_entries[] = {{"start_fx_rezist", nullptr}};
+constexpr fx_entry rezist_entries[] = {{"start_fx_rezist", start_fx_rezist}};
 constexpr fx_reach rezist_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 6, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 19, 0},
@@ -1223,7 +1226,7 @@ constexpr int16_t rezist_preload[] = {81};
 constexpr render_file_entry mirt_rows[] = {
     {0x2a39, 25, "MIRT.TIM", "LINE.SPT", 0, 0},
 };
-constexpr fx_entry mirt_entries[] = {{"start_fx_mirt", nullptr}};
+constexpr fx_entry mirt_entries[] = {{"start_fx_mirt", start_fx_mirt}};
 constexpr fx_reach mirt_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 5, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 52, 0},
@@ -1234,7 +1237,7 @@ constexpr int16_t mirt_preload[] = {138};
 constexpr render_file_entry howin_rows[] = {
     {0x2a39, 25, "W_WIND.TIM", "LINE.SPT", 0, 0},
 };
-constexpr fx_entry howin_entries[] = {{"start_fx_howin", nullptr}};
+constexpr fx_entry howin_entries[] = {{"start_fx_howin", start_fx_howin}};
 constexpr fx_reach howin_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 3, 0},
 };
@@ -1247,7 +1250,7 @@ constexpr render_file_entry break_rows[] = {
     {0x00b1, 500, "BREAK_1.RSD", nullptr, 0, 0},
     {0x00b1, 100, "WIND_2.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry break_entries[] = {{"start_fx_break", nullptr}};
+constexpr fx_entry break_entries[] = {{"start_fx_break", start_fx_break}};
 constexpr fx_reach break_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 48, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 43, 0},
@@ -1372,11 +1375,14 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("MAGIC/BIO2", FX_MAGIC, bio2_rows, bio2_entries, bio2_reach, bio2_preload),
     fx_module_of("MAGIC/BIO3", FX_MAGIC, bio3_rows, bio3_entries, bio3_reach, bio3_preload),
     fx_module_of("MAGIC/BIO4", FX_MAGIC, bio4_rows, bio4_entries, bio4_reach, bio4_preload),
-    fx_module_of("MAGIC/GRAV1", FX_MAGIC, grav1_rows, grav1_entries, grav1_reach, grav1_preload),
-    fx_module_of("MAGIC/GRAV2", FX_MAGIC, grav2_rows, grav2_entries, grav2_reach, grav2_preload),
+    fx_module_of("MAGIC/GRAV1", FX_MAGIC, grav1_rows, grav1_entries, grav1_reach, grav1_preload,
+                 load_fx_grav1),
+    fx_module_of("MAGIC/GRAV2", FX_MAGIC, grav2_rows, grav2_entries, grav2_reach, grav2_preload,
+                 load_fx_grav2),
     fx_module_of("MAGIC/GRAV3_1", FX_MAGIC, grav3_1_rows, grav3_1_entries, grav3_1_reach,
-                 grav3_1_preload),
-    fx_module_of("MAGIC/GRAV5", FX_MAGIC, grav5_rows, grav5_entries, grav5_reach, grav5_preload),
+                 grav3_1_preload, load_fx_grav3_1),
+    fx_module_of("MAGIC/GRAV5", FX_MAGIC, grav5_rows, grav5_entries, grav5_reach, grav5_preload,
+                 load_fx_grav5),
     fx_module_of("MAGIC/GURNEL", FX_MAGIC, gurnel_rows, gurnel_entries, gurnel_reach,
                  gurnel_preload),
     fx_module_of("MAGIC/BARIA", FX_MAGIC, baria_rows, baria_entries, baria_reach, baria_preload),
@@ -1390,10 +1396,13 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("MAGIC/FALIM", FX_MAGIC, falim_rows, falim_entries, falim_reach, falim_preload),
     fx_module_of("MAGIC/SLOU", FX_MAGIC, slou_rows, slou_entries, slou_reach, slou_preload),
     fx_module_of("MAGIC/REZIST", FX_MAGIC, rezist_rows, rezist_entries, rezist_reach,
-                 rezist_preload),
-    fx_module_of("MAGIC/MIRT", FX_MAGIC, mirt_rows, mirt_entries, mirt_reach, mirt_preload),
-    fx_module_of("BLUE/HOWIN", FX_MAGIC, howin_rows, howin_entries, howin_reach, howin_preload),
-    fx_module_of("MAGIC/BREAK", FX_MAGIC, break_rows, break_entries, break_reach, break_preload),
+                 rezist_preload, load_fx_rezist),
+    fx_module_of("MAGIC/MIRT", FX_MAGIC, mirt_rows, mirt_entries, mirt_reach, mirt_preload,
+                 load_fx_mirt),
+    fx_module_of("BLUE/HOWIN", FX_MAGIC, howin_rows, howin_entries, howin_reach, howin_preload,
+                 load_fx_howin),
+    fx_module_of("MAGIC/BREAK", FX_MAGIC, break_rows, break_entries, break_reach, break_preload,
+                 load_fx_break),
     fx_module_of("MAGIC/HITMARK", FX_MAGIC, hitmark_rows, hitmark_entries, hitmark_reach,
                  hitmark_preload),
 };

@@ -200,6 +200,25 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "5 sound 589|5 sound 590|5 sound 591|65 sound 592|65 sound 593|65 sound 594|135 hit "
          "4|135 hit 5|135 hit 6|150 end|3 6 150",
          200},
+        {"MAGIC/GRAV1", "0 sound 80|7 sound 30|7 hit 4|42 end|1 2 42",
+         "0 sound 80|7 sound 30|7 hit 4|8 sound 80|15 sound 30|15 hit 5|16 sound 80|23 sound "
+         "30|23 hit 6|58 end|3 6 58"},
+        {"MAGIC/GRAV2", "0 sound 80|8 sound 75|8 hit 4|52 end|1 2 52",
+         "0 sound 80|8 sound 75|8 sound 80|8 hit 4|16 sound 80|16 sound 75|16 hit 5|24 sound "
+         "75|24 hit 6|68 end|3 6 68"},
+        {"MAGIC/GRAV3_1", "4 sound 80|12 sound 74|19 hit 4|65 end|1 2 65",
+         "4 sound 80|12 sound 74|12 sound 80|19 hit 4|20 sound 80|20 sound 74|27 hit 5|28 sound "
+         "74|35 hit 6|81 end|3 6 81"},
+        {"MAGIC/GRAV5", "0 sound 147|69 hit 4|85 end|1 1 85",
+         "0 sound 147|69 hit 4|69 hit 5|69 hit 6|85 end|3 1 85"},
+        {"MAGIC/BREAK", "0 sound 85|20 hit 4|45 end|1 1 45",
+         "0 sound 85|20 hit 4|20 hit 5|20 hit 6|45 end|3 1 45"},
+        {"MAGIC/REZIST", "0 sound 128|10 hit 4|26 end|1 1 26",
+         "0 sound 128|10 hit 4|10 hit 5|10 hit 6|26 end|3 1 26"},
+        {"MAGIC/MIRT", "0 sound 139|10 hit 4|26 end|1 1 26",
+         "0 sound 139|10 hit 4|10 hit 5|10 hit 6|26 end|3 1 26"},
+        {"BLUE/HOWIN", "0 sound 129|10 hit 4|26 end|1 1 26",
+         "0 sound 129|10 hit 4|10 hit 5|10 hit 6|26 end|3 1 26"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);

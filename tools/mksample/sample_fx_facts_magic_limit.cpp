@@ -16,10 +16,14 @@ const fx_file_fact fx_facts_magic_limit[] = {
     {"BLUE/KAENN", "FLAME01.TIM", 0, 0, 2, 0, 0, 0},
     {"MAGIC/BIO3", "00.RSD", 0, 0, 0, 326, 0, 0},
     {"MAGIC/BIO4", "01.RSD", 0, 0, 0, 746, 0, 0},
-    {"MAGIC/GRAV1", "ELEC_3.SPT", 0, 3, 0, 0, 0, 0},
-    {"MAGIC/GRAV2", "ELEC_4.SPT", 0, 3, 0, 0, 0, 0},
-    {"MAGIC/GRAV3_1", "ELEC_4.SPT", 0, 3, 0, 0, 0, 0},
-    {"MAGIC/GRAV5", "ELEC_4.SPT", 0, 3, 0, 0, 0, 0},
+    // The trails play five frames; the rings and swirls loop twelve over three pages.
+    {"MAGIC/GRAV1", "GRAV_1.SPT", 5, 0, 0, 0, 0, 0},
+    {"MAGIC/GRAV1", "ELEC_3.SPT", 12, 3, 0, 0, 0, 0},
+    {"MAGIC/GRAV2", "GRAV_2.SPT", 5, 0, 0, 0, 0, 0},
+    {"MAGIC/GRAV2", "ELEC_4.SPT", 12, 3, 0, 0, 0, 0},
+    {"MAGIC/GRAV3_1", "GRAV_2.SPT", 5, 0, 0, 0, 0, 0},
+    {"MAGIC/GRAV3_1", "ELEC_4.SPT", 12, 3, 0, 0, 0, 0},
+    {"MAGIC/GRAV5", "ELEC_4.SPT", 12, 3, 0, 0, 0, 0},
     // The vortex rotates all sixteen entries of one palette row.
     {"MAGIC/FALIM", "FALIM00.TIM", 0, 0, 1, 0, 0, 0},
     {"MAGIC/SLOU", "SLOU1.RSD", 0, 0, 0, 274, 0, 0},
