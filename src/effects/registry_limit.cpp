@@ -4,6 +4,8 @@
 // Loaders and entries stay null until the module is built. Where the data names a
 // module's preload windows but not its row of the preload table, the module takes a row
 // no other module uses; the row number changes nothing in play.
+#include "effects/limit/temlor.h"
+#include "effects/limit/wolp.h"
 #include "effects/registry_rows.h"
 
 namespace {
@@ -251,7 +253,7 @@ constexpr render_file_entry temlor_rows[] = {
     {0x2a39, 25, "TEMLOR00.TIM", "TEMLOR.SPT", 0, 0},
     {0x2a39, 25, "TEMLOR01.TIM", "TEMLOR2.SPT", 0, 0},
 };
-constexpr fx_entry temlor_entries[] = {{"start_fx_temlor", nullptr}};
+constexpr fx_entry temlor_entries[] = {{"start_fx_temlor", start_fx_temlor}};
 constexpr fx_reach temlor_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 14, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 14, 0},
@@ -263,7 +265,7 @@ constexpr render_file_entry wolp_rows[] = {
     {0x2a39, 25, "WOLP.TIM", "KOUKASEN.SPT", 0, 0},
     {0x2a39, 25, "WOLP.TIM", "RYUUSHI.SPT", 0, 0},
 };
-constexpr fx_entry wolp_entries[] = {{"start_fx_wolp", nullptr}};
+constexpr fx_entry wolp_entries[] = {{"start_fx_wolp", start_fx_wolp}};
 constexpr fx_reach wolp_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 15, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 15, 0},
@@ -735,8 +737,9 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("LIMIT/R_VANT", FX_LIMIT, r_vant_rows, r_vant_entries, r_vant_reach,
                  r_vant_preload),
     fx_module_of("LIMIT/TEMLOR", FX_LIMIT, temlor_rows, temlor_entries, temlor_reach,
-                 temlor_preload),
-    fx_module_of("LIMIT/WOLP", FX_LIMIT, wolp_rows, wolp_entries, wolp_reach, wolp_preload),
+                 temlor_preload, load_fx_temlor),
+    fx_module_of("LIMIT/WOLP", FX_LIMIT, wolp_rows, wolp_entries, wolp_reach, wolp_preload,
+                 load_fx_wolp),
     fx_module_of("LIMIT/NERVUS", FX_LIMIT, nervus_rows, nervus_entries, nervus_reach,
                  nervus_preload),
     fx_module_of("LIMIT/BOLTEM", FX_LIMIT, boltem_rows, boltem_entries, boltem_reach,

@@ -186,8 +186,9 @@ TEST_F(HmdataFx, ContactSheetOfTheBuiltModules) {
     EXPECT_GT(ink, 40) << "the first caption";
 }
 
-// The spells and item uses of the sample's battles, traced on the battle scene for one
-// target and for three: their hits and sounds by frame, the frame they end, and drawing.
+// The spells, item uses and limit breaks of the sample's battles, traced on the battle
+// scene for one target and for three: their hits and sounds by frame, the frame they end, and
+// drawing.
 TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
     struct {
         const char *spec;
@@ -213,6 +214,10 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 10|0 hit 4|0 hit 5|0 hit 6|24 end|3 1 24"},
         {"MAGIC/FULL", "0 sound 510|35 hit 4|80 end|1 1 80",
          "0 sound 510|35 hit 4|35 hit 5|35 hit 6|80 end|3 1 80"},
+        {"LIMIT/TEMLOR", "0 sound 34|81 hit 4|106 end|1 1 106",
+         "0 sound 34|81 hit 4|81 hit 5|81 hit 6|106 end|3 1 106"},
+        {"LIMIT/WOLP", "0 sound 577|15 hit 4|25 sound 393|30 sound 393|42 end|1 3 42",
+         "0 sound 577|15 hit 4|15 hit 5|15 hit 6|25 sound 393|30 sound 393|42 end|3 3 42"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -227,7 +232,7 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         EXPECT_EQ(row.substr(row.size() - 6), " built");
         for (const char *mask : {"10", "70"}) {
             const std::string lines =
-                trace(std::string(c.spec) + " --targets " + mask + " --actor 0 --frames 100");
+                trace(std::string(c.spec) + " --targets " + mask + " --actor 0 --frames 120");
             // "frame 0 sound 6\n...hits 1 sounds 1 end 37 draws 540\n" -> "0 sound 6|...|1 1 37"
             std::string got, drawn;
             std::istringstream in(lines);
