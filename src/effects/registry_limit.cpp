@@ -4,6 +4,8 @@
 // Loaders and entries stay null until the module is built. Where the data names a
 // module's preload windows but not its row of the preload table, the module takes a row
 // no other module uses; the row number changes nothing in play.
+#include "effects/limit/boltem.h"
+#include "effects/limit/nervus.h"
 #include "effects/limit/temlor.h"
 #include "effects/limit/wolp.h"
 #include "effects/registry_rows.h"
@@ -277,7 +279,7 @@ constexpr render_file_entry nervus_rows[] = {
     {0x2a39, 25, "NERVUS.TIM", "NERVUS.SPT", 0, 0},
     {0x7a39, 25, "hl_wind.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry nervus_entries[] = {{"start_fx_nervus", nullptr}};
+constexpr fx_entry nervus_entries[] = {{"start_fx_nervus", start_fx_nervus}};
 constexpr fx_reach nervus_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 16, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 16, 0},
@@ -292,7 +294,7 @@ constexpr render_file_entry boltem_rows[] = {
     {0x2a39, 25, "PLAZMA.TIM", "DENGEKI1.SPT", 0, 0},
     {0x2a39, 25, "PLAZMA.TIM", "DENGEKI2.SPT", 0, 0},
 };
-constexpr fx_entry boltem_entries[] = {{"start_fx_boltem", nullptr}};
+constexpr fx_entry boltem_entries[] = {{"start_fx_boltem", start_fx_boltem}};
 constexpr fx_reach boltem_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 17, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 17, 0},
@@ -741,9 +743,9 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("LIMIT/WOLP", FX_LIMIT, wolp_rows, wolp_entries, wolp_reach, wolp_preload,
                  load_fx_wolp),
     fx_module_of("LIMIT/NERVUS", FX_LIMIT, nervus_rows, nervus_entries, nervus_reach,
-                 nervus_preload),
+                 nervus_preload, load_fx_nervus),
     fx_module_of("LIMIT/BOLTEM", FX_LIMIT, boltem_rows, boltem_entries, boltem_reach,
-                 boltem_preload),
+                 boltem_preload, load_fx_boltem),
     fx_module_of("LIMIT/S_GUARD", FX_LIMIT, s_guard_rows, s_guard_entries, s_guard_reach,
                  s_guard_preload),
     fx_module_of("LIMIT/PIRSK", FX_LIMIT, pirsk_rows, pirsk_entries, pirsk_reach, pirsk_preload),

@@ -218,6 +218,10 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 34|81 hit 4|81 hit 5|81 hit 6|106 end|3 1 106"},
         {"LIMIT/WOLP", "0 sound 577|15 hit 4|25 sound 393|30 sound 393|42 end|1 3 42",
          "0 sound 577|15 hit 4|15 hit 5|15 hit 6|25 sound 393|30 sound 393|42 end|3 3 42"},
+        {"LIMIT/NERVUS", "0 sound 475|15 hit 4|47 end|1 1 47",
+         "0 sound 475|15 hit 4|15 hit 5|15 hit 6|47 end|3 1 47"},
+        {"LIMIT/BOLTEM", "55 sound 314|75 sound 372|85 hit 4|96 end|1 2 96",
+         "55 sound 314|75 sound 372|85 hit 4|85 hit 5|85 hit 6|96 end|3 2 96"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
