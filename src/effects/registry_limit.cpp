@@ -6,6 +6,8 @@
 // no other module uses; the row number changes nothing in play.
 #include "effects/limit/boltem.h"
 #include "effects/limit/nervus.h"
+#include "effects/limit/pirsk.h"
+#include "effects/limit/s_guard.h"
 #include "effects/limit/temlor.h"
 #include "effects/limit/wolp.h"
 #include "effects/registry_rows.h"
@@ -305,7 +307,7 @@ constexpr int16_t boltem_preload[] = {259};
 constexpr render_file_entry s_guard_rows[] = {
     {0x2a39, 25, "S_GUARD.TIM", "STARS.SPT", 0, 0},
 };
-constexpr fx_entry s_guard_entries[] = {{"start_fx_s_guard", nullptr}};
+constexpr fx_entry s_guard_entries[] = {{"start_fx_s_guard", start_fx_s_guard}};
 constexpr fx_reach s_guard_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 18, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 18, 0},
@@ -320,7 +322,7 @@ constexpr render_file_entry pirsk_rows[] = {
     {0x2a39, 25, "STARDUST.TIM", "STARDUST.SPT", 0, 0},
     {0x2a39, 25, "STARDST2.TIM", "STARDST2.SPT", 0, 0},
 };
-constexpr fx_entry pirsk_entries[] = {{"start_fx_pirsk", nullptr}};
+constexpr fx_entry pirsk_entries[] = {{"start_fx_pirsk", start_fx_pirsk}};
 constexpr fx_reach pirsk_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 19, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 19, 0},
@@ -747,8 +749,9 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("LIMIT/BOLTEM", FX_LIMIT, boltem_rows, boltem_entries, boltem_reach,
                  boltem_preload, load_fx_boltem),
     fx_module_of("LIMIT/S_GUARD", FX_LIMIT, s_guard_rows, s_guard_entries, s_guard_reach,
-                 s_guard_preload),
-    fx_module_of("LIMIT/PIRSK", FX_LIMIT, pirsk_rows, pirsk_entries, pirsk_reach, pirsk_preload),
+                 s_guard_preload, load_fx_s_guard),
+    fx_module_of("LIMIT/PIRSK", FX_LIMIT, pirsk_rows, pirsk_entries, pirsk_reach, pirsk_preload,
+                 load_fx_pirsk),
     fx_module_of("limit2/rova1", FX_LIMIT, rova1_rows, rova1_entries, rova1_reach, rova1_preload),
     fx_module_of("LIMIT3/FEVOSKA", FX_LIMIT, fevoska_rows, fevoska_entries, fevoska_reach,
                  fevoska_preload),
