@@ -17,6 +17,7 @@
 #include "host/host_rand.h"
 
 render_object *temlor_set;
+temlor_wind temlor_winds[TEMLOR_WINDS];
 
 namespace {
 
@@ -27,16 +28,6 @@ constexpr int16_t SPIRALS_AT = 52, MAIN_ENDS = 91;
 constexpr int16_t WIND_LIFE = 19; // freed once its age passes this
 constexpr int32_t AURA_RUNS = 50;
 constexpr int32_t SPIRAL_RUNS = 30;
-
-struct temlor_wind {
-    int16_t used;
-    int16_t head;
-    int16_t angle;
-    int16_t step;
-    int16_t age;
-    psx_svector offset; // radius, rise, 0
-    psx_svector trail[8];
-};
 
 struct spiral_data {
     int16_t target;
@@ -52,7 +43,6 @@ struct sparkle_data {
     int16_t row;
 };
 
-temlor_wind temlor_winds[TEMLOR_WINDS];
 uint16_t temlor_targets;
 int32_t temlor_actor;
 psx_svector temlor_actor_position;
@@ -251,13 +241,6 @@ void fx_temlor_main(int32_t) {
 }
 
 } // namespace
-
-int32_t temlor_winds_in_use(void) {
-    int32_t n = 0;
-    for (const temlor_wind &w : temlor_winds)
-        n += w.used != 0;
-    return n;
-}
 
 void load_fx_temlor(void) {
     fx_load_module(&temlor_set, "LIMIT/TEMLOR");

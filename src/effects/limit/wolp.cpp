@@ -17,6 +17,7 @@
 #include "host/host_rand.h"
 
 render_object *wolp_set;
+int32_t wolp_streak_next;
 
 namespace {
 
@@ -32,7 +33,6 @@ fx_particle_pool particles = {particle_callbacks, particle_states, POOL_SLOTS};
 
 // A particle keeps its sprite frame in a and, for a streak, its ring matrix in b.
 psx_matrix wolp_streak_matrices[WOLP_STREAK_MATRICES];
-int32_t wolp_streak_next;
 const psx_matrix wolp_streak_turn = {{{4096, 0, 0}, {0, 0, -4096}, {0, 4096, 0}}, {0, 0, 0}};
 
 uint16_t wolp_targets;
@@ -171,10 +171,6 @@ void fx_wolp_main(int32_t) {
 }
 
 } // namespace
-
-int32_t wolp_streak_next_index(void) {
-    return wolp_streak_next;
-}
 
 void load_fx_wolp(void) {
     fx_load_module(&wolp_set, "LIMIT/WOLP");

@@ -13,4 +13,4 @@ void begin_fx_wolp(uint16_t targets, int32_t actor);
 
 // The streaks' matrices are a ring of 150 that carries on from one start to the next.
 constexpr int32_t WOLP_STREAK_MATRICES = 150;
-int32_t wolp_streak_next_index(void);
+extern int32_t wolp_streak_next; // the next one to use

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "effects/limit/boltem.h"
-#include "effects/magic/effect_log.h"
+#include "limit_log.h"
 
 namespace {
 
@@ -29,14 +29,6 @@ class Boltem : public effect_log::fixture {
                          .sprite(fx_harness::batch(4), effect_log::sprite_table(4))
                          .done();
     }
-    static int count(const run_log &r, const std::string &part, const std::string &also = "") {
-        int n = 0;
-        for (const auto &frame : r.lines)
-            for (const std::string &line : frame)
-                n += line.find(part) != std::string::npos &&
-                     (also.empty() || line.find(also) != std::string::npos);
-        return n;
-    }
 };
 
 TEST_F(Boltem, EachTargetIsStruckAtFrame85AfterItsSlashesSparksAndColumn) {
@@ -57,8 +49,9 @@ TEST_F(Boltem, EachTargetIsStruckAtFrame85AfterItsSlashesSparksAndColumn) {
         EXPECT_EQ(r.hits, c.hits);
         EXPECT_EQ(sounds, (std::vector<frame_actor>{{55, 314}, {75, 372}}));
         const int n = int(c.hits.size());
-        EXPECT_EQ(count(r, "quad batch 2 "), n * 3 * 10) << "three slashes of 10 frames";
-        EXPECT_EQ(count(r, "quad batch 3 ") + count(r, "quad batch 4 "), n * 15 * 4);
+        EXPECT_EQ(limit_log::count(r, "quad batch 2 "), n * 3 * 10) << "three slashes of 10 frames";
+        EXPECT_EQ(limit_log::count(r, "quad batch 3 ") + limit_log::count(r, "quad batch 4 "),
+                  n * 15 * 4);
         int models = 0;
         for (int m : r.models)
             models += m;
@@ -75,8 +68,8 @@ TEST_F(Boltem, SlashesStandOnTheFloorAndTheColumnIsWidestAtMidHeight) {
     effect_log::run(120, &r);
     // Five frames full, then 128, 103, 77, 52, 26 (doubled).
     for (const char *argb : {"ffcecece", "ff9a9a9a", "ff686868", "ff343434"})
-        EXPECT_EQ(count(r, "quad batch 2 ", argb), 3) << argb;
-    EXPECT_EQ(count(r, "quad batch 2 ", "argb ffffffff"), 3 * 6);
+        EXPECT_EQ(limit_log::count(r, "quad batch 2 ", argb), 3) << argb;
+    EXPECT_EQ(limit_log::count(r, "quad batch 2 ", "argb ffffffff"), 3 * 6);
     for (const auto &frame : r.lines)
         for (const std::string &line : frame)
             if (line.rfind("quad batch 2 ", 0) == 0) {
@@ -86,8 +79,8 @@ TEST_F(Boltem, SlashesStandOnTheFloorAndTheColumnIsWidestAtMidHeight) {
             }
     // Piece 15, made second at frame 82, 500 up the column under target 4's joint and 768
     // wide; the top piece 997 up.
-    EXPECT_EQ(count(r, "row0 (0.1875,0,0) at (-1000,-500,3000)"), 8);
-    EXPECT_EQ(count(r, "at (-1000,-997,3000)"), 8);
+    EXPECT_EQ(limit_log::count(r, "row0 (0.1875,0,0) at (-1000,-500,3000)"), 8);
+    EXPECT_EQ(limit_log::count(r, "at (-1000,-997,3000)"), 8);
 }
 
 TEST_F(Boltem, WithoutDataItStillStrikesAndEnds) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "effects/limit/nervus.h"
-#include "effects/magic/effect_log.h"
+#include "limit_log.h"
 
 namespace {
 
@@ -23,12 +23,7 @@ class Nervus : public effect_log::fixture {
             set.sprite(fx_harness::batch(0), table).sprite(fx_harness::batch(1), nullptr).done();
     }
     // The ribbon packets of frame f (f counted from 0).
-    static std::vector<std::string> ribbons(int f) {
-        std::vector<std::string> out;
-        for (const std::string &line : fx_harness::frame_lines(f + 1))
-            if (line.rfind("packet 2e", 0) == 0) out.push_back(line);
-        return out;
-    }
+    static std::vector<std::string> ribbons(int f) { return limit_log::packets(f, "packet 2e"); }
     static int with(const std::vector<std::string> &lines, const std::string &part) {
         int n = 0;
         for (const std::string &line : lines)

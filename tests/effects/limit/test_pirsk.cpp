@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "effects/limit/pirsk.h"
-#include "effects/magic/effect_log.h"
+#include "limit_log.h"
 
 namespace {
 
@@ -26,13 +26,6 @@ class Pirsk : public effect_log::fixture {
                         .sprite(fx_harness::batch(1), effect_log::sprite_table(4))
                         .sprite(fx_harness::batch(2), effect_log::sprite_table(1))
                         .done();
-    }
-    static int count(const run_log &r, const std::string &part) {
-        int n = 0;
-        for (const auto &frame : r.lines)
-            for (const std::string &line : frame)
-                n += line.find(part) != std::string::npos;
-        return n;
     }
 };
 
@@ -62,7 +55,7 @@ TEST_F(Pirsk, TheLightDimsTheStageAndEachTargetIsStruckAtFrame97) {
             models += r.models[f];
             EXPECT_EQ(r.models[f], f >= 56 && f < 111 ? n : 0) << f;
         }
-        EXPECT_EQ(count(r, "intensity 127 "), n * 26);
+        EXPECT_EQ(limit_log::count(r, "intensity 127 "), n * 26);
         EXPECT_EQ(effect_log::field(r.lines[56][0], "intensity"), "0") << "fully faded at first";
         // The stage dims over 15 frames from 56 and brightens from 96; its colour is kept.
         EXPECT_EQ(r.stage[55], 0);
@@ -71,8 +64,8 @@ TEST_F(Pirsk, TheLightDimsTheStageAndEachTargetIsStruckAtFrame97) {
         EXPECT_EQ(r.stage[112], 0);
         EXPECT_EQ(r.colour[80], (std::array<int, 3>{10, 20, 30}));
         // Ten glows of 30 frames; twenty stars of 8 (two a sprite frame).
-        EXPECT_EQ(count(r, "quad batch 2 "), n * 10 * 30);
-        EXPECT_EQ(count(r, "quad batch 1 "), n * 20 * 8);
+        EXPECT_EQ(limit_log::count(r, "quad batch 2 "), n * 10 * 30);
+        EXPECT_EQ(limit_log::count(r, "quad batch 1 "), n * 20 * 8);
         EXPECT_EQ(r.end, 111);
     }
 }

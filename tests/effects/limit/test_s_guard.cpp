@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "effects/limit/s_guard.h"
-#include "effects/magic/effect_log.h"
+#include "limit_log.h"
 
 namespace {
 
@@ -24,13 +24,6 @@ class SGuard : public effect_log::fixture {
     }
     void give_data() {
         s_guard_set = set.sprite(fx_harness::batch(0), effect_log::sprite_table(1)).done();
-    }
-    static int count(const run_log &r, const std::string &part) {
-        int n = 0;
-        for (const auto &frame : r.lines)
-            for (const std::string &line : frame)
-                n += line.find(part) != std::string::npos;
-        return n;
     }
 };
 
@@ -62,20 +55,20 @@ TEST_F(SGuard, TheStageDimsToAmberAndEachTargetIsStruckAtFrame70) {
         EXPECT_EQ(r.stage[80], 0);
         // Each star shows 4 times: life 7 with 112, 80, 48, 16, life 8 with 128 .. 32.
         const int stars = int(hits.size()) * 5 * 20;
-        const int seen = count(r, "argb ffe0e0e0");
+        const int seen = limit_log::count(r, "argb ffe0e0e0");
         if (c.all_fit)
             EXPECT_EQ(seen, stars);
         else
             EXPECT_LT(seen, stars);
-        EXPECT_EQ(count(r, "argb ffa0a0a0"), seen);
-        EXPECT_EQ(count(r, "argb ff202020"), seen);
-        EXPECT_EQ(count(r, "argb ff404040"), count(r, "argb ffc0c0c0"));
+        EXPECT_EQ(limit_log::count(r, "argb ffa0a0a0"), seen);
+        EXPECT_EQ(limit_log::count(r, "argb ff202020"), seen);
+        EXPECT_EQ(limit_log::count(r, "argb ff404040"), limit_log::count(r, "argb ffc0c0c0"));
         // Twenty sparks a target, the last fading out by frame 84; those the full pool
         // cannot take are skipped.
         if (c.all_fit)
-            EXPECT_EQ(count(r, "argb ffcecece"), int(hits.size()) * 20);
+            EXPECT_EQ(limit_log::count(r, "argb ffcecece"), int(hits.size()) * 20);
         else
-            EXPECT_GT(count(r, "argb ffcecece"), 20);
+            EXPECT_GT(limit_log::count(r, "argb ffcecece"), 20);
         EXPECT_EQ(r.quads[85], 0);
         EXPECT_GE(r.end, 80);
         EXPECT_LE(r.end, 85);

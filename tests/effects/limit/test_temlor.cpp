@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "effects/limit/temlor.h"
-#include "effects/magic/effect_log.h"
+#include "limit_log.h"
 
 namespace {
 
@@ -42,17 +42,11 @@ class Temlor : public effect_log::fixture {
                          .done();
     }
     // The wind ribbons' packets of frame f (f counted from 0).
-    static std::vector<std::string> winds(int f) {
-        std::vector<std::string> out;
-        for (const std::string &line : fx_harness::frame_lines(f + 1))
-            if (line.rfind("packet 3a", 0) == 0) out.push_back(line);
-        return out;
-    }
-    static int count(const run_log &r, const std::string &prefix) {
+    static std::vector<std::string> winds(int f) { return limit_log::packets(f, "packet 3a"); }
+    static int winds_in_use() {
         int n = 0;
-        for (const auto &frame : r.lines)
-            for (const std::string &line : frame)
-                n += line.rfind(prefix, 0) == 0;
+        for (const temlor_wind &w : temlor_winds)
+            n += w.used != 0;
         return n;
     }
 };
@@ -76,11 +70,11 @@ TEST_F(Temlor, EachTargetIsStruckAtFrame81AndTheWindsEndLast) {
         EXPECT_EQ(sounds, (std::vector<frame_actor>{{0, 34}}));
         // The last wind, made at frame 87, ages out in its 20th frame.
         EXPECT_EQ(r.end, 106);
-        EXPECT_EQ(temlor_winds_in_use(), 0);
+        EXPECT_EQ(winds_in_use(), 0);
         // Per target 30 sparkles of 4 frames, the two rows by turns.
         const int n = int(c.hits.size());
-        EXPECT_EQ(count(r, "quad batch 1 "), n * 15 * 4);
-        EXPECT_EQ(count(r, "quad batch 2 "), n * 15 * 4);
+        EXPECT_EQ(limit_log::count(r, "quad batch 1 "), n * 15 * 4);
+        EXPECT_EQ(limit_log::count(r, "quad batch 2 "), n * 15 * 4);
     }
 }
 
@@ -91,7 +85,7 @@ TEST_F(Temlor, AWindEveryFourFramesIsARibbonThatGrowsHoldsAndShrinks) {
     int most = 0, total = 0;
     for (int f = 0; f < 110; f++) {
         effect_log::run(1, &r);
-        most = std::max(most, temlor_winds_in_use());
+        most = std::max(most, winds_in_use());
         total += int(winds(f).size());
         if (f < 12) EXPECT_TRUE(winds(f).empty()) << f;
     }

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "effects/limit/wolp.h"
-#include "effects/magic/effect_log.h"
+#include "limit_log.h"
 
 namespace {
 
@@ -22,13 +22,6 @@ class Wolp : public effect_log::fixture {
         wolp_set = set.sprite(fx_harness::batch(0), effect_log::sprite_table(1))
                        .sprite(fx_harness::batch(1), effect_log::sprite_table(3))
                        .done();
-    }
-    static int count(const run_log &r, const std::string &part) {
-        int n = 0;
-        for (const auto &frame : r.lines)
-            for (const std::string &line : frame)
-                n += line.find(part) != std::string::npos;
-        return n;
     }
 };
 
@@ -70,23 +63,23 @@ TEST_F(Wolp, PiecesFadeInAndOutOverTheirFiveDraws) {
     effect_log::run(50, &r);
     const int made = 15 * 14;
     // Points 0, 64, 128, 64, 0; streaks 0, 64, 128, 86, 43 (doubled on the way out).
-    EXPECT_EQ(count(r, "batch 1 "), made * 5);
-    EXPECT_EQ(count(r, "batch 0 "), made * 5);
-    EXPECT_EQ(count(r, "argb ff000000"), made * 2 + made);
-    EXPECT_EQ(count(r, "argb ff808080"), made * 2 + made);
-    EXPECT_EQ(count(r, "argb ffffffff"), made * 2);
-    EXPECT_EQ(count(r, "argb ffacacac"), made);
-    EXPECT_EQ(count(r, "argb ff565656"), made);
+    EXPECT_EQ(limit_log::count(r, "batch 1 "), made * 5);
+    EXPECT_EQ(limit_log::count(r, "batch 0 "), made * 5);
+    EXPECT_EQ(limit_log::count(r, "argb ff000000"), made * 2 + made);
+    EXPECT_EQ(limit_log::count(r, "argb ff808080"), made * 2 + made);
+    EXPECT_EQ(limit_log::count(r, "argb ffffffff"), made * 2);
+    EXPECT_EQ(limit_log::count(r, "argb ffacacac"), made);
+    EXPECT_EQ(limit_log::count(r, "argb ff565656"), made);
 }
 
 TEST_F(Wolp, TheStreakRingCarriesOnAndAStartWithoutDataStillEnds) {
-    const int before = wolp_streak_next_index();
+    const int before = wolp_streak_next;
     start_fx_wolp(0x20, 0);
     run_log r;
     effect_log::run(80, &r);
     EXPECT_EQ(r.hits, (std::vector<frame_actor>{{15, 5}}));
     EXPECT_EQ(r.end, 42);
-    EXPECT_EQ(wolp_streak_next_index(), (before + 15 * 14) % WOLP_STREAK_MATRICES);
+    EXPECT_EQ(wolp_streak_next, (before + 15 * 14) % WOLP_STREAK_MATRICES);
     EXPECT_EQ(start_fx_wolp(0, 0), 0);
     EXPECT_EQ(effect_tasks.live, 0);
 }
