@@ -4,10 +4,16 @@
 // Loaders and entries stay null until the module is built. Where the data names a
 // module's preload windows but not its row of the preload table, the module takes a row
 // no other module uses; the row number changes nothing in play.
+#include "effects/limit/boltem.h"
 #include "effects/limit/kandre.h"
+#include "effects/limit/nervus.h"
+#include "effects/limit/pirsk.h"
 #include "effects/limit/queld.h"
+#include "effects/limit/s_guard.h"
 #include "effects/limit/sorvick.h"
+#include "effects/limit/temlor.h"
 #include "effects/limit/vaunt.h"
+#include "effects/limit/wolp.h"
 #include "effects/registry_rows.h"
 
 namespace {
@@ -256,7 +262,7 @@ constexpr render_file_entry temlor_rows[] = {
     {0x2a39, 25, "TEMLOR00.TIM", "TEMLOR.SPT", 0, 0},
     {0x2a39, 25, "TEMLOR01.TIM", "TEMLOR2.SPT", 0, 0},
 };
-constexpr fx_entry temlor_entries[] = {{"start_fx_temlor", nullptr}};
+constexpr fx_entry temlor_entries[] = {{"start_fx_temlor", start_fx_temlor}};
 constexpr fx_reach temlor_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 14, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 14, 0},
@@ -268,7 +274,7 @@ constexpr render_file_entry wolp_rows[] = {
     {0x2a39, 25, "WOLP.TIM", "KOUKASEN.SPT", 0, 0},
     {0x2a39, 25, "WOLP.TIM", "RYUUSHI.SPT", 0, 0},
 };
-constexpr fx_entry wolp_entries[] = {{"start_fx_wolp", nullptr}};
+constexpr fx_entry wolp_entries[] = {{"start_fx_wolp", start_fx_wolp}};
 constexpr fx_reach wolp_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 15, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 15, 0},
@@ -280,7 +286,7 @@ constexpr render_file_entry nervus_rows[] = {
     {0x2a39, 25, "NERVUS.TIM", "NERVUS.SPT", 0, 0},
     {0x7a39, 25, "hl_wind.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry nervus_entries[] = {{"start_fx_nervus", nullptr}};
+constexpr fx_entry nervus_entries[] = {{"start_fx_nervus", start_fx_nervus}};
 constexpr fx_reach nervus_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 16, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 16, 0},
@@ -295,7 +301,7 @@ constexpr render_file_entry boltem_rows[] = {
     {0x2a39, 25, "PLAZMA.TIM", "DENGEKI1.SPT", 0, 0},
     {0x2a39, 25, "PLAZMA.TIM", "DENGEKI2.SPT", 0, 0},
 };
-constexpr fx_entry boltem_entries[] = {{"start_fx_boltem", nullptr}};
+constexpr fx_entry boltem_entries[] = {{"start_fx_boltem", start_fx_boltem}};
 constexpr fx_reach boltem_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 17, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 17, 0},
@@ -306,7 +312,7 @@ constexpr int16_t boltem_preload[] = {259};
 constexpr render_file_entry s_guard_rows[] = {
     {0x2a39, 25, "S_GUARD.TIM", "STARS.SPT", 0, 0},
 };
-constexpr fx_entry s_guard_entries[] = {{"start_fx_s_guard", nullptr}};
+constexpr fx_entry s_guard_entries[] = {{"start_fx_s_guard", start_fx_s_guard}};
 constexpr fx_reach s_guard_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 18, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 18, 0},
@@ -321,7 +327,7 @@ constexpr render_file_entry pirsk_rows[] = {
     {0x2a39, 25, "STARDUST.TIM", "STARDUST.SPT", 0, 0},
     {0x2a39, 25, "STARDST2.TIM", "STARDST2.SPT", 0, 0},
 };
-constexpr fx_entry pirsk_entries[] = {{"start_fx_pirsk", nullptr}};
+constexpr fx_entry pirsk_entries[] = {{"start_fx_pirsk", start_fx_pirsk}};
 constexpr fx_reach pirsk_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 19, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 19, 0},
@@ -742,15 +748,17 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("LIMIT/R_VANT", FX_LIMIT, r_vant_rows, r_vant_entries, r_vant_reach,
                  r_vant_preload),
     fx_module_of("LIMIT/TEMLOR", FX_LIMIT, temlor_rows, temlor_entries, temlor_reach,
-                 temlor_preload),
-    fx_module_of("LIMIT/WOLP", FX_LIMIT, wolp_rows, wolp_entries, wolp_reach, wolp_preload),
+                 temlor_preload, load_fx_temlor),
+    fx_module_of("LIMIT/WOLP", FX_LIMIT, wolp_rows, wolp_entries, wolp_reach, wolp_preload,
+                 load_fx_wolp),
     fx_module_of("LIMIT/NERVUS", FX_LIMIT, nervus_rows, nervus_entries, nervus_reach,
-                 nervus_preload),
+                 nervus_preload, load_fx_nervus),
     fx_module_of("LIMIT/BOLTEM", FX_LIMIT, boltem_rows, boltem_entries, boltem_reach,
-                 boltem_preload),
+                 boltem_preload, load_fx_boltem),
     fx_module_of("LIMIT/S_GUARD", FX_LIMIT, s_guard_rows, s_guard_entries, s_guard_reach,
-                 s_guard_preload),
-    fx_module_of("LIMIT/PIRSK", FX_LIMIT, pirsk_rows, pirsk_entries, pirsk_reach, pirsk_preload),
+                 s_guard_preload, load_fx_s_guard),
+    fx_module_of("LIMIT/PIRSK", FX_LIMIT, pirsk_rows, pirsk_entries, pirsk_reach, pirsk_preload,
+                 load_fx_pirsk),
     fx_module_of("limit2/rova1", FX_LIMIT, rova1_rows, rova1_entries, rova1_reach, rova1_preload),
     fx_module_of("LIMIT3/FEVOSKA", FX_LIMIT, fevoska_rows, fevoska_entries, fevoska_reach,
                  fevoska_preload),

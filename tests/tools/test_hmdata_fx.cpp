@@ -166,13 +166,14 @@ TEST_F(HmdataFx, ContactSheetOfTheBuiltModules) {
     EXPECT_GT(ink, 40) << "the first caption";
 }
 
-// The spells and item uses of the sample's battles, traced on the battle scene for one
-// target and for three: their hits and sounds by frame, the frame they end, and drawing.
+// The spells, item uses and limit breaks of the sample's battles, traced on the battle
+// scene for one target and for three: their hits and sounds by frame, the frame they end, and
+// drawing.
 TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
     struct {
         const char *spec;
         const char *one, *three; // the trace's event lines, its last line without the draws
-        int frames = 100;
+        int frames = 120;
     } cases[] = {
         {"start_fx_sparkle_item0", "0 sound 6|29 hit 4|37 end|1 1 37",
          "0 sound 6|29 hit 4|29 hit 5|29 hit 6|37 end|3 1 37"},
@@ -219,6 +220,18 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 139|10 hit 4|10 hit 5|10 hit 6|26 end|3 1 26"},
         {"BLUE/HOWIN", "0 sound 129|10 hit 4|26 end|1 1 26",
          "0 sound 129|10 hit 4|10 hit 5|10 hit 6|26 end|3 1 26"},
+        {"LIMIT/TEMLOR", "0 sound 34|81 hit 4|106 end|1 1 106",
+         "0 sound 34|81 hit 4|81 hit 5|81 hit 6|106 end|3 1 106"},
+        {"LIMIT/WOLP", "0 sound 577|15 hit 4|25 sound 393|30 sound 393|42 end|1 3 42",
+         "0 sound 577|15 hit 4|15 hit 5|15 hit 6|25 sound 393|30 sound 393|42 end|3 3 42"},
+        {"LIMIT/NERVUS", "0 sound 475|15 hit 4|47 end|1 1 47",
+         "0 sound 475|15 hit 4|15 hit 5|15 hit 6|47 end|3 1 47"},
+        {"LIMIT/BOLTEM", "55 sound 314|75 sound 372|85 hit 4|96 end|1 2 96",
+         "55 sound 314|75 sound 372|85 hit 4|85 hit 5|85 hit 6|96 end|3 2 96"},
+        {"LIMIT/S_GUARD", "32 sound 125|70 hit 4|84 end|1 1 84",
+         "32 sound 125|70 hit 4|70 hit 5|70 hit 6|85 end|3 1 85"},
+        {"LIMIT/PIRSK", "5 sound 21|56 sound 286|97 hit 4|111 end|1 2 111",
+         "5 sound 21|56 sound 286|97 hit 4|97 hit 5|97 hit 6|111 end|3 2 111"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
