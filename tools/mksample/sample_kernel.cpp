@@ -519,6 +519,7 @@ std::vector<uint8_t> item_table(void) {
     for (int32_t j = 0; j < SAMPLE_REACH_ITEM_COUNT; j++) {
         uint8_t *r = &t[(SAMPLE_REACH_ITEM_FIRST + j) * ITEM_RECORD_SIZE];
         r[3] = 0x01;
+        r[16] = 0; // usable with the battle's item command
         r[ITEM_TARGET_BYTE] = 0x03;
         r[ITEM_EFFECT_BYTE] = SAMPLE_REACH_ITEMS[j];
     }

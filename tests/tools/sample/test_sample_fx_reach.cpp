@@ -137,7 +137,11 @@ TEST(sample_fx_reach, save_slot_4_carries_an_item_of_every_filled_item_row) {
         const int code = entry & 0x1FF;
         if (entry == 0xFFFF || code >= 128 || (entry >> 9) == 0) continue;
         ASSERT_LE(size_t(code + 1) * ITEM_RECORD_SIZE, items.size());
-        rows.insert(items[code * ITEM_RECORD_SIZE + 13]);
+        const uint8_t *record = &items[size_t(code * ITEM_RECORD_SIZE)];
+        // The battle's item list refuses an item whose usable byte has bit 1.
+        if (code >= SAMPLE_REACH_ITEM_FIRST)
+            EXPECT_FALSE(record[ITEM_USABLE] & 0x02) << "item " << code << " refused in battle";
+        rows.insert(record[13]);
     }
     for (int id : {0, 1, 3, 4, 5, 7, 8, 9, 10, 11, 13, 14, 21, 24, 34, 35, 50, 51, 53})
         EXPECT_TRUE(rows.count(id)) << "item row " << id;
