@@ -257,8 +257,10 @@ std::vector<uint8_t> sample_battle_rules(void) {
         for (int j = 0; c < 3 && j < SAMPLE_LIMIT_ENTRIES; j++)
             g.limits[j] =
                 SAMPLE_MEMBER_LIMITS[c][j] == 255 ? 255 : 128 + SAMPLE_MEMBER_LIMITS[c][j];
-        // The gauge fills by damage taken over these words: the higher the level, the slower.
-        for (int level = 0; level < 4; level++)
+        // The gauge fills by damage taken over these words: the higher the level, the
+        // slower. Level 1, where the start state stands, fills by none, so that the
+        // recorded runs' gauges stay as they were.
+        for (int level = 1; level < 4; level++)
             k.limit_data[c][level] = uint32_t(256 + 64 * level);
     }
     for (int i = 0; i < 12; i++) {

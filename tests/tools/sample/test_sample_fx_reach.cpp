@@ -188,11 +188,11 @@ TEST(sample_fx_reach, the_rites_caster_queues_every_monster_magic_row) {
         EXPECT_TRUE(effects.count(id)) << "monster magic " << id;
 }
 
-// Every filled limit row is offered in a battle by some member of slots 4-7: the member's
-// level takes its three entries from the growth record's list, each learned, with a
-// full gauge, a level data word that lets the gauge fill again, and a limit record that
-// can be aimed and plays the limit's own row. Character 2 plays its reels, which take
-// the level's first entry only.
+// Every filled limit row is offered in a battle by the first two members of slots 4-7:
+// the member's level takes its three entries from the growth record's list, each
+// learned, with a full gauge and a limit record that can be aimed and plays the limit's
+// own row; above level 1 a level data word lets the gauge fill again. The reels' member
+// is left out: its model plays no limit effect.
 TEST(sample_fx_reach, slots_4_to_7_offer_every_filled_limit_row) {
     bytes kernel;
     std::string error;
@@ -213,14 +213,17 @@ TEST(sample_fx_reach, slots_4_to_7_offer_every_filled_limit_row) {
             SCOPED_TRACE("slot " + std::to_string(slot) + " member " + std::to_string(m));
             const int character = gs[GS_PARTY_SLOTS + m];
             ASSERT_LT(character, 9);
+            if (character == SAMPLE_TECHNIQUE_MEMBER) continue;
             const uint8_t *rec = gs + GS_CHARACTERS + character * CHARACTER_RECORD_SIZE;
             const int level = rec[CR_LIMIT_LEVEL];
             ASSERT_TRUE(level >= 1 && level <= 4);
+            EXPECT_EQ(level, slot - SAMPLE_LIMIT_SLOT_FIRST + 1);
             EXPECT_EQ(rec[CR_LIMIT_GAUGE], 255);
-            EXPECT_NE(le32(rules.data() + KB_LIMIT_DATA + (character * 4 + level - 1) * 4), 0u);
+            if (level > 1)
+                EXPECT_NE(le32(rules.data() + KB_LIMIT_DATA + (character * 4 + level - 1) * 4), 0u);
             const uint8_t *growth = rules.data() + KB_GROWTH + character * KB_GROWTH_SIZE;
             const uint16_t learned = le16(rec + CR_LEARNED_LIMITS);
-            for (int k = 0; k < (character == 2 ? 1 : 3); k++) {
+            for (int k = 0; k < 3; k++) {
                 const int entry = 3 * (level - 1) + k;
                 if (growth[GROWTH_LIMITS + entry] == 255) continue;
                 const int id = growth[GROWTH_LIMITS + entry] - 128;
