@@ -90,6 +90,10 @@ constexpr uint16_t SAMPLE_RITES_BATTLE = 504;
 constexpr int32_t SAMPLE_RITE_COUNT = 10;
 constexpr uint8_t SAMPLE_RITE_EFFECTS[SAMPLE_RITE_COUNT] = {1, 5, 6, 7, 13, 27, 31, 64, 67, 122};
 int sample_rites_spec(scene_spec *spec, std::string *error);
+// The kernel's attack records name the effect each plays (byte 13): spell n magic row n,
+// summon n summon module n, except the last summon slot, which plays module 16.
+constexpr int32_t SAMPLE_SUMMON_SECOND_FORM_SLOT = 15;
+constexpr uint8_t SAMPLE_SUMMON_SECOND_FORM = 16;
 // Save slot 4: the start state with an item of every item row the effect start table
 // fills (SAMPLE_REACH_ITEMS, codes from SAMPLE_REACH_ITEM_FIRST on), for trying each.
 constexpr int32_t SAMPLE_REACH_SLOT = 4;
@@ -97,6 +101,21 @@ constexpr int32_t SAMPLE_REACH_ITEM_COUNT = 19;
 constexpr uint8_t SAMPLE_REACH_ITEMS[SAMPLE_REACH_ITEM_COUNT] = {
     0, 1, 3, 4, 5, 7, 8, 9, 10, 11, 13, 14, 21, 24, 34, 35, 50, 51, 53};
 constexpr int32_t SAMPLE_REACH_ITEM_FIRST = 64;
+// The party's limits: the growth records' limit lists of characters 0-2 (entries 3 (L - 1)
+// to 3 (L - 1) + 2 offer limit level L, entry 9 level 4; 255 none). Character 2's limit
+// is the technique reels, which take the level's first entry; its battle model plays no
+// limit effect, so character 1 offers that limit too.
+constexpr int32_t SAMPLE_TECHNIQUE_MEMBER = 2;
+constexpr int32_t SAMPLE_LIMIT_ENTRIES = 10;
+constexpr uint8_t SAMPLE_MEMBER_LIMITS[3][SAMPLE_LIMIT_ENTRIES] = {
+    {0, 1, 3, 4, 5, 7, 8, 9, 10, 11},
+    {12, 14, 15, 16, 17, 18, 19, 77, 79, 2},
+    {2, 255, 255, 255, 255, 255, 255, 255, 255, 255},
+};
+// Save slots 4-7 carry every limit learned and full gauges, at limit levels 1-4 for
+// characters 0 and 1 (character 2 stays at level 1, where its reels are).
+constexpr int32_t SAMPLE_LIMIT_SLOT_FIRST = SAMPLE_REACH_SLOT;
+constexpr int32_t SAMPLE_LIMIT_SLOTS = 4;
 int sample_demo_bin(std::vector<uint8_t> *out, std::string *error);
 std::vector<uint8_t> sample_battle_rules(void);
 int sample_write_field_figure(const std::string &root, std::string *error);
@@ -137,6 +156,9 @@ int sample_write_box(const std::string &data, const std::string &folder, const s
 // models and sprites, and the rain's splash texture (sample_effects.cpp).
 int sample_write_effects(const std::string &data, std::string *error);
 
+// A warden of the WARDENS summon (1-13): a posed model set, its armour tinted by k
+// (sample_battle_models.cpp).
+int sample_warden_set(int k, battle_model_set *set, std::string *error);
 // Replaces the set's body parts (one box list a bone) with what the converters make of
 // them written as a raw enemy file; 0 with the reason in `error`.
 int sample_convert_body(const std::vector<std::vector<battle_box>> &parts, battle_model_set *set,

@@ -2,6 +2,7 @@
 // reel symbols for every seed (the first fight's reels all land on "no MP" for 100
 // points, the later ones on nothing for 50), and the member whose limit is the row of
 // technique reels.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "battle/rules/steps.h"
 #include "bytes/bytes.h"
 #include "cobin_writer.h"
+#include "kernel_battle_writer.h"
 #include "menu/game_state.h"
 #include "sample.h"
 #include "scene_writer.h"
@@ -65,8 +67,22 @@ void sample_reel_member_ready(uint8_t *records) {
 
 std::vector<uint8_t> sample_limit_records(void) {
     std::vector<uint8_t> t(size_t(KERNEL_LIMIT_RECORD_COUNT * ATTACK_RECORD_SIZE), 0);
+    // The other members' limits: a sure blow on one enemy, each playing its own effect.
+    for (int c = 0; c < 2; c++)
+        for (uint8_t id : SAMPLE_MEMBER_LIMITS[c]) {
+            if (id == 255) continue;
+            attack_record_spec a;
+            a.hit_chance = 255;
+            a.target = 0x03;
+            a.effect = id;
+            a.damage = 0x11; // physical hit, critical and formula 1
+            a.power = 24;
+            const std::vector<uint8_t> bytes = attack_record_build(a);
+            std::copy(bytes.begin(), bytes.end(), t.begin() + id * ATTACK_RECORD_SIZE);
+        }
     uint8_t *r = &t[size_t(TECHNIQUE_LIMIT * ATTACK_RECORD_SIZE)];
     r[ATK_TARGET] = 0x06; // every enemy at once
+    r[ATK_EFFECT] = TECHNIQUE_LIMIT;
     r[ATK_ADDED_EFFECT] = ADDED_TECHNIQUE_CHAIN;
     return t;
 }

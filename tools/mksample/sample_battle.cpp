@@ -254,6 +254,14 @@ std::vector<uint8_t> sample_battle_rules(void) {
         g.exp_curve = 8;
         g.join = 0; // a joining character takes the others' average level
         g.limits[0] = 128 + uint8_t(c);
+        for (int j = 0; c < 3 && j < SAMPLE_LIMIT_ENTRIES; j++)
+            g.limits[j] =
+                SAMPLE_MEMBER_LIMITS[c][j] == 255 ? 255 : 128 + SAMPLE_MEMBER_LIMITS[c][j];
+        // The gauge fills by damage taken over these words: the higher the level, the
+        // slower. Level 1, where the start state stands, fills by none, so that the
+        // recorded runs' gauges stay as they were.
+        for (int level = 1; level < 4; level++)
+            k.limit_data[c][level] = uint32_t(256 + 64 * level);
     }
     for (int i = 0; i < 12; i++) {
         k.stat_gain[i] = uint8_t(i < 6 ? 1 + i / 2 : 3);

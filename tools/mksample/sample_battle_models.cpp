@@ -147,7 +147,8 @@ int add_part_anims(const std::array<double, 3> &at, pose_fn fn, battle_model_set
 // frames into the swing), steps back home and faces front again. The enemies' hurt script
 // (their reaction 1) checks for their fall.
 constexpr int ENEMY_ATTACK_SCRIPT = 8;
-std::vector<std::vector<uint8_t>> scripts(bool enemy) {
+constexpr size_t LIMIT_SCRIPT_FIRST = 60, LIMIT_SCRIPT_END = 73;
+std::vector<std::vector<uint8_t>> scripts(bool enemy, bool limits = false) {
     std::vector<std::vector<uint8_t>> out;
     for (uint8_t a = 0; a < ANIM_COUNT; a++)
         out.push_back({a, 0xEE});
@@ -168,8 +169,17 @@ std::vector<std::vector<uint8_t>> scripts(bool enemy) {
     out[29] = out[30] = {0xE8, 0xC9, 0xF4, 1, 0xF3, 0xCA, 0xEA, READY, 0xEC, 0xF4, 10, 0xF3, 0xEE};
     // A summon the same way: its sequence takes the stage from there.
     out[31] = out[29];
-    // Items: named, the hits at once, a short ready pose.
-    out[33] = out[34] = out[35] = {0xEA, 0xF7, 4, READY, 0xF4, 4, 0xF3, 0xEE};
+    // Items on members (32) and on enemies (33) play their effects the same way, which
+    // lands their hits; 34 and 35: named, the hits at once, a short ready pose.
+    out[32] = out[33] = {0xE8, 0xC9, 0xF4, 1, 0xF3, 0xCA, 0xEA, READY, 0xEB, 0xF4, 10, 0xF3, 0xEE};
+    out[34] = out[35] = {0xEA, 0xF7, 4, READY, 0xF4, 4, 0xF3, 0xEE};
+    // Limits (60 on, by the entry's place in the member's list) play their effects as
+    // magic does. The reels' member keeps the first script there: its techniques, which
+    // chain on the same scripts, land as they always have.
+    if (!limits) return out;
+    out.resize(LIMIT_SCRIPT_END, out[0]);
+    for (size_t i = LIMIT_SCRIPT_FIRST; i < LIMIT_SCRIPT_END; i++)
+        out[i] = out[29];
     return out;
 }
 
@@ -178,8 +188,8 @@ constexpr int PARTY_BODY_ANIMS = 52, ENEMY_BODY_ANIMS = 16;
 // Header flag: the model has a second pass (a weapon or an extra part).
 constexpr uint8_t SECOND_PASS = 0x80;
 
-int figure_set(const figure_colours &c, int16_t model_word, battle_model_set *set,
-               std::string *error) {
+int figure_set(const figure_colours &c, int16_t model_word, bool limit_scripts,
+               battle_model_set *set, std::string *error) {
     set->kind = 2;
     battle_model_header h;
     h.model_word = model_word;
@@ -193,7 +203,7 @@ int figure_set(const figure_colours &c, int16_t model_word, battle_model_set *se
     h.joints[1] = ARM_R;
     h.joints[2] = ARM_L;
     h.joints[3] = HEAD;
-    h.scripts = scripts(false);
+    h.scripts = scripts(false, limit_scripts);
     set->header = battle_model_header_bytes(h);
     const std::vector<std::vector<battle_box>> parts = {
         {},
@@ -408,8 +418,33 @@ int add_set(const battle_model_set &set, const char *name, std::vector<lgp_write
 
 int sample_summon_models(std::vector<lgp_writer_file> *files, std::string *error) {
     battle_model_set wyrm;
-    return enemy_set(2, &wyrm, error) &&
-           battle_model_set_files(wyrm, "PIMOLIDA.DAT", 0, files, error);
+    if (!enemy_set(2, &wyrm, error) ||
+        !battle_model_set_files(wyrm, "PIMOLIDA.DAT", 0, files, error))
+        return 0;
+    // The creatures of the other summons the sequence plays (2, 7 and 16): the wyrm's
+    // shape, its body in a colour of each one's own.
+    const struct {
+        const char *name;
+        uint8_t body[3];
+    } others[] = {{"OXURENDA.DAT", {60, 140, 200}},
+                  {"GRELDDAT.DAT", {200, 60, 40}},
+                  {"DEBVELDA.DAT", {110, 200, 90}}};
+    for (const auto &o : others) {
+        battle_model_set set;
+        if (!enemy_set(2, &set, error) ||
+            !battle_box_part({box(-64, 64, -64, 64, -160, 240, o.body)}, &set.bones[0].part,
+                             error) ||
+            !battle_model_set_files(set, o.name, 0, files, error))
+            return 0;
+    }
+    return 1;
+}
+
+int sample_warden_set(int k, battle_model_set *set, std::string *error) {
+    if (!enemy_set(1, set, error)) return 0;
+    // The moth's shape in armour: the body a steel block whose hue turns with k.
+    const uint8_t steel[3] = {uint8_t(120 + 9 * k), uint8_t(140 - 5 * k), uint8_t(200 - 7 * k)};
+    return battle_box_part({box(-40, 40, -40, 40, -80, 90, steel)}, &set->bones[0].part, error);
 }
 
 int sample_battle_models(const std::string &data, std::vector<lgp_writer_file> *files,
@@ -437,7 +472,8 @@ int sample_battle_models(const std::string &data, std::vector<lgp_writer_file> *
     // The figure's parts are the same for every party file but its colours.
     for (size_t i = 0; i < sizeof PARTY_FILES / sizeof PARTY_FILES[0]; i++) {
         battle_model_set figure;
-        if (!figure_set(colours_of(int(i)), int16_t(i), &figure, error) ||
+        if (!figure_set(colours_of(int(i)), int16_t(i), i != SAMPLE_TECHNIQUE_MEMBER, &figure,
+                        error) ||
             !add_set(figure, PARTY_FILES[i], files, error))
             return 0;
     }

@@ -9,7 +9,7 @@
 // waits: play lasts until the player ends it. The way out, a line across the west end of
 // the gate's south edge, ends the demonstration through the closing movie when the player
 // walks over it; a line in the gate's north-west corner, behind the pillar, starts the
-// battle on the rainy field.
+// battle on the rainy field, and one at the terrace's north end the rites' battle.
 // Pressing the action button at the trigger line opens the menu on a guided tour that
 // drives it by itself.
 #include <cstdarg>
@@ -179,6 +179,14 @@ script 0
 script 3
     OP_BATTLE %d
     OP_RETURN
+entity rites
+script 0
+    OP_LINE_DEFINE 336, -928, 64, 420, -928, 64
+    OP_RETURN
+    OP_RETURN
+script 3
+    OP_BATTLE %d
+    OP_RETURN
 text 0 "Good day, {name 0}! Welcome to the gate.{nl}You have started here {colour 6}{num}{colour 7} times.{page}The hall lies beyond the gateway.{nl}Mind the rain in there."
 text 1 "Will you go to the hall?{nl}        Yes, I will.{nl}        Not yet."
 text 2 "Then go north, through the gateway.{nl}I will watch the way for you."
@@ -191,7 +199,8 @@ block 0 music 1
                   sample_triangle_at(l, keeper.x, keeper.y), merchant.x, merchant.y, merchant.z,
                   sample_triangle_at(l, merchant.x, merchant.y), scribe.x, scribe.y, scribe.z,
                   sample_triangle_at(l, scribe.x, scribe.y), line.a.x, line.a.y, line.a.z, line.b.x,
-                  line.b.y, line.b.z, SAMPLE_TOUR_BLOCK, SAMPLE_ARENA_BATTLE, SAMPLE_RAIN_BATTLE);
+                  line.b.y, line.b.z, SAMPLE_TOUR_BLOCK, SAMPLE_ARENA_BATTLE, SAMPLE_RAIN_BATTLE,
+                  SAMPLE_RITES_BATTLE);
 }
 
 // The block of the gate's event section that holds the menu tour.

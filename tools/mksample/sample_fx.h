@@ -35,3 +35,15 @@ int sample_write_fx(const std::string &data, std::vector<lgp_writer_file> *archi
                     std::string *error);
 // The fact of a module's file, or null: the magic and limit facts, then the others.
 const fx_file_fact *sample_fx_fact(const char *folder, const char *file);
+
+// The files the effect modules load apart from their file rows: the thirteen wardens'
+// model sets (SUMMON/WARDENS/WARDEN01.DAT on, in the folder and the magic archive), and
+// in the battle data folder the two sky models and their morph deltas, the last boss's
+// model file and the limbs' model file, which their modules read whole.
+constexpr int32_t SAMPLE_WARDENS = 13;
+constexpr char SAMPLE_WARDEN_FOLDER[] = "SUMMON/WARDENS";
+constexpr const char *SAMPLE_SKY_MODELS[2][2] = {{"SKY_A.LMD", "SKY_B.PLY"},
+                                                 {"SKY_C.LMD", "SKY_D.PLY"}};
+constexpr const char *SAMPLE_BOSS_MODEL_FILES[2] = {"ENEMY331.DAT", "ENEMY012.DAT"};
+int sample_write_fx_extra(const std::string &data, std::vector<lgp_writer_file> *archive,
+                          std::string *error);

@@ -295,12 +295,31 @@ const char *results_phrase(int index) {
 
 // The menus' fixed texts (section 18): the ten main-menu commands, the time and money
 // labels, the two bar labels of the party rows, the two status marks, the label of a
-// scripted menu, and the results screen's level-up text.
+// scripted menu, the results screen's level-up text, and the key mapping's title: its
+// request for the new input and the two prompts it takes turns with while browsing.
 constexpr int32_t FIXED_TEXT_SECTION = 18;
 const char *const MENU_TEXTS[] = {
-    "Items",      "Spells", "Orbs",  "Equip", "Status",      "Order",
-    "Techniques", "Config", "Party", "Save",  "Time",        "Coins",
-    "Next level", "Drive",  "Keen",  "Weary", "Guided tour", "Level up!",
+    "Items",
+    "Spells",
+    "Orbs",
+    "Equip",
+    "Status",
+    "Order",
+    "Techniques",
+    "Config",
+    "Party",
+    "Save",
+    "Time",
+    "Coins",
+    "Next level",
+    "Drive",
+    "Keen",
+    "Weary",
+    "Guided tour",
+    "Level up!",
+    "Press the new input",
+    "Pick an action",
+    "Esc to finish",
 };
 
 std::string numbered(const char *stem, int n) {
@@ -476,6 +495,12 @@ std::vector<uint8_t> attack_table(void) {
     // party has made way.
     for (int i = 56; i < 72; i++)
         memset(&t[i * ATTACK_RECORD_SIZE + 8], 0xFF, 4);
+    // The effect each plays: spell n the magic row n, summon n the summon module n, but
+    // the last summon plays the second form of the first (module 16), which no summon
+    // slot could name otherwise.
+    for (int i = 0; i < 72; i++)
+        t[i * ATTACK_RECORD_SIZE + 13] = uint8_t(i < 56 ? i : i - 56);
+    t[(56 + SAMPLE_SUMMON_SECOND_FORM_SLOT) * ATTACK_RECORD_SIZE + 13] = SAMPLE_SUMMON_SECOND_FORM;
     sample_technique_attacks(t.data());
     return t;
 }
@@ -494,6 +519,7 @@ std::vector<uint8_t> item_table(void) {
     for (int32_t j = 0; j < SAMPLE_REACH_ITEM_COUNT; j++) {
         uint8_t *r = &t[(SAMPLE_REACH_ITEM_FIRST + j) * ITEM_RECORD_SIZE];
         r[3] = 0x01;
+        r[16] = 0; // usable with the battle's item command
         r[ITEM_TARGET_BYTE] = 0x03;
         r[ITEM_EFFECT_BYTE] = SAMPLE_REACH_ITEMS[j];
     }

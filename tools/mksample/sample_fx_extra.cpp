@@ -1,0 +1,141 @@
+// The effect files that no file row names: the wardens' posed models, the sky models and
+// their morph deltas, and the two boss model files read whole for their polygons.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "battle_model_writer.h"
+#include "bytes/bytes.h"
+#include "lgp_writer.h"
+#include "lmd_writer.h"
+#include "raw_model_writer.h"
+#include "sample.h"
+#include "sample_fx.h"
+#include "tool_file.h"
+
+namespace {
+
+constexpr char ARCHIVE_FOLDER[] = "KV3/DATA/BATTLE/";
+
+int put(const std::string &path, const std::vector<uint8_t> &bytes, std::string *error) {
+    if (tool_write_file(path.c_str(), bytes.data(), bytes.size())) return 1;
+    *error = path + ": cannot write";
+    return 0;
+}
+
+// A box of gouraud quads, each face shaded by its side, as a raw part.
+lmd_part box_part(int16_t x0, int16_t x1, int16_t y0, int16_t y1, int16_t z0, int16_t z1,
+                  const std::array<uint8_t, 3> &rgb) {
+    battle_box b{{float(x0), float(y0), float(z0)},
+                 {float(x1), float(y1), float(z1)},
+                 {rgb[0], rgb[1], rgb[2]}};
+    return battle_box_lmd({b});
+}
+
+// The raw file the boss modules read: section 0 the model section, one part a bone.
+std::vector<uint8_t> boss_file(const std::vector<lmd_part> &parts) {
+    raw_enemy_file raw;
+    for (size_t b = 0; b < parts.size(); b++) {
+        raw_mdl_bone bone;
+        bone.parent = b == 0 ? -1 : 0;
+        bone.part = lmd_part_bytes(parts[b]);
+        raw.body.bones.push_back(bone);
+    }
+    return raw_sections_bytes(raw_enemy_sections(raw));
+}
+
+// A band of sky: rings of textured quads round the view, the texture laid over it once.
+// The second model's band lies higher and narrower. Its deltas pull each ring inwards
+// and up, so that the morph closes the band toward a dome.
+void sky_model(int which, std::vector<uint8_t> *lmd, std::vector<uint8_t> *ply) {
+    constexpr int SEGMENTS = 12, RINGS = 4;
+    lmd_part part;
+    part.tpage = 0x20;
+    ply->clear();
+    byte_writer deltas(ply);
+    const float radius = which == 0 ? 3000.0f : 2200.0f, base = which == 0 ? -200.0f : -1200.0f;
+    for (int r = 0; r <= RINGS; r++)
+        for (int s = 0; s < SEGMENTS; s++) {
+            const float a = 6.2831853f * float(s) / SEGMENTS;
+            const float y = base - 500.0f * float(r);
+            part.vertices.push_back(
+                {int16_t(radius * std::cos(a)), int16_t(y), int16_t(radius * std::sin(a))});
+            const float pull = 0.15f * float(r + 1);
+            deltas.i16(int16_t(-pull * radius * std::cos(a)));
+            deltas.i16(int16_t(-300 * (r + 1)));
+            deltas.i16(int16_t(-pull * radius * std::sin(a)));
+            deltas.i16(0);
+        }
+    for (int r = 0; r < RINGS; r++)
+        for (int s = 0; s < SEGMENTS; s++) {
+            const int n = (s + 1) % SEGMENTS;
+            lmd_textured q;
+            q.vertex = {uint16_t(r * SEGMENTS + s), uint16_t(r * SEGMENTS + n),
+                        uint16_t((r + 1) * SEGMENTS + s), uint16_t((r + 1) * SEGMENTS + n)};
+            const uint8_t u0 = uint8_t(31 * s / SEGMENTS), u1 = uint8_t(31 * (s + 1) / SEGMENTS);
+            const uint8_t v0 = uint8_t(31 * r / RINGS), v1 = uint8_t(31 * (r + 1) / RINGS);
+            q.uv = {{{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}}};
+            q.shade = uint8_t(which == 0 ? 160 - 20 * r : 100 + 25 * r);
+            part.textured_quads.push_back(q);
+        }
+    *lmd = lmd_part_bytes(part);
+}
+
+} // namespace
+
+int sample_write_fx_extra(const std::string &data, std::vector<lgp_writer_file> *archive,
+                          std::string *error) {
+    const std::string battle = data + "/battle";
+    // The wardens: the raw file in the folder, the converted set in the archive.
+    const std::string wardens = battle + "/" + SAMPLE_WARDEN_FOLDER;
+    std::error_code code;
+    std::filesystem::create_directories(wardens, code);
+    if (code) {
+        *error = wardens + ": " + code.message();
+        return 0;
+    }
+    for (int k = 1; k <= SAMPLE_WARDENS; k++) {
+        char name[16];
+        snprintf(name, sizeof name, "WARDEN%02d.DAT", k);
+        battle_model_set set;
+        std::vector<lgp_writer_file> files;
+        if (!sample_warden_set(k, &set, error) ||
+            !battle_model_set_files(set, name, 0, &files, error))
+            return 0;
+        raw_enemy_file raw;
+        for (const battle_set_bone &b : set.bones) {
+            raw_mdl_bone bone;
+            bone.parent = int16_t(b.parent);
+            bone.length = int16_t(b.length);
+            raw.body.bones.push_back(bone);
+        }
+        raw.body.bones[0].part =
+            lmd_part_bytes(box_part(-40, 40, -80, 90, -40, 40, {uint8_t(120 + 9 * k), 120, 180}));
+        raw.header = set.header;
+        if (!put(wardens + "/" + name, raw_sections_bytes(raw_enemy_sections(raw)), error))
+            return 0;
+        for (lgp_writer_file &f : files)
+            archive->push_back(
+                {std::string(ARCHIVE_FOLDER) + SAMPLE_WARDEN_FOLDER + "/" + f.path, f.data});
+    }
+    for (int m = 0; m < 2; m++) {
+        std::vector<uint8_t> lmd, ply;
+        sky_model(m, &lmd, &ply);
+        if (!put(battle + "/" + SAMPLE_SKY_MODELS[m][0], lmd, error) ||
+            !put(battle + "/" + SAMPLE_SKY_MODELS[m][1], ply, error))
+            return 0;
+    }
+    // The last boss: a body, two arms and a head, so that its pieces fly from four parts;
+    // the limbs' file: the two limbs that climb out of the ground.
+    const std::vector<lmd_part> boss = {
+        box_part(-300, 300, -1400, -400, -200, 200, {90, 40, 120}),
+        box_part(-700, -300, -1300, -1100, -80, 80, {150, 60, 170}),
+        box_part(300, 700, -1300, -1100, -80, 80, {150, 60, 170}),
+        box_part(-150, 150, -1750, -1400, -150, 150, {220, 200, 230})};
+    const std::vector<lmd_part> limbs = {box_part(-80, 80, -1200, 0, -80, 80, {120, 100, 70}),
+                                         box_part(-60, 60, -1500, -1200, -60, 60, {200, 60, 40})};
+    return put(battle + "/" + SAMPLE_BOSS_MODEL_FILES[0], boss_file(boss), error) &&
+           put(battle + "/" + SAMPLE_BOSS_MODEL_FILES[1], boss_file(limbs), error);
+}
