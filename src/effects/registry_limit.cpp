@@ -4,6 +4,7 @@
 // Loaders and entries stay null until the module is built. Where the data names a
 // module's preload windows but not its row of the preload table, the module takes a row
 // no other module uses; the row number changes nothing in play.
+#include "effects/limit/ostra_r.h"
 #include "effects/registry_rows.h"
 
 namespace {
@@ -51,7 +52,7 @@ constexpr render_file_entry ostra_r_rows[] = {
     {0x7c39, 25, "air_1.TIM", nullptr, 0, 0},       {0x783c, 25, "air_1.TIM", nullptr, 0, 0},
     {0x7839, 25, "air_1.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry ostra_r_entries[] = {{"start_fx_ostra_r", nullptr}};
+constexpr fx_entry ostra_r_entries[] = {{"start_fx_ostra_r", start_fx_ostra_r}};
 constexpr fx_reach ostra_r_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 4, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 4, 0},
@@ -712,7 +713,7 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("limit2/sulvinor", FX_LIMIT, sulvinor_rows, sulvinor_entries, sulvinor_reach,
                  sulvinor_preload),
     fx_module_of("limit2/ostra_r", FX_LIMIT, ostra_r_rows, ostra_r_entries, ostra_r_reach,
-                 ostra_r_preload),
+                 ostra_r_preload, load_fx_ostra_r),
     fx_module_of("LIMIT/KANDRE", FX_LIMIT, kandre_rows, kandre_entries, kandre_reach,
                  kandre_preload),
     fx_module_of("LIMIT/SORVICK", FX_LIMIT, sorvick_rows, sorvick_entries, sorvick_reach,

@@ -213,6 +213,10 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 10|0 hit 4|0 hit 5|0 hit 6|24 end|3 1 24"},
         {"MAGIC/FULL", "0 sound 510|35 hit 4|80 end|1 1 80",
          "0 sound 510|35 hit 4|35 hit 5|35 hit 6|80 end|3 1 80"},
+        {"limit2/ostra_r",
+         "1 sound 539|25 sound 48|28 sound 392|51 hit 4 code 10|52 sound 250|76 end|1 4 76",
+         "1 sound 539|25 sound 48|28 sound 392|49 sound 250|51 hit 4 code 10|52 sound 250|"
+         "53 sound 250|54 hit 5 code 10|57 hit 6 code 10|76 end|3 6 76"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
