@@ -5,6 +5,7 @@
 // module's preload windows but not its row of the preload table, the module takes a row
 // no other module uses; the row number changes nothing in play.
 #include "effects/limit/ostra_r.h"
+#include "effects/limit/t_lance.h"
 #include "effects/registry_rows.h"
 
 namespace {
@@ -225,7 +226,7 @@ constexpr render_file_entry t_lance_rows[] = {
     {0x00b1, 100, "CSBOMBER.RSD", nullptr, 0, 0},
     {0x00b1, 100, "NEKKOU.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry t_lance_entries[] = {{"start_fx_t_lance", nullptr}};
+constexpr fx_entry t_lance_entries[] = {{"start_fx_t_lance", start_fx_t_lance}};
 constexpr fx_reach t_lance_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 11, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 11, 0},
@@ -732,7 +733,7 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("LIMIT/DURBLOW", FX_LIMIT, durblow_rows, durblow_entries, durblow_reach,
                  durblow_preload),
     fx_module_of("LIMIT/T_LANCE", FX_LIMIT, t_lance_rows, t_lance_entries, t_lance_reach,
-                 t_lance_preload),
+                 t_lance_preload, load_fx_t_lance),
     fx_module_of("LIMIT/R_VANT", FX_LIMIT, r_vant_rows, r_vant_entries, r_vant_reach,
                  r_vant_preload),
     fx_module_of("LIMIT/TEMLOR", FX_LIMIT, temlor_rows, temlor_entries, temlor_reach,

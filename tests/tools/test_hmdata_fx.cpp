@@ -217,6 +217,8 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "1 sound 539|25 sound 48|28 sound 392|51 hit 4 code 10|52 sound 250|76 end|1 4 76",
          "1 sound 539|25 sound 48|28 sound 392|49 sound 250|51 hit 4 code 10|52 sound 250|"
          "53 sound 250|54 hit 5 code 10|57 hit 6 code 10|76 end|3 6 76"},
+        {"LIMIT/T_LANCE", "18 sound 582|91 hit 4|136 end|1 1 136",
+         "18 sound 582|91 hit 4|96 hit 5|101 hit 6|136 end|3 1 136"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -231,7 +233,7 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         EXPECT_EQ(row.substr(row.size() - 6), " built");
         for (const char *mask : {"10", "70"}) {
             const std::string lines =
-                trace(std::string(c.spec) + " --targets " + mask + " --actor 0 --frames 100");
+                trace(std::string(c.spec) + " --targets " + mask + " --actor 0 --frames 160");
             // "frame 0 sound 6\n...hits 1 sounds 1 end 37 draws 540\n" -> "0 sound 6|...|1 1 37"
             std::string got, drawn;
             std::istringstream in(lines);

@@ -12,6 +12,7 @@
 #include "battle/fx/fx_matrix.h"
 #include "battle/fx/fx_played.h"
 #include "battle/fx/fx_sound.h"
+#include "battle/fx/fx_target.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/targeting.h"
 #include "bytes/bytes.h"
@@ -250,7 +251,7 @@ void fx_ostra_r_ember(int32_t) {
         p->tag = 2u << 24;
         p->r = 255, p->g = uint8_t(host_rand() & 255), p->b = 0;
         p->code = 0x68;
-        psx_draw_prim(p);
+        fx_draw_prim(p);
     }
     if (fx_paused()) return;
     if (c < 3)
