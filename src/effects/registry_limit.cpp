@@ -5,6 +5,7 @@
 // module's preload windows but not its row of the preload table, the module takes a row
 // no other module uses; the row number changes nothing in play.
 #include "effects/limit/ostra_r.h"
+#include "effects/limit/sulvinor.h"
 #include "effects/limit/t_lance.h"
 #include "effects/registry_rows.h"
 
@@ -34,8 +35,8 @@ constexpr render_file_entry sulvinor_rows[] = {
     {0x80b4, 50, "ROCK_3.RSD", nullptr, 0, 0},   {0x80b1, 50, "ROCK_1.RSD", nullptr, 0, 0},
     {0x80b1, 50, "ROCK_2.RSD", nullptr, 0, 0},   {0x80b1, 50, "ROCK_3.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry sulvinor_entries[] = {{"start_fx_sulvinor", nullptr},
-                                         {"start_fx_sulvinor_2", nullptr}};
+constexpr fx_entry sulvinor_entries[] = {{"start_fx_sulvinor", start_fx_sulvinor},
+                                         {"start_fx_sulvinor_2", start_fx_sulvinor_2}};
 constexpr fx_reach sulvinor_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 5, 0},
     {FX_AT_START, LIMIT_TYPE, 77, 1},
@@ -712,7 +713,7 @@ constexpr int16_t curiobox_preload[] = {267};
 const fx_module fx_limit_modules[] = {
     fx_module_of("LIMIT/QUELD", FX_LIMIT, queld_rows, queld_entries, queld_reach, queld_preload),
     fx_module_of("limit2/sulvinor", FX_LIMIT, sulvinor_rows, sulvinor_entries, sulvinor_reach,
-                 sulvinor_preload),
+                 sulvinor_preload, load_fx_sulvinor),
     fx_module_of("limit2/ostra_r", FX_LIMIT, ostra_r_rows, ostra_r_entries, ostra_r_reach,
                  ostra_r_preload, load_fx_ostra_r),
     fx_module_of("LIMIT/KANDRE", FX_LIMIT, kandre_rows, kandre_entries, kandre_reach,

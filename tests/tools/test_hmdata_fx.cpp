@@ -217,6 +217,9 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "1 sound 539|25 sound 48|28 sound 392|51 hit 4 code 10|52 sound 250|76 end|1 4 76",
          "1 sound 539|25 sound 48|28 sound 392|49 sound 250|51 hit 4 code 10|52 sound 250|"
          "53 sound 250|54 hit 5 code 10|57 hit 6 code 10|76 end|3 6 76"},
+        // The first half holds after its hits until a second half comes: no end.
+        {"limit2/sulvinor", "25 sound 304|54 sound 386|96 hit 4|1 2 -1",
+         "25 sound 304|54 sound 386|96 hit 4|96 hit 5|96 hit 6|3 2 -1"},
         {"LIMIT/T_LANCE", "18 sound 582|91 hit 4|136 end|1 1 136",
          "18 sound 582|91 hit 4|96 hit 5|101 hit 6|136 end|3 1 136"},
     };
