@@ -7,6 +7,9 @@
 // Fills the effect tables, the all-target forms, the summon and extra-model start rows and
 // the preload table and index from the registry (registry.cpp).
 void install_effect_modules(void);
+// The battle ends: modules that hold their tasks for a later entry let the hold go and put
+// back the actors they moved (registry.cpp).
+void end_effect_holds(void);
 
 // The stand-in: strikes each target (lowest first, one a frame) after a short delay, as
 // an effect's hits would, and shows nothing.

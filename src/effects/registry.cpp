@@ -7,6 +7,7 @@
 
 #include "battle/fx/own/summon.h"
 #include "effects/effect_modules.h"
+#include "effects/limit/sulvinor.h"
 
 namespace {
 
@@ -140,4 +141,8 @@ void install_effect_modules(void) {
     const int32_t n = fx_module_total();
     for (int32_t i = 0; i < n; i++)
         install_module(*fx_module_at(i));
+}
+
+void end_effect_holds(void) {
+    end_fx_sulvinor_hold();
 }

@@ -7,10 +7,13 @@
 #include "effects/limit/boltem.h"
 #include "effects/limit/kandre.h"
 #include "effects/limit/nervus.h"
+#include "effects/limit/ostra_r.h"
 #include "effects/limit/pirsk.h"
 #include "effects/limit/queld.h"
 #include "effects/limit/s_guard.h"
 #include "effects/limit/sorvick.h"
+#include "effects/limit/sulvinor.h"
+#include "effects/limit/t_lance.h"
 #include "effects/limit/temlor.h"
 #include "effects/limit/vaunt.h"
 #include "effects/limit/wolp.h"
@@ -43,8 +46,8 @@ constexpr render_file_entry sulvinor_rows[] = {
     {0x80b4, 50, "ROCK_3.RSD", nullptr, 0, 0},   {0x80b1, 50, "ROCK_1.RSD", nullptr, 0, 0},
     {0x80b1, 50, "ROCK_2.RSD", nullptr, 0, 0},   {0x80b1, 50, "ROCK_3.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry sulvinor_entries[] = {{"start_fx_sulvinor", nullptr},
-                                         {"start_fx_sulvinor_2", nullptr}};
+constexpr fx_entry sulvinor_entries[] = {{"start_fx_sulvinor", start_fx_sulvinor},
+                                         {"start_fx_sulvinor_2", start_fx_sulvinor_2}};
 constexpr fx_reach sulvinor_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 5, 0},
     {FX_AT_START, LIMIT_TYPE, 77, 1},
@@ -62,7 +65,7 @@ constexpr render_file_entry ostra_r_rows[] = {
     {0x7c39, 25, "air_1.TIM", nullptr, 0, 0},       {0x783c, 25, "air_1.TIM", nullptr, 0, 0},
     {0x7839, 25, "air_1.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry ostra_r_entries[] = {{"start_fx_ostra_r", nullptr}};
+constexpr fx_entry ostra_r_entries[] = {{"start_fx_ostra_r", start_fx_ostra_r}};
 constexpr fx_reach ostra_r_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 4, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 4, 0},
@@ -235,7 +238,7 @@ constexpr render_file_entry t_lance_rows[] = {
     {0x00b1, 100, "CSBOMBER.RSD", nullptr, 0, 0},
     {0x00b1, 100, "NEKKOU.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry t_lance_entries[] = {{"start_fx_t_lance", nullptr}};
+constexpr fx_entry t_lance_entries[] = {{"start_fx_t_lance", start_fx_t_lance}};
 constexpr fx_reach t_lance_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 11, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 11, 0},
@@ -722,9 +725,9 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("LIMIT/QUELD", FX_LIMIT, queld_rows, queld_entries, queld_reach, queld_preload,
                  load_fx_queld),
     fx_module_of("limit2/sulvinor", FX_LIMIT, sulvinor_rows, sulvinor_entries, sulvinor_reach,
-                 sulvinor_preload),
+                 sulvinor_preload, load_fx_sulvinor),
     fx_module_of("limit2/ostra_r", FX_LIMIT, ostra_r_rows, ostra_r_entries, ostra_r_reach,
-                 ostra_r_preload),
+                 ostra_r_preload, load_fx_ostra_r),
     fx_module_of("LIMIT/KANDRE", FX_LIMIT, kandre_rows, kandre_entries, kandre_reach,
                  kandre_preload, load_fx_kandre),
     fx_module_of("LIMIT/SORVICK", FX_LIMIT, sorvick_rows, sorvick_entries, sorvick_reach,
@@ -744,7 +747,7 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("LIMIT/DURBLOW", FX_LIMIT, durblow_rows, durblow_entries, durblow_reach,
                  durblow_preload),
     fx_module_of("LIMIT/T_LANCE", FX_LIMIT, t_lance_rows, t_lance_entries, t_lance_reach,
-                 t_lance_preload),
+                 t_lance_preload, load_fx_t_lance),
     fx_module_of("LIMIT/R_VANT", FX_LIMIT, r_vant_rows, r_vant_entries, r_vant_reach,
                  r_vant_preload),
     fx_module_of("LIMIT/TEMLOR", FX_LIMIT, temlor_rows, temlor_entries, temlor_reach,

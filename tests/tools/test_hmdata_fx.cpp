@@ -173,7 +173,7 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
     struct {
         const char *spec;
         const char *one, *three; // the trace's event lines, its last line without the draws
-        int frames = 120;
+        int frames = 160;
     } cases[] = {
         {"start_fx_sparkle_item0", "0 sound 6|29 hit 4|37 end|1 1 37",
          "0 sound 6|29 hit 4|29 hit 5|29 hit 6|37 end|3 1 37"},
@@ -232,6 +232,15 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "32 sound 125|70 hit 4|70 hit 5|70 hit 6|85 end|3 1 85"},
         {"LIMIT/PIRSK", "5 sound 21|56 sound 286|97 hit 4|111 end|1 2 111",
          "5 sound 21|56 sound 286|97 hit 4|97 hit 5|97 hit 6|111 end|3 2 111"},
+        {"limit2/ostra_r",
+         "1 sound 539|25 sound 48|28 sound 392|51 hit 4 code 10|52 sound 250|76 end|1 4 76",
+         "1 sound 539|25 sound 48|28 sound 392|49 sound 250|51 hit 4 code 10|52 sound 250|"
+         "53 sound 250|54 hit 5 code 10|57 hit 6 code 10|76 end|3 6 76"},
+        // The first half holds after its hits until a second half comes: no end.
+        {"limit2/sulvinor", "25 sound 304|54 sound 386|96 hit 4|1 2 -1",
+         "25 sound 304|54 sound 386|96 hit 4|96 hit 5|96 hit 6|3 2 -1"},
+        {"LIMIT/T_LANCE", "18 sound 582|91 hit 4|136 end|1 1 136",
+         "18 sound 582|91 hit 4|96 hit 5|101 hit 6|136 end|3 1 136"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);

@@ -23,6 +23,7 @@
 #include "battle/scene/scene_draw.h"
 #include "battle/scene/scene_fx_hooks.h"
 #include "battle/scene/scene_models.h"
+#include "battle/scene/playback.h"
 #include "battle/scene/scene_places.h"
 #include "battle/scene/stage_draw.h"
 #include "effects/registry.h"
@@ -365,6 +366,10 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
     hand_actors_to_fx();
     target_mask = request.targets;
     acting_actor = uint8_t(request.actor);
+    // One result a target, in actor order, as the rules leave an action's list.
+    memset(damage_list, NO_DAMAGE_ENTRY, sizeof damage_list);
+    for (int32_t a = 0, n = 0; a < 10; a++)
+        if (request.targets & (1 << a)) damage_list[n++] = uint8_t(a);
     host_srand(request.seed);
     sound_play_observer = sound_seen;
     fx_use_target(&COUNTING);

@@ -45,7 +45,8 @@ struct fx_actor {
     int32_t idle_script;
     int16_t facing;
     int16_t home_facing;
-    int16_t x, y, z; // root position
+    int16_t rot_x, rot_z; // the root's turns about x and z (facing is about y)
+    int16_t x, y, z;      // root position
     int16_t home_x, home_z;
     int32_t scale;
     fade_state fade;

@@ -360,6 +360,8 @@ void actor_to_fx(int32_t actor, fx_actor *out) {
     TAKE(script_id, a.script_id);
     TAKE(idle_script, actor_idle_script[actor]);
     TAKE(facing, a.root.rot_y);
+    TAKE(rot_x, a.root.rot_x);
+    TAKE(rot_z, a.root.rot_z);
     TAKE(home_facing, a.home_facing);
     TAKE(x, a.root.tx);
     TAKE(y, a.root.ty);

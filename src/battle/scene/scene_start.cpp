@@ -24,6 +24,7 @@
 #include "battle/scene/stage_draw.h"
 #include "bytes/bytes.h"
 #include "dbg/dbg.h"
+#include "effects/effect_modules.h"
 #include "file/file.h"
 #include "graphics/psx.h"
 #include "mem/mem.h"
@@ -550,6 +551,7 @@ void free_battle_scene(void) {
             free_b3d_layer(i);
     for (battle_model *&m : scene_models)
         scene_free_model(&m);
+    end_effect_holds();
     clear_battle_actors();
     reset_task_pools();
     destroy_b3d_data(b3d);
