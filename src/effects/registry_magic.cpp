@@ -4,6 +4,7 @@
 // Where the data names a module's preload windows but not its row of the preload table,
 // the module takes a row no other module uses; the row number changes nothing in play.
 #include "effects/magic/break.h"
+#include "effects/magic/comet.h"
 #include "effects/magic/durla.h"
 #include "effects/magic/durma.h"
 #include "effects/magic/durma3.h"
@@ -1166,7 +1167,7 @@ constexpr render_file_entry comet_rows[] = {
     {0x00b1, 100, "STONE_1.RSD", nullptr, 0, 0},   {0x00b1, 100, "STONE_2.RSD", nullptr, 0, 0},
     {0x2a39, 1, "BOMB_A.TIM", "BOMB_A.SPT", 0, 0},
 };
-constexpr fx_entry comet_entries[] = {{"start_fx_comet", nullptr}};
+constexpr fx_entry comet_entries[] = {{"start_fx_comet", start_fx_comet}};
 constexpr fx_reach comet_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 45, 0},
 };
@@ -1390,7 +1391,8 @@ const fx_module fx_magic_modules[] = {
                  toskel_preload),
     fx_module_of("MAGIC/RIFREK", FX_MAGIC, rifrek_rows, rifrek_entries, rifrek_reach,
                  rifrek_preload),
-    fx_module_of("MAGIC/COMET", FX_MAGIC, comet_rows, comet_entries, comet_reach, comet_preload),
+    fx_module_of("MAGIC/COMET", FX_MAGIC, comet_rows, comet_entries, comet_reach, comet_preload,
+                 load_fx_comet),
     fx_module_of("MAGIC/TORNADO", FX_MAGIC, tornado_rows, tornado_entries, tornado_reach,
                  tornado_preload),
     fx_module_of("MAGIC/FALIM", FX_MAGIC, falim_rows, falim_entries, falim_reach, falim_preload),

@@ -212,6 +212,9 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "74|35 hit 6|81 end|3 6 81"},
         {"MAGIC/GRAV5", "0 sound 147|69 hit 4|85 end|1 1 85",
          "0 sound 147|69 hit 4|69 hit 5|69 hit 6|85 end|3 1 85"},
+        {"MAGIC/COMET", "4 sound 76|4 sound 77|19 hit 4|60 end|1 2 60",
+         "4 sound 76|4 sound 77|4 sound 76|4 sound 77|4 sound 76|4 sound 77|19 hit 4|19 hit 5|19 "
+         "hit 6|60 end|3 6 60"},
         {"MAGIC/BREAK", "0 sound 85|20 hit 4|45 end|1 1 45",
          "0 sound 85|20 hit 4|20 hit 5|20 hit 6|45 end|3 1 45"},
         {"MAGIC/REZIST", "0 sound 128|10 hit 4|26 end|1 1 26",
