@@ -3,6 +3,7 @@
 // ring after its delay.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "battle/fx/dispatch.h"
@@ -30,13 +31,16 @@ TEST(EffectModules, TheNamedRowsAreFilledAndTheOthersStayEmpty) {
         {MAGIC_TYPE, 7, start_extra_model_effect},
         {MAGIC_TYPE, 35, start_fx_thunder3},
         {MAGIC_TYPE, 36, nullptr},
-        {MONSTERMAG_TYPE, 122, start_fx_standin},
-        {LIMIT_TYPE, 77, start_fx_standin},
         {LIMIT_TYPE, 78, nullptr},
     };
     for (const row &c : cases)
         EXPECT_EQ(effect_start_table[effect_start_row(c.kind, c.id)], c.entry)
             << int(c.kind) << " " << int(c.id);
+    // Rows of modules that may or may not be built yet: filled either way (the module's
+    // entry or the stand-in; the registry's own test tells which).
+    for (auto [kind, id] : {std::pair<uint8_t, uint8_t>{MONSTERMAG_TYPE, 122}, {LIMIT_TYPE, 77}})
+        EXPECT_NE(effect_start_table[effect_start_row(kind, id)], nullptr)
+            << int(kind) << " " << int(id);
     EXPECT_NE(start_fx_lastboss, nullptr);
     EXPECT_NE(summon_module_starts[16], nullptr);
     // An extra-model row the registry names gets its module's entry (or the stand-in);
