@@ -4,6 +4,7 @@
 
 #include "effects/registry.h"
 #include "effects/summon/velun.h"
+#include "effects/summon/velun2.h"
 
 namespace {
 
@@ -420,7 +421,7 @@ const render_file_entry fx_summon_velun2_rows[] = {
     {0x2a39, 25, "DEBUVEL.TIM", "SMOKE_15.SPT", 0, 0},
     {0x2a39, 25, "DEBUVEL.TIM", "SMOKE_16.SPT", 0, 0},
 };
-const fx_entry fx_summon_velun2_entries[] = {{"start_fx_velun2", nullptr}};
+const fx_entry fx_summon_velun2_entries[] = {{"start_fx_velun2", start_fx_velun2}};
 const fx_reach fx_summon_velun2_reach[] = {
     {FX_AT_SUMMON, 0, 16, 0},
     {FX_AT_PRELOAD, SUMMON_TYPE, 16, 0},
@@ -507,9 +508,9 @@ const fx_module fx_summon_modules[] = {
      nullptr, fx_summon_wardens_entries, std::size(fx_summon_wardens_entries),
      fx_summon_wardens_reach, std::size(fx_summon_wardens_reach), fx_summon_wardens_preload,
      std::size(fx_summon_wardens_preload)},
-    {"SUMMON/VELUN2", FX_SUMMON, fx_summon_velun2_rows, std::size(fx_summon_velun2_rows), nullptr,
-     fx_summon_velun2_entries, std::size(fx_summon_velun2_entries), fx_summon_velun2_reach,
-     std::size(fx_summon_velun2_reach), fx_summon_velun2_preload,
+    {"SUMMON/VELUN2", FX_SUMMON, fx_summon_velun2_rows, std::size(fx_summon_velun2_rows),
+     load_fx_velun2, fx_summon_velun2_entries, std::size(fx_summon_velun2_entries),
+     fx_summon_velun2_reach, std::size(fx_summon_velun2_reach), fx_summon_velun2_preload,
      std::size(fx_summon_velun2_preload)},
     {"SUMMON/morv1", FX_SUMMON, fx_summon_morv1_rows, std::size(fx_summon_morv1_rows), nullptr,
      fx_summon_morv1_entries, std::size(fx_summon_morv1_entries), fx_summon_morv1_reach,

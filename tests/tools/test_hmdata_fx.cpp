@@ -201,6 +201,8 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "5 sound 589|5 sound 590|5 sound 591|65 sound 592|65 sound 593|65 sound 594|135 hit "
          "4|135 hit 5|135 hit 6|150 end|3 6 150",
          200},
+        {"SUMMON/VELUN2", "1 sound 507|1 sound 508|1 sound 509|91 hit 4|105 end|1 3 105",
+         "1 sound 507|1 sound 508|1 sound 509|91 hit 4|91 hit 5|91 hit 6|105 end|3 3 105", 120},
         {"MAGIC/GRAV1", "0 sound 80|7 sound 30|7 hit 4|42 end|1 2 42",
          "0 sound 80|7 sound 30|7 hit 4|8 sound 80|15 sound 30|15 hit 5|16 sound 80|23 sound "
          "30|23 hit 6|58 end|3 6 58"},

@@ -1,8 +1,10 @@
 #include "effects/summon/summon_kit.h"
 
 #include "battle/fx/event_ring.h"
+#include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_actor.h"
 #include "battle/fx/fx_world.h"
+#include "graphics/render.h"
 #include "sound/sound.h"
 
 effect_event *summon_event(uint32_t code) {
@@ -62,4 +64,22 @@ psx_svector summon_transform(const psx_svector &point) {
     int32_t flag = 0;
     psx_rot_trans(&point, &v, &flag);
     return {int16_t(v.x), int16_t(v.y), int16_t(v.z), 0};
+}
+
+void summon_point_matrix(const psx_matrix *view_effect, const int16_t *point, int16_t scale,
+                         psx_matrix *out) {
+    summon_load_matrix(view_effect);
+    const psx_svector p = {point[0], point[1], point[2], 0};
+    psx_vector v;
+    int32_t flag = 0;
+    psx_rot_trans(&p, &v, &flag);
+    *out = {{{scale, 0, 0}, {0, scale, 0}, {0, 0, scale}}, {v.x, v.y, v.z}};
+    summon_load_matrix(out);
+}
+
+void summon_draw_sprite(effect_sprite_draw *record, int32_t row, render_object *set) {
+    record->table = static_cast<spt_record *>(render_object_get_sprite(row, set));
+    record->page_batch = render_object_get_batch(row, set);
+    effect_cursor_cell =
+        static_cast<uint8_t *>(draw_effect_sprite(record, nullptr, 12, effect_cursor_cell));
 }

@@ -7,6 +7,8 @@
 #include "graphics/psx.h"
 
 struct effect_event;
+struct effect_sprite_draw;
+struct render_object;
 
 // The extra-model slot the summoned creature plays in.
 constexpr int32_t SUMMON_CREATURE = 3;
@@ -30,3 +32,9 @@ void summon_view_matrix(const psx_matrix *effect, psx_matrix *out);
 void summon_load_matrix(const psx_matrix *m);
 // The point through the current matrix, low 16 bits a term.
 psx_svector summon_transform(const psx_svector &point);
+// A sprite's matrix at the point of the effect's frame (through view x effect), turned to
+// the screen and scaled; made current.
+void summon_point_matrix(const psx_matrix *view_effect, const int16_t *point, int16_t scale,
+                         psx_matrix *out);
+// The record drawn with the sprite table and texture of the set's row.
+void summon_draw_sprite(effect_sprite_draw *record, int32_t row, render_object *set);

@@ -122,23 +122,12 @@ void restore_groups(void) {
 
 // ---- drawing
 
-// A sprite at the point of the effect's frame, turned to the screen and scaled; made
-// current.
 void velun_point_matrix(const int16_t *point, int16_t scale) {
-    summon_load_matrix(&view_effect);
-    const psx_svector p = {point[0], point[1], point[2], 0};
-    psx_vector v;
-    int32_t flag = 0;
-    psx_rot_trans(&p, &v, &flag);
-    point_matrix = {{{scale, 0, 0}, {0, scale, 0}, {0, 0, scale}}, {v.x, v.y, v.z}};
-    summon_load_matrix(&point_matrix);
+    summon_point_matrix(&view_effect, point, scale, &point_matrix);
 }
 
 void draw_sprite(effect_sprite_draw &record, int32_t row) {
-    record.table = static_cast<spt_record *>(render_object_get_sprite(row, velun_set));
-    record.page_batch = render_object_get_batch(row, velun_set);
-    effect_cursor_cell =
-        static_cast<uint8_t *>(draw_effect_sprite(&record, nullptr, 12, effect_cursor_cell));
+    summon_draw_sprite(&record, row, velun_set);
 }
 
 // The smoke and the dust: one puff row a frame, 16 frames.
