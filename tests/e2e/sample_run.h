@@ -16,6 +16,7 @@
 
 #include "menu/game_state.h"
 #include "support/process.h"
+#include "support/test_folder.h"
 
 struct game_run {
     int exit_code; // -1 when the program died of a signal
@@ -129,13 +130,10 @@ inline location saved_location(const std::vector<uint8_t> &state) {
 class SampleRun : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/hm_game_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = test_folder();
         std::string command = HM_BUILD_DIR "/tools/mksample " + root;
         ASSERT_EQ(system(command.c_str()), 0) << command;
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
 
     // The settings every run has: headless, on the sample set.
     std::string base_environment() const {

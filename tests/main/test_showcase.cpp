@@ -14,6 +14,7 @@
 #include "main/initpath.h"
 #include "main/showcase.h"
 #include "mem/heap.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -39,9 +40,7 @@ class Showcase : public display_test::display_fixture {
   protected:
     void SetUp() override {
         display_fixture::SetUp();
-        char pattern[] = "/tmp/hm_showcase_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = test_folder();
         host_set_data_root(root.c_str());
         setenv("HARROWMERE_REGISTRY", (root + "/none.reg").c_str(), 1);
         std::string command = HM_BUILD_DIR "/tools/mksample " + root;
@@ -55,7 +54,6 @@ class Showcase : public display_test::display_fixture {
         display_fixture::TearDown();
         unsetenv("HARROWMERE_REGISTRY");
         host_set_data_root(nullptr);
-        std::filesystem::remove_all(root);
     }
     std::string root;
 };
