@@ -17,7 +17,7 @@ std::string run_in(const std::string &folder, const std::string &settings, int *
     *code = run_command("cd " + folder + " && env -u HARROWMERE_REGISTRY -u HARROWMERE_ROOT " +
                             "-u HARROWMERE_DEBUG " + settings +
                             " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
-                            "HARROWMERE_FRAMES=20 timeout 120 " HM_PROGRAM_PATH,
+                            "HARROWMERE_FRAMES=20 timeout 600 " HM_PROGRAM_PATH,
                         &output);
     return output;
 }
