@@ -159,8 +159,12 @@ class SampleRun : public testing::Test {
     }
 
     // The settings every run has: headless, on the sample set.
+    // In the sanitizer build the leak checker leaves dynamic TLS untracked in the program: the
+    // loader lays out the GL driver's blocks in a way its tracker can misread, whose tracer then
+    // faults at exit. The blocks are still reached through the heap, so no leak goes unseen.
     std::string base_environment() const {
         return "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=1"
+               " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0\""
                " HARROWMERE_REGISTRY=" +
                root + "/harrowmere.reg HARROWMERE_ROOT=" + root;
     }
