@@ -24,6 +24,7 @@
 #include "menu/menu.h"
 #include "support/capture.h"
 #include "tool_file.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -210,9 +211,7 @@ TEST(kernel_tables, record_lookups_are_bounded) {
 class kernel_files : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern_dir[] = "/tmp/hm_kernel_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern_dir), nullptr);
-        dir = pattern_dir;
+        dir = test_folder();
         std::filesystem::create_directories(dir + "/kv3/data/kernel");
         setenv("HARROWMERE_REGISTRY", (dir + "/none.reg").c_str(), 1);
         host_set_data_root(dir.c_str());
@@ -222,7 +221,6 @@ class kernel_files : public testing::Test {
         free_paths();
         host_set_data_root(nullptr);
         unsetenv("HARROWMERE_REGISTRY");
-        std::filesystem::remove_all(dir);
     }
     void write(const char *name, const std::vector<uint8_t> &data) {
         std::string path = dir + "/kv3/data/kernel/" + name;

@@ -10,6 +10,7 @@
 
 #include "dbg/dbg.h"
 #include "host/host_file.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ struct DebugRouting : ::testing::Test {
     log_file *log = nullptr;
     std::string dir;
     void SetUp() override {
-        char tmpl[] = "/tmp/hm_dbg_XXXXXX";
-        dir = mkdtemp(tmpl);
+        dir = test_folder();
         host_set_data_root(dir.c_str());
         debug_routing routing = {&log_output, &debug_output, &log};
         debug_set_routing(&routing);

@@ -11,11 +11,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "menu/game_state.h"
 #include "support/process.h"
+#include "support/test_folder.h"
 
 struct game_run {
     int exit_code; // -1 when the program died of a signal
@@ -126,21 +129,44 @@ inline location saved_location(const std::vector<uint8_t> &state) {
             int16_t(state_u16(state, GS_LOC_Y)), state_u16(state, GS_LOC_TRIANGLE)};
 }
 
+// The display options of the software rasteriser, by the data root's APP.CFG.
+constexpr const char *SOFTWARE_RASTERISER = "640 480 np hw nosys full nocaps alpha d3d2 sw";
+
+// A program run longer than this is a hang: a run ends by its frame bound or its input long
+// before, however busy the machine.
+constexpr int HANG_GUARD_SECONDS = 600;
+
 class SampleRun : public testing::Test {
   protected:
+    // Every run has a sample set of its own in the case's folder, and draws on the software
+    // rasteriser, at a third of the cost of Direct3D on Mesa's software OpenGL with the same
+    // pictures; a test about the Direct3D back end calls use_direct3d(). HM_E2E_DIRECT3D=1
+    // runs every test on Direct3D.
     void SetUp() override {
-        char pattern[] = "/tmp/hm_game_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
-        std::string command = HM_BUILD_DIR "/tools/mksample " + root;
+        root = test_folder();
+        std::string command = HM_BUILD_DIR "/tools/mksample " + root + " >/dev/null";
         ASSERT_EQ(system(command.c_str()), 0) << command;
+        const char *direct3d = getenv("HM_E2E_DIRECT3D");
+        if (!direct3d || std::string(direct3d) != "1")
+            use_display_options("sw.cfg", SOFTWARE_RASTERISER);
     }
-    void TearDown() override { std::filesystem::remove_all(root); }
+
+    // The default display options: the Direct3D back end, drawn by Mesa in one thread.
+    void use_direct3d() {
+        taken.clear();
+        std::filesystem::remove(root + "/APP.CFG");
+        std::filesystem::remove(root + "/sw.cfg");
+    }
 
     // The settings every run has: headless, on the sample set.
+    // In the sanitizer build the leak checker leaves dynamic TLS untracked in the program: the
+    // loader lays out the GL driver's blocks in a way its tracker can misread, whose tracer then
+    // faults at exit. The blocks are still reached through the heap, so no leak goes unseen.
     std::string base_environment() const {
-        return "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy HARROWMERE_REGISTRY=" + root +
-               "/harrowmere.reg HARROWMERE_ROOT=" + root;
+        return "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=1"
+               " ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0\""
+               " HARROWMERE_REGISTRY=" +
+               root + "/harrowmere.reg HARROWMERE_ROOT=" + root;
     }
     // `frames` 0: no frame bound; nothing but the input (the way out, Ctrl+Q) ends play then.
     // `extra`: more variables.
@@ -150,23 +176,36 @@ class SampleRun : public testing::Test {
                               " -u HARROWMERE_STATE_OUT -u HARROWMERE_FRAMES";
         if (frames) command += " HARROWMERE_FRAMES=" + std::to_string(frames);
         if (!extra.empty()) command += " " + extra;
-        command += " " + base_environment() + " timeout 60 " HM_PROGRAM_PATH;
+        command += " " + base_environment() + " " + hang_guard() + " " HM_PROGRAM_PATH;
         game_run result;
         result.exit_code = run_command(command, &result.output);
+        if (result.exit_code == TIMED_OUT) result.output += hang_guard_fired();
         return result;
+    }
+    // The command that runs a program under the hang guard, and the line its firing adds.
+    static std::string hang_guard() {
+        return "timeout -k 10 " + std::to_string(HANG_GUARD_SECONDS);
+    }
+    static std::string hang_guard_fired() {
+        return "\nhang guard: the program ran " + std::to_string(HANG_GUARD_SECONDS) +
+               " s of wall time and was stopped; its frame bound or its input should have ended "
+               "it long before\n";
     }
     // Chooses the display options by the data root's APP.CFG, which names the option file.
     void use_display_options(const std::string &file_name, const std::string &words) {
+        taken.clear();
         write_text(root + "/APP.CFG", file_name + "\n");
         write_text(root + "/" + file_name, words + "\n");
     }
     std::string data(const std::string &name) const { return root + "/kv3/data/" + name; }
     std::string file(const std::string &name) const { return root + "/" + name; }
     void write(const std::string &path, const std::vector<uint8_t> &bytes) {
+        taken.clear();
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
     }
     void write_text(const std::string &path, const std::string &text) {
+        if (path != file("play.txt")) taken.clear();
         std::ofstream out(path, std::ios::trunc);
         out << text;
     }
@@ -188,8 +227,33 @@ class SampleRun : public testing::Test {
         return "HARROWMERE_SNAPSHOT_FRAME=" + std::to_string(frame) +
                " HARROWMERE_SNAPSHOT=" + file(name);
     }
+    // Takes presented frames `frames` of the recorded input's run in one run, which ends just
+    // after the last, for frame_of to hand out: a test that judges many frames of one input
+    // names them first and plays it once. Each frame is the one a run ending after it shows
+    // (the fixed clock repeats a run exactly). Writing a file through the fixture (but the
+    // play input) or choosing the display options drops what was taken.
+    void take_frames(const std::string &input, const std::vector<int> &frames) {
+        std::string list;
+        int last = 0;
+        for (int f : frames) {
+            list += (list.empty() ? "" : ",") + std::to_string(f);
+            last = std::max(last, f);
+            std::remove(taken_file(f).c_str());
+        }
+        play(input, last + 2,
+             "HARROWMERE_SNAPSHOT_FRAME=" + list + " HARROWMERE_SNAPSHOT=" + file("taken-%d.ppm"));
+        for (int f : frames) {
+            taken[{input, f}] = read_snapshot(taken_file(f));
+            std::remove(taken_file(f).c_str());
+        }
+    }
     // Presented frame `frame` of the recorded input's run, which ends just after it.
     snapshot frame_of(const std::string &input, int frame) {
+        auto was_taken = taken.find({input, frame});
+        if (was_taken != taken.end()) {
+            EXPECT_EQ(was_taken->second.width, 640) << "frame " << frame;
+            return was_taken->second;
+        }
         std::remove(file("frame.ppm").c_str());
         play(input, frame + 2, snapshot_at(frame, "frame.ppm"));
         snapshot s = read_snapshot(file("frame.ppm"));
@@ -201,4 +265,10 @@ class SampleRun : public testing::Test {
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
     std::string root;
+
+  private:
+    std::string taken_file(int frame) const {
+        return file("taken-" + std::to_string(frame) + ".ppm");
+    }
+    std::map<std::pair<std::string, int>, snapshot> taken;
 };

@@ -97,6 +97,7 @@ void expect_two_digits(const ink &k, const char *when) {
 TEST_F(BattleActions, AnEnemyAttackStepsUpToItsTargetAndBack) {
     // The moth's Hex Dust on Corvin, on the right.
     const std::string input = command_walk().lines();
+    take_frames(input, {630, 644, 660});
     const snapshot before = frame_of(input, 630);
     const snapshot out = frame_of(input, 644);
     const snapshot back = frame_of(input, 660);
@@ -118,6 +119,7 @@ TEST_F(BattleActions, TheDamageOfAnEnemyAttackRisesOverTheMemberStruck) {
     // and falling back, then gone; the miss of the moth's dust on the right member is a word.
     const std::string input = command_walk().lines();
     auto over_middle = [](const snapshot &s) { return number_ink(s, 270, 250, 100, 70); };
+    take_frames(input, {606, 607, 612, 617, 618, 655});
     EXPECT_EQ(over_middle(frame_of(input, 606)).pixels, 0) << "nothing before the hit";
     const ink first = over_middle(frame_of(input, 607));
     const ink risen = over_middle(frame_of(input, 612));
@@ -143,6 +145,7 @@ TEST_F(BattleActions, TheChosenAttackStepsOutFellsTheMothAndComesBack) {
     auto right_moth = [](const snapshot &s) { return count(s, 360, 115, 55, 40, moth); };
     auto left_moth = [](const snapshot &s) { return count(s, 295, 115, 55, 40, moth); };
 
+    take_frames(input, {722, 725, 738, 739, 743, 750, 775});
     const snapshot before = frame_of(input, 722);
     EXPECT_GT(at_home(before), 20);
     EXPECT_EQ(toward_them(before), 0);
@@ -176,6 +179,7 @@ TEST_F(BattleActions, TheDamageShownIsWhatTheMembersLoseWhenTheBattleIsWon) {
         in.press(KEY_CONFIRM, f);
     const std::string input = in.lines();
     const std::vector<uint8_t> start = play(input, 590);
+    take_frames(input, {835, 900, 960});
     // The second bite's number, like the first.
     expect_two_digits(number_ink(frame_of(input, 835), 270, 250, 100, 70), "the second bite");
     // The rat (60 HP) still stands after a strike that shows 56, and falls to the next.

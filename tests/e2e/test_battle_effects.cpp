@@ -52,9 +52,13 @@ int reddest(const snapshot &s, int x, int y, int w, int h) {
 }
 
 TEST_F(BattleEffects, TheRatsBiteBurstsOnTheMemberItStrikes) {
+    // On Direct3D, which these figures were taken from: the software rasteriser draws the
+    // frames otherwise (the glow of the mark barely shows there).
+    use_direct3d();
     // The rat's bite lands on Brisa, in the middle, at 606: the mark's glow grows over her
     // for six frames, out of the common effect texture's pale gold ramp.
     const std::string input = attack_walk();
+    take_frames(input, {605, 609});
     const snapshot before = frame_of(input, 605);
     const snapshot burst = frame_of(input, 609);
     auto on_brisa = [](const snapshot &s) { return count(s, 260, 220, 120, 120, glow); };
@@ -69,6 +73,7 @@ TEST_F(BattleEffects, AMothStruckDownRedensFadesAndIsGone) {
     // (a red fade of 14 frames) where the action camera shows it; while it fades it is
     // drawn semi-transparently, a dark red shape over the floor.
     const std::string input = attack_walk();
+    take_frames(input, {748, 760, 766});
     const snapshot struck = frame_of(input, 748);
     const snapshot fading = frame_of(input, 760);
     const snapshot gone = frame_of(input, 766);
@@ -104,9 +109,11 @@ int streaks_beside(const snapshot &s) {
 
 TEST_F(BattleEffects, OnTheRainyStageDropsFallAndTheHallsStageIsDry) {
     const std::string rain = rainy_walk();
+    take_frames(rain, {600, 610});
     const int falling = streaks_beside(frame_of(rain, 600)) + streaks_beside(frame_of(rain, 610));
     EXPECT_GT(falling, 60);
     const std::string hall = hall_walk(434).lines();
+    take_frames(hall, {600, 630});
     EXPECT_EQ(streaks_beside(frame_of(hall, 600)), 0);
     EXPECT_EQ(streaks_beside(frame_of(hall, 630)), 0);
 }
@@ -125,6 +132,7 @@ TEST_F(BattleEffects, TheMothsDustTintsTheMemberItBlights) {
     auto on_him = [](const snapshot &s, bool (*test)(uint32_t)) {
         return count(s, 519, 261, 48, 48, test);
     };
+    take_frames(rain, {470, 480, 500});
     const snapshot before = frame_of(rain, 470);
     EXPECT_GT(on_him(before, bluish), 100);
     EXPECT_EQ(on_him(before, greenish), 0);
@@ -159,6 +167,9 @@ int bar_text_width(const snapshot &s) {
 }
 
 TEST_F(BattleEffects, ASummonedWyrmTakesThePartysPlaceAndLeaves) {
+    // On Direct3D, which these figures were taken from: the software rasteriser draws the
+    // frames otherwise (a trace of the wyrm stays there after it has gone).
+    use_direct3d();
     // On the rainy field Aren opens Call (third row), picks Wyrm and confirms its target:
     // the party fades out, the golden wyrm comes in as the extra actor, strikes and goes,
     // and the party comes back. The bar names the summon meanwhile, and the stage stays in
@@ -170,6 +181,7 @@ TEST_F(BattleEffects, ASummonedWyrmTakesThePartysPlaceAndLeaves) {
     const std::string input = in.lines();
     auto wyrm = [](const snapshot &s) { return count(s, 0, 66, 640, 264, gold); };
     auto brisa = [](const snapshot &s) { return count(s, 296, 261, 48, 48, red_clad); };
+    take_frames(input, {615, 634, 640, 680, 700, 740});
     const snapshot before = frame_of(input, 615);
     EXPECT_LT(wyrm(before), 20);
     EXPECT_GT(brisa(before), 60);

@@ -17,8 +17,12 @@ bool floor_colour(uint32_t c) {
 }
 
 TEST_F(BattleEntry, TheFieldPictureSwirlsAwayIntoTheBattle) {
+    // On Direct3D, which these figures were taken from: the software rasteriser draws the
+    // frames otherwise (the field stays lit under the swirl there).
+    use_direct3d();
     const std::string walk = hall_walk(434).lines();
     // The battle begins at 433: the last field picture, then the still tiles.
+    take_frames(walk, {432, 436, 480, 512});
     const snapshot field = frame_of(walk, 432);
     const snapshot still = frame_of(walk, 436);
     const snapshot swirl = frame_of(walk, 480);

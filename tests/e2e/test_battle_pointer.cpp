@@ -47,6 +47,7 @@ TEST_F(BattlePointer, TheOptionPointsAtEveryEnemyUntilItIsToggledOff) {
     EXPECT_EQ(battle_area(frame_of(hall_walk(434).lines(), 600)), 0) << "off by default";
 
     const std::string input = toggled_walk().lines();
+    take_frames(input, {600, 660});
     const snapshot on = frame_of(input, 600);
     EXPECT_GT(beside_left_moth(on), ONE_ARROW);
     EXPECT_GT(beside_right_moth(on), ONE_ARROW);
@@ -68,6 +69,7 @@ TEST_F(BattlePointer, AFallenEnemyLosesItsPointer) {
     recorded_input in = hall_walk(434);
     in.press(KEY_END, 560).press(KEY_CONFIRM, 604).press(KEY_CONFIRM, 624);
     const std::string input = in.lines();
+    take_frames(input, {720, 780});
     const snapshot before = frame_of(input, 720);
     EXPECT_GT(beside_left_moth(before), ONE_ARROW);
     EXPECT_GT(beside_right_moth(before), ONE_ARROW);
@@ -89,6 +91,7 @@ TEST_F(BattlePointer, TheAimingHandFollowsTheTargetCursor) {
     const std::string input = in.lines();
     auto at_right_moth = [](const snapshot &s) { return count(s, 330, 130, 55, 40, hand); };
     auto at_left_moth = [](const snapshot &s) { return count(s, 268, 130, 55, 40, hand); };
+    take_frames(input, {610, 620, 636});
     const snapshot first = frame_of(input, 610);
     EXPECT_GT(at_right_moth(first), 100);
     EXPECT_LT(at_left_moth(first), 20);

@@ -131,6 +131,7 @@ TEST_F(BattleScene, TheStageTheEnemiesAndThePartyAtTheirPlaces) {
 
 TEST_F(BattleScene, TheOpeningCameraComesDownOverTheField) {
     const std::string walk = hall_walk(434).lines();
+    take_frames(walk, {540, SETTLED});
     const snapshot high = frame_of(walk, 540);
     const snapshot low = frame_of(walk, SETTLED);
     ASSERT_EQ(high.width, 640);
@@ -152,6 +153,7 @@ TEST_F(BattleScene, TheOpeningCameraComesDownOverTheField) {
 
 TEST_F(BattleScene, TheSoftwareRasteriserShowsTheSameBattle) {
     const std::string walk = hall_walk(434).lines();
+    use_direct3d();
     const snapshot d3d = frame_of(walk, SETTLED);
     use_display_options("sw.cfg", "640 480 np hw nosys full nocaps alpha d3d2 sw");
     const snapshot soft = frame_of(walk, SETTLED);
@@ -170,6 +172,7 @@ TEST_F(BattleScene, TheMovingStagesCrystalsTurnRoundTheField) {
     recorded_input in;
     in.hold(KEY_UP, 5, 105).hold(KEY_RIGHT, 140, 230);
     const std::string walk = in.lines();
+    take_frames(walk, {480, 560});
     const snapshot a = frame_of(walk, 480);
     const snapshot b = frame_of(walk, 560);
     ASSERT_EQ(a.width, 640);

@@ -90,6 +90,7 @@ TEST_F(BattleMenu, AttackOnEachEnemyWinsAndTheRewardsAreSaved) {
 
     // The status rows: each member's name and HP, in white or grey ink on the window fill;
     // the command window open on the ready member with the hand at its first row.
+    take_frames(attack_walk().lines(), {FIRST_TURN - 5, FIRST_TURN + 10});
     const snapshot rows = frame_of(attack_walk().lines(), FIRST_TURN - 5);
     ASSERT_EQ(rows.height, 480);
     for (int row = 0; row < 3; row++) {
@@ -159,6 +160,8 @@ TEST_F(BattleMenu, PauseStopsThePlayClockAndTheGauges) {
                 if (a.at(x, y) != b.at(x, y)) differ++;
         return differ;
     };
+    take_frames(paused.lines(), {FIRST_TURN + 10, FIRST_TURN + 70});
+    take_frames(hall_walk(434).lines(), {FIRST_TURN + 5, FIRST_TURN + 20});
     const snapshot p1 = frame_of(paused.lines(), FIRST_TURN + 10);
     const snapshot p2 = frame_of(paused.lines(), FIRST_TURN + 70);
     EXPECT_EQ(gauges_differ(p1, p2), 0);
@@ -187,6 +190,7 @@ TEST_F(BattleMenu, TheHelpBarNamesTheChoiceAndActionNamesShowAtTheTop) {
     helped.press(KEY_HELP, FIRST_TURN - 10);
     keep_confirming(helped, FIRST_TURN);
     // The framed bar with the ready command's help, then the chosen target's name.
+    take_frames(helped.lines(), {FIRST_TURN - 5, FIRST_TURN + 10});
     const snapshot command = frame_of(helped.lines(), FIRST_TURN - 5);
     const snapshot target = frame_of(helped.lines(), FIRST_TURN + 10);
     ASSERT_EQ(command.height, 480);

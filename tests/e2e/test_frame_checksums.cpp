@@ -22,7 +22,13 @@ uint64_t checksum(const snapshot &s) {
     return h;
 }
 
-class FrameChecksums : public SampleRun {};
+class FrameChecksums : public SampleRun {
+  protected:
+    void SetUp() override {
+        SampleRun::SetUp();
+        use_direct3d();
+    }
+};
 
 TEST_F(FrameChecksums, FieldMenuAndMessageWindowFramesHoldTheirChecksums) {
     struct frame_case {

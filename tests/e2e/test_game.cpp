@@ -54,6 +54,7 @@ TEST_F(Game, TheFieldShowsTheBackgroundOverTheWholeField) {
 // so slanted edges differ by a pixel here and there).
 TEST_F(Game, TheSoftwareRasteriserShowsTheSameField) {
     std::string hw = root + "/hw.ppm", sw = root + "/sw.ppm";
+    use_direct3d();
     game_run a = run(40, "HARROWMERE_SNAPSHOT=" + hw + " " + FIELD_FRAME);
     ASSERT_EQ(a.exit_code, 0) << a.output;
     use_display_options("sw.cfg", "640 480 np hw nosys full nocaps alpha d3d2 sw");
@@ -72,6 +73,7 @@ TEST_F(Game, TheSoftwareRasteriserShowsTheSameField) {
 // display option file: the same within the same allowance.
 TEST_F(Game, TheExecuteBufferFlavourShowsTheSameField) {
     std::string second = root + "/d3d2.ppm", first = root + "/d3d1.ppm";
+    use_direct3d();
     game_run a = run(40, "HARROWMERE_SNAPSHOT=" + second + " " + FIELD_FRAME);
     ASSERT_EQ(a.exit_code, 0) << a.output;
     use_display_options("d3d1.cfg", "640 480 np hw nosys full nocaps alpha nod3d2 dx");
@@ -125,7 +127,8 @@ TEST_F(Game, ADamagedKernelNeverHangsTheStartUp) {
     garbage[1] = 0x00;
     for (const std::vector<uint8_t> *damaged : {&truncated, &oversized, &garbage}) {
         write(data("kernel/kernel.bin"), *damaged);
-        game_run r = run(300);
+        // The clock the frames move: the bound is 300 frames of work, not of waiting.
+        game_run r = run(300, "HARROWMERE_FIXED_CLOCK=17");
         EXPECT_NE(r.exit_code, TIMED_OUT) << "hang";
         EXPECT_EQ(r.exit_code, 0) << r.output;
     }

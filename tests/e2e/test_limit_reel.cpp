@@ -62,11 +62,15 @@ TEST_F(LimitReel, TheSlotLoadsWithCorvinsGaugeFull) {
 }
 
 TEST_F(LimitReel, TheReelWindowOpensOnTheLimitAndClosesOnTheResult) {
+    // On Direct3D, which these figures were taken from: the software rasteriser draws the
+    // frames otherwise (the fade box does not darken there).
+    use_direct3d();
     // Two reels: the fade box, 128 wide in the middle of the window, darkens its top rows;
     // the window's fill on either side.
     auto dark_row = [](const snapshot &s) {
         return count(s, 262, 356, 116, 1, [](uint32_t c) { return blue(c) < 40; });
     };
+    take_frames(reel_walk(), {REELS_OPEN, REELS_CLOSED});
     snapshot open = frame_of(reel_walk(), REELS_OPEN);
     ASSERT_EQ(open.width, 640);
     EXPECT_EQ(dark_row(open), 116);
@@ -101,6 +105,7 @@ TEST_F(LimitReel, TheReelsSpinUntilTheyAreStopped) {
     // Before the first stop both reels move; technique 0's strip shows its discs,
     // technique 2's only the blank symbol.
     const std::string input = reel_walk();
+    take_frames(input, {776, 779, 808, 812});
     const reel_columns a = columns_of(frame_of(input, 776)), b = columns_of(frame_of(input, 779));
     for (int r = 0; r < 2; r++) {
         SCOPED_TRACE(r);

@@ -181,6 +181,7 @@ recorded_input tour(void) {
 }
 
 TEST_F(Menu, TheTriggerLinesTourDrivesTheMenuWithoutAKey) {
+    take_frames(tour().lines(), {TOUR_STEPPED, TOUR_SCREEN});
     snapshot stepped = frame_of(tour().lines(), TOUR_STEPPED);
     snapshot screen = frame_of(tour().lines(), TOUR_SCREEN);
     ASSERT_FALSE(stepped.rgb.empty() || screen.rgb.empty());

@@ -22,6 +22,7 @@ const char FIELD_FRAME[] = " HARROWMERE_FIXED_CLOCK=17 HARROWMERE_SNAPSHOT_FRAME
 // Without OpenGL the Direct3D back end has no device: start-up fails with the reason,
 // so the environment really takes OpenGL away.
 TEST_F(NoOpenGL, TheDirect3DBackEndFailsItsStartUpAndSaysWhy) {
+    use_direct3d();
     game_run r = run(40, NO_OPENGL);
     EXPECT_EQ(r.exit_code, 1) << r.output;
     EXPECT_NE(r.output.find("no OpenGL 3.3 context"), std::string::npos) << r.output;
@@ -34,6 +35,7 @@ TEST_F(NoOpenGL, TheDirect3DBackEndFailsItsStartUpAndSaysWhy) {
 // pixels (the rasteriser takes whole-pixel vertices where OpenGL samples pixel centres).
 TEST_F(NoOpenGL, TheSoftwareRasteriserPlaysAndShowsTheSameField) {
     std::string hw = root + "/hw.ppm", sw = root + "/sw.ppm";
+    use_direct3d();
     game_run a = run(40, "HARROWMERE_SNAPSHOT=" + hw + FIELD_FRAME);
     ASSERT_EQ(a.exit_code, 0) << a.output;
     use_display_options("sw.cfg", "640 480 np hw nosys full nocaps alpha d3d2 sw");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/process.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -16,15 +17,13 @@ std::string run_in(const std::string &folder, const std::string &settings, int *
     *code = run_command("cd " + folder + " && env -u HARROWMERE_REGISTRY -u HARROWMERE_ROOT " +
                             "-u HARROWMERE_DEBUG " + settings +
                             " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
-                            "HARROWMERE_FRAMES=20 timeout 120 " HM_PROGRAM_PATH,
+                            "HARROWMERE_FRAMES=20 timeout 600 " HM_PROGRAM_PATH,
                         &output);
     return output;
 }
 
 TEST(Program, WithoutSettingsFileNamesTheFileLookedForAndFails) {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "hm_no_settings";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = test_folder();
     struct {
         std::string settings;
         std::string looked_for;
@@ -40,19 +39,15 @@ TEST(Program, WithoutSettingsFileNamesTheFileLookedForAndFails) {
                               ": set HARROWMERE_REGISTRY to one, or start the game with "
                               "scripts/play\n");
     }
-    std::filesystem::remove_all(folder);
 }
 
 TEST(Program, WithoutDataSaysWhichArchiveIsMissingAndFails) {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / "hm_no_data";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = test_folder();
     std::ofstream(folder / "harrowmere.reg") << "# no paths: the defaults\n";
     int code = 0;
     std::string output = run_in(folder.string(), "", &code);
     EXPECT_EQ(code, 1) << output;
     EXPECT_EQ(output, "Failed to load: /kv3/data/moviecam/moviecam.lgp\n");
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -157,7 +157,7 @@ TEST_F(Save, ASaveOnAFullDiskFailsAndKeepsTheEarlierFile) {
     std::string command =
         "sh -c \"trap '' XFSZ; ulimit -f 40; exec env HARROWMERE_FIXED_CLOCK=17 HARROWMERE_DEBUG=1"
         " HARROWMERE_INPUT=" +
-        file("play.txt") + " " + base_environment() + " timeout 60 " HM_PROGRAM_PATH "\"";
+        file("play.txt") + " " + base_environment() + " " + hang_guard() + " " HM_PROGRAM_PATH "\"";
     std::string output;
     EXPECT_EQ(run_command(command, &output), 0) << output;
     EXPECT_NE(output.find("Cannot write the save file"), std::string::npos) << output;
@@ -189,7 +189,7 @@ TEST_F(Save, AKilledSaveLeavesOneOfTheTwoWholeFiles) {
         " " + base_environment();
     // An uncut run first: how long it takes, and that it saves.
     auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(run_command("env " + environment + " timeout 60 " HM_PROGRAM_PATH), 0);
+    ASSERT_EQ(run_command("env " + environment + " " + hang_guard() + " " HM_PROGRAM_PATH), 0);
     const double whole =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_NE(read(save_file(2)), before);

@@ -124,6 +124,7 @@ TEST_F(Screens, TheMemberScreensChangesReachTheSavedState) {
 
 TEST_F(Screens, TheItemListAndTheEquipmentComparisonShowTheirTexts) {
     const screens_walk w = walk();
+    take_frames(w.input, {w.item_list + 2, w.comparison});
     snapshot items = frame_of(w.input, w.item_list + 2);
     ASSERT_FALSE(items.rgb.empty());
     // Ten rows of names and counts in white in the list, the party beside it.
@@ -150,6 +151,7 @@ TEST_F(Screens, TheStatusPagesShowTheirTexts) {
     const int first = s.at;
     s.key(KEY_CONFIRM, 10).key(KEY_CONFIRM, 10);
     const int third = s.at;
+    take_frames(s.in.lines(), {first - 2, third});
     snapshot stats = frame_of(s.in.lines(), first - 2);
     snapshot statuses = frame_of(s.in.lines(), third);
     ASSERT_FALSE(stats.rgb.empty() || statuses.rgb.empty());

@@ -66,6 +66,7 @@ TEST_F(WorldMap, TheGatesExitLeadsToTheWorldMapAndItsEntryBack) {
 
 TEST_F(WorldMap, TheTerrainIsDrawnUnderTheSkyAndMovesWithTheView) {
     const std::string input = to_world_map_and_back().lines();
+    take_frames(input, {ON_WORLD_MAP, WALKING});
     snapshot first = frame_of(input, ON_WORLD_MAP);
     snapshot later = frame_of(input, WALKING);
     ASSERT_EQ(first.width, 640);
@@ -91,6 +92,7 @@ TEST_F(WorldMap, TheTerrainIsDrawnUnderTheSkyAndMovesWithTheView) {
 
 TEST_F(WorldMap, TheSoftwareRasteriserDrawsTheSameWorldMap) {
     const std::string input = to_world_map_and_back().lines();
+    use_direct3d();
     snapshot d3d = frame_of(input, WALKING);
     use_display_options("sw.cfg", "640 480 np hw nosys full nocaps alpha d3d2 sw");
     snapshot soft = frame_of(input, WALKING);

@@ -77,6 +77,7 @@ TEST_F(WorldMapLife, TheShoulderButtonsTurnTheCameraAndTheMenuKeepsTheWorldMap) 
     recorded_input in = onto_world_map();
     in.hold(KEY_LEFT, 345, 365).hold(KEY_L1, 370, 400);
     in.press(KEY_MENU, MENU).press(KEY_RUN, MENU + MENU_OPEN_FRAMES);
+    take_frames(in.lines(), {BEFORE, AFTER});
     const snapshot before = frame_of(in.lines(), BEFORE);
     const snapshot after = frame_of(in.lines(), AFTER);
     ASSERT_EQ(after.width, 640);
@@ -206,12 +207,16 @@ TEST_F(WorldMapLife, AGameSavedOnTheWorldMapLoadsWhereThePartyStood) {
 }
 
 TEST_F(WorldMapLife, TheFollowerWalksTheTrackAwayFromThePartyAfterAWalk) {
+    // On Direct3D, which these figures were taken from: the software rasteriser draws the
+    // frames otherwise (the figures' shadows are fainter there).
+    use_direct3d();
     // West (the screen's left) past the vehicle, then south towards the camera, and
     // stand. A while later a track is built from under the party away from the camera,
     // and the teal follower walks it from the party's side to its far end, where it goes.
     recorded_input in = onto_world_map();
     in.hold(KEY_LEFT, 345, 375).hold(KEY_DOWN, 378, 438);
     constexpr int WAITING = 700, WALKING = 802, GONE = 1000;
+    take_frames(in.lines(), {WAITING, WALKING, GONE});
     const snapshot alone = frame_of(in.lines(), WAITING);
     const snapshot walking = frame_of(in.lines(), WALKING);
     const snapshot gone = frame_of(in.lines(), GONE);

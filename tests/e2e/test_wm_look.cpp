@@ -28,6 +28,9 @@ bool sky(uint32_t c) {
 class WorldMapLook : public SampleRun {};
 
 TEST_F(WorldMapLook, TheOverlayThePartyItsShadowAndTheGreetingShow) {
+    // On Direct3D, which these figures were taken from: the software rasteriser draws the
+    // frames otherwise (the overlay's sea and the party's shadow are fainter there).
+    use_direct3d();
     snapshot s = frame_of(to_world_map().lines(), ON_WORLD_MAP);
     ASSERT_EQ(s.width, 640);
     ASSERT_EQ(s.height, 480);

@@ -13,20 +13,18 @@
 #include "host/host_file.h"
 #include "lgp_writer.h"
 #include "tool_file.h"
+#include "support/test_folder.h"
 
 class data_root_test : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/hm_file_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = test_folder();
         host_set_data_root(root.c_str());
     }
     void TearDown() override {
         lgp_close_all();
         lgp_clear_folder();
         host_set_data_root(nullptr);
-        std::filesystem::remove_all(root);
     }
     std::string host(const std::string &name) const { return root + "/" + name; }
     void put(const std::string &name, const std::string &text) const {

@@ -10,6 +10,7 @@
 #include "graphics/directx.h"
 #include "graphics/dx_dbg.h"
 #include "host/host_file.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -17,8 +18,7 @@ struct DebugOutput : ::testing::Test {
     app_record app{};
     std::string dir;
     void SetUp() override {
-        char tmpl[] = "/tmp/hm_debug_XXXXXX";
-        dir = mkdtemp(tmpl);
+        dir = test_folder();
         host_set_data_root(dir.c_str());
         app.full_screen = 1;
         app_set(&app);

@@ -12,24 +12,19 @@
 #include "graphics/directx.h"
 #include "host/host_file.h"
 #include "support/capture.h"
+#include "support/test_folder.h"
 
 namespace {
 
 class option_file : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/options.XXXXXX";
-        const char *made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        root = made;
+        root = test_folder();
         host_set_data_root(root.c_str());
         app = std::make_unique<app_record>();
         preset(app.get());
     }
-    void TearDown() override {
-        host_set_data_root(nullptr);
-        std::filesystem::remove_all(root);
-    }
+    void TearDown() override { host_set_data_root(nullptr); }
     // Every option away from what the files below set, so that each change shows.
     static void preset(app_record *a) {
         a->width = 640;

@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/test_folder.h"
+
 namespace {
 
 std::string read_raw(const std::string &path) {
@@ -36,10 +38,11 @@ void write_raw(const std::string &path, const std::string &text) {
     fclose(f);
 }
 
+// A new folder in the case's own; empty when it cannot be made.
 std::string make_temp_dir() {
-    char pattern[] = "/tmp/hostfile.XXXXXX";
-    const char *made = mkdtemp(pattern);
-    return made != nullptr ? std::string(made) : std::string();
+    static int made = 0;
+    const std::string dir = test_folder() + "/dir" + std::to_string(++made);
+    return std::filesystem::create_directory(dir) ? dir : std::string();
 }
 
 class data_root : public ::testing::Test {

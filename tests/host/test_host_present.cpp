@@ -16,6 +16,7 @@
 
 #include "host/host_display.h"
 #include "host/host_window.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -61,9 +62,7 @@ class HostPresent : public ::testing::Test {
         window = host_create_window(0, CLASS_NAME, "present", STYLE_POPUP, 0, 0, 320, 240);
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(host_dd_create(nullptr, &dd), 0u);
-        char pattern[] = "/tmp/hm_present_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = test_folder();
         shot = folder + "/shot.ppm";
     }
     void TearDown() override {

@@ -1,5 +1,6 @@
 // The registry file: parsing, queries against the buffer size, and the key check.
 #include "host/host_registry.h"
+#include "support/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,7 @@ namespace {
 class registry_file : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/hostreg.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = test_folder();
         path = dir + "/test.reg";
         setenv("HARROWMERE_REGISTRY", path.c_str(), 1);
     }

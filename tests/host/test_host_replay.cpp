@@ -15,6 +15,7 @@
 #include "host/host_input.h"
 #include "host/host_replay.h"
 #include "host/host_window.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -94,9 +95,7 @@ host_lresult record_proc(host_window window, uint32_t message, host_wparam wpara
 const char CLASS_NAME[] = "REPLAY TEST CLASS";
 
 std::string temp_path(const char *name) {
-    const char *dir = getenv("TMPDIR");
-    return std::string(dir && *dir ? dir : "/tmp") + "/hm_replay_" + std::to_string(getpid()) +
-           "_" + name;
+    return test_file(name);
 }
 
 void write_file(const std::string &path, const std::string &text) {

@@ -18,6 +18,7 @@
 #include "host/host_file.h"
 #include "movie/movie.h"
 #include "fake_field.h"
+#include "support/test_folder.h"
 
 inline std::vector<std::string> &boot_trace() {
     static std::vector<std::string> calls;
@@ -48,9 +49,7 @@ inline int boot_trace_find(const std::string &prefix, int from = 0) {
 class boot_root_test : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/hm_boot_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = test_folder();
         host_set_data_root(root.c_str());
         // No registry file unless a test writes one: every value takes its default.
         setenv("HARROWMERE_REGISTRY", (root + "/harrowmere.reg").c_str(), 1);
@@ -66,7 +65,6 @@ class boot_root_test : public testing::Test {
         lgp_close_all();
         unsetenv("HARROWMERE_REGISTRY");
         host_set_data_root(nullptr);
-        std::filesystem::remove_all(root);
     }
     // Builds the sample data set into the root with the real builder.
     void build_sample() {

@@ -18,6 +18,7 @@
 #include "support/capture.h"
 #include "text_writer.h"
 #include "tool_file.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -427,13 +428,10 @@ TEST(text_writer, sections_round_trip) {
 class hmdata_kernel : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/hm_text_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = test_folder();
         tool = std::string(HM_BUILD_DIR) + "/tools/hmdata";
         if (!std::filesystem::exists(tool)) GTEST_SKIP() << "hmdata not built";
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     int run(const std::string &arguments, std::string *output = nullptr) {
         return run_command("cd '" + dir + "' && '" + tool + "' " + arguments, output);
     }

@@ -14,6 +14,7 @@
 #include "main/unpack.h"
 #include "support/capture.h"
 #include "tool_file.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -127,9 +128,7 @@ TEST(gunzip, damaged_deflate_data_never_overruns) {
 
 TEST(gunzip, members_from_the_system_gzip) {
     if (system("gzip --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no gzip command";
-    char pattern[] = "/tmp/hm_gzip_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string dir = pattern;
+    std::string dir = test_folder();
     std::vector<uint8_t> data = sample(30000, 1);
     std::vector<uint8_t> noise = sample(3000, 0);
     data.insert(data.end(), noise.begin(), noise.end());
@@ -152,7 +151,6 @@ TEST(gunzip, members_from_the_system_gzip) {
     EXPECT_EQ(named[3] & 0x08, 0x08);
     guarded out(data.size());
     capture_debug([&] { EXPECT_EQ(run_gunzip(named, &out), -1); });
-    std::filesystem::remove_all(dir);
 }
 
 TEST(lzss, round_trips) {

@@ -16,6 +16,7 @@
 #include "host/host_display.h"
 #include "host/host_file.h"
 #include "movie/movie.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -38,9 +39,7 @@ bool logged(const std::string &text) {
 class movie_root {
   public:
     void enter() {
-        char pattern[] = "/tmp/hm_movie_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = test_folder();
         host_set_data_root(root.c_str());
         texts().clear();
         movie_set_log_sink(record_text);
@@ -49,7 +48,6 @@ class movie_root {
         movie_close();
         movie_set_log_sink(nullptr);
         host_set_data_root(nullptr);
-        std::filesystem::remove_all(root);
     }
     void write(const std::string &name, const avi_movie &movie) {
         ASSERT_TRUE(avi_write_file((root + "/" + name).c_str(), movie));

@@ -17,6 +17,7 @@
 #include "host/host_file.h"
 #include "host/host_sound.h"
 #include "movie/movie.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -50,9 +51,7 @@ int mix_peak(uint32_t frames) {
 class MovieSound : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/hm_movie_sound_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = test_folder();
         host_set_data_root(root.c_str());
         sound_texts().clear();
         movie_set_log_sink(record_sound_text);
@@ -70,7 +69,6 @@ class MovieSound : public testing::Test {
         app_set(nullptr);
         host_release(dd);
         host_set_data_root(nullptr);
-        std::filesystem::remove_all(root);
     }
     void write_bytes(const std::string &name, const std::vector<uint8_t> &bytes) {
         std::ofstream out(root + "/" + name, std::ios::binary | std::ios::trunc);

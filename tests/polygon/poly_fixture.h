@@ -18,6 +18,7 @@
 #include "list/list.h"
 #include "polygon/polygon.h"
 #include "tool_file.h"
+#include "support/test_folder.h"
 
 struct poly_corner {
     polygon_vector position;
@@ -31,15 +32,12 @@ class poly_root : public testing::Test {
     std::string root;
 
     void SetUp() override {
-        char pattern[] = "/tmp/hm_poly_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = test_folder();
         host_set_data_root(root.c_str());
     }
     void TearDown() override {
         host_set_data_root(nullptr);
         std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
     std::string host(const std::string &name) const { return root + "/" + name; }
     std::vector<uint8_t> bytes(const std::string &name) const {

@@ -19,13 +19,12 @@
 #include "sound/sound.h"
 #include "sound/sound_internal.h"
 #include "tool_file.h"
+#include "support/test_folder.h"
 
 class sound_test : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/hm_sound_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = test_folder();
         std::filesystem::create_directories(root + "/sound");
         std::filesystem::create_directories(root + "/music");
         host_set_data_root(root.c_str());
@@ -40,7 +39,6 @@ class sound_test : public testing::Test {
         host_sound_set_manual(0);
         unsetenv("HARROWMERE_REGISTRY");
         host_set_data_root(nullptr);
-        std::filesystem::remove_all(root);
     }
     // Effect 2 is always present: its rate becomes the channels' base frequency.
     void write_effects(std::vector<audio_effect> effects) {

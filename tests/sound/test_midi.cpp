@@ -18,6 +18,7 @@
 #include "midi_writer.h"
 #include "settings_fixture.h"
 #include "support/capture.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -65,9 +66,7 @@ void load(const std::vector<midi_track_data> &tracks, uint16_t division = 96) {
 class midi_test : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/hm_midi_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = test_folder();
         host_set_data_root(root.c_str());
         setenv("HARROWMERE_REGISTRY", (root + "/settings.reg").c_str(), 1);
         test_settings::hand_down();
@@ -83,7 +82,6 @@ class midi_test : public testing::Test {
         sound_set_settings(nullptr);
         unsetenv("HARROWMERE_REGISTRY");
         host_set_data_root(nullptr);
-        std::filesystem::remove_all(root);
     }
     void settings(const std::string &text) { std::ofstream(root + "/settings.reg") << text; }
     std::string root;

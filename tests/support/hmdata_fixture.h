@@ -12,19 +12,17 @@
 
 #include "support/process.h"
 #include "tool_file.h"
+#include "support/test_folder.h"
 
 class hmdata_fixture : public testing::Test {
   protected:
     // `command`: the subcommand every run starts with ("event "), or none.
     explicit hmdata_fixture(std::string command = "") : command(std::move(command)) {}
     void SetUp() override {
-        char pattern[] = "/tmp/hm_tool_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = test_folder();
         tool = std::string(HM_BUILD_DIR) + "/tools/hmdata";
         if (!std::filesystem::exists(tool)) GTEST_SKIP() << "hmdata not built";
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     int run(const std::string &arguments, std::string *output = nullptr) {
         return run_command("cd '" + dir + "' && '" + tool + "' " + command + arguments, output);
     }

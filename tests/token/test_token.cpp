@@ -13,22 +13,17 @@
 #include "host/host_file.h"
 #include "mem/mem.h"
 #include "support/capture.h"
+#include "support/test_folder.h"
 
 namespace {
 
 class token_files : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/token.XXXXXX";
-        const char *made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        root = made;
+        root = test_folder();
         host_set_data_root(root.c_str());
     }
-    void TearDown() override {
-        host_set_data_root(nullptr);
-        std::filesystem::remove_all(root);
-    }
+    void TearDown() override { host_set_data_root(nullptr); }
     void write(const char *name, const std::string &text) {
         FILE *f = fopen((root + "/" + name).c_str(), "wb");
         ASSERT_NE(f, nullptr);

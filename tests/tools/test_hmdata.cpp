@@ -12,22 +12,20 @@
 #include "host/host_file.h"
 #include "lgp_writer.h"
 #include "tool_file.h"
+#include "support/test_folder.h"
 
 namespace {
 
 class hmdata_test : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/hm_tools_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = test_folder();
         tool = std::string(HM_BUILD_DIR) + "/tools/hmdata";
         if (!std::filesystem::exists(tool)) GTEST_SKIP() << "hmdata not built";
     }
     void TearDown() override {
         lgp_close_all();
         host_set_data_root(nullptr);
-        std::filesystem::remove_all(dir);
     }
     int run(const std::string &arguments, std::string *output = nullptr) {
         return run_command("cd '" + dir + "' && '" + tool + "' " + arguments, output);

@@ -17,10 +17,12 @@
 
 namespace {
 
+// The presents to write, in any order; the path's "%d", if any, stands for the present's
+// number, so that one run can write several.
 struct snapshot_settings {
     std::once_flag from_environment;
     std::string path;
-    long wanted = 30;
+    std::vector<long> wanted = {30};
     long presents = 0;
 };
 
@@ -33,10 +35,26 @@ void snapshot_read_environment(snapshot_settings &s) {
     std::call_once(s.from_environment, [&s] {
         const char *path = std::getenv("HARROWMERE_SNAPSHOT");
         const char *n = std::getenv("HARROWMERE_SNAPSHOT_FRAME");
-        long v = n ? std::strtol(n, nullptr, 10) : 30;
         s.path = path ? path : "";
-        s.wanted = v > 0 ? v : 30;
+        // One number or several separated by commas; none valid takes the default.
+        std::vector<long> frames;
+        for (const char *at = n; at && *at;) {
+            char *end = nullptr;
+            long v = std::strtol(at, &end, 10);
+            if (end == at) break;
+            if (v > 0) frames.push_back(v);
+            if (*end != ',') break;
+            at = end + 1;
+        }
+        if (!frames.empty()) s.wanted = frames;
     });
+}
+
+// The file of present `n`: the path with the number in place of its "%d".
+std::string snapshot_path(const std::string &path, long n) {
+    const size_t at = path.find("%d");
+    if (at == std::string::npos) return path;
+    return path.substr(0, at) + std::to_string(n) + path.substr(at + 2);
 }
 
 // A channel of a 16-bit pixel widened to 8 bits.
@@ -147,7 +165,7 @@ void host_snapshot_set(const char *path, long frame) {
     std::lock_guard<std::recursive_mutex> lock(host_display().lock);
     snapshot_read_environment(s);
     s.path = path ? path : "";
-    s.wanted = frame > 0 ? frame : 30;
+    s.wanted = {frame > 0 ? frame : 30};
     s.presents = 0;
 }
 
@@ -155,13 +173,17 @@ int host_snapshot_due(const host_surface *front) {
     snapshot_settings &s = snapshot();
     snapshot_read_environment(s);
     if (s.path.empty()) return 0;
-    return ++s.presents == s.wanted && front->format.rgb_bit_count == 16 &&
+    ++s.presents;
+    bool wanted = false;
+    for (long w : s.wanted)
+        wanted = wanted || w == s.presents;
+    return wanted && front->format.rgb_bit_count == 16 &&
            !(front->format.flags & HOST_DDPF_PALETTEINDEXED8);
 }
 
 void host_snapshot_write(const host_surface *front) {
     snapshot_settings &s = snapshot();
-    FILE *f = std::fopen(s.path.c_str(), "wb");
+    FILE *f = std::fopen(snapshot_path(s.path, s.presents).c_str(), "wb");
     if (!f) return;
     std::fprintf(f, "P6\n%d %d\n255\n", front->width, front->height);
     const host_ddpixelformat &format = front->format;

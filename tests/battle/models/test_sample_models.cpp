@@ -17,6 +17,7 @@
 #include "polygon/anm.h"
 #include "polygon/rsd.h"
 #include "support/process.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ class sample_models_test : public testing::Test {
     void SetUp() override {
         const std::string tool = std::string(HM_BUILD_DIR) + "/tools/mksample";
         if (!std::filesystem::exists(tool)) GTEST_SKIP() << "mksample not built";
-        char pattern[] = "/tmp/hm_sample_models_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = test_folder();
         std::string output;
         ASSERT_EQ(run_command("'" + tool + "' '" + root + "'", &output), 0) << output;
         host_set_data_root(root.c_str());
@@ -40,7 +39,6 @@ class sample_models_test : public testing::Test {
         app.reset();
         lgp_close_all();
         host_set_data_root(nullptr);
-        if (!root.empty()) std::filesystem::remove_all(root);
     }
     std::string root;
     std::unique_ptr<model_app> app;

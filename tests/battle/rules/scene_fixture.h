@@ -17,13 +17,12 @@
 #include "main/initpath.h"
 #include "scene_writer.h"
 #include "tool_file.h"
+#include "support/test_folder.h"
 
 class scene_fixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/hm_scene_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = test_folder();
         init_paths();
         ASSERT_NE(get_battle_path(), nullptr);
         // Program paths resolve inside the data root.
@@ -37,10 +36,7 @@ class scene_fixture : public ::testing::Test {
         for (int i = 0; i < 6; i++)
             scenes[i] = plain_scene(i);
     }
-    void TearDown() override {
-        free_paths();
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { free_paths(); }
     // Scene 123 + n: one enemy kind (id 100 + n) in formation f at z = f * 100 - 150.
     static scene_spec plain_scene(int n) {
         scene_spec s;

@@ -17,10 +17,16 @@
 #include "field/field_file.h"
 #include "field_writer.h"
 #include "host/host_file.h"
+#include "support/test_folder.h"
 
 class bg_test : public testing::Test {
   protected:
-    void TearDown() override { release(); }
+    // Relative paths (the dumps, the tests' own files) resolve in the case's folder.
+    void SetUp() override { host_set_data_root(test_folder().c_str()); }
+    void TearDown() override {
+        release();
+        host_set_data_root(nullptr);
+    }
 
     static void release() {
         bg_free_layers();

@@ -10,15 +10,9 @@
 
 namespace {
 
-// The dumps go to the program's current folder; the files are removed after each test.
+// The dumps go to the program's current folder, which is the case's own (support/test_folder.h).
 class bg_dump : public bg_test {
   protected:
-    void TearDown() override {
-        for (const char *name :
-             {"sprite.tst", "bk.tst", "cover.tst", "lower.tst", "upper.tst", "tst.tst"})
-            host_remove(name);
-        bg_test::TearDown();
-    }
     static std::string text(const char *name) {
         std::string out;
         FILE *f = host_fopen(name, "rb");

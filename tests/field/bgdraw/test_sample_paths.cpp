@@ -43,6 +43,7 @@
 
 #include "memory_surface.h"
 #include "support/back_ends.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -72,16 +73,11 @@ uint16_t tile_pixel(const bg_tile &t, int32_t c, int32_t r) {
 class SamplePaths : public bg_test {
   protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/hm_sample_paths_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = test_folder();
         const std::string command = HM_BUILD_DIR "/tools/mksample " + root;
         ASSERT_EQ(system(command.c_str()), 0) << command;
     }
-    static void TearDownTestSuite() {
-        std::filesystem::remove_all(root);
-        root.clear();
-    }
+    static void TearDownTestSuite() { root.clear(); }
     void TearDown() override {
         for (host_surface *s : made)
             host_release(s);

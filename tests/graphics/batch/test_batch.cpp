@@ -24,6 +24,7 @@
 #include "host/host_file.h"
 #include "polygon/polygon.h"
 #include "tex_writer.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -304,9 +305,7 @@ TEST_F(Batch, CreationFailsCleanly) {
 }
 
 TEST_F(Batch, TextureFromAFileInTheSetupsFolder) {
-    char pattern[] = "/tmp/batch.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string root = pattern;
+    const std::string root = test_folder();
     std::filesystem::create_directory(root + "/SPRITES");
     tex_file f = tex_file_direct(8, 4, 16, 0xF800, 0x7E0, 0x1F, 0);
     ASSERT_EQ(tex_file_write(f, root + "/SPRITES/CELLS.TEX"), 1);
@@ -331,7 +330,6 @@ TEST_F(Batch, TextureFromAFileInTheSetupsFolder) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("NONE.TEX"), std::string::npos);
     app->debug_output = 0;
     host_set_data_root(nullptr);
-    std::filesystem::remove_all(root);
 }
 
 TEST_F(Batch, ReservationsShareChunksAndFlushNewestFirst) {

@@ -26,6 +26,7 @@
 #include "shp_writer.h"
 #include "tim_writer.h"
 #include "tool_file.h"
+#include "support/test_folder.h"
 
 namespace render_test {
 
@@ -78,9 +79,7 @@ class render_fixture : public ::testing::Test {
 
     void SetUp() override {
         events().clear();
-        char pattern[] = "/tmp/render.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = test_folder();
         host_set_data_root(root.c_str());
         app = std::make_unique<app_record>();
         app->d3d2 = 1;
@@ -118,7 +117,6 @@ class render_fixture : public ::testing::Test {
         driver_table_free(table);
         app_set(nullptr);
         host_set_data_root(nullptr);
-        std::filesystem::remove_all(root);
     }
 
     std::string host(const std::string &name) const { return root + "/" + name; }

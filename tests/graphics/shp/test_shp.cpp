@@ -15,6 +15,7 @@
 #include "host/host_file.h"
 #include "shp_writer.h"
 #include "tool_file.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -27,9 +28,7 @@ shp_writer_item item(int16_t page) {
 class shp_test : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/shp.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = test_folder();
         host_set_data_root(root.c_str());
         app = std::make_unique<app_record>();
         app_set(app.get());
@@ -39,7 +38,6 @@ class shp_test : public ::testing::Test {
     void TearDown() override {
         app_set(nullptr);
         host_set_data_root(nullptr);
-        std::filesystem::remove_all(root);
     }
     void put(const std::string &name, const std::vector<uint8_t> &bytes) {
         std::filesystem::create_directories(std::filesystem::path(root + "/" + name).parent_path());

@@ -12,6 +12,7 @@
 #include "graphics/sw/offset.h"
 #include "graphics/sw/sw_types.h"
 #include "host/host_file.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -19,15 +20,10 @@ class Offsets : public ::testing::Test {
   protected:
     std::string root;
     void SetUp() override {
-        char pattern[] = "/tmp/hm_offsets_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = test_folder();
         host_set_data_root(root.c_str());
     }
-    void TearDown() override {
-        host_set_data_root(nullptr);
-        std::filesystem::remove_all(root);
-    }
+    void TearDown() override { host_set_data_root(nullptr); }
 };
 
 TEST_F(Offsets, TheHeaderText) {

@@ -23,6 +23,7 @@
 #include "list/list.h"
 #include "mem/mem.h"
 #include "tex_writer.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -181,9 +182,7 @@ class registry_test : public ::testing::Test {
     }
 
     void SetUp() override {
-        char pattern[] = "/tmp/textures.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = test_folder();
         host_set_data_root(root.c_str());
         app = std::make_unique<app_record>();
         app->tex_registry = registry_create(tex_registry_item_free);
@@ -198,7 +197,6 @@ class registry_test : public ::testing::Test {
         driver_table_free(app->driver_table);
         app_set(nullptr);
         host_set_data_root(nullptr);
-        std::filesystem::remove_all(root);
     }
     int32_t items() { return list_count(app->tex_registry->list); }
     file_name_record *item_of(tex_data *d) {

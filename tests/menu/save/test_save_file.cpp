@@ -20,6 +20,7 @@
 #include "menu/party.h"
 #include "menu/save_file.h"
 #include "save_writer.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -36,9 +37,7 @@ void write_all(const std::string &path, const std::vector<uint8_t> &bytes) {
 class save_files : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/hm_save_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = test_folder();
         host_set_data_root(root.c_str());
         save_folder_override = "\\save";
         save_buffer_free();
@@ -52,7 +51,6 @@ class save_files : public testing::Test {
     void TearDown() override {
         save_buffer_free();
         save_folder_override = nullptr;
-        std::filesystem::remove_all(root);
     }
     std::string path(int file) const {
         char name[32];

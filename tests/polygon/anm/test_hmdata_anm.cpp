@@ -9,15 +9,14 @@
 #include "hrc_writer.h"
 #include "support/process.h"
 #include "tool_file.h"
+#include "support/test_folder.h"
 
 namespace {
 
 TEST(HmdataAnm, ConvertDumpAndSkeleton) {
     std::string tool = std::string(HM_BUILD_DIR) + "/tools/hmdata";
     if (!std::filesystem::exists(tool)) GTEST_SKIP() << "hmdata not built";
-    char pattern[] = "/tmp/hm_anm_tool_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string dir = pattern;
+    std::string dir = test_folder();
     anim_writer_text t;
     t.frames = 1;
     t.bones = 1;
@@ -41,7 +40,6 @@ TEST(HmdataAnm, ConvertDumpAndSkeleton) {
                                 reinterpret_cast<const uint8_t *>(hrc.data()), hrc.size()));
     ASSERT_EQ(run_command(tool + " anm hrc " + dir + "/s.hrc", &out), 0) << out;
     EXPECT_EQ(out, "bone 0 hip parent -1 length -1 models 1\n");
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace

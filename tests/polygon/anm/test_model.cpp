@@ -12,6 +12,7 @@
 #include "model_list_writer.h"
 #include "graphics/g_drv.h"
 #include "polygon/anm_model.h"
+#include "support/test_folder.h"
 
 using namespace anm_test;
 
@@ -165,9 +166,7 @@ class anim_model_file_test : public anm_app_test {
   protected:
     void SetUp() override {
         anm_app_test::SetUp();
-        char pattern[] = "/tmp/hm_anm_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = test_folder();
         host_set_data_root(root.c_str());
         saved_mode = rsd_get_convert_mode();
         rsd_set_convert_mode(1);
@@ -175,7 +174,6 @@ class anim_model_file_test : public anm_app_test {
     void TearDown() override {
         rsd_set_convert_mode(saved_mode);
         host_set_data_root(nullptr);
-        std::filesystem::remove_all(root);
         anm_app_test::TearDown();
     }
     void put(const std::string &name, const std::string &text) const {

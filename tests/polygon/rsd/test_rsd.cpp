@@ -26,6 +26,7 @@
 #include "rsd_writer.h"
 #include "tim_writer.h"
 #include "tool_file.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -41,9 +42,7 @@ void keep_world(int kind, float_matrix *m, matrix_set *set, app_record *) {
 class rsd_test : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/rsd.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = test_folder();
         host_set_data_root(root.c_str());
         app = std::make_unique<app_record>();
         app->group_list = list_create(nullptr);
@@ -63,7 +62,6 @@ class rsd_test : public ::testing::Test {
         driver_table_free(table);
         app_set(nullptr);
         host_set_data_root(nullptr);
-        std::filesystem::remove_all(root);
     }
     std::string host(const std::string &name) const { return root + "/" + name; }
     void put_text(const std::string &name, const std::string &text) {

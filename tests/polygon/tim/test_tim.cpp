@@ -17,15 +17,14 @@
 #include "polygon/tim.h"
 #include "tim_writer.h"
 #include "tool_file.h"
+#include "support/test_folder.h"
 
 namespace {
 
 class tim_test : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tim.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = test_folder();
         host_set_data_root(root.c_str());
         app = std::make_unique<app_record>();
         app_set(app.get());
@@ -33,7 +32,6 @@ class tim_test : public ::testing::Test {
     void TearDown() override {
         app_set(nullptr);
         host_set_data_root(nullptr);
-        std::filesystem::remove_all(root);
     }
     std::string write(const char *name, const tim_file &f) {
         EXPECT_EQ(tim_file_write(f, root + "/" + name), 1);
