@@ -5,6 +5,7 @@
 // module's preload windows but not its row of the preload table, the module takes a row
 // no other module uses; the row number changes nothing in play.
 #include "effects/limit/boltem.h"
+#include "effects/limit/dise.h"
 #include "effects/limit/kandre.h"
 #include "effects/limit/nervus.h"
 #include "effects/limit/ostra_r.h"
@@ -139,7 +140,7 @@ constexpr render_file_entry dise_rows[] = {
     {0x80b4, 25, "dise.rsd", nullptr, 0, 0},
     {0x80b1, 25, "dise.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry dise_entries[] = {{"start_fx_dise", nullptr}};
+constexpr fx_entry dise_entries[] = {{"start_fx_dise", start_fx_dise}};
 constexpr fx_reach dise_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 42, 0},
 };
@@ -735,7 +736,8 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("LIMIT/VAUNT", FX_LIMIT, vaunt_rows, vaunt_entries, vaunt_reach, vaunt_preload,
                  load_fx_vaunt),
     fx_module_of("LIMIT/ORLEK", FX_LIMIT, orlek_rows, orlek_entries, orlek_reach, orlek_preload),
-    fx_module_of("limit2/dise", FX_LIMIT, dise_rows, dise_entries, dise_reach, dise_preload),
+    fx_module_of("limit2/dise", FX_LIMIT, dise_rows, dise_entries, dise_reach, dise_preload,
+                 load_fx_dise),
     fx_module_of("LIMIT/BRANDUL", FX_LIMIT, brandul_rows, brandul_entries, brandul_reach,
                  brandul_preload),
     fx_module_of("LIMIT/EVA", FX_LIMIT, eva_rows, eva_entries, eva_reach, eva_preload),

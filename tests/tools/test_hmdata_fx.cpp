@@ -235,6 +235,8 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "55 sound 314|75 sound 372|85 hit 4|85 hit 5|85 hit 6|96 end|3 2 96"},
         {"LIMIT/S_GUARD", "32 sound 125|70 hit 4|84 end|1 1 84",
          "32 sound 125|70 hit 4|70 hit 5|70 hit 6|85 end|3 1 85"},
+        {"limit2/dise", "9 sound 21|18 sound 550|22 sound 550|22 sound 550|55 hit 4|61 end|1 4 61",
+         "9 sound 21|18 sound 550|22 sound 550|22 sound 550|55 hit 4|61 end|1 4 61"},
         {"LIMIT/PIRSK", "5 sound 21|56 sound 286|97 hit 4|111 end|1 2 111",
          "5 sound 21|56 sound 286|97 hit 4|97 hit 5|97 hit 6|111 end|3 2 111"},
         {"limit2/ostra_r",
