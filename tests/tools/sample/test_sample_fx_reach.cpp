@@ -23,6 +23,7 @@
 #include "menu/game_state.h"
 #include "raw_model_writer.h"
 #include "sample.h"
+#include "support/test_folder.h"
 #include "sample_fx.h"
 #include "scene_writer.h"
 #include "text_writer.h"
@@ -139,8 +140,9 @@ TEST(sample_fx_reach, save_slot_4_carries_an_item_of_every_filled_item_row) {
         ASSERT_LE(size_t(code + 1) * ITEM_RECORD_SIZE, items.size());
         const uint8_t *record = &items[size_t(code * ITEM_RECORD_SIZE)];
         // The battle's item list refuses an item whose usable byte has bit 1.
-        if (code >= SAMPLE_REACH_ITEM_FIRST)
+        if (code >= SAMPLE_REACH_ITEM_FIRST) {
             EXPECT_FALSE(record[ITEM_USABLE] & 0x02) << "item " << code << " refused in battle";
+        }
         rows.insert(record[13]);
     }
     for (int id : {0, 1, 3, 4, 5, 7, 8, 9, 10, 11, 13, 14, 21, 24, 34, 35, 50, 51, 53})
@@ -219,8 +221,9 @@ TEST(sample_fx_reach, slots_4_to_7_offer_every_filled_limit_row) {
             ASSERT_TRUE(level >= 1 && level <= 4);
             EXPECT_EQ(level, slot - SAMPLE_LIMIT_SLOT_FIRST + 1);
             EXPECT_EQ(rec[CR_LIMIT_GAUGE], 255);
-            if (level > 1)
+            if (level > 1) {
                 EXPECT_NE(le32(rules.data() + KB_LIMIT_DATA + (character * 4 + level - 1) * 4), 0u);
+            }
             const uint8_t *growth = rules.data() + KB_GROWTH + character * KB_GROWTH_SIZE;
             const uint16_t learned = le16(rec + CR_LEARNED_LIMITS);
             for (int k = 0; k < 3; k++) {
@@ -278,9 +281,7 @@ TEST(sample_fx_reach, a_line_of_the_gate_starts_the_rites_battle) {
 // in the magic archive; the sky deltas cover their model's vertices one for one, and the
 // boss files' model section lists parts that lie inside it.
 TEST(sample_fx_reach, the_files_loaded_apart_from_the_file_rows_are_written) {
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("hm_fx_reach_" + std::to_string(getpid()));
-    std::filesystem::remove_all(root);
+    const std::filesystem::path root = test_file("sample");
     std::string error;
     ASSERT_TRUE(sample_write_tree(root.string(), &error)) << error;
     const std::filesystem::path battle = root / "kv3/data/battle";
@@ -331,7 +332,6 @@ TEST(sample_fx_reach, the_files_loaded_apart_from_the_file_rows_are_written) {
                                    name + ".D"))
             << name;
     }
-    std::filesystem::remove_all(root);
 }
 
 // The key mapping's title texts follow the level-up text in the menus' section.
