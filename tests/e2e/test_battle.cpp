@@ -33,7 +33,8 @@ TEST_F(Battle, WithNoInputTheEnemiesWinAndTheLostBattleEndsPlay) {
         EXPECT_GT(member_hp(before, slot), 0);
         EXPECT_EQ(member_hp(after, slot), 0);
     }
-    // The battle's frame: the field's picture is gone (no pixel of the hall's warm floor),
+    // The battle's frame: the field's picture is gone (no pixel of the hall's warm floor,
+    // whose red stands well above its green; the enemies fading in at the centre are pale),
     // the battle's stage is drawn in its place.
     snapshot shot = read_snapshot(file("battle.ppm"));
     ASSERT_EQ(shot.width, 640);
@@ -41,7 +42,7 @@ TEST_F(Battle, WithNoInputTheEnemiesWinAndTheLostBattleEndsPlay) {
     for (int y = 0; y < 332; y += 2)
         for (int x = 0; x < 640; x += 2) {
             const uint32_t c = shot.at(x, y);
-            if (red(c) > 120 && red(c) > green(c) && green(c) > blue(c)) floor++;
+            if (red(c) > 120 && red(c) > green(c) + 25 && green(c) > blue(c)) floor++;
             if (c != 0) lit++;
         }
     EXPECT_EQ(floor, 0);

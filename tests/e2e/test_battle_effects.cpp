@@ -29,26 +29,18 @@ std::string attack_walk(void) {
 bool glow(uint32_t c) {
     return red(c) > 200 && green(c) > 180 && blue(c) > 90;
 }
-// A body tinted red by the death fade, bright or darkened.
-bool red_tint(uint32_t c) {
-    return red(c) > 35 && red(c) > 2 * green(c) + 10 && red(c) > 2 * blue(c);
+// The struck body drawn additively over the floor in the death fade's first frames: its
+// red burns to the full.
+bool burning(uint32_t c) {
+    return red(c) > 200 && red(c) > green(c) + 60;
 }
-// The fading body, drawn semi-transparently: its darkened red over the floor, below the
-// floor's own red, so that only the body's red tint (not its brightness) tells it apart.
-bool dark_red(uint32_t c) {
-    return red(c) < 60 && red(c) > 2 * green(c) + 10 && red(c) > 2 * blue(c);
+// The fading body, its red darkened, added to the floor (65, 56, 49): the floor shows
+// through it, reddened, its green and blue kept near the floor's own.
+bool reddened_floor(uint32_t c) {
+    return red(c) > 90 && red(c) < 160 && green(c) < 90 && blue(c) < 90 && red(c) > green(c) + 30;
 }
 bool moth(uint32_t c) {
     return red(c) > 100 && blue(c) > 120 && green(c) < 110 && blue(c) > green(c) + 40;
-}
-
-// The largest red of the tinted pixels of a rectangle.
-int reddest(const snapshot &s, int x, int y, int w, int h) {
-    int most = 0;
-    for (int j = y; j < y + h; j++)
-        for (int i = x; i < x + w; i++)
-            if (red_tint(s.at(i, j))) most = std::max(most, int(red(s.at(i, j))));
-    return most;
 }
 
 TEST_F(BattleEffects, TheRatsBiteBurstsOnTheMemberItStrikes) {
@@ -71,21 +63,23 @@ TEST_F(BattleEffects, TheRatsBiteBurstsOnTheMemberItStrikes) {
 TEST_F(BattleEffects, AMothStruckDownRedensFadesAndIsGone) {
     // The first moth falls to the first member's blow at 746 and fades by its death kind
     // (a red fade of 14 frames) where the action camera shows it; while it fades it is
-    // drawn semi-transparently, a dark red shape over the floor.
+    // drawn in the semi-transparent pass under the additive blend state: bright at first,
+    // then its darkened red only tints the floor seen through it.
     const std::string input = attack_walk();
     take_frames(input, {748, 760, 766});
     const snapshot struck = frame_of(input, 748);
     const snapshot fading = frame_of(input, 760);
     const snapshot gone = frame_of(input, 766);
-    auto tinted = [](const snapshot &s) { return count(s, 360, 130, 200, 200, red_tint); };
-    EXPECT_GT(tinted(struck), 2000);
-    EXPECT_EQ(count(struck, 360, 130, 200, 200, moth), 0) << "no purple left on it";
-    EXPECT_GT(count(fading, 360, 130, 200, 200, dark_red), 2000);
-    EXPECT_LT(reddest(fading, 360, 130, 200, 200), reddest(struck, 360, 130, 200, 200) - 60)
-        << "darkening";
-    EXPECT_EQ(tinted(gone), 0);
-    EXPECT_EQ(count(gone, 360, 130, 200, 200, dark_red), 0);
-    EXPECT_EQ(count(gone, 360, 130, 200, 200, moth), 0);
+    auto in_view = [](const snapshot &s, bool (*test)(uint32_t)) {
+        return count(s, 360, 130, 200, 200, test);
+    };
+    EXPECT_GT(in_view(struck, burning), 2000);
+    EXPECT_EQ(in_view(struck, moth), 0) << "no purple left on it";
+    EXPECT_GT(in_view(fading, reddened_floor), 2000);
+    EXPECT_LT(in_view(fading, burning), in_view(struck, burning) / 10) << "darkening";
+    EXPECT_EQ(in_view(gone, burning), 0);
+    EXPECT_EQ(in_view(gone, reddened_floor), 0);
+    EXPECT_EQ(in_view(gone, moth), 0);
 }
 
 // Down from the start, west past the pillar, then north over the gate's north-west line:

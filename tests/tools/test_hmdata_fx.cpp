@@ -138,6 +138,44 @@ TEST_F(HmdataFx, SnapshotsShowTheFlamesInTheFiresColours) {
     EXPECT_NE(out.find("--out"), std::string::npos) << out;
 }
 
+// The aura's rings are drawn behind what stands in front of them, as the game's depth
+// buffer has it: at frame 4 they light the floor around the members, while the stage's
+// wall beyond the floor and the members' bodies keep their frame-0 pixels (the first ring
+// has no width yet at frame 0).
+TEST_F(HmdataFx, TheAurasRingsAreHiddenBehindTheWallAndTheMembers) {
+    std::string out;
+    ASSERT_EQ(
+        run("snapshot MAGIC/LIMIT --actor 0 --frames 0,4 --out aura --root '" + dir + "/sample'",
+            &out),
+        0)
+        << out;
+    const picture before = read_png(get("aura/MAGIC-LIMIT-1-f0.png"));
+    const picture ring = read_png(get("aura/MAGIC-LIMIT-1-f4.png"));
+    ASSERT_EQ(before.width, 640);
+    ASSERT_EQ(ring.width, 640);
+    auto changed = [&](int x0, int y0, int w, int h) {
+        int n = 0;
+        for (int y = y0; y < y0 + h; y++)
+            for (int x = x0; x < x0 + w; x++)
+                if (!std::equal(before.at(x, y), before.at(x, y) + 3, ring.at(x, y))) n++;
+        return n;
+    };
+    EXPECT_GT(changed(0, 120, 640, 200), 640 * 200 / 2) << "the rings light the floor";
+    EXPECT_EQ(changed(0, 0, 640, 100), 0) << "the wall stands before the rings";
+    // The blue-clad members' bodies, which stand inside the rings.
+    int bodies = 0, hidden = 0;
+    for (int y = 120; y < 332; y++)
+        for (int x = 0; x < 640; x++) {
+            const uint8_t *c = before.at(x, y);
+            if (c[2] > 120 && c[2] > c[0] + 60) {
+                bodies++;
+                if (std::equal(c, c + 3, ring.at(x, y))) hidden++;
+            }
+        }
+    EXPECT_GT(bodies, 300);
+    EXPECT_GT(hidden, bodies * 9 / 10);
+}
+
 // A row a built module: the first row's four quarter-size frames are not blank (the
 // battle's rows of each), and its name is written under them in the debug font's white.
 TEST_F(HmdataFx, ContactSheetOfTheBuiltModules) {

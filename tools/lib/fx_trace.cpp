@@ -76,6 +76,9 @@ app_record *software_app(void) {
         a->width = 640;
         a->height = 480;
         a->driver_kind = 1;
+        // As the game's record has it: without it every render state built here would
+        // lose its depth test, and effects would paint over the stage and the actors.
+        a->zbuffer_wanted = 1;
         a->viewport = {0, 0, 640, 480, 639, 479};
         pixfmt_set(16, 0xF800, 0x07E0, 0x001F, 0, &a->display_format);
         pixfmt_build_channel_tables(a->red_table, a->green_table, a->blue_table,

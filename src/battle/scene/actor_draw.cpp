@@ -510,15 +510,24 @@ void actor_draw_passes(void) {
     }
 }
 
+// A fading actor's render states do not blend of themselves: the semi-transparent pass
+// sets the additive blend state before each of its drawings, and its states keep it.
+static void semi_transparent_blend(int32_t pass) {
+    if (pass == 1) gfx_apply_blend_state(1, app_get());
+}
+
 void draw_actor_models(int32_t pass) {
     int32_t order[9];
     const int32_t n = actor_draw_order(pass, order);
     for (int32_t i = 0; i < n; i++) {
         const int32_t actor = order[i];
         if (actor < 0 || actor >= SCENE_ACTORS) continue;
+        semi_transparent_blend(pass);
         draw_actor_model(actor);
-        if (actor_draw_entries[actor].second_pass)
+        if (actor_draw_entries[actor].second_pass) {
+            semi_transparent_blend(pass);
             draw_actor_aux(actor, actor_draw_entries[actor].variant);
+        }
     }
 }
 
@@ -532,5 +541,6 @@ void draw_extra_model(int32_t pass) {
     const actor_draw_entry &e = actor_draw_entries[EXTRA_ACTOR];
     if (!e.on || e.pass != pass) return;
     battle_actors[EXTRA_ACTOR].model = b3d->extra_model;
+    semi_transparent_blend(pass);
     draw_actor_model(EXTRA_ACTOR);
 }

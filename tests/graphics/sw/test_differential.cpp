@@ -88,8 +88,9 @@ class Differential : public display_test::display_fixture {
         textures.clear();
     }
 
-    // A fresh start-up with the given back end.
-    void restart(int kind) {
+    // A fresh start-up with the given back end; `emulated` 0 takes the hardware 3-D device,
+    // as the game does, whose blend tables differ from the emulated one's.
+    void restart(int kind, int emulated = 1) {
         release();
         dx_uninitialize(app);
         display_test::shared_state &sh = display_test::shared();
@@ -100,7 +101,7 @@ class Differential : public display_test::display_fixture {
         app->debug_output = 0;
         app->log_output = 0;
         // The emulated device: no bilinear filter, which the rasteriser does not have.
-        app->software_device = 1;
+        app->software_device = emulated;
         app->d3d2 = 1;
         app->driver_kind = kind;
         app_set(app);
@@ -547,6 +548,83 @@ TEST_F(Differential, InstancedPrimitivesWithTheDepthTestOff) {
         for (size_t p = 0; p < reference[0].size(); p++)
             if (distance565(reference[i][p], reference[0][p]) > TOLERANCE) changed++;
         EXPECT_GT(changed, 2 * 90 * 90 / 2) << scenes[i].name;
+    }
+}
+
+// What each back end makes of a vertex colour under a texture and of a vertex alpha under
+// the additive blend. Direct3D always modulates texels by the vertex colour; the software
+// spans take the texel as it stands. The additive blend adds the whole source on the
+// hardware device (its first candidate: one and one) and in software, whatever the vertex
+// alpha; the emulated device reports no blend capabilities, so its additive keeps the
+// source-alpha factors and adds the source weighed by the vertex alpha.
+TEST_F(Differential, TintedTexelsAndVertexAlphaFollowEachBackEndsBlend) {
+    // The mean of a channel (0-255) over the middle of the quad at (100, 100)-(356, 356).
+    auto mean = [](const std::vector<uint16_t> &f, int shift, int max) {
+        double sum = 0;
+        int n = 0;
+        for (int y = 120; y < 336; y++)
+            for (int x = 120; x < 336; x++) {
+                sum += double((f[size_t(y) * 640 + size_t(x)] >> shift) & max) * 255.0 / max;
+                n++;
+            }
+        return sum / n;
+    };
+    struct tint_case {
+        int kind, emulated;
+        double tinted_share; // the tinted texel's share of the untinted one
+    };
+    for (const tint_case &c : {tint_case{0, 1, 0.5}, {0, 0, 0.5}, {1, 1, 1.0}}) {
+        SCOPED_TRACE(std::string(c.kind ? "software" : "direct3d") +
+                     (c.emulated ? " emulated" : " hardware"));
+        restart(c.kind, c.emulated);
+        if (HasFatalFailure()) return;
+        prim_batch *direct = batch(PRIM_S2D, 4, direct_texture());
+        ASSERT_NE(direct, nullptr);
+        auto quad = [&](uint32_t colour) {
+            const uint32_t colours[4] = {colour, colour, colour, colour};
+            return frame([&] {
+                ASSERT_EQ(prim_batch_begin(1, direct), 1);
+                put_quad(static_cast<uint8_t *>(direct->vertex_cursor), 100, 100, 356, 356,
+                         colours);
+                prim_batch_flush(direct, app);
+            });
+        };
+        const std::vector<uint16_t> white = quad(0xFFFFFFFFu), grey = quad(0xFF808080u);
+        for (auto [shift, max] : {std::pair{11, 31}, std::pair{5, 63}, std::pair{0, 31}})
+            EXPECT_NEAR(mean(grey, shift, max) / mean(white, shift, max), c.tinted_share, 0.06)
+                << "channel at bit " << shift;
+    }
+    struct alpha_case {
+        int kind, emulated;
+        uint32_t alpha;
+        int added; // of the source's 192 a channel
+    };
+    const alpha_case alphas[] = {
+        {0, 0, 0x40, 192}, {1, 0, 0x40, 192}, {1, 1, 0x40, 192},
+        {0, 1, 0x40, 48},  {0, 1, 0xFF, 192},
+    };
+    for (const alpha_case &c : alphas) {
+        SCOPED_TRACE(std::string(c.kind ? "software" : "direct3d") +
+                     (c.emulated ? " emulated" : " hardware") + " alpha " +
+                     std::to_string(c.alpha));
+        restart(c.kind, c.emulated);
+        if (HasFatalFailure()) return;
+        prim_batch *back = batch(PRIM_SF2D);
+        prim_batch *add = batch(PRIM_SF2D, 1);
+        const uint32_t dark[4] = {0xFF202020u, 0xFF202020u, 0xFF202020u, 0xFF202020u};
+        const uint32_t light = c.alpha << 24 | 0xC0C0C0u;
+        const uint32_t lights[4] = {light, light, light, light};
+        const std::vector<uint16_t> f = frame([&] {
+            ASSERT_EQ(prim_batch_begin(1, back), 1);
+            put_quad(static_cast<uint8_t *>(back->vertex_cursor), 0, 0, 640, 480, dark, 0.9f);
+            prim_batch_flush(back, app);
+            ASSERT_EQ(prim_batch_begin(1, add), 1);
+            put_quad(static_cast<uint8_t *>(add->vertex_cursor), 100, 100, 356, 356, lights, 0.5f);
+            prim_batch_flush(add, app);
+        });
+        // Within two steps of the 5- and 6-bit channels and the rasteriser's dropped bits.
+        for (auto [shift, max] : {std::pair{11, 31}, std::pair{5, 63}, std::pair{0, 31}})
+            EXPECT_NEAR(mean(f, shift, max), 32 + c.added, 20) << "channel at bit " << shift;
     }
 }
 
