@@ -21,6 +21,9 @@ int16_t member_hp(const std::vector<uint8_t> &state, int slot) {
 }
 
 TEST_F(Battle, WithNoInputTheEnemiesWinAndTheLostBattleEndsPlay) {
+    // On Direct3D: the enemies fading in are added to the stage, and the software
+    // rasteriser adds their texels untinted, a few of them as warm as the hall's floor.
+    use_direct3d();
     // Released a step earlier the walk meets no battle; the frame bound ends that run.
     std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
     // Released at 434 the battle begins at 433; no bound: the lost battle must end play.

@@ -61,6 +61,9 @@ TEST_F(BattleEffects, TheRatsBiteBurstsOnTheMemberItStrikes) {
 }
 
 TEST_F(BattleEffects, AMothStruckDownRedensFadesAndIsGone) {
+    // On Direct3D, which modulates the moth's texels by its red fade colour: the software
+    // rasteriser takes texels as they stand, so its moth keeps its purple as it fades.
+    use_direct3d();
     // The first moth falls to the first member's blow at 746 and fades by its death kind
     // (a red fade of 14 frames) where the action camera shows it; while it fades it is
     // drawn in the semi-transparent pass under the additive blend state: bright at first,
