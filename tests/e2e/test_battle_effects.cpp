@@ -170,7 +170,9 @@ TEST_F(BattleEffects, ASummonedWyrmTakesThePartysPlaceAndLeaves) {
     // On the rainy field Aren opens Call (third row), picks Wyrm and confirms its target:
     // the party fades out, the golden wyrm comes in as the extra actor, strikes and goes,
     // and the party comes back. The bar names the summon meanwhile, and the stage stays in
-    // view between the party's going and the wyrm's coming.
+    // view between the party's going and the wyrm's coming. The party is gone by 635; the
+    // wyrm's show runs from 645 to 795 (it leaves at 778, the strike lands at 780) and
+    // its camera takes the view from 645; the party is back by 810.
     recorded_input in;
     in.hold(KEY_DOWN, 5, 25).hold(KEY_RIGHT, 27, 227).hold(KEY_UP, 229, 429);
     in.press(KEY_DOWN, 560).press(KEY_DOWN, 570).press(KEY_CONFIRM, 580);
@@ -178,27 +180,33 @@ TEST_F(BattleEffects, ASummonedWyrmTakesThePartysPlaceAndLeaves) {
     const std::string input = in.lines();
     auto wyrm = [](const snapshot &s) { return count(s, 0, 66, 640, 264, gold); };
     auto brisa = [](const snapshot &s) { return count(s, 296, 261, 48, 48, red_clad); };
-    take_frames(input, {615, 634, 640, 680, 700, 740});
+    auto anyone_red = [](const snapshot &s) { return count(s, 0, 0, 640, 330, red_clad); };
+    take_frames(input, {615, 640, 650, 678, 680, 815});
     const snapshot before = frame_of(input, 615);
     EXPECT_LT(wyrm(before), 20);
     EXPECT_GT(brisa(before), 60);
-    for (int frame : {634, 640}) {
+    // At 640 the battle's own camera; at 650 the show's first camera, looking over the
+    // party's row from behind it, with the sky above row 130.
+    for (auto [frame, top] : {std::pair{640, 66}, std::pair{650, 140}}) {
         SCOPED_TRACE(frame);
         const snapshot between = frame_of(input, frame);
-        EXPECT_LT(count(between, 0, 66, 640, 264, near_black), 2000) << "the stage is in view";
+        EXPECT_LT(count(between, 0, top, 640, 330 - top, near_black), 2000)
+            << "the stage is in view";
+        EXPECT_EQ(anyone_red(between), 0) << "the party has made way";
         // "Wyrm" in the bar: as wide as four glyphs, where a wrong text id shows a longer
         // word or nothing.
         const int width = bar_text_width(between);
         EXPECT_GT(width, 40);
         EXPECT_LT(width, 90);
     }
-    for (int frame : {680, 700}) {
+    // From 669 the camera rides on the running wyrm, which fills the top of the view.
+    for (int frame : {678, 680}) {
         SCOPED_TRACE(frame);
         const snapshot in_play = frame_of(input, frame);
-        EXPECT_GT(wyrm(in_play), 5000);
-        EXPECT_EQ(brisa(in_play), 0) << "the party has made way";
+        EXPECT_GT(count(in_play, 0, 0, 640, 160, gold), 5000);
+        EXPECT_EQ(anyone_red(in_play), 0) << "the party has made way";
     }
-    const snapshot after = frame_of(input, 740);
+    const snapshot after = frame_of(input, 815);
     EXPECT_EQ(wyrm(after), 0);
     EXPECT_GT(brisa(after), 60);
 }
