@@ -8,11 +8,12 @@ void no_action(int32_t, uint8_t *kind, uint8_t *id) {
 }
 void nothing(void) {}
 void no_limit_anims(int32_t, const char *) {}
+void no_actor(int32_t) {}
 
 // No words (each reads 0, the damage list 255) and operations that do nothing.
-constexpr fx_played_action NO_PLAYED_ACTION = {nullptr, nullptr, nullptr,        nullptr,
-                                               nullptr, nullptr, no_action,      nothing,
-                                               nothing, nothing, no_limit_anims, nullptr};
+constexpr fx_played_action NO_PLAYED_ACTION = {nullptr,        nullptr,   nullptr, nullptr, nullptr,
+                                               nullptr,        no_action, nothing, nothing, nothing,
+                                               no_limit_anims, nullptr,   no_actor};
 
 } // namespace
 
@@ -58,4 +59,8 @@ uint8_t played_damage_entry(int32_t n) {
 
 void set_hit_damage_hidden(uint8_t value) {
     if (fx_played.hit_damage_hidden) *fx_played.hit_damage_hidden = value;
+}
+
+void played_actor_done(int32_t actor) {
+    fx_played.actor_done(actor);
 }

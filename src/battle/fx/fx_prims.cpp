@@ -198,9 +198,10 @@ uint8_t *draw_effect_primitives(const effect_prim_draw *d, const psx_matrix *mat
 
 battle_model *load_effect_model(int32_t preset, int32_t blend_mode, const char *name) {
     if (!name || !effect_model_loader.load) return nullptr;
-    battle_model *m = effect_model_loader.load(preset, blend_mode, name, g_last_model);
-    if (m) g_last_model = m;
-    return m ? m : g_last_model;
+    // The loader frees the model before when it replaces it, and hands it back when
+    // nothing loads.
+    g_last_model = effect_model_loader.load(preset, blend_mode, name, g_last_model);
+    return g_last_model;
 }
 
 void draw_effect_actor_model(int32_t fade, const psx_matrix *matrix, int32_t frame,
