@@ -384,7 +384,8 @@ void reset_event_state(void) {
 
     memset(event_vars.character_entity, EVENT_NONE, sizeof event_vars.character_entity);
     event_vars.exempt_entity = EVENT_NONE;
-    script_bank_set_u8(1, 31, uint8_t(script_bank_get_u8(1, 31) | 3));
+    // The script start greys two main-menu commands; the world map clears them while it runs.
+    gs_set_u16(GS_MENU_LOCKED_MASK, uint16_t(gs_get_u16(GS_MENU_LOCKED_MASK) | 0x0300));
     event_vars.marker_hidden = 0;
 }
 

@@ -49,9 +49,6 @@ constexpr float FIELD_FAR_PLANE = 32000.0f;
 constexpr uint32_t FIELD_POSE_FLAGS = 0x4051;
 constexpr uint32_t FIELD_RSD_FLAGS = 0x100000;
 constexpr int32_t ENTRY_FRAMES_MAX = 10;
-// Saved script byte whose bit 7 turns the rain on.
-constexpr int32_t GS_RAIN_BYTE = 4131;
-
 struct field_viewport_rect {
     int32_t x, y, width, height;
 };
@@ -385,7 +382,7 @@ void start_field_map(void) {
         field_end_frame_reset();
         if (r.player_actor < FIELD_ACTOR_COUNT)
             field_actors[r.player_actor].facing = uint8_t(r.dest_direction);
-        field_rain_intensity = (gs_get_u8(GS_RAIN_BYTE) & 0x80) ? 255 : 0;
+        field_rain_intensity = (gs_get_u8(GS_FIELD_START_FLAGS) & 0x80) ? 255 : 0;
         field_encounter_counters[ENCOUNTER_STEP] = 0;
         place_player();
         init_door_bits();

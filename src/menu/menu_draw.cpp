@@ -143,8 +143,7 @@ void submit(prim_batch *batch, app_record *app) {
 // --- display mode, flags, rectangles and colours ----------------------------------------------
 
 // The layout for a module that draws with the menu layer outside the menus: the world
-// map's start is the one that should (it does not yet); the menu module and the battle
-// menu set the same words in their own set-up.
+// map's start; the menu module and the battle menu set the same words in their own set-up.
 void menu_set_display_mode(int32_t mode) {
     menu_draw_enable_flag = 1;
     if (mode == 0 || mode == 1) {

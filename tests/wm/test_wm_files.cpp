@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "field/field.h"
+#include "menu/menu_layer.h"
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_save.h"
 #include "lzss_writer.h"
@@ -181,6 +182,21 @@ TEST(WorldMapModule, TheLoadTakesTheStoryStageFromTheSavedState) {
         wm_saved_area()[WM_SAVE_PROGRESS_A] = 0;
         wm_global_exit();
     }
+}
+
+// The start sets the menu layer to the world map's display layout (the engine's 640x480),
+// whatever layout the layer was left in.
+TEST(WorldMapModule, TheStartSetsTheMenuLayersLayout) {
+    menu_set_display_mode(1);
+    menu_draw_enable_flag = 0;
+    wm_module_init(nullptr);
+    EXPECT_EQ(menu_draw_enable_flag, 1);
+    EXPECT_EQ(menu_low_res, 0);
+    EXPECT_EQ(menu_viewport(0), 0);
+    EXPECT_EQ(menu_viewport(1), 0);
+    EXPECT_EQ(menu_viewport(2), 640);
+    EXPECT_EQ(menu_viewport(3), 480);
+    wm_global_exit();
 }
 
 uint32_t no_timer(uint32_t, host_timer_proc, uintptr_t) {

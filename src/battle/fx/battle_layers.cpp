@@ -34,6 +34,7 @@ void draw_battle_layers(int pass) {
     render_layer_draw(pass, BATTLE_LAYER_COUNT, battle_layers);
 }
 
+// Built with the layers' other routines; nothing in the battle frees all four at once.
 void free_all_battle_layers(void) {
     render_layer_free_all(BATTLE_LAYER_COUNT, battle_layers);
 }

@@ -199,6 +199,7 @@ void start_action_effect(int32_t actor) {
     }
 }
 
+// The last boss's death start; nothing in the battle's own code calls it.
 void start_boss_death_effect(uint16_t targets) {
     fx_played.party_no_marker();
     if (start_fx_lastboss) start_fx_lastboss(targets, played_acting_actor());

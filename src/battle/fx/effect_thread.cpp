@@ -85,6 +85,7 @@ void run_loader_now(effect_loader loader) {
 
 } // namespace
 
+// For the effect modules; none of those built so far calls it.
 int32_t on_magic_thread(void) {
     return t_on_worker ? 1 : 0;
 }

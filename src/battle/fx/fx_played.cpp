@@ -8,16 +8,18 @@ void no_action(int32_t, uint8_t *kind, uint8_t *id) {
 }
 void nothing(void) {}
 void no_limit_anims(int32_t, const char *) {}
+void no_actor(int32_t) {}
 
 // No words (each reads 0, the damage list 255) and operations that do nothing.
-constexpr fx_played_action NO_PLAYED_ACTION = {nullptr, nullptr, nullptr,        nullptr,
-                                               nullptr, nullptr, no_action,      nothing,
-                                               nothing, nothing, no_limit_anims, nullptr};
+constexpr fx_played_action NO_PLAYED_ACTION = {nullptr,        nullptr,   nullptr, nullptr, nullptr,
+                                               nullptr,        no_action, nothing, nothing, nothing,
+                                               no_limit_anims, nullptr,   no_actor};
 
 } // namespace
 
 fx_played_action fx_played = NO_PLAYED_ACTION;
 
+// For the tests, which start from the defaults; play installs the scene's words once.
 void fx_played_reset(void) {
     fx_played = NO_PLAYED_ACTION;
 }
@@ -39,6 +41,7 @@ uint16_t played_result_mask(int32_t k) {
     return fx_played.result_flag_masks[k];
 }
 
+// For the effect modules; none of those built so far calls it.
 uint16_t result_flag0_mask(void) {
     return played_result_mask(0);
 }
@@ -47,6 +50,7 @@ uint16_t result_flag4_mask(void) {
     return played_result_mask(4);
 }
 
+// For the effect modules; none of those built so far calls it.
 int32_t played_primary_target(void) {
     return fx_played.primary_target ? *fx_played.primary_target : 15;
 }
@@ -58,4 +62,9 @@ uint8_t played_damage_entry(int32_t n) {
 
 void set_hit_damage_hidden(uint8_t value) {
     if (fx_played.hit_damage_hidden) *fx_played.hit_damage_hidden = value;
+}
+
+// For the effect modules; none of those built so far calls it.
+void played_actor_done(int32_t actor) {
+    fx_played.actor_done(actor);
 }

@@ -33,6 +33,9 @@ struct fx_played_action {
     void (*load_limit_anims)(int32_t actor, const char *file);
     // The target of the action's first result, 15 when it has none.
     const uint8_t *primary_target;
+    // An effect's part of the action is over: the actor's action_done := 1, and it is no
+    // longer present nor scaled by axis.
+    void (*actor_done)(int32_t actor);
 };
 extern fx_played_action fx_played;
 
@@ -51,3 +54,5 @@ int32_t played_primary_target(void);
 // 255 past the list's end.
 uint8_t played_damage_entry(int32_t n);
 void set_hit_damage_hidden(uint8_t value);
+// The effect modules' end of their part of an action (fx_played.actor_done).
+void played_actor_done(int32_t actor);

@@ -175,6 +175,7 @@ void draw_entry(const effect_prim_entry *e, void *context) {
 
 } // namespace
 
+// For the effect modules; none of those built so far calls it.
 uint8_t *draw_effect_primitives(const effect_prim_draw *d, const psx_matrix *matrix, int32_t,
                                 uint8_t *prim_buffer, prim_batch *texture_a, prim_batch *texture_b,
                                 prim_batch *texture_c, prim_batch *texture_d) {
@@ -196,13 +197,16 @@ uint8_t *draw_effect_primitives(const effect_prim_draw *d, const psx_matrix *mat
     return prim_buffer ? pass.out.base + pass.out.used : prim_buffer;
 }
 
+// For the effect modules; none of those built so far calls it.
 battle_model *load_effect_model(int32_t preset, int32_t blend_mode, const char *name) {
     if (!name || !effect_model_loader.load) return nullptr;
-    battle_model *m = effect_model_loader.load(preset, blend_mode, name, g_last_model);
-    if (m) g_last_model = m;
-    return m ? m : g_last_model;
+    // The loader frees the model before when it replaces it, and hands it back when
+    // nothing loads.
+    g_last_model = effect_model_loader.load(preset, blend_mode, name, g_last_model);
+    return g_last_model;
 }
 
+// For the effect modules; none of those built so far calls it.
 void draw_effect_actor_model(int32_t fade, const psx_matrix *matrix, int32_t frame,
                              battle_model *model) {
     if (!model || !effect_model_loader.draw) return;

@@ -76,7 +76,8 @@ uint8_t *draw_effect_primitives(const effect_prim_draw *record, const psx_matrix
                                 prim_batch *texture_b, prim_batch *texture_c,
                                 prim_batch *texture_d);
 
-// The battle's model loader as the effects reach it (the model library fills it).
+// The battle's model loader as the effects reach it (the scene's start-up fills it from
+// the model library).
 struct fx_model_loader {
     battle_model *(*load)(int32_t preset, int32_t blend_mode, const char *name,
                           battle_model *previous);

@@ -4,6 +4,7 @@
 #include "battle/fx/targeting.h"
 #include "sound/sound.h"
 
+// The sound module's own player; only tests put a recorder in its place.
 void (*effect_sound_out)(int32_t pan, int32_t id1, int32_t id2, int32_t id3,
                          int32_t id4) = sound_play_multi;
 

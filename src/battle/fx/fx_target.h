@@ -36,7 +36,8 @@ struct fx_draw_target {
     int32_t (*quad)(const fx_quad *quad);
     int32_t (*model)(const fx_model *model);
     void (*packet)(const psx_prim_packet *packet);
-    // A whole model drawn at once under a world matrix.
+    // A whole model drawn at once under a world matrix (the renderer's target fills it in
+    // its initialiser, which the hook check cannot see).
     void (*rsd)(rsd_resource *model, const float_matrix *world);
 };
 

@@ -8,6 +8,7 @@ uint8_t stage_hide_flags;
 int16_t camera_shake;
 int16_t battle_projection_distance = 512;
 uint8_t effect_busy;
+uint8_t cursor_hidden;
 
 namespace {
 

@@ -96,6 +96,9 @@ extern int16_t camera_shake;
 extern int16_t battle_projection_distance;
 // 1 while a large effect runs: the action camera's choice holds back.
 extern uint8_t effect_busy;
+// Set while the target cursor must not be used (the actor scripts, a summon while it
+// plays): the battle menu draws no pointer and takes no target.
+extern uint8_t cursor_hidden;
 
 // 255 - fade / 16 below 4096, else 0 (a negative fade draws at full intensity).
 int32_t intensity_of(int32_t fade);

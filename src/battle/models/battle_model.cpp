@@ -404,6 +404,29 @@ battle_model *load_battle_model(int32_t blend_mode, const char *name) {
     return load_model_set(1, 0, load_enemy_model, &opts, &setup, name);
 }
 
+battle_model *load_battle_effect_model(int force, int32_t blend_mode, const char *name,
+                                       battle_model *previous) {
+    if (!name) return nullptr;
+    battle_load_opts opts;
+    render_setup setup;
+    battle_load_opts_init(&opts);
+    render_setup_init(&setup);
+    apply_model_preset(force, MODEL_PRESET_EFFECT, &opts, &setup);
+    opts.word_units = 1;
+    render_setup_set_mode(blend_mode, &setup);
+    setup.flags |= BATTLE_MODEL_FLAGS;
+    battle_model *raw =
+        opts.convert || !opts.binary ? load_enemy_model(&opts, &setup, name) : nullptr;
+    if (!opts.binary) return raw;
+    anim_set *set = load_anim_set(1, &setup.mode, name);
+    if (!set) return raw ? raw : previous;
+    battle_model_free(raw);
+    battle_model_free(previous);
+    battle_model *m = build_char_model(1, 0, set, &opts, &setup, name);
+    free_anim_set(0, set);
+    return m;
+}
+
 battle_model *load_enemy_battle_model(int convert, int32_t number, battle_load_opts *opts,
                                       render_setup *setup) {
     if (!opts || !setup) return nullptr;

@@ -132,6 +132,10 @@ battle_model *create_battle_model(int32_t anim_count, int32_t weapon_count);
 void battle_model_free(battle_model *model);
 
 battle_model *load_battle_model(int32_t blend_mode, const char *name);
+// An effect's own model (section offsets in words, no texture section): the binary set
+// replaces `previous`, which is freed; `previous` comes back when neither file loads.
+battle_model *load_battle_effect_model(int force, int32_t blend_mode, const char *name,
+                                       battle_model *previous);
 battle_model *load_enemy_battle_model(int convert, int32_t number, battle_load_opts *opts,
                                       render_setup *setup);
 // `weapon_byte`: the slot's weapon-model byte (its low four bits pick the weapon), -1

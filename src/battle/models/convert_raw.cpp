@@ -316,6 +316,7 @@ stage_model *load_stage_model_raw(int32_t number, battle_load_opts *opts, render
     return stage;
 }
 
+// Off-line drivers like the one above: the data tools convert one file at a time.
 void convert_all_stages(stage_model **current) {
     if (!current) return;
     const int32_t number = *current ? (*current)->number : 0;

@@ -30,7 +30,6 @@ constexpr int32_t GAIN_STAT = 0;
 constexpr int32_t GAIN_HP = 1;
 constexpr int32_t GAIN_MP = 2;
 constexpr int32_t ORB_KIND_SKILLS = 7;
-constexpr int32_t GS_AP_TOTAL = GS_SCRIPT_BANKS + 3 * SCRIPT_BANK_SIZE + 2;
 constexpr uint16_t NEVER = 0xFFFF;
 
 int32_t bracket_of(int32_t level) {
@@ -265,7 +264,8 @@ void record_learned_skills(uint8_t *record, uint32_t bits) {
 }
 
 void write_back_party(uint32_t average_hp, uint32_t average_mp) {
-    gs_set_u32(GS_AP_TOTAL, gs_get_u32(GS_AP_TOTAL) + battle_rewards.orb_points_total);
+    gs_set_u32(GS_BATTLE_AWARD_TOTAL,
+               gs_get_u32(GS_BATTLE_AWARD_TOTAL) + battle_rewards.orb_points_total);
     for (int32_t s = 0; s < BATTLE_PARTY_SLOTS; s++) {
         const combatant &c = combatants[s];
         if (c.id == BATTLE_NONE) continue;

@@ -161,6 +161,7 @@ render_layer_desc *alloc_b3d_layer(void) {
     return &layer->desc;
 }
 
+// Built with the layers' other routines; nothing in the scene asks for a layer's object.
 prim_batch *b3d_layer_object(int32_t i) {
     if (!b3d || i < 0 || i >= B3D_LAYERS) return nullptr;
     return b3d->layers[i].batch;

@@ -803,6 +803,7 @@ void scene_mul_rotation(const psx_matrix *a, const psx_matrix *b, psx_matrix *ou
     memcpy(out->m, r.m, sizeof r.m);
 }
 
+// Built with the camera's matrix routines; nothing in the battle calls it.
 void copy_psx_matrix(psx_matrix *out, const psx_matrix *in) {
     memcpy(out->m, in->m, sizeof out->m);
     memcpy(out->t, in->t, sizeof out->t);

@@ -329,7 +329,7 @@ void show_damage_indexed(int32_t actor, int32_t entry) {
         actor_draw_states[actor].flags &= uint16_t(~DRAW_DOWNED);
 }
 
-// The effect modules reach it through fx_played.actor_action, which the scene's effect
+// The effect modules reach it through fx_played.actor_done, which the scene's effect
 // hooks install.
 void actor_action_done(int32_t actor) {
     if (actor < 0 || actor >= SCENE_ACTORS) return;

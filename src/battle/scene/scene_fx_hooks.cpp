@@ -1,11 +1,13 @@
 #include "battle/scene/scene_fx_hooks.h"
 
+#include <cstring>
 #include <list>
 #include <mutex>
 #include <string>
 
 #include "battle/fx/fx_actor.h"
 #include "battle/fx/fx_played.h"
+#include "battle/fx/fx_prims.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/own/summon.h"
 #include "battle/models/battle_model.h"
@@ -20,7 +22,14 @@
 #include "battle/scene/scene_start.h"
 #include "effects/effect_modules.h"
 #include "effects/frame/camera_player.h"
+#include "graphics/directx.h"
+#include "graphics/dx_mat.h"
 #include "graphics/dx_rend.h"
+#include "graphics/psx.h"
+#include "graphics/psxgraph.h"
+#include "graphics/vertex_op.h"
+#include "polygon/anm.h"
+#include "polygon/anm_pose.h"
 
 namespace {
 
@@ -119,6 +128,32 @@ void extra_draw_entry(int32_t actor, int32_t on) {
     set_actor_draw_entry(on, 0, actor);
 }
 
+// An effect's own model, posed at `frame` of its first animation under `matrix`, shaded
+// towards the far colour by `fade`. It poses into the extra model's slot (actor 3).
+void draw_effect_model_of_actor(int32_t fade, const psx_matrix *matrix, int32_t frame,
+                                battle_model *model) {
+    if (!model || !model->skel || !matrix) return;
+    // A deferred draw reads the operation when the frame's semi-transparent list is drawn.
+    static vertex_op op;
+    memset(&op, 0, sizeof op);
+    vertex_op_init(9, &op);
+    const uint32_t far = psx_get_far_color();
+    op.color[0] = uint8_t(far);
+    op.color[1] = uint8_t(far >> 8);
+    op.color[2] = uint8_t(far >> 16);
+    op.color[3] = uint8_t(intensity_of(fade));
+    skeleton_apply_vertex_op(&op, model->skel);
+    battle_actor &slot = battle_actors[3];
+    const bool fits =
+        model->skel->bone_count >= 0 && model->skel->bone_count < ACTOR_JOINT_POSITIONS;
+    model->transform.positions = fits ? reinterpret_cast<float_vector3 *>(slot.joint_pos) : nullptr;
+    model->transform.matrices = fits ? slot.bone_matrix : nullptr;
+    static float_matrix world;
+    psx_matrix_to_float_transposed(matrix, &world);
+    mat_set_world(&world, app_get());
+    if (psx_layers_enabled()) pose_battle_model(0, 0, frame, model);
+}
+
 void fx_sound(int32_t id, int32_t pan) {
     play_battle_sound(uint16_t(id), -1, uint8_t(pan));
 }
@@ -129,9 +164,20 @@ void install_scene_fx_hooks(void) {
     install_scene_fx_world();
     fx_world.reset_actor = reset_actor;
     fx_world.mark_fading = mark_actor_fading;
-    fx_played = {&target_mask,    &acting_actor,      &multi_target_flag, result_flag_masks,
-                 damage_list,     &hit_damage_hidden, actor_action,       party_action_done,
-                 party_no_marker, flush_b3d_packages, limit_anims,        &primary_target};
+    // Member by member, so that a field added to the record cannot take another's place.
+    fx_played.target_mask = &target_mask;
+    fx_played.acting_actor = &acting_actor;
+    fx_played.multi_target_flag = &multi_target_flag;
+    fx_played.result_flag_masks = result_flag_masks;
+    fx_played.damage_list = damage_list;
+    fx_played.hit_damage_hidden = &hit_damage_hidden;
+    fx_played.actor_action = actor_action;
+    fx_played.party_action_done = party_action_done;
+    fx_played.party_no_marker = party_no_marker;
+    fx_played.flush_packages = flush_b3d_packages;
+    fx_played.load_limit_anims = limit_anims;
+    fx_played.primary_target = &primary_target;
+    fx_played.actor_done = actor_action_done;
     install_effect_modules();
     // The scripts' and the playback's own defaults are the real effect side.
     reset_script_effects();
@@ -139,6 +185,7 @@ void install_scene_fx_hooks(void) {
     fx_world.fx_path = fx_folder;
     fx_world.data_path = data_file;
     fx_world.play_sound = fx_sound;
+    effect_model_loader = {load_battle_effect_model, draw_effect_model_of_actor};
     // The effects' camera scripts drive the live camera the stage is drawn through.
     camera_script_out = {&battle_camera.eye, &battle_camera.focus, &battle_projection_distance};
     // The model's scripts are read from its header each time they run: nothing to resolve.
@@ -150,5 +197,6 @@ void install_scene_fx_hooks(void) {
     extra_hooks.run_script = run_extra_script;
     extra_hooks.set_draw_entry = extra_draw_entry;
     extra_hooks.start_fades = start_actor_fades;
+    extra_hooks.setup_frames = set_up_extra_actor_frames;
     extra_hooks.glide_camera = glide_camera;
 }

@@ -287,6 +287,10 @@ void set_up_party_actor(int32_t actor) {
     set_up_party_actor(actor, current_stage());
 }
 
+void set_up_extra_actor_frames(int32_t actor) {
+    if (b3d && actor >= 0 && actor < SCENE_ACTORS) set_up_actor_frames(actor, 0, current_stage());
+}
+
 void set_up_party_actors(void) {
     int present[3], back[3];
     const stage_shape stage = current_stage();

@@ -29,6 +29,9 @@ void set_up_party_actors(void);
 void put_party_model(int32_t slot, battle_model *model);
 // The party actor's frames and header values from its slot's model.
 void set_up_party_actor(int32_t actor);
+// An extra model's actor hung on the view frame with its bones on its root, once the
+// battle's 3-D data exists.
+void set_up_extra_actor_frames(int32_t actor);
 void bind_enemy_models(void);
 // The actor back at its home position with scale and draw scale 4096, draw flags and
 // status bits 0 and its bones' heights 0.

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "battle/fx/fx_world.h" // cursor_hidden
+
 struct app_record;
 struct arena_menu_calls;
 struct prim_batch;
@@ -99,5 +101,3 @@ extern int32_t battle_buffer_index;
 extern int16_t actor_screen_pos[12][2];
 // Non-zero faces the pointer right of the actor.
 extern uint8_t home_facing[12];
-// Set by the scene while the target cursor must not be used.
-extern uint8_t cursor_hidden;

@@ -12,7 +12,6 @@
 
 target_choice_record target_choice;
 uint8_t home_facing[12];
-uint8_t cursor_hidden;
 int16_t cursor_x, cursor_y, pointer_variant;
 
 namespace {

@@ -20,6 +20,7 @@
 #include "menu/game_state.h"
 #include "menu/game_ops.h"
 #include "menu/menu.h"
+#include "menu/menu_layer.h"
 #include "sound/sound.h"
 #include "wm/draw/wm_draw.h"
 #include "wm/draw/wm_models.h"
@@ -453,6 +454,8 @@ void wm_module_init(app_record *app) {
         wm_screen_height = 240;
     }
     wm_scale_f = float(wm_scale);
+    // The menu layer draws the world map's windows and texts in the same layout.
+    menu_set_display_mode(wm_display_layout);
     wm_tick = 0;
     pad_set_repeat(200, 50);
     if (!wm_work_buffer)

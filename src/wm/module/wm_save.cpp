@@ -55,7 +55,7 @@ uint8_t *wm_saved_area(void) {
 
 int32_t wm_progress_stage(void) {
     const uint8_t *s = wm_saved_area();
-    const int32_t v = le16(s);
+    const int32_t v = le16(s + WM_SAVE_PROGRESS);
     if (v < 1000) return 0;
     if (v < 1580) return 1 + (s[WM_SAVE_PROGRESS_A] & 1);
     return 5 + (v >= 1620 ? 1 : 0) + ((s[WM_STATE_PROGRESS_B] >> 4) & 1 ? 2 : 0);

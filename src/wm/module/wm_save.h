@@ -5,12 +5,17 @@
 
 #include <cstdint>
 
-// Offsets in the saved script area.
-constexpr int32_t WM_SAVE_FLAGS = 30;
-constexpr int32_t WM_SAVE_COUNTDOWN = 95;
+#include "menu/game_state.h"
+
+// Offsets in the saved script area; those the game state names are its fields.
+constexpr int32_t WM_SAVE_PROGRESS = GS_PROGRESS_VALUE - GS_SCRIPT_BANKS;
+constexpr int32_t WM_SAVE_FLAGS = GS_MENU_LOCKED_MASK - GS_SCRIPT_BANKS;
+constexpr int32_t WM_SAVE_COUNTDOWN = GS_COUNTDOWN_DIRECTION - GS_SCRIPT_BANKS;
 constexpr int32_t WM_SAVE_PROGRESS_A = 122;
 constexpr int32_t WM_SAVE_PARTY = 265;
-constexpr int32_t WM_SAVE_LEVEL_BATTLES = 389;
+constexpr int32_t WM_SAVE_LEVEL_BATTLES = GS_WORLD_FLAGS_A - GS_SCRIPT_BANKS;
+static_assert(WM_SAVE_PROGRESS == 0 && WM_SAVE_FLAGS == 30 && WM_SAVE_COUNTDOWN == 95 &&
+              WM_SAVE_LEVEL_BATTLES == 389);
 constexpr int32_t WM_SAVE_LOCATION = 872;
 constexpr int32_t WM_SAVE_LOCATION_BYTES = 24;
 constexpr int32_t WM_STATE_BLOCK = 896;

@@ -12,14 +12,19 @@
 #include "ai_asm.h"
 #include "battle/battle.h"
 #include "battle/fx/fx_played.h"
+#include "battle/fx/fx_prims.h"
+#include "battle/fx/own/summon.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/task_pool.h"
 #include "battle/init/battle_records.h"
 #include "battle/init/kernel_battle.h"
+#include "battle/models/battle_model.h"
 #include "battle/module/battle_module.h"
 #include "battle/scene/b3d_data.h"
 #include "battle/scene/battle_sound.h"
 #include "battle/scene/camera.h"
+#include "battle/scene/actor_draw.h"
+#include "battle/scene/playback.h"
 #include "battle/scene/stage_draw.h"
 #include "battle/rules/battle_start.h"
 #include "battle/rules/gauges.h"
@@ -29,6 +34,7 @@
 #include "battle/rules/steps.h"
 #include "bytes/bytes.h"
 #include "effects/frame/camera_player.h"
+#include "polygon/anm.h"
 #include "field/field.h"
 #include "kernel_battle_writer.h"
 #include "main/hub.h"
@@ -199,6 +205,76 @@ TEST_F(BattleModule, AfterStartUpEveryEffectHookIsTheGamesOwn) {
     EXPECT_EQ(camera_script_out.eye, &battle_camera.eye);
     EXPECT_EQ(camera_script_out.focus, &battle_camera.focus);
     EXPECT_EQ(camera_script_out.projection_distance, &battle_projection_distance);
+
+    // The played action's operations reach the scene's actors.
+    battle_actors[5].action_kind = 2;
+    battle_actors[5].action_id = 9;
+    uint8_t kind = 0, id = 0;
+    p.actor_action(5, &kind, &id);
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(id, 9);
+    for (int32_t a = 0; a < 3; a++)
+        battle_actors[a].action_done = battle_actors[a].state_flags = 0;
+    p.party_action_done();
+    p.party_no_marker();
+    for (int32_t a = 0; a < 3; a++) {
+        EXPECT_EQ(battle_actors[a].action_done, 1);
+        EXPECT_EQ(battle_actors[a].state_flags & ACTOR_NO_MARKER, ACTOR_NO_MARKER);
+    }
+    EXPECT_EQ(p.flush_packages, flush_b3d_packages);
+    battle_actors[6].action_done = 0;
+    battle_actors[6].state_flags = ACTOR_PRESENT;
+    actor_draw_states[6].flags = DRAW_AXIS_SCALE;
+    played_actor_done(6);
+    EXPECT_EQ(battle_actors[6].action_done, 1);
+    EXPECT_EQ(battle_actors[6].state_flags, 0);
+    EXPECT_EQ(actor_draw_states[6].flags, 0);
+    battle_model limitless{};
+    battle_actors[7].model = &limitless;
+    p.load_limit_anims(7, "NONE.DAT");
+    EXPECT_EQ(limitless.limit_anim_count, BATTLE_LIMIT_ANIMS) << "the set is made for the file";
+    free_limit_anims(&limitless);
+    battle_actors[7].model = nullptr;
+
+    // Effects load their own models through the model library and pose them into the
+    // extra model's slot.
+    EXPECT_EQ(effect_model_loader.load, load_battle_effect_model);
+    EXPECT_EQ(load_effect_model(MODEL_PRESET_EFFECT, 6, nullptr), nullptr);
+    battle_model *m = create_battle_model(0, 0);
+    ASSERT_NE(m, nullptr);
+    m->skel = skeleton_create(2);
+    const psx_matrix matrix = {{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, {10, 20, 30}};
+    draw_effect_actor_model(0, &matrix, 0, m);
+    EXPECT_EQ(m->transform.matrices, battle_actors[3].bone_matrix);
+    EXPECT_EQ(m->transform.positions,
+              reinterpret_cast<float_vector3 *>(battle_actors[3].joint_pos));
+    battle_model_free(m);
+}
+
+// The summon's extra actor is hung on the view frame, its bones on its root, once the
+// battle's 3-D data exists; before that its frames are left alone.
+TEST_F(BattleModule, TheExtraActorsFramesAreSetUpOnceTheSceneHasItsData) {
+    battle_request = {492, 0};
+    battle_module_init(nullptr);
+    ASSERT_NE(extra_hooks.setup_frames, nullptr);
+    battle_actor &extra = battle_actors[3];
+    auto set_up = [&] {
+        extra.root.parent = nullptr;
+        extra.bones[0].parent = nullptr;
+        extra_hooks.setup_frames(3);
+    };
+    if (!b3d) {
+        set_up();
+        EXPECT_EQ(extra.root.parent, nullptr);
+    }
+    for (int32_t frames = 0; battle_logic_state < 7 && frames < 200; frames++) {
+        battle_running = 1;
+        battle_logic_step(&app);
+    }
+    ASSERT_NE(b3d, nullptr);
+    set_up();
+    EXPECT_EQ(extra.root.parent, &battle_view_frame);
+    EXPECT_EQ(extra.bones[0].parent, &extra.root);
 }
 
 // A large effect's camera script, started once the battle plays, moves the camera the stage

@@ -17,6 +17,7 @@
 #include "graphics/render.h"
 #include "graphics/shp.h"
 
+// The harness is for the effect modules' tests; nothing in play calls it.
 namespace fx_harness {
 namespace {
 

@@ -148,7 +148,7 @@ void run_summon_sequence(int32_t slot) {
         d.counter--;
         return;
     }
-    extra_scene.cursor_hidden = 1;
+    cursor_hidden = 1;
     for (int32_t a = 0; a < 3; a++)
         actor(a).state_flags |= ACTOR_OFF_STAGE;
     phase = 2;
@@ -242,7 +242,7 @@ void end_extra_model_task(int32_t slot) {
     }
     if (--d.counter > 0) return;
     end_sequence_task(slot);
-    extra_scene.cursor_hidden = 0;
+    cursor_hidden = 0;
     actor(EXTRA_ACTOR).action_done = 1;
 }
 

@@ -27,7 +27,6 @@ struct extra_model_scene {
     uint16_t target_mask;
     int32_t battle_layout;
     int32_t shared_wait;
-    int32_t cursor_hidden;
     uint8_t extra_model_state; // 0 place actor 3 next frame, 1 placed, 0xFF take it away
     int16_t place_x, place_y, place_z, place_facing;
     int32_t delayed_start; // the scene's late effect start is running
@@ -44,11 +43,14 @@ struct extra_model_hooks {
     // The extra model's skeleton (null without a model), for effects that reach into its
     // bone models.
     skeleton *(*extra_skeleton)(void);
-    // Turns a model's header script offsets into script pointers (once per model).
+    // Turns a model's header script offsets into script pointers (once per model). Nothing
+    // in play installs it: the scene reads a model's scripts from its header each time it
+    // runs them, so there is nothing to resolve ahead.
     void (*resolve_scripts)(battle_model *model);
     void (*run_script)(int32_t actor, battle_model *model);
     void (*set_draw_entry)(int32_t actor, int32_t on);
     void (*start_fades)(int32_t actor);
+    // The extra actor's coordinate frames set up anew for its model.
     void (*setup_frames)(int32_t actor);
     // Raises the battle camera's glide: it moves half-way to its target each frame until
     // it arrives.

@@ -7,6 +7,7 @@
 
 #include "battle/fx/event_ring.h"
 #include "battle/fx/fx_actor.h"
+#include "battle/fx/fx_world.h"
 #include "battle/fx/harness/fx_harness.h"
 #include "battle/fx/own/summon.h"
 #include "battle/fx/task_pool.h"
@@ -58,6 +59,7 @@ class Summon : public testing::Test {
         for (fx_actor &a : fx_actors)
             a = fx_actor{};
         extra_scene = {};
+        cursor_hidden = 0;
         extra_scene.acting_actor = 1;
         extra_scene.target_mask = 0x20;
         g_calls.clear();
@@ -99,7 +101,7 @@ TEST_F(Summon, FadesThePartyLoadsTheCreatureAndBringsThePartyBack) {
     EXPECT_EQ(g_extra, &g_models[0]);
     EXPECT_EQ(g_models[0].resolved, 1);
     EXPECT_EQ(effect_tasks.live, 0);
-    EXPECT_EQ(extra_scene.cursor_hidden, 1);
+    EXPECT_EQ(cursor_hidden, 1) << "the battle menu's pointer hides";
     EXPECT_EQ(fx_actors[EXTRA_ACTOR].state_flags, ACTOR_PRESENT | ACTOR_EXTRA_SHOWN);
     for (int a = 0; a < 3; a++)
         EXPECT_TRUE(fx_actors[a].state_flags & ACTOR_OFF_STAGE);
@@ -119,7 +121,7 @@ TEST_F(Summon, FadesThePartyLoadsTheCreatureAndBringsThePartyBack) {
     EXPECT_EQ(fx_actors[EXTRA_ACTOR].action_done, 0);
     fx_harness::frame();
     EXPECT_EQ(fx_actors[EXTRA_ACTOR].action_done, 1);
-    EXPECT_EQ(extra_scene.cursor_hidden, 0);
+    EXPECT_EQ(cursor_hidden, 0) << "the battle menu's pointer shows again";
     EXPECT_EQ(sequence_tasks.live, 0);
 }
 
