@@ -259,6 +259,10 @@ void *draw_common_sprite(const effect_cell_draw *d, void *, int32_t, void *curso
     return cursor;
 }
 
+uint8_t *effect_packet_area(int32_t index) {
+    return g_packet_buffers[index & 1];
+}
+
 void effect_draw_list_task(int32_t slot) {
     effect_cursor_cell = g_packet_buffers[fx_draw_buffer_index()];
     if (effect_tasks.live <= 1 && effect_draw_list_slot >= 0) {

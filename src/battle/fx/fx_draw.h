@@ -57,6 +57,8 @@ uint8_t fx_double_color(uint8_t c);
 // The effects' two packet buffers and the cell that names the one in use.
 constexpr int32_t EFFECT_PACKET_BUFFER_SIZE = 49152;
 extern uint8_t *effect_cursor_cell;
+// The packet buffer of the frame's primitive buffer (0 or 1).
+uint8_t *effect_packet_area(int32_t index);
 extern int32_t effect_draw_list_slot; // -1 none
 void effect_draw_list_task(int32_t slot);
 // Adds the draw-list task (the first task of an effect's begin); -1 when the pool is full.

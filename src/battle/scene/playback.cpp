@@ -9,6 +9,9 @@
 #include "battle/battle.h"
 #include "battle/fx/effect_thread.h"
 #include "battle/fx/event_ring.h"
+#include "battle/fx/fx_draw.h"
+#include "battle/fx/fx_packet.h"
+#include "battle/fx/fx_world.h"
 #include "battle/fx/fx_screen.h"
 #include "battle/fx/own/aura.h"
 #include "battle/fx/own/summon.h"
@@ -457,6 +460,8 @@ void battle_tick(void) {
 
 int32_t battle_frame(void) {
     poll_thread();
+    // Back from the shared packet a full-screen draw or a trail left it on.
+    packet_area_base = effect_packet_area(fx_draw_buffer_index());
     update_battle_messages();
     battle_tick();
     scene_ready = 1;

@@ -2,6 +2,7 @@
 // between actors by their place on the screen, one target or a side with the shoulder
 // buttons and the sides or groups with left and right; and the hand cursor and the
 // target pointer that show the choice.
+#include "battle/fx/fx_screen.h"
 #include "battle/fx/fx_world.h"
 #include "battle/init/battle_records.h"
 #include "battle/rules/status.h"
@@ -419,8 +420,28 @@ void btlmenu_draw_pointer(void) {
     quad(page_a_half(), x, y + (24 >> k), 48 >> k, 8 >> k, column, lo ? 76 : 152, 1, 0.0101f);
 }
 
+namespace {
+
+// The battle's fade to black darkens the menu's rows as well: one black quad as opaque as
+// the veil over the stage.
+void darken_menu_rows(void) {
+    if (!battle_screen_faded || !menu_draw_enabled()) return;
+    const btlmenu_state_record &s = btlmenu_state;
+    const uint32_t black = uint32_t(uint8_t(battle_fade_level)) << 24;
+    const uint32_t colours[4] = {black, black, black, black};
+    if (bm_lo())
+        menu_colour_quad(menu_textures.menu_fade_batch, float(s.origin_x), float(s.origin_y + 166),
+                         float(s.origin_x + 320), float(s.origin_y + 240), colours, 0.0f);
+    else
+        menu_colour_quad(menu_textures.menu_fade_batch, 0.0f, 332.0f, 640.0f, 480.0f, colours,
+                         0.0f);
+}
+
+} // namespace
+
 void btlmenu_draw_hand(void) {
     const btlmenu_state_record &s = btlmenu_state;
+    darken_menu_rows();
     if (!btlmenu_windows) return;
     const int32_t lo = bm_lo();
     const int32_t kind = s.active_window;

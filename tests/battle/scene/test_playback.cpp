@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "battle/fx/event_ring.h"
+#include "battle/fx/fx_screen.h"
+#include "battle/fx/fx_packet.h"
+#include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_actor.h"
 #include "battle/fx/fx_played.h"
 #include "battle/fx/fx_world.h"
@@ -168,6 +171,17 @@ TEST_F(Playback, EveryTickOfPlayDrainsTheEventRing) {
     EXPECT_EQ(most, 2);
     EXPECT_EQ(effect_events_pending(), 0);
     scene_state = state;
+}
+
+// A full-screen fill leaves the effects' packet cursor on the shared packet; the next battle
+// frame puts it back on the packet buffer of its primitive buffer.
+TEST_F(Playback, TheBattleFramePutsThePacketCursorBackOnItsBuffer) {
+    reset_playback_hooks();
+    playback_hooks.draw_actors = [] {};
+    fill_screen_colour(10, 20, 30);
+    EXPECT_EQ(packet_area_base, static_cast<void *>(&fx_shared_packet));
+    battle_frame();
+    EXPECT_EQ(packet_area_base, static_cast<void *>(effect_packet_area(fx_draw_buffer_index())));
 }
 
 TEST_F(Playback, DamageEntries) {

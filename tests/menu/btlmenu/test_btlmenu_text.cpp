@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/battle.h"
+#include "battle/fx/fx_screen.h"
 #include "battle/fx/fx_world.h"
 #include "battle/init/kernel_tables.h"
 #include "menu/btlmenu/btlmenu_internal.h"
@@ -213,6 +214,39 @@ TEST_F(bars, ALargeEffectHoldsTheBarsTheTargetPointerAndTheWindows) {
     frame();
     EXPECT_GT(btlmenu_windows[PREVIEW_WINDOW].cur_height, height);
     btlmenu_reset_windows();
+}
+
+// The battle's fade to black darkens the menu's rows with it: one black quad over the rows
+// below the stage, as opaque as the veil, only while the screen is faded and drawing is on.
+TEST_F(bars, TheFadeToBlackDarkensTheMenusRows) {
+    struct row {
+        uint8_t faded;
+        int16_t level;
+        int32_t drawing;
+        size_t quads;
+    } rows[] = {{0, 0x90, 1, 0}, {1, 0x90, 1, 1}, {1, 0x1FF, 1, 1}, {1, 0x90, 0, 0}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(testing::Message() << int(r.faded) << " " << r.level << " " << r.drawing);
+        menu_batch_empty(menu_textures.menu_fade_batch);
+        battle_screen_faded = r.faded;
+        battle_fade_level = r.level;
+        menu_set_draw_enabled(r.drawing);
+        btlmenu_draw_hand();
+        const auto q = quads(menu_textures.menu_fade_batch);
+        ASSERT_EQ(q.size(), r.quads);
+        if (q.empty()) continue;
+        EXPECT_EQ(q[0].x0, 0.0f);
+        EXPECT_EQ(q[0].y0, 332.0f);
+        EXPECT_EQ(q[0].x1, 640.0f);
+        EXPECT_EQ(q[0].y1, 480.0f);
+        EXPECT_EQ(q[0].z, 0.0f);
+        for (uint32_t c : q[0].colour)
+            EXPECT_EQ(c, uint32_t(uint8_t(r.level)) << 24);
+    }
+    battle_screen_faded = 0;
+    battle_fade_level = 0;
+    menu_set_draw_enabled(1);
+    menu_batch_empty(menu_textures.menu_fade_batch);
 }
 
 TEST_F(bars, TheTintPrefixAddsATintQuad) {
