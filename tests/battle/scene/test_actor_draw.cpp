@@ -249,7 +249,7 @@ TEST_F(actor_draw_test, the_effects_reach_the_auxiliary_frame_and_the_second_tex
     actor_aux_coords[4].coord.local.t[0] = 1234;
     const psx_matrix *aux = fx_world.actor_bone_matrix(4, -1);
     ASSERT_NE(aux, nullptr);
-    EXPECT_EQ(aux->t[0], 1234);
+    EXPECT_EQ(int32_t(aux->t[0]), 1234);
     b3d_data data{};
     prim_batch a1{}, b1{};
     data.batches[B3D_EFFECT_A] = &a1;

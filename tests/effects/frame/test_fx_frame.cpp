@@ -200,7 +200,7 @@ TEST_F(Frame, TheBeginsTargetsCentreAndFacing) {
     EXPECT_EQ(b.centre.x, -200);
     EXPECT_EQ(b.centre.z, 1500);
     EXPECT_EQ(b.angles.y, 0) << "the targets lie beyond the caster";
-    EXPECT_EQ(b.matrix.t[2], 1500);
+    EXPECT_EQ(int32_t(b.matrix.t[2]), 1500);
     EXPECT_EQ(b.matrix.m[0][0], 4096);
     // Cast from the enemies' side onto the party: a half turn.
     ASSERT_EQ(fx_begin_targets(0x01, 6, &b), 1);
@@ -214,10 +214,10 @@ TEST_F(Frame, TheBeginsTargetsCentreAndFacing) {
     psx_svector angles;
     psx_matrix m;
     fx_summon_origin(&places[4], 0, 5000, 0, &angles, &m);
-    EXPECT_EQ(m.t[2], 1000 - 5000);
+    EXPECT_EQ(int32_t(m.t[2]), 1000 - 5000);
     fx_summon_origin(&places[0], 6, 5000, 1, &angles, &m);
     EXPECT_EQ(angles.y, 2048);
-    EXPECT_EQ(m.t[2], -1500 + 5000);
+    EXPECT_EQ(int32_t(m.t[2]), -1500 + 5000);
 }
 
 TEST_F(Frame, TheRemainderOfDataNeverDividesByZero) {
