@@ -3,18 +3,25 @@
 // and where the battle reaches it. Loaders and entries stay null until the module is built.
 // Where the data names a module's preload windows but not its row of the preload table,
 // the module takes a row no other module uses; the row number changes nothing in play.
+#include "effects/enemy/hitmark.h"
+#include "effects/magic/baria.h"
 #include "effects/magic/break.h"
 #include "effects/magic/comet.h"
 #include "effects/magic/durla.h"
 #include "effects/magic/durma.h"
 #include "effects/magic/durma3.h"
+#include "effects/magic/falim.h"
 #include "effects/magic/full.h"
 #include "effects/magic/grav.h"
+#include "effects/magic/gurnel.h"
 #include "effects/magic/magic.h"
 #include "effects/magic/reazer.h"
+#include "effects/magic/rifrek.h"
 #include "effects/magic/sparkle.h"
 #include "effects/magic/streak.h"
 #include "effects/magic/thunder.h"
+#include "effects/magic/tornado.h"
+#include "effects/magic/toskel.h"
 #include "effects/magic/vesto.h"
 #include "effects/registry_rows.h"
 
@@ -1116,7 +1123,7 @@ constexpr render_file_entry gurnel_rows[] = {
     {0xaa39, 25, "ELEC_1.TIM", "ELEC_1.SPT", 0, 0},
     {0xaa39, 25, "SMOKE_1.TIM", "SMOKE_1.SPT", 0, 0},
 };
-constexpr fx_entry gurnel_entries[] = {{"start_fx_gurnel", nullptr}};
+constexpr fx_entry gurnel_entries[] = {{"start_fx_gurnel", start_fx_gurnel}};
 constexpr fx_reach gurnel_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 14, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 28, 0},
@@ -1130,7 +1137,7 @@ constexpr render_file_entry baria_rows[] = {
     {0x00b1, 50, "BARI_A1.RSD", nullptr, 0, 0},
     {0x00b1, 50, "BARI_A2.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry baria_entries[] = {{"start_fx_baria", nullptr}};
+constexpr fx_entry baria_entries[] = {{"start_fx_baria", start_fx_baria}};
 constexpr fx_reach baria_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 15, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 44, 0},
@@ -1141,7 +1148,7 @@ constexpr int16_t baria_preload[] = {72};
 constexpr render_file_entry toskel_rows[] = {
     {0x00b1, 25, "BARI_M.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry toskel_entries[] = {{"start_fx_toskel", nullptr}};
+constexpr fx_entry toskel_entries[] = {{"start_fx_toskel", start_fx_toskel}};
 constexpr fx_reach toskel_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 16, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 45, 0},
@@ -1152,7 +1159,7 @@ constexpr int16_t toskel_preload[] = {73};
 constexpr render_file_entry rifrek_rows[] = {
     {0x00b1, 25, "RIFREK.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry rifrek_entries[] = {{"start_fx_rifrek", nullptr}};
+constexpr fx_entry rifrek_entries[] = {{"start_fx_rifrek", start_fx_rifrek}};
 constexpr fx_reach rifrek_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 17, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 46, 0},
@@ -1179,7 +1186,7 @@ constexpr render_file_entry tornado_rows[] = {
     {0x00b1, 25, "TORNADO2.RSD", nullptr, 0, 0},
     {0x2a39, 25, "TORNAD00.TIM", "LINE.SPT", 0, 0},
 };
-constexpr fx_entry tornado_entries[] = {{"start_fx_tornado", nullptr}};
+constexpr fx_entry tornado_entries[] = {{"start_fx_tornado", start_fx_tornado}};
 constexpr fx_reach tornado_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 49, 0},
 };
@@ -1192,7 +1199,7 @@ constexpr render_file_entry falim_rows[] = {
     {0x00b1, 100, "FALIM_2.RSD", nullptr, 0, 0},
     {0x2a39, 25, "FALIM01.TIM", "FALIM_1.SPT", 0, 0},
 };
-constexpr fx_entry falim_entries[] = {{"start_fx_falim", nullptr}};
+constexpr fx_entry falim_entries[] = {{"start_fx_falim", start_fx_falim}};
 constexpr fx_reach falim_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 26, 0},
 };
@@ -1262,7 +1269,7 @@ constexpr int16_t break_preload[] = {194};
 constexpr render_file_entry hitmark_rows[] = {
     {0x2a39, 1, nullptr, "JO_C01.SPT", 0, 0},
 };
-constexpr fx_entry hitmark_entries[] = {{"start_fx_hitmark", nullptr}};
+constexpr fx_entry hitmark_entries[] = {{"start_fx_hitmark", start_fx_hitmark}};
 constexpr fx_reach hitmark_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 125, 0},
 };
@@ -1385,17 +1392,19 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("MAGIC/GRAV5", FX_MAGIC, grav5_rows, grav5_entries, grav5_reach, grav5_preload,
                  load_fx_grav5),
     fx_module_of("MAGIC/GURNEL", FX_MAGIC, gurnel_rows, gurnel_entries, gurnel_reach,
-                 gurnel_preload),
-    fx_module_of("MAGIC/BARIA", FX_MAGIC, baria_rows, baria_entries, baria_reach, baria_preload),
+                 gurnel_preload, load_fx_gurnel),
+    fx_module_of("MAGIC/BARIA", FX_MAGIC, baria_rows, baria_entries, baria_reach, baria_preload,
+                 load_fx_baria),
     fx_module_of("MAGIC/TOSKEL", FX_MAGIC, toskel_rows, toskel_entries, toskel_reach,
-                 toskel_preload),
+                 toskel_preload, load_fx_toskel),
     fx_module_of("MAGIC/RIFREK", FX_MAGIC, rifrek_rows, rifrek_entries, rifrek_reach,
-                 rifrek_preload),
+                 rifrek_preload, load_fx_rifrek),
     fx_module_of("MAGIC/COMET", FX_MAGIC, comet_rows, comet_entries, comet_reach, comet_preload,
                  load_fx_comet),
     fx_module_of("MAGIC/TORNADO", FX_MAGIC, tornado_rows, tornado_entries, tornado_reach,
-                 tornado_preload),
-    fx_module_of("MAGIC/FALIM", FX_MAGIC, falim_rows, falim_entries, falim_reach, falim_preload),
+                 tornado_preload, load_fx_tornado),
+    fx_module_of("MAGIC/FALIM", FX_MAGIC, falim_rows, falim_entries, falim_reach, falim_preload,
+                 load_fx_falim),
     fx_module_of("MAGIC/SLOU", FX_MAGIC, slou_rows, slou_entries, slou_reach, slou_preload),
     fx_module_of("MAGIC/REZIST", FX_MAGIC, rezist_rows, rezist_entries, rezist_reach,
                  rezist_preload, load_fx_rezist),
@@ -1406,6 +1415,6 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("MAGIC/BREAK", FX_MAGIC, break_rows, break_entries, break_reach, break_preload,
                  load_fx_break),
     fx_module_of("MAGIC/HITMARK", FX_MAGIC, hitmark_rows, hitmark_entries, hitmark_reach,
-                 hitmark_preload),
+                 hitmark_preload, load_fx_hitmark_attack),
 };
 const int32_t fx_magic_module_count = int32_t(sizeof fx_magic_modules / sizeof fx_magic_modules[0]);

@@ -24,8 +24,13 @@ const fx_file_fact fx_facts_magic_limit[] = {
     {"MAGIC/GRAV3_1", "GRAV_2.SPT", 5, 0, 0, 0, 0, 0},
     {"MAGIC/GRAV3_1", "ELEC_4.SPT", 12, 3, 0, 0, 0, 0},
     {"MAGIC/GRAV5", "ELEC_4.SPT", 12, 3, 0, 0, 0, 0},
-    // The vortex rotates all sixteen entries of one palette row.
+    // The vortex rotates all sixteen entries of one palette row; the inflowing cells lie
+    // at u 128 of the second texture.
     {"MAGIC/FALIM", "FALIM00.TIM", 0, 0, 1, 0, 0, 0},
+    {"MAGIC/FALIM", "FALIM01.TIM", 0, 0, 0, 0, 160, 32},
+    // MAGIC/TORNADO: the trails' 47-texel cells; MAGIC/HITMARK's sparks show frames 4-7.
+    {"MAGIC/TORNADO", "TORNAD00.TIM", 0, 0, 0, 0, 48, 48},
+    {"MAGIC/HITMARK", "JO_C01.SPT", 8, 0, 0, 0, 0, 0},
     {"MAGIC/SLOU", "SLOU1.RSD", 0, 0, 0, 274, 0, 0},
     // LIMIT/KANDRE: the impact and the glow play their tables once; LIMIT/VAUNT's burst too.
     {"LIMIT/KANDRE", "KANDRE.SPT", 6, 0, 0, 0, 0, 0},
