@@ -204,6 +204,12 @@ TEST_F(HmdataFx, ContactSheetOfTheBuiltModules) {
     EXPECT_GT(ink, 40) << "the first caption";
 }
 
+// The sweeping gun fire: the wall sound each frame up to the first crossing, then its own.
+constexpr const char *HITMARK_SWEEP =
+    "0 sound 487|1 sound 487|2 sound 487|3 sound 487|4 sound 487|5 sound 487|6 sound 487|"
+    "7 sound 487|8 sound 487|9 sound 487|10 sound 487|11 sound 487|12 sound 487|13 sound 487|"
+    "14 sound 487|15 sound 487|16 sound 551|68 end|0 17 68";
+
 // The spells, item uses and limit breaks of the sample's battles, traced on the battle
 // scene for one target and for three: their hits and sounds by frame, the frame they end, and
 // drawing.
@@ -255,6 +261,20 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         {"MAGIC/COMET", "4 sound 76|4 sound 77|19 hit 4|60 end|1 2 60",
          "4 sound 76|4 sound 77|4 sound 76|4 sound 77|4 sound 76|4 sound 77|19 hit 4|19 hit 5|19 "
          "hit 6|60 end|3 6 60"},
+        {"MAGIC/GURNEL", "0 sound 66|0 hit 4|21 end|1 1 21",
+         "0 sound 66|0 sound 66|0 sound 66|0 hit 4|0 hit 5|0 hit 6|21 end|3 3 21"},
+        {"MAGIC/BARIA", "0 sound 94|17 hit 4|25 end|1 1 25",
+         "0 sound 94|17 hit 4|21 hit 5|25 hit 6|33 end|3 1 33"},
+        {"MAGIC/TOSKEL", "0 sound 67|16 hit 4|23 end|1 1 23",
+         "0 sound 67|16 hit 4|16 hit 5|16 hit 6|23 end|3 1 23"},
+        {"MAGIC/RIFREK", "0 sound 72|24 hit 4|31 end|1 1 31",
+         "0 sound 72|24 hit 4|24 hit 5|24 hit 6|31 end|3 1 31"},
+        {"MAGIC/TORNADO", "0 sound 78|34 hit 4|49 end|1 1 49",
+         "0 sound 78|34 hit 4|90 sound 78|124 hit 5|180 sound 78|214 hit 6|229 end|3 3 229", 240},
+        // The vortex strikes nobody; the pull waits on the action's results.
+        {"MAGIC/FALIM", "0 sound 79|70 end|0 1 70", "0 sound 79|70 end|0 1 70"},
+        // Laid out in fixed places: the targets change nothing.
+        {"MAGIC/HITMARK", HITMARK_SWEEP, HITMARK_SWEEP},
         {"MAGIC/BREAK", "0 sound 85|20 hit 4|45 end|1 1 45",
          "0 sound 85|20 hit 4|20 hit 5|20 hit 6|45 end|3 1 45"},
         {"MAGIC/REZIST", "0 sound 128|10 hit 4|26 end|1 1 26",

@@ -146,8 +146,7 @@ void hitmark_star(const psx_svector &p) {
     psx_svector rim[8];
     for (int32_t i = 0; i < 8; i++) {
         const int32_t r = host_rand() % 500 + 1000;
-        rim[i] = {int16_t(psx_rsin(512 * i) * r >> 12), int16_t(psx_rcos(512 * i) * r >> 11), 0,
-                  0};
+        rim[i] = {int16_t(psx_rsin(512 * i) * r >> 12), int16_t(psx_rcos(512 * i) * r >> 11), 0, 0};
     }
     for (int32_t i = 0; i < 8; i++) {
         int32_t screen = 0, flag = 0;

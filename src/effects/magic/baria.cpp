@@ -25,8 +25,8 @@ constexpr int32_t SWELL_FRAMES = 8;
 constexpr uint8_t QUADRANTS[4] = {0, 1, 3, 2};
 
 struct baria_main {
-    int16_t target;   // 2
-    int16_t pad;      // 3
+    int16_t target;    // 2
+    int16_t pad;       // 3
     guard_place place; // 4-11
 };
 struct baria_panel {

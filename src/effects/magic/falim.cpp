@@ -123,8 +123,7 @@ void fx_falim_inflow(int32_t) {
     inflow_cell.r = inflow_cell.g = inflow_cell.b = uint8_t(t < 2 ? 64 * t : 128);
     // An arch up to 1000 units above the straight path.
     const psx_svector at = {d.position.x,
-                            int16_t(d.position.y -
-                                    (psx_rsin(2048 * t / INFLOW_FRAMES) * 125 >> 9)),
+                            int16_t(d.position.y - (psx_rsin(2048 * t / INFLOW_FRAMES) * 125 >> 9)),
                             d.position.z, 0};
     effect_matrix_at(&at, d.scale, 0);
     inflow_cell.batch = render_object_get_batch(ROW_CELL, falim_set);

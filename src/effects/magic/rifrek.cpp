@@ -22,8 +22,8 @@ constexpr int32_t SHELL_FRAMES = 16;
 
 struct rifrek_main {
     guard_place place; // words 2-9
-    int16_t pad[2]; // 10-11
-    int16_t target; // 12
+    int16_t pad[2];    // 10-11
+    int16_t target;    // 12
 };
 struct rifrek_shell {
     guard_place place;
@@ -38,9 +38,9 @@ void fx_rifrek_shell(int32_t) {
     task_slot &s = fx_running_slot();
     rifrek_shell &d = slot_data<rifrek_shell>(s);
     shell_model.fade = guard_shell_fade(s.word1);
-    rifrek_cursor = guard_draw_model(&shell_model, render_object_get_model(0, rifrek_set),
-                                     d.place.angles, d.size * rifrek_scale >> 12,
-                                     d.place.position, rifrek_cursor);
+    rifrek_cursor =
+        guard_draw_model(&shell_model, render_object_get_model(0, rifrek_set), d.place.angles,
+                         d.size * rifrek_scale >> 12, d.place.position, rifrek_cursor);
     if (!fx_draw_advance(s, SHELL_FRAMES)) return;
     if (s.word1 < SHELL_FRAMES) d.size = int16_t(d.size + d.growth);
 }
