@@ -1,8 +1,8 @@
-// MAGIC/HITMARK (enemy attack 125; its names apart from the battle's own hit marks): the actor in
-// slot 4 fires two guns while a line of fire sweeps across the field from a fixed point for 45
-// frames: sparks where it strikes the wall x = -3300, shards, sparks and star flashes where it
-// passes through an upright cylinder around (0, 1700). Laid out in fixed world positions; no hit
-// event.
+// MAGIC/HITMARK (enemy attack 125): the actor in slot 4 fires two guns while a line of fire
+// sweeps across the field from a fixed point for 45 frames: sparks where it strikes the wall
+// x = -3300, shards, sparks and star flashes where it passes through an upright cylinder
+// around (0, 1700). Laid out in fixed world positions; no hit event. Its set and loader are
+// named apart from the battle's own hit marks (EFFECT/HITMARK).
 #pragma once
 
 #include <cstdint>
