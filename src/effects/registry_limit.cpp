@@ -8,6 +8,7 @@
 #include "effects/limit/dise.h"
 #include "effects/limit/kandre.h"
 #include "effects/limit/nervus.h"
+#include "effects/limit/orlek.h"
 #include "effects/limit/ostra_r.h"
 #include "effects/limit/pirsk.h"
 #include "effects/limit/queld.h"
@@ -129,7 +130,7 @@ constexpr render_file_entry orlek_rows[] = {
     {0xaa39, 25, "LIGHT_1.TIM", "LIGHT_1.SPT", 0, 0},
     {0x3a39, 25, "ORLEKA01.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry orlek_entries[] = {{"start_fx_orlek", nullptr}};
+constexpr fx_entry orlek_entries[] = {{"start_fx_orlek", start_fx_orlek}};
 constexpr fx_reach orlek_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 6, 0},
 };
@@ -735,7 +736,8 @@ const fx_module fx_limit_modules[] = {
                  sorvick_preload, load_fx_sorvick),
     fx_module_of("LIMIT/VAUNT", FX_LIMIT, vaunt_rows, vaunt_entries, vaunt_reach, vaunt_preload,
                  load_fx_vaunt),
-    fx_module_of("LIMIT/ORLEK", FX_LIMIT, orlek_rows, orlek_entries, orlek_reach, orlek_preload),
+    fx_module_of("LIMIT/ORLEK", FX_LIMIT, orlek_rows, orlek_entries, orlek_reach, orlek_preload,
+                 load_fx_orlek),
     fx_module_of("limit2/dise", FX_LIMIT, dise_rows, dise_entries, dise_reach, dise_preload,
                  load_fx_dise),
     fx_module_of("LIMIT/BRANDUL", FX_LIMIT, brandul_rows, brandul_entries, brandul_reach,
