@@ -6,6 +6,7 @@
 // no other module uses; the row number changes nothing in play.
 #include "effects/limit/boltem.h"
 #include "effects/limit/dise.h"
+#include "effects/limit/eva.h"
 #include "effects/limit/kandre.h"
 #include "effects/limit/nervus.h"
 #include "effects/limit/orlek.h"
@@ -169,7 +170,7 @@ constexpr render_file_entry eva_rows[] = {
     {0x2a39, 25, "HYMN01.TIM", "KIRA_1.SPT", 0, 0},
     {0x6a39, 25, "HYMN01.TIM", "RIPPLE_1.SPT", 0, 0},
 };
-constexpr fx_entry eva_entries[] = {{"start_fx_eva", nullptr}};
+constexpr fx_entry eva_entries[] = {{"start_fx_eva", start_fx_eva}};
 constexpr fx_reach eva_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 20, 0},
 };
@@ -742,7 +743,8 @@ const fx_module fx_limit_modules[] = {
                  load_fx_dise),
     fx_module_of("LIMIT/BRANDUL", FX_LIMIT, brandul_rows, brandul_entries, brandul_reach,
                  brandul_preload),
-    fx_module_of("LIMIT/EVA", FX_LIMIT, eva_rows, eva_entries, eva_reach, eva_preload),
+    fx_module_of("LIMIT/EVA", FX_LIMIT, eva_rows, eva_entries, eva_reach, eva_preload,
+                 load_fx_eva),
     fx_module_of("LIMIT/VELSHOT", FX_LIMIT, velshot_rows, velshot_entries, velshot_reach,
                  velshot_preload),
     fx_module_of("LIMIT/TESKADE", FX_LIMIT, teskade_rows, teskade_entries, teskade_reach,
