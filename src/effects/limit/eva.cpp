@@ -481,10 +481,6 @@ const psx_svector *eva_pose(int32_t set) {
     return eva_vertex_sets[fx_safe_mod(set, EVA_POSES)];
 }
 
-int32_t eva_live_particles(void) {
-    return live_particles(&eva_pool);
-}
-
 void load_fx_eva(void) {
     fx_load_module(&eva_handle, "LIMIT/EVA");
 }

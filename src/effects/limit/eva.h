@@ -33,4 +33,3 @@ extern psx_matrix eva_sky_matrix;
 
 // The rain's particles: 300 records, drops and the ripples they leave.
 constexpr int32_t EVA_PARTICLES = 300;
-int32_t eva_live_particles(void);

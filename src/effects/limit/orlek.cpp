@@ -105,7 +105,7 @@ effect_sprite_draw orlek_spark_draw = {nullptr, nullptr, 64, 64, 64, 0, 0, nullp
 struct main_data {
     psx_svector start; // the acting actor's position at the begin
     int16_t step_x;
-    int16_t first_y; // kept, not read
+    int16_t pad; // the first target's height, which nothing reads
     int16_t step_z;
 };
 struct ring_data {
@@ -304,34 +304,33 @@ void fx_orlek_streak(int32_t) {
     fx_draw_advance(s, 10);
 }
 
-void fx_orlek_shock(int32_t) {
+// The shock ring and the swirl: a ring turning about y that swells and falls back over 16
+// runs, drawn flat on the floor at its point.
+void draw_turning_ring(int32_t row, effect_model_draw *record, int32_t scale, int32_t fade) {
     task_slot &s = fx_running_slot();
-    point_data &d = slot_data<point_data>(s);
+    const point_data &d = slot_data<point_data>(s);
     const int16_t c = s.word1;
     psx_matrix m = {};
     const psx_svector turn = {0, int16_t(128 * c), 0, 0};
     psx_rot_matrix(&turn, &m);
-    const int32_t k = psx_rsin(64 * c) * d.scale >> 12;
+    const int32_t k = psx_rsin(64 * c) * scale >> 12;
     load_world(&m, {k, 16384, k}, d.point);
+    record->fade = int16_t(fade);
+    draw_model(row, record);
+}
+
+void fx_orlek_shock(int32_t) {
+    task_slot &s = fx_running_slot();
     psx_set_far_color(0, 0, 0);
-    orlek_shock_draw.fade = int16_t(256 * c);
-    draw_model(ROW_SHOCK, &orlek_shock_draw);
+    draw_turning_ring(ROW_SHOCK, &orlek_shock_draw, slot_data<point_data>(s).scale, 256 * s.word1);
     fx_draw_advance(s, 16);
 }
 
 void fx_orlek_swirl(int32_t) {
     task_slot &s = fx_running_slot();
-    point_data &d = slot_data<point_data>(s);
-    const int16_t c = s.word1;
-    psx_matrix m = {};
-    const psx_svector turn = {0, int16_t(128 * c), 0, 0};
-    psx_rot_matrix(&turn, &m);
-    const int32_t k = psx_rsin(64 * c) * 32512 >> 12;
-    load_world(&m, {k, 16384, k}, d.point);
-    orlek_swirl_draw.fade = int16_t(psx_rsin(128 * c) >> 5);
-    draw_model(ROW_SWIRL, &orlek_swirl_draw);
+    draw_turning_ring(ROW_SWIRL, &orlek_swirl_draw, 32512, psx_rsin(128 * s.word1) >> 5);
     if (fx_paused()) return;
-    orlek_spawn_puffs(d.point, 600, -100, 1);
+    orlek_spawn_puffs(slot_data<point_data>(s).point, 600, -100, 1);
     fx_draw_advance(s, 16);
 }
 
@@ -379,18 +378,12 @@ void draw_aura_streak(int32_t second) {
     task_slot &s = fx_running_slot();
     aura_streak_data &d = slot_data<aura_streak_data>(s);
     const int16_t c = s.word1;
-    const psx_matrix *view = fx_camera();
-    psx_set_rot_matrix(view);
-    psx_set_trans_matrix(view);
-    psx_vector at;
-    int32_t flag = 0;
-    psx_rot_trans(&d.point, &at, &flag);
     psx_matrix m = {};
     const psx_svector turn = {0, 0, d.angle, 0};
     psx_rot_matrix_yxz(&turn, &m);
     const psx_vector k = {psx_rsin(256 * c) * 32512 >> 12, second ? d.length : 8192, 8192};
     psx_scale_matrix(&m, &k);
-    m.t[0] = at.x, m.t[1] = at.y, m.t[2] = at.z;
+    effect_matrix_into(&d.point, 0, &m);
     psx_set_rot_matrix(&m);
     psx_set_trans_matrix(&m);
     psx_update_transform();
@@ -721,14 +714,6 @@ void fx_orlek_main(int32_t) {
 
 } // namespace
 
-int32_t orlek_strike_frame(int32_t k) {
-    return k >= 0 && k < ORLEK_STRIKES ? STRIKES[k].strike + STRIKE_BASE : -1;
-}
-
-int32_t orlek_hit_frame(int32_t k) {
-    return k >= 0 && k < ORLEK_STRIKES ? STRIKES[k].hit + STRIKE_BASE - 1 : -1;
-}
-
 void orlek_particles_clear(void) {
     for (orlek_particle_record &p : orlek_particles)
         p.state = p.counter = 0;
@@ -796,7 +781,6 @@ void begin_fx_orlek(uint16_t, int32_t actor) {
             const int32_t tz = m->start.z > t.z ? t.z + gap : t.z - gap;
             m->step_x = int16_t((t.x - m->start.x) / 4);
             m->step_z = int16_t((tz - m->start.z) / 4);
-            m->first_y = t.y;
         }
     }
     stage_colour[0] = 96, stage_colour[1] = 0, stage_colour[2] = 0;

@@ -16,12 +16,9 @@ void load_fx_orlek(void);
 int32_t start_fx_orlek(uint16_t targets, int32_t actor);
 void begin_fx_orlek(uint16_t targets, int32_t actor);
 
-// The strikes and their hits, by strike k: the main task's counter at the strike and at
-// its hit (a hit lands one run before strike + countdown); entry 15 ends strike 14's trail.
+// The strikes (one a damage entry) and the frames of the timeline.
 constexpr int32_t ORLEK_STRIKES = 15;
 constexpr int32_t ORLEK_FRAMES = 280;
-int32_t orlek_strike_frame(int32_t k);
-int32_t orlek_hit_frame(int32_t k);
 
 // The light streaks before the camera: 200 records run by one task in view space.
 constexpr int32_t ORLEK_PARTICLES = 200;

@@ -103,7 +103,7 @@ TEST_F(Eva, EveryTargetIsStruckAtFrame149UnderTheDimmedStage) {
         EXPECT_EQ(r.log.end, 166);
         EXPECT_EQ(r.busy[165], 1);
         EXPECT_EQ(r.busy[166], 0);
-        EXPECT_EQ(eva_live_particles(), 0);
+        EXPECT_EQ(effect_tasks.live, 0);
     }
 }
 

@@ -127,10 +127,8 @@ TEST_F(Orlek, EachStrikeHitsItsDamageEntryOnItsFrameWithItsSoundsAndStageColour)
     EXPECT_EQ(start_fx_orlek(0x70, 0), 0);
     const result r = play(300);
     std::vector<indexed_hit> want;
-    for (int k = 0; k < 15; k++) {
+    for (int k = 0; k < 15; k++)
         want.push_back({HIT_FRAMES[k], 4 + k % 3, k});
-        EXPECT_EQ(orlek_hit_frame(k), HIT_FRAMES[k]) << k;
-    }
     EXPECT_EQ(r.hits, want);
     std::vector<frame_actor> sounds = {{0, 654}, {20, 392}, {69, 26}};
     for (int k = 0; k < 14; k++) {
