@@ -6,8 +6,10 @@
 // no other module uses; the row number changes nothing in play.
 #include "effects/limit/boltem.h"
 #include "effects/limit/dise.h"
+#include "effects/limit/eva.h"
 #include "effects/limit/kandre.h"
 #include "effects/limit/nervus.h"
+#include "effects/limit/orlek.h"
 #include "effects/limit/ostra_r.h"
 #include "effects/limit/pirsk.h"
 #include "effects/limit/queld.h"
@@ -129,7 +131,7 @@ constexpr render_file_entry orlek_rows[] = {
     {0xaa39, 25, "LIGHT_1.TIM", "LIGHT_1.SPT", 0, 0},
     {0x3a39, 25, "ORLEKA01.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry orlek_entries[] = {{"start_fx_orlek", nullptr}};
+constexpr fx_entry orlek_entries[] = {{"start_fx_orlek", start_fx_orlek}};
 constexpr fx_reach orlek_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 6, 0},
 };
@@ -168,7 +170,7 @@ constexpr render_file_entry eva_rows[] = {
     {0x2a39, 25, "HYMN01.TIM", "KIRA_1.SPT", 0, 0},
     {0x6a39, 25, "HYMN01.TIM", "RIPPLE_1.SPT", 0, 0},
 };
-constexpr fx_entry eva_entries[] = {{"start_fx_eva", nullptr}};
+constexpr fx_entry eva_entries[] = {{"start_fx_eva", start_fx_eva}};
 constexpr fx_reach eva_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 20, 0},
 };
@@ -735,12 +737,14 @@ const fx_module fx_limit_modules[] = {
                  sorvick_preload, load_fx_sorvick),
     fx_module_of("LIMIT/VAUNT", FX_LIMIT, vaunt_rows, vaunt_entries, vaunt_reach, vaunt_preload,
                  load_fx_vaunt),
-    fx_module_of("LIMIT/ORLEK", FX_LIMIT, orlek_rows, orlek_entries, orlek_reach, orlek_preload),
+    fx_module_of("LIMIT/ORLEK", FX_LIMIT, orlek_rows, orlek_entries, orlek_reach, orlek_preload,
+                 load_fx_orlek),
     fx_module_of("limit2/dise", FX_LIMIT, dise_rows, dise_entries, dise_reach, dise_preload,
                  load_fx_dise),
     fx_module_of("LIMIT/BRANDUL", FX_LIMIT, brandul_rows, brandul_entries, brandul_reach,
                  brandul_preload),
-    fx_module_of("LIMIT/EVA", FX_LIMIT, eva_rows, eva_entries, eva_reach, eva_preload),
+    fx_module_of("LIMIT/EVA", FX_LIMIT, eva_rows, eva_entries, eva_reach, eva_preload,
+                 load_fx_eva),
     fx_module_of("LIMIT/VELSHOT", FX_LIMIT, velshot_rows, velshot_entries, velshot_reach,
                  velshot_preload),
     fx_module_of("LIMIT/TESKADE", FX_LIMIT, teskade_rows, teskade_entries, teskade_reach,

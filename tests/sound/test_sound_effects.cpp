@@ -54,6 +54,23 @@ TEST_F(SoundEffects, PlayMultiWithSeveralIdsUsesTheChannels) {
     EXPECT_EQ(g_sound.playing_stream, 0);
 }
 
+
+// What the effect tracer counts: every id a multi call or a channel command plays, not
+// the id 0 that only stops a channel.
+TEST_F(SoundEffects, TheObserverIsToldOfMultiAndChannelSounds) {
+    write_effects({pcm_effect(10, std::vector<int16_t>(4410, 1000), 1, 44100),
+                   pcm_effect(11, std::vector<int16_t>(4410, 2000), 1, 44100)});
+    ASSERT_EQ(start(), 1);
+    static std::vector<int32_t> seen;
+    seen.clear();
+    sound_play_observer = [](int32_t id) { seen.push_back(id); };
+    EXPECT_EQ(SoundAccessSection(SOUND_PLAY_MULTI2, 64, 10, 11, 0, 0), 1);
+    EXPECT_EQ(SoundAccessSection(sound_channel_code(SOUND_PLAY_CH, 2), 64, 11, 0, 0, 0), 1);
+    EXPECT_EQ(g_sound.channels[2].effect_id, 11);
+    EXPECT_EQ(SoundAccessSection(SOUND_PLAY_CH, 64, 0, 0, 0, 0), 1);
+    sound_play_observer = nullptr;
+    EXPECT_EQ(seen, (std::vector<int32_t>{10, 11, 11}));
+}
 TEST_F(SoundEffects, PcmStreamsUseAtLeast22050ByteChunksAndSmallOnesPlayOnce) {
     write_effects({pcm_effect(20, std::vector<int16_t>(20000, 0), 2, 44100),
                    pcm_effect(21, pattern_samples(200000), 2, 44100)});

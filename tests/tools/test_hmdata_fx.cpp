@@ -306,6 +306,16 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "25 sound 304|54 sound 386|96 hit 4|96 hit 5|96 hit 6|3 2 -1"},
         {"LIMIT/T_LANCE", "18 sound 582|91 hit 4|136 end|1 1 136",
          "18 sound 582|91 hit 4|96 hit 5|101 hit 6|136 end|3 1 136"},
+        // One strike a damage entry: the trace's list holds one entry a target.
+        {"LIMIT/ORLEK",
+         "0 sound 654|20 sound 392|69 sound 26|75 sound 316|75 sound 27|75 hit 4 code 10|"
+         "171 sound 48|185 sound 577|219 sound 393|279 end|1 8 279",
+         "0 sound 654|20 sound 392|69 sound 26|75 sound 316|75 sound 27|75 hit 4 code 10|"
+         "80 sound 316|80 sound 27|80 hit 5 code 10|86 sound 316|86 sound 27|86 hit 6 code 10|"
+         "171 sound 48|185 sound 577|219 sound 393|279 end|3 12 279",
+         300},
+        {"LIMIT/EVA", "0 sound 578|149 hit 4|166 end|1 1 166",
+         "0 sound 578|149 hit 4|149 hit 5|149 hit 6|166 end|3 1 166", 200},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);

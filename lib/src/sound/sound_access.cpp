@@ -76,6 +76,8 @@ int SoundAccessSection(int32_t code, int32_t a, int32_t b, int32_t c, int32_t d,
     case SOUND_PLAY_CH + 1:
     case SOUND_PLAY_CH + 2:
     case SOUND_PLAY_CH + 3:
+        // Id 0 only stops the channel: it plays nothing.
+        if (sound_play_observer && b) sound_play_observer(b);
         sound_play(byte(a), b, op - SOUND_PLAY_CH + 1);
         return 1;
     case SOUND_PLAY_UI:
