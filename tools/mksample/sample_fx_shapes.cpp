@@ -1,7 +1,7 @@
 // The models that modules reshape from their own key shapes, made from the shapes
 // themselves so that the model's vertex i is the shapes' vertex i and its rest shape is
 // what the module starts from: the bio orb and blob at their first shape, the dial face
-// at a narrower, flatter rest shape that it morphs out of in flight.
+// at a narrower, flatter rest shape that it morphs out of in flight; and the dial's hand.
 #include <cctype>
 #include <string>
 
@@ -36,6 +36,16 @@ const psx_svector *face(void) {
     return rest;
 }
 
+// The dial's hand: a needle from just below the middle up to the rim, thin across and deep
+// enough to stand out of the face on both sides.
+const psx_svector *hand(void) {
+    static const psx_svector needle[] = {
+        {0, -430, 0, 0}, {35, -300, 0, 0}, {0, -300, 125, 0}, {-35, -300, 0, 0}, {0, -300, -125, 0},
+        {35, 40, 0, 0},  {0, 40, 125, 0},  {-35, 40, 0, 0},   {0, 40, -125, 0},  {0, 60, 0, 0},
+    };
+    return needle;
+}
+
 const shaped_model SHAPED[] = {
     {"MAGIC/BIO3",
      "00.RSD",
@@ -61,6 +71,7 @@ const shaped_model SHAPED[] = {
      face,
      {250, 240, 210},
      {150, 110, 60}},
+    {"MAGIC/SLOU", "HARI.RSD", 2, 4, 10, hand, {40, 30, 30}, {90, 60, 40}},
 };
 
 bool same(const char *a, const char *b) {
