@@ -62,8 +62,9 @@ void build_shapes(void) {
         const int16_t z = int16_t(-DIAL_DEPTH + 13 * l);
         for (int32_t j = 0; j < SLOU_SEGMENTS; j++) {
             const double t = 2.0 * M_PI * j / SLOU_SEGMENTS;
-            a[1 + l * SLOU_SEGMENTS + j] = {int16_t(std::lround(r * std::cos(t))),
-                                            int16_t(std::lround(r * std::sin(t))), z, 0};
+            // Truncated toward the axis: no point lies past the dial's radius.
+            a[1 + l * SLOU_SEGMENTS + j] = {int16_t(r * std::cos(t)), int16_t(r * std::sin(t)), z,
+                                            0};
         }
     }
     for (int32_t i = 0; i < SLOU_VERTICES; i++) {
