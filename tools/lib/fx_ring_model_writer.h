@@ -1,6 +1,6 @@
 // Effect models whose vertices a module reshapes from its own key shapes: stacked rings
-// of points closed by a cap point at each end (a ball, a mound, a lens), the vertex array
-// in exactly the order of the key shapes, so that source index i is the shapes' vertex i.
+// of points closed by a cap point at each end (a ball, a mound, a lens), each vertex made
+// from the point of its source index, so that source index i is the shapes' vertex i.
 #pragma once
 
 #include <cstdint>
