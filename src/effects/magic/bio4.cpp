@@ -31,7 +31,7 @@ constexpr int16_t PUFF_FRAMES = 25;
 constexpr int32_t DIM_LEVEL = 2048, DIM_FRAMES = 5;
 constexpr uint8_t DIM_COLOUR[3] = {0, 80, 0};
 
-uint16_t bio4_mask;
+int32_t bio4_mask;
 psx_svector bio4_centre;
 
 struct bio4_target_data {
@@ -144,7 +144,7 @@ void fx_bio4_main(int32_t) {
             stage_colour[i] = DIM_COLOUR[i];
     }
     if (t == START_FRAME) {
-        play_effect_sound(32, pan_of_targets(bio4_mask), BIO4_SOUND);
+        play_effect_sound(32, pan_of_targets(uint16_t(bio4_mask)), BIO4_SOUND);
         bio_add_piece(fx_bio4_blob, bio4_centre.x, bio4_centre.y, bio4_centre.z, 0, 0);
     }
     if (t % 2 == 1 && t >= START_FRAME && t <= 19) {

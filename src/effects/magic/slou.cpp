@@ -37,7 +37,7 @@ struct slou_clock_data {
     int16_t step[3];
 };
 
-uint16_t slou_mask;
+int16_t slou_mask;
 psx_svector slou_centre;
 psx_matrix slou_matrix;
 psx_svector slou_spin;
@@ -195,7 +195,7 @@ void fx_slou_clock(int32_t) {
 void begin_fx_slou(uint16_t targets, int32_t) {
     slou_weight_a = slou_weight_b = 0;
     morph(ROW_FACE);
-    slou_mask = targets;
+    slou_mask = int16_t(targets);
     targets_centre(targets, &slou_centre);
     if (slou_clock_data *d = fx_add<slou_clock_data>(fx_slou_clock)) {
         // The side is taken under the camera: whatever matrix the last draw left current
