@@ -5,6 +5,10 @@
 // the module takes a row no other module uses; the row number changes nothing in play.
 #include "effects/enemy/hitmark.h"
 #include "effects/magic/baria.h"
+#include "effects/magic/bio.h"
+#include "effects/magic/bio2.h"
+#include "effects/magic/bio3.h"
+#include "effects/magic/bio4.h"
 #include "effects/magic/break.h"
 #include "effects/magic/comet.h"
 #include "effects/magic/durla.h"
@@ -17,6 +21,7 @@
 #include "effects/magic/magic.h"
 #include "effects/magic/reazer.h"
 #include "effects/magic/rifrek.h"
+#include "effects/magic/slou.h"
 #include "effects/magic/sparkle.h"
 #include "effects/magic/streak.h"
 #include "effects/magic/thunder.h"
@@ -1009,7 +1014,7 @@ constexpr render_file_entry bio_rows[] = {
     {0xaa39, 25, "BIO.TIM", "BIO_A.SPT", 0, 0},
     {0xaa39, 25, "BIO.TIM", "BUBBLE_A.SPT", 0, 0},
 };
-constexpr fx_entry bio_entries[] = {{"start_fx_bio", nullptr}};
+constexpr fx_entry bio_entries[] = {{"start_fx_bio", start_fx_bio}};
 constexpr fx_reach bio_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 39, 0},
 };
@@ -1028,7 +1033,7 @@ constexpr render_file_entry bio2_rows[] = {
     {0x783c, 25, "FASKI02.TIM", nullptr, 0, 0},
     {0x7839, 25, "FASKI02.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry bio2_entries[] = {{"start_fx_bio2", nullptr}};
+constexpr fx_entry bio2_entries[] = {{"start_fx_bio2", start_fx_bio2}};
 constexpr fx_reach bio2_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 40, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 38, 0},
@@ -1043,7 +1048,7 @@ constexpr render_file_entry bio3_rows[] = {
     {0x783c, 25, "FASKO101.TIM", nullptr, 0, 0}, {0x7839, 25, "FASKO101.TIM", nullptr, 0, 0},
     {0x783c, 25, "FASKO102.TIM", nullptr, 0, 0}, {0x7839, 25, "FASKO102.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry bio3_entries[] = {{"start_fx_bio3", nullptr}};
+constexpr fx_entry bio3_entries[] = {{"start_fx_bio3", start_fx_bio3}};
 constexpr fx_reach bio3_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 41, 0},
 };
@@ -1055,7 +1060,7 @@ constexpr render_file_entry bio4_rows[] = {
     {0x2a39, 25, "FASKO2.TIM", "BIO_A.SPT", 0, 0},
     {0x2a39, 25, "FASKO2.TIM", "BUBBLE_C.SPT", 0, 0},
 };
-constexpr fx_entry bio4_entries[] = {{"start_fx_bio4", nullptr}};
+constexpr fx_entry bio4_entries[] = {{"start_fx_bio4", start_fx_bio4_all}};
 constexpr fx_reach bio4_reach[] = {
     {FX_AT_ALL_TARGET, 0, 41, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 39, 0},
@@ -1212,7 +1217,7 @@ constexpr render_file_entry slou_rows[] = {
     {0x00b4, 50, "HARI.RSD", nullptr, 0, 0},
     {0x00b1, 50, "HARI.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry slou_entries[] = {{"start_fx_slou", nullptr}};
+constexpr fx_entry slou_entries[] = {{"start_fx_slou", start_fx_slou}};
 constexpr fx_reach slou_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 20, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 25, 0},
@@ -1379,10 +1384,14 @@ const fx_module fx_magic_modules[] = {
                  kaenn_2_preload),
     fx_module_of("MAGIC/FREEZE", FX_MAGIC, freeze_rows, freeze_entries, freeze_reach,
                  freeze_preload),
-    fx_module_of("MAGIC/BIO", FX_MAGIC, bio_rows, bio_entries, bio_reach, bio_preload),
-    fx_module_of("MAGIC/BIO2", FX_MAGIC, bio2_rows, bio2_entries, bio2_reach, bio2_preload),
-    fx_module_of("MAGIC/BIO3", FX_MAGIC, bio3_rows, bio3_entries, bio3_reach, bio3_preload),
-    fx_module_of("MAGIC/BIO4", FX_MAGIC, bio4_rows, bio4_entries, bio4_reach, bio4_preload),
+    fx_module_of("MAGIC/BIO", FX_MAGIC, bio_rows, bio_entries, bio_reach, bio_preload,
+                 load_fx_bio),
+    fx_module_of("MAGIC/BIO2", FX_MAGIC, bio2_rows, bio2_entries, bio2_reach, bio2_preload,
+                 load_fx_bio2),
+    fx_module_of("MAGIC/BIO3", FX_MAGIC, bio3_rows, bio3_entries, bio3_reach, bio3_preload,
+                 load_fx_bio3),
+    fx_module_of("MAGIC/BIO4", FX_MAGIC, bio4_rows, bio4_entries, bio4_reach, bio4_preload,
+                 load_fx_bio4),
     fx_module_of("MAGIC/GRAV1", FX_MAGIC, grav1_rows, grav1_entries, grav1_reach, grav1_preload,
                  load_fx_grav1),
     fx_module_of("MAGIC/GRAV2", FX_MAGIC, grav2_rows, grav2_entries, grav2_reach, grav2_preload,
@@ -1405,7 +1414,8 @@ const fx_module fx_magic_modules[] = {
                  tornado_preload, load_fx_tornado),
     fx_module_of("MAGIC/FALIM", FX_MAGIC, falim_rows, falim_entries, falim_reach, falim_preload,
                  load_fx_falim),
-    fx_module_of("MAGIC/SLOU", FX_MAGIC, slou_rows, slou_entries, slou_reach, slou_preload),
+    fx_module_of("MAGIC/SLOU", FX_MAGIC, slou_rows, slou_entries, slou_reach, slou_preload,
+                 load_fx_slou),
     fx_module_of("MAGIC/REZIST", FX_MAGIC, rezist_rows, rezist_entries, rezist_reach,
                  rezist_preload, load_fx_rezist),
     fx_module_of("MAGIC/MIRT", FX_MAGIC, mirt_rows, mirt_entries, mirt_reach, mirt_preload,

@@ -17,6 +17,35 @@ uint32_t argb(const uint8_t (&c)[3]) {
 
 } // namespace
 
+int fx_polygon_bytes(const std::vector<polygon_vector> &vertices,
+                     const std::vector<ply_polygon> &entries,
+                     const std::vector<ply_attribute> &attributes, std::vector<uint8_t> *out,
+                     std::string *error) {
+    polygon_data *p = polygon_create(1, 1);
+    if (!p || !ply_build_polygons(int32_t(vertices.size()), vertices.data(), 0, nullptr,
+                                  int32_t(entries.size()), entries.data(),
+                                  int32_t(attributes.size()), attributes.data(), p)) {
+        if (p) polygon_free(p);
+        *error = "the effect model could not be built";
+        return 0;
+    }
+    polygon_finish(p);
+    // The polygon writer writes through the file layer: a private temporary file.
+    std::error_code code;
+    const std::string temp =
+        (std::filesystem::temp_directory_path(code) / ("hm_fx_" + std::to_string(getpid()) + ".P"))
+            .string();
+    const char *root = host_data_root();
+    const std::string saved_root = root ? root : "";
+    const int written = polygon_write(tool_engine_path(temp.c_str()).c_str(), p);
+    host_set_data_root(root ? saved_root.c_str() : nullptr);
+    polygon_free(p);
+    const int read = written && tool_read_file(temp.c_str(), out);
+    std::filesystem::remove(temp, code);
+    if (!read) *error = "the effect model could not be written";
+    return read;
+}
+
 int fx_model_polygon(const fx_model_spec &spec, std::vector<uint8_t> *out, std::string *error) {
     if (spec.vertices < 3) {
         *error = "an effect model needs 3 vertices or more";
@@ -47,27 +76,5 @@ int fx_model_polygon(const fx_model_spec &spec, std::vector<uint8_t> *out, std::
         a.colors[1] = a.colors[2] = argb(spec.rim);
         attributes.push_back(a);
     }
-    polygon_data *p = polygon_create(1, 1);
-    if (!p || !ply_build_polygons(int32_t(vertices.size()), vertices.data(), 0, nullptr,
-                                  int32_t(entries.size()), entries.data(),
-                                  int32_t(attributes.size()), attributes.data(), p)) {
-        if (p) polygon_free(p);
-        *error = "the effect model could not be built";
-        return 0;
-    }
-    polygon_finish(p);
-    // The polygon writer writes through the file layer: a private temporary file.
-    std::error_code code;
-    const std::string temp =
-        (std::filesystem::temp_directory_path(code) / ("hm_fx_" + std::to_string(getpid()) + ".P"))
-            .string();
-    const char *root = host_data_root();
-    const std::string saved_root = root ? root : "";
-    const int written = polygon_write(tool_engine_path(temp.c_str()).c_str(), p);
-    host_set_data_root(root ? saved_root.c_str() : nullptr);
-    polygon_free(p);
-    const int read = written && tool_read_file(temp.c_str(), out);
-    std::filesystem::remove(temp, code);
-    if (!read) *error = "the effect model could not be written";
-    return read;
+    return fx_polygon_bytes(vertices, entries, attributes, out, error);
 }

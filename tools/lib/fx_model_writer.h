@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "polygon/plytopd.h"
+
 struct fx_model_spec {
     int vertices = 9;      // 3 or more: the apex and a ring of vertices - 1 points
     float radius = 200.0f; // of the ring
@@ -18,3 +20,10 @@ struct fx_model_spec {
 
 // The polygon file's bytes; 0 with the reason in `error`.
 int fx_model_polygon(const fx_model_spec &spec, std::vector<uint8_t> *out, std::string *error);
+
+// A polygon file of these vertices (source index = place in the list), faces and their
+// attributes; 0 with the reason in `error`.
+int fx_polygon_bytes(const std::vector<polygon_vector> &vertices,
+                     const std::vector<ply_polygon> &entries,
+                     const std::vector<ply_attribute> &attributes, std::vector<uint8_t> *out,
+                     std::string *error);

@@ -13,6 +13,7 @@
 
 #include "effects/registry.h"
 #include "fx_model_writer.h"
+#include "fx_ring_model_writer.h"
 #include "lgp_writer.h"
 #include "rsd_writer.h"
 #include "sample_fx.h"
@@ -123,7 +124,7 @@ struct writer {
 };
 
 int write_model(writer &w, const std::string &folder, const std::string &name,
-                const fx_file_fact *fact) {
+                const fx_file_fact *fact, const fx_ring_model_spec *shaped) {
     const look l = look_of(folder, name);
     fx_model_spec spec;
     spec.vertices = fact && fact->source_vertices ? fact->source_vertices : 5 + int(l.file % 8);
@@ -132,7 +133,8 @@ int write_model(writer &w, const std::string &folder, const std::string &name,
     hue_colour(l.hue, 255, spec.apex);
     hue_colour(l.hue + int(l.file >> 20 & 63) - 32, 120, spec.rim);
     std::vector<uint8_t> polygon;
-    if (!fx_model_polygon(spec, &polygon, w.error)) {
+    if (shaped ? !fx_ring_model_polygon(*shaped, &polygon, w.error)
+               : !fx_model_polygon(spec, &polygon, w.error)) {
         *w.error = folder + "/" + name + ": " + *w.error;
         return 0;
     }
@@ -209,7 +211,10 @@ int write_one(writer &w, const fx_module &m, const std::string &folder, const ch
     if (!w.done.emplace(lower(folder + "/" + name), 1).second) return 1;
     const fx_file_fact *fact = sample_fx_fact(m.folder, file);
     const std::string ext = extension(name);
-    if (ext == "rsd") return write_model(w, folder, name, fact);
+    fx_ring_model_spec shaped;
+    if (ext == "rsd")
+        return write_model(w, folder, name, fact,
+                           sample_fx_ring_model(m, file, &shaped) ? &shaped : nullptr);
     if (ext == "tim") return write_texture(w, folder, name, fact);
     if (ext == "spt") return write_sprites(w, folder, name, fact);
     *w.error = folder + "/" + name + ": no writer for this kind of file";

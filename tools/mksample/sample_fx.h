@@ -36,6 +36,12 @@ int sample_write_fx(const std::string &data, std::vector<lgp_writer_file> *archi
 // The fact of a module's file, or null: the magic and limit facts, then the others.
 const fx_file_fact *sample_fx_fact(const char *folder, const char *file);
 
+struct fx_module;
+struct fx_ring_model_spec;
+// A model the module reshapes from its own key shapes, made from them (the shapes' order,
+// the row's vertex scale): 1 and out filled; 0 for every other model, which gets a cone.
+int sample_fx_ring_model(const fx_module &m, const char *file, fx_ring_model_spec *out);
+
 // The files the effect modules load apart from their file rows: the thirteen wardens'
 // model sets (SUMMON/WARDENS/WARDEN01.DAT on, in the folder and the magic archive), and
 // in the battle data folder the two sky models and their morph deltas, the last boss's

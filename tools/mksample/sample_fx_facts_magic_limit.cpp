@@ -14,6 +14,13 @@ const fx_file_fact fx_facts_magic_limit[] = {
     {"BLUE/KAENN", "KAENN.SPT", 10, 0, 0, 0, 0, 0},
     {"BLUE/KAENN", "FLAME00.TIM", 0, 0, 2, 0, 0, 0},
     {"BLUE/KAENN", "FLAME01.TIM", 0, 0, 2, 0, 0, 0},
+    // The fume sheets span a 256-texel page: one glow over each whole sheet.
+    {"MAGIC/BIO2", "FASKI00.TIM", 0, 0, 0, 0, 256, 256},
+    {"MAGIC/BIO2", "FASKI01.TIM", 0, 0, 0, 0, 256, 256},
+    {"MAGIC/BIO2", "FASKI02.TIM", 0, 0, 0, 0, 256, 256},
+    {"MAGIC/BIO3", "FASKO100.TIM", 0, 0, 0, 0, 256, 256},
+    {"MAGIC/BIO3", "FASKO101.TIM", 0, 0, 0, 0, 256, 256},
+    {"MAGIC/BIO3", "FASKO102.TIM", 0, 0, 0, 0, 256, 256},
     {"MAGIC/BIO3", "00.RSD", 0, 0, 0, 326, 0, 0},
     {"MAGIC/BIO4", "01.RSD", 0, 0, 0, 746, 0, 0},
     // The trails play five frames; the rings and swirls loop twelve over three pages.
