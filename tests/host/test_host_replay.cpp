@@ -332,16 +332,47 @@ TEST(HostSignals, TermAndIntQueueOneCloseForTheWindow) {
                 exit(w && host_close_signalled() && closes == 1 ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "");
-        // A second signal is not asked to wait.
+        // A second signal once the state is written ends the program at once.
         EXPECT_EXIT(
             {
                 host_close_on_signals();
                 raise(signal);
+                host_signal_state_begin();
+                host_signal_state_done();
                 raise(signal);
                 exit(0);
             },
-            ::testing::KilledBySignal(signal), "");
+            ::testing::ExitedWithCode(128 + signal), "");
     }
+}
+
+// A program stuck after the first signal: the second, after its grace, writes the state
+// the program named and ends it; a file-size limit does not kill the program.
+TEST(HostSignals, AStuckProgramEndsWithItsStateWritten) {
+    // Forked, not run again: the child writes in this case's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string path = test_file("stuck.state");
+    EXPECT_EXIT(
+        {
+            static const char state[] = "the state";
+            host_close_on_signals();
+            host_signal_state(state, sizeof state, path.c_str());
+            raise(SIGTERM);
+            raise(SIGTERM);
+            for (;;)
+                pause();
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
+    std::ifstream in(path, std::ios::binary);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, std::string("the state", sizeof "the state"));
+    EXPECT_EXIT(
+        {
+            host_close_on_signals();
+            raise(SIGXFSZ);
+            exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 TEST(HostExitFailure, TheFirstFailureIsKept) {
