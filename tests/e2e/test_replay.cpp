@@ -112,6 +112,21 @@ TEST_F(Replay, BadLinesAreSkippedWithOneLineEach) {
     EXPECT_EQ(le32(state, GS_PLAY_FRACTION), LAST_FRAME * TICK_FRACTION);
 }
 
+// Run settings that cannot serve are each said once, and the run goes on without them.
+TEST_F(Replay, AnInputFolderAndAnUnwritableSnapshotAreSaidOnce) {
+    const std::string shot = file("no/such/folder/shot%d.ppm");
+    game_run r = run(40, "HARROWMERE_INPUT=" + file("") + " HARROWMERE_SNAPSHOT=" + shot +
+                             " HARROWMERE_SNAPSHOT_FRAME=5,10");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const std::string folder = "HARROWMERE_INPUT: cannot read \"" + file("") + "\": it is a folder";
+    const std::string snapshot =
+        "HARROWMERE_SNAPSHOT: cannot write \"" + file("no/such/folder/shot5.ppm");
+    EXPECT_NE(r.output.find(folder), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(snapshot), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("HARROWMERE_SNAPSHOT", r.output.find(snapshot) + 1), std::string::npos)
+        << r.output;
+}
+
 TEST_F(Replay, EveryCleanEndWritesTheState) {
     // The frame bound, and the end of play through the closing movie when the player takes
     // the gate's way out (the bound of 3000 frames only catches a run that does not end).
@@ -269,10 +284,9 @@ TEST_F(Signal, ASecondSignalStillLeavesTheState) {
         const char *name;
         bool in_play, to_group;
     };
-    for (const pair_case &k : {pair_case{"start_twice", false, false},
-                               pair_case{"start_group", false, true},
-                               pair_case{"play_twice", true, false},
-                               pair_case{"play_group", true, true}}) {
+    for (const pair_case &k :
+         {pair_case{"start_twice", false, false}, pair_case{"start_group", false, true},
+          pair_case{"play_twice", true, false}, pair_case{"play_group", true, true}}) {
         SCOPED_TRACE(k.name);
         std::vector<std::string> variables = settings(k.name);
         const std::string shot = file(std::string(k.name) + ".ppm");
@@ -283,8 +297,7 @@ TEST_F(Signal, ASecondSignalStillLeavesTheState) {
         child c = start(variables, file(std::string(k.name) + ".out"), true);
         ASSERT_GT(c.pid, 0);
         ASSERT_TRUE(wait_until([&] { return catches(c.pid, SIGTERM); }, 20));
-        if (k.in_play)
-            ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(shot); }, 30));
+        if (k.in_play) ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(shot); }, 30));
         kill(c.pid, SIGTERM);
         kill(k.to_group ? -c.pid : c.pid, SIGTERM);
         const int code = finish(c, 60);

@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -286,6 +287,25 @@ TEST_F(HostReplay, AFileThatCannotBeReadIsSaidSo) {
               "HARROWMERE_INPUT: cannot read \"/nonexistent/input.txt\"\n"
               "HARROWMERE_RECORD: cannot write \"/nonexistent/record.txt\"\n");
     EXPECT_EQ(host_replay_active(), 1); // still a replayed run, without events
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(host_replay_open_input(test_folder().c_str()), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "HARROWMERE_INPUT: cannot read \"" + test_folder() + "\": it is a folder\n");
+
+    // A file of bad lines says its first three and how many there were, not each.
+    std::string flood = path("flood.txt");
+    std::string lines = "1 key 0x1C down\n";
+    for (int i = 0; i < 493; i++)
+        lines += "junk\n";
+    write_file(flood, lines);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(host_replay_open_input(flood.c_str()), 1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 4) << said;
+    EXPECT_NE(
+        said.find("HARROWMERE_INPUT " + flood + ": 493 bad lines skipped, the first at line 2\n"),
+        std::string::npos)
+        << said;
 
     std::string input = path("bad.txt");
     write_file(input, "1 key 0x1C down\n2 key\n\n4 key 0x1C sideways\n");
