@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dbg/dbg.h"
 #include "graphics/dx_dbg.h"
 #include "host/host_registry.h"
 #include "mem/mem.h"
@@ -23,6 +24,17 @@ static const int32_t DATA_SUFFIX_MAX = 8;
 
 static game_paths g_paths;
 static host_reg_key g_settings_key;
+static int g_data_path_from_settings;
+
+// A path value refused at start-up: the debug line, and once a run a line on standard
+// error naming the settings file, since the game then runs on a path nobody chose.
+static void refuse_path_value(const char *name, unsigned bytes) {
+    char line[160];
+    snprintf(line, sizeof line, "Registry value %s is too long (%u bytes), using the default\n",
+             name, bytes);
+    debug_print(line);
+    debug_refusal(host_reg_file_path(), line);
+}
 
 int game_path_join(char *out, int32_t capacity, const char *folder, const char *name) {
     if (!out || capacity <= 0) return 0;
@@ -47,9 +59,7 @@ static int read_path_value(const char *name, char *out) {
     size_t len = 0;
     if (host_reg_query(g_settings_key, name, out, GAME_PATH_SIZE, &len)) return 1;
     memset(out, 0, GAME_PATH_SIZE);
-    if (len > size_t(GAME_PATH_SIZE))
-        debug_printf("Registry value %s is too long (%u bytes), using the default\n", name,
-                     unsigned(len));
+    if (len > size_t(GAME_PATH_SIZE)) refuse_path_value(name, unsigned(len));
     return 0;
 }
 
@@ -78,13 +88,14 @@ void init_paths(void) {
         read_path_value("DataDrive", value);
         set_path(g_paths.data_drive, value);
         if (read_path_value("AppPath", value)) set_path(g_paths.app_path, value);
+        g_data_path_from_settings = 0;
         if (read_path_value("DataPath", value)) {
-            if (strlen(value) + DATA_SUFFIX_MAX < size_t(GAME_PATH_SIZE))
+            if (strlen(value) + DATA_SUFFIX_MAX < size_t(GAME_PATH_SIZE)) {
                 set_path(g_paths.data_path, value);
-            else
-                debug_printf("Registry value DataPath is too long (%u bytes), using the "
-                             "default\n",
-                             unsigned(strlen(value) + 1));
+                g_data_path_from_settings = 1;
+            } else {
+                refuse_path_value("DataPath", unsigned(strlen(value) + 1));
+            }
         }
         if (read_path_value("MoviePath", value)) set_path(g_paths.movie_path, value);
         settings_close_key();
@@ -113,6 +124,9 @@ const game_paths *get_game_paths(void) {
 }
 char *get_data_path(void) {
     return g_paths.data_path;
+}
+int data_path_from_settings(void) {
+    return g_data_path_from_settings;
 }
 char *get_sound_path(void) {
     return g_paths.sound_path;

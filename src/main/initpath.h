@@ -27,6 +27,8 @@ void free_paths(void);
 const game_paths *get_game_paths(void);
 // Null before init_paths.
 char *get_data_path(void);
+// 1 when the data path is the settings file's DataPath, 0 when it is the default.
+int data_path_from_settings(void);
 char *get_sound_path(void);
 char *get_midi_path(void);
 char *get_music_path(void);

@@ -20,6 +20,7 @@
 #include "graphics/g_drv.h"
 #include "graphics/options.h"
 #include "host/host_file.h"
+#include "host/host_registry.h"
 #include "host/host_text.h"
 #include "host/host_window.h"
 #include "input/pad.h"
@@ -174,6 +175,10 @@ static int open_archives(void) {
             // The archive's refusal, if its bytes caused it, says why.
             char reason[512];
             debug_last_refusal(reason, sizeof reason);
+            // A data folder that is not there is the settings' fault, not the archive's.
+            if (!reason[0] && data_path_from_settings() && host_folder_exists(get_data_path()) != 0)
+                snprintf(reason, sizeof reason, "DataPath \"%s\" of %s leads to no folder",
+                         get_data_path(), host_reg_file_path());
             char line[GAME_PATH_SIZE + sizeof reason + 64];
             snprintf(line, sizeof line, "Failed to load: %s%s%s\n", path, reason[0] ? ": " : "",
                      reason);

@@ -43,11 +43,15 @@ void program_entry(void) {
 
 // HARROWMERE_STATE_OUT: the saved game state as the run left it. A failed write leaves an
 // earlier file whole.
+// A signal that finds the program stuck writes the same file itself.
 int write_state_out(void) {
     const char *path = getenv("HARROWMERE_STATE_OUT");
     if (!path || !*path) return 1;
+    host_signal_state_begin();
     char why[200];
-    if (host_replace_file(path, game_state, sizeof game_state, why, sizeof why)) return 1;
+    const int written = host_replace_file(path, game_state, sizeof game_state, why, sizeof why);
+    host_signal_state_done();
+    if (written) return 1;
     fprintf(stderr, "Could not write the game state to %s (%s)\n", path, why);
     return 0;
 }
@@ -75,12 +79,14 @@ int settings_file_found(void) {
 } // namespace
 
 int main() {
+    // First of all, so that a signal during start-up ends play as a later one does.
+    host_close_on_signals();
+    host_signal_state(game_state, sizeof game_state, getenv("HARROWMERE_STATE_OUT"));
     if (!settings_file_found()) return EXIT_FAILED;
     field_register_module(&field_module);
     wm_register_module(&wm_module);
     battle_register_module(&battle_module);
     menu_register_module(&menu_module);
-    host_close_on_signals();
     host_replay_start();
     int code = app_win_main(program_entry, nullptr);
     host_replay_stop();

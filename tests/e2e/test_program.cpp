@@ -50,4 +50,30 @@ TEST(Program, WithoutDataSaysWhichArchiveIsMissingAndFails) {
     EXPECT_EQ(output, "Failed to load: /kv3/data/moviecam/moviecam.lgp\n");
 }
 
+// A data path from the settings that cannot serve is named with the settings file: one
+// too long for the game's path buffers is replaced by the default (and said), one that
+// leads to no folder fails the first archive, saying whose value it was.
+TEST(Program, ADataPathThatCannotServeNamesTheSettingsFile) {
+    const std::filesystem::path folder = test_folder();
+    const std::string reg = (folder / "harrowmere.reg").string();
+    struct {
+        std::string data_path, said;
+        int code;
+    } cases[] = {
+        {std::string(400, 'y'),
+         reg + ": Registry value DataPath is too long (401 bytes), using the default\n", 1},
+        {"\\nowhere\\",
+         "Failed to load: \\nowhere\\moviecam/moviecam.lgp: DataPath \"\\nowhere\\\" of " + reg +
+             " leads to no folder\n",
+         1},
+    };
+    for (const auto &c : cases) {
+        std::ofstream(reg) << "DataPath=" << c.data_path << "\n";
+        int code = 0;
+        std::string output = run_in(folder.string(), "HARROWMERE_REGISTRY=" + reg, &code);
+        EXPECT_EQ(code, c.code) << output;
+        EXPECT_NE(output.find(c.said), std::string::npos) << output;
+    }
+}
+
 } // namespace

@@ -112,6 +112,21 @@ TEST_F(Replay, BadLinesAreSkippedWithOneLineEach) {
     EXPECT_EQ(le32(state, GS_PLAY_FRACTION), LAST_FRAME * TICK_FRACTION);
 }
 
+// Run settings that cannot serve are each said once, and the run goes on without them.
+TEST_F(Replay, AnInputFolderAndAnUnwritableSnapshotAreSaidOnce) {
+    const std::string shot = file("no/such/folder/shot%d.ppm");
+    game_run r = run(40, "HARROWMERE_INPUT=" + file("") + " HARROWMERE_SNAPSHOT=" + shot +
+                             " HARROWMERE_SNAPSHOT_FRAME=5,10");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    const std::string folder = "HARROWMERE_INPUT: cannot read \"" + file("") + "\": it is a folder";
+    const std::string snapshot =
+        "HARROWMERE_SNAPSHOT: cannot write \"" + file("no/such/folder/shot5.ppm");
+    EXPECT_NE(r.output.find(folder), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(snapshot), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("HARROWMERE_SNAPSHOT", r.output.find(snapshot) + 1), std::string::npos)
+        << r.output;
+}
+
 TEST_F(Replay, EveryCleanEndWritesTheState) {
     // The frame bound, and the end of play through the closing movie when the player takes
     // the gate's way out (the bound of 3000 frames only catches a run that does not end).
@@ -140,7 +155,9 @@ struct child {
 // Starts the program itself (no shell between, whose own signal handling would come
 // first) with these variables on top of the test's, but none of the test's
 // HARROWMERE settings; its output goes into a file.
-child start(const std::vector<std::string> &variables, const std::string &output_path) {
+// `own_group`: the child leads a process group of its own, as under GNU timeout.
+child start(const std::vector<std::string> &variables, const std::string &output_path,
+            bool own_group = false) {
     std::vector<std::string> environment;
     for (char **v = environ; *v; v++)
         if (strncmp(*v, "HARROWMERE_", 11) != 0) environment.push_back(*v);
@@ -153,6 +170,7 @@ child start(const std::vector<std::string> &variables, const std::string &output
     c.output_path = output_path;
     c.pid = fork();
     if (c.pid == 0) {
+        if (own_group) setpgid(0, 0);
         int fd = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) {
             dup2(fd, 1);
@@ -255,6 +273,38 @@ TEST_F(Signal, TermDuringPlayEndsItWithTheStateWritten) {
     std::vector<uint8_t> state = read(file("term.state"));
     ASSERT_EQ(state.size(), size_t(GAME_STATE_SIZE));
     EXPECT_EQ(le16(state, GS_BATTLE_COUNT), le16(start_state, GS_BATTLE_COUNT));
+}
+
+// Two signals close together end play as one does: the second to the program again, or
+// to its process group as GNU timeout sends it, at start-up and in play. The state is
+// written whole either way; the second may end the program itself (with the signal's
+// status) when the first's orderly end takes longer than its grace on a busy machine.
+TEST_F(Signal, ASecondSignalStillLeavesTheState) {
+    struct pair_case {
+        const char *name;
+        bool in_play, to_group;
+    };
+    for (const pair_case &k :
+         {pair_case{"start_twice", false, false}, pair_case{"start_group", false, true},
+          pair_case{"play_twice", true, false}, pair_case{"play_group", true, true}}) {
+        SCOPED_TRACE(k.name);
+        std::vector<std::string> variables = settings(k.name);
+        const std::string shot = file(std::string(k.name) + ".ppm");
+        if (k.in_play) {
+            variables.push_back("HARROWMERE_SNAPSHOT=" + shot);
+            variables.push_back("HARROWMERE_SNAPSHOT_FRAME=5");
+        }
+        child c = start(variables, file(std::string(k.name) + ".out"), true);
+        ASSERT_GT(c.pid, 0);
+        ASSERT_TRUE(wait_until([&] { return catches(c.pid, SIGTERM); }, 20));
+        if (k.in_play) ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(shot); }, 30));
+        kill(c.pid, SIGTERM);
+        kill(k.to_group ? -c.pid : c.pid, SIGTERM);
+        const int code = finish(c, 60);
+        EXPECT_TRUE(code == 0 || code == 128 + SIGTERM) << code << text_of(c.output_path);
+        std::vector<uint8_t> state = read(file(std::string(k.name) + ".state"));
+        EXPECT_EQ(state.size(), size_t(GAME_STATE_SIZE));
+    }
 }
 
 } // namespace

@@ -153,9 +153,11 @@ TEST_F(Save, ASaveOnAFullDiskFailsAndKeepsTheEarlierFile) {
     const std::vector<uint8_t> before = sample_file();
     put_save_file(2, before);
     // No file the program writes may pass 20 KiB: the state out fits, a save file does not.
+    // The signal a write past the limit raises keeps its default action, which the
+    // program itself must set aside.
     write_text(file("play.txt"), save_at_keeper(2));
     std::string command =
-        "sh -c \"trap '' XFSZ; ulimit -f 40; exec env HARROWMERE_FIXED_CLOCK=17 HARROWMERE_DEBUG=1"
+        "sh -c \"ulimit -f 40; exec env HARROWMERE_FIXED_CLOCK=17 HARROWMERE_DEBUG=1"
         " HARROWMERE_INPUT=" +
         file("play.txt") + " " + base_environment() + " " + hang_guard() + " " HM_PROGRAM_PATH "\"";
     std::string output;

@@ -151,6 +151,15 @@ TEST_F(option_file, missing_and_empty_files_change_nothing) {
 
     EXPECT_EQ(parse(""), "ERROR: COULD NOT READ OPTION FILE opts.txt \n");
 
+    // With no debug output set up yet (as at start-up), the person still hears of it:
+    // a missing option file is laid at the door of the file that named it.
+    write("SAYS.CFG", "absent.txt");
+    ::testing::internal::CaptureStderr();
+    gfx_options_parse("SAYS.CFG", app.get());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("SAYS.CFG: ERROR: COULD NOT OPEN FILE absent.txt"), std::string::npos)
+        << said;
+
     app_record expect{};
     preset(&expect);
     EXPECT_EQ(app->width, expect.width);

@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -286,6 +287,25 @@ TEST_F(HostReplay, AFileThatCannotBeReadIsSaidSo) {
               "HARROWMERE_INPUT: cannot read \"/nonexistent/input.txt\"\n"
               "HARROWMERE_RECORD: cannot write \"/nonexistent/record.txt\"\n");
     EXPECT_EQ(host_replay_active(), 1); // still a replayed run, without events
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(host_replay_open_input(test_folder().c_str()), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "HARROWMERE_INPUT: cannot read \"" + test_folder() + "\": it is a folder\n");
+
+    // A file of bad lines says its first three and how many there were, not each.
+    std::string flood = path("flood.txt");
+    std::string lines = "1 key 0x1C down\n";
+    for (int i = 0; i < 493; i++)
+        lines += "junk\n";
+    write_file(flood, lines);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(host_replay_open_input(flood.c_str()), 1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 4) << said;
+    EXPECT_NE(
+        said.find("HARROWMERE_INPUT " + flood + ": 493 bad lines skipped, the first at line 2\n"),
+        std::string::npos)
+        << said;
 
     std::string input = path("bad.txt");
     write_file(input, "1 key 0x1C down\n2 key\n\n4 key 0x1C sideways\n");
@@ -332,16 +352,47 @@ TEST(HostSignals, TermAndIntQueueOneCloseForTheWindow) {
                 exit(w && host_close_signalled() && closes == 1 ? 0 : 1);
             },
             ::testing::ExitedWithCode(0), "");
-        // A second signal is not asked to wait.
+        // A second signal once the state is written ends the program at once.
         EXPECT_EXIT(
             {
                 host_close_on_signals();
                 raise(signal);
+                host_signal_state_begin();
+                host_signal_state_done();
                 raise(signal);
                 exit(0);
             },
-            ::testing::KilledBySignal(signal), "");
+            ::testing::ExitedWithCode(128 + signal), "");
     }
+}
+
+// A program stuck after the first signal: the second, after its grace, writes the state
+// the program named and ends it; a file-size limit does not kill the program.
+TEST(HostSignals, AStuckProgramEndsWithItsStateWritten) {
+    // Forked, not run again: the child writes in this case's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string path = test_file("stuck.state");
+    EXPECT_EXIT(
+        {
+            static const char state[] = "the state";
+            host_close_on_signals();
+            host_signal_state(state, sizeof state, path.c_str());
+            raise(SIGTERM);
+            raise(SIGTERM);
+            for (;;)
+                pause();
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
+    std::ifstream in(path, std::ios::binary);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, std::string("the state", sizeof "the state"));
+    EXPECT_EXIT(
+        {
+            host_close_on_signals();
+            raise(SIGXFSZ);
+            exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 TEST(HostExitFailure, TheFirstFailureIsKept) {

@@ -222,8 +222,15 @@ TEST_F(MovieBlit, FailuresPrintTheirTextAndLeaveThePlayerClosed) {
     for (const failure_case &c : cases) {
         SCOPED_TRACE(c.name);
         texts().clear();
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(movie_open(c.path, 0), 0);
+        const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_TRUE(logged(c.text));
+        // A file that will not open is named to the person too; play goes on without it.
+        if (c.path && strncmp(c.text, "Failed to open", 14) == 0)
+            EXPECT_NE(said.find(std::string("Failed to open movie file ") + c.path),
+                      std::string::npos)
+                << said;
         EXPECT_FALSE(movie_is_open());
         const movie_player *p = movie_get_player();
         EXPECT_EQ(p->stream, nullptr);

@@ -66,6 +66,7 @@ TEST_F(SoundData, AStaticEffectOfAnUnknownWaveFormatIsNamed) {
     odd.format[0] = 0xFF;
     odd.format[1] = 0xFF;
     write_effects({odd});
+    write_music({"a"});
     host_set_debugger_attached(0);
     std::string text = capture_debug([&] { EXPECT_EQ(start(), 1); });
     host_set_debugger_attached(-1);
@@ -102,7 +103,12 @@ TEST_F(SoundData, MusicNamesPastTheFirstBlockOfTheFile) {
 
 TEST_F(SoundData, MissingDataLeavesSoundOffAndEveryCallQuiet) {
     write_music({"a"});
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(start(), 0);
+    // Said once, to the person as well: without it the game is silent for no seen reason.
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("audio.fmt: the game plays without sound effects"), std::string::npos)
+        << said;
     EXPECT_EQ(g_sound.on, 0);
     EXPECT_EQ(g_sound.primary, nullptr);
     EXPECT_EQ(sound_load(1, nullptr), 0);

@@ -62,6 +62,10 @@ static void options_apply(const char *path, const token_list *words, app_record 
 
 void gfx_options_parse(const char *pointer_path, app_record *app) {
     if (!app) return;
+    // Both files are data the person chose: their faults reach standard error (the debug
+    // routing is not set up yet at start-up), and an option file that proves missing is
+    // the fault of the pointer file that named it.
+    data_file_reading pointer_reading(pointer_path);
     token_list *pointer = token_read_file(nullptr, pointer_path);
     if (!pointer) {
         debug_printf("ERROR: COULD NOT READ OPTION FILE %s \n", pointer_path ? pointer_path : "");
@@ -71,6 +75,7 @@ void gfx_options_parse(const char *pointer_path, app_record *app) {
     if (!*path) {
         debug_printf("ERROR: NO OPTION FILE NAMED IN %s \n", pointer_path);
     } else {
+        data_file_reading option_reading(path);
         token_list *words = token_read_file(nullptr, path);
         if (words) {
             options_apply(path, words, app);

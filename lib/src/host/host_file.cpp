@@ -480,16 +480,9 @@ int host_folder_exists(const char *path) {
     return S_ISDIR(st.st_mode) ? 0 : -1;
 }
 
-int host_replace_file(const char *host_path, const void *data, size_t size, char *why,
-                      size_t why_size) {
-    auto fail = [&](const char *step, int error) {
-        if (why && why_size) snprintf(why, why_size, "%s: %s", step, strerror(error));
-        return 0;
-    };
-    if (!host_path || !*host_path) return fail("no file name", EINVAL);
-    std::string temp = std::string(host_path) + ".new";
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot create the new file", errno);
+int host_replace_file_steps(const char *path, const char *temp, const void *data, size_t size) {
+    int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return REPLACE_CREATE;
     const char *bytes = static_cast<const char *>(data);
     size_t done = 0;
     while (done < size) {
@@ -498,27 +491,50 @@ int host_replace_file(const char *host_path, const void *data, size_t size, char
         if (n <= 0) {
             int error = n < 0 ? errno : ENOSPC;
             close(fd);
-            unlink(temp.c_str());
-            return fail("cannot write the new file", error);
+            unlink(temp);
+            errno = error;
+            return REPLACE_WRITE;
         }
         done += size_t(n);
     }
     if (fsync(fd) != 0) {
         int error = errno;
         close(fd);
-        unlink(temp.c_str());
-        return fail("cannot flush the new file", error);
+        unlink(temp);
+        errno = error;
+        return REPLACE_FLUSH;
     }
     if (close(fd) != 0) {
         int error = errno;
-        unlink(temp.c_str());
-        return fail("cannot close the new file", error);
+        unlink(temp);
+        errno = error;
+        return REPLACE_CLOSE;
     }
-    if (rename(temp.c_str(), host_path) != 0) {
+    if (rename(temp, path) != 0) {
         int error = errno;
-        unlink(temp.c_str());
-        return fail("cannot rename the new file over the old", error);
+        unlink(temp);
+        errno = error;
+        return REPLACE_RENAME;
     }
+    return REPLACE_DONE;
+}
+
+int host_replace_file(const char *host_path, const void *data, size_t size, char *why,
+                      size_t why_size) {
+    auto fail = [&](const char *step, int error) {
+        if (why && why_size) snprintf(why, why_size, "%s: %s", step, strerror(error));
+        return 0;
+    };
+    if (!host_path || !*host_path) return fail("no file name", EINVAL);
+    static const char *const step_names[] = {"",
+                                             "cannot create the new file",
+                                             "cannot write the new file",
+                                             "cannot flush the new file",
+                                             "cannot close the new file",
+                                             "cannot rename the new file over the old"};
+    std::string temp = std::string(host_path) + ".new";
+    if (int step = host_replace_file_steps(host_path, temp.c_str(), data, size))
+        return fail(step_names[step], errno);
     // The rename itself reaches the disk with its folder.
     std::string folder = host_path;
     size_t slash = folder.rfind('/');

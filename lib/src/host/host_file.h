@@ -32,6 +32,19 @@ int host_folder_exists(const char *path);
 // with the system's reason in `why`.
 int host_replace_file(const char *host_path, const void *data, size_t size, char *why,
                       size_t why_size);
+// Its steps alone, through the new file `temp`, with nothing that allocates or formats,
+// so that a signal handler may run them: REPLACE_DONE, or the step that failed with the
+// system's errno kept.
+enum : int {
+    REPLACE_DONE,
+    REPLACE_CREATE,
+    REPLACE_WRITE,
+    REPLACE_FLUSH,
+    REPLACE_CLOSE,
+    REPLACE_RENAME
+};
+int host_replace_file_steps(const char *path, const char *temp, const void *data,
+                            size_t size);
 
 // Low-level descriptors, as the run-time's _open flags.
 enum : int {

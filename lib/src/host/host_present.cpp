@@ -6,8 +6,10 @@
 // A 16-bit frame going into a window of 32-bit pixels goes through a table of every
 // 16-bit value's window pixel, made once by SDL's own conversion: one lookup a pixel
 // instead of SDL's blit (a fifth to a third less time at 640x480), the same pixels.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@ struct snapshot_settings {
     std::string path;
     std::vector<long> wanted = {30};
     long presents = 0;
+    bool failed = false;
 };
 
 snapshot_settings &snapshot(void) {
@@ -181,10 +184,22 @@ int host_snapshot_due(const host_surface *front) {
            !(front->format.flags & HOST_DDPF_PALETTEINDEXED8);
 }
 
+// A snapshot that cannot be written is said once a run: a test waiting for it would
+// otherwise only see it missing.
+void snapshot_failed(snapshot_settings &s, const std::string &path, int error) {
+    if (s.failed) return;
+    s.failed = true;
+    char line[400];
+    snprintf(line, sizeof line, "HARROWMERE_SNAPSHOT: cannot write \"%.256s\": %s\n", path.c_str(),
+             std::strerror(error));
+    host_notice(line);
+}
+
 void host_snapshot_write(const host_surface *front) {
     snapshot_settings &s = snapshot();
-    FILE *f = std::fopen(snapshot_path(s.path, s.presents).c_str(), "wb");
-    if (!f) return;
+    const std::string path = snapshot_path(s.path, s.presents);
+    FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f) return snapshot_failed(s, path, errno);
     std::fprintf(f, "P6\n%d %d\n255\n", front->width, front->height);
     const host_ddpixelformat &format = front->format;
     std::vector<uint8_t> row(size_t(front->width) * 3);
@@ -198,7 +213,9 @@ void host_snapshot_write(const host_surface *front) {
         }
         std::fwrite(row.data(), 1, row.size(), f);
     }
-    std::fclose(f);
+    const bool written = !std::ferror(f);
+    const int error = errno;
+    if (std::fclose(f) != 0 || !written) snapshot_failed(s, path, written ? errno : error);
 }
 
 int host_present(host_surface *front) {

@@ -20,6 +20,8 @@
 #include "host/host_time.h"
 #include "host/host_window.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 // Button names in SDL's controller numbering.
@@ -227,6 +229,8 @@ int host_replay_format_line(const host_replay_event *event, char *text, size_t s
     return -1;
 }
 
+constexpr long BAD_LINES_SHOWN = 3;
+
 int host_replay_open_input(const char *path) {
     replay_state &s = state();
     std::lock_guard<std::mutex> hold(s.lock);
@@ -235,14 +239,21 @@ int host_replay_open_input(const char *path) {
     s.next = 0;
     s.mods = 0;
     FILE *file = path ? fopen(path, "r") : nullptr;
-    if (!file) {
+    // A folder opens as a file here and reads as an empty one.
+    struct stat st;
+    const bool folder = file && fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode);
+    if (!file || folder) {
+        if (file) fclose(file);
         char line[320];
-        snprintf(line, sizeof line, "HARROWMERE_INPUT: cannot read \"%.256s\"\n", path ? path : "");
+        snprintf(line, sizeof line, "HARROWMERE_INPUT: cannot read \"%.256s\"%s\n",
+                 path ? path : "", folder ? ": it is a folder" : "");
         report(line);
         return 0;
     }
     std::string text;
     long number = 0;
+    // A damaged file says its first bad lines, then only how many there were.
+    long bad_lines = 0, first_bad = 0;
     int c;
     bool buttons = false;
     do {
@@ -277,7 +288,8 @@ int host_replay_open_input(const char *path) {
         if (got > 0) {
             s.events.push_back(event);
             buttons = buttons || event.kind == HOST_REPLAY_BUTTON;
-        } else if (got < 0) {
+        } else if (got < 0 && ++bad_lines <= BAD_LINES_SHOWN) {
+            if (bad_lines == 1) first_bad = number;
             char line[720];
             snprintf(line, sizeof line,
                      "HARROWMERE_INPUT %.256s line %ld skipped, %s: \"%.200s\"\n", path, number,
@@ -287,6 +299,13 @@ int host_replay_open_input(const char *path) {
         text.clear();
     } while (c != EOF);
     fclose(file);
+    if (bad_lines > BAD_LINES_SHOWN) {
+        char line[400];
+        snprintf(line, sizeof line,
+                 "HARROWMERE_INPUT %.256s: %ld bad lines skipped, the first at line %ld\n", path,
+                 bad_lines, first_bad);
+        report(line);
+    }
     std::stable_sort(
         s.events.begin(), s.events.end(),
         [](const host_replay_event &a, const host_replay_event &b) { return a.frame < b.frame; });

@@ -15,8 +15,10 @@
 #include <signal.h>
 #include <string>
 #include <strings.h>
+#include <unistd.h>
 #include <vector>
 
+#include "host/host_file.h"
 #include "host/host_internal.h"
 #include "host/host_time.h"
 
@@ -513,8 +515,43 @@ void pump_events(void) {
 std::atomic<int> g_close_signal;
 static_assert(std::atomic<int>::is_always_lock_free);
 
-void on_close_signal(int) {
-    g_close_signal.store(1);
+// The state a later signal writes before it ends the program, and how far the writing
+// of it has come: the orderly end and a handler must not both write it.
+enum : int { STATE_PENDING, STATE_ENDING, STATE_WRITTEN, STATE_BY_HANDLER };
+std::atomic<int> g_state_stage;
+std::atomic<int> g_last_signal;
+const void *g_state_bytes;
+size_t g_state_size;
+char g_state_path[PATH_MAX];
+char g_state_temp[PATH_MAX + 8];
+
+// Grace a later signal gives the orderly end before it writes the state itself: a second
+// signal while the first is handled (GNU timeout signals the program, then its group)
+// must not cut short an end that is on its way, but a stuck program must still end.
+constexpr unsigned STUCK_SECONDS = 3;
+
+// Async-signal-safe: the replace's steps into buffers made beforehand, then _exit.
+[[noreturn]] void end_from_handler(void) {
+    int expected = STATE_PENDING;
+    if (g_state_stage.compare_exchange_strong(expected, STATE_BY_HANDLER) && g_state_path[0])
+        host_replace_file_steps(g_state_path, g_state_temp, g_state_bytes, g_state_size);
+    _exit(128 + g_last_signal.load());
+}
+
+void on_close_signal(int signo) {
+    g_last_signal.store(signo);
+    if (g_close_signal.load() == 0) {
+        g_close_signal.store(1);
+        return;
+    }
+    // A later signal: at once once the state is safe, else after the grace.
+    if (g_state_stage.load() == STATE_WRITTEN) _exit(128 + signo);
+    alarm(STUCK_SECONDS);
+}
+
+void on_stuck_alarm(int) {
+    if (g_state_stage.load() == STATE_ENDING) return; // the orderly end is writing it
+    end_from_handler();
 }
 
 // The close goes to the first window; before there is one it waits for it.
@@ -945,16 +982,45 @@ void host_window_intake(const SDL_Event *event) {
     if (event) intake_event(*event);
 }
 
-// The first signal asks for the close; the handler then goes back to the default, so
-// that a second one ends a program that is stuck.
+// The first signal asks for the close; a later one ends the program once the state is
+// written (see on_close_signal). No handler resets itself, so that two signals close to
+// each other end play as one does. A file-size limit is an error of the write that meets
+// it (a save then fails as on a full disk), not a kill.
 void host_close_on_signals(void) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     struct sigaction action = {};
     action.sa_handler = on_close_signal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigaddset(&action.sa_mask, SIGTERM);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGALRM);
+    action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    action.sa_handler = on_stuck_alarm;
+    sigaction(SIGALRM, &action, nullptr);
+    signal(SIGXFSZ, SIG_IGN);
+}
+
+void host_signal_state(const void *bytes, size_t size, const char *path) {
+    g_state_bytes = bytes;
+    g_state_size = size;
+    g_state_path[0] = g_state_temp[0] = 0;
+    if (!path || strlen(path) >= sizeof g_state_path) return;
+    snprintf(g_state_path, sizeof g_state_path, "%s", path);
+    snprintf(g_state_temp, sizeof g_state_temp, "%s.new", path);
+}
+
+int host_signal_state_begin(void) {
+    int expected = STATE_PENDING;
+    if (g_state_stage.compare_exchange_strong(expected, STATE_ENDING)) return 1;
+    // A handler is writing it and ends the program when done.
+    for (;;)
+        pause();
+}
+
+void host_signal_state_done(void) {
+    g_state_stage.store(STATE_WRITTEN);
 }
 
 int host_close_signalled(void) {

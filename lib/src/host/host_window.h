@@ -2,6 +2,7 @@
 // debugger output sink, message boxes and the asynchronous key state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 using host_window = struct host_window_rec *;
@@ -141,9 +142,17 @@ long host_frames_started(void);
 
 // Ending by signal: after this, SIGTERM or SIGINT queues the close message for the first
 // window (the one made next, before there is one), so that the program ends as a close
-// ends it; a second signal ends it at once.
+// ends it. A later signal ends it at once when the state is written; before that it
+// gives the orderly end a few seconds, then writes the state itself and ends. SIGXFSZ is
+// ignored: a write past a file-size limit fails as on a full disk.
 void host_close_on_signals(void);
 int host_close_signalled(void);
+// The state a signal's end writes (`bytes` stays valid for the run), and the orderly
+// end's writing of it: begin returns 1 when it may write (a handler that is writing it
+// ends the program instead), done once it is written.
+void host_signal_state(const void *bytes, size_t size, const char *path);
+int host_signal_state_begin(void);
+void host_signal_state_done(void);
 
 // HARROWMERE_DEBUG=1: the engine's debug lines are wanted on the debugger's output.
 int host_debug_requested(void);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dbg/dbg.h"
 #include "graphics/directx.h"
 #include "graphics/dx_dbg.h"
 #include "graphics/g_drv.h"
@@ -216,6 +217,10 @@ int movie_open(const char *path, int32_t loop) {
     r = host_mmstream_open_file(p.stream, path);
     if (r) {
         movie_log("Failed to open movie file (0x%8.8X)\n", r);
+        // Play goes on without it; the person is told which file it was, once.
+        char line[PATH_LIMIT + 64];
+        snprintf(line, sizeof line, "Failed to open movie file %s (0x%8.8X)\n", path, r);
+        debug_refusal(path, line);
         return open_failed();
     }
     // The sound track is set up with the file; without it the movie plays silently.

@@ -92,11 +92,20 @@ file_handle *sound_get_spare_file(void) {
     return g_sound.spare_file;
 }
 
+// Play goes on without what a missing file holds; the person is told, once a file.
+static void missing_sound_file(const char *path, const char *without) {
+    char line[SOUND_FOLDER_SIZE + 96];
+    snprintf(line, sizeof line, "ERROR: COULD NOT OPEN FILE %s: the game plays without %s\n", path,
+             without);
+    debug_print(line);
+    debug_refusal(path, line);
+}
+
 void sound_read_music_idx(void) {
     char path[SOUND_FOLDER_SIZE + 16];
     snprintf(path, sizeof path, "%s\\music.idx", g_sound.music_folder);
     file_handle *file = file_open(FILE_MODE_READ_TEXT, path);
-    if (!file) return;
+    if (!file) return missing_sound_file(path, "music");
     // Read a chunk at a time: a read of the file for each character costs a system call.
     char chunk[512];
     int32_t have = 0, at = 0;
@@ -151,6 +160,7 @@ int sound_read_audio_fmt(void) {
     file_handle *fmt_file = file_open(FILE_MODE_READ, path);
     file_handle *dat = file_open(FILE_MODE_READ, g_sound.audio_dat_path);
     if (!fmt_file || !dat) {
+        missing_sound_file(!fmt_file ? path : g_sound.audio_dat_path, "sound effects");
         file_close(fmt_file);
         file_close(dat);
         return 0;
