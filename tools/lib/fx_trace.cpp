@@ -238,6 +238,10 @@ int set_up(const std::string &root, app_record *app, std::string *error) {
         }
         a.shadow_scale_x = a.shadow_scale_z = 4096;
         a.bone_count = int16_t(a.model && a.model->skel ? a.model->skel->bone_count : 0);
+        // The actor's size as the battle takes it from the model header: effects scale by it.
+        size_t header_size = 0;
+        const uint8_t *h = a.model ? scene_model_header(a.model, &header_size) : nullptr;
+        if (h && header_size >= 6) a.size = int16_t(h[4] | h[5] << 8);
     }
     g_stage_app = app;
     return 1;
