@@ -3,18 +3,23 @@
 // and where the battle reaches it. Loaders and entries stay null until the module is built.
 // Where the data names a module's preload windows but not its row of the preload table,
 // the module takes a row no other module uses; the row number changes nothing in play.
+#include "effects/magic/barno.h"
 #include "effects/magic/break.h"
 #include "effects/magic/comet.h"
+#include "effects/magic/dragonn.h"
 #include "effects/magic/durla.h"
 #include "effects/magic/durma.h"
 #include "effects/magic/durma3.h"
 #include "effects/magic/full.h"
 #include "effects/magic/grav.h"
+#include "effects/magic/hanmmer.h"
 #include "effects/magic/magic.h"
+#include "effects/magic/pelkas.h"
 #include "effects/magic/reazer.h"
 #include "effects/magic/sparkle.h"
 #include "effects/magic/streak.h"
 #include "effects/magic/thunder.h"
+#include "effects/magic/tolmirak.h"
 #include "effects/magic/vesto.h"
 #include "effects/registry_rows.h"
 
@@ -676,7 +681,7 @@ constexpr render_file_entry tolmirak_rows[] = {
     {0x3839, 1, "tolmi_1.tim", nullptr, 0, 0},
     {0xaa39, 25, "tolmi_1.tim", "tolmira.spt", 0, 0},
 };
-constexpr fx_entry tolmirak_entries[] = {{"start_fx_tolmirak", nullptr}};
+constexpr fx_entry tolmirak_entries[] = {{"start_fx_tolmirak", start_fx_tolmirak}};
 constexpr fx_reach tolmirak_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 1, 0},
 };
@@ -687,7 +692,7 @@ constexpr render_file_entry barno_rows[] = {
     {0x80b1, 75, "barno_1.rsd", nullptr, 0, 0},
     {0x80b1, 100, "light_1.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry barno_entries[] = {{"start_fx_barno", nullptr}};
+constexpr fx_entry barno_entries[] = {{"start_fx_barno", start_fx_barno}};
 constexpr fx_reach barno_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 4, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 18, 0},
@@ -698,7 +703,7 @@ constexpr int16_t barno_preload[] = {22};
 constexpr render_file_entry hanmmer_rows[] = {
     {0x80b4, 50, "hanmer.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry hanmmer_entries[] = {{"start_fx_hanmmer", nullptr}};
+constexpr fx_entry hanmmer_entries[] = {{"start_fx_hanmmer", start_fx_hanmmer}};
 constexpr fx_reach hanmmer_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 2, 0},
 };
@@ -710,7 +715,7 @@ constexpr render_file_entry dragonn_rows[] = {
     {0x80b1, 25, "DRAGON_2.RSD", nullptr, 0, 0},    {0x80b1, 25, "DRAGON_3.RSD", nullptr, 0, 0},
     {0x80b1, 25, "DRAGON_4.RSD", nullptr, 0, 0},    {0x80b1, 75, "LIGHT.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry dragonn_entries[] = {{"start_fx_dragonn", nullptr}};
+constexpr fx_entry dragonn_entries[] = {{"start_fx_dragonn", start_fx_dragonn}};
 constexpr fx_reach dragonn_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 6, 0},
 };
@@ -720,7 +725,7 @@ constexpr int16_t dragonn_preload[] = {24};
 constexpr render_file_entry pelkas_rows[] = {
     {0x00b1, 25, "pelkas_1.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry pelkas_entries[] = {{"start_fx_pelkas", nullptr}};
+constexpr fx_entry pelkas_entries[] = {{"start_fx_pelkas", start_fx_pelkas}};
 constexpr fx_reach pelkas_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 14, 0},
 };
@@ -1332,14 +1337,15 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("blue/reazer", FX_MAGIC, reazer_rows, reazer_entries, reazer_reach, reazer_preload,
                  load_fx_reazer),
     fx_module_of("blue/tolmirak", FX_MAGIC, tolmirak_rows, tolmirak_entries, tolmirak_reach,
-                 tolmirak_preload),
-    fx_module_of("blue/barno", FX_MAGIC, barno_rows, barno_entries, barno_reach, barno_preload),
+                 tolmirak_preload, load_fx_tolmirak),
+    fx_module_of("blue/barno", FX_MAGIC, barno_rows, barno_entries, barno_reach, barno_preload,
+                 load_fx_barno),
     fx_module_of("blue/hanmmer", FX_MAGIC, hanmmer_rows, hanmmer_entries, hanmmer_reach,
-                 hanmmer_preload),
+                 hanmmer_preload, load_fx_hanmmer),
     fx_module_of("blue/dragonn", FX_MAGIC, dragonn_rows, dragonn_entries, dragonn_reach,
-                 dragonn_preload),
+                 dragonn_preload, load_fx_dragonn),
     fx_module_of("BLUE/PELKAS", FX_MAGIC, pelkas_rows, pelkas_entries, pelkas_reach,
-                 pelkas_preload),
+                 pelkas_preload, load_fx_pelkas),
     fx_module_of("blue/kusai", FX_MAGIC, kusai_rows, kusai_entries, kusai_reach, kusai_preload),
     fx_module_of("blue/aqua", FX_MAGIC, aqua_rows, aqua_entries, aqua_reach, aqua_preload),
     fx_module_of("blue/magikal", FX_MAGIC, magikal_rows, magikal_entries, magikal_reach,

@@ -1,0 +1,57 @@
+#include "effects/magic/skill_kit.h"
+
+#include "battle/fx/fx_matrix.h"
+#include "battle/fx/fx_world.h"
+#include "battle/fx/targeting.h"
+#include "effects/frame/fx_frame.h"
+#include "effects/frame/fx_local.h"
+
+psx_svector skill_joint(int32_t actor, int32_t entry) {
+    psx_svector p = {};
+    actor_joint_position(actor, fx_world.actor_joint(actor, entry), &p);
+    return p;
+}
+
+int16_t skill_radius(int32_t actor, int32_t add, int32_t cap) {
+    const int32_t r = fx_world.actor_size(actor) + add;
+    return int16_t(r < cap ? r : cap);
+}
+
+int16_t skill_facing(int32_t actor) {
+    psx_svector position = {}, angles = {};
+    fx_world.actor_place(actor, &position, &angles);
+    return angles.y;
+}
+
+psx_svector skill_camera_eye(void) {
+    // The view's origin is the eye: a camera-space point at 0 taken back into the world.
+    const psx_matrix at_eye = {};
+    psx_svector eye = {};
+    view_position(&at_eye, &eye);
+    return eye;
+}
+
+void skill_face_camera(const psx_svector *p, psx_matrix *out) {
+    const psx_svector eye = skill_camera_eye();
+    const psx_vector d = {int32_t(eye.x) - p->x, 0, int32_t(eye.z) - p->z};
+    psx_vector unit = {}, axis = {};
+    psx_vector_normal(&d, &unit);
+    const psx_vector forward = {0, 0, -4096};
+    const int32_t angle = vector_angle(&forward, &unit, &axis);
+    *out = psx_matrix{};
+    axis_angle_matrix(angle, out, &axis);
+}
+
+int32_t skill_rand_below(int32_t n) {
+    return fx_rand_mod(n > 0 ? n : 0);
+}
+
+int32_t skill_rand_spread(int32_t h) {
+    if (h < 0) h = 0;
+    return skill_rand_below(2 * h) - h;
+}
+
+void skill_model_at(psx_matrix *rotation, int32_t scale, const psx_svector *point) {
+    psx_matrix work;
+    fx_turned_current(rotation, scale < 32767 ? scale : 32767, point, &work);
+}

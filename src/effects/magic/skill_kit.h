@@ -1,0 +1,30 @@
+// What the small enemy-skill and spell modules share about their targets: the hit joint,
+// a size-based radius, the turn that faces a point's model toward the camera, and a rand
+// remainder whose bound comes from actor data.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/psx.h"
+
+// The actor's hit joint (joint entry 0), or the joint of another entry.
+psx_svector skill_joint(int32_t actor, int32_t entry = 0);
+// The actor's size plus add, at most cap.
+int16_t skill_radius(int32_t actor, int32_t add, int32_t cap);
+// The facing of the actor at rest (its y angle).
+int16_t skill_facing(int32_t actor);
+// The battle camera's eye in world coordinates.
+psx_svector skill_camera_eye(void);
+// The rotation about a vertical axis that turns the model's -z axis toward the camera
+// seen from point p (horizontal direction only); translation 0.
+void skill_face_camera(const psx_svector *p, psx_matrix *out);
+// rand() % n for an n taken from actor data (a joint height, a size): n of 0 or below
+// gives 0, so that a joint at or under the floor neither divides by zero nor flips the
+// range. The number is drawn all the same.
+int32_t skill_rand_below(int32_t n);
+// A box spread: rand() % (2 x h) - h, h at least 0.
+int32_t skill_rand_spread(int32_t h);
+// The rotation scaled uniformly (4096 = 1.0; held at what the console matrix's 16-bit
+// elements take, so that a growing model stops growing rather than turning inside out)
+// and moved to the point, made current under the camera.
+void skill_model_at(psx_matrix *rotation, int32_t scale, const psx_svector *point);
