@@ -3,6 +3,7 @@
 // and where the battle reaches it. Loaders and entries stay null until the module is built.
 // Where the data names a module's preload windows but not its row of the preload table,
 // the module takes a row no other module uses; the row number changes nothing in play.
+#include "effects/magic/aqua.h"
 #include "effects/magic/barno.h"
 #include "effects/magic/break.h"
 #include "effects/magic/comet.h"
@@ -13,7 +14,10 @@
 #include "effects/magic/full.h"
 #include "effects/magic/grav.h"
 #include "effects/magic/hanmmer.h"
+#include "effects/magic/kaeru.h"
+#include "effects/magic/kusai.h"
 #include "effects/magic/magic.h"
+#include "effects/magic/magikal.h"
 #include "effects/magic/pelkas.h"
 #include "effects/magic/reazer.h"
 #include "effects/magic/sparkle.h"
@@ -735,7 +739,7 @@ constexpr int16_t pelkas_preload[] = {25};
 constexpr render_file_entry kusai_rows[] = {
     {0xaa39, 25, "kusai_1.TIM", "kusai.SPT", 0, 0},
 };
-constexpr fx_entry kusai_entries[] = {{"start_fx_kusai", nullptr}};
+constexpr fx_entry kusai_entries[] = {{"start_fx_kusai", start_fx_kusai}};
 constexpr fx_reach kusai_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 11, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 61, 0},
@@ -746,7 +750,7 @@ constexpr int16_t kusai_preload[] = {27};
 constexpr render_file_entry aqua_rows[] = {
     {0xaa39, 25, "AQUA.TIM", "AQUA.SPT", 0, 0},
 };
-constexpr fx_entry aqua_entries[] = {{"start_fx_aqua", nullptr}};
+constexpr fx_entry aqua_entries[] = {{"start_fx_aqua", start_fx_aqua}};
 constexpr fx_reach aqua_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 13, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 49, 0},
@@ -757,7 +761,7 @@ constexpr int16_t aqua_preload[] = {29};
 constexpr render_file_entry magikal_rows[] = {
     {0xaa39, 25, "MAGIKAL.TIM", "MAGIKAL.SPT", 0, 0},
 };
-constexpr fx_entry magikal_entries[] = {{"start_fx_magikal", nullptr}};
+constexpr fx_entry magikal_entries[] = {{"start_fx_magikal", start_fx_magikal}};
 constexpr fx_reach magikal_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 15, 0},
 };
@@ -768,7 +772,7 @@ constexpr render_file_entry kaeru_rows[] = {
     {0xaa39, 25, "KAERU_1.TIM", "KAERU.SPT", 0, 0},
     {0xaa39, 25, "ONPU1.TIM", "ONPU1.SPT", 0, 0},
 };
-constexpr fx_entry kaeru_entries[] = {{"start_fx_kaeru", nullptr}};
+constexpr fx_entry kaeru_entries[] = {{"start_fx_kaeru", start_fx_kaeru}};
 constexpr fx_reach kaeru_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 0, 0},
 };
@@ -1346,11 +1350,14 @@ const fx_module fx_magic_modules[] = {
                  dragonn_preload, load_fx_dragonn),
     fx_module_of("BLUE/PELKAS", FX_MAGIC, pelkas_rows, pelkas_entries, pelkas_reach, pelkas_preload,
                  load_fx_pelkas),
-    fx_module_of("blue/kusai", FX_MAGIC, kusai_rows, kusai_entries, kusai_reach, kusai_preload),
-    fx_module_of("blue/aqua", FX_MAGIC, aqua_rows, aqua_entries, aqua_reach, aqua_preload),
+    fx_module_of("blue/kusai", FX_MAGIC, kusai_rows, kusai_entries, kusai_reach, kusai_preload,
+                 load_fx_kusai),
+    fx_module_of("blue/aqua", FX_MAGIC, aqua_rows, aqua_entries, aqua_reach, aqua_preload,
+                 load_fx_aqua),
     fx_module_of("blue/magikal", FX_MAGIC, magikal_rows, magikal_entries, magikal_reach,
-                 magikal_preload),
-    fx_module_of("blue/kaeru", FX_MAGIC, kaeru_rows, kaeru_entries, kaeru_reach, kaeru_preload),
+                 magikal_preload, load_fx_magikal),
+    fx_module_of("blue/kaeru", FX_MAGIC, kaeru_rows, kaeru_entries, kaeru_reach, kaeru_preload,
+                 load_fx_kaeru),
     fx_module_of("blue/hatena", FX_MAGIC, hatena_rows, hatena_entries, hatena_reach,
                  hatena_preload),
     fx_module_of("blue/harlumb", FX_MAGIC, harlumb_rows, harlumb_entries, harlumb_reach,

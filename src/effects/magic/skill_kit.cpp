@@ -1,10 +1,12 @@
 #include "effects/magic/skill_kit.h"
 
+#include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_matrix.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/targeting.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
+#include "graphics/render.h"
 
 psx_svector skill_joint(int32_t actor, int32_t entry) {
     psx_svector p = {};
@@ -54,4 +56,14 @@ int32_t skill_rand_spread(int32_t h) {
 void skill_model_at(psx_matrix *rotation, int32_t scale, const psx_svector *point) {
     psx_matrix work;
     fx_turned_current(rotation, scale < 32767 ? scale : 32767, point, &work);
+}
+
+void skill_sprite_at(effect_sprite_draw *record, render_object *set, int32_t row,
+                     const psx_svector *point, int32_t scale, int32_t push, int32_t frame,
+                     void **cursor) {
+    record->table = static_cast<spt_record *>(render_object_get_sprite(row, set));
+    record->page_batch = render_object_get_batch(row, set);
+    record->frame = uint16_t(frame);
+    effect_matrix_at(point, scale, push);
+    *cursor = draw_effect_sprite(record, nullptr, 12, *cursor);
 }

@@ -7,6 +7,9 @@
 
 #include "graphics/psx.h"
 
+struct effect_sprite_draw;
+struct render_object;
+
 // The actor's hit joint (joint entry 0), or the joint of another entry.
 psx_svector skill_joint(int32_t actor, int32_t entry = 0);
 // The actor's size plus add, at most cap.
@@ -28,3 +31,9 @@ int32_t skill_rand_spread(int32_t h);
 // elements take, so that a growing model stops growing rather than turning inside out)
 // and moved to the point, made current under the camera.
 void skill_model_at(psx_matrix *rotation, int32_t scale, const psx_svector *point);
+// Frame `frame` of the sprite table of the set's row at a point, facing the camera at the
+// scale and pushed by push (negative: toward the camera); the draw cursor goes back into
+// *cursor.
+void skill_sprite_at(effect_sprite_draw *record, render_object *set, int32_t row,
+                     const psx_svector *point, int32_t scale, int32_t push, int32_t frame,
+                     void **cursor);
