@@ -14,6 +14,8 @@
 #include "effects/magic/full.h"
 #include "effects/magic/grav.h"
 #include "effects/magic/hanmmer.h"
+#include "effects/magic/harlumb.h"
+#include "effects/magic/hatena.h"
 #include "effects/magic/kaeru.h"
 #include "effects/magic/kusai.h"
 #include "effects/magic/magic.h"
@@ -783,7 +785,7 @@ constexpr render_file_entry hatena_rows[] = {
     {0x3839, 1, "hatena_2.tim", nullptr, 0, 0},
     {0xaa39, 25, "HATENA_1.TIM", "HATENA1.SPT", 0, 0},
 };
-constexpr fx_entry hatena_entries[] = {{"start_fx_hatena", nullptr}};
+constexpr fx_entry hatena_entries[] = {{"start_fx_hatena", start_fx_hatena}};
 constexpr fx_reach hatena_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 16, 0},
 };
@@ -794,7 +796,7 @@ constexpr render_file_entry harlumb_rows[] = {
     {0xaa39, 25, "GOBLIN_1.TIM", "harlumb1.spt", 0, 0},
     {0xaa39, 25, "GOBLIN_2.TIM", "harlumb2.spt", 0, 0},
 };
-constexpr fx_entry harlumb_entries[] = {{"start_fx_harlumb", nullptr}};
+constexpr fx_entry harlumb_entries[] = {{"start_fx_harlumb", start_fx_harlumb}};
 constexpr fx_reach harlumb_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 17, 0},
 };
@@ -1359,9 +1361,9 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("blue/kaeru", FX_MAGIC, kaeru_rows, kaeru_entries, kaeru_reach, kaeru_preload,
                  load_fx_kaeru),
     fx_module_of("blue/hatena", FX_MAGIC, hatena_rows, hatena_entries, hatena_reach,
-                 hatena_preload),
+                 hatena_preload, load_fx_hatena),
     fx_module_of("blue/harlumb", FX_MAGIC, harlumb_rows, harlumb_entries, harlumb_reach,
-                 harlumb_preload),
+                 harlumb_preload, load_fx_harlumb),
     fx_module_of("blue/tavrel", FX_MAGIC, tavrel_rows, tavrel_entries, tavrel_reach,
                  tavrel_preload),
     fx_module_of("magic/quenlar", FX_MAGIC, quenlar_rows, quenlar_entries, quenlar_reach,
