@@ -24,6 +24,7 @@
 #include "effects/magic/reazer.h"
 #include "effects/magic/sparkle.h"
 #include "effects/magic/streak.h"
+#include "effects/magic/tavrel.h"
 #include "effects/magic/thunder.h"
 #include "effects/magic/tolmirak.h"
 #include "effects/magic/vesto.h"
@@ -807,7 +808,7 @@ constexpr render_file_entry tavrel_rows[] = {
     {0x3839, 1, "TAVREL_1.TIM", nullptr, 0, 0},
     {0x80b1, 50, "LIGHT1.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry tavrel_entries[] = {{"start_fx_tavrel", nullptr}};
+constexpr fx_entry tavrel_entries[] = {{"start_fx_tavrel", start_fx_tavrel}};
 constexpr fx_reach tavrel_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 7, 0},
 };
@@ -1365,7 +1366,7 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("blue/harlumb", FX_MAGIC, harlumb_rows, harlumb_entries, harlumb_reach,
                  harlumb_preload, load_fx_harlumb),
     fx_module_of("blue/tavrel", FX_MAGIC, tavrel_rows, tavrel_entries, tavrel_reach,
-                 tavrel_preload),
+                 tavrel_preload, load_fx_tavrel),
     fx_module_of("magic/quenlar", FX_MAGIC, quenlar_rows, quenlar_entries, quenlar_reach,
                  quenlar_preload),
     fx_module_of("magic/pavro", FX_MAGIC, pavro_rows, pavro_entries, pavro_reach, pavro_preload),
