@@ -21,6 +21,7 @@
 #include "effects/magic/magic.h"
 #include "effects/magic/magikal.h"
 #include "effects/magic/pelkas.h"
+#include "effects/magic/quenlar.h"
 #include "effects/magic/reazer.h"
 #include "effects/magic/sparkle.h"
 #include "effects/magic/streak.h"
@@ -820,7 +821,7 @@ constexpr render_file_entry quenlar_rows[] = {
     {0x80b1, 75, "QUENL_1.RSD", nullptr, 0, 0}, {0x80b1, 100, "QUENL_2.RSD", nullptr, 0, 0},
     {0x80b1, 25, "LIGHT_1.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry quenlar_entries[] = {{"start_fx_quenlar", nullptr}};
+constexpr fx_entry quenlar_entries[] = {{"start_fx_quenlar", start_fx_quenlar}};
 constexpr fx_reach quenlar_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 23, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 47, 0},
@@ -1368,7 +1369,7 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("blue/tavrel", FX_MAGIC, tavrel_rows, tavrel_entries, tavrel_reach, tavrel_preload,
                  load_fx_tavrel),
     fx_module_of("magic/quenlar", FX_MAGIC, quenlar_rows, quenlar_entries, quenlar_reach,
-                 quenlar_preload),
+                 quenlar_preload, load_fx_quenlar),
     fx_module_of("magic/pavro", FX_MAGIC, pavro_rows, pavro_entries, pavro_reach, pavro_preload),
     fx_module_of("magic/pavri", FX_MAGIC, pavri_rows, pavri_entries, pavri_reach, pavri_preload),
     fx_module_of("magic/pavra", FX_MAGIC, pavra_rows, pavra_entries, pavra_reach, pavra_preload),
