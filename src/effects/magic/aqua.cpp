@@ -19,7 +19,6 @@ constexpr int32_t OPENING_SOUND = 157;
 constexpr int32_t ROW_SPRITE = 0;
 constexpr int32_t GROUP = 2, GROUP_LIFE = 14;
 constexpr int32_t HIT_FRAME = 40, LAST_FRAME = 48;
-constexpr int32_t TARGET_BITS = 10;
 constexpr int16_t LARGEST = 28672;
 
 struct box_data {
@@ -83,18 +82,14 @@ void fx_aqua_main(int32_t) {
             aqua_entry &e = aqua_ring[aqua_ring_index];
             aqua_ring_index = (aqua_ring_index + 1) % AQUA_RING;
             const int32_t size = fx_rand_mod(4096) + 2048;
-            e.position.x = int16_t(d.centre.x + skill_rand_spread(d.half_width));
-            e.position.y = int16_t(-skill_rand_below(d.height));
-            e.position.z = int16_t(d.centre.z + skill_rand_spread(d.half_width));
+            e.position = skill_box_point(&d.centre, d.half_width, d.height);
             e.most = int16_t(size * d.scale >> 12);
             e.scale = 0;
             e.grow = e.shrink = int16_t(e.most / 6);
         }
     }
     tint_stage(f);
-    if (f == HIT_FRAME)
-        for (int16_t a = 0; a < TARGET_BITS; a++)
-            if (aqua_targets & (1 << a)) queue_hit_event(a);
+    if (f == HIT_FRAME) skill_hit_all(aqua_targets);
     if (f >= LAST_FRAME) {
         stage_fade_level = 0;
         stage_colour[2] = 0;

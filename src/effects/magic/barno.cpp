@@ -50,10 +50,8 @@ effect_cell_draw barno_cell = {-16, -16, 0, 64, 31, 31, 128, 128, 128, 0x7b07, 0
 void *barno_cursor;
 
 void draw_model(int32_t row, uint32_t flags, int16_t fade, int16_t variant) {
-    effect_model_draw m = {nullptr, flags, 0, fade, variant, 0};
-    m.model = render_object_get_model(row, barno_handle);
     psx_set_far_color(0, 0, 0);
-    barno_cursor = draw_effect_model(&m, nullptr, 12, barno_cursor);
+    skill_draw_model(barno_handle, row, flags, fade, variant, &barno_cursor);
 }
 
 void fx_barno_spark(int32_t) {

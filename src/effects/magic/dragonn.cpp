@@ -35,10 +35,8 @@ struct model_data {
 void *dragonn_cursor;
 
 void draw_row(int32_t row, uint32_t flags, int16_t fade, int16_t variant) {
-    effect_model_draw m = {nullptr, flags, 0, fade, variant, 0};
-    m.model = render_object_get_model(row, dragonn_handle);
     psx_set_far_color(0, 0, 0);
-    dragonn_cursor = draw_effect_model(&m, nullptr, 12, dragonn_cursor);
+    skill_draw_model(dragonn_handle, row, flags, fade, variant, &dragonn_cursor);
 }
 
 void draw_part(const model_data &d, int16_t fade) {

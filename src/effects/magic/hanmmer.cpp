@@ -98,10 +98,8 @@ void fx_hanmmer_hammer(int32_t) {
     const psx_svector at = {int16_t(d.position.x + off.x), int16_t(d.position.y - d.lift + off.y),
                             int16_t(d.position.z + off.z), 0};
     skill_model_at(&m, d.scale, &at);
-    effect_model_draw model = {nullptr, 128, 0, 0, 0, 0};
-    model.model = render_object_get_model(ROW_HAMMER, hanmmer_handle);
     psx_set_far_color(0, 0, 0);
-    hanmmer_cursor = draw_effect_model(&model, nullptr, 12, hanmmer_cursor);
+    skill_draw_model(hanmmer_handle, ROW_HAMMER, 128, 0, 0, &hanmmer_cursor);
     if (fx_paused()) return;
     const int16_t f = s.word1;
     if (f == HIT_FRAME) queue_hit_event(d.target);

@@ -68,10 +68,8 @@ void fx_kaeru_frogs(int32_t) {
             kaeru_entry &e = kaeru_ring[kaeru_ring_index];
             kaeru_ring_index = (kaeru_ring_index + 1) % KAERU_RING;
             const int32_t size = fx_rand_mod(4096) + 2048;
-            e.position.x = int16_t(d.point.x + skill_rand_spread(d.half_width));
             // A joint at or under the floor leaves no height to spread over: the floor.
-            e.position.y = int16_t(-skill_rand_below(d.height));
-            e.position.z = int16_t(d.point.z + skill_rand_spread(d.half_width));
+            e.position = skill_box_point(&d.point, d.half_width, d.height);
             e.position.pad = int16_t(size * d.factor >> 12);
         }
     }

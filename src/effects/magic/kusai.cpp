@@ -19,7 +19,6 @@ constexpr int32_t OPENING_SOUND = 162;
 constexpr int32_t ROW_SPRITE = 0;
 constexpr int32_t GROUP = 4, GROUP_LIFE = 12;
 constexpr int32_t HIT_FRAME = 40, LAST_FRAME = 48;
-constexpr int32_t TARGET_BITS = 10;
 
 struct box_data {
     psx_svector centre;
@@ -56,15 +55,11 @@ void fx_kusai_main(int32_t) {
             kusai_entry &e = kusai_ring[kusai_ring_index];
             kusai_ring_index = (kusai_ring_index + 1) % KUSAI_RING;
             const int32_t size = fx_rand_mod(4096) + 2048;
-            e.position.x = int16_t(d.centre.x + skill_rand_spread(d.half_width));
-            e.position.y = int16_t(-skill_rand_below(d.height));
-            e.position.z = int16_t(d.centre.z + skill_rand_spread(d.half_width));
+            e.position = skill_box_point(&d.centre, d.half_width, d.height);
             e.scale = int16_t(size * d.scale >> 12);
         }
     }
-    if (f == HIT_FRAME)
-        for (int16_t a = 0; a < TARGET_BITS; a++)
-            if (kusai_targets & (1 << a)) queue_hit_event(a);
+    if (f == HIT_FRAME) skill_hit_all(kusai_targets);
     if (f >= LAST_FRAME) {
         fx_end(s);
         return;

@@ -18,7 +18,6 @@ constexpr int32_t ROW_SPRITE = 0;
 constexpr int32_t SOURCE_JOINT = 8;
 constexpr int32_t PUFF_LIFE = 19;
 constexpr int32_t HIT_FRAME = 45, LAST_FRAME = 55;
-constexpr int32_t TARGET_BITS = 10;
 
 struct box_data {
     psx_svector centre;
@@ -72,10 +71,7 @@ void fx_magikal_main(int32_t) {
     const box_data &d = slot_data<box_data>(s);
     const int16_t f = s.word1;
     if (f >= 2 && f <= 32) {
-        psx_svector aim = {};
-        aim.x = int16_t(d.centre.x + skill_rand_spread(d.half_width));
-        aim.y = int16_t(-skill_rand_below(d.height));
-        aim.z = int16_t(d.centre.z + skill_rand_spread(d.half_width));
+        const psx_svector aim = skill_box_point(&d.centre, d.half_width, d.height);
         const int32_t size = fx_rand_mod(4096) + 2048;
         if (puff_data *p = fx_add<puff_data>(fx_magikal_puff)) {
             p->position = magikal_source;
@@ -88,9 +84,7 @@ void fx_magikal_main(int32_t) {
         }
     }
     darken_stage(f);
-    if (f == HIT_FRAME)
-        for (int16_t a = 0; a < TARGET_BITS; a++)
-            if (magikal_targets & (1 << a)) queue_hit_event(a);
+    if (f == HIT_FRAME) skill_hit_all(magikal_targets);
     if (f >= LAST_FRAME) {
         stage_fade_level = 0;
         fx_end(s);

@@ -21,7 +21,6 @@ constexpr int32_t ROW_MODEL = 0;
 constexpr int16_t CENTRE_HEIGHT = -896;
 constexpr int16_t GROWTH = ((1728 * 4096) / 750) / 18;
 constexpr int32_t HIT_FRAME = 49, LAST_DRAWN = 59, STAGE_BACK = 60;
-constexpr int32_t TARGET_BITS = 10;
 
 struct model_data {
     psx_svector position;
@@ -87,9 +86,7 @@ void fx_pelkas_main(int32_t) {
     draw_copy(d, f);
     if (fx_paused()) return;
     tint_stage(f);
-    if (f == HIT_FRAME)
-        for (int16_t a = 0; a < TARGET_BITS; a++)
-            if (pelkas_targets & (1 << a)) queue_hit_event(a);
+    if (f == HIT_FRAME) skill_hit_all(pelkas_targets);
     advance_copy(d, f);
     s.word1++;
 }

@@ -132,9 +132,7 @@ psx_svector face_vertex(const mesh_blob *mesh, const uint8_t *rec, int32_t i) {
 // ---- tasks
 
 void draw_row(int32_t row, uint32_t flags, int16_t fade, int16_t variant) {
-    effect_model_draw m = {nullptr, flags, 0, fade, variant, 0};
-    m.model = render_object_get_model(row, quenlar_handle);
-    quenlar_cursor = draw_effect_model(&m, nullptr, 12, quenlar_cursor);
+    skill_draw_model(quenlar_handle, row, flags, fade, variant, &quenlar_cursor);
 }
 
 // F x v + p, the point r in front of the target toward the camera and the like.
@@ -258,7 +256,9 @@ void fx_quenlar_place(int16_t target, int16_t) {
     const psx_svector at = skill_joint(target);
     const int16_t r = skill_radius(target, 224, 1266);
     // A play names at most ten actors; a table is never shared within one.
-    const int32_t n = quenlar_target_count++ % QUENLAR_TABLES;
+    const int32_t placed = quenlar_target_count;
+    quenlar_target_count = placed + 1;
+    const int32_t n = placed % QUENLAR_TABLES;
     if (main_data *d = fx_add<main_data>(fx_quenlar_main)) {
         d->position = at;
         d->radius = r;

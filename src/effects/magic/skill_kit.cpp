@@ -1,5 +1,6 @@
 #include "effects/magic/skill_kit.h"
 
+#include "battle/fx/event_ring.h"
 #include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_matrix.h"
 #include "battle/fx/fx_world.h"
@@ -66,4 +67,24 @@ void skill_sprite_at(effect_sprite_draw *record, render_object *set, int32_t row
     record->frame = uint16_t(frame);
     effect_matrix_at(point, scale, push);
     *cursor = draw_effect_sprite(record, nullptr, 12, *cursor);
+}
+
+psx_svector skill_box_point(const psx_svector *centre, int32_t h, int32_t height) {
+    psx_svector p = {};
+    p.x = int16_t(centre->x + skill_rand_spread(h));
+    p.y = int16_t(-skill_rand_below(height));
+    p.z = int16_t(centre->z + skill_rand_spread(h));
+    return p;
+}
+
+void skill_hit_all(uint16_t mask) {
+    for (int16_t a = 0; a < 10; a++)
+        if (mask & (1 << a)) queue_hit_event(a);
+}
+
+void skill_draw_model(render_object *set, int32_t row, uint32_t mirror, int16_t fade,
+                      int16_t variant, void **cursor) {
+    effect_model_draw m = {nullptr, mirror, 0, fade, variant, 0};
+    m.model = render_object_get_model(row, set);
+    *cursor = draw_effect_model(&m, nullptr, 12, *cursor);
 }

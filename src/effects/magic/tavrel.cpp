@@ -81,10 +81,8 @@ void fx_tavrel_model(int32_t) {
     const psx_svector angles = {d.angles[0], d.angles[1], d.angles[2], 0};
     psx_rot_matrix(&angles, &m);
     skill_model_at(&m, d.scale, &d.position);
-    effect_model_draw model = {nullptr, 136, 0, light_fade(s.word1), 0, 0};
-    model.model = render_object_get_model(ROW_LIGHT, tavrel_handle);
     psx_set_far_color(0, 0, 0);
-    tavrel_cursor = draw_effect_model(&model, nullptr, 12, tavrel_cursor);
+    skill_draw_model(tavrel_handle, ROW_LIGHT, 136, light_fade(s.word1), 0, &tavrel_cursor);
     if (fx_paused()) return;
     if (s.word1 <= 19) {
         const int32_t k = d.radius * 4096 / 350;

@@ -203,7 +203,8 @@ void fx_tolmirak_main(int32_t) {
 }
 
 void fx_tolmirak_bolt(int16_t target, int16_t actor) {
-    const int32_t index = tolmirak_bolt_count++;
+    const int32_t index = tolmirak_bolt_count;
+    tolmirak_bolt_count = index + 1;
     const psx_svector point = skill_joint(target);
     const int16_t r = skill_radius(target, 224, 1266);
     if (main_data *d = fx_add<main_data>(fx_tolmirak_main)) {
