@@ -4,13 +4,16 @@
 // Where the data names a module's preload windows but not its row of the preload table,
 // the module takes a row no other module uses; the row number changes nothing in play.
 #include "effects/enemy/hitmark.h"
+#include "effects/magic/aqua.h"
 #include "effects/magic/baria.h"
+#include "effects/magic/barno.h"
 #include "effects/magic/bio.h"
 #include "effects/magic/bio2.h"
 #include "effects/magic/bio3.h"
 #include "effects/magic/bio4.h"
 #include "effects/magic/break.h"
 #include "effects/magic/comet.h"
+#include "effects/magic/dragonn.h"
 #include "effects/magic/durla.h"
 #include "effects/magic/durma.h"
 #include "effects/magic/durma3.h"
@@ -18,13 +21,23 @@
 #include "effects/magic/full.h"
 #include "effects/magic/grav.h"
 #include "effects/magic/gurnel.h"
+#include "effects/magic/hanmmer.h"
+#include "effects/magic/harlumb.h"
+#include "effects/magic/hatena.h"
+#include "effects/magic/kaeru.h"
+#include "effects/magic/kusai.h"
 #include "effects/magic/magic.h"
+#include "effects/magic/magikal.h"
+#include "effects/magic/pelkas.h"
+#include "effects/magic/quenlar.h"
 #include "effects/magic/reazer.h"
 #include "effects/magic/rifrek.h"
 #include "effects/magic/slou.h"
 #include "effects/magic/sparkle.h"
 #include "effects/magic/streak.h"
+#include "effects/magic/tavrel.h"
 #include "effects/magic/thunder.h"
+#include "effects/magic/tolmirak.h"
 #include "effects/magic/tornado.h"
 #include "effects/magic/toskel.h"
 #include "effects/magic/vesto.h"
@@ -688,7 +701,7 @@ constexpr render_file_entry tolmirak_rows[] = {
     {0x3839, 1, "tolmi_1.tim", nullptr, 0, 0},
     {0xaa39, 25, "tolmi_1.tim", "tolmira.spt", 0, 0},
 };
-constexpr fx_entry tolmirak_entries[] = {{"start_fx_tolmirak", nullptr}};
+constexpr fx_entry tolmirak_entries[] = {{"start_fx_tolmirak", start_fx_tolmirak}};
 constexpr fx_reach tolmirak_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 1, 0},
 };
@@ -699,7 +712,7 @@ constexpr render_file_entry barno_rows[] = {
     {0x80b1, 75, "barno_1.rsd", nullptr, 0, 0},
     {0x80b1, 100, "light_1.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry barno_entries[] = {{"start_fx_barno", nullptr}};
+constexpr fx_entry barno_entries[] = {{"start_fx_barno", start_fx_barno}};
 constexpr fx_reach barno_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 4, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 18, 0},
@@ -710,7 +723,7 @@ constexpr int16_t barno_preload[] = {22};
 constexpr render_file_entry hanmmer_rows[] = {
     {0x80b4, 50, "hanmer.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry hanmmer_entries[] = {{"start_fx_hanmmer", nullptr}};
+constexpr fx_entry hanmmer_entries[] = {{"start_fx_hanmmer", start_fx_hanmmer}};
 constexpr fx_reach hanmmer_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 2, 0},
 };
@@ -722,7 +735,7 @@ constexpr render_file_entry dragonn_rows[] = {
     {0x80b1, 25, "DRAGON_2.RSD", nullptr, 0, 0},    {0x80b1, 25, "DRAGON_3.RSD", nullptr, 0, 0},
     {0x80b1, 25, "DRAGON_4.RSD", nullptr, 0, 0},    {0x80b1, 75, "LIGHT.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry dragonn_entries[] = {{"start_fx_dragonn", nullptr}};
+constexpr fx_entry dragonn_entries[] = {{"start_fx_dragonn", start_fx_dragonn}};
 constexpr fx_reach dragonn_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 6, 0},
 };
@@ -732,7 +745,7 @@ constexpr int16_t dragonn_preload[] = {24};
 constexpr render_file_entry pelkas_rows[] = {
     {0x00b1, 25, "pelkas_1.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry pelkas_entries[] = {{"start_fx_pelkas", nullptr}};
+constexpr fx_entry pelkas_entries[] = {{"start_fx_pelkas", start_fx_pelkas}};
 constexpr fx_reach pelkas_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 14, 0},
 };
@@ -742,7 +755,7 @@ constexpr int16_t pelkas_preload[] = {25};
 constexpr render_file_entry kusai_rows[] = {
     {0xaa39, 25, "kusai_1.TIM", "kusai.SPT", 0, 0},
 };
-constexpr fx_entry kusai_entries[] = {{"start_fx_kusai", nullptr}};
+constexpr fx_entry kusai_entries[] = {{"start_fx_kusai", start_fx_kusai}};
 constexpr fx_reach kusai_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 11, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 61, 0},
@@ -753,7 +766,7 @@ constexpr int16_t kusai_preload[] = {27};
 constexpr render_file_entry aqua_rows[] = {
     {0xaa39, 25, "AQUA.TIM", "AQUA.SPT", 0, 0},
 };
-constexpr fx_entry aqua_entries[] = {{"start_fx_aqua", nullptr}};
+constexpr fx_entry aqua_entries[] = {{"start_fx_aqua", start_fx_aqua}};
 constexpr fx_reach aqua_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 13, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 49, 0},
@@ -764,7 +777,7 @@ constexpr int16_t aqua_preload[] = {29};
 constexpr render_file_entry magikal_rows[] = {
     {0xaa39, 25, "MAGIKAL.TIM", "MAGIKAL.SPT", 0, 0},
 };
-constexpr fx_entry magikal_entries[] = {{"start_fx_magikal", nullptr}};
+constexpr fx_entry magikal_entries[] = {{"start_fx_magikal", start_fx_magikal}};
 constexpr fx_reach magikal_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 15, 0},
 };
@@ -775,7 +788,7 @@ constexpr render_file_entry kaeru_rows[] = {
     {0xaa39, 25, "KAERU_1.TIM", "KAERU.SPT", 0, 0},
     {0xaa39, 25, "ONPU1.TIM", "ONPU1.SPT", 0, 0},
 };
-constexpr fx_entry kaeru_entries[] = {{"start_fx_kaeru", nullptr}};
+constexpr fx_entry kaeru_entries[] = {{"start_fx_kaeru", start_fx_kaeru}};
 constexpr fx_reach kaeru_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 0, 0},
 };
@@ -786,7 +799,7 @@ constexpr render_file_entry hatena_rows[] = {
     {0x3839, 1, "hatena_2.tim", nullptr, 0, 0},
     {0xaa39, 25, "HATENA_1.TIM", "HATENA1.SPT", 0, 0},
 };
-constexpr fx_entry hatena_entries[] = {{"start_fx_hatena", nullptr}};
+constexpr fx_entry hatena_entries[] = {{"start_fx_hatena", start_fx_hatena}};
 constexpr fx_reach hatena_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 16, 0},
 };
@@ -797,7 +810,7 @@ constexpr render_file_entry harlumb_rows[] = {
     {0xaa39, 25, "GOBLIN_1.TIM", "harlumb1.spt", 0, 0},
     {0xaa39, 25, "GOBLIN_2.TIM", "harlumb2.spt", 0, 0},
 };
-constexpr fx_entry harlumb_entries[] = {{"start_fx_harlumb", nullptr}};
+constexpr fx_entry harlumb_entries[] = {{"start_fx_harlumb", start_fx_harlumb}};
 constexpr fx_reach harlumb_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 17, 0},
 };
@@ -808,7 +821,7 @@ constexpr render_file_entry tavrel_rows[] = {
     {0x3839, 1, "TAVREL_1.TIM", nullptr, 0, 0},
     {0x80b1, 50, "LIGHT1.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry tavrel_entries[] = {{"start_fx_tavrel", nullptr}};
+constexpr fx_entry tavrel_entries[] = {{"start_fx_tavrel", start_fx_tavrel}};
 constexpr fx_reach tavrel_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 7, 0},
 };
@@ -820,7 +833,7 @@ constexpr render_file_entry quenlar_rows[] = {
     {0x80b1, 75, "QUENL_1.RSD", nullptr, 0, 0}, {0x80b1, 100, "QUENL_2.RSD", nullptr, 0, 0},
     {0x80b1, 25, "LIGHT_1.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry quenlar_entries[] = {{"start_fx_quenlar", nullptr}};
+constexpr fx_entry quenlar_entries[] = {{"start_fx_quenlar", start_fx_quenlar}};
 constexpr fx_reach quenlar_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 23, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 47, 0},
@@ -1344,27 +1357,31 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("blue/reazer", FX_MAGIC, reazer_rows, reazer_entries, reazer_reach, reazer_preload,
                  load_fx_reazer),
     fx_module_of("blue/tolmirak", FX_MAGIC, tolmirak_rows, tolmirak_entries, tolmirak_reach,
-                 tolmirak_preload),
-    fx_module_of("blue/barno", FX_MAGIC, barno_rows, barno_entries, barno_reach, barno_preload),
+                 tolmirak_preload, load_fx_tolmirak),
+    fx_module_of("blue/barno", FX_MAGIC, barno_rows, barno_entries, barno_reach, barno_preload,
+                 load_fx_barno),
     fx_module_of("blue/hanmmer", FX_MAGIC, hanmmer_rows, hanmmer_entries, hanmmer_reach,
-                 hanmmer_preload),
+                 hanmmer_preload, load_fx_hanmmer),
     fx_module_of("blue/dragonn", FX_MAGIC, dragonn_rows, dragonn_entries, dragonn_reach,
-                 dragonn_preload),
-    fx_module_of("BLUE/PELKAS", FX_MAGIC, pelkas_rows, pelkas_entries, pelkas_reach,
-                 pelkas_preload),
-    fx_module_of("blue/kusai", FX_MAGIC, kusai_rows, kusai_entries, kusai_reach, kusai_preload),
-    fx_module_of("blue/aqua", FX_MAGIC, aqua_rows, aqua_entries, aqua_reach, aqua_preload),
+                 dragonn_preload, load_fx_dragonn),
+    fx_module_of("BLUE/PELKAS", FX_MAGIC, pelkas_rows, pelkas_entries, pelkas_reach, pelkas_preload,
+                 load_fx_pelkas),
+    fx_module_of("blue/kusai", FX_MAGIC, kusai_rows, kusai_entries, kusai_reach, kusai_preload,
+                 load_fx_kusai),
+    fx_module_of("blue/aqua", FX_MAGIC, aqua_rows, aqua_entries, aqua_reach, aqua_preload,
+                 load_fx_aqua),
     fx_module_of("blue/magikal", FX_MAGIC, magikal_rows, magikal_entries, magikal_reach,
-                 magikal_preload),
-    fx_module_of("blue/kaeru", FX_MAGIC, kaeru_rows, kaeru_entries, kaeru_reach, kaeru_preload),
-    fx_module_of("blue/hatena", FX_MAGIC, hatena_rows, hatena_entries, hatena_reach,
-                 hatena_preload),
+                 magikal_preload, load_fx_magikal),
+    fx_module_of("blue/kaeru", FX_MAGIC, kaeru_rows, kaeru_entries, kaeru_reach, kaeru_preload,
+                 load_fx_kaeru),
+    fx_module_of("blue/hatena", FX_MAGIC, hatena_rows, hatena_entries, hatena_reach, hatena_preload,
+                 load_fx_hatena),
     fx_module_of("blue/harlumb", FX_MAGIC, harlumb_rows, harlumb_entries, harlumb_reach,
-                 harlumb_preload),
-    fx_module_of("blue/tavrel", FX_MAGIC, tavrel_rows, tavrel_entries, tavrel_reach,
-                 tavrel_preload),
+                 harlumb_preload, load_fx_harlumb),
+    fx_module_of("blue/tavrel", FX_MAGIC, tavrel_rows, tavrel_entries, tavrel_reach, tavrel_preload,
+                 load_fx_tavrel),
     fx_module_of("magic/quenlar", FX_MAGIC, quenlar_rows, quenlar_entries, quenlar_reach,
-                 quenlar_preload),
+                 quenlar_preload, load_fx_quenlar),
     fx_module_of("magic/pavro", FX_MAGIC, pavro_rows, pavro_entries, pavro_reach, pavro_preload),
     fx_module_of("magic/pavri", FX_MAGIC, pavri_rows, pavri_entries, pavri_reach, pavri_preload),
     fx_module_of("magic/pavra", FX_MAGIC, pavra_rows, pavra_entries, pavra_reach, pavra_preload),

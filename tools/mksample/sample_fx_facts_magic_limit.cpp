@@ -10,6 +10,11 @@ const fx_file_fact fx_facts_magic_limit[] = {
     {"blue/vesto", "VESTO.SPT", 12, 0, 0, 0, 0, 0},
     {"blue/reazer", "REAZER.SPT", 18, 0, 0, 0, 0, 0},
     {"blue/tolmirak", "tolmira.spt", 12, 0, 0, 0, 0, 0},
+    // The swarms' groups, the hatena dust and the harlumb fist count through twelve frames.
+    {"blue/kusai", "kusai.SPT", 12, 0, 0, 0, 0, 0},
+    {"blue/kaeru", "KAERU.SPT", 12, 0, 0, 0, 0, 0},
+    {"blue/hatena", "HATENA1.SPT", 12, 0, 0, 0, 0, 0},
+    {"blue/harlumb", "harlumb1.spt", 12, 0, 0, 0, 0, 0},
     {"magic/heist", "HEIST_1.RSD", 0, 0, 0, 130, 0, 0},
     {"BLUE/KAENN", "KAENN.SPT", 10, 0, 0, 0, 0, 0},
     {"BLUE/KAENN", "FLAME00.TIM", 0, 0, 2, 0, 0, 0},
