@@ -10,12 +10,17 @@
 #include "effects/magic/durma3.h"
 #include "effects/magic/full.h"
 #include "effects/magic/grav.h"
+#include "effects/magic/klomed.h"
+#include "effects/magic/klomer2.h"
+#include "effects/magic/kroa.h"
 #include "effects/magic/magic.h"
+#include "effects/magic/morlask.h"
 #include "effects/magic/reazer.h"
 #include "effects/magic/sparkle.h"
 #include "effects/magic/streak.h"
 #include "effects/magic/thunder.h"
 #include "effects/magic/vesto.h"
+#include "effects/magic/wessoth.h"
 #include "effects/registry_rows.h"
 
 namespace {
@@ -165,7 +170,7 @@ constexpr int16_t durla_preload[] = {2};
 constexpr render_file_entry klomed_rows[] = {
     {0x00b1, 25, "KLOMED.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry klomed_entries[] = {{"start_fx_klomed", nullptr}};
+constexpr fx_entry klomed_entries[] = {{"start_fx_klomed", start_fx_klomed}};
 constexpr fx_reach klomed_reach[] = {
     {FX_AT_START, MAGIC_TYPE, 30, 0},
     {FX_AT_PRELOAD, MAGIC_TYPE, 30, 0},
@@ -176,7 +181,7 @@ constexpr int16_t klomed_preload[] = {7};
 constexpr render_file_entry klomer2_rows[] = {
     {0x00b1, 25, "KLOMER.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry klomer2_entries[] = {{"start_fx_klomer2", nullptr}};
+constexpr fx_entry klomer2_entries[] = {{"start_fx_klomer2", start_fx_klomer2}};
 constexpr fx_reach klomer2_reach[] = {
     {FX_AT_START, MAGIC_TYPE, 31, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 32, 0},
@@ -200,7 +205,7 @@ constexpr int16_t klomet_preload[] = {58};
 constexpr render_file_entry wessoth_rows[] = {
     {0xaa39, 25, "MINI_1.TIM", "MINI_1.SPT", 0, 0},
 };
-constexpr fx_entry wessoth_entries[] = {{"start_fx_wessoth", nullptr}};
+constexpr fx_entry wessoth_entries[] = {{"start_fx_wessoth", start_fx_wessoth}};
 constexpr fx_reach wessoth_reach[] = {
     {FX_AT_START, ITEM_TYPE, 11, 0},   {FX_AT_START, ITEM_TYPE, 51, 0},
     {FX_AT_START, MAGIC_TYPE, 9, 0},   {FX_AT_PRELOAD, ITEM_TYPE, 11, 0},
@@ -212,7 +217,7 @@ constexpr int16_t wessoth_preload[] = {64};
 constexpr render_file_entry kroa_rows[] = {
     {0x2a39, 25, "kroa_1.tim", "kroa_3.spt", 0, 0},
 };
-constexpr fx_entry kroa_entries[] = {{"start_fx_kroa", nullptr}};
+constexpr fx_entry kroa_entries[] = {{"start_fx_kroa", start_fx_kroa}};
 constexpr fx_reach kroa_reach[] = {
     {FX_AT_START, ITEM_TYPE, 10, 0},   {FX_AT_START, ITEM_TYPE, 50, 0},
     {FX_AT_START, MAGIC_TYPE, 10, 0},  {FX_AT_PRELOAD, ITEM_TYPE, 10, 0},
@@ -225,7 +230,7 @@ constexpr render_file_entry morlask_rows[] = {
     {0xaa39, 25, "MORLASK.TIM", "MORLASK.SPT", 0, 0},
     {0x80b1, 25, "LIGHT_1.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry morlask_entries[] = {{"start_fx_morlask", nullptr}};
+constexpr fx_entry morlask_entries[] = {{"start_fx_morlask", start_fx_morlask}};
 constexpr fx_reach morlask_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 19, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 60, 0},
@@ -1289,16 +1294,16 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("MAGIC/DURLA", FX_MAGIC, durla_rows, durla_entries, durla_reach, durla_preload,
                  load_fx_durla),
     fx_module_of("MAGIC/KLOMED", FX_MAGIC, klomed_rows, klomed_entries, klomed_reach,
-                 klomed_preload),
+                 klomed_preload, load_fx_klomed),
     fx_module_of("MAGIC/KLOMER2", FX_MAGIC, klomer2_rows, klomer2_entries, klomer2_reach,
-                 klomer2_preload),
+                 klomer2_preload, load_fx_klomer2),
     fx_module_of("magic/klomet", FX_MAGIC, klomet_rows, klomet_entries, klomet_reach,
                  klomet_preload),
     fx_module_of("magic/wessoth", FX_MAGIC, wessoth_rows, wessoth_entries, wessoth_reach,
-                 wessoth_preload),
-    fx_module_of("MAGIC/KROA", FX_MAGIC, kroa_rows, kroa_entries, kroa_reach, kroa_preload),
+                 wessoth_preload, load_fx_wessoth),
+    fx_module_of("MAGIC/KROA", FX_MAGIC, kroa_rows, kroa_entries, kroa_reach, kroa_preload, load_fx_kroa),
     fx_module_of("blue/morlask", FX_MAGIC, morlask_rows, morlask_entries, morlask_reach,
-                 morlask_preload),
+                 morlask_preload, load_fx_morlask),
     fx_module_of("MAGIC/TAMBRIX", FX_MAGIC, tambrix_rows, tambrix_entries, tambrix_reach,
                  tambrix_preload),
     fx_module_of("magic/ormly", FX_MAGIC, ormly_rows, ormly_entries, ormly_reach, ormly_preload),
