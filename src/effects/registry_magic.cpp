@@ -15,7 +15,9 @@
 #include "effects/magic/kroa.h"
 #include "effects/magic/magic.h"
 #include "effects/magic/morlask.h"
+#include "effects/magic/ormly.h"
 #include "effects/magic/reazer.h"
+#include "effects/magic/ruretto.h"
 #include "effects/magic/sparkle.h"
 #include "effects/magic/streak.h"
 #include "effects/magic/thunder.h"
@@ -258,10 +260,10 @@ constexpr render_file_entry ormly_rows[] = {
     {0xaa39, 25, "hikari.TIM", "hikari.SPT", 0, 0},
     {0x80b1, 100, "light_1.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry ormly_entries[] = {{"start_fx_ormly_0", nullptr},
-                                      {"start_fx_ormly_1", nullptr},
-                                      {"start_fx_ormly_2", nullptr},
-                                      {"start_fx_ormly_3", nullptr}};
+constexpr fx_entry ormly_entries[] = {{"start_fx_ormly_0", start_fx_ormly_0},
+                                      {"start_fx_ormly_1", start_fx_ormly_1},
+                                      {"start_fx_ormly_2", start_fx_ormly_2},
+                                      {"start_fx_ormly_3", start_fx_ormly_3}};
 constexpr fx_reach ormly_reach[] = {
     {FX_AT_EXTRA_MODEL, MAGIC_TYPE, 7, 0}, {FX_AT_EXTRA_MODEL, MAGIC_TYPE, 8, 1},
     {FX_AT_PRELOAD, MAGIC_TYPE, 7, 0},     {FX_AT_PRELOAD, MAGIC_TYPE, 8, 0},
@@ -274,8 +276,8 @@ constexpr render_file_entry ruretto_rows[] = {
     {0x383c, 1, "YUBI.TIM", nullptr, 0, 0},
     {0x3838, 1, "YUBI.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry ruretto_entries[] = {{"start_fx_ruretto_0", nullptr},
-                                        {"start_fx_ruretto_1", nullptr}};
+constexpr fx_entry ruretto_entries[] = {{"start_fx_ruretto_0", start_fx_ruretto_0},
+                                        {"start_fx_ruretto_1", start_fx_ruretto_1}};
 constexpr fx_reach ruretto_reach[] = {
     {FX_AT_EXTRA_MODEL, BLUE_TYPE, 20, 0},
     {FX_AT_PRELOAD, BLUE_TYPE, 20, 0},
@@ -1306,9 +1308,9 @@ const fx_module fx_magic_modules[] = {
                  morlask_preload, load_fx_morlask),
     fx_module_of("MAGIC/TAMBRIX", FX_MAGIC, tambrix_rows, tambrix_entries, tambrix_reach,
                  tambrix_preload),
-    fx_module_of("magic/ormly", FX_MAGIC, ormly_rows, ormly_entries, ormly_reach, ormly_preload),
+    fx_module_of("magic/ormly", FX_MAGIC, ormly_rows, ormly_entries, ormly_reach, ormly_preload, load_fx_ormly),
     fx_module_of("blue/ruretto", FX_MAGIC, ruretto_rows, ruretto_entries, ruretto_reach,
-                 ruretto_preload),
+                 ruretto_preload, load_fx_ruretto),
     fx_module_of("magic/deth", FX_MAGIC, deth_rows, deth_entries, deth_reach, deth_preload),
     fx_module_of("magic/klomet2", FX_MAGIC, klomet2_rows, klomet2_entries, klomet2_reach,
                  klomet2_preload),

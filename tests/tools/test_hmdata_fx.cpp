@@ -242,6 +242,8 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 308|12 hit 4|13 hit 5|14 hit 6|43 end|3 1 43"},
         {"blue/morlask", "0 sound 170|35 hit 4|54 end|1 1 54",
          "0 sound 170|2 sound 170|4 sound 170|35 hit 4|37 hit 5|39 hit 6|54 end|3 3 54"},
+        {"magic/ormly", "0 sound 382|40 hit 4|46 end|1 1 46",
+         "0 sound 382|40 hit 4|40 hit 5|40 hit 6|46 end|3 1 46"},
         {"MAGIC/FULL", "0 sound 510|35 hit 4|80 end|1 1 80",
          "0 sound 510|35 hit 4|35 hit 5|35 hit 6|80 end|3 1 80"},
         {"SUMMON/VELUN",
