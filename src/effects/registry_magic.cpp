@@ -5,6 +5,7 @@
 // the module takes a row no other module uses; the row number changes nothing in play.
 #include "effects/magic/break.h"
 #include "effects/magic/comet.h"
+#include "effects/magic/deth.h"
 #include "effects/magic/durla.h"
 #include "effects/magic/durma.h"
 #include "effects/magic/durma3.h"
@@ -289,7 +290,7 @@ constexpr int16_t ruretto_preload[] = {83};
 constexpr render_file_entry deth_rows[] = {
     {0xaa39, 25, "SMOKE.TIM", "SMOKE_1.SPT", 0, 0},
 };
-constexpr fx_entry deth_entries[] = {{"start_fx_deth", nullptr}};
+constexpr fx_entry deth_entries[] = {{"start_fx_deth", start_fx_deth}};
 constexpr fx_reach deth_reach[] = {
     {FX_AT_EXTRA_MODEL, ITEM_TYPE, 24, 0},  {FX_AT_EXTRA_MODEL, MAGIC_TYPE, 24, 0},
     {FX_AT_EXTRA_MODEL, LIMIT_TYPE, 61, 0}, {FX_AT_PRELOAD, ITEM_TYPE, 24, 0},
@@ -1311,7 +1312,7 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("magic/ormly", FX_MAGIC, ormly_rows, ormly_entries, ormly_reach, ormly_preload, load_fx_ormly),
     fx_module_of("blue/ruretto", FX_MAGIC, ruretto_rows, ruretto_entries, ruretto_reach,
                  ruretto_preload, load_fx_ruretto),
-    fx_module_of("magic/deth", FX_MAGIC, deth_rows, deth_entries, deth_reach, deth_preload),
+    fx_module_of("magic/deth", FX_MAGIC, deth_rows, deth_entries, deth_reach, deth_preload, load_fx_deth),
     fx_module_of("magic/klomet2", FX_MAGIC, klomet2_rows, klomet2_entries, klomet2_reach,
                  klomet2_preload),
     fx_module_of("blue/nanntoka", FX_MAGIC, nanntoka_rows, nanntoka_entries, nanntoka_reach,

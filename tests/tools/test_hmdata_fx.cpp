@@ -244,6 +244,9 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 170|2 sound 170|4 sound 170|35 hit 4|37 hit 5|39 hit 6|54 end|3 3 54"},
         {"magic/ormly", "0 sound 382|40 hit 4|46 end|1 1 46",
          "0 sound 382|40 hit 4|40 hit 5|40 hit 6|46 end|3 1 46"},
+        {"magic/deth", "0 sound 421|31 sound 420|54 sound 419|70 hit 4|107 end|1 3 107",
+         "0 sound 421|31 sound 420|54 sound 419|70 sound 424|70 hit 4|70 hit 5|70 hit 6|107 "
+         "end|3 4 107"},
         {"MAGIC/FULL", "0 sound 510|35 hit 4|80 end|1 1 80",
          "0 sound 510|35 hit 4|35 hit 5|35 hit 6|80 end|3 1 80"},
         {"SUMMON/VELUN",

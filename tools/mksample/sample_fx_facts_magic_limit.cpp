@@ -59,6 +59,8 @@ const fx_file_fact fx_facts_magic_limit[] = {
     {"magic/wessoth", "MINI_1.SPT", 8, 0, 0, 0, 0, 0},
     {"MAGIC/KROA", "kroa_3.spt", 12, 0, 0, 0, 0, 0},
     {"blue/morlask", "MORLASK.SPT", 8, 0, 0, 0, 0, 0},
+    // The death spell's smoke plays 12 frames.
+    {"magic/deth", "SMOKE_1.SPT", 12, 0, 0, 0, 0, 0},
 };
 const int32_t fx_facts_magic_limit_count =
     int32_t(sizeof fx_facts_magic_limit / sizeof fx_facts_magic_limit[0]);
