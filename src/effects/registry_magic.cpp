@@ -13,6 +13,7 @@
 #include "effects/magic/grav.h"
 #include "effects/magic/klomed.h"
 #include "effects/magic/klomer2.h"
+#include "effects/magic/klomet.h"
 #include "effects/magic/kroa.h"
 #include "effects/magic/magic.h"
 #include "effects/magic/morlask.h"
@@ -197,7 +198,7 @@ constexpr render_file_entry klomet_rows[] = {
     {0x80b1, 25, "klomet_1.rsd", nullptr, 0, 0},
     {0x80b1, 50, "klomet_2.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry klomet_entries[] = {{"start_fx_klomet", nullptr}};
+constexpr fx_entry klomet_entries[] = {{"start_fx_klomet", start_fx_klomet}};
 constexpr fx_reach klomet_reach[] = {
     {FX_AT_START, MAGIC_TYPE, 32, 0},
     {FX_AT_PRELOAD, MAGIC_TYPE, 32, 0},
@@ -1301,7 +1302,7 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("MAGIC/KLOMER2", FX_MAGIC, klomer2_rows, klomer2_entries, klomer2_reach,
                  klomer2_preload, load_fx_klomer2),
     fx_module_of("magic/klomet", FX_MAGIC, klomet_rows, klomet_entries, klomet_reach,
-                 klomet_preload),
+                 klomet_preload, load_fx_klomet),
     fx_module_of("magic/wessoth", FX_MAGIC, wessoth_rows, wessoth_entries, wessoth_reach,
                  wessoth_preload, load_fx_wessoth),
     fx_module_of("MAGIC/KROA", FX_MAGIC, kroa_rows, kroa_entries, kroa_reach, kroa_preload, load_fx_kroa),

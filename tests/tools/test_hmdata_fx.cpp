@@ -235,6 +235,8 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 24|0 hit 4|4 hit 5|8 hit 6|22 end|3 1 22"},
         {"MAGIC/KLOMER2", "0 sound 29|25 hit 4|34 end|1 1 34",
          "0 sound 29|25 hit 4|25 hit 5|25 hit 6|34 end|3 1 34"},
+        {"magic/klomet", "0 sound 121|41 hit 4|60 end|1 1 60",
+         "0 sound 163|20 sound 121|54 hit 4|54 hit 5|54 hit 6|80 end|3 2 80"},
         {"magic/wessoth", "0 sound 308|28 sound 177|28 hit 4|36 end|1 2 36",
          "0 sound 308|28 sound 177|28 hit 4|29 sound 177|29 hit 5|30 sound 177|30 hit 6|38 "
          "end|3 4 38"},
