@@ -22,6 +22,7 @@
 #include "effects/magic/ruretto.h"
 #include "effects/magic/sparkle.h"
 #include "effects/magic/streak.h"
+#include "effects/magic/tambrix.h"
 #include "effects/magic/thunder.h"
 #include "effects/magic/vesto.h"
 #include "effects/magic/wessoth.h"
@@ -249,7 +250,7 @@ constexpr render_file_entry tambrix_rows[] = {
     {0x00b1, 100, "STONE_1.RSD", nullptr, 0, 0},   {0x00b1, 100, "STONE_2.RSD", nullptr, 0, 0},
     {0xaa39, 1, "BOMB_A.TIM", "BOMB_A.SPT", 0, 0},
 };
-constexpr fx_entry tambrix_entries[] = {{"start_fx_tambrix", nullptr}};
+constexpr fx_entry tambrix_entries[] = {{"start_fx_tambrix", start_fx_tambrix}};
 constexpr fx_reach tambrix_reach[] = {
     {FX_AT_PRELOAD, ITEM_TYPE, 40, 0},
     {FX_AT_PRELOAD, MAGIC_TYPE, 46, 0},
@@ -1309,7 +1310,7 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("blue/morlask", FX_MAGIC, morlask_rows, morlask_entries, morlask_reach,
                  morlask_preload, load_fx_morlask),
     fx_module_of("MAGIC/TAMBRIX", FX_MAGIC, tambrix_rows, tambrix_entries, tambrix_reach,
-                 tambrix_preload),
+                 tambrix_preload, load_fx_tambrix),
     fx_module_of("magic/ormly", FX_MAGIC, ormly_rows, ormly_entries, ormly_reach, ormly_preload, load_fx_ormly),
     fx_module_of("blue/ruretto", FX_MAGIC, ruretto_rows, ruretto_entries, ruretto_reach,
                  ruretto_preload, load_fx_ruretto),

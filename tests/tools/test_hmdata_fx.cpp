@@ -244,6 +244,9 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 308|12 hit 4|13 hit 5|14 hit 6|43 end|3 1 43"},
         {"blue/morlask", "0 sound 170|35 hit 4|54 end|1 1 54",
          "0 sound 170|2 sound 170|4 sound 170|35 hit 4|37 hit 5|39 hit 6|54 end|3 3 54"},
+        {"MAGIC/TAMBRIX", "0 sound 148|0 sound 412|28 hit 4 code 10|106 end|1 2 106",
+         "0 sound 148|0 sound 412|28 hit 4 code 10|36 hit 5 code 10|44 hit 6 code 10|106 end|3 2 "
+         "106"},
         {"magic/ormly", "0 sound 382|40 hit 4|46 end|1 1 46",
          "0 sound 382|40 hit 4|40 hit 5|40 hit 6|46 end|3 1 46"},
         {"magic/deth", "0 sound 421|31 sound 420|54 sound 419|70 hit 4|107 end|1 3 107",

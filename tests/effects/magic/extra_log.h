@@ -1,6 +1,6 @@
 // What the tests of the effects around the extra model read besides effect_log's run:
-// the extra model's events by frame, its height after each frame, and the packets drawn
-// (among each frame's lines).
+// the extra model's events by frame, its height after each frame, the indexed hits, and
+// the packets drawn (among each frame's lines).
 #pragma once
 
 #include <vector>
@@ -13,6 +13,7 @@ struct run {
     effect_log::run_log log;
     std::vector<std::pair<int, uint32_t>> events; // (frame, code) of extra model events
     std::vector<int> hits;                        // frames of the hits
+    std::vector<std::array<int, 3>> indexed;      // (frame, actor, hit index) of indexed hits
     std::vector<int> extra_y;                     // actor 3's y after each frame
 };
 
@@ -28,6 +29,7 @@ inline void frames(int n, run *r) {
         while (uint32_t code = pop_effect_event(&e)) {
             if (code == FX_EVENT_EXTRA_ENTER || code == FX_EVENT_EXTRA_LEAVE)
                 r->events.push_back({frame, code});
+            if (code == FX_EVENT_HIT_INDEXED) r->indexed.push_back({frame, e->word[0], e->word[8]});
             if (code == FX_EVENT_HIT || code == FX_EVENT_BARRIER_HIT) {
                 r->log.hits.push_back({frame, e->word[0]});
                 r->hits.push_back(frame);
