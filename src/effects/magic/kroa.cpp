@@ -13,19 +13,17 @@ namespace {
 constexpr int32_t KROA_SOUND = 308;
 
 swarm_ring kroa_ring;
-void fx_kroa_main(int32_t);
 void fx_kroa_sparkles(int32_t);
-const swarm_kind KROA = {&kroa_ring, &kroa_set,        4,           12, 12, 0, 40, 450,
-                         1,          fx_kroa_sparkles, fx_kroa_main};
+const swarm_kind KROA = {&kroa_ring, &kroa_set, 4, 12, 12, 0, 40, 450, 1};
 
 void fx_kroa_main(int32_t) {
-    swarm_main(KROA);
+    swarm_main(KROA, fx_kroa_sparkles);
 }
 void fx_kroa_sparkles(int32_t) {
     swarm_sparkles(KROA);
 }
 void fx_kroa_on_target(int16_t target, int16_t) {
-    swarm_on_target(KROA, target);
+    swarm_on_target(KROA, fx_kroa_main, target);
 }
 
 } // namespace

@@ -28,8 +28,8 @@ effect_sprite_draw swarm_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullpt
 
 } // namespace
 
-void swarm_on_target(const swarm_kind &kind, int16_t target) {
-    swarm_main_data *d = fx_add<swarm_main_data>(kind.main);
+void swarm_on_target(const swarm_kind &kind, void (*main)(int32_t), int16_t target) {
+    swarm_main_data *d = fx_add<swarm_main_data>(main);
     if (!d) return;
     actor_joint_position(target, fx_world.actor_joint(target, 0), &d->point);
     const int32_t size = fx_world.actor_size(target);
@@ -46,7 +46,7 @@ void swarm_on_target(const swarm_kind &kind, int16_t target) {
     d->target = target;
 }
 
-void swarm_main(const swarm_kind &kind) {
+void swarm_main(const swarm_kind &kind, void (*sparkles)(int32_t)) {
     if (fx_timeline_held()) return;
     task_slot &s = fx_running_slot();
     const swarm_main_data &d = slot_data<swarm_main_data>(s);
@@ -57,7 +57,7 @@ void swarm_main(const swarm_kind &kind) {
     }
     if (c >= FIRST_WRITE && c <= LAST_WRITE) {
         swarm_ring &ring = *kind.ring;
-        if (int32_t *first = fx_add<int32_t>(kind.sparkles)) *first = ring.write;
+        if (int32_t *first = fx_add<int32_t>(sparkles)) *first = ring.write;
         for (int32_t i = 0; i < kind.per_frame; i++) {
             int16_t *e = ring.entry[ring.write];
             const int32_t scale = (host_rand() % 4096 + 2048) * d.scale / 4096;

@@ -24,12 +24,11 @@ struct swarm_kind {
     int32_t hit_frame, hit_sound, end; // hit_sound 0: none
     int32_t scale_divisor;             // particle scale = d x 4096 / divisor
     int32_t low_from_floor;            // y from the floor up, else around the joint
-    void (*sparkles)(int32_t);         // the kind's sparkle task
-    void (*main)(int32_t);             // the kind's timeline
 };
 
-// Starts the kind's timeline for the target (its hit joint, width and vertical terms).
-void swarm_on_target(const swarm_kind &kind, int16_t target);
-// The kind's timeline and sparkle task, for the tasks of its module.
-void swarm_main(const swarm_kind &kind);
+// Starts the kind's timeline task for the target (its hit joint, width and vertical terms).
+void swarm_on_target(const swarm_kind &kind, void (*main)(int32_t), int16_t target);
+// The kind's timeline, which adds the kind's sparkle task, and the sparkle task, for the
+// tasks of its module.
+void swarm_main(const swarm_kind &kind, void (*sparkles)(int32_t));
 void swarm_sparkles(const swarm_kind &kind);

@@ -13,19 +13,17 @@ namespace {
 constexpr int32_t WESSOTH_SOUND = 308;
 
 swarm_ring wessoth_ring;
-void fx_wessoth_main(int32_t);
 void fx_wessoth_sparkles(int32_t);
-const swarm_kind WESSOTH = {&wessoth_ring,       &wessoth_set,   3, 8, 28, 177, 35, 540, 0,
-                            fx_wessoth_sparkles, fx_wessoth_main};
+const swarm_kind WESSOTH = {&wessoth_ring, &wessoth_set, 3, 8, 28, 177, 35, 540, 0};
 
 void fx_wessoth_main(int32_t) {
-    swarm_main(WESSOTH);
+    swarm_main(WESSOTH, fx_wessoth_sparkles);
 }
 void fx_wessoth_sparkles(int32_t) {
     swarm_sparkles(WESSOTH);
 }
 void fx_wessoth_on_target(int16_t target, int16_t) {
-    swarm_on_target(WESSOTH, target);
+    swarm_on_target(WESSOTH, fx_wessoth_main, target);
 }
 
 } // namespace
