@@ -13,6 +13,7 @@
 #include "effects/magic/bio4.h"
 #include "effects/magic/break.h"
 #include "effects/magic/comet.h"
+#include "effects/magic/deth.h"
 #include "effects/magic/dragonn.h"
 #include "effects/magic/durla.h"
 #include "effects/magic/durma.h"
@@ -25,22 +26,31 @@
 #include "effects/magic/harlumb.h"
 #include "effects/magic/hatena.h"
 #include "effects/magic/kaeru.h"
+#include "effects/magic/klomed.h"
+#include "effects/magic/klomer2.h"
+#include "effects/magic/klomet.h"
+#include "effects/magic/kroa.h"
 #include "effects/magic/kusai.h"
 #include "effects/magic/magic.h"
 #include "effects/magic/magikal.h"
+#include "effects/magic/morlask.h"
+#include "effects/magic/ormly.h"
 #include "effects/magic/pelkas.h"
 #include "effects/magic/quenlar.h"
 #include "effects/magic/reazer.h"
 #include "effects/magic/rifrek.h"
+#include "effects/magic/ruretto.h"
 #include "effects/magic/slou.h"
 #include "effects/magic/sparkle.h"
 #include "effects/magic/streak.h"
+#include "effects/magic/tambrix.h"
 #include "effects/magic/tavrel.h"
 #include "effects/magic/thunder.h"
 #include "effects/magic/tolmirak.h"
 #include "effects/magic/tornado.h"
 #include "effects/magic/toskel.h"
 #include "effects/magic/vesto.h"
+#include "effects/magic/wessoth.h"
 #include "effects/registry_rows.h"
 
 namespace {
@@ -190,7 +200,7 @@ constexpr int16_t durla_preload[] = {2};
 constexpr render_file_entry klomed_rows[] = {
     {0x00b1, 25, "KLOMED.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry klomed_entries[] = {{"start_fx_klomed", nullptr}};
+constexpr fx_entry klomed_entries[] = {{"start_fx_klomed", start_fx_klomed}};
 constexpr fx_reach klomed_reach[] = {
     {FX_AT_START, MAGIC_TYPE, 30, 0},
     {FX_AT_PRELOAD, MAGIC_TYPE, 30, 0},
@@ -201,7 +211,7 @@ constexpr int16_t klomed_preload[] = {7};
 constexpr render_file_entry klomer2_rows[] = {
     {0x00b1, 25, "KLOMER.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry klomer2_entries[] = {{"start_fx_klomer2", nullptr}};
+constexpr fx_entry klomer2_entries[] = {{"start_fx_klomer2", start_fx_klomer2}};
 constexpr fx_reach klomer2_reach[] = {
     {FX_AT_START, MAGIC_TYPE, 31, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 32, 0},
@@ -214,7 +224,7 @@ constexpr render_file_entry klomet_rows[] = {
     {0x80b1, 25, "klomet_1.rsd", nullptr, 0, 0},
     {0x80b1, 50, "klomet_2.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry klomet_entries[] = {{"start_fx_klomet", nullptr}};
+constexpr fx_entry klomet_entries[] = {{"start_fx_klomet", start_fx_klomet}};
 constexpr fx_reach klomet_reach[] = {
     {FX_AT_START, MAGIC_TYPE, 32, 0},
     {FX_AT_PRELOAD, MAGIC_TYPE, 32, 0},
@@ -225,7 +235,7 @@ constexpr int16_t klomet_preload[] = {58};
 constexpr render_file_entry wessoth_rows[] = {
     {0xaa39, 25, "MINI_1.TIM", "MINI_1.SPT", 0, 0},
 };
-constexpr fx_entry wessoth_entries[] = {{"start_fx_wessoth", nullptr}};
+constexpr fx_entry wessoth_entries[] = {{"start_fx_wessoth", start_fx_wessoth}};
 constexpr fx_reach wessoth_reach[] = {
     {FX_AT_START, ITEM_TYPE, 11, 0},   {FX_AT_START, ITEM_TYPE, 51, 0},
     {FX_AT_START, MAGIC_TYPE, 9, 0},   {FX_AT_PRELOAD, ITEM_TYPE, 11, 0},
@@ -237,7 +247,7 @@ constexpr int16_t wessoth_preload[] = {64};
 constexpr render_file_entry kroa_rows[] = {
     {0x2a39, 25, "kroa_1.tim", "kroa_3.spt", 0, 0},
 };
-constexpr fx_entry kroa_entries[] = {{"start_fx_kroa", nullptr}};
+constexpr fx_entry kroa_entries[] = {{"start_fx_kroa", start_fx_kroa}};
 constexpr fx_reach kroa_reach[] = {
     {FX_AT_START, ITEM_TYPE, 10, 0},   {FX_AT_START, ITEM_TYPE, 50, 0},
     {FX_AT_START, MAGIC_TYPE, 10, 0},  {FX_AT_PRELOAD, ITEM_TYPE, 10, 0},
@@ -250,7 +260,7 @@ constexpr render_file_entry morlask_rows[] = {
     {0xaa39, 25, "MORLASK.TIM", "MORLASK.SPT", 0, 0},
     {0x80b1, 25, "LIGHT_1.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry morlask_entries[] = {{"start_fx_morlask", nullptr}};
+constexpr fx_entry morlask_entries[] = {{"start_fx_morlask", start_fx_morlask}};
 constexpr fx_reach morlask_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 19, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 60, 0},
@@ -265,7 +275,7 @@ constexpr render_file_entry tambrix_rows[] = {
     {0x00b1, 100, "STONE_1.RSD", nullptr, 0, 0},   {0x00b1, 100, "STONE_2.RSD", nullptr, 0, 0},
     {0xaa39, 1, "BOMB_A.TIM", "BOMB_A.SPT", 0, 0},
 };
-constexpr fx_entry tambrix_entries[] = {{"start_fx_tambrix", nullptr}};
+constexpr fx_entry tambrix_entries[] = {{"start_fx_tambrix", start_fx_tambrix}};
 constexpr fx_reach tambrix_reach[] = {
     {FX_AT_PRELOAD, ITEM_TYPE, 40, 0},
     {FX_AT_PRELOAD, MAGIC_TYPE, 46, 0},
@@ -278,10 +288,10 @@ constexpr render_file_entry ormly_rows[] = {
     {0xaa39, 25, "hikari.TIM", "hikari.SPT", 0, 0},
     {0x80b1, 100, "light_1.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry ormly_entries[] = {{"start_fx_ormly_0", nullptr},
-                                      {"start_fx_ormly_1", nullptr},
-                                      {"start_fx_ormly_2", nullptr},
-                                      {"start_fx_ormly_3", nullptr}};
+constexpr fx_entry ormly_entries[] = {{"start_fx_ormly_0", start_fx_ormly_0},
+                                      {"start_fx_ormly_1", start_fx_ormly_1},
+                                      {"start_fx_ormly_2", start_fx_ormly_2},
+                                      {"start_fx_ormly_3", start_fx_ormly_3}};
 constexpr fx_reach ormly_reach[] = {
     {FX_AT_EXTRA_MODEL, MAGIC_TYPE, 7, 0}, {FX_AT_EXTRA_MODEL, MAGIC_TYPE, 8, 1},
     {FX_AT_PRELOAD, MAGIC_TYPE, 7, 0},     {FX_AT_PRELOAD, MAGIC_TYPE, 8, 0},
@@ -294,8 +304,8 @@ constexpr render_file_entry ruretto_rows[] = {
     {0x383c, 1, "YUBI.TIM", nullptr, 0, 0},
     {0x3838, 1, "YUBI.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry ruretto_entries[] = {{"start_fx_ruretto_0", nullptr},
-                                        {"start_fx_ruretto_1", nullptr}};
+constexpr fx_entry ruretto_entries[] = {{"start_fx_ruretto_0", start_fx_ruretto_0},
+                                        {"start_fx_ruretto_1", start_fx_ruretto_1}};
 constexpr fx_reach ruretto_reach[] = {
     {FX_AT_EXTRA_MODEL, BLUE_TYPE, 20, 0},
     {FX_AT_PRELOAD, BLUE_TYPE, 20, 0},
@@ -307,7 +317,7 @@ constexpr int16_t ruretto_preload[] = {83};
 constexpr render_file_entry deth_rows[] = {
     {0xaa39, 25, "SMOKE.TIM", "SMOKE_1.SPT", 0, 0},
 };
-constexpr fx_entry deth_entries[] = {{"start_fx_deth", nullptr}};
+constexpr fx_entry deth_entries[] = {{"start_fx_deth", start_fx_deth}};
 constexpr fx_reach deth_reach[] = {
     {FX_AT_EXTRA_MODEL, ITEM_TYPE, 24, 0},  {FX_AT_EXTRA_MODEL, MAGIC_TYPE, 24, 0},
     {FX_AT_EXTRA_MODEL, LIMIT_TYPE, 61, 0}, {FX_AT_PRELOAD, ITEM_TYPE, 24, 0},
@@ -1314,22 +1324,25 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("MAGIC/DURLA", FX_MAGIC, durla_rows, durla_entries, durla_reach, durla_preload,
                  load_fx_durla),
     fx_module_of("MAGIC/KLOMED", FX_MAGIC, klomed_rows, klomed_entries, klomed_reach,
-                 klomed_preload),
+                 klomed_preload, load_fx_klomed),
     fx_module_of("MAGIC/KLOMER2", FX_MAGIC, klomer2_rows, klomer2_entries, klomer2_reach,
-                 klomer2_preload),
+                 klomer2_preload, load_fx_klomer2),
     fx_module_of("magic/klomet", FX_MAGIC, klomet_rows, klomet_entries, klomet_reach,
-                 klomet_preload),
+                 klomet_preload, load_fx_klomet),
     fx_module_of("magic/wessoth", FX_MAGIC, wessoth_rows, wessoth_entries, wessoth_reach,
-                 wessoth_preload),
-    fx_module_of("MAGIC/KROA", FX_MAGIC, kroa_rows, kroa_entries, kroa_reach, kroa_preload),
+                 wessoth_preload, load_fx_wessoth),
+    fx_module_of("MAGIC/KROA", FX_MAGIC, kroa_rows, kroa_entries, kroa_reach, kroa_preload,
+                 load_fx_kroa),
     fx_module_of("blue/morlask", FX_MAGIC, morlask_rows, morlask_entries, morlask_reach,
-                 morlask_preload),
+                 morlask_preload, load_fx_morlask),
     fx_module_of("MAGIC/TAMBRIX", FX_MAGIC, tambrix_rows, tambrix_entries, tambrix_reach,
-                 tambrix_preload),
-    fx_module_of("magic/ormly", FX_MAGIC, ormly_rows, ormly_entries, ormly_reach, ormly_preload),
+                 tambrix_preload, load_fx_tambrix),
+    fx_module_of("magic/ormly", FX_MAGIC, ormly_rows, ormly_entries, ormly_reach, ormly_preload,
+                 load_fx_ormly),
     fx_module_of("blue/ruretto", FX_MAGIC, ruretto_rows, ruretto_entries, ruretto_reach,
-                 ruretto_preload),
-    fx_module_of("magic/deth", FX_MAGIC, deth_rows, deth_entries, deth_reach, deth_preload),
+                 ruretto_preload, load_fx_ruretto),
+    fx_module_of("magic/deth", FX_MAGIC, deth_rows, deth_entries, deth_reach, deth_preload,
+                 load_fx_deth),
     fx_module_of("magic/klomet2", FX_MAGIC, klomet2_rows, klomet2_entries, klomet2_reach,
                  klomet2_preload),
     fx_module_of("blue/nanntoka", FX_MAGIC, nanntoka_rows, nanntoka_entries, nanntoka_reach,

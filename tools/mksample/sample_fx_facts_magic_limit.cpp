@@ -72,6 +72,12 @@ const fx_file_fact fx_facts_magic_limit[] = {
     {"limit/fortn", "fortn.SPT", 1, 0, 0, 0, 0, 0},
     {"limit/fortn", "heart.SPT", 1, 0, 0, 0, 0, 0},
     {"LIMIT2/CURIOBOX", "hatena1.spt", 12, 0, 0, 0, 0, 0},
+    // The swarms' sparkles play 8 and 12 frames; the spots loop 8.
+    {"magic/wessoth", "MINI_1.SPT", 8, 0, 0, 0, 0, 0},
+    {"MAGIC/KROA", "kroa_3.spt", 12, 0, 0, 0, 0, 0},
+    {"blue/morlask", "MORLASK.SPT", 8, 0, 0, 0, 0, 0},
+    // The death spell's smoke plays 12 frames.
+    {"magic/deth", "SMOKE_1.SPT", 12, 0, 0, 0, 0, 0},
 };
 const int32_t fx_facts_magic_limit_count =
     int32_t(sizeof fx_facts_magic_limit / sizeof fx_facts_magic_limit[0]);
