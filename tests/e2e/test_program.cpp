@@ -47,7 +47,10 @@ TEST(Program, WithoutDataSaysWhichArchiveIsMissingAndFails) {
     int code = 0;
     std::string output = run_in(folder.string(), "", &code);
     EXPECT_EQ(code, 1) << output;
-    EXPECT_EQ(output, "Failed to load: /kv3/data/moviecam/moviecam.lgp\n");
+    // The missing sound files are said as start-up meets them; the archive ends it.
+    const std::string last = "Failed to load: /kv3/data/moviecam/moviecam.lgp\n";
+    ASSERT_GE(output.size(), last.size()) << output;
+    EXPECT_EQ(output.substr(output.size() - last.size()), last);
 }
 
 // A data path from the settings that cannot serve is named with the settings file: one
