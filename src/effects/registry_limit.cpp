@@ -6,11 +6,13 @@
 // no other module uses; the row number changes nothing in play.
 #include "effects/limit/boltem.h"
 #include "effects/limit/dise.h"
+#include "effects/limit/durblow.h"
 #include "effects/limit/kandre.h"
 #include "effects/limit/nervus.h"
 #include "effects/limit/ostra_r.h"
 #include "effects/limit/pirsk.h"
 #include "effects/limit/queld.h"
+#include "effects/limit/r_vant.h"
 #include "effects/limit/s_guard.h"
 #include "effects/limit/sorvick.h"
 #include "effects/limit/sulvinor.h"
@@ -220,7 +222,7 @@ constexpr render_file_entry durblow_rows[] = {
     {0x40b1, 200, "HABSONIC.RSD", nullptr, 0, 0},
     {0x6a39, 25, "H_BLOW01.TIM", "ANG_M2.SPT", 0, 0},
 };
-constexpr fx_entry durblow_entries[] = {{"start_fx_durblow", nullptr}};
+constexpr fx_entry durblow_entries[] = {{"start_fx_durblow", start_fx_durblow}};
 constexpr fx_reach durblow_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 10, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 10, 0},
@@ -253,7 +255,7 @@ constexpr render_file_entry r_vant_rows[] = {
     {0x00b1, 25, "JO_FIR.RSD", nullptr, 0, 0},
     {0x2a39, 25, "R_VANT.TIM", "R_VANT.SPT", 0, 0},
 };
-constexpr fx_entry r_vant_entries[] = {{"start_fx_r_vant", nullptr}};
+constexpr fx_entry r_vant_entries[] = {{"start_fx_r_vant", start_fx_r_vant}};
 constexpr fx_reach r_vant_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 12, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 12, 0},
@@ -747,11 +749,11 @@ const fx_module fx_limit_modules[] = {
                  teskade_preload),
     fx_module_of("LIMIT/ORSK", FX_LIMIT, orsk_rows, orsk_entries, orsk_reach, orsk_preload),
     fx_module_of("LIMIT/DURBLOW", FX_LIMIT, durblow_rows, durblow_entries, durblow_reach,
-                 durblow_preload),
+                 durblow_preload, load_fx_durblow),
     fx_module_of("LIMIT/T_LANCE", FX_LIMIT, t_lance_rows, t_lance_entries, t_lance_reach,
                  t_lance_preload, load_fx_t_lance),
     fx_module_of("LIMIT/R_VANT", FX_LIMIT, r_vant_rows, r_vant_entries, r_vant_reach,
-                 r_vant_preload),
+                 r_vant_preload, load_fx_r_vant),
     fx_module_of("LIMIT/TEMLOR", FX_LIMIT, temlor_rows, temlor_entries, temlor_reach,
                  temlor_preload, load_fx_temlor),
     fx_module_of("LIMIT/WOLP", FX_LIMIT, wolp_rows, wolp_entries, wolp_reach, wolp_preload,

@@ -286,6 +286,11 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "25 sound 304|54 sound 386|96 hit 4|96 hit 5|96 hit 6|3 2 -1"},
         {"LIMIT/T_LANCE", "18 sound 582|91 hit 4|136 end|1 1 136",
          "18 sound 582|91 hit 4|96 hit 5|101 hit 6|136 end|3 1 136"},
+        {"LIMIT/DURBLOW", "15 sound 355|15 hit 4|60 end|1 1 60",
+         "15 sound 355|15 sound 355|15 sound 355|15 hit 4|15 hit 5|15 hit 6|60 end|3 3 60"},
+        {"LIMIT/R_VANT", "8 sound 273|8 sound 15|8 hit 4 code 10|12 end|1 2 12",
+         "8 sound 273|8 sound 15|8 hit 4 code 10|10 sound 15|10 hit 5 code 10|12 sound 15|"
+         "12 hit 6 code 10|16 end|3 4 16"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);

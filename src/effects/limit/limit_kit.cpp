@@ -71,3 +71,9 @@ void limit_strike_all(uint16_t mask) {
     for (int32_t i = 0; i < 10; i++)
         if (mask >> i & 1) queue_hit_event(int16_t(i));
 }
+
+void limit_strike_entry(int32_t actor, int32_t entry) {
+    effect_event *e = push_effect_event(FX_EVENT_HIT_INDEXED);
+    e->word[0] = int16_t(actor);
+    e->word[8] = int16_t(entry);
+}
