@@ -9,6 +9,7 @@
 #include "effects/limit/durblow.h"
 #include "effects/limit/kandre.h"
 #include "effects/limit/nervus.h"
+#include "effects/limit/orsk.h"
 #include "effects/limit/ostra_r.h"
 #include "effects/limit/pirsk.h"
 #include "effects/limit/queld.h"
@@ -18,7 +19,9 @@
 #include "effects/limit/sulvinor.h"
 #include "effects/limit/t_lance.h"
 #include "effects/limit/temlor.h"
+#include "effects/limit/teskade.h"
 #include "effects/limit/vaunt.h"
+#include "effects/limit/velshot.h"
 #include "effects/limit/wolp.h"
 #include "effects/registry_rows.h"
 
@@ -182,7 +185,7 @@ constexpr render_file_entry velshot_rows[] = {
     {0x00b1, 25, "HS.RSD", nullptr, 0, 0},
     {0x2a39, 25, "VELSHOT.TIM", "LINE.SPT", 0, 0},
 };
-constexpr fx_entry velshot_entries[] = {{"start_fx_velshot", nullptr}};
+constexpr fx_entry velshot_entries[] = {{"start_fx_velshot", start_fx_velshot}};
 constexpr fx_reach velshot_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 7, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 7, 0},
@@ -196,7 +199,7 @@ constexpr render_file_entry teskade_rows[] = {
     {0x2a39, 25, "GRENAD00.TIM", "SMOG.SPT", 0, 0}, {0x00b1, 200, "SHOUGEKI.RSD", nullptr, 0, 0},
     {0x00b1, 200, "NETSU.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry teskade_entries[] = {{"start_fx_teskade", nullptr}};
+constexpr fx_entry teskade_entries[] = {{"start_fx_teskade", start_fx_teskade}};
 constexpr fx_reach teskade_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 8, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 8, 0},
@@ -209,7 +212,7 @@ constexpr render_file_entry orsk_rows[] = {
     {0x00b1, 200, "ORSK.RSD", nullptr, 0, 0},
     {0x2a39, 25, "M_BREAK.TIM", "M_BRAKE.SPT", 0, 0},
 };
-constexpr fx_entry orsk_entries[] = {{"start_fx_orsk", nullptr}};
+constexpr fx_entry orsk_entries[] = {{"start_fx_orsk", start_fx_orsk}};
 constexpr fx_reach orsk_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 9, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 9, 0},
@@ -744,10 +747,11 @@ const fx_module fx_limit_modules[] = {
                  brandul_preload),
     fx_module_of("LIMIT/EVA", FX_LIMIT, eva_rows, eva_entries, eva_reach, eva_preload),
     fx_module_of("LIMIT/VELSHOT", FX_LIMIT, velshot_rows, velshot_entries, velshot_reach,
-                 velshot_preload),
+                 velshot_preload, load_fx_velshot),
     fx_module_of("LIMIT/TESKADE", FX_LIMIT, teskade_rows, teskade_entries, teskade_reach,
-                 teskade_preload),
-    fx_module_of("LIMIT/ORSK", FX_LIMIT, orsk_rows, orsk_entries, orsk_reach, orsk_preload),
+                 teskade_preload, load_fx_teskade),
+    fx_module_of("LIMIT/ORSK", FX_LIMIT, orsk_rows, orsk_entries, orsk_reach, orsk_preload,
+                 load_fx_orsk),
     fx_module_of("LIMIT/DURBLOW", FX_LIMIT, durblow_rows, durblow_entries, durblow_reach,
                  durblow_preload, load_fx_durblow),
     fx_module_of("LIMIT/T_LANCE", FX_LIMIT, t_lance_rows, t_lance_entries, t_lance_reach,
