@@ -5,6 +5,7 @@
 // module's preload windows but not its row of the preload table, the module takes a row
 // no other module uses; the row number changes nothing in play.
 #include "effects/limit/boltem.h"
+#include "effects/limit/brandul.h"
 #include "effects/limit/dise.h"
 #include "effects/limit/durblow.h"
 #include "effects/limit/kandre.h"
@@ -157,7 +158,7 @@ constexpr render_file_entry brandul_rows[] = {
     {0x00b1, 200, "BEAM_3A.RSD", nullptr, 0, 0},  {0x2a39, 25, "SMOKE_1.TIM", "SMOKE_1.SPT", 0, 0},
     {0x2a39, 25, "HIT_1.TIM", "HIT_1.SPT", 0, 0}, {0x2a39, 25, "SMOKE_1.TIM", "SMOKE_2.SPT", 0, 0},
 };
-constexpr fx_entry brandul_entries[] = {{"start_fx_brandul", nullptr}};
+constexpr fx_entry brandul_entries[] = {{"start_fx_brandul", start_fx_brandul}};
 constexpr fx_reach brandul_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 13, 0},
 };
@@ -744,7 +745,7 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("limit2/dise", FX_LIMIT, dise_rows, dise_entries, dise_reach, dise_preload,
                  load_fx_dise),
     fx_module_of("LIMIT/BRANDUL", FX_LIMIT, brandul_rows, brandul_entries, brandul_reach,
-                 brandul_preload),
+                 brandul_preload, load_fx_brandul),
     fx_module_of("LIMIT/EVA", FX_LIMIT, eva_rows, eva_entries, eva_reach, eva_preload),
     fx_module_of("LIMIT/VELSHOT", FX_LIMIT, velshot_rows, velshot_entries, velshot_reach,
                  velshot_preload, load_fx_velshot),

@@ -286,6 +286,11 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "25 sound 304|54 sound 386|96 hit 4|96 hit 5|96 hit 6|3 2 -1"},
         {"LIMIT/T_LANCE", "18 sound 582|91 hit 4|136 end|1 1 136",
          "18 sound 582|91 hit 4|96 hit 5|101 hit 6|136 end|3 1 136"},
+        {"LIMIT/BRANDUL",
+         "30 sound 396|83 sound 386|102 hit 4 code 10|208 sound 56|219 end|1 3 219",
+         "30 sound 396|83 sound 386|102 hit 4 code 10|111 hit 5 code 10|120 hit 6 code 10|"
+         "208 sound 56|219 end|3 3 219",
+         230},
         {"LIMIT/VELSHOT", "0 sound 40|22 hit 4|44 end|1 1 44",
          "0 sound 40|0 sound 40|0 sound 40|22 hit 4|22 hit 5|22 hit 6|44 end|3 3 44"},
         {"LIMIT/TESKADE", "40 sound 250|65 hit 4|65 end|1 1 65",
