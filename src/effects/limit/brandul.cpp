@@ -132,12 +132,7 @@ void draw_model(effect_model_draw &record, int32_t row) {
 }
 
 spt_record *draw_sprite(effect_sprite_draw &record, int32_t row, int32_t frame) {
-    spt_record *table = static_cast<spt_record *>(render_object_get_sprite(row, brandul_handle));
-    record.table = table;
-    record.page_batch = render_object_get_batch(row, brandul_handle);
-    record.frame = uint16_t(frame);
-    brandul_cursor = draw_effect_sprite(&record, nullptr, 12, brandul_cursor);
-    return table;
+    return limit_draw_sprite(&record, brandul_handle, row, frame, &brandul_cursor);
 }
 
 psx_svector hit_point(int32_t actor) {
@@ -242,13 +237,7 @@ void fx_brandul_spark(int32_t) {
     spark_data &d = slot_data<spark_data>(s);
     effect_matrix_at(&d.point, d.scale, 0);
     spt_record *table = draw_sprite(spark_sprite, ROW_SPARK, s.word1);
-    if (!fx_sprite_advance(s, table) || s.word0 == -1) return;
-    d.point.x = int16_t(d.point.x + d.velocity[0]);
-    d.point.y = int16_t(d.point.y + d.velocity[1]);
-    d.point.z = int16_t(d.point.z + d.velocity[2]);
-    d.velocity[0] = int16_t(d.velocity[0] * 2560 / 4096);
-    d.velocity[1] = int16_t(d.velocity[1] * 2560 / 4096 - 10);
-    d.velocity[2] = int16_t(d.velocity[2] * 2560 / 4096);
+    if (fx_sprite_advance(s, table) && s.word0 != -1) limit_drift(&d.point, d.velocity, 2560, -10);
 }
 
 // Four sparks a frame, filling the way from the origin back to where it was last frame.

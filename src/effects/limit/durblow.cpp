@@ -8,6 +8,7 @@
 #include "battle/fx/fx_world.h"
 #include "battle/fx/targeting.h"
 #include "effects/frame/fx_frame.h"
+#include "effects/frame/fx_local.h"
 #include "effects/limit/limit_kit.h"
 #include "graphics/render.h"
 #include "host/host_rand.h"
@@ -140,13 +141,8 @@ void fx_durblow_spark(int32_t) {
     psx_rot_matrix_yxz(&tilt, &m);
     psx_rot_matrix_z(d.angles.z, &m);
     place_piece(m, d.point, d.size);
-    spt_record *table =
-        static_cast<spt_record *>(render_object_get_sprite(ROW_SPARK, durblow_handle));
-    spark_sprite.table = table;
-    spark_sprite.page_batch = render_object_get_batch(ROW_SPARK, durblow_handle);
-    spark_sprite.frame = uint16_t(s.word1);
-    durblow_cursor = draw_effect_sprite(&spark_sprite, nullptr, 12, durblow_cursor);
-    fx_sprite_advance(s, table);
+    fx_sprite_advance(
+        s, limit_draw_sprite(&spark_sprite, durblow_handle, ROW_SPARK, s.word1, &durblow_cursor));
 }
 
 void fx_durblow_sparks(int32_t) {
@@ -184,9 +180,7 @@ void draw_shadow(const fling_data &d, int32_t scale) {
     durblow_shadow_matrix.t[0] = d.point.x;
     durblow_shadow_matrix.t[2] = d.point.z;
     psx_matrix work;
-    psx_comp_matrix(fx_camera(), &durblow_shadow_matrix, &work);
-    psx_set_rot_matrix(&work);
-    psx_set_trans_matrix(&work);
+    fx_local_current(&durblow_shadow_matrix, &work);
     shadow_model.model = fx_world.shadow_model(1);
     durblow_cursor = draw_effect_model(&shadow_model, nullptr, 12, durblow_cursor);
 }

@@ -24,12 +24,8 @@ effect_sprite_draw orsk_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr
 
 void draw_frame(const shell_piece &p, int32_t grey) {
     effect_matrix_at(&p.point, p.scale, 0);
-    orsk_sprite.table =
-        static_cast<spt_record *>(render_object_get_sprite(ROW_SPRITES, orsk_handle));
-    orsk_sprite.page_batch = render_object_get_batch(ROW_SPRITES, orsk_handle);
-    orsk_sprite.frame = uint16_t(p.form);
     orsk_sprite.r = orsk_sprite.g = orsk_sprite.b = uint8_t(grey);
-    orsk_cursor = draw_effect_sprite(&orsk_sprite, nullptr, 12, orsk_cursor);
+    limit_draw_sprite(&orsk_sprite, orsk_handle, ROW_SPRITES, p.form, &orsk_cursor);
 }
 
 void fx_orsk_bit(int32_t) {
@@ -42,10 +38,8 @@ void fx_orsk_bit(int32_t) {
     }
     draw_frame(p, run < FADE_RUN ? 128 : 128 - (run - FADE_RUN) * 128 / 10);
     if (fx_paused()) return;
-    const int32_t below = shell_move(p);
-    for (int16_t &v : p.velocity)
-        v = int16_t(v * 3840 / 4096);
-    if (below) {
+    limit_drift(&p.point, p.velocity, 3840, 0);
+    if (p.point.y > 0) {
         fx_end(s);
         return;
     }
@@ -76,18 +70,26 @@ void fx_orsk_ball(int32_t);
 void fx_orsk_spark(int32_t);
 
 const shell_design orsk_design = {
-    &orsk_handle, &orsk_spin_a, &orsk_spin_b,  64,         448,   &orsk_shell, &orsk_cursor,
-    fx_orsk_main, fx_orsk_ball, fx_orsk_spark, draw_frame, burst,
+    .handle = &orsk_handle,
+    .spin_a = &orsk_spin_a,
+    .spin_b = &orsk_spin_b,
+    .k0 = 64,
+    .k1 = 448,
+    .shell = &orsk_shell,
+    .cursor = &orsk_cursor,
+    .main = fx_orsk_main,
+    .ball = fx_orsk_ball,
+    .spark = fx_orsk_spark,
 };
 
 void fx_orsk_main(int32_t) {
-    shell_main(orsk_design);
+    shell_main(orsk_design, burst);
 }
 void fx_orsk_ball(int32_t) {
     shell_ball(orsk_design);
 }
 void fx_orsk_spark(int32_t) {
-    shell_spark(orsk_design);
+    shell_spark(draw_frame);
 }
 void orsk_per_target(int16_t target, int16_t actor) {
     shell_per_target(orsk_design, target, actor);

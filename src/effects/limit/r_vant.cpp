@@ -75,13 +75,8 @@ void fx_r_vant_burst(int32_t) {
     task_slot &s = fx_running_slot();
     const point_data &d = slot_data<point_data>(s);
     effect_matrix_at(&d.point, 8192, d.push);
-    spt_record *table =
-        static_cast<spt_record *>(render_object_get_sprite(ROW_BURST, r_vant_handle));
-    r_vant_sprite.table = table;
-    r_vant_sprite.page_batch = render_object_get_batch(ROW_BURST, r_vant_handle);
-    r_vant_sprite.frame = uint16_t(s.word1);
-    r_vant_cursor = draw_effect_sprite(&r_vant_sprite, nullptr, 12, r_vant_cursor);
-    fx_sprite_advance(s, table);
+    fx_sprite_advance(
+        s, limit_draw_sprite(&r_vant_sprite, r_vant_handle, ROW_BURST, s.word1, &r_vant_cursor));
 }
 
 // A 2 x 2 tile at the projected point, darkening to black over its five runs.
@@ -111,12 +106,7 @@ void fx_r_vant_spark(int32_t) {
         fx_end(s);
         return;
     }
-    d.point.x = int16_t(d.point.x + d.velocity[0]);
-    d.point.y = int16_t(d.point.y + d.velocity[1]);
-    d.point.z = int16_t(d.point.z + d.velocity[2]);
-    d.velocity[0] = int16_t(d.velocity[0] * 3584 / 4096);
-    d.velocity[1] = int16_t(d.velocity[1] * 3584 / 4096 + 10);
-    d.velocity[2] = int16_t(d.velocity[2] * 3584 / 4096);
+    limit_drift(&d.point, d.velocity, 3584, 10);
 }
 
 void fx_r_vant_muzzle(int32_t) {

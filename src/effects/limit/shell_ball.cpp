@@ -61,7 +61,7 @@ void draw_shell(const shell_design &d, int32_t row) {
 
 } // namespace
 
-void shell_main(const shell_design &d) {
+void shell_main(const shell_design &d, shell_burst burst) {
     if (fx_timeline_held()) return;
     task_slot &s = fx_running_slot();
     const target_data t = slot_data<target_data>(s);
@@ -78,7 +78,7 @@ void shell_main(const shell_design &d) {
         screen_flash_out(2);
         queue_hit_event(t.target);
     }
-    if (f >= STRIKE && f < BURST_END) d.burst(t.target, t.actor, f);
+    if (f >= STRIKE && f < BURST_END) burst(t.target, t.actor, f);
     if (f >= END) {
         fx_end(s);
         return;
@@ -125,7 +125,7 @@ void shell_ball(const shell_design &d) {
     s.word1++;
 }
 
-void shell_spark(const shell_design &d) {
+void shell_spark(shell_spark_draw draw) {
     task_slot &s = fx_running_slot();
     shell_piece &p = slot_data<shell_piece>(s);
     const int32_t run = s.word1;
@@ -133,7 +133,7 @@ void shell_spark(const shell_design &d) {
         fx_end(s);
         return;
     }
-    d.draw_spark(p, run < 4 ? run * 128 / 4 : 128);
+    draw(p, run < 4 ? run * 128 / 4 : 128);
     if (fx_paused()) return;
     shell_move(p);
     s.word1++;

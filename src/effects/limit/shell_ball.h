@@ -29,14 +29,15 @@ struct shell_design {
     void **cursor;
     // The module's tasks, each a wrapper of the routine below with this design.
     task_routine main, ball, spark;
-    void (*draw_spark)(const shell_piece &spark, int32_t grey);
-    // The burst thrown from the target at frame f (22 onward, while the timeline runs).
-    void (*burst)(int16_t target, int16_t actor, int32_t f);
 };
 
-void shell_main(const shell_design &d);
+// The module's burst thrown from the target at frame f (22 to 24), and its spark drawn.
+using shell_burst = void (*)(int16_t target, int16_t actor, int32_t f);
+using shell_spark_draw = void (*)(const shell_piece &spark, int32_t grey);
+
+void shell_main(const shell_design &d, shell_burst burst);
 void shell_ball(const shell_design &d);
-void shell_spark(const shell_design &d);
+void shell_spark(shell_spark_draw draw);
 // The per-target call: adds the design's timeline; the target is struck at once when it
 // cannot be added.
 void shell_per_target(const shell_design &d, int16_t target, int16_t actor);

@@ -8,6 +8,7 @@
 #include "battle/fx/targeting.h"
 #include "dbg/dbg.h"
 #include "effects/frame/fx_frame.h"
+#include "effects/frame/fx_local.h"
 #include "effects/limit/limit_kit.h"
 #include "graphics/render.h"
 #include "host/host_rand.h"
@@ -62,13 +63,6 @@ struct smoke_data {
     int16_t scale;
 };
 
-// The local matrix under the camera, made current.
-void load_under_camera(const psx_matrix &local, psx_matrix *work) {
-    psx_comp_matrix(fx_camera(), &local, work);
-    psx_set_rot_matrix(work);
-    psx_set_trans_matrix(work);
-}
-
 void draw_model(effect_model_draw &record, int32_t row, int32_t fade) {
     record.model = render_object_get_model(row, teskade_handle);
     record.fade = int16_t(fade);
@@ -76,13 +70,8 @@ void draw_model(effect_model_draw &record, int32_t row, int32_t fade) {
 }
 
 spt_record *draw_sprite(effect_sprite_draw &record, int32_t row, int32_t frame, int32_t grey) {
-    spt_record *table = static_cast<spt_record *>(render_object_get_sprite(row, teskade_handle));
-    record.table = table;
-    record.page_batch = render_object_get_batch(row, teskade_handle);
-    record.frame = uint16_t(frame);
     record.r = record.g = record.b = uint8_t(grey);
-    teskade_cursor = draw_effect_sprite(&record, nullptr, 12, teskade_cursor);
-    return table;
+    return limit_draw_sprite(&record, teskade_handle, row, frame, &teskade_cursor);
 }
 
 psx_matrix diagonal_at(int32_t d, const psx_svector &centre) {
@@ -101,7 +90,8 @@ void fx_teskade_flash(int32_t) {
         return;
     }
     psx_matrix work;
-    load_under_camera(diagonal_at(run * 8192 / FLASH_RUNS, d.centre), &work);
+    const psx_matrix grown = diagonal_at(run * 8192 / FLASH_RUNS, d.centre);
+    fx_local_current(&grown, &work);
     psx_set_far_color(0, 0, 0);
     draw_model(flash_model, ROW_FLASH, run * 4096 / FLASH_RUNS);
     if (!fx_paused()) s.word1++;
@@ -123,7 +113,7 @@ void fx_teskade_blast(int32_t) {
     m.t[0] = d.centre.x, m.t[1] = d.centre.y, m.t[2] = d.centre.z;
     psx_scale_matrix(&m, &scale);
     psx_matrix work;
-    load_under_camera(m, &work);
+    fx_local_current(&m, &work);
     psx_set_far_color(0, 0, 0);
     draw_model(blast_model, ROW_BLAST, fade);
     draw_model(layer_model, ROW_LAYER, fade);
@@ -146,7 +136,7 @@ void fx_teskade_shock(int32_t) {
     }
     teskade_shock_matrix = diagonal_at(run * 1024 / BLAST_RUNS, d.centre);
     psx_matrix work;
-    load_under_camera(teskade_shock_matrix, &work);
+    fx_local_current(&teskade_shock_matrix, &work);
     draw_model(shock_model, ROW_SHOCK, run < 10 ? 2048 : (run - 10) * 2048 / 10 + 2048);
     if (!fx_paused()) s.word1++;
 }
@@ -167,16 +157,11 @@ void fx_teskade_fragment(int32_t) {
     m.t[0] = d.point.x, m.t[1] = d.point.y, m.t[2] = d.point.z;
     psx_scale_matrix(&m, &scale);
     psx_matrix work;
-    load_under_camera(m, &work);
+    fx_local_current(&m, &work);
     draw_sprite(fragment_sprite, ROW_FRAGMENT, d.frame,
                 run < 10 ? 128 : uint8_t(128 - (run - 10) * 128 / 5));
     if (fx_paused()) return;
-    d.point.x = int16_t(d.point.x + d.velocity[0]);
-    d.point.y = int16_t(d.point.y + d.velocity[1]);
-    d.point.z = int16_t(d.point.z + d.velocity[2]);
-    d.velocity[0] = int16_t(d.velocity[0] * 3840 / 4096);
-    d.velocity[1] = int16_t(d.velocity[1] * 3840 / 4096 + 50);
-    d.velocity[2] = int16_t(d.velocity[2] * 3840 / 4096);
+    limit_drift(&d.point, d.velocity, 3840, 50);
     for (int32_t i = 0; i < 3; i++)
         d.tumble[i] = uint8_t(d.tumble[i] + d.steps[i]);
     s.word1++;

@@ -155,28 +155,26 @@ void fx_velshot_ball(int32_t);
 void fx_velshot_spark(int32_t);
 
 const shell_design velshot_design = {
-    &velshot_handle,
-    &velshot_spin_a,
-    &velshot_spin_b,
-    512,
-    3584,
-    &velshot_shell,
-    &velshot_cursor,
-    fx_velshot_main,
-    fx_velshot_ball,
-    fx_velshot_spark,
-    draw_spark,
-    burst,
+    .handle = &velshot_handle,
+    .spin_a = &velshot_spin_a,
+    .spin_b = &velshot_spin_b,
+    .k0 = 512,
+    .k1 = 3584,
+    .shell = &velshot_shell,
+    .cursor = &velshot_cursor,
+    .main = fx_velshot_main,
+    .ball = fx_velshot_ball,
+    .spark = fx_velshot_spark,
 };
 
 void fx_velshot_main(int32_t) {
-    shell_main(velshot_design);
+    shell_main(velshot_design, burst);
 }
 void fx_velshot_ball(int32_t) {
     shell_ball(velshot_design);
 }
 void fx_velshot_spark(int32_t) {
-    shell_spark(velshot_design);
+    shell_spark(draw_spark);
 }
 void velshot_per_target(int16_t target, int16_t actor) {
     shell_per_target(velshot_design, target, actor);
