@@ -209,6 +209,29 @@ TEST_F(Brandul, TheSpotReachesTheFirstTargetAfterHalfAHop) {
     }
 }
 
+TEST_F(Brandul, APauseHoldsTheTimelineWhileTheBeamAndCameraStayDrawn) {
+    give_data();
+    give_list({4, 5});
+    start_fx_brandul(0x30, 0);
+    const indexed_hits::result before = play(100);
+    // The pause byte shown while the pools still run: the tasks' own guard holds them.
+    fx_harness::set_paused(1);
+    battle_running = 1;
+    eye = {};
+    const indexed_hits::result held = play(10);
+    fx_harness::set_paused(0);
+    const indexed_hits::result after = play(130);
+    EXPECT_TRUE(before.indexed.empty());
+    EXPECT_TRUE(held.indexed.empty());
+    // Ten frames later than unheld (102 and 111).
+    EXPECT_EQ(after.indexed, (std::vector<frame_actor>{{2, 0}, {11, 1}}));
+    EXPECT_EQ(after.log.end, 119);
+    // The beam is drawn in every held frame, and the camera written from the still path.
+    for (int f = 0; f < 10; f++)
+        EXPECT_GE(held.log.models[size_t(f)], 1) << f;
+    EXPECT_NE(eye.x | eye.y | eye.z, 0);
+}
+
 TEST_F(Brandul, WithoutDataOrRoomItStillStrikesAndEnds) {
     give_list({4, 5});
     start_fx_brandul(0x30, 0);
