@@ -5,20 +5,26 @@
 // module's preload windows but not its row of the preload table, the module takes a row
 // no other module uses; the row number changes nothing in play.
 #include "effects/limit/boltem.h"
+#include "effects/limit/brandul.h"
 #include "effects/limit/dise.h"
+#include "effects/limit/durblow.h"
 #include "effects/limit/eva.h"
 #include "effects/limit/kandre.h"
 #include "effects/limit/nervus.h"
 #include "effects/limit/orlek.h"
+#include "effects/limit/orsk.h"
 #include "effects/limit/ostra_r.h"
 #include "effects/limit/pirsk.h"
 #include "effects/limit/queld.h"
+#include "effects/limit/r_vant.h"
 #include "effects/limit/s_guard.h"
 #include "effects/limit/sorvick.h"
 #include "effects/limit/sulvinor.h"
 #include "effects/limit/t_lance.h"
 #include "effects/limit/temlor.h"
+#include "effects/limit/teskade.h"
 #include "effects/limit/vaunt.h"
+#include "effects/limit/velshot.h"
 #include "effects/limit/wolp.h"
 #include "effects/registry_rows.h"
 
@@ -154,7 +160,7 @@ constexpr render_file_entry brandul_rows[] = {
     {0x00b1, 200, "BEAM_3A.RSD", nullptr, 0, 0},  {0x2a39, 25, "SMOKE_1.TIM", "SMOKE_1.SPT", 0, 0},
     {0x2a39, 25, "HIT_1.TIM", "HIT_1.SPT", 0, 0}, {0x2a39, 25, "SMOKE_1.TIM", "SMOKE_2.SPT", 0, 0},
 };
-constexpr fx_entry brandul_entries[] = {{"start_fx_brandul", nullptr}};
+constexpr fx_entry brandul_entries[] = {{"start_fx_brandul", start_fx_brandul}};
 constexpr fx_reach brandul_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 13, 0},
 };
@@ -182,7 +188,7 @@ constexpr render_file_entry velshot_rows[] = {
     {0x00b1, 25, "HS.RSD", nullptr, 0, 0},
     {0x2a39, 25, "VELSHOT.TIM", "LINE.SPT", 0, 0},
 };
-constexpr fx_entry velshot_entries[] = {{"start_fx_velshot", nullptr}};
+constexpr fx_entry velshot_entries[] = {{"start_fx_velshot", start_fx_velshot}};
 constexpr fx_reach velshot_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 7, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 7, 0},
@@ -196,7 +202,7 @@ constexpr render_file_entry teskade_rows[] = {
     {0x2a39, 25, "GRENAD00.TIM", "SMOG.SPT", 0, 0}, {0x00b1, 200, "SHOUGEKI.RSD", nullptr, 0, 0},
     {0x00b1, 200, "NETSU.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry teskade_entries[] = {{"start_fx_teskade", nullptr}};
+constexpr fx_entry teskade_entries[] = {{"start_fx_teskade", start_fx_teskade}};
 constexpr fx_reach teskade_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 8, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 8, 0},
@@ -209,7 +215,7 @@ constexpr render_file_entry orsk_rows[] = {
     {0x00b1, 200, "ORSK.RSD", nullptr, 0, 0},
     {0x2a39, 25, "M_BREAK.TIM", "M_BRAKE.SPT", 0, 0},
 };
-constexpr fx_entry orsk_entries[] = {{"start_fx_orsk", nullptr}};
+constexpr fx_entry orsk_entries[] = {{"start_fx_orsk", start_fx_orsk}};
 constexpr fx_reach orsk_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 9, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 9, 0},
@@ -222,7 +228,7 @@ constexpr render_file_entry durblow_rows[] = {
     {0x40b1, 200, "HABSONIC.RSD", nullptr, 0, 0},
     {0x6a39, 25, "H_BLOW01.TIM", "ANG_M2.SPT", 0, 0},
 };
-constexpr fx_entry durblow_entries[] = {{"start_fx_durblow", nullptr}};
+constexpr fx_entry durblow_entries[] = {{"start_fx_durblow", start_fx_durblow}};
 constexpr fx_reach durblow_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 10, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 10, 0},
@@ -255,7 +261,7 @@ constexpr render_file_entry r_vant_rows[] = {
     {0x00b1, 25, "JO_FIR.RSD", nullptr, 0, 0},
     {0x2a39, 25, "R_VANT.TIM", "R_VANT.SPT", 0, 0},
 };
-constexpr fx_entry r_vant_entries[] = {{"start_fx_r_vant", nullptr}};
+constexpr fx_entry r_vant_entries[] = {{"start_fx_r_vant", start_fx_r_vant}};
 constexpr fx_reach r_vant_reach[] = {
     {FX_AT_START, LIMIT_TYPE, 12, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 12, 0},
@@ -742,20 +748,21 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("limit2/dise", FX_LIMIT, dise_rows, dise_entries, dise_reach, dise_preload,
                  load_fx_dise),
     fx_module_of("LIMIT/BRANDUL", FX_LIMIT, brandul_rows, brandul_entries, brandul_reach,
-                 brandul_preload),
+                 brandul_preload, load_fx_brandul),
     fx_module_of("LIMIT/EVA", FX_LIMIT, eva_rows, eva_entries, eva_reach, eva_preload,
                  load_fx_eva),
     fx_module_of("LIMIT/VELSHOT", FX_LIMIT, velshot_rows, velshot_entries, velshot_reach,
-                 velshot_preload),
+                 velshot_preload, load_fx_velshot),
     fx_module_of("LIMIT/TESKADE", FX_LIMIT, teskade_rows, teskade_entries, teskade_reach,
-                 teskade_preload),
-    fx_module_of("LIMIT/ORSK", FX_LIMIT, orsk_rows, orsk_entries, orsk_reach, orsk_preload),
+                 teskade_preload, load_fx_teskade),
+    fx_module_of("LIMIT/ORSK", FX_LIMIT, orsk_rows, orsk_entries, orsk_reach, orsk_preload,
+                 load_fx_orsk),
     fx_module_of("LIMIT/DURBLOW", FX_LIMIT, durblow_rows, durblow_entries, durblow_reach,
-                 durblow_preload),
+                 durblow_preload, load_fx_durblow),
     fx_module_of("LIMIT/T_LANCE", FX_LIMIT, t_lance_rows, t_lance_entries, t_lance_reach,
                  t_lance_preload, load_fx_t_lance),
     fx_module_of("LIMIT/R_VANT", FX_LIMIT, r_vant_rows, r_vant_entries, r_vant_reach,
-                 r_vant_preload),
+                 r_vant_preload, load_fx_r_vant),
     fx_module_of("LIMIT/TEMLOR", FX_LIMIT, temlor_rows, temlor_entries, temlor_reach,
                  temlor_preload, load_fx_temlor),
     fx_module_of("LIMIT/WOLP", FX_LIMIT, wolp_rows, wolp_entries, wolp_reach, wolp_preload,

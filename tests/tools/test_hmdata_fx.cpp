@@ -372,6 +372,22 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         {"blue/tavrel", "0 sound 361|55 hit 4|71 end|1 1 71", "0 sound 361|55 hit 4|71 end|1 1 71"},
         {"magic/quenlar", "0 sound 134|44 hit 4|54 end|1 1 54",
          "0 sound 134|6 sound 134|12 sound 134|44 hit 4|50 hit 5|56 hit 6|66 end|3 3 66"},
+        {"LIMIT/BRANDUL",
+         "30 sound 396|83 sound 386|102 hit 4 code 10|208 sound 56|219 end|1 3 219",
+         "30 sound 396|83 sound 386|102 hit 4 code 10|111 hit 5 code 10|120 hit 6 code 10|"
+         "208 sound 56|219 end|3 3 219",
+         230},
+        {"LIMIT/VELSHOT", "0 sound 40|22 hit 4|44 end|1 1 44",
+         "0 sound 40|0 sound 40|0 sound 40|22 hit 4|22 hit 5|22 hit 6|44 end|3 3 44"},
+        {"LIMIT/TESKADE", "40 sound 250|65 hit 4|65 end|1 1 65",
+         "40 sound 250|65 hit 4|65 hit 5|65 hit 6|65 end|3 1 65"},
+        {"LIMIT/ORSK", "0 sound 40|22 hit 4|44 end|1 1 44",
+         "0 sound 40|0 sound 40|0 sound 40|22 hit 4|22 hit 5|22 hit 6|44 end|3 3 44"},
+        {"LIMIT/DURBLOW", "15 sound 355|15 hit 4|60 end|1 1 60",
+         "15 sound 355|15 sound 355|15 sound 355|15 hit 4|15 hit 5|15 hit 6|60 end|3 3 60"},
+        {"LIMIT/R_VANT", "8 sound 273|8 sound 15|8 hit 4 code 10|12 end|1 2 12",
+         "8 sound 273|8 sound 15|8 hit 4 code 10|10 sound 15|10 hit 5 code 10|12 sound 15|"
+         "12 hit 6 code 10|16 end|3 4 16"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);

@@ -1,10 +1,12 @@
 #include "effects/limit/limit_kit.h"
 
 #include "battle/fx/event_ring.h"
+#include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_matrix.h"
 #include "battle/fx/fx_sound.h"
 #include "battle/fx/fx_world.h"
 #include "dbg/dbg.h"
+#include "graphics/render.h"
 
 namespace {
 
@@ -70,4 +72,29 @@ void limit_for_each_target(uint16_t mask, int16_t arg, int16_t interval, target_
 void limit_strike_all(uint16_t mask) {
     for (int32_t i = 0; i < 10; i++)
         if (mask >> i & 1) queue_hit_event(int16_t(i));
+}
+
+void limit_strike_entry(int32_t actor, int32_t entry) {
+    effect_event *e = push_effect_event(FX_EVENT_HIT_INDEXED);
+    e->word[0] = int16_t(actor);
+    e->word[8] = int16_t(entry);
+}
+
+spt_record *limit_draw_sprite(effect_sprite_draw *record, render_object *set, int32_t row,
+                              int32_t frame, void **cursor) {
+    spt_record *table = static_cast<spt_record *>(render_object_get_sprite(row, set));
+    record->table = table;
+    record->page_batch = render_object_get_batch(row, set);
+    record->frame = uint16_t(frame);
+    *cursor = draw_effect_sprite(record, nullptr, 12, *cursor);
+    return table;
+}
+
+void limit_drift(psx_svector *point, int16_t *velocity, int32_t keep, int32_t fall) {
+    point->x = int16_t(point->x + velocity[0]);
+    point->y = int16_t(point->y + velocity[1]);
+    point->z = int16_t(point->z + velocity[2]);
+    velocity[0] = int16_t(velocity[0] * keep / 4096);
+    velocity[1] = int16_t(velocity[1] * keep / 4096 + fall);
+    velocity[2] = int16_t(velocity[2] * keep / 4096);
 }

@@ -9,6 +9,10 @@
 #include "battle/fx/targeting.h"
 #include "graphics/psx.h"
 
+struct effect_sprite_draw;
+struct render_object;
+struct spt_record;
+
 // The world position of the actor's hit joint.
 psx_svector *limit_hit_point(int32_t actor, psx_svector *out);
 // The actor's root position on the stage.
@@ -35,3 +39,13 @@ void limit_strike_now(int32_t target);
 void limit_for_each_target(uint16_t mask, int16_t arg, int16_t interval, target_callback callback);
 // queue_hit_event for each actor of bits 0-9 of the mask, lowest first.
 void limit_strike_all(uint16_t mask);
+// The indexed hit: the scene shows damage-list entry `entry` on the actor.
+void limit_strike_entry(int32_t actor, int32_t entry);
+
+// Frame `frame` of the sprite table of the set's row in the record's colour, under the
+// current matrix, the cursor carried; the table, for the sprite task's end (null: none).
+spt_record *limit_draw_sprite(effect_sprite_draw *record, render_object *set, int32_t row,
+                              int32_t frame, void **cursor);
+// A flying piece's step: the point moved by its velocity, then each axis of the velocity
+// kept by keep / 4096 and y raised by fall.
+void limit_drift(psx_svector *point, int16_t *velocity, int32_t keep, int32_t fall);
