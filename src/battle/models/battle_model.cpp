@@ -382,10 +382,16 @@ static battle_model *load_model_set(int fx_folder, int32_t weapon,
                                     battle_model *(*convert)(battle_load_opts *, render_setup *,
                                                              const char *),
                                     battle_load_opts *opts, render_setup *setup, const char *name) {
+    // A model that does not load leaves its actor undrawn: its faults, and its absence,
+    // reach the person once a file.
+    data_file_reading reading(name);
     battle_model *raw = opts->convert || !opts->binary ? convert(opts, setup, name) : nullptr;
     if (!opts->binary) return raw;
     anim_set *set = load_anim_set(fx_folder, &setup->mode, name);
-    if (!set) return raw;
+    if (!set) {
+        if (!raw) debug_printf("ERROR: COULD NOT LOAD BATTLE MODEL %s\n", name);
+        return raw;
+    }
     battle_model_free(raw);
     battle_model *m = build_char_model(fx_folder, weapon, set, opts, setup, name);
     free_anim_set(0, set);

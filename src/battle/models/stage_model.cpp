@@ -62,7 +62,10 @@ stage_model *build_stage_model(int32_t number, battle_load_opts *opts, render_se
     if (!setup || !name) return nullptr;
     battle_dir_save save;
     battle_dir_enter(&save);
+    // Without its stage a battle is fought on nothing: said once a file.
+    data_file_reading reading(name);
     anim_set *set = load_anim_set(0, &setup->mode, name);
+    if (!set) debug_printf("ERROR: COULD NOT LOAD BATTLE STAGE %s\n", name);
     stage_model *stage = nullptr;
     if (set) stage = static_cast<stage_model *>(mem_calloc(1, sizeof(stage_model), SRC, __LINE__));
     if (stage) {

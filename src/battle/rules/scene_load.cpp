@@ -2,6 +2,7 @@
 #include "battle/rules/scene_load.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "battle/init/kernel_battle.h"
@@ -28,9 +29,10 @@ int32_t scene_load_failed;
 
 namespace {
 
-uint8_t *g_archive;     // the archive's first block
-int32_t g_archive_size; // bytes of it read, at most SCENE_BLOCK_SIZE
-int32_t g_scene_slot;   // the scene's index within the block
+uint8_t *g_archive;                 // the archive's first block
+int32_t g_archive_size;             // bytes of it read, at most SCENE_BLOCK_SIZE
+char g_archive_path[FILE_PATH_MAX]; // where it was looked for, to name it
+int32_t g_scene_slot;               // the scene's index within the block
 int32_t g_battle_id;
 
 template <class Io, record_of<scene_setup_block> R> void io_fields(Io &io, R &b) {
@@ -67,6 +69,9 @@ int32_t read_archive(void) {
     char path[FILE_PATH_MAX];
     const char *folder = get_battle_path();
     if (!game_path_join(path, sizeof path, folder ? folder : "", "demo.bin")) return 0;
+    snprintf(g_archive_path, sizeof g_archive_path, "%s", path);
+    // A missing or damaged archive leaves every battle empty: the person is told, once.
+    data_file_reading reading(g_archive_path);
     void *data = nullptr;
     const int32_t size = file_load_part(path, 0, 0, &data, nullptr);
     if (!data) return 0;
@@ -129,6 +134,7 @@ void apply_scene_rules(void) {
 void copy_from(const uint8_t *archive, int32_t size) {
     static uint8_t scene[SCENE_SIZE];
     const int32_t formation = g_battle_id % SCENE_FORMATIONS;
+    data_file_reading reading(g_archive_path[0] ? g_archive_path : "demo.bin");
     const int32_t ok = archive && unpack_scene(archive, std::min(size, SCENE_BLOCK_SIZE), scene);
     if (!ok || !copy_scene(scene, SCENE_SIZE, formation)) {
         clear_battle_scene();
@@ -224,7 +230,10 @@ int32_t copy_scene(const uint8_t *scene, int32_t size, int32_t formation) {
 int32_t load_battle_scene(int32_t battle_id, int32_t (*callback)(void)) {
     if (scene_load_state == 0) {
         start_load(battle_id);
-        if (!read_archive()) debug_printf("ERROR: BATTLE %d: NO DEMO.BIN\n", g_battle_id);
+        if (!read_archive()) {
+            data_file_reading reading(g_archive_path[0] ? g_archive_path : "demo.bin");
+            debug_printf("ERROR: BATTLE %d: NO DEMO.BIN\n", g_battle_id);
+        }
         scene_load_state = 1;
         if (callback) return callback();
     } else if (scene_load_state == 1 && callback && !action_queue_done) {

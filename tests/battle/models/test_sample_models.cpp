@@ -44,6 +44,29 @@ class sample_models_test : public testing::Test {
     std::unique_ptr<model_app> app;
 };
 
+// A stage or an enemy the archive does not hold leaves the battle without it, and says
+// which file it was on standard error, once a file.
+TEST_F(sample_models_test, missing_models_are_named_once) {
+    battle_load_opts opts;
+    render_setup setup;
+    battle_load_opts_init(&opts);
+    render_setup_init(&setup);
+    apply_model_preset(0, MODEL_PRESET_STAGE, &opts, &setup);
+    ::testing::internal::CaptureStderr();
+    for (int twice = 0; twice < 2; twice++)
+        EXPECT_EQ(build_stage_model(42, &opts, &setup, "STAGE42.DAT"), nullptr);
+    battle_load_opts_init(&opts);
+    render_setup_init(&setup);
+    for (int twice = 0; twice < 2; twice++)
+        EXPECT_EQ(load_enemy_battle_model(0, 77, &opts, &setup), nullptr);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    for (const char *name : {"STAGE42.DAT", "ENEMY077.DAT"}) {
+        const size_t at = said.find(name);
+        EXPECT_NE(at, std::string::npos) << name << ": " << said;
+        EXPECT_EQ(said.find(std::string(name) + ":", at + 1), std::string::npos) << said;
+    }
+}
+
 TEST_F(sample_models_test, stages_enemies_and_party) {
     battle_load_opts opts;
     render_setup setup;
