@@ -8,6 +8,12 @@
 //
 // Counters: the frame in milliseconds, its share of the 67 ms battle frame (of_frame), the
 // effect tasks alive on average.
+//
+// Then the costliest module of each set of modules (the most draws a frame on the trace,
+// cast on all six enemies) drawn frame by frame over its whole life, started again as it
+// ends, on each back end: OpenGL through Mesa in one thread, whose frame should stay under
+// a quarter of the battle frame, and the software rasteriser, under a twentieth. Counters:
+// frame_ms, of_frame, goal (the share it should stay under) and lives (the runs covered).
 //   build/bench/bench_bench_fx_modules
 #include <benchmark/benchmark.h>
 
@@ -150,5 +156,87 @@ void BM_fx_module_frame_sw(benchmark::State &s) {
 }
 BENCHMARK(BM_fx_module_frame_gl)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_fx_module_frame_sw)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The costliest built module of each set, by the draws a frame its trace makes on all six
+// enemies; a costlier module that lands takes its set's line.
+struct costliest {
+    const char *set;
+    const char *module; // FOLDER[:ENTRY] as the trace names it
+};
+const costliest COSTLIEST[] = {
+    {"spells_first", "MAGIC/THUNDER3"}, // 123 draws a frame
+    {"spells_second", "blue/reazer"},   // 267
+    {"spells_third", "MAGIC/GRAV3_1"},  // 125
+    {"limits", "LIMIT/NERVUS"},         // 223
+};
+constexpr double MESA_GOAL = 1.0 / 4, SOFTWARE_GOAL = 1.0 / 20;
+
+void module_life_on(benchmark::State &state, const char *module, app_record *app, bool wait,
+                    double goal) {
+    if (sample_root().empty()) {
+        state.SkipWithError("no sample data set");
+        return;
+    }
+    std::string error;
+    app = fx_trace_stage(sample_root(), app, &error);
+    fx_trace_entry entry = app ? fx_trace_find(module, &error) : nullptr;
+    if (!entry) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    fx_trace_request request;
+    request.targets = ALL_ENEMIES;
+    double total_ms = 0;
+    int64_t lives = 0;
+    for (auto _ : state) {
+        if (!fx_trace_running()) {
+            fx_trace_start(entry, request, app);
+            lives++;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        fx_trace_frame(app);
+        if (wait) {
+            host_surface_desc *desc = dx_lock_surface(1);
+            if (desc) dx_unlock_surface(1);
+        }
+        total_ms +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+    }
+    const double frames = double(state.iterations() ? state.iterations() : 1);
+    state.counters["frame_ms"] = benchmark::Counter(total_ms / frames);
+    state.counters["of_frame"] = benchmark::Counter(total_ms / frames / BATTLE_FRAME_MS);
+    state.counters["goal"] = benchmark::Counter(goal);
+    state.counters["lives"] = benchmark::Counter(double(lives));
+    reset_task_pools();
+}
+
+// Mesa draws in one thread, as the goal is set for; read when its context is made.
+const bool registered = [] {
+    setenv("LP_NUM_THREADS", "1", 1);
+    for (const costliest &c : COSTLIEST) {
+        const std::string name = std::string("BM_fx_costliest/") + c.set + "/" + c.module;
+        benchmark::RegisterBenchmark((name + "/mesa").c_str(),
+                                     [c](benchmark::State &s) {
+                                         app_record *app = back_ends::d3d_app();
+                                         if (!app) {
+                                             s.SkipWithError("the OpenGL back end did not start");
+                                             return;
+                                         }
+                                         module_life_on(s, c.module, app, true, MESA_GOAL);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(2.0);
+        benchmark::RegisterBenchmark((name + "/software").c_str(),
+                                     [c](benchmark::State &s) {
+                                         module_life_on(s, c.module, nullptr, false, SOFTWARE_GOAL);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(2.0);
+    }
+    return true;
+}();
 
 } // namespace

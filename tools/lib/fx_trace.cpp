@@ -315,6 +315,37 @@ bool wanted(const std::vector<int32_t> &frames, int32_t f) {
     return false;
 }
 
+// A run's start on the stage: as a battle starts it, with the request's targets, actor and
+// seed; the entry comes next.
+void begin_run(const fx_trace_request &request, app_record *app) {
+    reset_task_pools();
+    clear_effect_events();
+    // The effects' data sets (key 0) go: the entry's loader reads its files again.
+    if (b3d) render_pool_remove_key(0, b3d->pool);
+    battle_running = 1;
+    // Every run starts on the stage as a battle starts it: nothing an earlier run's effect
+    // wrote into the stage's words carries over.
+    stage_fade_level = 0;
+    stage_colour[0] = stage_colour[1] = stage_colour[2] = 0;
+    stage_hide_flags = 0;
+    camera_shake = 0;
+    effect_busy = 0;
+    battle_camera.eye = STAGE_EYE;
+    battle_camera.focus = STAGE_FOCUS;
+    battle_projection_distance = STAGE_PROJECTION;
+    place_actors();
+    // The actors' joints are where the last drawn frame put them.
+    draw_frame(app, false);
+    hand_actors_to_fx();
+    target_mask = request.targets;
+    acting_actor = uint8_t(request.actor);
+    // One result a target, in actor order, as the rules leave an action's list.
+    memset(damage_list, NO_DAMAGE_ENTRY, sizeof damage_list);
+    for (int32_t a = 0, n = 0; a < 10; a++)
+        if (request.targets & (1 << a)) damage_list[n++] = uint8_t(a);
+    host_srand(request.seed);
+}
+
 } // namespace
 
 const fx_module *fx_trace_module(const std::string &spec, int32_t *entry, std::string *error) {
@@ -374,32 +405,7 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
     }
     if (!set_up(request.root, app, error)) return 0;
     g_out = out;
-    reset_task_pools();
-    clear_effect_events();
-    // The effects' data sets (key 0) go: the entry's loader reads its files again.
-    if (b3d) render_pool_remove_key(0, b3d->pool);
-    battle_running = 1;
-    // Every run starts on the stage as a battle starts it: nothing an earlier run's effect
-    // wrote into the stage's words carries over.
-    stage_fade_level = 0;
-    stage_colour[0] = stage_colour[1] = stage_colour[2] = 0;
-    stage_hide_flags = 0;
-    camera_shake = 0;
-    effect_busy = 0;
-    battle_camera.eye = STAGE_EYE;
-    battle_camera.focus = STAGE_FOCUS;
-    battle_projection_distance = STAGE_PROJECTION;
-    place_actors();
-    // The actors' joints are where the last drawn frame put them.
-    draw_frame(app, false);
-    hand_actors_to_fx();
-    target_mask = request.targets;
-    acting_actor = uint8_t(request.actor);
-    // One result a target, in actor order, as the rules leave an action's list.
-    memset(damage_list, NO_DAMAGE_ENTRY, sizeof damage_list);
-    for (int32_t a = 0, n = 0; a < 10; a++)
-        if (request.targets & (1 << a)) damage_list[n++] = uint8_t(a);
-    host_srand(request.seed);
+    begin_run(request, app);
     sound_play_observer = sound_seen;
     fx_use_target(&COUNTING);
     g_frame = 0;
@@ -425,7 +431,7 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
                 note("frame %d hit %d code %d", f, e->word[0], int32_t(code));
             }
         }
-        if (out->end < 0 && effect_tasks.live == 0 && sequence_tasks.live == 0) {
+        if (out->end < 0 && !fx_trace_running()) {
             out->end = f;
             note("frame %d end", f);
         }
@@ -457,4 +463,16 @@ app_record *fx_trace_stage(const std::string &root, app_record *app, std::string
 
 void fx_trace_frame(app_record *app) {
     if (app && app == g_stage_app) draw_frame(app, true);
+}
+
+int fx_trace_start(fx_trace_entry entry, const fx_trace_request &request, app_record *app) {
+    if (!entry || !app || app != g_stage_app) return 0;
+    app_set(app);
+    begin_run(request, app);
+    entry(request.targets, request.actor);
+    return 1;
+}
+
+int fx_trace_running(void) {
+    return effect_tasks.live != 0 || sequence_tasks.live != 0;
 }

@@ -57,3 +57,9 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
 app_record *fx_trace_stage(const std::string &root, app_record *app, std::string *error);
 // One battle frame on that stage: the pools run, the scene and the effects drawn.
 void fx_trace_frame(app_record *app);
+// An entry started on that stage as a run starts it (the stage's words, camera and actors
+// as the stage placed them, the request's targets, actor and seed; its root and frames
+// unused), for the frames to be drawn one by one. 0 when the stage is not set up on app.
+int fx_trace_start(fx_trace_entry entry, const fx_trace_request &request, app_record *app);
+// 1 while an effect or sequence task of a started entry lives.
+int fx_trace_running(void);
