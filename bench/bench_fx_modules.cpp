@@ -102,6 +102,26 @@ void keep_burning(void) {
     if (effect_tasks.live + CAST_TASKS <= TASKS) start_fx_fire(ALL_ENEMIES, 0);
 }
 
+// One battle frame on the stage in milliseconds, the OpenGL one waited for.
+double timed_frame(app_record *app, bool wait) {
+    const auto start = std::chrono::steady_clock::now();
+    fx_trace_frame(app);
+    if (wait) {
+        host_surface_desc *desc = dx_lock_surface(1);
+        if (desc) dx_unlock_surface(1);
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// The frame's cost and its share of the battle frame; the frames measured.
+double frame_counters(benchmark::State &state, double total_ms) {
+    const double frames = double(state.iterations() ? state.iterations() : 1);
+    state.counters["frame_ms"] = benchmark::Counter(total_ms / frames);
+    state.counters["of_frame"] = benchmark::Counter(total_ms / frames / BATTLE_FRAME_MS);
+    return frames;
+}
+
 void frame_on(benchmark::State &state, app_record *app, bool wait) {
     if (sample_root().empty()) {
         state.SkipWithError("no sample data set");
@@ -126,19 +146,9 @@ void frame_on(benchmark::State &state, app_record *app, bool wait) {
     for (auto _ : state) {
         keep_burning();
         live += effect_tasks.live;
-        const auto start = std::chrono::steady_clock::now();
-        fx_trace_frame(app);
-        if (wait) {
-            host_surface_desc *desc = dx_lock_surface(1);
-            if (desc) dx_unlock_surface(1);
-        }
-        total_ms +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
+        total_ms += timed_frame(app, wait);
     }
-    const double frames = double(state.iterations() ? state.iterations() : 1);
-    state.counters["frame_ms"] = benchmark::Counter(total_ms / frames);
-    state.counters["of_frame"] = benchmark::Counter(total_ms / frames / BATTLE_FRAME_MS);
+    const double frames = frame_counters(state, total_ms);
     state.counters["effect_tasks"] = benchmark::Counter(double(live) / frames);
     reset_task_pools();
 }
@@ -193,19 +203,9 @@ void module_life_on(benchmark::State &state, const char *module, app_record *app
             fx_trace_start(entry, request, app);
             lives++;
         }
-        const auto start = std::chrono::steady_clock::now();
-        fx_trace_frame(app);
-        if (wait) {
-            host_surface_desc *desc = dx_lock_surface(1);
-            if (desc) dx_unlock_surface(1);
-        }
-        total_ms +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
+        total_ms += timed_frame(app, wait);
     }
-    const double frames = double(state.iterations() ? state.iterations() : 1);
-    state.counters["frame_ms"] = benchmark::Counter(total_ms / frames);
-    state.counters["of_frame"] = benchmark::Counter(total_ms / frames / BATTLE_FRAME_MS);
+    frame_counters(state, total_ms);
     state.counters["goal"] = benchmark::Counter(goal);
     state.counters["lives"] = benchmark::Counter(double(lives));
     reset_task_pools();
