@@ -13,7 +13,11 @@
 // cast on all six enemies) drawn frame by frame over its whole life, started again as it
 // ends, on each back end: OpenGL through Mesa in one thread, whose frame should stay under
 // a quarter of the battle frame, and the software rasteriser, under a twentieth. Counters:
-// frame_ms, of_frame, goal (the share it should stay under) and lives (the runs covered).
+// frame_ms, of_frame, goal (the share it should stay under), draws (the effect draws a
+// frame) and lives (the runs covered). Take these figures a benchmark a process
+// (--benchmark_filter=costliest/SET/MODULE/BACKEND): run after the fire and mesh frames on
+// both back ends, the same modules' frames come out several times cheaper with the same
+// draws, which their traces do not show.
 //   build/bench/bench_bench_fx_modules
 #include <benchmark/benchmark.h>
 
@@ -23,6 +27,7 @@
 #include <vector>
 
 #include "battle/fx/fx_matrix.h"
+#include "battle/fx/fx_target.h"
 #include "battle/fx/task_pool.h"
 #include "bytes/bytes.h"
 #include "effects/magic/magic.h"
@@ -180,6 +185,27 @@ const costliest COSTLIEST[] = {
     {"limits", "LIMIT/NERVUS"},         // 223
 };
 constexpr double MESA_GOAL = 1.0 / 4, SOFTWARE_GOAL = 1.0 / 20;
+constexpr int32_t WARM_UP_FRAMES = 600;
+
+// The effect draws of the frames measured, counted on their way to the renderer.
+int64_t g_draws;
+int32_t count_quad(const fx_quad *q) {
+    g_draws++;
+    return fx_renderer_target.quad(q);
+}
+int32_t count_model(const fx_model *m) {
+    g_draws++;
+    return fx_renderer_target.model(m);
+}
+void count_packet(const psx_prim_packet *p) {
+    g_draws++;
+    fx_renderer_target.packet(p);
+}
+void count_rsd(rsd_resource *m, const float_matrix *w) {
+    g_draws++;
+    fx_renderer_target.rsd(m, w);
+}
+const fx_draw_target COUNTING = {count_quad, count_model, count_packet, count_rsd};
 
 void module_life_on(benchmark::State &state, const char *module, app_record *app, bool wait,
                     double goal) {
@@ -196,8 +222,16 @@ void module_life_on(benchmark::State &state, const char *module, app_record *app
     }
     fx_trace_request request;
     request.targets = ALL_ENEMIES;
+    // One life untimed first: what a back end makes once for a draw (Mesa's shaders) is
+    // made before the frames are measured.
+    fx_trace_start(entry, request, app);
+    for (int32_t f = 0; f < WARM_UP_FRAMES && fx_trace_running(); f++)
+        fx_trace_frame(app);
+    reset_task_pools();
     double total_ms = 0;
     int64_t lives = 0;
+    g_draws = 0;
+    fx_use_target(&COUNTING);
     for (auto _ : state) {
         if (!fx_trace_running()) {
             fx_trace_start(entry, request, app);
@@ -205,7 +239,9 @@ void module_life_on(benchmark::State &state, const char *module, app_record *app
         }
         total_ms += timed_frame(app, wait);
     }
-    frame_counters(state, total_ms);
+    fx_use_target(nullptr);
+    const double frames = frame_counters(state, total_ms);
+    state.counters["draws"] = benchmark::Counter(double(g_draws) / frames);
     state.counters["goal"] = benchmark::Counter(goal);
     state.counters["lives"] = benchmark::Counter(double(lives));
     reset_task_pools();
