@@ -16,7 +16,7 @@ namespace {
 
 using namespace spell_cast;
 
-// Corvin's spell, confirmed by 740, plays after the moth's Wing: its effect's first frame.
+// Corvin's spell, aimed by frame 750, plays after the moth's Wing: its effect's first frame.
 constexpr int EFFECT_START = 815;
 
 // A spell cast on all enemies, its module's folder and a frame of the battle while the
