@@ -8,6 +8,16 @@
 //
 // Counters: the frame in milliseconds, its share of the 67 ms battle frame (of_frame), the
 // effect tasks alive on average.
+//
+// Then the costliest module of each set of modules (the most draws a frame on the trace,
+// cast on all six enemies) drawn frame by frame over its whole life, started again as it
+// ends, on each back end: OpenGL through Mesa in one thread, whose frame should stay under
+// a quarter of the battle frame, and the software rasteriser, under a twentieth. Counters:
+// frame_ms, of_frame, goal (the share it should stay under), draws (the effect draws a
+// frame) and lives (the runs covered). Take these figures a benchmark a process
+// (--benchmark_filter=costliest/SET/MODULE/BACKEND): run after the fire and mesh frames on
+// both back ends, the same modules' frames come out several times cheaper with the same
+// draws, which their traces do not show.
 //   build/bench/bench_bench_fx_modules
 #include <benchmark/benchmark.h>
 
@@ -17,6 +27,7 @@
 #include <vector>
 
 #include "battle/fx/fx_matrix.h"
+#include "battle/fx/fx_target.h"
 #include "battle/fx/task_pool.h"
 #include "bytes/bytes.h"
 #include "effects/magic/magic.h"
@@ -96,6 +107,26 @@ void keep_burning(void) {
     if (effect_tasks.live + CAST_TASKS <= TASKS) start_fx_fire(ALL_ENEMIES, 0);
 }
 
+// One battle frame on the stage in milliseconds, the OpenGL one waited for.
+double timed_frame(app_record *app, bool wait) {
+    const auto start = std::chrono::steady_clock::now();
+    fx_trace_frame(app);
+    if (wait) {
+        host_surface_desc *desc = dx_lock_surface(1);
+        if (desc) dx_unlock_surface(1);
+    }
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// The frame's cost and its share of the battle frame; the frames measured.
+double frame_counters(benchmark::State &state, double total_ms) {
+    const double frames = double(state.iterations() ? state.iterations() : 1);
+    state.counters["frame_ms"] = benchmark::Counter(total_ms / frames);
+    state.counters["of_frame"] = benchmark::Counter(total_ms / frames / BATTLE_FRAME_MS);
+    return frames;
+}
+
 void frame_on(benchmark::State &state, app_record *app, bool wait) {
     if (sample_root().empty()) {
         state.SkipWithError("no sample data set");
@@ -120,19 +151,9 @@ void frame_on(benchmark::State &state, app_record *app, bool wait) {
     for (auto _ : state) {
         keep_burning();
         live += effect_tasks.live;
-        const auto start = std::chrono::steady_clock::now();
-        fx_trace_frame(app);
-        if (wait) {
-            host_surface_desc *desc = dx_lock_surface(1);
-            if (desc) dx_unlock_surface(1);
-        }
-        total_ms +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
+        total_ms += timed_frame(app, wait);
     }
-    const double frames = double(state.iterations() ? state.iterations() : 1);
-    state.counters["frame_ms"] = benchmark::Counter(total_ms / frames);
-    state.counters["of_frame"] = benchmark::Counter(total_ms / frames / BATTLE_FRAME_MS);
+    const double frames = frame_counters(state, total_ms);
     state.counters["effect_tasks"] = benchmark::Counter(double(live) / frames);
     reset_task_pools();
 }
@@ -150,5 +171,108 @@ void BM_fx_module_frame_sw(benchmark::State &s) {
 }
 BENCHMARK(BM_fx_module_frame_gl)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_fx_module_frame_sw)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The costliest built module of each set, by the draws a frame its trace makes on all six
+// enemies; a costlier module that lands takes its set's line.
+struct costliest {
+    const char *set;
+    const char *module; // FOLDER[:ENTRY] as the trace names it
+};
+const costliest COSTLIEST[] = {
+    {"spells_first", "MAGIC/THUNDER3"}, // 123 draws a frame
+    {"spells_second", "blue/reazer"},   // 267
+    {"spells_third", "MAGIC/GRAV3_1"},  // 125
+    {"limits", "LIMIT/NERVUS"},         // 223
+};
+constexpr double MESA_GOAL = 1.0 / 4, SOFTWARE_GOAL = 1.0 / 20;
+constexpr int32_t WARM_UP_FRAMES = 600;
+
+// The effect draws of the frames measured, counted on their way to the renderer.
+int64_t g_draws;
+int32_t count_quad(const fx_quad *q) {
+    g_draws++;
+    return fx_renderer_target.quad(q);
+}
+int32_t count_model(const fx_model *m) {
+    g_draws++;
+    return fx_renderer_target.model(m);
+}
+void count_packet(const psx_prim_packet *p) {
+    g_draws++;
+    fx_renderer_target.packet(p);
+}
+void count_rsd(rsd_resource *m, const float_matrix *w) {
+    g_draws++;
+    fx_renderer_target.rsd(m, w);
+}
+const fx_draw_target COUNTING = {count_quad, count_model, count_packet, count_rsd};
+
+void module_life_on(benchmark::State &state, const char *module, app_record *app, bool wait,
+                    double goal) {
+    if (sample_root().empty()) {
+        state.SkipWithError("no sample data set");
+        return;
+    }
+    std::string error;
+    app = fx_trace_stage(sample_root(), app, &error);
+    fx_trace_entry entry = app ? fx_trace_find(module, &error) : nullptr;
+    if (!entry) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    fx_trace_request request;
+    request.targets = ALL_ENEMIES;
+    // One life untimed first: what a back end makes once for a draw (Mesa's shaders) is
+    // made before the frames are measured.
+    fx_trace_start(entry, request, app);
+    for (int32_t f = 0; f < WARM_UP_FRAMES && fx_trace_running(); f++)
+        fx_trace_frame(app);
+    reset_task_pools();
+    double total_ms = 0;
+    int64_t lives = 0;
+    g_draws = 0;
+    fx_use_target(&COUNTING);
+    for (auto _ : state) {
+        if (!fx_trace_running()) {
+            fx_trace_start(entry, request, app);
+            lives++;
+        }
+        total_ms += timed_frame(app, wait);
+    }
+    fx_use_target(nullptr);
+    const double frames = frame_counters(state, total_ms);
+    state.counters["draws"] = benchmark::Counter(double(g_draws) / frames);
+    state.counters["goal"] = benchmark::Counter(goal);
+    state.counters["lives"] = benchmark::Counter(double(lives));
+    reset_task_pools();
+}
+
+// Mesa draws in one thread, as the goal is set for; read when its context is made.
+const bool registered = [] {
+    setenv("LP_NUM_THREADS", "1", 1);
+    for (const costliest &c : COSTLIEST) {
+        const std::string name = std::string("BM_fx_costliest/") + c.set + "/" + c.module;
+        benchmark::RegisterBenchmark((name + "/mesa").c_str(),
+                                     [c](benchmark::State &s) {
+                                         app_record *app = back_ends::d3d_app();
+                                         if (!app) {
+                                             s.SkipWithError("the OpenGL back end did not start");
+                                             return;
+                                         }
+                                         module_life_on(s, c.module, app, true, MESA_GOAL);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(2.0);
+        benchmark::RegisterBenchmark((name + "/software").c_str(),
+                                     [c](benchmark::State &s) {
+                                         module_life_on(s, c.module, nullptr, false, SOFTWARE_GOAL);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(2.0);
+    }
+    return true;
+}();
 
 } // namespace

@@ -1,9 +1,11 @@
 // hmdata fx: the effect modules of the registry, one line a module (its folder, its
 // entries, its start-table and other rows, its preload rows, built or not), and the trace
 // of one entry run on the battle scene over a data set: its hits, sounds and end by frame;
-// pictures of such a run's frames, and a contact sheet of every built module.
+// pictures of such a run's frames, and a contact sheet of the built modules (or those
+// named) with a line a module of the pixels its four frames light and the draws they make.
 #include "hmdata.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,7 +29,7 @@ HMDATA_COMMAND(fx_command, "fx",
                " [--root DIR]\n"
                "fx snapshot FOLDER[:ENTRY] --frames A,B,... --out DIR [--targets MASK]"
                " [--actor N] [--seed S] [--root DIR]\n"
-               "fx sheet --out FILE.png [--root DIR]\n",
+               "fx sheet --out FILE.png [--folders FOLDER[:ENTRY],...] [--root DIR]\n",
                run_fx);
 
 namespace {
@@ -129,9 +131,22 @@ void debug_to_stderr(void) {
 
 struct fx_options {
     fx_trace_request request;
-    std::vector<int32_t> frames; // --frames of a snapshot
+    std::vector<int32_t> frames;      // --frames of a snapshot
+    std::vector<std::string> folders; // --folders of a sheet
     std::string out;
 };
+
+// "MAGIC/FIRE,LIMIT/QUELD:2": the names, none empty.
+bool name_list(const std::string &text, std::vector<std::string> *out) {
+    out->clear();
+    for (size_t at = 0; at <= text.size();) {
+        const size_t comma = std::min(text.find(',', at), text.size());
+        if (comma == at) return false;
+        out->push_back(text.substr(at, comma - at));
+        at = comma + 1;
+    }
+    return !out->empty();
+}
 
 // "4,9,16": frames not negative, at least one.
 bool frame_list(const char *text, std::vector<int32_t> *out) {
@@ -169,7 +184,9 @@ std::string read_options(int argc, char **argv, int first, bool snapshot, fx_opt
             o->request.root = value;
         else if (word == "--out")
             o->out = value;
-        else
+        else if (word == "--folders") {
+            if (!name_list(value, &o->folders)) return "--folders takes modules like A,B:2";
+        } else
             return "unknown option " + word;
     }
     if (o->request.actor < 0 || o->request.actor > 9 || o->request.frames < 0)
@@ -182,6 +199,7 @@ int trace(int argc, char **argv) {
     fx_options o;
     const std::string bad = read_options(argc, argv, 3, false, &o);
     if (!bad.empty()) return hmdata_usage(&fx_command, bad.c_str());
+    if (!o.folders.empty()) return hmdata_usage(&fx_command, "--folders is the sheet's");
     debug_to_stderr();
     std::string error;
     fx_trace_entry entry = fx_trace_find(argv[2], &error);
@@ -219,6 +237,7 @@ int snapshot(int argc, char **argv) {
     if (!bad.empty()) return hmdata_usage(&fx_command, bad.c_str());
     if (o.frames.empty() || o.out.empty())
         return hmdata_usage(&fx_command, "snapshot needs --frames and --out");
+    if (!o.folders.empty()) return hmdata_usage(&fx_command, "--folders is the sheet's");
     debug_to_stderr();
     std::string error;
     fx_trace_entry entry = fx_trace_find(argv[2], &error);
@@ -311,60 +330,116 @@ const char *module_name(const fx_module *m) {
     return m->folder ? m->folder : m->entries[0].name;
 }
 
+// A module on the sheet: its entry and the name it is shown and reported by.
+struct sheet_module {
+    const fx_module *module;
+    fx_trace_entry entry;
+    std::string name;
+};
+
+// The modules the sheet shows: those named, or every built one.
+int sheet_modules(const std::vector<std::string> &names, std::vector<sheet_module> *out) {
+    for (const std::string &name : names) {
+        std::string error;
+        int32_t n = 0;
+        const fx_module *m = fx_trace_module(name, &n, &error);
+        fx_trace_entry entry = m ? fx_trace_find(name, &error) : nullptr;
+        if (!entry) {
+            fprintf(stderr, "hmdata fx: %s\n", error.c_str());
+            return 0;
+        }
+        out->push_back({m, entry, name});
+    }
+    for (int32_t i = 0; names.empty() && i < fx_module_total(); i++) {
+        const fx_module *m = fx_module_at(i);
+        if (fx_module_built(m) && m->entries[0].start)
+            out->push_back({m, m->entries[0].start, module_name(m)});
+    }
+    if (out->empty()) fprintf(stderr, "hmdata fx: no module is built\n");
+    return !out->empty();
+}
+
+// The stage with no effect on it, to tell the pixels a module lights.
+int32_t bare_stage(uint16_t, int32_t) {
+    return 0;
+}
+
+// The battle rows' pixels of a frame that differ from the bare stage's.
+int32_t lit_pixels(const fx_trace_picture &p, const fx_trace_picture &bare) {
+    const size_t rows = size_t(std::min(p.height, BATTLE_ROWS));
+    if (p.width != bare.width || p.height != bare.height) return 0;
+    int32_t lit = 0;
+    for (size_t at = 0; at < rows * size_t(p.width) * 3; at += 3)
+        if (!std::equal(&p.rgb[at], &p.rgb[at] + 3, &bare.rgb[at])) lit++;
+    return lit;
+}
+
+std::string joined(const std::vector<int32_t> &values) {
+    std::string text;
+    for (int32_t v : values)
+        text += (text.empty() ? "" : ",") + std::to_string(v);
+    return text;
+}
+
+// A row a module, and a line a module on standard output: its four frames, the pixels each
+// lights against the bare stage and the effect draws it makes.
 int make_sheet(int argc, char **argv) {
     fx_options o;
     const std::string bad = read_options(argc, argv, 2, false, &o);
     if (!bad.empty()) return hmdata_usage(&fx_command, bad.c_str());
     if (o.out.empty()) return hmdata_usage(&fx_command, "sheet needs --out FILE.png");
     debug_to_stderr();
-    std::vector<const fx_module *> built;
-    for (int32_t i = 0; i < fx_module_total(); i++)
-        if (fx_module_built(fx_module_at(i)) && fx_module_at(i)->entries[0].start)
-            built.push_back(fx_module_at(i));
-    if (built.empty()) {
-        fprintf(stderr, "hmdata fx: no module is built\n");
-        return 1;
-    }
+    std::vector<sheet_module> shown_modules;
+    if (!sheet_modules(o.folders, &shown_modules)) return 1;
     const int32_t tile_w = 640 / SHEET_SCALE, tile_h = BATTLE_ROWS / SHEET_SCALE;
     const int32_t cell_w = SHEET_FRAMES * (tile_w + SHEET_GAP) + 4 * SHEET_GAP;
     const int32_t cell_h = tile_h + HOST_TEXT_CELL_HEIGHT + 2 * SHEET_GAP;
-    const int32_t columns = int32_t(built.size()) < SHEET_COLUMNS ? 1 : SHEET_COLUMNS;
-    const int32_t rows = (int32_t(built.size()) + columns - 1) / columns;
+    const int32_t count = int32_t(shown_modules.size());
+    const int32_t columns = count < SHEET_COLUMNS ? 1 : SHEET_COLUMNS;
+    const int32_t rows = (count + columns - 1) / columns;
     sheet s;
     s.width = columns * cell_w;
     s.height = rows * cell_h;
     s.pixels.assign(size_t(s.width) * size_t(s.height), 0);
-    for (size_t n = 0; n < built.size(); n++) {
-        const fx_module *m = built[n];
+    for (int32_t n = 0; n < count; n++) {
+        const sheet_module &m = shown_modules[size_t(n)];
         // Party-side modules strike the first enemy; the enemies' strike the first member.
         fx_trace_request request = o.request;
-        request.actor = m->family == FX_ENEMY ? 4 : 0;
-        request.targets = m->family == FX_ENEMY ? 0x1 : 0x10;
+        request.actor = m.module->family == FX_ENEMY ? 4 : 0;
+        request.targets = m.module->family == FX_ENEMY ? 0x1 : 0x10;
         request.frames = SHEET_LONGEST_RUN;
         std::string error;
-        fx_trace_result first, shown;
-        if (!fx_trace_run(m->entries[0].start, request, &first, &error)) {
-            fprintf(stderr, "hmdata fx: %s: %s\n", module_name(m), error.c_str());
+        fx_trace_result first, shown, bare;
+        bool made = fx_trace_run(m.entry, request, &first, &error);
+        if (made) {
+            request.pictures = sheet_frames(first.end);
+            request.frames = request.pictures.back() + 1;
+            made = fx_trace_run(bare_stage, request, &bare, &error) &&
+                   fx_trace_run(m.entry, request, &shown, &error);
+        }
+        if (!made) {
+            fprintf(stderr, "hmdata fx: %s: %s\n", m.name.c_str(), error.c_str());
             return 1;
         }
-        request.pictures = sheet_frames(first.end);
-        request.frames = request.pictures.back() + 1;
-        if (!fx_trace_run(m->entries[0].start, request, &shown, &error)) {
-            fprintf(stderr, "hmdata fx: %s: %s\n", module_name(m), error.c_str());
-            return 1;
-        }
-        const int32_t left = int32_t(n % size_t(columns)) * cell_w + SHEET_GAP;
-        const int32_t top = int32_t(n / size_t(columns)) * cell_h + SHEET_GAP;
-        for (size_t k = 0; k < shown.pictures.size(); k++)
+        const int32_t left = n % columns * cell_w + SHEET_GAP;
+        const int32_t top = n / columns * cell_h + SHEET_GAP;
+        std::vector<int32_t> lit, draws;
+        for (size_t k = 0; k < shown.pictures.size(); k++) {
             paste_quarter(shown.pictures[k], left + int32_t(k) * (tile_w + SHEET_GAP), top, &s);
-        caption(module_name(m), left, top + tile_h + SHEET_GAP / 2, &s);
+            lit.push_back(k < bare.pictures.size() ? lit_pixels(shown.pictures[k], bare.pictures[k])
+                                                   : 0);
+            draws.push_back(shown.pictures[k].draws);
+        }
+        caption(m.name, left, top + tile_h + SHEET_GAP / 2, &s);
+        printf("module %s frames %s lit %s draws %s\n", m.name.c_str(),
+               joined(request.pictures).c_str(), joined(lit).c_str(), joined(draws).c_str());
     }
     std::vector<uint8_t> rgb;
     rgb.reserve(s.pixels.size() * 3);
     for (uint32_t p : s.pixels)
         rgb.insert(rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
     if (!write_png(o.out, s.width, s.height, rgb)) return 1;
-    printf("sheet %s modules %d\n", o.out.c_str(), int(built.size()));
+    printf("sheet %s modules %d\n", o.out.c_str(), int(count));
     return 0;
 }
 

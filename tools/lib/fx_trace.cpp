@@ -140,6 +140,10 @@ void count_rsd(rsd_resource *m, const float_matrix *w) {
 const fx_draw_target COUNTING = {count_quad, count_model, count_packet, count_rsd};
 
 app_record *g_stage_app; // the back end the stage was set up on
+// The battle camera over the two rows of enemies, as every run starts with it.
+constexpr psx_svector STAGE_EYE = {0, -3200, 8400, 0};
+constexpr psx_svector STAGE_FOCUS = {0, 0, 400, 0};
+constexpr int16_t STAGE_PROJECTION = 512;
 battle_model *g_models[3];
 
 // A stage set up on another back end goes: its textures and models are that one's.
@@ -156,6 +160,41 @@ void take_down(void) {
     g_models[2] = nullptr;
     g_stage_app = nullptr;
     app_set(next);
+}
+
+// The party's three members and the six enemies in their battle places, posed afresh: what
+// an effect did to an actor (lifted, hidden, scaled, moved) goes with it.
+void place_actors(void) {
+    clear_battle_actors();
+    const int present[3] = {1, 1, 1}, back[3] = {0, 0, 0};
+    party_placing places[3];
+    restore_party_places();
+    place_party(present, back, 0, 0, places);
+    for (int32_t i = 0; i < SCENE_ACTORS; i++) {
+        battle_actor &a = battle_actors[i];
+        actor_start_defaults(i, i != 3, 0x5);
+        if (i == 3) continue;
+        a.model = i < 3 ? g_models[0] : i < 7 ? g_models[1] : g_models[2];
+        a.root.parent = &scene_frames[0];
+        if (i < 3) {
+            a.root.tx = places[i].x;
+            a.root.tz = places[i].z;
+            a.root.rot_y = places[i].facing;
+        } else {
+            // Two rows of three, as a six-enemy formation stands.
+            const int32_t k = i - 4;
+            a.root.tx = int16_t(-1800 + 1800 * (k % 3));
+            a.root.tz = int16_t(k < 3 ? -1400 : -2800);
+            int16_t home = 0;
+            enemy_facing(0, a.root.tz, &home, &a.root.rot_y);
+        }
+        a.shadow_scale_x = a.shadow_scale_z = 4096;
+        a.bone_count = int16_t(a.model && a.model->skel ? a.model->skel->bone_count : 0);
+        // The actor's size as the battle takes it from the model header: effects scale by it.
+        size_t header_size = 0;
+        const uint8_t *h = a.model ? scene_model_header(a.model, &header_size) : nullptr;
+        if (h && header_size >= 6) a.size = int16_t(h[4] | h[5] << 8);
+    }
 }
 
 // The data set once per back end: archives, paths, the scene's hooks, 3-D data and stage,
@@ -206,43 +245,14 @@ int set_up(const std::string &root, app_record *app, std::string *error) {
     g_models[1] = scene_load_enemy_model(100);
     g_models[2] = scene_load_enemy_model(101);
     if (!g_models[2]) g_models[2] = g_models[1];
-    clear_battle_actors();
     stage_shape shape;
     scene_stage_shape(b3d->stage, &shape);
     set_up_battle_view_frames(shape.kind);
-    battle_camera.eye = {0, -3200, 8400, 0};
-    battle_camera.focus = {0, 0, 400, 0};
+    battle_camera.eye = STAGE_EYE;
+    battle_camera.focus = STAGE_FOCUS;
     enemy_count = 6;
     scene_state = 4;
-    const int present[3] = {1, 1, 1}, back[3] = {0, 0, 0};
-    party_placing places[3];
-    restore_party_places();
-    place_party(present, back, 0, 0, places);
-    for (int32_t i = 0; i < SCENE_ACTORS; i++) {
-        battle_actor &a = battle_actors[i];
-        actor_start_defaults(i, i != 3, 0x5);
-        if (i == 3) continue;
-        a.model = i < 3 ? g_models[0] : i < 7 ? g_models[1] : g_models[2];
-        a.root.parent = &scene_frames[0];
-        if (i < 3) {
-            a.root.tx = places[i].x;
-            a.root.tz = places[i].z;
-            a.root.rot_y = places[i].facing;
-        } else {
-            // Two rows of three, as a six-enemy formation stands.
-            const int32_t k = i - 4;
-            a.root.tx = int16_t(-1800 + 1800 * (k % 3));
-            a.root.tz = int16_t(k < 3 ? -1400 : -2800);
-            int16_t home = 0;
-            enemy_facing(0, a.root.tz, &home, &a.root.rot_y);
-        }
-        a.shadow_scale_x = a.shadow_scale_z = 4096;
-        a.bone_count = int16_t(a.model && a.model->skel ? a.model->skel->bone_count : 0);
-        // The actor's size as the battle takes it from the model header: effects scale by it.
-        size_t header_size = 0;
-        const uint8_t *h = a.model ? scene_model_header(a.model, &header_size) : nullptr;
-        if (h && header_size >= 6) a.size = int16_t(h[4] | h[5] << 8);
-    }
+    place_actors();
     g_stage_app = app;
     return 1;
 }
@@ -279,12 +289,13 @@ void draw_frame(app_record *app, bool run_pools) {
 }
 
 // The frame the software rasteriser drew, its 5-6-5 pixels widened to 8 bits a channel.
-int keep_picture(app_record *app, int32_t frame, fx_trace_result *out) {
+int keep_picture(app_record *app, int32_t frame, int32_t draws, fx_trace_result *out) {
     int32_t pitch = 0;
     uint8_t *address = nullptr;
     if (!sw_frame_buffer_info(&pitch, &address, app) || !address) return 0;
     fx_trace_picture p;
     p.frame = frame;
+    p.draws = draws;
     p.width = app->width;
     p.height = app->height;
     p.rgb.resize(size_t(p.width) * size_t(p.height) * 3);
@@ -308,15 +319,44 @@ bool wanted(const std::vector<int32_t> &frames, int32_t f) {
     return false;
 }
 
+// A run's start on the stage: as a battle starts it, with the request's targets, actor and
+// seed; the entry comes next.
+void begin_run(const fx_trace_request &request, app_record *app) {
+    reset_task_pools();
+    clear_effect_events();
+    // The effects' data sets (key 0) go: the entry's loader reads its files again.
+    if (b3d) render_pool_remove_key(0, b3d->pool);
+    battle_running = 1;
+    // Every run starts on the stage as a battle starts it: nothing an earlier run's effect
+    // wrote into the stage's words carries over.
+    stage_fade_level = 0;
+    stage_colour[0] = stage_colour[1] = stage_colour[2] = 0;
+    stage_hide_flags = 0;
+    camera_shake = 0;
+    effect_busy = 0;
+    battle_camera.eye = STAGE_EYE;
+    battle_camera.focus = STAGE_FOCUS;
+    battle_projection_distance = STAGE_PROJECTION;
+    place_actors();
+    // The actors' joints are where the last drawn frame put them.
+    draw_frame(app, false);
+    hand_actors_to_fx();
+    target_mask = request.targets;
+    acting_actor = uint8_t(request.actor);
+    // One result a target, in actor order, as the rules leave an action's list.
+    memset(damage_list, NO_DAMAGE_ENTRY, sizeof damage_list);
+    for (int32_t a = 0, n = 0; a < 10; a++)
+        if (request.targets & (1 << a)) damage_list[n++] = uint8_t(a);
+    host_srand(request.seed);
+}
+
 } // namespace
 
-fx_trace_entry fx_trace_find(const std::string &spec, std::string *error) {
+const fx_module *fx_trace_module(const std::string &spec, int32_t *entry, std::string *error) {
     const size_t colon = spec.find(':');
     const std::string folder = spec.substr(0, colon);
     long n = 1;
     if (colon != std::string::npos) n = strtol(spec.c_str() + colon + 1, nullptr, 10);
-    for (const own_effect &o : OWN)
-        if (folder == o.folder && n == 1) return o.entry;
     const fx_module *m = fx_find_module(folder.c_str());
     // A module without a folder is named by its entries.
     for (int32_t i = 0; !m && i < fx_module_total(); i++) {
@@ -335,11 +375,24 @@ fx_trace_entry fx_trace_find(const std::string &spec, std::string *error) {
         *error = spec + ": the module has " + std::to_string(m->entry_count) + " entries";
         return nullptr;
     }
-    if (!m->entries[n - 1].start) {
-        *error = spec + ": " + m->entries[n - 1].name + " is not built";
+    *entry = int32_t(n - 1);
+    return m;
+}
+
+fx_trace_entry fx_trace_find(const std::string &spec, std::string *error) {
+    const size_t colon = spec.find(':');
+    const long first =
+        colon == std::string::npos ? 1 : strtol(spec.c_str() + colon + 1, nullptr, 10);
+    for (const own_effect &o : OWN)
+        if (spec.compare(0, colon, o.folder) == 0 && first == 1) return o.entry;
+    int32_t n = 0;
+    const fx_module *m = fx_trace_module(spec, &n, error);
+    if (!m) return nullptr;
+    if (!m->entries[n].start) {
+        *error = spec + ": " + m->entries[n].name + " is not built";
         return nullptr;
     }
-    return m->entries[n - 1].start;
+    return m->entries[n].start;
 }
 
 int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace_result *out,
@@ -356,28 +409,7 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
     }
     if (!set_up(request.root, app, error)) return 0;
     g_out = out;
-    reset_task_pools();
-    clear_effect_events();
-    // The effects' data sets (key 0) go: the entry's loader reads its files again.
-    if (b3d) render_pool_remove_key(0, b3d->pool);
-    battle_running = 1;
-    // Every run starts on the stage as a battle starts it: nothing an earlier run's effect
-    // wrote into the stage's words carries over.
-    stage_fade_level = 0;
-    stage_colour[0] = stage_colour[1] = stage_colour[2] = 0;
-    stage_hide_flags = 0;
-    camera_shake = 0;
-    effect_busy = 0;
-    // The actors' joints are where the last drawn frame put them.
-    draw_frame(app, false);
-    hand_actors_to_fx();
-    target_mask = request.targets;
-    acting_actor = uint8_t(request.actor);
-    // One result a target, in actor order, as the rules leave an action's list.
-    memset(damage_list, NO_DAMAGE_ENTRY, sizeof damage_list);
-    for (int32_t a = 0, n = 0; a < 10; a++)
-        if (request.targets & (1 << a)) damage_list[n++] = uint8_t(a);
-    host_srand(request.seed);
+    begin_run(request, app);
     sound_play_observer = sound_seen;
     fx_use_target(&COUNTING);
     g_frame = 0;
@@ -385,8 +417,9 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
     entry(request.targets, request.actor);
     for (int32_t f = 0; f < request.frames; f++) {
         g_frame = f;
+        const int32_t drawn_before = out->draws;
         draw_frame(app, true);
-        if (wanted(request.pictures, f) && !keep_picture(app, f, out)) {
+        if (wanted(request.pictures, f) && !keep_picture(app, f, out->draws - drawn_before, out)) {
             *error = "the software rasteriser has no frame to read";
             drawn = false;
             break;
@@ -402,7 +435,7 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
                 note("frame %d hit %d code %d", f, e->word[0], int32_t(code));
             }
         }
-        if (out->end < 0 && effect_tasks.live == 0 && sequence_tasks.live == 0) {
+        if (out->end < 0 && !fx_trace_running()) {
             out->end = f;
             note("frame %d end", f);
         }
@@ -434,4 +467,16 @@ app_record *fx_trace_stage(const std::string &root, app_record *app, std::string
 
 void fx_trace_frame(app_record *app) {
     if (app && app == g_stage_app) draw_frame(app, true);
+}
+
+int fx_trace_start(fx_trace_entry entry, const fx_trace_request &request, app_record *app) {
+    if (!entry || !app || app != g_stage_app) return 0;
+    app_set(app);
+    begin_run(request, app);
+    entry(request.targets, request.actor);
+    return 1;
+}
+
+int fx_trace_running(void) {
+    return effect_tasks.live != 0 || sequence_tasks.live != 0;
 }

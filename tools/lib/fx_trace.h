@@ -10,6 +10,7 @@
 #include <vector>
 
 struct app_record;
+struct fx_module;
 
 using fx_trace_entry = int32_t (*)(uint16_t targets, int32_t actor);
 
@@ -26,6 +27,7 @@ struct fx_trace_request {
 struct fx_trace_picture {
     int32_t frame = 0;
     int32_t width = 0, height = 0;
+    int32_t draws = 0;        // the effect draws made in that frame
     std::vector<uint8_t> rgb; // three bytes a pixel, rows from the top
 };
 
@@ -39,9 +41,12 @@ struct fx_trace_result {
 // folder by the name of its entry, start_fx_sparkle_item0), or one of the
 // battle's own effects (EFFECT/HITMARK, MAGIC/LIMIT). Null with a message when none.
 fx_trace_entry fx_trace_find(const std::string &spec, std::string *error);
-// Every run starts from no effect data loaded, so it reads its files anew and owes
-// nothing to the runs before it. 1 when the run was made; 0 with a message when the data set could
-// not be set up.
+// The module of FOLDER[:ENTRY] and its entry's index (0 the first), built or not; null with
+// a message when the registry has none or the entry is out of range.
+const fx_module *fx_trace_module(const std::string &spec, int32_t *entry, std::string *error);
+// Every run starts from no effect data loaded and with the battle camera where the stage
+// set it, so it reads its files anew and owes nothing to the runs before it. 1 when the
+// run was made; 0 with a message when the data set could not be set up.
 int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace_result *out,
                  std::string *error);
 
@@ -52,3 +57,9 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
 app_record *fx_trace_stage(const std::string &root, app_record *app, std::string *error);
 // One battle frame on that stage: the pools run, the scene and the effects drawn.
 void fx_trace_frame(app_record *app);
+// An entry started on that stage as a run starts it (the stage's words, camera and actors
+// as the stage placed them, the request's targets, actor and seed; its root and frames
+// unused), for the frames to be drawn one by one. 0 when the stage is not set up on app.
+int fx_trace_start(fx_trace_entry entry, const fx_trace_request &request, app_record *app);
+// 1 while an effect or sequence task of a started entry lives.
+int fx_trace_running(void);

@@ -470,9 +470,10 @@ std::vector<uint8_t> command_table(void) {
     }
     // The battle menu's commands: how each is chosen (0 a target, 1 the spell list, 2 the
     // summons, 3 the items, 4 the enemy skills, 6 the limits) and its targets (0x03: one actor, the
-    // cursor free, starting on the enemies' side).
+    // cursor free, starting on the enemies' side; 0xFF: each spell's own, so that a spell aimed
+    // at every enemy strikes them all).
     const uint8_t battle_commands[][3] = {
-        {1, 0, 0x03},  {2, 1, 0x03},  {3, 2, 0x03},  {4, 3, 0x03},  {13, 4, 0x03},
+        {1, 0, 0x03},  {2, 1, 0xFF},  {3, 2, 0x03},  {4, 3, 0x03},  {13, 4, 0x03},
         {24, 0, 0x03}, {25, 0, 0x03}, {26, 0, 0x03}, {27, 0, 0x03}, {20, 6, 0x03}};
     for (const auto &c : battle_commands) {
         t[c[0] * COMMAND_RECORD_SIZE + 0] = c[1];
@@ -500,6 +501,10 @@ std::vector<uint8_t> attack_table(void) {
     // slot could name otherwise.
     for (int i = 0; i < 72; i++)
         t[i * ATTACK_RECORD_SIZE + 13] = uint8_t(i < 56 ? i : i - 56);
+    // The spells whose effects have an all-target form aim at every enemy at once (the
+    // cursor on the enemies' side, several targets), so that a cast by hand plays it.
+    for (int i : {41, 44})
+        t[i * ATTACK_RECORD_SIZE + 12] = 0x07;
     t[(56 + SAMPLE_SUMMON_SECOND_FORM_SLOT) * ATTACK_RECORD_SIZE + 13] = SAMPLE_SUMMON_SECOND_FORM;
     sample_technique_attacks(t.data());
     return t;

@@ -1,0 +1,67 @@
+// The hall's battle fought by hand with a spell: Corvin, ready first, opens his spell list
+// and casts from his all-magic orb; the rest of the battle is fought by Attack as the
+// battle menu's tests fight it. And the colours the sample builder gives an effect
+// module's folder, to tell its forms on a frame.
+#pragma once
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <string>
+
+#include "e2e/recorded_input.h"
+#include "e2e/sample_run.h"
+
+namespace spell_cast {
+
+// As the battle menu's tests: the first member's command window opens by this frame, and
+// the battle is won and its results paged through before BATTLE_OVER.
+constexpr int FIRST_TURN = 604;
+constexpr int BATTLE_OVER = 2144;
+
+// Attack then its target, every 20 frames from `from`, until the battle is won.
+inline recorded_input &keep_confirming(recorded_input &in, int from) {
+    for (int f = from; f < 1944; f += 20)
+        in.press(KEY_CONFIRM, f);
+    return in;
+}
+
+// Corvin's second row (Spell), down the list to the spell, confirmed, then its first
+// target (or every target, for a spell aimed at all). The spells sort in rows of three by
+// their kernel keys, so spell i stands in row i / 3, column i % 3.
+inline recorded_input spell_walk(int spell) {
+    recorded_input in = hall_walk(434);
+    in.press(KEY_DOWN, FIRST_TURN).press(KEY_CONFIRM, FIRST_TURN + 8);
+    int at = FIRST_TURN + 24;
+    for (int row = 0; row < spell / 3; row++, at += 6)
+        in.press(KEY_DOWN, at);
+    for (int column = 0; column < spell % 3; column++, at += 6)
+        in.press(KEY_RIGHT, at);
+    in.press(KEY_CONFIRM, at + 8).press(KEY_CONFIRM, at + 24);
+    return keep_confirming(in, at + 200);
+}
+
+inline recorded_input attack_walk(void) {
+    recorded_input in = hall_walk(434);
+    return keep_confirming(in, FIRST_TURN);
+}
+
+// The hue the sample builder gives a module's folder, from which its palettes run up by
+// at most 80 degrees; whether a snapshot pixel has a hue in that band (a pixel too grey to
+// have a hue has none).
+inline int folder_hue(const std::string &folder) {
+    uint32_t h = 2166136261u;
+    for (char c : folder)
+        h = (h ^ uint8_t(std::tolower(static_cast<unsigned char>(c)))) * 16777619u;
+    return int(h % 360);
+}
+inline bool folder_coloured(uint32_t c, int hue) {
+    const int r = red(c), g = green(c), b = blue(c);
+    const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    if (hi - lo < 64) return false;
+    const double d = hi - lo;
+    const double h = hi == r ? (g - b) / d : hi == g ? 2 + (b - r) / d : 4 + (r - g) / d;
+    return ((int(h * 60) + 360) % 360 - hue + 360) % 360 < 80;
+}
+
+} // namespace spell_cast
