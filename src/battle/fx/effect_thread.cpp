@@ -121,6 +121,11 @@ void start_magic_thread(effect_loader loader) {
 
 int32_t poll_magic_thread(void) {
     if (!magic_thread_record) return 0;
+    // Under the fixed clock a run repeats exactly only if the load's end does not hang on
+    // the worker's speed: the first poll after the start waits for it to finish.
+    if (host_time_fixed_step())
+        while (thread_get_state(magic_thread_record) != THREAD_STATE_DONE)
+            host_sleep_ms(1);
     const int32_t state = thread_get_state(magic_thread_record);
     if (state == THREAD_STATE_DONE) {
         close_magic_thread();
