@@ -9,6 +9,7 @@
 #include "battle/fx/fx_sound.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/targeting.h"
+#include "battle/fx/task_pool.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
 #include "graphics/psxgraph.h"
@@ -25,6 +26,9 @@ constexpr int32_t ROW_SNOW = 0, ROW_ICE = 1, ROW_ICE_FADING = 2, ROW_BASE = 3, R
 constexpr int16_t ICE_HEIGHT = -1400;
 constexpr int16_t DIM_LEVEL = 1024, DIM_FRAMES = 4;
 constexpr uint8_t DIM_BLUE = 128;
+// Several targets at once ask more flakes and puffs than the effect pool holds: those leave
+// this many slots to the timelines' own parts (ice, flash, base, gust, rings).
+constexpr int32_t PART_RESERVE = 16;
 
 // The timeline's frames.
 constexpr int16_t SNOW_FRAME = 4, ICE_FRAME = 34, BURST_FRAME = 39, BASE_FRAME = 44,
@@ -76,6 +80,12 @@ void place_model(effect_model_draw &record, int32_t row, psx_matrix &m, const ps
     psx_set_far_color(0, 0, 0);
     record.model = render_object_get_model(row, freeze_handle);
     freeze_cursor = draw_effect_model(&record, nullptr, 12, freeze_cursor);
+}
+
+// A flake or puff: the pool still has room beside the parts.
+task_slot *add_swarm_task(task_routine routine) {
+    if (effect_tasks.live >= EFFECT_TASK_SLOTS - PART_RESERVE) return nullptr;
+    return fx_add_task(routine);
 }
 
 // Ends the task on its last frame without drawing; 1 when it ended.
@@ -230,8 +240,9 @@ void add_puff(const psx_svector &p, int32_t falling) {
     const int32_t sin = psx_rsin(a), cos = psx_rcos(a);
     const int16_t y = int16_t(falling ? -(host_rand() % 2500) - 500 : 0);
     const int16_t scale = int16_t(host_rand() % 10240 + 4096);
-    puff_data *d = fx_add<puff_data>(fx_freeze_smoke);
-    if (!d) return;
+    task_slot *t = add_swarm_task(fx_freeze_smoke);
+    if (!t) return;
+    puff_data *d = &slot_data<puff_data>(*t);
     *d = {};
     d->position = {int16_t(p.x + (r * sin >> 12)), y, int16_t(p.z + (r * cos >> 12)), 0};
     if (falling) {
@@ -255,13 +266,26 @@ void fx_freeze_burst(int32_t) {
 }
 
 // A flake's clock is the spawner's: it drifts until spawner frame 25, then rushes in over
-// five frames with the others, whenever it was made.
+// five frames with the others, whenever it was made, and is drawn where its moves took it.
 void fx_freeze_snow(int32_t) {
     task_slot &s = fx_running_slot();
     flake_data &d = slot_data<flake_data>(s);
     const int16_t f = s.word1;
     const int32_t e = f + s.word0;
     if (e >= 30) return fx_end(s);
+    const int32_t paused = fx_paused();
+    if (!paused && e < 25)
+        d.position.y = int16_t(d.position.y + (psx_rsin(f * 4096 / 40) * 70 >> 12));
+    if (!paused && e == 25) {
+        d.vx = int16_t((d.point.x - d.position.x) / 5);
+        d.vy = int16_t((d.point.y - d.position.y) / 5);
+        d.vz = int16_t((d.point.z - d.position.z) / 5);
+    }
+    if (!paused && e >= 25) {
+        d.position.x = int16_t(d.position.x + d.vx);
+        d.position.y = int16_t(d.position.y + d.vy);
+        d.position.z = int16_t(d.position.z + d.vz);
+    }
     freeze_snow_sprite.table =
         static_cast<spt_record *>(render_object_get_sprite(ROW_SNOW, freeze_handle));
     freeze_snow_sprite.page_batch = render_object_get_batch(ROW_SNOW, freeze_handle);
@@ -270,19 +294,7 @@ void fx_freeze_snow(int32_t) {
     freeze_snow_sprite.frame = 0;
     effect_matrix_at(&d.position, d.scale, 0);
     freeze_cursor = draw_effect_sprite(&freeze_snow_sprite, nullptr, 12, freeze_cursor);
-    if (fx_paused()) return;
-    if (e < 25) d.position.y = int16_t(d.position.y + (psx_rsin(f * 4096 / 40) * 70 >> 12));
-    if (e == 25) {
-        d.vx = int16_t((d.point.x - d.position.x) / 5);
-        d.vy = int16_t((d.point.y - d.position.y) / 5);
-        d.vz = int16_t((d.point.z - d.position.z) / 5);
-    }
-    if (e >= 25) {
-        d.position.x = int16_t(d.position.x + d.vx);
-        d.position.y = int16_t(d.position.y + d.vy);
-        d.position.z = int16_t(d.position.z + d.vz);
-    }
-    s.word1++;
+    if (!paused) s.word1++;
 }
 
 void fx_freeze_snow_spawner(int32_t) {
@@ -299,7 +311,7 @@ void fx_freeze_snow_spawner(int32_t) {
         psx_vector v = {};
         psx_apply_matrix(&m, &out, &v);
         const int16_t scale = int16_t(host_rand() % 3328 + 1280);
-        task_slot *flake = fx_add_task(fx_freeze_snow);
+        task_slot *flake = add_swarm_task(fx_freeze_snow);
         if (!flake) continue;
         flake->word0 = s.word1;
         flake_data &fd = slot_data<flake_data>(*flake);
