@@ -1,7 +1,7 @@
 // MAGIC/FREEZE over the frame-log harness: the timeline of one target and of several (each
 // its own ice and hit), the stage dimmed toward dark blue and brightened, the flakes that
-// arrive together, a pause holding the timeline, and puffs without their table; the flakes and
-// puffs of several targets leaving room in the pool for every target's ice.
+// arrive together, a pause holding the timeline, and puffs without their table; the flakes
+// and puffs of several targets leave room in the pool for every target's ice.
 #include <gtest/gtest.h>
 
 #include <cstdio>
