@@ -255,13 +255,6 @@ kaenn_flame *kaenn_flame_alloc(void) {
     return nullptr;
 }
 
-int32_t kaenn_live_flames(void) {
-    int32_t n = 0;
-    for (const kaenn_flame &f : kaenn_flames)
-        n += f.live != -1;
-    return n;
-}
-
 void kaenn_spawn_flames(const psx_svector *p, const psx_svector *d, int32_t k, int32_t n) {
     for (int32_t i = 0; i < n; i++) {
         kaenn_flame *f = kaenn_flame_alloc();

@@ -43,5 +43,3 @@ kaenn_flame *kaenn_flame_alloc(void);
 // n flames about p flying along d, their length swinging with the emitter's frame k; a
 // flame that finds the pool full is not made.
 void kaenn_spawn_flames(const psx_svector *p, const psx_svector *d, int32_t k, int32_t n);
-// Flames in use.
-int32_t kaenn_live_flames(void);

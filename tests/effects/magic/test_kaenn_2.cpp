@@ -15,6 +15,11 @@ namespace {
 using effect_log::frame_actor;
 using effect_log::run_log;
 
+int kaenn_live_flames() {
+    return int(std::count_if(std::begin(kaenn_flames), std::end(kaenn_flames),
+                             [](const kaenn_flame &f) { return f.live != -1; }));
+}
+
 class Kaenn2 : public effect_log::fixture {
   protected:
     uint16_t played = 0;
