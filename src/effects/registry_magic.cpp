@@ -19,13 +19,17 @@
 #include "effects/magic/durma.h"
 #include "effects/magic/durma3.h"
 #include "effects/magic/falim.h"
+#include "effects/magic/freeze.h"
 #include "effects/magic/full.h"
 #include "effects/magic/grav.h"
 #include "effects/magic/gurnel.h"
 #include "effects/magic/hanmmer.h"
 #include "effects/magic/harlumb.h"
 #include "effects/magic/hatena.h"
+#include "effects/magic/heist.h"
+#include "effects/magic/kaenn_2.h"
 #include "effects/magic/kaeru.h"
+#include "effects/magic/karlu.h"
 #include "effects/magic/klomed.h"
 #include "effects/magic/klomer2.h"
 #include "effects/magic/klomet.h"
@@ -33,6 +37,7 @@
 #include "effects/magic/kusai.h"
 #include "effects/magic/magic.h"
 #include "effects/magic/magikal.h"
+#include "effects/magic/mestrol.h"
 #include "effects/magic/morlask.h"
 #include "effects/magic/ormly.h"
 #include "effects/magic/pelkas.h"
@@ -42,6 +47,7 @@
 #include "effects/magic/ruretto.h"
 #include "effects/magic/slou.h"
 #include "effects/magic/sparkle.h"
+#include "effects/magic/stop.h"
 #include "effects/magic/streak.h"
 #include "effects/magic/tambrix.h"
 #include "effects/magic/tavrel.h"
@@ -958,7 +964,7 @@ constexpr render_file_entry stop_rows[] = {
     {0x00b6, 100, "stop_1.rsd", nullptr, 0, 0},
     {0x00b1, 100, "stop_2.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry stop_entries[] = {{"start_fx_stop", nullptr}};
+constexpr fx_entry stop_entries[] = {{"start_fx_stop", start_fx_stop}};
 constexpr fx_reach stop_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 21, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 23, 0},
@@ -970,7 +976,7 @@ constexpr render_file_entry heist_rows[] = {
     {0x80b4, 25, "HARI.RSD", nullptr, 0, 0},
     {0x80b4, 25, "HEIST_1.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry heist_entries[] = {{"start_fx_heist", nullptr}};
+constexpr fx_entry heist_entries[] = {{"start_fx_heist", start_fx_heist}};
 constexpr fx_reach heist_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 19, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 17, 0},
@@ -982,7 +988,7 @@ constexpr render_file_entry mestrol_rows[] = {
     {0x80b4, 25, "mestrol.rsd", nullptr, 0, 0},
     {0x80b1, 25, "mestrol.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry mestrol_entries[] = {{"start_fx_mestrol", nullptr}};
+constexpr fx_entry mestrol_entries[] = {{"start_fx_mestrol", start_fx_mestrol}};
 constexpr fx_reach mestrol_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 13, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 27, 0},
@@ -993,7 +999,7 @@ constexpr int16_t mestrol_preload[] = {54};
 constexpr render_file_entry karlu_rows[] = {
     {0x00b1, 25, "karlu.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry karlu_entries[] = {{"start_fx_karlu", nullptr}};
+constexpr fx_entry karlu_entries[] = {{"start_fx_karlu", start_fx_karlu}};
 constexpr fx_reach karlu_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 11, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 26, 0},
@@ -1006,10 +1012,13 @@ constexpr render_file_entry kaenn_2_rows[] = {
     {0x2a39, 25, "FLAME01.TIM", "KAENN.SPT", 0, 0},
 };
 constexpr fx_entry kaenn_2_entries[] = {
-    {"start_fx_kaenn_2_jet", nullptr},       {"start_fx_kaenn_2_jet_all", nullptr},
-    {"start_fx_kaenn_2_jet_all_b", nullptr}, {"start_fx_kaenn_2_sweep", nullptr},
-    {"start_fx_kaenn_2", nullptr},           {"start_fx_kaenn_2_sweep_mixed", nullptr},
-    {"start_fx_kaenn_2_sweep_bone", nullptr}};
+    {"start_fx_kaenn_2_jet", start_fx_kaenn_2_jet},
+    {"start_fx_kaenn_2_jet_all", start_fx_kaenn_2_jet_all},
+    {"start_fx_kaenn_2_jet_all_b", start_fx_kaenn_2_jet_all_b},
+    {"start_fx_kaenn_2_sweep", start_fx_kaenn_2_sweep},
+    {"start_fx_kaenn_2", start_fx_kaenn_2},
+    {"start_fx_kaenn_2_sweep_mixed", start_fx_kaenn_2_sweep_mixed},
+    {"start_fx_kaenn_2_sweep_bone", start_fx_kaenn_2_sweep_bone}};
 constexpr fx_reach kaenn_2_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 8, 0},         {FX_AT_PRELOAD, MONSTERMAG_TYPE, 71, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 96, 0},  {FX_AT_PRELOAD, MONSTERMAG_TYPE, 97, 0},
@@ -1026,7 +1035,7 @@ constexpr render_file_entry freeze_rows[] = {
     {0x2a39, 25, "FREEZE02.TIM", "SMOKE_1.SPT", 0, 0}, {0x00b1, 400, "RING_2.RSD", nullptr, 0, 0},
     {0x00b1, 400, "LIGHT_1.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry freeze_entries[] = {{"start_fx_freeze", nullptr}};
+constexpr fx_entry freeze_entries[] = {{"start_fx_freeze", start_fx_freeze}};
 constexpr fx_reach freeze_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 47, 0},
 };
@@ -1405,15 +1414,18 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("magic/ostrel", FX_MAGIC, ostrel_rows, ostrel_entries, ostrel_reach,
                  ostrel_preload),
     fx_module_of("blue/ruvik", FX_MAGIC, ruvik_rows, ruvik_entries, ruvik_reach, ruvik_preload),
-    fx_module_of("MAGIC/STOP", FX_MAGIC, stop_rows, stop_entries, stop_reach, stop_preload),
-    fx_module_of("magic/heist", FX_MAGIC, heist_rows, heist_entries, heist_reach, heist_preload),
+    fx_module_of("MAGIC/STOP", FX_MAGIC, stop_rows, stop_entries, stop_reach, stop_preload,
+                 load_fx_stop),
+    fx_module_of("magic/heist", FX_MAGIC, heist_rows, heist_entries, heist_reach, heist_preload,
+                 load_fx_heist),
     fx_module_of("magic/mestrol", FX_MAGIC, mestrol_rows, mestrol_entries, mestrol_reach,
-                 mestrol_preload),
-    fx_module_of("MAGIC/KARLU", FX_MAGIC, karlu_rows, karlu_entries, karlu_reach, karlu_preload),
+                 mestrol_preload, load_fx_mestrol),
+    fx_module_of("MAGIC/KARLU", FX_MAGIC, karlu_rows, karlu_entries, karlu_reach, karlu_preload,
+                 load_fx_karlu),
     fx_module_of("BLUE/KAENN", FX_MAGIC, kaenn_2_rows, kaenn_2_entries, kaenn_2_reach,
-                 kaenn_2_preload),
+                 kaenn_2_preload, load_fx_kaenn_2),
     fx_module_of("MAGIC/FREEZE", FX_MAGIC, freeze_rows, freeze_entries, freeze_reach,
-                 freeze_preload),
+                 freeze_preload, load_fx_freeze),
     fx_module_of("MAGIC/BIO", FX_MAGIC, bio_rows, bio_entries, bio_reach, bio_preload,
                  load_fx_bio),
     fx_module_of("MAGIC/BIO2", FX_MAGIC, bio2_rows, bio2_entries, bio2_reach, bio2_preload,
