@@ -11,6 +11,9 @@
 #include "effects/magic/full.h"
 #include "effects/magic/grav.h"
 #include "effects/magic/magic.h"
+#include "effects/magic/pavra.h"
+#include "effects/magic/pavri.h"
+#include "effects/magic/pavro.h"
 #include "effects/magic/reazer.h"
 #include "effects/magic/sparkle.h"
 #include "effects/magic/streak.h"
@@ -824,7 +827,7 @@ constexpr render_file_entry pavro_rows[] = {
     {0x7c3c, 25, "PAVRO00.TIM", nullptr, 0, 0}, {0x7c39, 25, "PAVRO00.TIM", nullptr, 0, 0},
     {0x783c, 25, "PAVRO00.TIM", nullptr, 0, 0}, {0x7839, 25, "PAVRO00.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry pavro_entries[] = {{"start_fx_pavro", nullptr}};
+constexpr fx_entry pavro_entries[] = {{"start_fx_pavro", start_fx_pavro}};
 constexpr fx_reach pavro_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 38, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 37, 0},
@@ -841,7 +844,7 @@ constexpr render_file_entry pavri_rows[] = {
     {0x80b4, 28, "pavri.rsd", nullptr, 0, 0},   {0x3c3c, 1, "PAVRI_1.TIM", nullptr, 0, 0},
     {0x383c, 1, "PAVRI_1.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry pavri_entries[] = {{"start_fx_pavri", nullptr}};
+constexpr fx_entry pavri_entries[] = {{"start_fx_pavri", start_fx_pavri}};
 constexpr fx_reach pavri_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 37, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 36, 0},
@@ -853,7 +856,7 @@ constexpr int16_t pavri_preload[] = {51};
 constexpr render_file_entry pavra_rows[] = {
     {0x80b4, 25, "pavra.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry pavra_entries[] = {{"start_fx_pavra", nullptr}};
+constexpr fx_entry pavra_entries[] = {{"start_fx_pavra", start_fx_pavra}};
 constexpr fx_reach pavra_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 36, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 133, 0},
@@ -1353,9 +1356,12 @@ const fx_module fx_magic_modules[] = {
                  tavrel_preload),
     fx_module_of("magic/quenlar", FX_MAGIC, quenlar_rows, quenlar_entries, quenlar_reach,
                  quenlar_preload),
-    fx_module_of("magic/pavro", FX_MAGIC, pavro_rows, pavro_entries, pavro_reach, pavro_preload),
-    fx_module_of("magic/pavri", FX_MAGIC, pavri_rows, pavri_entries, pavri_reach, pavri_preload),
-    fx_module_of("magic/pavra", FX_MAGIC, pavra_rows, pavra_entries, pavra_reach, pavra_preload),
+    fx_module_of("magic/pavro", FX_MAGIC, pavro_rows, pavro_entries, pavro_reach, pavro_preload,
+                 load_fx_pavro),
+    fx_module_of("magic/pavri", FX_MAGIC, pavri_rows, pavri_entries, pavri_reach, pavri_preload,
+                 load_fx_pavri),
+    fx_module_of("magic/pavra", FX_MAGIC, pavra_rows, pavra_entries, pavra_reach, pavra_preload,
+                 load_fx_pavra),
     fx_module_of("magic/zint", FX_MAGIC, zint_rows, zint_entries, zint_reach, zint_preload),
     fx_module_of("blue/drosk", FX_MAGIC, drosk_rows, drosk_entries, drosk_reach, drosk_preload),
     fx_module_of("magic/nolvert", FX_MAGIC, nolvert_rows, nolvert_entries, nolvert_reach,

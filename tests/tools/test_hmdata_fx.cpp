@@ -286,6 +286,12 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "25 sound 304|54 sound 386|96 hit 4|96 hit 5|96 hit 6|3 2 -1"},
         {"LIMIT/T_LANCE", "18 sound 582|91 hit 4|136 end|1 1 136",
          "18 sound 582|91 hit 4|96 hit 5|101 hit 6|136 end|3 1 136"},
+        {"magic/pavro", "0 sound 88|32 hit 4|52 end|1 1 52",
+         "0 sound 88|0 sound 89|38 hit 4|38 hit 5|38 hit 6|58 end|3 2 58"},
+        {"magic/pavri", "0 sound 64|36 hit 4|43 end|1 1 43",
+         "0 sound 212|63 hit 4|63 hit 5|63 hit 6|106 end|3 1 106"},
+        {"magic/pavra", "0 sound 71|14 hit 4|23 end|1 1 23",
+         "0 sound 71|14 hit 4|15 hit 5|16 hit 6|25 end|3 1 25"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
