@@ -5,6 +5,7 @@
 // the module takes a row no other module uses; the row number changes nothing in play.
 #include "effects/magic/break.h"
 #include "effects/magic/comet.h"
+#include "effects/magic/drosk.h"
 #include "effects/magic/durla.h"
 #include "effects/magic/durma.h"
 #include "effects/magic/durma3.h"
@@ -19,6 +20,7 @@
 #include "effects/magic/streak.h"
 #include "effects/magic/thunder.h"
 #include "effects/magic/vesto.h"
+#include "effects/magic/zint.h"
 #include "effects/registry_rows.h"
 
 namespace {
@@ -869,7 +871,7 @@ constexpr render_file_entry zint_rows[] = {
     {0xaa39, 25, "zint_5.TIM", "exp_3.SPT", 0, 0}, {0x80b1, 75, "ZINT_1.RSD", nullptr, 0, 0},
     {0x80b1, 25, "ZINT_2.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry zint_entries[] = {{"start_fx_zint", nullptr}};
+constexpr fx_entry zint_entries[] = {{"start_fx_zint", start_fx_zint}};
 constexpr fx_reach zint_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 50, 0},
 };
@@ -881,7 +883,7 @@ constexpr render_file_entry drosk_rows[] = {
     {0xaa39, 25, "ZINT_3.TIM", "EXP_2.SPT", 0, 0}, {0xaa39, 25, "ZINT_5.TIM", "EXP_3.SPT", 0, 0},
     {0x80b1, 75, "zint_1.rsd", nullptr, 0, 0},     {0x80b1, 25, "zint_2.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry drosk_entries[] = {{"start_fx_drosk", nullptr}};
+constexpr fx_entry drosk_entries[] = {{"start_fx_drosk", start_fx_drosk}};
 constexpr fx_reach drosk_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 22, 0},
 };
@@ -1362,8 +1364,10 @@ const fx_module fx_magic_modules[] = {
                  load_fx_pavri),
     fx_module_of("magic/pavra", FX_MAGIC, pavra_rows, pavra_entries, pavra_reach, pavra_preload,
                  load_fx_pavra),
-    fx_module_of("magic/zint", FX_MAGIC, zint_rows, zint_entries, zint_reach, zint_preload),
-    fx_module_of("blue/drosk", FX_MAGIC, drosk_rows, drosk_entries, drosk_reach, drosk_preload),
+    fx_module_of("magic/zint", FX_MAGIC, zint_rows, zint_entries, zint_reach, zint_preload,
+                 load_fx_zint),
+    fx_module_of("blue/drosk", FX_MAGIC, drosk_rows, drosk_entries, drosk_reach, drosk_preload,
+                 load_fx_drosk),
     fx_module_of("magic/nolvert", FX_MAGIC, nolvert_rows, nolvert_entries, nolvert_reach,
                  nolvert_preload),
     fx_module_of("magic/ostrel", FX_MAGIC, ostrel_rows, ostrel_entries, ostrel_reach,

@@ -292,6 +292,10 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 212|63 hit 4|63 hit 5|63 hit 6|106 end|3 1 106"},
         {"magic/pavra", "0 sound 71|14 hit 4|23 end|1 1 23",
          "0 sound 71|14 hit 4|15 hit 5|16 hit 6|25 end|3 1 25"},
+        {"magic/zint", "0 sound 372|24 sound 373|45 sound 374|58 hit 4|71 end|1 3 71",
+         "0 sound 372|24 sound 373|45 sound 374|58 hit 4|71 end|1 3 71"},
+        {"blue/drosk", "8 sound 372|32 sound 373|53 sound 374|73 hit 4 code 9|94 end|1 3 94",
+         "8 sound 372|32 sound 373|53 sound 374|73 hit 4 code 9|94 end|1 3 94"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
