@@ -12,6 +12,7 @@
 #include "effects/magic/full.h"
 #include "effects/magic/grav.h"
 #include "effects/magic/magic.h"
+#include "effects/magic/nolvert.h"
 #include "effects/magic/pavra.h"
 #include "effects/magic/pavri.h"
 #include "effects/magic/pavro.h"
@@ -893,7 +894,7 @@ constexpr int16_t drosk_preload[] = {62};
 constexpr render_file_entry nolvert_rows[] = {
     {0x80b1, 25, "light_1.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry nolvert_entries[] = {{"start_fx_nolvert", nullptr}};
+constexpr fx_entry nolvert_entries[] = {{"start_fx_nolvert", start_fx_nolvert}};
 constexpr fx_reach nolvert_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 22, 0},
 };
@@ -1369,7 +1370,7 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("blue/drosk", FX_MAGIC, drosk_rows, drosk_entries, drosk_reach, drosk_preload,
                  load_fx_drosk),
     fx_module_of("magic/nolvert", FX_MAGIC, nolvert_rows, nolvert_entries, nolvert_reach,
-                 nolvert_preload),
+                 nolvert_preload, load_fx_nolvert),
     fx_module_of("magic/ostrel", FX_MAGIC, ostrel_rows, ostrel_entries, ostrel_reach,
                  ostrel_preload),
     fx_module_of("blue/ruvik", FX_MAGIC, ruvik_rows, ruvik_entries, ruvik_reach, ruvik_preload),
