@@ -13,6 +13,7 @@
 #include "effects/magic/grav.h"
 #include "effects/magic/magic.h"
 #include "effects/magic/nolvert.h"
+#include "effects/magic/ostrel.h"
 #include "effects/magic/pavra.h"
 #include "effects/magic/pavri.h"
 #include "effects/magic/pavro.h"
@@ -906,7 +907,7 @@ constexpr render_file_entry ostrel_rows[] = {
     {0x80b1, 75, "ostrel_1.rsd", nullptr, 0, 0},
     {0x80b1, 50, "light_1.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry ostrel_entries[] = {{"start_fx_ostrel", nullptr}};
+constexpr fx_entry ostrel_entries[] = {{"start_fx_ostrel", start_fx_ostrel}};
 constexpr fx_reach ostrel_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 52, 0},
 };
@@ -1372,7 +1373,7 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("magic/nolvert", FX_MAGIC, nolvert_rows, nolvert_entries, nolvert_reach,
                  nolvert_preload, load_fx_nolvert),
     fx_module_of("magic/ostrel", FX_MAGIC, ostrel_rows, ostrel_entries, ostrel_reach,
-                 ostrel_preload),
+                 ostrel_preload, load_fx_ostrel),
     fx_module_of("blue/ruvik", FX_MAGIC, ruvik_rows, ruvik_entries, ruvik_reach, ruvik_preload),
     fx_module_of("MAGIC/STOP", FX_MAGIC, stop_rows, stop_entries, stop_reach, stop_preload),
     fx_module_of("magic/heist", FX_MAGIC, heist_rows, heist_entries, heist_reach, heist_preload),

@@ -298,6 +298,8 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "8 sound 372|32 sound 373|53 sound 374|73 hit 4 code 9|94 end|1 3 94"},
         {"magic/nolvert", "0 sound 127|22 hit 4|31 end|1 1 31",
          "0 sound 127|3 sound 127|6 sound 127|22 hit 4|25 hit 5|28 hit 6|37 end|3 3 37"},
+        {"magic/ostrel", "0 sound 310|0 sound 311|80 hit 4|87 end|1 2 87",
+         "0 sound 310|0 sound 311|80 hit 4|80 hit 5|80 hit 6|87 end|3 2 87"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
