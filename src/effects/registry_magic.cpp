@@ -18,6 +18,7 @@
 #include "effects/magic/pavri.h"
 #include "effects/magic/pavro.h"
 #include "effects/magic/reazer.h"
+#include "effects/magic/ruvik.h"
 #include "effects/magic/sparkle.h"
 #include "effects/magic/streak.h"
 #include "effects/magic/thunder.h"
@@ -918,7 +919,7 @@ constexpr render_file_entry ruvik_rows[] = {
     {0x80b1, 50, "RUVIK_1.rsd", nullptr, 0, 0},
     {0x80b1, 200, "RUVIK_2.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry ruvik_entries[] = {{"start_fx_ruvik", nullptr}};
+constexpr fx_entry ruvik_entries[] = {{"start_fx_ruvik", start_fx_ruvik}};
 constexpr fx_reach ruvik_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 12, 0},
 };
@@ -1374,7 +1375,8 @@ const fx_module fx_magic_modules[] = {
                  nolvert_preload, load_fx_nolvert),
     fx_module_of("magic/ostrel", FX_MAGIC, ostrel_rows, ostrel_entries, ostrel_reach,
                  ostrel_preload, load_fx_ostrel),
-    fx_module_of("blue/ruvik", FX_MAGIC, ruvik_rows, ruvik_entries, ruvik_reach, ruvik_preload),
+    fx_module_of("blue/ruvik", FX_MAGIC, ruvik_rows, ruvik_entries, ruvik_reach, ruvik_preload,
+                 load_fx_ruvik),
     fx_module_of("MAGIC/STOP", FX_MAGIC, stop_rows, stop_entries, stop_reach, stop_preload),
     fx_module_of("magic/heist", FX_MAGIC, heist_rows, heist_entries, heist_reach, heist_preload),
     fx_module_of("magic/mestrol", FX_MAGIC, mestrol_rows, mestrol_entries, mestrol_reach,

@@ -300,6 +300,8 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 127|3 sound 127|6 sound 127|22 hit 4|25 hit 5|28 hit 6|37 end|3 3 37"},
         {"magic/ostrel", "0 sound 310|0 sound 311|80 hit 4|87 end|1 2 87",
          "0 sound 310|0 sound 311|80 hit 4|80 hit 5|80 hit 6|87 end|3 2 87"},
+        {"blue/ruvik", "0 sound 140|60 hit 4|73 end|1 1 73",
+         "0 sound 140|60 hit 4|60 hit 5|60 hit 6|73 end|3 1 73"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
