@@ -25,7 +25,7 @@ namespace {
 
 constexpr int32_t DROSK_SOUND = 372;
 constexpr int32_t ROW_RING = 0, ROW_STREAK = 1, ROW_CORE = 2;
-constexpr int32_t BURST_FRAME = 44, HIT_FRAME = 65, LAST_FRAME = 77;
+constexpr int32_t HIT_FRAME = 65, LAST_FRAME = 77;
 // The darkness's frames: the flare starts at 8, the actors and stage return from 85.
 constexpr int32_t FLARE_FRAME = 8, RETURN_FRAME = 85, DARK_LAST = 93;
 constexpr uint8_t STAGE_PARTS = 0x07;
@@ -81,14 +81,9 @@ void fx_drosk_ground(int32_t) {
 }
 
 void fx_drosk_gather(int32_t) {
-    if (fx_timeline_held()) return;
-    task_slot &s = fx_running_slot();
-    const flare_main_data &d = slot_data<flare_main_data>(s);
-    if (s.word1 < BURST_FRAME) {
-        s.word1++;
-        return;
-    }
-    fx_end(s);
+    const flare_main_data *burst = flare_burst_due();
+    if (!burst) return;
+    const flare_main_data &d = *burst;
     const int32_t w = d.size;
     if (flare_part_data *g = fx_add<flare_part_data>(fx_drosk_ground)) {
         g->position = {d.position.x, 0, d.position.z, 0};

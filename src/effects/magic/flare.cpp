@@ -22,6 +22,7 @@ namespace {
 constexpr int32_t REACH = 5200;
 constexpr int16_t SPARK_SEQUENCE[12] = {7, 5, 3, 1, 0, 0, 1, 2, 3, 4, 6, 7};
 constexpr int32_t SPARKS_FROM = 25, SPARKS_TO = 36, OUT_FROM = 46;
+constexpr int32_t BURST_FRAME = 44;
 constexpr int32_t GLOW_SOUND_FRAME = 24, BURST_SOUND_FRAME = 45;
 constexpr int32_t GLOW_SOUND = 373, BURST_SOUND = 374;
 
@@ -126,6 +127,17 @@ int32_t flare_setup(task_routine main, task_routine gather, int32_t first, psx_s
         g->size = int16_t(2 * size);
     }
     return m != nullptr;
+}
+
+const flare_main_data *flare_burst_due(void) {
+    if (fx_timeline_held()) return nullptr;
+    task_slot &s = fx_running_slot();
+    if (s.word1 < BURST_FRAME) {
+        s.word1++;
+        return nullptr;
+    }
+    fx_end(s);
+    return &slot_data<flare_main_data>(s);
 }
 
 void flare_streak_frame(const flare_kind *kind) {

@@ -48,6 +48,9 @@ void flare_spawn(const flare_kind *kind, flare_main_data &d, int32_t f);
 // The set-up: the spawner at the first target's hit joint, raised by its size (size + 512,
 // at most 1900), and the gather beside it; 0 when the pool had no room for the spawner.
 int32_t flare_setup(task_routine main, task_routine gather, int32_t first, psx_svector *point);
+// The gather's frame (it waits for the burst, still while paused): its record on the frame
+// the burst is due, when the gather ends; else null.
+const flare_main_data *flare_burst_due(void);
 // The tasks' frames.
 void flare_streak_frame(const flare_kind *kind);
 void flare_spark_frame(const flare_kind *kind);

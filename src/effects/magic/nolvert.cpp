@@ -98,28 +98,20 @@ void build_shell(void) {
     for (const point &p : vertices)
         v.push_back(
             {int16_t(std::lround(p.x)), int16_t(std::lround(p.y)), int16_t(std::lround(p.z)), 0});
-    uint8_t *p = shell_bytes;
-    auto put16 = [&p](uint32_t x) {
-        put_le16(p, uint16_t(x));
-        p += 2;
-    };
-    auto put32 = [&p](uint32_t x) {
-        put_le32(p, x);
-        p += 4;
-    };
-    put32(uint32_t(8 * v.size()));
+    rock_mesh_writer w = {shell_bytes};
+    w.u32(uint32_t(8 * v.size()));
     for (const psx_svector &x : v)
-        put16(uint16_t(x.x)), put16(uint16_t(x.y)), put16(uint16_t(x.z)), put16(0);
-    put32(0);
-    put32(0);
-    put32(uint32_t(faces.size()));
+        w.u16(uint16_t(x.x)), w.u16(uint16_t(x.y)), w.u16(uint16_t(x.z)), w.u16(0);
+    w.u32(0);
+    w.u32(0);
+    w.u32(uint32_t(faces.size()));
     for (const face &f : faces) {
-        put16(uint32_t(8 * f.a)), put16(uint32_t(8 * f.b)), put16(uint32_t(8 * f.c)), put16(0);
-        put32(shell_colour(v[size_t(f.a)], 0x30));
-        put32(shell_colour(v[size_t(f.b)], 0));
-        put32(shell_colour(v[size_t(f.c)], 0));
+        w.u16(uint32_t(8 * f.a)), w.u16(uint32_t(8 * f.b)), w.u16(uint32_t(8 * f.c)), w.u16(0);
+        w.u32(shell_colour(v[size_t(f.a)], 0x30));
+        w.u32(shell_colour(v[size_t(f.b)], 0));
+        w.u32(shell_colour(v[size_t(f.c)], 0));
     }
-    put32(0);
+    w.u32(0);
 }
 
 // Front faces (near z -500) start at once, the rim's ten frames later.

@@ -84,40 +84,32 @@ uint16_t dish_uv(int32_t i) {
 }
 
 void build_dish(void) {
-    uint8_t *p = dish_bytes;
-    auto put16 = [&p](uint32_t v) {
-        put_le16(p, uint16_t(v));
-        p += 2;
-    };
-    auto put32 = [&p](uint32_t v) {
-        put_le32(p, v);
-        p += 4;
-    };
-    put32(8 * PAVRI_VERTICES);
+    rock_mesh_writer w = {dish_bytes};
+    w.u32(8 * PAVRI_VERTICES);
     for (int32_t i = 0; i < PAVRI_VERTICES; i++) {
         const psx_svector v = dish_vertex(i);
-        put16(uint16_t(v.x)), put16(uint16_t(v.y)), put16(uint16_t(v.z)), put16(0);
+        w.u16(uint16_t(v.x)), w.u16(uint16_t(v.y)), w.u16(uint16_t(v.z)), w.u16(0);
     }
     // The innermost ring fanned round the centre.
-    put32(uint32_t(PAVRI_TRIANGLES) | uint32_t(DISH_PAGE) << 16);
+    w.u32(uint32_t(PAVRI_TRIANGLES) | uint32_t(DISH_PAGE) << 16);
     for (int32_t s = 0; s < SPOKES; s++) {
         const int32_t a = 5 * SPOKES + s, b = 5 * SPOKES + (s + 1) % SPOKES;
-        put16(8 * a), put16(8 * b), put16(8 * CENTRE), put16(128);
-        put16(dish_uv(a)), put16(DISH_PALETTE), put16(dish_uv(b)), put16(dish_uv(CENTRE));
+        w.u16(8 * a), w.u16(8 * b), w.u16(8 * CENTRE), w.u16(128);
+        w.u16(dish_uv(a)), w.u16(DISH_PALETTE), w.u16(dish_uv(b)), w.u16(dish_uv(CENTRE));
     }
-    put32(PAVRI_QUADS);
+    w.u32(PAVRI_QUADS);
     for (int32_t k = 0; k + 1 < RINGS; k++)
         for (int32_t s = 0; s < SPOKES; s++) {
             const int32_t t = (s + 1) % SPOKES;
             const int32_t q[4] = {k * SPOKES + s, k * SPOKES + t, (k + 1) * SPOKES + s,
                                   (k + 1) * SPOKES + t};
             for (int32_t v : q)
-                put16(8 * v);
-            put16(dish_uv(q[0])), put16(DISH_PALETTE);
-            put16(dish_uv(q[1])), put16(dish_uv(q[2])), put16(dish_uv(q[3])), put16(128);
+                w.u16(8 * v);
+            w.u16(dish_uv(q[0])), w.u16(DISH_PALETTE);
+            w.u16(dish_uv(q[1])), w.u16(dish_uv(q[2])), w.u16(dish_uv(q[3])), w.u16(128);
         }
-    put32(0);
-    put32(0);
+    w.u32(0);
+    w.u32(0);
 }
 
 // Inner faces start first: the delay is the centroid's squared distance from the middle.

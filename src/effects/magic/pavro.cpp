@@ -191,30 +191,22 @@ void build_mound(void) {
     for (int32_t j = OCTAGON; j <= CENTRE; j++)
         shape_b[j].y = TOP_B;
 
-    uint8_t *p = mound_bytes;
-    auto put16 = [&p](uint32_t v) {
-        put_le16(p, uint16_t(v));
-        p += 2;
-    };
-    auto put32 = [&p](uint32_t v) {
-        put_le32(p, v);
-        p += 4;
-    };
-    put32(8 * PAVRO_VERTICES);
+    rock_mesh_writer w = {mound_bytes};
+    w.u32(8 * PAVRO_VERTICES);
     for (const psx_svector &v : shape_a)
-        put16(uint16_t(v.x)), put16(uint16_t(v.y)), put16(uint16_t(v.z)), put16(0);
-    put32(uint32_t(PAVRO_TRIANGLES) | uint32_t(MOUND_PAGE) << 16);
+        w.u16(uint16_t(v.x)), w.u16(uint16_t(v.y)), w.u16(uint16_t(v.z)), w.u16(0);
+    w.u32(uint32_t(PAVRO_TRIANGLES) | uint32_t(MOUND_PAGE) << 16);
     for (int32_t j = 0; j < SPOKES; j++) {
         const int32_t a = OCTAGON + j, b = OCTAGON + (j + 1) % SPOKES;
-        put16(8 * a), put16(8 * b), put16(8 * CENTRE), put16(MOUND_GREY);
-        put16(uv_of(shape_a[a])), put16(MOUND_PALETTE), put16(uv_of(shape_a[b]));
-        put16(uv_of(shape_a[CENTRE]));
+        w.u16(8 * a), w.u16(8 * b), w.u16(8 * CENTRE), w.u16(MOUND_GREY);
+        w.u16(uv_of(shape_a[a])), w.u16(MOUND_PALETTE), w.u16(uv_of(shape_a[b]));
+        w.u16(uv_of(shape_a[CENTRE]));
     }
-    put32(PAVRO_QUADS);
+    w.u32(PAVRO_QUADS);
     auto quad = [&](int32_t a, int32_t b, int32_t c, int32_t d) {
-        put16(8 * a), put16(8 * b), put16(8 * c), put16(8 * d);
-        put16(uv_of(shape_a[a])), put16(MOUND_PALETTE), put16(uv_of(shape_a[b]));
-        put16(uv_of(shape_a[c])), put16(uv_of(shape_a[d])), put16(MOUND_GREY);
+        w.u16(8 * a), w.u16(8 * b), w.u16(8 * c), w.u16(8 * d);
+        w.u16(uv_of(shape_a[a])), w.u16(MOUND_PALETTE), w.u16(uv_of(shape_a[b]));
+        w.u16(uv_of(shape_a[c])), w.u16(uv_of(shape_a[d])), w.u16(MOUND_GREY);
     };
     // Ring 0 up to the octagon.
     for (int32_t s = 0; s < SPOKES; s++) {
@@ -231,14 +223,15 @@ void build_mound(void) {
         quad(3 * s + ki, v, 3 * s + ko, v + 2);
         quad(v + 1, 3 * t + ki, v + 3, 3 * t + ko);
     }
-    put32(0);
-    put32(0);
+    w.u32(0);
+    w.u32(0);
 }
 
 void set_shape_a(void) {
     mesh_blob *m = pavro_mesh();
+    const psx_svector *a = pavro_shape_a();
     for (int32_t i = 0; i < PAVRO_VERTICES; i++)
-        mesh_set_vertex(m, i, &shape_a[i]);
+        mesh_set_vertex(m, i, &a[i]);
 }
 
 void morph_add(int32_t factor) {
@@ -259,7 +252,8 @@ void build_fragments(int32_t fall_bias) {
     constexpr int32_t DELAY_DIV[2] = {49000000 / 11, 10562500 / 11};
     int32_t i = 0;
     for (int32_t section = 0; section < 2; section++) {
-        const int32_t n = rock_centroids(m, section, shape_b, &pavro_fragments[i], PAVRO_FACES - i);
+        const int32_t n =
+            rock_centroids(m, section, pavro_shape_b(), &pavro_fragments[i], PAVRO_FACES - i);
         for (int32_t k = 0; k < n; k++, i++) {
             rock_fragment &f = pavro_fragments[i];
             f.delay = int16_t(f.cy * f.cy / DELAY_DIV[section]);
@@ -432,10 +426,11 @@ void fx_pavro_main(int32_t) {
             r->growth = int16_t(d.size / 12);
             r->morph_step = 1024;
         }
+        const psx_svector *a = pavro_shape_a(), *b = pavro_shape_b();
         for (int32_t i = 0; i < PAVRO_VERTICES; i++) {
-            pavro_deltas[i].x = int16_t(shape_b[i].x - shape_a[i].x);
-            pavro_deltas[i].y = int16_t(shape_b[i].y - shape_a[i].y);
-            pavro_deltas[i].z = int16_t(shape_b[i].z - shape_a[i].z);
+            pavro_deltas[i].x = int16_t(b[i].x - a[i].x);
+            pavro_deltas[i].y = int16_t(b[i].y - a[i].y);
+            pavro_deltas[i].z = int16_t(b[i].z - a[i].z);
             pavro_deltas[i].pad = 0;
         }
         if (form.cracks_and_ring)

@@ -103,6 +103,16 @@ void rock_spins(rock_fragment *f, int32_t r, int32_t step) {
     if (!(r & 0x204080)) f->spin_z = int16_t(-f->spin_z);
 }
 
+void rock_mesh_writer::u16(uint32_t v) {
+    put_le16(at, uint16_t(v));
+    at += 2;
+}
+
+void rock_mesh_writer::u32(uint32_t v) {
+    put_le32(at, v);
+    at += 4;
+}
+
 void rock_textured_quad(uint8_t grey, uint8_t code, uint16_t palette, uint16_t page,
                         const uint8_t uv[4][2]) {
     uint8_t *p = psx_get_prim_buffer();

@@ -72,6 +72,13 @@ struct rock_shatter {
 };
 void *rock_draw_shatter(const rock_shatter *record, const rock_shatter_form *form, int32_t elapsed);
 
+// Writes the little-endian words of a built-in mesh one after another.
+struct rock_mesh_writer {
+    uint8_t *at;
+    void u16(uint32_t v);
+    void u32(uint32_t v);
+};
+
 // Packet layouts the rock modules build by hand: a textured quad (tag length 9) with its
 // colour, code, palette and page words and four u, v pairs, drawn from the projected
 // slots; the caller has projected the corners.

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int32_t ZINT_SOUND = 372;
 constexpr int32_t ROW_STREAK = 0, ROW_CORE = 1, ROW_GROUND = 2, ROW_DOME = 3, ROW_WAVE = 4;
-constexpr int32_t BURST_FRAME = 44, HIT_FRAME = 58, LAST_FRAME = 70;
+constexpr int32_t HIT_FRAME = 58, LAST_FRAME = 70;
 // The tint: up over ten frames, held, down 597 a frame from 64.
 constexpr uint8_t TINT_RED = 32;
 constexpr int16_t TINT_STEP = 358, TINT_FULL = 3584, TINT_FALL = 597;
@@ -101,14 +101,9 @@ void add_part(task_routine routine, const psx_svector &at, int16_t y, int16_t st
 }
 
 void fx_zint_gather(int32_t) {
-    if (fx_timeline_held()) return;
-    task_slot &s = fx_running_slot();
-    const flare_main_data &d = slot_data<flare_main_data>(s);
-    if (s.word1 < BURST_FRAME) {
-        s.word1++;
-        return;
-    }
-    fx_end(s);
+    const flare_main_data *burst = flare_burst_due();
+    if (!burst) return;
+    const flare_main_data &d = *burst;
     const int32_t w = d.size;
     const int16_t up = int16_t(-(w >> 1));
     add_part(fx_zint_ground, d.position, 0, 0, 0, ((w * 4096) / 288) / 24);

@@ -133,7 +133,7 @@ TEST_F(Zint, TheDarkTwinHitsQuietlyUnlessABarrierTakesIt) {
         rock_log::frames r;
         run(100, &r);
         EXPECT_EQ(events, (std::vector<event_at>{
-                              {73, barrier ? FX_EVENT_BARRIER_HIT : FX_EVENT_HIT_QUIET, 4}}));
+                              {73, int(barrier ? FX_EVENT_BARRIER_HIT : FX_EVENT_HIT_QUIET), 4}}));
         EXPECT_EQ(sounds, (std::vector<frame_actor>{{8, 372}, {32, 373}, {53, 374}}));
         EXPECT_EQ(r.log.end, 94);
         // The flare's main frame is the darkness frame less 8; its outward streaks are
