@@ -15,6 +15,7 @@
 #include "effects/magic/comet.h"
 #include "effects/magic/deth.h"
 #include "effects/magic/dragonn.h"
+#include "effects/magic/drosk.h"
 #include "effects/magic/durla.h"
 #include "effects/magic/durma.h"
 #include "effects/magic/durma3.h"
@@ -39,12 +40,18 @@
 #include "effects/magic/magikal.h"
 #include "effects/magic/mestrol.h"
 #include "effects/magic/morlask.h"
+#include "effects/magic/nolvert.h"
 #include "effects/magic/ormly.h"
+#include "effects/magic/ostrel.h"
+#include "effects/magic/pavra.h"
+#include "effects/magic/pavri.h"
+#include "effects/magic/pavro.h"
 #include "effects/magic/pelkas.h"
 #include "effects/magic/quenlar.h"
 #include "effects/magic/reazer.h"
 #include "effects/magic/rifrek.h"
 #include "effects/magic/ruretto.h"
+#include "effects/magic/ruvik.h"
 #include "effects/magic/slou.h"
 #include "effects/magic/sparkle.h"
 #include "effects/magic/stop.h"
@@ -57,6 +64,7 @@
 #include "effects/magic/toskel.h"
 #include "effects/magic/vesto.h"
 #include "effects/magic/wessoth.h"
+#include "effects/magic/zint.h"
 #include "effects/registry_rows.h"
 
 namespace {
@@ -865,7 +873,7 @@ constexpr render_file_entry pavro_rows[] = {
     {0x7c3c, 25, "PAVRO00.TIM", nullptr, 0, 0}, {0x7c39, 25, "PAVRO00.TIM", nullptr, 0, 0},
     {0x783c, 25, "PAVRO00.TIM", nullptr, 0, 0}, {0x7839, 25, "PAVRO00.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry pavro_entries[] = {{"start_fx_pavro", nullptr}};
+constexpr fx_entry pavro_entries[] = {{"start_fx_pavro", start_fx_pavro}};
 constexpr fx_reach pavro_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 38, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 37, 0},
@@ -882,7 +890,7 @@ constexpr render_file_entry pavri_rows[] = {
     {0x80b4, 28, "pavri.rsd", nullptr, 0, 0},   {0x3c3c, 1, "PAVRI_1.TIM", nullptr, 0, 0},
     {0x383c, 1, "PAVRI_1.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry pavri_entries[] = {{"start_fx_pavri", nullptr}};
+constexpr fx_entry pavri_entries[] = {{"start_fx_pavri", start_fx_pavri}};
 constexpr fx_reach pavri_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 37, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 36, 0},
@@ -894,7 +902,7 @@ constexpr int16_t pavri_preload[] = {51};
 constexpr render_file_entry pavra_rows[] = {
     {0x80b4, 25, "pavra.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry pavra_entries[] = {{"start_fx_pavra", nullptr}};
+constexpr fx_entry pavra_entries[] = {{"start_fx_pavra", start_fx_pavra}};
 constexpr fx_reach pavra_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 36, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 133, 0},
@@ -907,7 +915,7 @@ constexpr render_file_entry zint_rows[] = {
     {0xaa39, 25, "zint_5.TIM", "exp_3.SPT", 0, 0}, {0x80b1, 75, "ZINT_1.RSD", nullptr, 0, 0},
     {0x80b1, 25, "ZINT_2.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry zint_entries[] = {{"start_fx_zint", nullptr}};
+constexpr fx_entry zint_entries[] = {{"start_fx_zint", start_fx_zint}};
 constexpr fx_reach zint_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 50, 0},
 };
@@ -919,7 +927,7 @@ constexpr render_file_entry drosk_rows[] = {
     {0xaa39, 25, "ZINT_3.TIM", "EXP_2.SPT", 0, 0}, {0xaa39, 25, "ZINT_5.TIM", "EXP_3.SPT", 0, 0},
     {0x80b1, 75, "zint_1.rsd", nullptr, 0, 0},     {0x80b1, 25, "zint_2.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry drosk_entries[] = {{"start_fx_drosk", nullptr}};
+constexpr fx_entry drosk_entries[] = {{"start_fx_drosk", start_fx_drosk}};
 constexpr fx_reach drosk_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 22, 0},
 };
@@ -929,7 +937,7 @@ constexpr int16_t drosk_preload[] = {62};
 constexpr render_file_entry nolvert_rows[] = {
     {0x80b1, 25, "light_1.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry nolvert_entries[] = {{"start_fx_nolvert", nullptr}};
+constexpr fx_entry nolvert_entries[] = {{"start_fx_nolvert", start_fx_nolvert}};
 constexpr fx_reach nolvert_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 22, 0},
 };
@@ -941,7 +949,7 @@ constexpr render_file_entry ostrel_rows[] = {
     {0x80b1, 75, "ostrel_1.rsd", nullptr, 0, 0},
     {0x80b1, 50, "light_1.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry ostrel_entries[] = {{"start_fx_ostrel", nullptr}};
+constexpr fx_entry ostrel_entries[] = {{"start_fx_ostrel", start_fx_ostrel}};
 constexpr fx_reach ostrel_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 52, 0},
 };
@@ -952,7 +960,7 @@ constexpr render_file_entry ruvik_rows[] = {
     {0x80b1, 50, "RUVIK_1.rsd", nullptr, 0, 0},
     {0x80b1, 200, "RUVIK_2.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry ruvik_entries[] = {{"start_fx_ruvik", nullptr}};
+constexpr fx_entry ruvik_entries[] = {{"start_fx_ruvik", start_fx_ruvik}};
 constexpr fx_reach ruvik_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 12, 0},
 };
@@ -1404,16 +1412,22 @@ const fx_module fx_magic_modules[] = {
                  load_fx_tavrel),
     fx_module_of("magic/quenlar", FX_MAGIC, quenlar_rows, quenlar_entries, quenlar_reach,
                  quenlar_preload, load_fx_quenlar),
-    fx_module_of("magic/pavro", FX_MAGIC, pavro_rows, pavro_entries, pavro_reach, pavro_preload),
-    fx_module_of("magic/pavri", FX_MAGIC, pavri_rows, pavri_entries, pavri_reach, pavri_preload),
-    fx_module_of("magic/pavra", FX_MAGIC, pavra_rows, pavra_entries, pavra_reach, pavra_preload),
-    fx_module_of("magic/zint", FX_MAGIC, zint_rows, zint_entries, zint_reach, zint_preload),
-    fx_module_of("blue/drosk", FX_MAGIC, drosk_rows, drosk_entries, drosk_reach, drosk_preload),
+    fx_module_of("magic/pavro", FX_MAGIC, pavro_rows, pavro_entries, pavro_reach, pavro_preload,
+                 load_fx_pavro),
+    fx_module_of("magic/pavri", FX_MAGIC, pavri_rows, pavri_entries, pavri_reach, pavri_preload,
+                 load_fx_pavri),
+    fx_module_of("magic/pavra", FX_MAGIC, pavra_rows, pavra_entries, pavra_reach, pavra_preload,
+                 load_fx_pavra),
+    fx_module_of("magic/zint", FX_MAGIC, zint_rows, zint_entries, zint_reach, zint_preload,
+                 load_fx_zint),
+    fx_module_of("blue/drosk", FX_MAGIC, drosk_rows, drosk_entries, drosk_reach, drosk_preload,
+                 load_fx_drosk),
     fx_module_of("magic/nolvert", FX_MAGIC, nolvert_rows, nolvert_entries, nolvert_reach,
-                 nolvert_preload),
+                 nolvert_preload, load_fx_nolvert),
     fx_module_of("magic/ostrel", FX_MAGIC, ostrel_rows, ostrel_entries, ostrel_reach,
-                 ostrel_preload),
-    fx_module_of("blue/ruvik", FX_MAGIC, ruvik_rows, ruvik_entries, ruvik_reach, ruvik_preload),
+                 ostrel_preload, load_fx_ostrel),
+    fx_module_of("blue/ruvik", FX_MAGIC, ruvik_rows, ruvik_entries, ruvik_reach, ruvik_preload,
+                 load_fx_ruvik),
     fx_module_of("MAGIC/STOP", FX_MAGIC, stop_rows, stop_entries, stop_reach, stop_preload,
                  load_fx_stop),
     fx_module_of("magic/heist", FX_MAGIC, heist_rows, heist_entries, heist_reach, heist_preload,

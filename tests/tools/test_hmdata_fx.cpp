@@ -401,6 +401,22 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         {"LIMIT/R_VANT", "8 sound 273|8 sound 15|8 hit 4 code 10|12 end|1 2 12",
          "8 sound 273|8 sound 15|8 hit 4 code 10|10 sound 15|10 hit 5 code 10|12 sound 15|"
          "12 hit 6 code 10|16 end|3 4 16"},
+        {"magic/pavro", "0 sound 88|32 hit 4|52 end|1 1 52",
+         "0 sound 88|0 sound 89|38 hit 4|38 hit 5|38 hit 6|58 end|3 2 58"},
+        {"magic/pavri", "0 sound 64|36 hit 4|43 end|1 1 43",
+         "0 sound 212|63 hit 4|63 hit 5|63 hit 6|106 end|3 1 106"},
+        {"magic/pavra", "0 sound 71|14 hit 4|23 end|1 1 23",
+         "0 sound 71|14 hit 4|15 hit 5|16 hit 6|25 end|3 1 25"},
+        {"magic/zint", "0 sound 372|24 sound 373|45 sound 374|58 hit 4|71 end|1 3 71",
+         "0 sound 372|24 sound 373|45 sound 374|58 hit 4|71 end|1 3 71"},
+        {"blue/drosk", "8 sound 372|32 sound 373|53 sound 374|73 hit 4 code 9|94 end|1 3 94",
+         "8 sound 372|32 sound 373|53 sound 374|73 hit 4 code 9|94 end|1 3 94"},
+        {"magic/nolvert", "0 sound 127|22 hit 4|31 end|1 1 31",
+         "0 sound 127|3 sound 127|6 sound 127|22 hit 4|25 hit 5|28 hit 6|37 end|3 3 37"},
+        {"magic/ostrel", "0 sound 310|0 sound 311|80 hit 4|87 end|1 2 87",
+         "0 sound 310|0 sound 311|80 hit 4|80 hit 5|80 hit 6|87 end|3 2 87"},
+        {"blue/ruvik", "0 sound 140|60 hit 4|73 end|1 1 73",
+         "0 sound 140|60 hit 4|60 hit 5|60 hit 6|73 end|3 1 73"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);

@@ -15,6 +15,12 @@ const fx_file_fact fx_facts_magic_limit[] = {
     {"blue/kaeru", "KAERU.SPT", 12, 0, 0, 0, 0, 0},
     {"blue/hatena", "HATENA1.SPT", 12, 0, 0, 0, 0, 0},
     {"blue/harlumb", "harlumb1.spt", 12, 0, 0, 0, 0, 0},
+    // magic/zint, blue/drosk: the streaks and sparks step through eight frames, the core
+    // glow through sixteen.
+    {"magic/zint", "exp_1.SPT", 8, 0, 0, 0, 0, 0},
+    {"magic/zint", "exp_2.SPT", 16, 0, 0, 0, 0, 0},
+    {"blue/drosk", "EXP_1.SPT", 8, 0, 0, 0, 0, 0},
+    {"blue/drosk", "EXP_2.SPT", 16, 0, 0, 0, 0, 0},
     {"magic/heist", "HEIST_1.RSD", 0, 0, 0, 130, 0, 0},
     {"BLUE/KAENN", "KAENN.SPT", 10, 0, 0, 0, 0, 0},
     {"BLUE/KAENN", "FLAME00.TIM", 0, 0, 2, 0, 0, 0},
