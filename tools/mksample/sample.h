@@ -104,12 +104,15 @@ constexpr int32_t SAMPLE_REACH_ITEM_FIRST = 64;
 // The party's limits: the growth records' limit lists of characters 0-2 (entries 3 (L - 1)
 // to 3 (L - 1) + 2 offer limit level L, entry 9 level 4; 255 none). Character 2's limit
 // is the technique reels, which take the level's first entry; its battle model plays no
-// limit effect, so character 1 offers that limit too.
+// limit effect, so character 1 offers that limit too. A battle of slots 4-7 plays one limit
+// of each of the first two members, character 0's first: the k-th entries of a level pair
+// up, limit 5's hold with limit 77's release among them.
 constexpr int32_t SAMPLE_TECHNIQUE_MEMBER = 2;
+constexpr uint8_t SAMPLE_HOLDING_LIMIT = 5;
 constexpr int32_t SAMPLE_LIMIT_ENTRIES = 10;
 constexpr uint8_t SAMPLE_MEMBER_LIMITS[3][SAMPLE_LIMIT_ENTRIES] = {
-    {0, 1, 3, 4, 5, 7, 8, 9, 10, 11},
-    {12, 14, 15, 16, 17, 18, 19, 77, 79, 2},
+    {0, 1, 4, 5, 11, 14, 15, 16, 18, 79},
+    {7, 8, 9, 77, 10, 12, 3, 17, 19, 2},
     {2, 255, 255, 255, 255, 255, 255, 255, 255, 255},
 };
 // Save slots 4-7 carry every limit learned and full gauges, at limit levels 1-4 for

@@ -76,7 +76,9 @@ std::vector<uint8_t> sample_limit_records(void) {
             a.target = 0x03;
             a.effect = id;
             a.damage = 0x11; // physical hit, critical and formula 1
-            a.power = 24;
+            // The hold's blow leaves a moth standing, so that it is seen held in the air
+            // and let down again.
+            a.power = id == SAMPLE_HOLDING_LIMIT ? 4 : 24;
             const std::vector<uint8_t> bytes = attack_record_build(a);
             std::copy(bytes.begin(), bytes.end(), t.begin() + id * ATTACK_RECORD_SIZE);
         }

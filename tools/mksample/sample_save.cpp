@@ -124,14 +124,16 @@ std::vector<uint8_t> sample_save_file(void) {
     for (int32_t j = 0; j < SAMPLE_REACH_ITEM_COUNT && at < INVENTORY_COUNT; j++, at++)
         put_le16(reach.data() + GS_INVENTORY + 2 * at,
                  uint16_t((SAMPLE_REACH_ITEM_FIRST + j) | (9 << 9)));
-    // Every limit learned, every gauge full; slots 5-7 the same at limit levels 2-4.
+    // Every limit learned, every gauge full but the reels' member's, whose first command
+    // stays Attack for the blows that end a battle after the others' limits; slots 5-7 the
+    // same at limit levels 2-4.
     for (int32_t c = 0; c < 3; c++) {
         uint8_t *rec = reach.data() + GS_CHARACTERS + c * CHARACTER_RECORD_SIZE;
         uint16_t learned = 0;
         for (int32_t j = 0; j < SAMPLE_LIMIT_ENTRIES; j++)
             if (SAMPLE_MEMBER_LIMITS[c][j] != 255) learned = uint16_t(learned | 1u << j);
         put_le16(rec + CR_LEARNED_LIMITS, learned);
-        rec[CR_LIMIT_GAUGE] = 255;
+        rec[CR_LIMIT_GAUGE] = c == SAMPLE_TECHNIQUE_MEMBER ? 0 : 255;
     }
     for (int32_t level = 1; level <= SAMPLE_LIMIT_SLOTS; level++) {
         for (int32_t c = 0; c < 2; c++)
