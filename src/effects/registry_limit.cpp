@@ -6,6 +6,8 @@
 // no other module uses; the row number changes nothing in play.
 #include "effects/limit/boltem.h"
 #include "effects/limit/dise.h"
+#include "effects/limit/fevoska.h"
+#include "effects/limit/g_rask.h"
 #include "effects/limit/kandre.h"
 #include "effects/limit/nervus.h"
 #include "effects/limit/ostra_r.h"
@@ -17,6 +19,7 @@
 #include "effects/limit/t_lance.h"
 #include "effects/limit/temlor.h"
 #include "effects/limit/vaunt.h"
+#include "effects/limit/w_tarn.h"
 #include "effects/limit/wolp.h"
 #include "effects/registry_rows.h"
 
@@ -369,7 +372,7 @@ constexpr int16_t rova1_preload[] = {232};
 constexpr render_file_entry fevoska_rows[] = {
     {0xaa39, 25, "KEMURI.TIM", "KEMURI.SPT", 0, 0},
 };
-constexpr fx_entry fevoska_entries[] = {{"start_fx_fevoska", nullptr}};
+constexpr fx_entry fevoska_entries[] = {{"start_fx_fevoska", start_fx_fevoska}};
 constexpr fx_reach fevoska_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 33, 0},
 };
@@ -380,7 +383,7 @@ constexpr render_file_entry w_tarn_rows[] = {
     {0x00b6, 400, "EXPLO_1.RSD", nullptr, 0, 0},
     {0x2a39, 25, nullptr, "JO_A.SPT", 0, 0},
 };
-constexpr fx_entry w_tarn_entries[] = {{"start_fx_w_tarn", nullptr}};
+constexpr fx_entry w_tarn_entries[] = {{"start_fx_w_tarn", start_fx_w_tarn}};
 constexpr fx_reach w_tarn_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 32, 0},
 };
@@ -391,7 +394,7 @@ constexpr render_file_entry g_rask_rows[] = {
     {0x2a39, 25, "TELVO00.TIM", "V_KORN.SPT", 0, 0},
     {0x2a39, 25, "TELVO01.TIM", "WM_HIT.SPT", 0, 0},
 };
-constexpr fx_entry g_rask_entries[] = {{"start_fx_g_rask", nullptr}};
+constexpr fx_entry g_rask_entries[] = {{"start_fx_g_rask", start_fx_g_rask}};
 constexpr fx_reach g_rask_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 28, 0},
 };
@@ -766,11 +769,11 @@ const fx_module fx_limit_modules[] = {
                  load_fx_pirsk),
     fx_module_of("limit2/rova1", FX_LIMIT, rova1_rows, rova1_entries, rova1_reach, rova1_preload),
     fx_module_of("LIMIT3/FEVOSKA", FX_LIMIT, fevoska_rows, fevoska_entries, fevoska_reach,
-                 fevoska_preload),
+                 fevoska_preload, load_fx_fevoska),
     fx_module_of("LIMIT3/W_TARN", FX_LIMIT, w_tarn_rows, w_tarn_entries, w_tarn_reach,
-                 w_tarn_preload),
+                 w_tarn_preload, load_fx_w_tarn),
     fx_module_of("LIMIT3/G_RASK", FX_LIMIT, g_rask_rows, g_rask_entries, g_rask_reach,
-                 g_rask_preload),
+                 g_rask_preload, load_fx_g_rask),
     fx_module_of("LIMIT3/V_KORN", FX_LIMIT, v_korn_rows, v_korn_entries, v_korn_reach,
                  v_korn_preload),
     fx_module_of("LIMIT3/D_M", FX_LIMIT, d_m_rows, d_m_entries, d_m_reach, d_m_preload),
