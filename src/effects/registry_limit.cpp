@@ -18,6 +18,7 @@
 #include "effects/limit/sulvinor.h"
 #include "effects/limit/t_lance.h"
 #include "effects/limit/temlor.h"
+#include "effects/limit/v_korn.h"
 #include "effects/limit/vaunt.h"
 #include "effects/limit/w_tarn.h"
 #include "effects/limit/wolp.h"
@@ -413,7 +414,7 @@ constexpr render_file_entry v_korn_rows[] = {
     {0x2a39, 25, "MALDO00.TIM", "V_KORN.SPT", 0, 0},
     {0x2a39, 25, "MALDO01.TIM", "WM_HIT.SPT", 0, 0},
 };
-constexpr fx_entry v_korn_entries[] = {{"start_fx_v_korn", nullptr}};
+constexpr fx_entry v_korn_entries[] = {{"start_fx_v_korn", start_fx_v_korn}};
 constexpr fx_reach v_korn_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 30, 0},
 };
@@ -775,7 +776,7 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("LIMIT3/G_RASK", FX_LIMIT, g_rask_rows, g_rask_entries, g_rask_reach,
                  g_rask_preload, load_fx_g_rask),
     fx_module_of("LIMIT3/V_KORN", FX_LIMIT, v_korn_rows, v_korn_entries, v_korn_reach,
-                 v_korn_preload),
+                 v_korn_preload, load_fx_v_korn),
     fx_module_of("LIMIT3/D_M", FX_LIMIT, d_m_rows, d_m_entries, d_m_reach, d_m_preload),
     fx_module_of("LIMIT3/SOLBRECK", FX_LIMIT, solbreck_rows, solbreck_entries, solbreck_reach,
                  solbreck_preload),
