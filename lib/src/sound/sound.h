@@ -160,8 +160,8 @@ file_handle *sound_get_spare_file(void);
 void sound_play(int32_t pan, int32_t id, int32_t channel);
 void sound_play_ui(int32_t id);
 void sound_play_multi(int32_t pan, int32_t id1, int32_t id2, int32_t id3, int32_t id4);
-// Told each effect id a multi-sound call asks for, whether or not sound is on (null: no
-// one); the effect tracer counts the sounds of a run by it.
+// Told each effect id a multi-sound call or a channel command asks for, whether or not
+// sound is on (null: no one); the effect tracer counts the sounds of a run by it.
 extern void (*sound_play_observer)(int32_t id);
 void sound_pause_effects(void);
 void sound_resume_effects(void);

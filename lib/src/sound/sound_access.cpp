@@ -76,6 +76,7 @@ int SoundAccessSection(int32_t code, int32_t a, int32_t b, int32_t c, int32_t d,
     case SOUND_PLAY_CH + 1:
     case SOUND_PLAY_CH + 2:
     case SOUND_PLAY_CH + 3:
+        if (sound_play_observer && b) sound_play_observer(b);
         sound_play(byte(a), b, op - SOUND_PLAY_CH + 1);
         return 1;
     case SOUND_PLAY_UI:
