@@ -5,6 +5,7 @@
 // module's preload windows but not its row of the preload table, the module takes a row
 // no other module uses; the row number changes nothing in play.
 #include "effects/limit/boltem.h"
+#include "effects/limit/d_m.h"
 #include "effects/limit/dise.h"
 #include "effects/limit/fevoska.h"
 #include "effects/limit/g_rask.h"
@@ -436,7 +437,7 @@ constexpr render_file_entry d_m_rows[] = {
     {0x2a39, 25, "MOD.TIM", "BIMU22.SPT", 0, 0}, {0x2a39, 25, nullptr, "JO_1.SPT", 0, 0},
     {0x2a39, 25, nullptr, "JO_2.SPT", 0, 0},     {0x2a39, 25, nullptr, "JO_A.SPT", 0, 0},
 };
-constexpr fx_entry d_m_entries[] = {{"start_fx_d_m", nullptr}};
+constexpr fx_entry d_m_entries[] = {{"start_fx_d_m", start_fx_d_m}};
 constexpr fx_reach d_m_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 29, 0},
 };
@@ -777,7 +778,7 @@ const fx_module fx_limit_modules[] = {
                  g_rask_preload, load_fx_g_rask),
     fx_module_of("LIMIT3/V_KORN", FX_LIMIT, v_korn_rows, v_korn_entries, v_korn_reach,
                  v_korn_preload, load_fx_v_korn),
-    fx_module_of("LIMIT3/D_M", FX_LIMIT, d_m_rows, d_m_entries, d_m_reach, d_m_preload),
+    fx_module_of("LIMIT3/D_M", FX_LIMIT, d_m_rows, d_m_entries, d_m_reach, d_m_preload, load_fx_d_m),
     fx_module_of("LIMIT3/SOLBRECK", FX_LIMIT, solbreck_rows, solbreck_entries, solbreck_reach,
                  solbreck_preload),
     fx_module_of("LIMIT3/TREVAL", FX_LIMIT, treval_rows, treval_entries, treval_reach,
