@@ -15,6 +15,7 @@
 #include "effects/limit/pirsk.h"
 #include "effects/limit/queld.h"
 #include "effects/limit/s_guard.h"
+#include "effects/limit/solbreck.h"
 #include "effects/limit/sorvick.h"
 #include "effects/limit/sulvinor.h"
 #include "effects/limit/t_lance.h"
@@ -449,7 +450,7 @@ constexpr render_file_entry solbreck_rows[] = {
     {0x00b1, 25, "SOLBRECK.RSD", nullptr, 0, 0},
     {0x2a39, 25, "B_PIECE.TIM", "B_PIECE.SPT", 0, 0},
 };
-constexpr fx_entry solbreck_entries[] = {{"start_fx_solbreck", nullptr}};
+constexpr fx_entry solbreck_entries[] = {{"start_fx_solbreck", start_fx_solbreck}};
 constexpr fx_reach solbreck_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 31, 0},
 };
@@ -780,7 +781,7 @@ const fx_module fx_limit_modules[] = {
                  v_korn_preload, load_fx_v_korn),
     fx_module_of("LIMIT3/D_M", FX_LIMIT, d_m_rows, d_m_entries, d_m_reach, d_m_preload, load_fx_d_m),
     fx_module_of("LIMIT3/SOLBRECK", FX_LIMIT, solbreck_rows, solbreck_entries, solbreck_reach,
-                 solbreck_preload),
+                 solbreck_preload, load_fx_solbreck),
     fx_module_of("LIMIT3/TREVAL", FX_LIMIT, treval_rows, treval_entries, treval_reach,
                  treval_preload),
     fx_module_of("limit3/mrk_toln", FX_LIMIT, mrk_toln_rows, mrk_toln_entries, mrk_toln_reach,
