@@ -20,6 +20,7 @@
 #include "effects/limit/sulvinor.h"
 #include "effects/limit/t_lance.h"
 #include "effects/limit/temlor.h"
+#include "effects/limit/treval.h"
 #include "effects/limit/v_korn.h"
 #include "effects/limit/vaunt.h"
 #include "effects/limit/w_tarn.h"
@@ -462,7 +463,7 @@ constexpr render_file_entry treval_rows[] = {
     {0xaa39, 25, "WIND00.TIM", "FIR_1.SPT", 0, 0},   {0xaa39, 25, "WIND00.TIM", "FIR_2.SPT", 0, 0},
     {0xaa3c, 25, "WIND02.TIM", "EXPLO_1.SPT", 0, 0},
 };
-constexpr fx_entry treval_entries[] = {{"start_fx_treval", nullptr}};
+constexpr fx_entry treval_entries[] = {{"start_fx_treval", start_fx_treval}};
 constexpr fx_reach treval_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 34, 0},
 };
@@ -783,7 +784,7 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("LIMIT3/SOLBRECK", FX_LIMIT, solbreck_rows, solbreck_entries, solbreck_reach,
                  solbreck_preload, load_fx_solbreck),
     fx_module_of("LIMIT3/TREVAL", FX_LIMIT, treval_rows, treval_entries, treval_reach,
-                 treval_preload),
+                 treval_preload, load_fx_treval),
     fx_module_of("limit3/mrk_toln", FX_LIMIT, mrk_toln_rows, mrk_toln_entries, mrk_toln_reach,
                  mrk_toln_preload),
     fx_module_of("LIMIT3/C_M", FX_LIMIT, c_m_rows, c_m_entries, c_m_reach, c_m_preload),
