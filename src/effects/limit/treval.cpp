@@ -49,8 +49,9 @@ void channel_sound(int32_t channel, int32_t id) {
     SoundAccessSection(sound_channel_code(SOUND_PLAY_CH, channel), 64, id, 0, 0, 0);
 }
 
-void draw_model(effect_model_draw &record, int32_t row, const psx_matrix &local) {
-    fx_local_current(&local, &treval_work);
+// local null: the matrix is already current.
+void draw_model(effect_model_draw &record, int32_t row, const psx_matrix *local) {
+    if (local) fx_local_current(local, &treval_work);
     psx_set_far_color(0, 0, 0);
     record.model = render_object_get_model(row, treval_handle);
     treval_cursor = draw_effect_model(&record, nullptr, 12, treval_cursor);
@@ -100,10 +101,8 @@ void fx_treval_missile(int32_t) {
     look_matrix(&d.velocity, &look);
     psx_rot_matrix_yxz(&treval_missile_turn, &turn);
     psx_mul_matrix0(&look, &turn, &local);
-    const psx_vector scale = {8192, 8192, 8192};
-    psx_scale_matrix(&local, &scale);
-    local.t[0] = d.position.x, local.t[1] = d.position.y, local.t[2] = d.position.z;
-    draw_model(treval_missile_model, ROW_MISSILE, local);
+    fx_turned_current(&local, 8192, &d.position, &treval_work);
+    draw_model(treval_missile_model, ROW_MISSILE, nullptr);
     if (fx_paused()) return;
     d.position.x = int16_t(d.position.x + d.velocity.x);
     d.position.y = int16_t(d.position.y + d.velocity.y);
@@ -123,7 +122,7 @@ void fx_treval_beam(int32_t) {
     const int16_t wide = int16_t(32000 - s.word1 * 1600);
     local.m[0][0] = wide, local.m[1][1] = 16384, local.m[2][2] = wide;
     local.t[0] = d.position.x, local.t[1] = d.position.y, local.t[2] = d.position.z;
-    draw_model(treval_beam_model, ROW_BEAM, local);
+    draw_model(treval_beam_model, ROW_BEAM, &local);
     fx_draw_advance(s, 20);
 }
 

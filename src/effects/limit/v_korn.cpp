@@ -152,8 +152,9 @@ psx_matrix scaled_at(int32_t scale, const psx_svector &at) {
     return m;
 }
 
-void draw_model(effect_model_draw &record, int32_t row, const psx_matrix &local) {
-    fx_local_current(&local, &v_korn_work);
+// local null: the matrix is already current.
+void draw_model(effect_model_draw &record, int32_t row, const psx_matrix *local) {
+    if (local) fx_local_current(local, &v_korn_work);
     psx_set_far_color(0, 0, 0);
     record.model = render_object_get_model(row, v_korn_handle);
     v_korn_cursor = draw_effect_model(&record, nullptr, 12, v_korn_cursor);
@@ -193,10 +194,8 @@ void fx_v_korn_force(int32_t) {
     const psx_svector quarter = {1024, 0, 0, 0};
     psx_rot_matrix_yxz(&quarter, &up);
     psx_mul_matrix0(&look, &up, &local);
-    const psx_vector scale = {8192, 8192, 8192};
-    psx_scale_matrix(&local, &scale);
-    local.t[0] = d.position.x, local.t[1] = d.position.y, local.t[2] = d.position.z;
-    draw_model(v_korn_force_model, ROW_FORCE, local);
+    fx_turned_current(&local, 8192, &d.position, &v_korn_work);
+    draw_model(v_korn_force_model, ROW_FORCE, nullptr);
     fx_draw_advance(s, 6);
 }
 
@@ -204,7 +203,8 @@ void fx_v_korn_ring(int32_t) {
     task_slot &s = fx_running_slot();
     const ring_data &d = slot_data<ring_data>(s);
     v_korn_ring_model.fade = int16_t(s.word1 * 200);
-    draw_model(v_korn_ring_model, v_korn_ring_rows[d.kind], scaled_at(s.word1 * 1200, d.position));
+    const psx_matrix local = scaled_at(s.word1 * 1200, d.position);
+    draw_model(v_korn_ring_model, v_korn_ring_rows[d.kind], &local);
     fx_draw_advance(s, 20);
 }
 
@@ -219,7 +219,7 @@ void fx_v_korn_spiral(int32_t) {
     v_korn_spiral_scale.y = d.stretch;
     psx_scale_matrix(&local, &v_korn_spiral_scale);
     local.t[0] = d.position.x, local.t[1] = d.position.y, local.t[2] = d.position.z;
-    draw_model(v_korn_spiral_model, ROW_SPIRAL, local);
+    draw_model(v_korn_spiral_model, ROW_SPIRAL, &local);
     if (fx_paused()) return;
     if (c < 20) d.stretch = int16_t(d.stretch + 120);
     d.turn = int16_t(d.turn + d.step);
@@ -236,8 +236,7 @@ void fx_v_korn_shatter(int32_t) {
     psx_identity_matrix(&spin);
     psx_rot_matrix_x(s.word1 * 256, &spin);
     psx_set_far_color(0, 0, 0);
-    build_mesh();
-    v_korn_shatter_record.mesh = &v_korn_mesh;
+    v_korn_shatter_record.mesh = v_korn_shatter_mesh();
     // The loose triangles take the sparks' texture.
     psx_bind_texture(9, 1, render_object_get_batch(ROW_SPARK, v_korn_handle));
     v_korn_cursor = fx_v_korn_draw_shatter(&v_korn_shatter_record, nullptr, 12, v_korn_cursor,
@@ -251,9 +250,9 @@ void fx_v_korn_dome(int32_t) {
     task_slot &s = fx_running_slot();
     const actor_data &d = slot_data<actor_data>(s);
     const psx_matrix local = scaled_at(s.word1 * 200 + 8192, d.position);
-    draw_model(v_korn_dome_model, ROW_DOME1, local);
-    draw_model(v_korn_dome_model, ROW_DOME3, local);
-    draw_model(v_korn_dome_model, ROW_GLOW, local);
+    draw_model(v_korn_dome_model, ROW_DOME1, &local);
+    draw_model(v_korn_dome_model, ROW_DOME3, &local);
+    draw_model(v_korn_dome_model, ROW_GLOW, &local);
     if (fx_paused()) return;
     v_korn_morph = s.word1 + 1;
     reshape();
