@@ -6,9 +6,12 @@
 // no other module uses; the row number changes nothing in play.
 #include "effects/limit/boltem.h"
 #include "effects/limit/brandul.h"
+#include "effects/limit/d_m.h"
 #include "effects/limit/dise.h"
 #include "effects/limit/durblow.h"
 #include "effects/limit/eva.h"
+#include "effects/limit/fevoska.h"
+#include "effects/limit/g_rask.h"
 #include "effects/limit/kandre.h"
 #include "effects/limit/nervus.h"
 #include "effects/limit/orlek.h"
@@ -18,13 +21,17 @@
 #include "effects/limit/queld.h"
 #include "effects/limit/r_vant.h"
 #include "effects/limit/s_guard.h"
+#include "effects/limit/solbreck.h"
 #include "effects/limit/sorvick.h"
 #include "effects/limit/sulvinor.h"
 #include "effects/limit/t_lance.h"
 #include "effects/limit/temlor.h"
 #include "effects/limit/teskade.h"
+#include "effects/limit/treval.h"
+#include "effects/limit/v_korn.h"
 #include "effects/limit/vaunt.h"
 #include "effects/limit/velshot.h"
+#include "effects/limit/w_tarn.h"
 #include "effects/limit/wolp.h"
 #include "effects/registry_rows.h"
 
@@ -377,7 +384,7 @@ constexpr int16_t rova1_preload[] = {232};
 constexpr render_file_entry fevoska_rows[] = {
     {0xaa39, 25, "KEMURI.TIM", "KEMURI.SPT", 0, 0},
 };
-constexpr fx_entry fevoska_entries[] = {{"start_fx_fevoska", nullptr}};
+constexpr fx_entry fevoska_entries[] = {{"start_fx_fevoska", start_fx_fevoska}};
 constexpr fx_reach fevoska_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 33, 0},
 };
@@ -388,7 +395,7 @@ constexpr render_file_entry w_tarn_rows[] = {
     {0x00b6, 400, "EXPLO_1.RSD", nullptr, 0, 0},
     {0x2a39, 25, nullptr, "JO_A.SPT", 0, 0},
 };
-constexpr fx_entry w_tarn_entries[] = {{"start_fx_w_tarn", nullptr}};
+constexpr fx_entry w_tarn_entries[] = {{"start_fx_w_tarn", start_fx_w_tarn}};
 constexpr fx_reach w_tarn_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 32, 0},
 };
@@ -399,7 +406,7 @@ constexpr render_file_entry g_rask_rows[] = {
     {0x2a39, 25, "TELVO00.TIM", "V_KORN.SPT", 0, 0},
     {0x2a39, 25, "TELVO01.TIM", "WM_HIT.SPT", 0, 0},
 };
-constexpr fx_entry g_rask_entries[] = {{"start_fx_g_rask", nullptr}};
+constexpr fx_entry g_rask_entries[] = {{"start_fx_g_rask", start_fx_g_rask}};
 constexpr fx_reach g_rask_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 28, 0},
 };
@@ -418,7 +425,7 @@ constexpr render_file_entry v_korn_rows[] = {
     {0x2a39, 25, "MALDO00.TIM", "V_KORN.SPT", 0, 0},
     {0x2a39, 25, "MALDO01.TIM", "WM_HIT.SPT", 0, 0},
 };
-constexpr fx_entry v_korn_entries[] = {{"start_fx_v_korn", nullptr}};
+constexpr fx_entry v_korn_entries[] = {{"start_fx_v_korn", start_fx_v_korn}};
 constexpr fx_reach v_korn_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 30, 0},
 };
@@ -440,7 +447,7 @@ constexpr render_file_entry d_m_rows[] = {
     {0x2a39, 25, "MOD.TIM", "BIMU22.SPT", 0, 0}, {0x2a39, 25, nullptr, "JO_1.SPT", 0, 0},
     {0x2a39, 25, nullptr, "JO_2.SPT", 0, 0},     {0x2a39, 25, nullptr, "JO_A.SPT", 0, 0},
 };
-constexpr fx_entry d_m_entries[] = {{"start_fx_d_m", nullptr}};
+constexpr fx_entry d_m_entries[] = {{"start_fx_d_m", start_fx_d_m}};
 constexpr fx_reach d_m_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 29, 0},
 };
@@ -452,7 +459,7 @@ constexpr render_file_entry solbreck_rows[] = {
     {0x00b1, 25, "SOLBRECK.RSD", nullptr, 0, 0},
     {0x2a39, 25, "B_PIECE.TIM", "B_PIECE.SPT", 0, 0},
 };
-constexpr fx_entry solbreck_entries[] = {{"start_fx_solbreck", nullptr}};
+constexpr fx_entry solbreck_entries[] = {{"start_fx_solbreck", start_fx_solbreck}};
 constexpr fx_reach solbreck_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 31, 0},
 };
@@ -464,7 +471,7 @@ constexpr render_file_entry treval_rows[] = {
     {0xaa39, 25, "WIND00.TIM", "FIR_1.SPT", 0, 0},   {0xaa39, 25, "WIND00.TIM", "FIR_2.SPT", 0, 0},
     {0xaa3c, 25, "WIND02.TIM", "EXPLO_1.SPT", 0, 0},
 };
-constexpr fx_entry treval_entries[] = {{"start_fx_treval", nullptr}};
+constexpr fx_entry treval_entries[] = {{"start_fx_treval", start_fx_treval}};
 constexpr fx_reach treval_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 34, 0},
 };
@@ -777,18 +784,18 @@ const fx_module fx_limit_modules[] = {
                  load_fx_pirsk),
     fx_module_of("limit2/rova1", FX_LIMIT, rova1_rows, rova1_entries, rova1_reach, rova1_preload),
     fx_module_of("LIMIT3/FEVOSKA", FX_LIMIT, fevoska_rows, fevoska_entries, fevoska_reach,
-                 fevoska_preload),
+                 fevoska_preload, load_fx_fevoska),
     fx_module_of("LIMIT3/W_TARN", FX_LIMIT, w_tarn_rows, w_tarn_entries, w_tarn_reach,
-                 w_tarn_preload),
+                 w_tarn_preload, load_fx_w_tarn),
     fx_module_of("LIMIT3/G_RASK", FX_LIMIT, g_rask_rows, g_rask_entries, g_rask_reach,
-                 g_rask_preload),
+                 g_rask_preload, load_fx_g_rask),
     fx_module_of("LIMIT3/V_KORN", FX_LIMIT, v_korn_rows, v_korn_entries, v_korn_reach,
-                 v_korn_preload),
-    fx_module_of("LIMIT3/D_M", FX_LIMIT, d_m_rows, d_m_entries, d_m_reach, d_m_preload),
+                 v_korn_preload, load_fx_v_korn),
+    fx_module_of("LIMIT3/D_M", FX_LIMIT, d_m_rows, d_m_entries, d_m_reach, d_m_preload, load_fx_d_m),
     fx_module_of("LIMIT3/SOLBRECK", FX_LIMIT, solbreck_rows, solbreck_entries, solbreck_reach,
-                 solbreck_preload),
+                 solbreck_preload, load_fx_solbreck),
     fx_module_of("LIMIT3/TREVAL", FX_LIMIT, treval_rows, treval_entries, treval_reach,
-                 treval_preload),
+                 treval_preload, load_fx_treval),
     fx_module_of("limit3/mrk_toln", FX_LIMIT, mrk_toln_rows, mrk_toln_entries, mrk_toln_reach,
                  mrk_toln_preload),
     fx_module_of("LIMIT3/C_M", FX_LIMIT, c_m_rows, c_m_entries, c_m_reach, c_m_preload),

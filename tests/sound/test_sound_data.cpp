@@ -121,6 +121,18 @@ TEST_F(SoundData, MissingDataLeavesSoundOffAndEveryCallQuiet) {
     sound_shutdown();
 }
 
+// The effect tracer hears every effect asked for, on channels too, with sound on or off.
+TEST(SoundObserver, TellsTheMultiAndTheChannelCommandsIds) {
+    static std::vector<int32_t> heard;
+    heard.clear();
+    sound_play_observer = [](int32_t id) { heard.push_back(id); };
+    SoundAccessSection(SOUND_PLAY_MULTI2, 64, 5, 6, 0, 0);
+    SoundAccessSection(sound_channel_code(SOUND_PLAY_CH, 2), 64, 577, 0, 0, 0);
+    SoundAccessSection(SOUND_PLAY_CH, 64, 0, 0, 0, 0); // stops channel 1: no effect asked
+    sound_play_observer = nullptr;
+    EXPECT_EQ(heard, (std::vector<int32_t>{5, 6, 577}));
+}
+
 TEST_F(SoundData, LongFolderNamesAreCut) {
     std::string folder(300, 'x');
     EXPECT_EQ(sound_init(folder.c_str(), folder.c_str(), nullptr), 0);

@@ -417,6 +417,34 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 310|0 sound 311|80 hit 4|80 hit 5|80 hit 6|87 end|3 2 87"},
         {"blue/ruvik", "0 sound 140|60 hit 4|73 end|1 1 73",
          "0 sound 140|60 hit 4|60 hit 5|60 hit 6|73 end|3 1 73"},
+        // The results-driven limits show one result a target (the trace lists one each).
+        {"LIMIT3/FEVOSKA", "31 sound 346|31 hit 4 code 10|79 end|1 1 79",
+         "31 sound 346|31 hit 4 code 10|35 sound 346|35 hit 5 code 10|41 sound 346|41 hit 6 code "
+         "10|79 end|3 3 79"},
+        {"LIMIT3/W_TARN", "54 sound 48|80 sound 346|80 hit 4 code 10|85 sound 250|239 end|1 3 239",
+         "54 sound 48|80 sound 346|80 hit 4 code 10|85 sound 250|108 sound 346|108 hit 5 code "
+         "10|113 sound 250|136 sound 346|136 hit 6 code 10|141 sound 250|239 end|3 7 239",
+         250},
+        {"LIMIT3/G_RASK", "32 sound 48|58 sound 346|68 sound 321|68 hit 4|99 end|1 3 99",
+         "32 sound 48|36 sound 48|40 sound 48|58 sound 346|62 sound 346|66 sound 346|68 sound "
+         "321|68 hit 4|72 sound 321|72 hit 5|76 sound 321|76 hit 6|107 end|3 9 107"},
+        {"LIMIT3/V_KORN",
+         "28 sound 48|54 sound 212|60 sound 152|79 sound 152|80 sound 250|80 hit 4|99 end|1 5 99",
+         "28 sound 48|54 sound 212|60 sound 152|79 sound 152|80 sound 250|80 hit 4|80 hit 5|80 "
+         "hit 6|99 end|3 5 99"},
+        {"LIMIT3/D_M", "34 sound 105|49 sound 577|69 hit 4|89 sound 31|109 sound 8|147 end|1 4 147",
+         "34 sound 105|38 sound 105|42 sound 105|49 sound 577|55 sound 577|64 sound 577|69 hit "
+         "4|75 hit 5|84 hit 6|89 sound 31|95 sound 31|104 sound 31|109 sound 8|115 sound 8|124 "
+         "sound 8|162 end|3 12 162",
+         200},
+        {"LIMIT3/SOLBRECK", "42 sound 278|90 sound 250|110 hit 4|119 end|1 2 119",
+         "42 sound 278|90 sound 250|110 hit 4|110 hit 5|110 hit 6|119 end|3 2 119"},
+        {"LIMIT3/TREVAL",
+         "53 sound 539|69 sound 547|69 hit 4 code 10|111 sound 547|140 sound 124|140 hit 4|169 "
+         "end|2 4 169",
+         "53 sound 539|69 sound 547|69 hit 4 code 10|72 hit 5 code 10|75 hit 6 code 10|111 sound "
+         "547|140 sound 124|140 hit 4|140 hit 5|140 hit 6|169 end|6 4 169",
+         200},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
