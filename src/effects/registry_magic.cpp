@@ -10,6 +10,7 @@
 #include "effects/magic/durma3.h"
 #include "effects/magic/full.h"
 #include "effects/magic/grav.h"
+#include "effects/magic/klomet2.h"
 #include "effects/magic/magic.h"
 #include "effects/magic/reazer.h"
 #include "effects/magic/sparkle.h"
@@ -301,7 +302,7 @@ constexpr render_file_entry klomet2_rows[] = {
     {0x80b1, 25, "klomet_1.RSD", nullptr, 0, 0},
     {0x80b1, 100, "SONIC.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry klomet2_entries[] = {{"start_fx_klomet2", nullptr}};
+constexpr fx_entry klomet2_entries[] = {{"start_fx_klomet2", start_fx_klomet2_all}};
 constexpr fx_reach klomet2_reach[] = {
     {FX_AT_ALL_TARGET, 0, 32, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 33, 0},
@@ -1306,7 +1307,7 @@ const fx_module fx_magic_modules[] = {
                  ruretto_preload),
     fx_module_of("magic/deth", FX_MAGIC, deth_rows, deth_entries, deth_reach, deth_preload),
     fx_module_of("magic/klomet2", FX_MAGIC, klomet2_rows, klomet2_entries, klomet2_reach,
-                 klomet2_preload),
+                 klomet2_preload, load_fx_klomet2),
     fx_module_of("blue/nanntoka", FX_MAGIC, nanntoka_rows, nanntoka_entries, nanntoka_reach,
                  nanntoka_preload),
     fx_module_of("MAGIC/WALL", FX_MAGIC, wall_rows, wall_entries, wall_reach, wall_preload),

@@ -286,6 +286,8 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "25 sound 304|54 sound 386|96 hit 4|96 hit 5|96 hit 6|3 2 -1"},
         {"LIMIT/T_LANCE", "18 sound 582|91 hit 4|136 end|1 1 136",
          "18 sound 582|91 hit 4|96 hit 5|101 hit 6|136 end|3 1 136"},
+        {"magic/klomet2", "0 sound 163|18 sound 479|62 hit 4|71 end|1 2 71",
+         "0 sound 163|18 sound 479|62 hit 4|62 hit 5|62 hit 6|71 end|3 2 71"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
