@@ -12,6 +12,7 @@
 #include "effects/magic/grav.h"
 #include "effects/magic/klomet2.h"
 #include "effects/magic/magic.h"
+#include "effects/magic/nanntoka.h"
 #include "effects/magic/reazer.h"
 #include "effects/magic/sparkle.h"
 #include "effects/magic/streak.h"
@@ -315,7 +316,7 @@ constexpr render_file_entry nanntoka_rows[] = {
     {0x00b6, 100, "inseki_2.rsd", nullptr, 0, 0}, {0x00b6, 100, "inseki_3.rsd", nullptr, 0, 0},
     {0x00b1, 25, "light.rsd", nullptr, 0, 0},     {0x00b6, 1000, "ster.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry nanntoka_entries[] = {{"start_fx_nanntoka", nullptr}};
+constexpr fx_entry nanntoka_entries[] = {{"start_fx_nanntoka", start_fx_nanntoka}};
 constexpr fx_reach nanntoka_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 23, 0},
 };
@@ -1309,7 +1310,7 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("magic/klomet2", FX_MAGIC, klomet2_rows, klomet2_entries, klomet2_reach,
                  klomet2_preload, load_fx_klomet2),
     fx_module_of("blue/nanntoka", FX_MAGIC, nanntoka_rows, nanntoka_entries, nanntoka_reach,
-                 nanntoka_preload),
+                 nanntoka_preload, load_fx_nanntoka),
     fx_module_of("MAGIC/WALL", FX_MAGIC, wall_rows, wall_entries, wall_reach, wall_preload),
     fx_module_of("magic/seald", FX_MAGIC, seald_rows, seald_entries, seald_reach, seald_preload),
     fx_module_of("ITEM/KEMURI", FX_MAGIC, kemuri_rows, kemuri_entries, kemuri_reach,

@@ -288,6 +288,8 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "18 sound 582|91 hit 4|96 hit 5|101 hit 6|136 end|3 1 136"},
         {"magic/klomet2", "0 sound 163|18 sound 479|62 hit 4|71 end|1 2 71",
          "0 sound 163|18 sound 479|62 hit 4|62 hit 5|62 hit 6|71 end|3 2 71"},
+        {"blue/nanntoka", "0 sound 295|0 sound 296|250 hit 4|256 end|1 2 256",
+         "0 sound 295|0 sound 296|250 hit 4|250 hit 5|250 hit 6|256 end|3 2 256", 300},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
