@@ -14,10 +14,12 @@
 #include "effects/magic/magic.h"
 #include "effects/magic/nanntoka.h"
 #include "effects/magic/reazer.h"
+#include "effects/magic/seald.h"
 #include "effects/magic/sparkle.h"
 #include "effects/magic/streak.h"
 #include "effects/magic/thunder.h"
 #include "effects/magic/vesto.h"
+#include "effects/magic/wall.h"
 #include "effects/registry_rows.h"
 
 namespace {
@@ -326,7 +328,7 @@ constexpr int16_t nanntoka_preload[] = {82};
 constexpr render_file_entry wall_rows[] = {
     {0x00b1, 25, "WOLL.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry wall_entries[] = {{"start_fx_wall", nullptr}};
+constexpr fx_entry wall_entries[] = {{"start_fx_wall", start_fx_wall}};
 constexpr fx_reach wall_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 18, 0},
 };
@@ -339,7 +341,7 @@ constexpr render_file_entry seald_rows[] = {
     {0x80b1, 25, "SEALD.rsd", nullptr, 0, 0},
     {0x80b1, 25, "SEALD2.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry seald_entries[] = {{"start_fx_seald", nullptr}};
+constexpr fx_entry seald_entries[] = {{"start_fx_seald", start_fx_seald}};
 constexpr fx_reach seald_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 53, 0},
 };
@@ -1311,8 +1313,10 @@ const fx_module fx_magic_modules[] = {
                  klomet2_preload, load_fx_klomet2),
     fx_module_of("blue/nanntoka", FX_MAGIC, nanntoka_rows, nanntoka_entries, nanntoka_reach,
                  nanntoka_preload, load_fx_nanntoka),
-    fx_module_of("MAGIC/WALL", FX_MAGIC, wall_rows, wall_entries, wall_reach, wall_preload),
-    fx_module_of("magic/seald", FX_MAGIC, seald_rows, seald_entries, seald_reach, seald_preload),
+    fx_module_of("MAGIC/WALL", FX_MAGIC, wall_rows, wall_entries, wall_reach, wall_preload,
+                 load_fx_wall),
+    fx_module_of("magic/seald", FX_MAGIC, seald_rows, seald_entries, seald_reach, seald_preload,
+                 load_fx_seald),
     fx_module_of("ITEM/KEMURI", FX_MAGIC, kemuri_rows, kemuri_entries, kemuri_reach,
                  kemuri_preload),
     fx_module_of("ITEM/REVERBIA", FX_MAGIC, reverbia_rows, reverbia_entries, reverbia_reach,

@@ -290,6 +290,10 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 163|18 sound 479|62 hit 4|62 hit 5|62 hit 6|71 end|3 2 71"},
         {"blue/nanntoka", "0 sound 295|0 sound 296|250 hit 4|256 end|1 2 256",
          "0 sound 295|0 sound 296|250 hit 4|250 hit 5|250 hit 6|256 end|3 2 256", 300},
+        {"MAGIC/WALL", "0 sound 68|16 hit 4|31 end|1 1 31",
+         "0 sound 68|16 hit 4|16 hit 5|16 hit 6|31 end|3 1 31"},
+        // Only the first target is sealed.
+        {"magic/seald", "0 sound 365|32 hit 4|45 end|1 1 45", "0 sound 365|32 hit 4|45 end|1 1 45"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);

@@ -16,6 +16,7 @@
 #include "bytes/bytes.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/mesh.h"
+#include "effects/magic/mesh_pieces.h"
 #include "graphics/psxgraph.h"
 #include "graphics/render.h"
 #include "host/host_rand.h"
@@ -193,7 +194,6 @@ struct ice_body {
     int32_t opened;
     // The pieces: every face with vertices of its own, in the order of the faces.
     uint8_t piece_bytes[4 + 8 * MAX_SHARD_VERTICES + 16 + 24 * CRYSTAL_FACES];
-    size_t piece_size;
     mesh_blob pieces;
     int32_t faces;
     shard shards[BLOCK_FACES];
@@ -212,50 +212,10 @@ const mesh_blob *whole_mesh(ice_body &b) {
     return &b.whole;
 }
 
-int32_t corners_of(int32_t section) {
-    return section == 1 || section == 3 ? 4 : 3;
-}
-
-// The unshared copy: the same records, each corner pointing at a vertex of its own.
 void build_pieces(ice_body &b) {
-    const mesh_blob *m = whole_mesh(b);
-    int32_t vertices = 0, faces = 0;
-    for (int32_t s = 0; s < MESH_SECTIONS; s++) {
-        faces += m->sections[s].count;
-        vertices += m->sections[s].count * corners_of(s);
-    }
-    if (faces > BLOCK_FACES || vertices > MAX_SHARD_VERTICES) vertices = faces = 0;
-    uint8_t *p = b.piece_bytes;
-    put_le32(p, uint32_t(8 * vertices));
-    p += 4;
-    uint8_t *vertex_at = p;
-    p += 8 * vertices;
-    int32_t v = 0, f = 0;
-    for (int32_t s = 0; s < MESH_SECTIONS; s++) {
-        const mesh_section &sec = m->sections[s];
-        const int16_t count = faces ? sec.count : 0;
-        put_le16(p, uint16_t(count));
-        put_le16(p + 2, sec.word);
-        p += 4;
-        for (int32_t i = 0; i < count; i++, f++) {
-            const uint8_t *rec = sec.records + i * MESH_RECORD_SIZE[s];
-            std::memcpy(p, rec, size_t(MESH_RECORD_SIZE[s]));
-            b.first_vertex[f] = int16_t(v);
-            b.corners[f] = int16_t(corners_of(s));
-            for (int32_t c = 0; c < corners_of(s); c++, v++) {
-                const int16_t ref = int16_t(le16(rec + 2 * c));
-                std::memcpy(vertex_at + 8 * v, m->vertices + ref, 8);
-                put_le16(p + 2 * c, uint16_t(8 * v));
-            }
-            p += MESH_RECORD_SIZE[s];
-        }
-    }
-    b.piece_size = size_t(p - b.piece_bytes);
-    b.faces = f;
-    if (!mesh_blob_open(b.piece_bytes, b.piece_size, SOURCES[&b == &bodies[0] ? 0 : 1].name,
-                        &b.pieces))
-        b.faces = 0;
-    for (int32_t i = 0; i < v; i++)
+    b.faces = mesh_pieces_make(whole_mesh(b), b.piece_bytes, sizeof b.piece_bytes, b.first_vertex,
+                               b.corners, BLOCK_FACES, "KLOMET2 PIECES", &b.pieces);
+    for (int32_t i = 0; i < mesh_vertex_count(&b.pieces); i++)
         mesh_get_vertex(&b.pieces, i, &b.rest[i]);
 }
 
