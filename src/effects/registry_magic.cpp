@@ -10,14 +10,17 @@
 #include "effects/magic/durma3.h"
 #include "effects/magic/full.h"
 #include "effects/magic/grav.h"
+#include "effects/magic/kemuri.h"
 #include "effects/magic/klomet2.h"
 #include "effects/magic/magic.h"
 #include "effects/magic/nanntoka.h"
 #include "effects/magic/reazer.h"
+#include "effects/magic/reverbia.h"
 #include "effects/magic/seald.h"
 #include "effects/magic/sparkle.h"
 #include "effects/magic/streak.h"
 #include "effects/magic/thunder.h"
+#include "effects/magic/veget.h"
 #include "effects/magic/vesto.h"
 #include "effects/magic/wall.h"
 #include "effects/registry_rows.h"
@@ -351,7 +354,7 @@ constexpr int16_t seald_preload[] = {149};
 constexpr render_file_entry kemuri_rows[] = {
     {0x2a39, 25, "SMKBALL.TIM", "KEMURI.SPT", 0, 0},
 };
-constexpr fx_entry kemuri_entries[] = {{"start_fx_kemuri", nullptr}};
+constexpr fx_entry kemuri_entries[] = {{"start_fx_kemuri", start_fx_kemuri}};
 constexpr fx_reach kemuri_reach[] = {
     {FX_AT_PRELOAD, ITEM_TYPE, 16, 0},
 };
@@ -361,7 +364,7 @@ constexpr int16_t kemuri_preload[] = {300};
 constexpr render_file_entry reverbia_rows[] = {
     {0x2a39, 25, "ECHOES.TIM", "KEMURI.SPT", 0, 0},
 };
-constexpr fx_entry reverbia_entries[] = {{"start_fx_reverbia", nullptr}};
+constexpr fx_entry reverbia_entries[] = {{"start_fx_reverbia", start_fx_reverbia}};
 constexpr fx_reach reverbia_reach[] = {
     {FX_AT_PRELOAD, ITEM_TYPE, 12, 0},
 };
@@ -378,10 +381,10 @@ constexpr render_file_entry veget_rows[] = {
     {0x00b1, 5, "YASAI_5.RSD", nullptr, 0, 0},  {0x00b1, 5, "YASAI_6.RSD", nullptr, 0, 0},
     {0x00b1, 10, "YASAI_7.RSD", nullptr, 0, 0}, {0x00b1, 15, "YASAI_8.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry veget_entries[] = {{"start_fx_veget_0", nullptr}, {"start_fx_veget_1", nullptr},
-                                      {"start_fx_veget_2", nullptr}, {"start_fx_veget_3", nullptr},
-                                      {"start_fx_veget_4", nullptr}, {"start_fx_veget_5", nullptr},
-                                      {"start_fx_veget_6", nullptr}, {"start_fx_veget_7", nullptr}};
+constexpr fx_entry veget_entries[] = {{"start_fx_veget_0", start_fx_veget_0}, {"start_fx_veget_1", start_fx_veget_1},
+                                      {"start_fx_veget_2", start_fx_veget_2}, {"start_fx_veget_3", start_fx_veget_3},
+                                      {"start_fx_veget_4", start_fx_veget_4}, {"start_fx_veget_5", start_fx_veget_5},
+                                      {"start_fx_veget_6", start_fx_veget_6}, {"start_fx_veget_7", start_fx_veget_7}};
 constexpr fx_reach veget_reach[] = {
     {FX_AT_PRELOAD, ITEM_TYPE, 62, 0}, {FX_AT_PRELOAD, ITEM_TYPE, 63, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 64, 0}, {FX_AT_PRELOAD, ITEM_TYPE, 65, 0},
@@ -1318,10 +1321,11 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("magic/seald", FX_MAGIC, seald_rows, seald_entries, seald_reach, seald_preload,
                  load_fx_seald),
     fx_module_of("ITEM/KEMURI", FX_MAGIC, kemuri_rows, kemuri_entries, kemuri_reach,
-                 kemuri_preload),
+                 kemuri_preload, load_fx_kemuri),
     fx_module_of("ITEM/REVERBIA", FX_MAGIC, reverbia_rows, reverbia_entries, reverbia_reach,
-                 reverbia_preload),
-    fx_module_of("ITEM/VEGET", FX_MAGIC, veget_rows, veget_entries, veget_reach, veget_preload),
+                 reverbia_preload, load_fx_reverbia),
+    fx_module_of("ITEM/VEGET", FX_MAGIC, veget_rows, veget_entries, veget_reach, veget_preload,
+                 load_fx_veget),
     fx_module_of("item/wp_ko", FX_MAGIC, wp_ko_rows, wp_ko_entries, wp_ko_reach, wp_ko_preload),
     fx_module_of("item/wp_da", FX_MAGIC, wp_da_rows, wp_da_entries, wp_da_reach, wp_da_preload),
     fx_module_of("item/wp_il", FX_MAGIC, wp_il_rows, wp_il_entries, wp_il_reach, wp_il_preload),

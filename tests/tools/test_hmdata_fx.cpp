@@ -294,6 +294,12 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 68|16 hit 4|16 hit 5|16 hit 6|31 end|3 1 31"},
         // Only the first target is sealed.
         {"magic/seald", "0 sound 365|32 hit 4|45 end|1 1 45", "0 sound 365|32 hit 4|45 end|1 1 45"},
+        // The smoke strikes nobody.
+        {"ITEM/KEMURI", "0 sound 609|32 end|0 1 32", "0 sound 609|32 end|0 1 32"},
+        {"ITEM/REVERBIA", "0 sound 308|15 hit 4|17 end|1 1 17",
+         "0 sound 308|0 sound 308|0 sound 308|15 hit 4|15 hit 5|15 hit 6|17 end|3 3 17"},
+        {"ITEM/VEGET", "15 sound 204|39 hit 4|39 end|1 1 39",
+         "15 sound 204|15 sound 204|15 sound 204|39 hit 4|39 hit 5|39 hit 6|39 end|3 3 39"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
