@@ -381,10 +381,11 @@ constexpr render_file_entry veget_rows[] = {
     {0x00b1, 5, "YASAI_5.RSD", nullptr, 0, 0},  {0x00b1, 5, "YASAI_6.RSD", nullptr, 0, 0},
     {0x00b1, 10, "YASAI_7.RSD", nullptr, 0, 0}, {0x00b1, 15, "YASAI_8.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry veget_entries[] = {{"start_fx_veget_0", start_fx_veget_0}, {"start_fx_veget_1", start_fx_veget_1},
-                                      {"start_fx_veget_2", start_fx_veget_2}, {"start_fx_veget_3", start_fx_veget_3},
-                                      {"start_fx_veget_4", start_fx_veget_4}, {"start_fx_veget_5", start_fx_veget_5},
-                                      {"start_fx_veget_6", start_fx_veget_6}, {"start_fx_veget_7", start_fx_veget_7}};
+constexpr fx_entry veget_entries[] = {
+    {"start_fx_veget_0", start_fx_veget_0}, {"start_fx_veget_1", start_fx_veget_1},
+    {"start_fx_veget_2", start_fx_veget_2}, {"start_fx_veget_3", start_fx_veget_3},
+    {"start_fx_veget_4", start_fx_veget_4}, {"start_fx_veget_5", start_fx_veget_5},
+    {"start_fx_veget_6", start_fx_veget_6}, {"start_fx_veget_7", start_fx_veget_7}};
 constexpr fx_reach veget_reach[] = {
     {FX_AT_PRELOAD, ITEM_TYPE, 62, 0}, {FX_AT_PRELOAD, ITEM_TYPE, 63, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 64, 0}, {FX_AT_PRELOAD, ITEM_TYPE, 65, 0},
