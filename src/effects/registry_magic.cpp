@@ -23,6 +23,13 @@
 #include "effects/magic/veget.h"
 #include "effects/magic/vesto.h"
 #include "effects/magic/wall.h"
+#include "effects/magic/wp_da.h"
+#include "effects/magic/wp_ga.h"
+#include "effects/magic/wp_ha.h"
+#include "effects/magic/wp_il.h"
+#include "effects/magic/wp_ko.h"
+#include "effects/magic/wp_ur.h"
+#include "effects/magic/wp_ze.h"
 #include "effects/registry_rows.h"
 
 namespace {
@@ -413,11 +420,11 @@ constexpr render_file_entry wp_ko_rows[] = {
     {0x80b1, 25, "h_sword14.rsd", nullptr, 0, 0}, {0x80b1, 25, "h_sword15.rsd", nullptr, 0, 0},
 };
 constexpr fx_entry wp_ko_entries[] = {
-    {"start_fx_wp_ko_0", nullptr},  {"start_fx_wp_ko_1", nullptr},  {"start_fx_wp_ko_2", nullptr},
-    {"start_fx_wp_ko_3", nullptr},  {"start_fx_wp_ko_4", nullptr},  {"start_fx_wp_ko_5", nullptr},
-    {"start_fx_wp_ko_6", nullptr},  {"start_fx_wp_ko_7", nullptr},  {"start_fx_wp_ko_8", nullptr},
-    {"start_fx_wp_ko_9", nullptr},  {"start_fx_wp_ko_10", nullptr}, {"start_fx_wp_ko_11", nullptr},
-    {"start_fx_wp_ko_12", nullptr}, {"start_fx_wp_ko_13", nullptr}, {"start_fx_wp_ko_14", nullptr}};
+    {"start_fx_wp_ko_0", start_fx_wp_ko_0},  {"start_fx_wp_ko_1", start_fx_wp_ko_1},  {"start_fx_wp_ko_2", start_fx_wp_ko_2},
+    {"start_fx_wp_ko_3", start_fx_wp_ko_3},  {"start_fx_wp_ko_4", start_fx_wp_ko_4},  {"start_fx_wp_ko_5", start_fx_wp_ko_5},
+    {"start_fx_wp_ko_6", start_fx_wp_ko_6},  {"start_fx_wp_ko_7", start_fx_wp_ko_7},  {"start_fx_wp_ko_8", start_fx_wp_ko_8},
+    {"start_fx_wp_ko_9", start_fx_wp_ko_9},  {"start_fx_wp_ko_10", start_fx_wp_ko_10}, {"start_fx_wp_ko_11", start_fx_wp_ko_11},
+    {"start_fx_wp_ko_12", start_fx_wp_ko_12}, {"start_fx_wp_ko_13", start_fx_wp_ko_13}, {"start_fx_wp_ko_14", start_fx_wp_ko_14}};
 constexpr fx_reach wp_ko_reach[] = {
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 1, 0},  {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 2, 0},
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 3, 0},  {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 4, 0},
@@ -449,11 +456,11 @@ constexpr render_file_entry wp_da_rows[] = {
     {0x80b1, 25, "dkhand14.rsd", nullptr, 0, 0}, {0x80b1, 25, "dkhand15.rsd", nullptr, 0, 0},
 };
 constexpr fx_entry wp_da_entries[] = {
-    {"start_fx_wp_da_0", nullptr},  {"start_fx_wp_da_1", nullptr},  {"start_fx_wp_da_2", nullptr},
-    {"start_fx_wp_da_3", nullptr},  {"start_fx_wp_da_4", nullptr},  {"start_fx_wp_da_5", nullptr},
-    {"start_fx_wp_da_6", nullptr},  {"start_fx_wp_da_7", nullptr},  {"start_fx_wp_da_8", nullptr},
-    {"start_fx_wp_da_9", nullptr},  {"start_fx_wp_da_10", nullptr}, {"start_fx_wp_da_11", nullptr},
-    {"start_fx_wp_da_12", nullptr}, {"start_fx_wp_da_13", nullptr}, {"start_fx_wp_da_14", nullptr}};
+    {"start_fx_wp_da_0", start_fx_wp_da_0},  {"start_fx_wp_da_1", start_fx_wp_da_1},  {"start_fx_wp_da_2", start_fx_wp_da_2},
+    {"start_fx_wp_da_3", start_fx_wp_da_3},  {"start_fx_wp_da_4", start_fx_wp_da_4},  {"start_fx_wp_da_5", start_fx_wp_da_5},
+    {"start_fx_wp_da_6", start_fx_wp_da_6},  {"start_fx_wp_da_7", start_fx_wp_da_7},  {"start_fx_wp_da_8", start_fx_wp_da_8},
+    {"start_fx_wp_da_9", start_fx_wp_da_9},  {"start_fx_wp_da_10", start_fx_wp_da_10}, {"start_fx_wp_da_11", start_fx_wp_da_11},
+    {"start_fx_wp_da_12", start_fx_wp_da_12}, {"start_fx_wp_da_13", start_fx_wp_da_13}, {"start_fx_wp_da_14", start_fx_wp_da_14}};
 constexpr fx_reach wp_da_reach[] = {
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 32, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 33, 0},
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 34, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 35, 0},
@@ -481,10 +488,10 @@ constexpr render_file_entry wp_il_rows[] = {
     {0x80b1, 25, "rod10.rsd", nullptr, 0, 0}, {0x80b1, 25, "rod11.rsd", nullptr, 0, 0},
 };
 constexpr fx_entry wp_il_entries[] = {
-    {"start_fx_wp_il_0", nullptr}, {"start_fx_wp_il_1", nullptr}, {"start_fx_wp_il_2", nullptr},
-    {"start_fx_wp_il_3", nullptr}, {"start_fx_wp_il_4", nullptr}, {"start_fx_wp_il_5", nullptr},
-    {"start_fx_wp_il_6", nullptr}, {"start_fx_wp_il_7", nullptr}, {"start_fx_wp_il_8", nullptr},
-    {"start_fx_wp_il_9", nullptr}, {"start_fx_wp_il_10", nullptr}};
+    {"start_fx_wp_il_0", start_fx_wp_il_0}, {"start_fx_wp_il_1", start_fx_wp_il_1}, {"start_fx_wp_il_2", start_fx_wp_il_2},
+    {"start_fx_wp_il_3", start_fx_wp_il_3}, {"start_fx_wp_il_4", start_fx_wp_il_4}, {"start_fx_wp_il_5", start_fx_wp_il_5},
+    {"start_fx_wp_il_6", start_fx_wp_il_6}, {"start_fx_wp_il_7", start_fx_wp_il_7}, {"start_fx_wp_il_8", start_fx_wp_il_8},
+    {"start_fx_wp_il_9", start_fx_wp_il_9}, {"start_fx_wp_il_10", start_fx_wp_il_10}};
 constexpr fx_reach wp_il_reach[] = {
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 62, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 63, 0},
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 64, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 65, 0},
@@ -513,11 +520,11 @@ constexpr render_file_entry wp_ze_rows[] = {
     {0x80b1, 25, "weapon13.rsd", nullptr, 0, 0}, {0x80b1, 25, "weapon14.rsd", nullptr, 0, 0},
 };
 constexpr fx_entry wp_ze_entries[] = {
-    {"start_fx_wp_ze_0", nullptr},  {"start_fx_wp_ze_1", nullptr},  {"start_fx_wp_ze_2", nullptr},
-    {"start_fx_wp_ze_3", nullptr},  {"start_fx_wp_ze_4", nullptr},  {"start_fx_wp_ze_5", nullptr},
-    {"start_fx_wp_ze_6", nullptr},  {"start_fx_wp_ze_7", nullptr},  {"start_fx_wp_ze_8", nullptr},
-    {"start_fx_wp_ze_9", nullptr},  {"start_fx_wp_ze_10", nullptr}, {"start_fx_wp_ze_11", nullptr},
-    {"start_fx_wp_ze_12", nullptr}, {"start_fx_wp_ze_13", nullptr}};
+    {"start_fx_wp_ze_0", start_fx_wp_ze_0},  {"start_fx_wp_ze_1", start_fx_wp_ze_1},  {"start_fx_wp_ze_2", start_fx_wp_ze_2},
+    {"start_fx_wp_ze_3", start_fx_wp_ze_3},  {"start_fx_wp_ze_4", start_fx_wp_ze_4},  {"start_fx_wp_ze_5", start_fx_wp_ze_5},
+    {"start_fx_wp_ze_6", start_fx_wp_ze_6},  {"start_fx_wp_ze_7", start_fx_wp_ze_7},  {"start_fx_wp_ze_8", start_fx_wp_ze_8},
+    {"start_fx_wp_ze_9", start_fx_wp_ze_9},  {"start_fx_wp_ze_10", start_fx_wp_ze_10}, {"start_fx_wp_ze_11", start_fx_wp_ze_11},
+    {"start_fx_wp_ze_12", start_fx_wp_ze_12}, {"start_fx_wp_ze_13", start_fx_wp_ze_13}};
 constexpr fx_reach wp_ze_reach[] = {
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 73, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 74, 0},
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 75, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 76, 0},
@@ -548,11 +555,11 @@ constexpr render_file_entry wp_ur_rows[] = {
     {0x80b1, 25, "shuriken14.rsd", nullptr, 0, 0}, {0x80b1, 25, "zeni.rsd", nullptr, 0, 0},
 };
 constexpr fx_entry wp_ur_entries[] = {
-    {"start_fx_wp_ur_0", nullptr},  {"start_fx_wp_ur_1", nullptr},  {"start_fx_wp_ur_2", nullptr},
-    {"start_fx_wp_ur_3", nullptr},  {"start_fx_wp_ur_4", nullptr},  {"start_fx_wp_ur_5", nullptr},
-    {"start_fx_wp_ur_6", nullptr},  {"start_fx_wp_ur_7", nullptr},  {"start_fx_wp_ur_8", nullptr},
-    {"start_fx_wp_ur_9", nullptr},  {"start_fx_wp_ur_10", nullptr}, {"start_fx_wp_ur_11", nullptr},
-    {"start_fx_wp_ur_12", nullptr}, {"start_fx_wp_ur_13", nullptr}, {"start_fx_wp_ur_14", nullptr}};
+    {"start_fx_wp_ur_0", start_fx_wp_ur_0},  {"start_fx_wp_ur_1", start_fx_wp_ur_1},  {"start_fx_wp_ur_2", start_fx_wp_ur_2},
+    {"start_fx_wp_ur_3", start_fx_wp_ur_3},  {"start_fx_wp_ur_4", start_fx_wp_ur_4},  {"start_fx_wp_ur_5", start_fx_wp_ur_5},
+    {"start_fx_wp_ur_6", start_fx_wp_ur_6},  {"start_fx_wp_ur_7", start_fx_wp_ur_7},  {"start_fx_wp_ur_8", start_fx_wp_ur_8},
+    {"start_fx_wp_ur_9", start_fx_wp_ur_9},  {"start_fx_wp_ur_10", start_fx_wp_ur_10}, {"start_fx_wp_ur_11", start_fx_wp_ur_11},
+    {"start_fx_wp_ur_12", start_fx_wp_ur_12}, {"start_fx_wp_ur_13", start_fx_wp_ur_13}, {"start_fx_wp_ur_14", start_fx_wp_ur_14}};
 constexpr fx_reach wp_ur_reach[] = {
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 87, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 88, 0},
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 89, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 90, 0},
@@ -581,11 +588,11 @@ constexpr render_file_entry wp_ga_rows[] = {
     {0x80b1, 25, "mega12.rsd", nullptr, 0, 0}, {0x80b1, 25, "mega13.rsd", nullptr, 0, 0},
 };
 constexpr fx_entry wp_ga_entries[] = {
-    {"start_fx_wp_ga_0", nullptr}, {"start_fx_wp_ga_1", nullptr},  {"start_fx_wp_ga_2", nullptr},
-    {"start_fx_wp_ga_3", nullptr}, {"start_fx_wp_ga_4", nullptr},  {"start_fx_wp_ga_5", nullptr},
-    {"start_fx_wp_ga_6", nullptr}, {"start_fx_wp_ga_7", nullptr},  {"start_fx_wp_ga_8", nullptr},
-    {"start_fx_wp_ga_9", nullptr}, {"start_fx_wp_ga_10", nullptr}, {"start_fx_wp_ga_11", nullptr},
-    {"start_fx_wp_ga_12", nullptr}};
+    {"start_fx_wp_ga_0", start_fx_wp_ga_0}, {"start_fx_wp_ga_1", start_fx_wp_ga_1},  {"start_fx_wp_ga_2", start_fx_wp_ga_2},
+    {"start_fx_wp_ga_3", start_fx_wp_ga_3}, {"start_fx_wp_ga_4", start_fx_wp_ga_4},  {"start_fx_wp_ga_5", start_fx_wp_ga_5},
+    {"start_fx_wp_ga_6", start_fx_wp_ga_6}, {"start_fx_wp_ga_7", start_fx_wp_ga_7},  {"start_fx_wp_ga_8", start_fx_wp_ga_8},
+    {"start_fx_wp_ga_9", start_fx_wp_ga_9}, {"start_fx_wp_ga_10", start_fx_wp_ga_10}, {"start_fx_wp_ga_11", start_fx_wp_ga_11},
+    {"start_fx_wp_ga_12", start_fx_wp_ga_12}};
 constexpr fx_reach wp_ga_reach[] = {
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 101, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 102, 0},
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 103, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 104, 0},
@@ -614,11 +621,11 @@ constexpr render_file_entry wp_ha_rows[] = {
     {0x80b1, 25, "hal_gun12.rsd", nullptr, 0, 0}, {0x80b1, 25, "hal_gun13.rsd", nullptr, 0, 0},
 };
 constexpr fx_entry wp_ha_entries[] = {
-    {"start_fx_wp_ha_0", nullptr}, {"start_fx_wp_ha_1", nullptr},  {"start_fx_wp_ha_2", nullptr},
-    {"start_fx_wp_ha_3", nullptr}, {"start_fx_wp_ha_4", nullptr},  {"start_fx_wp_ha_5", nullptr},
-    {"start_fx_wp_ha_6", nullptr}, {"start_fx_wp_ha_7", nullptr},  {"start_fx_wp_ha_8", nullptr},
-    {"start_fx_wp_ha_9", nullptr}, {"start_fx_wp_ha_10", nullptr}, {"start_fx_wp_ha_11", nullptr},
-    {"start_fx_wp_ha_12", nullptr}};
+    {"start_fx_wp_ha_0", start_fx_wp_ha_0}, {"start_fx_wp_ha_1", start_fx_wp_ha_1},  {"start_fx_wp_ha_2", start_fx_wp_ha_2},
+    {"start_fx_wp_ha_3", start_fx_wp_ha_3}, {"start_fx_wp_ha_4", start_fx_wp_ha_4},  {"start_fx_wp_ha_5", start_fx_wp_ha_5},
+    {"start_fx_wp_ha_6", start_fx_wp_ha_6}, {"start_fx_wp_ha_7", start_fx_wp_ha_7},  {"start_fx_wp_ha_8", start_fx_wp_ha_8},
+    {"start_fx_wp_ha_9", start_fx_wp_ha_9}, {"start_fx_wp_ha_10", start_fx_wp_ha_10}, {"start_fx_wp_ha_11", start_fx_wp_ha_11},
+    {"start_fx_wp_ha_12", start_fx_wp_ha_12}};
 constexpr fx_reach wp_ha_reach[] = {
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 114, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 115, 0},
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 116, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 117, 0},
@@ -1327,13 +1334,20 @@ const fx_module fx_magic_modules[] = {
                  reverbia_preload, load_fx_reverbia),
     fx_module_of("ITEM/VEGET", FX_MAGIC, veget_rows, veget_entries, veget_reach, veget_preload,
                  load_fx_veget),
-    fx_module_of("item/wp_ko", FX_MAGIC, wp_ko_rows, wp_ko_entries, wp_ko_reach, wp_ko_preload),
-    fx_module_of("item/wp_da", FX_MAGIC, wp_da_rows, wp_da_entries, wp_da_reach, wp_da_preload),
-    fx_module_of("item/wp_il", FX_MAGIC, wp_il_rows, wp_il_entries, wp_il_reach, wp_il_preload),
-    fx_module_of("item/wp_ze", FX_MAGIC, wp_ze_rows, wp_ze_entries, wp_ze_reach, wp_ze_preload),
-    fx_module_of("item/wp_ur", FX_MAGIC, wp_ur_rows, wp_ur_entries, wp_ur_reach, wp_ur_preload),
-    fx_module_of("item/wp_ga", FX_MAGIC, wp_ga_rows, wp_ga_entries, wp_ga_reach, wp_ga_preload),
-    fx_module_of("item/wp_ha", FX_MAGIC, wp_ha_rows, wp_ha_entries, wp_ha_reach, wp_ha_preload),
+    fx_module_of("item/wp_ko", FX_MAGIC, wp_ko_rows, wp_ko_entries, wp_ko_reach, wp_ko_preload,
+                 load_fx_wp_ko),
+    fx_module_of("item/wp_da", FX_MAGIC, wp_da_rows, wp_da_entries, wp_da_reach, wp_da_preload,
+                 load_fx_wp_da),
+    fx_module_of("item/wp_il", FX_MAGIC, wp_il_rows, wp_il_entries, wp_il_reach, wp_il_preload,
+                 load_fx_wp_il),
+    fx_module_of("item/wp_ze", FX_MAGIC, wp_ze_rows, wp_ze_entries, wp_ze_reach, wp_ze_preload,
+                 load_fx_wp_ze),
+    fx_module_of("item/wp_ur", FX_MAGIC, wp_ur_rows, wp_ur_entries, wp_ur_reach, wp_ur_preload,
+                 load_fx_wp_ur),
+    fx_module_of("item/wp_ga", FX_MAGIC, wp_ga_rows, wp_ga_entries, wp_ga_reach, wp_ga_preload,
+                 load_fx_wp_ga),
+    fx_module_of("item/wp_ha", FX_MAGIC, wp_ha_rows, wp_ha_entries, wp_ha_reach, wp_ha_preload,
+                 load_fx_wp_ha),
     fx_module_of("blue/vellor", FX_MAGIC, vellor_rows, vellor_entries, vellor_reach,
                  vellor_preload),
     fx_module_of("magic/durma3", FX_MAGIC, durma3_rows, durma3_entries, durma3_reach,
