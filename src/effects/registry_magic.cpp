@@ -420,11 +420,14 @@ constexpr render_file_entry wp_ko_rows[] = {
     {0x80b1, 25, "h_sword14.rsd", nullptr, 0, 0}, {0x80b1, 25, "h_sword15.rsd", nullptr, 0, 0},
 };
 constexpr fx_entry wp_ko_entries[] = {
-    {"start_fx_wp_ko_0", start_fx_wp_ko_0},  {"start_fx_wp_ko_1", start_fx_wp_ko_1},  {"start_fx_wp_ko_2", start_fx_wp_ko_2},
-    {"start_fx_wp_ko_3", start_fx_wp_ko_3},  {"start_fx_wp_ko_4", start_fx_wp_ko_4},  {"start_fx_wp_ko_5", start_fx_wp_ko_5},
-    {"start_fx_wp_ko_6", start_fx_wp_ko_6},  {"start_fx_wp_ko_7", start_fx_wp_ko_7},  {"start_fx_wp_ko_8", start_fx_wp_ko_8},
-    {"start_fx_wp_ko_9", start_fx_wp_ko_9},  {"start_fx_wp_ko_10", start_fx_wp_ko_10}, {"start_fx_wp_ko_11", start_fx_wp_ko_11},
-    {"start_fx_wp_ko_12", start_fx_wp_ko_12}, {"start_fx_wp_ko_13", start_fx_wp_ko_13}, {"start_fx_wp_ko_14", start_fx_wp_ko_14}};
+    {"start_fx_wp_ko_0", start_fx_wp_ko_0},   {"start_fx_wp_ko_1", start_fx_wp_ko_1},
+    {"start_fx_wp_ko_2", start_fx_wp_ko_2},   {"start_fx_wp_ko_3", start_fx_wp_ko_3},
+    {"start_fx_wp_ko_4", start_fx_wp_ko_4},   {"start_fx_wp_ko_5", start_fx_wp_ko_5},
+    {"start_fx_wp_ko_6", start_fx_wp_ko_6},   {"start_fx_wp_ko_7", start_fx_wp_ko_7},
+    {"start_fx_wp_ko_8", start_fx_wp_ko_8},   {"start_fx_wp_ko_9", start_fx_wp_ko_9},
+    {"start_fx_wp_ko_10", start_fx_wp_ko_10}, {"start_fx_wp_ko_11", start_fx_wp_ko_11},
+    {"start_fx_wp_ko_12", start_fx_wp_ko_12}, {"start_fx_wp_ko_13", start_fx_wp_ko_13},
+    {"start_fx_wp_ko_14", start_fx_wp_ko_14}};
 constexpr fx_reach wp_ko_reach[] = {
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 1, 0},  {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 2, 0},
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 3, 0},  {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 4, 0},
@@ -456,11 +459,14 @@ constexpr render_file_entry wp_da_rows[] = {
     {0x80b1, 25, "dkhand14.rsd", nullptr, 0, 0}, {0x80b1, 25, "dkhand15.rsd", nullptr, 0, 0},
 };
 constexpr fx_entry wp_da_entries[] = {
-    {"start_fx_wp_da_0", start_fx_wp_da_0},  {"start_fx_wp_da_1", start_fx_wp_da_1},  {"start_fx_wp_da_2", start_fx_wp_da_2},
-    {"start_fx_wp_da_3", start_fx_wp_da_3},  {"start_fx_wp_da_4", start_fx_wp_da_4},  {"start_fx_wp_da_5", start_fx_wp_da_5},
-    {"start_fx_wp_da_6", start_fx_wp_da_6},  {"start_fx_wp_da_7", start_fx_wp_da_7},  {"start_fx_wp_da_8", start_fx_wp_da_8},
-    {"start_fx_wp_da_9", start_fx_wp_da_9},  {"start_fx_wp_da_10", start_fx_wp_da_10}, {"start_fx_wp_da_11", start_fx_wp_da_11},
-    {"start_fx_wp_da_12", start_fx_wp_da_12}, {"start_fx_wp_da_13", start_fx_wp_da_13}, {"start_fx_wp_da_14", start_fx_wp_da_14}};
+    {"start_fx_wp_da_0", start_fx_wp_da_0},   {"start_fx_wp_da_1", start_fx_wp_da_1},
+    {"start_fx_wp_da_2", start_fx_wp_da_2},   {"start_fx_wp_da_3", start_fx_wp_da_3},
+    {"start_fx_wp_da_4", start_fx_wp_da_4},   {"start_fx_wp_da_5", start_fx_wp_da_5},
+    {"start_fx_wp_da_6", start_fx_wp_da_6},   {"start_fx_wp_da_7", start_fx_wp_da_7},
+    {"start_fx_wp_da_8", start_fx_wp_da_8},   {"start_fx_wp_da_9", start_fx_wp_da_9},
+    {"start_fx_wp_da_10", start_fx_wp_da_10}, {"start_fx_wp_da_11", start_fx_wp_da_11},
+    {"start_fx_wp_da_12", start_fx_wp_da_12}, {"start_fx_wp_da_13", start_fx_wp_da_13},
+    {"start_fx_wp_da_14", start_fx_wp_da_14}};
 constexpr fx_reach wp_da_reach[] = {
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 32, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 33, 0},
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 34, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 35, 0},
@@ -488,10 +494,12 @@ constexpr render_file_entry wp_il_rows[] = {
     {0x80b1, 25, "rod10.rsd", nullptr, 0, 0}, {0x80b1, 25, "rod11.rsd", nullptr, 0, 0},
 };
 constexpr fx_entry wp_il_entries[] = {
-    {"start_fx_wp_il_0", start_fx_wp_il_0}, {"start_fx_wp_il_1", start_fx_wp_il_1}, {"start_fx_wp_il_2", start_fx_wp_il_2},
-    {"start_fx_wp_il_3", start_fx_wp_il_3}, {"start_fx_wp_il_4", start_fx_wp_il_4}, {"start_fx_wp_il_5", start_fx_wp_il_5},
-    {"start_fx_wp_il_6", start_fx_wp_il_6}, {"start_fx_wp_il_7", start_fx_wp_il_7}, {"start_fx_wp_il_8", start_fx_wp_il_8},
-    {"start_fx_wp_il_9", start_fx_wp_il_9}, {"start_fx_wp_il_10", start_fx_wp_il_10}};
+    {"start_fx_wp_il_0", start_fx_wp_il_0},  {"start_fx_wp_il_1", start_fx_wp_il_1},
+    {"start_fx_wp_il_2", start_fx_wp_il_2},  {"start_fx_wp_il_3", start_fx_wp_il_3},
+    {"start_fx_wp_il_4", start_fx_wp_il_4},  {"start_fx_wp_il_5", start_fx_wp_il_5},
+    {"start_fx_wp_il_6", start_fx_wp_il_6},  {"start_fx_wp_il_7", start_fx_wp_il_7},
+    {"start_fx_wp_il_8", start_fx_wp_il_8},  {"start_fx_wp_il_9", start_fx_wp_il_9},
+    {"start_fx_wp_il_10", start_fx_wp_il_10}};
 constexpr fx_reach wp_il_reach[] = {
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 62, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 63, 0},
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 64, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 65, 0},
@@ -520,10 +528,12 @@ constexpr render_file_entry wp_ze_rows[] = {
     {0x80b1, 25, "weapon13.rsd", nullptr, 0, 0}, {0x80b1, 25, "weapon14.rsd", nullptr, 0, 0},
 };
 constexpr fx_entry wp_ze_entries[] = {
-    {"start_fx_wp_ze_0", start_fx_wp_ze_0},  {"start_fx_wp_ze_1", start_fx_wp_ze_1},  {"start_fx_wp_ze_2", start_fx_wp_ze_2},
-    {"start_fx_wp_ze_3", start_fx_wp_ze_3},  {"start_fx_wp_ze_4", start_fx_wp_ze_4},  {"start_fx_wp_ze_5", start_fx_wp_ze_5},
-    {"start_fx_wp_ze_6", start_fx_wp_ze_6},  {"start_fx_wp_ze_7", start_fx_wp_ze_7},  {"start_fx_wp_ze_8", start_fx_wp_ze_8},
-    {"start_fx_wp_ze_9", start_fx_wp_ze_9},  {"start_fx_wp_ze_10", start_fx_wp_ze_10}, {"start_fx_wp_ze_11", start_fx_wp_ze_11},
+    {"start_fx_wp_ze_0", start_fx_wp_ze_0},   {"start_fx_wp_ze_1", start_fx_wp_ze_1},
+    {"start_fx_wp_ze_2", start_fx_wp_ze_2},   {"start_fx_wp_ze_3", start_fx_wp_ze_3},
+    {"start_fx_wp_ze_4", start_fx_wp_ze_4},   {"start_fx_wp_ze_5", start_fx_wp_ze_5},
+    {"start_fx_wp_ze_6", start_fx_wp_ze_6},   {"start_fx_wp_ze_7", start_fx_wp_ze_7},
+    {"start_fx_wp_ze_8", start_fx_wp_ze_8},   {"start_fx_wp_ze_9", start_fx_wp_ze_9},
+    {"start_fx_wp_ze_10", start_fx_wp_ze_10}, {"start_fx_wp_ze_11", start_fx_wp_ze_11},
     {"start_fx_wp_ze_12", start_fx_wp_ze_12}, {"start_fx_wp_ze_13", start_fx_wp_ze_13}};
 constexpr fx_reach wp_ze_reach[] = {
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 73, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 74, 0},
@@ -555,11 +565,14 @@ constexpr render_file_entry wp_ur_rows[] = {
     {0x80b1, 25, "shuriken14.rsd", nullptr, 0, 0}, {0x80b1, 25, "zeni.rsd", nullptr, 0, 0},
 };
 constexpr fx_entry wp_ur_entries[] = {
-    {"start_fx_wp_ur_0", start_fx_wp_ur_0},  {"start_fx_wp_ur_1", start_fx_wp_ur_1},  {"start_fx_wp_ur_2", start_fx_wp_ur_2},
-    {"start_fx_wp_ur_3", start_fx_wp_ur_3},  {"start_fx_wp_ur_4", start_fx_wp_ur_4},  {"start_fx_wp_ur_5", start_fx_wp_ur_5},
-    {"start_fx_wp_ur_6", start_fx_wp_ur_6},  {"start_fx_wp_ur_7", start_fx_wp_ur_7},  {"start_fx_wp_ur_8", start_fx_wp_ur_8},
-    {"start_fx_wp_ur_9", start_fx_wp_ur_9},  {"start_fx_wp_ur_10", start_fx_wp_ur_10}, {"start_fx_wp_ur_11", start_fx_wp_ur_11},
-    {"start_fx_wp_ur_12", start_fx_wp_ur_12}, {"start_fx_wp_ur_13", start_fx_wp_ur_13}, {"start_fx_wp_ur_14", start_fx_wp_ur_14}};
+    {"start_fx_wp_ur_0", start_fx_wp_ur_0},   {"start_fx_wp_ur_1", start_fx_wp_ur_1},
+    {"start_fx_wp_ur_2", start_fx_wp_ur_2},   {"start_fx_wp_ur_3", start_fx_wp_ur_3},
+    {"start_fx_wp_ur_4", start_fx_wp_ur_4},   {"start_fx_wp_ur_5", start_fx_wp_ur_5},
+    {"start_fx_wp_ur_6", start_fx_wp_ur_6},   {"start_fx_wp_ur_7", start_fx_wp_ur_7},
+    {"start_fx_wp_ur_8", start_fx_wp_ur_8},   {"start_fx_wp_ur_9", start_fx_wp_ur_9},
+    {"start_fx_wp_ur_10", start_fx_wp_ur_10}, {"start_fx_wp_ur_11", start_fx_wp_ur_11},
+    {"start_fx_wp_ur_12", start_fx_wp_ur_12}, {"start_fx_wp_ur_13", start_fx_wp_ur_13},
+    {"start_fx_wp_ur_14", start_fx_wp_ur_14}};
 constexpr fx_reach wp_ur_reach[] = {
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 87, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 88, 0},
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 89, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 90, 0},
@@ -588,10 +601,12 @@ constexpr render_file_entry wp_ga_rows[] = {
     {0x80b1, 25, "mega12.rsd", nullptr, 0, 0}, {0x80b1, 25, "mega13.rsd", nullptr, 0, 0},
 };
 constexpr fx_entry wp_ga_entries[] = {
-    {"start_fx_wp_ga_0", start_fx_wp_ga_0}, {"start_fx_wp_ga_1", start_fx_wp_ga_1},  {"start_fx_wp_ga_2", start_fx_wp_ga_2},
-    {"start_fx_wp_ga_3", start_fx_wp_ga_3}, {"start_fx_wp_ga_4", start_fx_wp_ga_4},  {"start_fx_wp_ga_5", start_fx_wp_ga_5},
-    {"start_fx_wp_ga_6", start_fx_wp_ga_6}, {"start_fx_wp_ga_7", start_fx_wp_ga_7},  {"start_fx_wp_ga_8", start_fx_wp_ga_8},
-    {"start_fx_wp_ga_9", start_fx_wp_ga_9}, {"start_fx_wp_ga_10", start_fx_wp_ga_10}, {"start_fx_wp_ga_11", start_fx_wp_ga_11},
+    {"start_fx_wp_ga_0", start_fx_wp_ga_0},   {"start_fx_wp_ga_1", start_fx_wp_ga_1},
+    {"start_fx_wp_ga_2", start_fx_wp_ga_2},   {"start_fx_wp_ga_3", start_fx_wp_ga_3},
+    {"start_fx_wp_ga_4", start_fx_wp_ga_4},   {"start_fx_wp_ga_5", start_fx_wp_ga_5},
+    {"start_fx_wp_ga_6", start_fx_wp_ga_6},   {"start_fx_wp_ga_7", start_fx_wp_ga_7},
+    {"start_fx_wp_ga_8", start_fx_wp_ga_8},   {"start_fx_wp_ga_9", start_fx_wp_ga_9},
+    {"start_fx_wp_ga_10", start_fx_wp_ga_10}, {"start_fx_wp_ga_11", start_fx_wp_ga_11},
     {"start_fx_wp_ga_12", start_fx_wp_ga_12}};
 constexpr fx_reach wp_ga_reach[] = {
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 101, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 102, 0},
@@ -621,10 +636,12 @@ constexpr render_file_entry wp_ha_rows[] = {
     {0x80b1, 25, "hal_gun12.rsd", nullptr, 0, 0}, {0x80b1, 25, "hal_gun13.rsd", nullptr, 0, 0},
 };
 constexpr fx_entry wp_ha_entries[] = {
-    {"start_fx_wp_ha_0", start_fx_wp_ha_0}, {"start_fx_wp_ha_1", start_fx_wp_ha_1},  {"start_fx_wp_ha_2", start_fx_wp_ha_2},
-    {"start_fx_wp_ha_3", start_fx_wp_ha_3}, {"start_fx_wp_ha_4", start_fx_wp_ha_4},  {"start_fx_wp_ha_5", start_fx_wp_ha_5},
-    {"start_fx_wp_ha_6", start_fx_wp_ha_6}, {"start_fx_wp_ha_7", start_fx_wp_ha_7},  {"start_fx_wp_ha_8", start_fx_wp_ha_8},
-    {"start_fx_wp_ha_9", start_fx_wp_ha_9}, {"start_fx_wp_ha_10", start_fx_wp_ha_10}, {"start_fx_wp_ha_11", start_fx_wp_ha_11},
+    {"start_fx_wp_ha_0", start_fx_wp_ha_0},   {"start_fx_wp_ha_1", start_fx_wp_ha_1},
+    {"start_fx_wp_ha_2", start_fx_wp_ha_2},   {"start_fx_wp_ha_3", start_fx_wp_ha_3},
+    {"start_fx_wp_ha_4", start_fx_wp_ha_4},   {"start_fx_wp_ha_5", start_fx_wp_ha_5},
+    {"start_fx_wp_ha_6", start_fx_wp_ha_6},   {"start_fx_wp_ha_7", start_fx_wp_ha_7},
+    {"start_fx_wp_ha_8", start_fx_wp_ha_8},   {"start_fx_wp_ha_9", start_fx_wp_ha_9},
+    {"start_fx_wp_ha_10", start_fx_wp_ha_10}, {"start_fx_wp_ha_11", start_fx_wp_ha_11},
     {"start_fx_wp_ha_12", start_fx_wp_ha_12}};
 constexpr fx_reach wp_ha_reach[] = {
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 114, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 115, 0},
@@ -1328,8 +1345,8 @@ const fx_module fx_magic_modules[] = {
                  load_fx_wall),
     fx_module_of("magic/seald", FX_MAGIC, seald_rows, seald_entries, seald_reach, seald_preload,
                  load_fx_seald),
-    fx_module_of("ITEM/KEMURI", FX_MAGIC, kemuri_rows, kemuri_entries, kemuri_reach,
-                 kemuri_preload, load_fx_kemuri),
+    fx_module_of("ITEM/KEMURI", FX_MAGIC, kemuri_rows, kemuri_entries, kemuri_reach, kemuri_preload,
+                 load_fx_kemuri),
     fx_module_of("ITEM/REVERBIA", FX_MAGIC, reverbia_rows, reverbia_entries, reverbia_reach,
                  reverbia_preload, load_fx_reverbia),
     fx_module_of("ITEM/VEGET", FX_MAGIC, veget_rows, veget_entries, veget_reach, veget_preload,

@@ -302,12 +302,16 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "15 sound 204|15 sound 204|15 sound 204|39 hit 4|39 hit 5|39 hit 6|39 end|3 3 39"},
         // A throw strikes only its first target; the rods' style is drawn at each throw.
         {"item/wp_ko", "4 sound 18|4 hit 4|31 end|1 1 31", "4 sound 18|4 hit 4|31 end|1 1 31"},
-        {"item/wp_da", "13 sound 484|13 hit 4|31 end|1 1 31", "13 sound 484|13 hit 4|31 end|1 1 31"},
+        {"item/wp_da", "13 sound 484|13 hit 4|31 end|1 1 31",
+         "13 sound 484|13 hit 4|31 end|1 1 31"},
         {"item/wp_il", "5 sound 50|5 hit 4|31 end|1 1 31", "5 sound 50|5 hit 4|31 end|1 1 31"},
-        {"item/wp_ze", "11 sound 342|11 hit 4|31 end|1 1 31", "11 sound 342|11 hit 4|31 end|1 1 31"},
+        {"item/wp_ze", "11 sound 342|11 hit 4|31 end|1 1 31",
+         "11 sound 342|11 hit 4|31 end|1 1 31"},
         {"item/wp_ur", "7 sound 345|7 hit 4|31 end|1 1 31", "7 sound 345|7 hit 4|31 end|1 1 31"},
-        {"item/wp_ga", "21 sound 225|21 hit 4|31 end|1 1 31", "21 sound 225|21 hit 4|31 end|1 1 31"},
-        {"item/wp_ha", "17 sound 274|17 hit 4|31 end|1 1 31", "17 sound 274|17 hit 4|31 end|1 1 31"},
+        {"item/wp_ga", "21 sound 225|21 hit 4|31 end|1 1 31",
+         "21 sound 225|21 hit 4|31 end|1 1 31"},
+        {"item/wp_ha", "17 sound 274|17 hit 4|31 end|1 1 31",
+         "17 sound 274|17 hit 4|31 end|1 1 31"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
