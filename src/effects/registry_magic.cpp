@@ -21,6 +21,7 @@
 #include "effects/magic/streak.h"
 #include "effects/magic/thunder.h"
 #include "effects/magic/veget.h"
+#include "effects/magic/vellor.h"
 #include "effects/magic/vesto.h"
 #include "effects/magic/wall.h"
 #include "effects/magic/wp_da.h"
@@ -659,8 +660,8 @@ constexpr render_file_entry vellor_rows[] = {
     {0xea39, 25, "CONFU_1.TIM", "CONFU_1.SPT", 0, 0},
     {0xaa39, 25, "SMOKE.TIM", "SMOKE_1.SPT", 0, 0},
 };
-constexpr fx_entry vellor_entries[] = {{"start_fx_vellor_0", nullptr},
-                                       {"start_fx_vellor_1", nullptr}};
+constexpr fx_entry vellor_entries[] = {{"start_fx_vellor_0", start_fx_vellor_0},
+                                       {"start_fx_vellor_1", start_fx_vellor_1}};
 constexpr fx_reach vellor_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 18, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 29, 0},
@@ -1366,7 +1367,7 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("item/wp_ha", FX_MAGIC, wp_ha_rows, wp_ha_entries, wp_ha_reach, wp_ha_preload,
                  load_fx_wp_ha),
     fx_module_of("blue/vellor", FX_MAGIC, vellor_rows, vellor_entries, vellor_reach,
-                 vellor_preload),
+                 vellor_preload, load_fx_vellor),
     fx_module_of("magic/durma3", FX_MAGIC, durma3_rows, durma3_entries, durma3_reach,
                  durma3_preload, load_fx_durma3),
     fx_module_of("blue/vesto", FX_MAGIC, vesto_rows, vesto_entries, vesto_reach, vesto_preload,

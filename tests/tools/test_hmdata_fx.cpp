@@ -312,6 +312,8 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "21 sound 225|21 hit 4|31 end|1 1 31"},
         {"item/wp_ha", "17 sound 274|17 hit 4|31 end|1 1 31",
          "17 sound 274|17 hit 4|31 end|1 1 31"},
+        {"blue/vellor", "1 sound 415|17 sound 414|54 hit 4|61 end|1 2 61",
+         "1 sound 415|17 sound 414|54 hit 4|54 hit 5|54 hit 6|61 end|3 2 61"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
