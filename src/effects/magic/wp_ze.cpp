@@ -3,6 +3,7 @@
 // near black at the tail.
 #include "effects/magic/wp_ze.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "battle/fx/fx_matrix.h"
@@ -52,6 +53,13 @@ struct ribbon_data {
     int16_t module, ribbon;
 };
 
+// The spear flies on far past its target; a long throw would carry it past what 16 bits
+// hold, where it (and its ribbons) would wrap round to the far side of the field: it stops
+// at the edge instead.
+int16_t held(int32_t v) {
+    return int16_t(v > INT16_MAX ? INT16_MAX : v < INT16_MIN ? INT16_MIN : v);
+}
+
 psx_svector midpoint(const psx_svector &a, const psx_svector &b) {
     return {int16_t((a.x + b.x) >> 1), int16_t((a.y + b.y) >> 1), int16_t((a.z + b.z) >> 1), 0};
 }
@@ -71,9 +79,9 @@ void fx_wp_ze_fly_2(int32_t) {
                copy ? (frame - st.fade_from) * st.fade_step : 0);
     if (frame >= TIMELINE_LAST) fx_end(s);
     if (fx_paused()) return;
-    f.position.x = int16_t(f.position.x + f.vx);
-    f.position.y = int16_t(f.position.y + f.vy);
-    f.position.z = int16_t(f.position.z + f.vz);
+    f.position.x = held(f.position.x + f.vx);
+    f.position.y = held(f.position.y + f.vy);
+    f.position.z = held(f.position.z + f.vz);
     pierce_before = pierce_now;
     pierce_now = {f.position.x, f.position.y, f.position.z, 0};
     s.word1++;

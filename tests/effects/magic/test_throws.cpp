@@ -202,4 +202,14 @@ TEST_F(Throws, ThePierceRibbonsGrowToTwentyThreeSamplesAndShrink) {
     EXPECT_EQ(bands(24), 0);
 }
 
+TEST_F(Throws, ALongPierceStopsAtTheEdgeOfTheFieldRatherThanWrapping) {
+    effect_log::place_target(0, 0, -3000);
+    effect_log::place_target(4, 0, 12000);
+    start_fx_wp_ze_12(0x10, 0);
+    run_log r;
+    effect_log::run(30, &r);
+    for (int f = 1; f < 30; f++)
+        EXPECT_GE(at(r, f)[2], at(r, f - 1)[2]) << "frame " << f;
+}
+
 } // namespace
