@@ -728,6 +728,7 @@ const uint8_t *klomet2_mesh_bytes(int32_t which, size_t *size) {
     return s.bytes;
 }
 
+// Read by the tests only.
 int32_t klomet2_shard_count(int32_t which) {
     return bodies[which ? 1 : 0].faces;
 }

@@ -468,6 +468,7 @@ void begin_fx_nanntoka(uint16_t targets, int32_t) {
 
 } // namespace
 
+// Read by the tests only, as is the next.
 int32_t nanntoka_streaks_in_use(void) {
     int32_t n = 0;
     for (int32_t i = 0; i < STREAKS_USED; i++)

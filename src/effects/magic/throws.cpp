@@ -210,10 +210,6 @@ void fx_throw_aim(int32_t) {
 
 } // namespace
 
-int16_t throw_number(throw_module *m) {
-    return number_of(m);
-}
-
 void throw_hit_sound(throw_module *m, int32_t sound) {
     if (sound) play_effect_sound(' ', pan_of_point(&m->target), sound);
 }

@@ -69,7 +69,7 @@ struct throw_module {
     const throw_style *styles = nullptr;
     int32_t style_count = 0;
     // The module's own part of the aim (its trails) and its own timelines of the volley,
-    // coin and pierce styles.
+    // coin and pierce styles: set in the modules' initialisers (wp_ze, wp_ur).
     void (*aim_extra)(throw_module *) = nullptr;
     task_routine timelines[4] = {};
     render_object *handle = nullptr;
@@ -101,8 +101,6 @@ int32_t throw_start(throw_module *m, int32_t variant, int32_t style, uint16_t ta
 // The pieces the volley, the coins and the pierce build on: the module of a number that
 // the module's tasks keep (the timeline's first word, a flying model's position pad).
 throw_module *throw_module_at(int32_t number);
-// The module's number for its tasks.
-int16_t throw_number(throw_module *m);
 void throw_launch_direction(throw_module *m, int32_t *length);
 // The flying model's drawing under the style's turn, offset and row, by the task's frame.
 void throw_draw(throw_module *m, const throw_flight &f, int32_t frame, const psx_matrix &turn,

@@ -261,12 +261,9 @@ throw_module wp_ur_module = {.folder = "item/wp_ur",
                              .style_count = int32_t(sizeof STYLES / sizeof STYLES[0]),
                              .timelines = {nullptr, fx_wp_ur_main_2, fx_wp_ur_main_3, nullptr}};
 
+// Read by the tests only.
 int32_t wp_ur_coin_targets(void) {
     return coin_count;
-}
-
-int32_t wp_ur_coins_thrown(int32_t entry) {
-    return entry >= 0 && entry < coin_count ? coin_table[entry].thrown : 0;
 }
 
 void load_fx_wp_ur(void) {

@@ -26,7 +26,5 @@ int32_t start_fx_wp_ur_12(uint16_t targets, int32_t actor);
 int32_t start_fx_wp_ur_13(uint16_t targets, int32_t actor);
 int32_t start_fx_wp_ur_14(uint16_t targets, int32_t actor);
 
-// What the tests read of the coin spray: the targets it shares its coins over (at most 6)
-// and the coins thrown at each.
+// What the tests read of the coin spray: the targets it shares its coins over (at most 6).
 int32_t wp_ur_coin_targets(void);
-int32_t wp_ur_coins_thrown(int32_t entry);
