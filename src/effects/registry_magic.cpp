@@ -31,15 +31,18 @@
 #include "effects/magic/kaenn_2.h"
 #include "effects/magic/kaeru.h"
 #include "effects/magic/karlu.h"
+#include "effects/magic/kemuri.h"
 #include "effects/magic/klomed.h"
 #include "effects/magic/klomer2.h"
 #include "effects/magic/klomet.h"
+#include "effects/magic/klomet2.h"
 #include "effects/magic/kroa.h"
 #include "effects/magic/kusai.h"
 #include "effects/magic/magic.h"
 #include "effects/magic/magikal.h"
 #include "effects/magic/mestrol.h"
 #include "effects/magic/morlask.h"
+#include "effects/magic/nanntoka.h"
 #include "effects/magic/nolvert.h"
 #include "effects/magic/ormly.h"
 #include "effects/magic/ostrel.h"
@@ -49,9 +52,11 @@
 #include "effects/magic/pelkas.h"
 #include "effects/magic/quenlar.h"
 #include "effects/magic/reazer.h"
+#include "effects/magic/reverbia.h"
 #include "effects/magic/rifrek.h"
 #include "effects/magic/ruretto.h"
 #include "effects/magic/ruvik.h"
+#include "effects/magic/seald.h"
 #include "effects/magic/slou.h"
 #include "effects/magic/sparkle.h"
 #include "effects/magic/stop.h"
@@ -62,8 +67,18 @@
 #include "effects/magic/tolmirak.h"
 #include "effects/magic/tornado.h"
 #include "effects/magic/toskel.h"
+#include "effects/magic/veget.h"
+#include "effects/magic/vellor.h"
 #include "effects/magic/vesto.h"
+#include "effects/magic/wall.h"
 #include "effects/magic/wessoth.h"
+#include "effects/magic/wp_da.h"
+#include "effects/magic/wp_ga.h"
+#include "effects/magic/wp_ha.h"
+#include "effects/magic/wp_il.h"
+#include "effects/magic/wp_ko.h"
+#include "effects/magic/wp_ur.h"
+#include "effects/magic/wp_ze.h"
 #include "effects/magic/zint.h"
 #include "effects/registry_rows.h"
 
@@ -350,7 +365,7 @@ constexpr render_file_entry klomet2_rows[] = {
     {0x80b1, 25, "klomet_1.RSD", nullptr, 0, 0},
     {0x80b1, 100, "SONIC.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry klomet2_entries[] = {{"start_fx_klomet2", nullptr}};
+constexpr fx_entry klomet2_entries[] = {{"start_fx_klomet2", start_fx_klomet2_all}};
 constexpr fx_reach klomet2_reach[] = {
     {FX_AT_ALL_TARGET, 0, 32, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 33, 0},
@@ -363,7 +378,7 @@ constexpr render_file_entry nanntoka_rows[] = {
     {0x00b6, 100, "inseki_2.rsd", nullptr, 0, 0}, {0x00b6, 100, "inseki_3.rsd", nullptr, 0, 0},
     {0x00b1, 25, "light.rsd", nullptr, 0, 0},     {0x00b6, 1000, "ster.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry nanntoka_entries[] = {{"start_fx_nanntoka", nullptr}};
+constexpr fx_entry nanntoka_entries[] = {{"start_fx_nanntoka", start_fx_nanntoka}};
 constexpr fx_reach nanntoka_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 23, 0},
 };
@@ -373,7 +388,7 @@ constexpr int16_t nanntoka_preload[] = {82};
 constexpr render_file_entry wall_rows[] = {
     {0x00b1, 25, "WOLL.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry wall_entries[] = {{"start_fx_wall", nullptr}};
+constexpr fx_entry wall_entries[] = {{"start_fx_wall", start_fx_wall}};
 constexpr fx_reach wall_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 18, 0},
 };
@@ -386,7 +401,7 @@ constexpr render_file_entry seald_rows[] = {
     {0x80b1, 25, "SEALD.rsd", nullptr, 0, 0},
     {0x80b1, 25, "SEALD2.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry seald_entries[] = {{"start_fx_seald", nullptr}};
+constexpr fx_entry seald_entries[] = {{"start_fx_seald", start_fx_seald}};
 constexpr fx_reach seald_reach[] = {
     {FX_AT_PRELOAD, MAGIC_TYPE, 53, 0},
 };
@@ -396,7 +411,7 @@ constexpr int16_t seald_preload[] = {149};
 constexpr render_file_entry kemuri_rows[] = {
     {0x2a39, 25, "SMKBALL.TIM", "KEMURI.SPT", 0, 0},
 };
-constexpr fx_entry kemuri_entries[] = {{"start_fx_kemuri", nullptr}};
+constexpr fx_entry kemuri_entries[] = {{"start_fx_kemuri", start_fx_kemuri}};
 constexpr fx_reach kemuri_reach[] = {
     {FX_AT_PRELOAD, ITEM_TYPE, 16, 0},
 };
@@ -406,7 +421,7 @@ constexpr int16_t kemuri_preload[] = {300};
 constexpr render_file_entry reverbia_rows[] = {
     {0x2a39, 25, "ECHOES.TIM", "KEMURI.SPT", 0, 0},
 };
-constexpr fx_entry reverbia_entries[] = {{"start_fx_reverbia", nullptr}};
+constexpr fx_entry reverbia_entries[] = {{"start_fx_reverbia", start_fx_reverbia}};
 constexpr fx_reach reverbia_reach[] = {
     {FX_AT_PRELOAD, ITEM_TYPE, 12, 0},
 };
@@ -423,10 +438,11 @@ constexpr render_file_entry veget_rows[] = {
     {0x00b1, 5, "YASAI_5.RSD", nullptr, 0, 0},  {0x00b1, 5, "YASAI_6.RSD", nullptr, 0, 0},
     {0x00b1, 10, "YASAI_7.RSD", nullptr, 0, 0}, {0x00b1, 15, "YASAI_8.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry veget_entries[] = {{"start_fx_veget_0", nullptr}, {"start_fx_veget_1", nullptr},
-                                      {"start_fx_veget_2", nullptr}, {"start_fx_veget_3", nullptr},
-                                      {"start_fx_veget_4", nullptr}, {"start_fx_veget_5", nullptr},
-                                      {"start_fx_veget_6", nullptr}, {"start_fx_veget_7", nullptr}};
+constexpr fx_entry veget_entries[] = {
+    {"start_fx_veget_0", start_fx_veget_0}, {"start_fx_veget_1", start_fx_veget_1},
+    {"start_fx_veget_2", start_fx_veget_2}, {"start_fx_veget_3", start_fx_veget_3},
+    {"start_fx_veget_4", start_fx_veget_4}, {"start_fx_veget_5", start_fx_veget_5},
+    {"start_fx_veget_6", start_fx_veget_6}, {"start_fx_veget_7", start_fx_veget_7}};
 constexpr fx_reach veget_reach[] = {
     {FX_AT_PRELOAD, ITEM_TYPE, 62, 0}, {FX_AT_PRELOAD, ITEM_TYPE, 63, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 64, 0}, {FX_AT_PRELOAD, ITEM_TYPE, 65, 0},
@@ -454,11 +470,14 @@ constexpr render_file_entry wp_ko_rows[] = {
     {0x80b1, 25, "h_sword14.rsd", nullptr, 0, 0}, {0x80b1, 25, "h_sword15.rsd", nullptr, 0, 0},
 };
 constexpr fx_entry wp_ko_entries[] = {
-    {"start_fx_wp_ko_0", nullptr},  {"start_fx_wp_ko_1", nullptr},  {"start_fx_wp_ko_2", nullptr},
-    {"start_fx_wp_ko_3", nullptr},  {"start_fx_wp_ko_4", nullptr},  {"start_fx_wp_ko_5", nullptr},
-    {"start_fx_wp_ko_6", nullptr},  {"start_fx_wp_ko_7", nullptr},  {"start_fx_wp_ko_8", nullptr},
-    {"start_fx_wp_ko_9", nullptr},  {"start_fx_wp_ko_10", nullptr}, {"start_fx_wp_ko_11", nullptr},
-    {"start_fx_wp_ko_12", nullptr}, {"start_fx_wp_ko_13", nullptr}, {"start_fx_wp_ko_14", nullptr}};
+    {"start_fx_wp_ko_0", start_fx_wp_ko_0},   {"start_fx_wp_ko_1", start_fx_wp_ko_1},
+    {"start_fx_wp_ko_2", start_fx_wp_ko_2},   {"start_fx_wp_ko_3", start_fx_wp_ko_3},
+    {"start_fx_wp_ko_4", start_fx_wp_ko_4},   {"start_fx_wp_ko_5", start_fx_wp_ko_5},
+    {"start_fx_wp_ko_6", start_fx_wp_ko_6},   {"start_fx_wp_ko_7", start_fx_wp_ko_7},
+    {"start_fx_wp_ko_8", start_fx_wp_ko_8},   {"start_fx_wp_ko_9", start_fx_wp_ko_9},
+    {"start_fx_wp_ko_10", start_fx_wp_ko_10}, {"start_fx_wp_ko_11", start_fx_wp_ko_11},
+    {"start_fx_wp_ko_12", start_fx_wp_ko_12}, {"start_fx_wp_ko_13", start_fx_wp_ko_13},
+    {"start_fx_wp_ko_14", start_fx_wp_ko_14}};
 constexpr fx_reach wp_ko_reach[] = {
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 1, 0},  {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 2, 0},
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 3, 0},  {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 4, 0},
@@ -490,11 +509,14 @@ constexpr render_file_entry wp_da_rows[] = {
     {0x80b1, 25, "dkhand14.rsd", nullptr, 0, 0}, {0x80b1, 25, "dkhand15.rsd", nullptr, 0, 0},
 };
 constexpr fx_entry wp_da_entries[] = {
-    {"start_fx_wp_da_0", nullptr},  {"start_fx_wp_da_1", nullptr},  {"start_fx_wp_da_2", nullptr},
-    {"start_fx_wp_da_3", nullptr},  {"start_fx_wp_da_4", nullptr},  {"start_fx_wp_da_5", nullptr},
-    {"start_fx_wp_da_6", nullptr},  {"start_fx_wp_da_7", nullptr},  {"start_fx_wp_da_8", nullptr},
-    {"start_fx_wp_da_9", nullptr},  {"start_fx_wp_da_10", nullptr}, {"start_fx_wp_da_11", nullptr},
-    {"start_fx_wp_da_12", nullptr}, {"start_fx_wp_da_13", nullptr}, {"start_fx_wp_da_14", nullptr}};
+    {"start_fx_wp_da_0", start_fx_wp_da_0},   {"start_fx_wp_da_1", start_fx_wp_da_1},
+    {"start_fx_wp_da_2", start_fx_wp_da_2},   {"start_fx_wp_da_3", start_fx_wp_da_3},
+    {"start_fx_wp_da_4", start_fx_wp_da_4},   {"start_fx_wp_da_5", start_fx_wp_da_5},
+    {"start_fx_wp_da_6", start_fx_wp_da_6},   {"start_fx_wp_da_7", start_fx_wp_da_7},
+    {"start_fx_wp_da_8", start_fx_wp_da_8},   {"start_fx_wp_da_9", start_fx_wp_da_9},
+    {"start_fx_wp_da_10", start_fx_wp_da_10}, {"start_fx_wp_da_11", start_fx_wp_da_11},
+    {"start_fx_wp_da_12", start_fx_wp_da_12}, {"start_fx_wp_da_13", start_fx_wp_da_13},
+    {"start_fx_wp_da_14", start_fx_wp_da_14}};
 constexpr fx_reach wp_da_reach[] = {
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 32, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 33, 0},
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 34, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 35, 0},
@@ -522,10 +544,12 @@ constexpr render_file_entry wp_il_rows[] = {
     {0x80b1, 25, "rod10.rsd", nullptr, 0, 0}, {0x80b1, 25, "rod11.rsd", nullptr, 0, 0},
 };
 constexpr fx_entry wp_il_entries[] = {
-    {"start_fx_wp_il_0", nullptr}, {"start_fx_wp_il_1", nullptr}, {"start_fx_wp_il_2", nullptr},
-    {"start_fx_wp_il_3", nullptr}, {"start_fx_wp_il_4", nullptr}, {"start_fx_wp_il_5", nullptr},
-    {"start_fx_wp_il_6", nullptr}, {"start_fx_wp_il_7", nullptr}, {"start_fx_wp_il_8", nullptr},
-    {"start_fx_wp_il_9", nullptr}, {"start_fx_wp_il_10", nullptr}};
+    {"start_fx_wp_il_0", start_fx_wp_il_0},  {"start_fx_wp_il_1", start_fx_wp_il_1},
+    {"start_fx_wp_il_2", start_fx_wp_il_2},  {"start_fx_wp_il_3", start_fx_wp_il_3},
+    {"start_fx_wp_il_4", start_fx_wp_il_4},  {"start_fx_wp_il_5", start_fx_wp_il_5},
+    {"start_fx_wp_il_6", start_fx_wp_il_6},  {"start_fx_wp_il_7", start_fx_wp_il_7},
+    {"start_fx_wp_il_8", start_fx_wp_il_8},  {"start_fx_wp_il_9", start_fx_wp_il_9},
+    {"start_fx_wp_il_10", start_fx_wp_il_10}};
 constexpr fx_reach wp_il_reach[] = {
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 62, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 63, 0},
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 64, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 65, 0},
@@ -554,11 +578,13 @@ constexpr render_file_entry wp_ze_rows[] = {
     {0x80b1, 25, "weapon13.rsd", nullptr, 0, 0}, {0x80b1, 25, "weapon14.rsd", nullptr, 0, 0},
 };
 constexpr fx_entry wp_ze_entries[] = {
-    {"start_fx_wp_ze_0", nullptr},  {"start_fx_wp_ze_1", nullptr},  {"start_fx_wp_ze_2", nullptr},
-    {"start_fx_wp_ze_3", nullptr},  {"start_fx_wp_ze_4", nullptr},  {"start_fx_wp_ze_5", nullptr},
-    {"start_fx_wp_ze_6", nullptr},  {"start_fx_wp_ze_7", nullptr},  {"start_fx_wp_ze_8", nullptr},
-    {"start_fx_wp_ze_9", nullptr},  {"start_fx_wp_ze_10", nullptr}, {"start_fx_wp_ze_11", nullptr},
-    {"start_fx_wp_ze_12", nullptr}, {"start_fx_wp_ze_13", nullptr}};
+    {"start_fx_wp_ze_0", start_fx_wp_ze_0},   {"start_fx_wp_ze_1", start_fx_wp_ze_1},
+    {"start_fx_wp_ze_2", start_fx_wp_ze_2},   {"start_fx_wp_ze_3", start_fx_wp_ze_3},
+    {"start_fx_wp_ze_4", start_fx_wp_ze_4},   {"start_fx_wp_ze_5", start_fx_wp_ze_5},
+    {"start_fx_wp_ze_6", start_fx_wp_ze_6},   {"start_fx_wp_ze_7", start_fx_wp_ze_7},
+    {"start_fx_wp_ze_8", start_fx_wp_ze_8},   {"start_fx_wp_ze_9", start_fx_wp_ze_9},
+    {"start_fx_wp_ze_10", start_fx_wp_ze_10}, {"start_fx_wp_ze_11", start_fx_wp_ze_11},
+    {"start_fx_wp_ze_12", start_fx_wp_ze_12}, {"start_fx_wp_ze_13", start_fx_wp_ze_13}};
 constexpr fx_reach wp_ze_reach[] = {
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 73, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 74, 0},
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 75, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 76, 0},
@@ -589,11 +615,14 @@ constexpr render_file_entry wp_ur_rows[] = {
     {0x80b1, 25, "shuriken14.rsd", nullptr, 0, 0}, {0x80b1, 25, "zeni.rsd", nullptr, 0, 0},
 };
 constexpr fx_entry wp_ur_entries[] = {
-    {"start_fx_wp_ur_0", nullptr},  {"start_fx_wp_ur_1", nullptr},  {"start_fx_wp_ur_2", nullptr},
-    {"start_fx_wp_ur_3", nullptr},  {"start_fx_wp_ur_4", nullptr},  {"start_fx_wp_ur_5", nullptr},
-    {"start_fx_wp_ur_6", nullptr},  {"start_fx_wp_ur_7", nullptr},  {"start_fx_wp_ur_8", nullptr},
-    {"start_fx_wp_ur_9", nullptr},  {"start_fx_wp_ur_10", nullptr}, {"start_fx_wp_ur_11", nullptr},
-    {"start_fx_wp_ur_12", nullptr}, {"start_fx_wp_ur_13", nullptr}, {"start_fx_wp_ur_14", nullptr}};
+    {"start_fx_wp_ur_0", start_fx_wp_ur_0},   {"start_fx_wp_ur_1", start_fx_wp_ur_1},
+    {"start_fx_wp_ur_2", start_fx_wp_ur_2},   {"start_fx_wp_ur_3", start_fx_wp_ur_3},
+    {"start_fx_wp_ur_4", start_fx_wp_ur_4},   {"start_fx_wp_ur_5", start_fx_wp_ur_5},
+    {"start_fx_wp_ur_6", start_fx_wp_ur_6},   {"start_fx_wp_ur_7", start_fx_wp_ur_7},
+    {"start_fx_wp_ur_8", start_fx_wp_ur_8},   {"start_fx_wp_ur_9", start_fx_wp_ur_9},
+    {"start_fx_wp_ur_10", start_fx_wp_ur_10}, {"start_fx_wp_ur_11", start_fx_wp_ur_11},
+    {"start_fx_wp_ur_12", start_fx_wp_ur_12}, {"start_fx_wp_ur_13", start_fx_wp_ur_13},
+    {"start_fx_wp_ur_14", start_fx_wp_ur_14}};
 constexpr fx_reach wp_ur_reach[] = {
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 87, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 88, 0},
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 89, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 90, 0},
@@ -622,11 +651,13 @@ constexpr render_file_entry wp_ga_rows[] = {
     {0x80b1, 25, "mega12.rsd", nullptr, 0, 0}, {0x80b1, 25, "mega13.rsd", nullptr, 0, 0},
 };
 constexpr fx_entry wp_ga_entries[] = {
-    {"start_fx_wp_ga_0", nullptr}, {"start_fx_wp_ga_1", nullptr},  {"start_fx_wp_ga_2", nullptr},
-    {"start_fx_wp_ga_3", nullptr}, {"start_fx_wp_ga_4", nullptr},  {"start_fx_wp_ga_5", nullptr},
-    {"start_fx_wp_ga_6", nullptr}, {"start_fx_wp_ga_7", nullptr},  {"start_fx_wp_ga_8", nullptr},
-    {"start_fx_wp_ga_9", nullptr}, {"start_fx_wp_ga_10", nullptr}, {"start_fx_wp_ga_11", nullptr},
-    {"start_fx_wp_ga_12", nullptr}};
+    {"start_fx_wp_ga_0", start_fx_wp_ga_0},   {"start_fx_wp_ga_1", start_fx_wp_ga_1},
+    {"start_fx_wp_ga_2", start_fx_wp_ga_2},   {"start_fx_wp_ga_3", start_fx_wp_ga_3},
+    {"start_fx_wp_ga_4", start_fx_wp_ga_4},   {"start_fx_wp_ga_5", start_fx_wp_ga_5},
+    {"start_fx_wp_ga_6", start_fx_wp_ga_6},   {"start_fx_wp_ga_7", start_fx_wp_ga_7},
+    {"start_fx_wp_ga_8", start_fx_wp_ga_8},   {"start_fx_wp_ga_9", start_fx_wp_ga_9},
+    {"start_fx_wp_ga_10", start_fx_wp_ga_10}, {"start_fx_wp_ga_11", start_fx_wp_ga_11},
+    {"start_fx_wp_ga_12", start_fx_wp_ga_12}};
 constexpr fx_reach wp_ga_reach[] = {
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 101, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 102, 0},
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 103, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 104, 0},
@@ -655,11 +686,13 @@ constexpr render_file_entry wp_ha_rows[] = {
     {0x80b1, 25, "hal_gun12.rsd", nullptr, 0, 0}, {0x80b1, 25, "hal_gun13.rsd", nullptr, 0, 0},
 };
 constexpr fx_entry wp_ha_entries[] = {
-    {"start_fx_wp_ha_0", nullptr}, {"start_fx_wp_ha_1", nullptr},  {"start_fx_wp_ha_2", nullptr},
-    {"start_fx_wp_ha_3", nullptr}, {"start_fx_wp_ha_4", nullptr},  {"start_fx_wp_ha_5", nullptr},
-    {"start_fx_wp_ha_6", nullptr}, {"start_fx_wp_ha_7", nullptr},  {"start_fx_wp_ha_8", nullptr},
-    {"start_fx_wp_ha_9", nullptr}, {"start_fx_wp_ha_10", nullptr}, {"start_fx_wp_ha_11", nullptr},
-    {"start_fx_wp_ha_12", nullptr}};
+    {"start_fx_wp_ha_0", start_fx_wp_ha_0},   {"start_fx_wp_ha_1", start_fx_wp_ha_1},
+    {"start_fx_wp_ha_2", start_fx_wp_ha_2},   {"start_fx_wp_ha_3", start_fx_wp_ha_3},
+    {"start_fx_wp_ha_4", start_fx_wp_ha_4},   {"start_fx_wp_ha_5", start_fx_wp_ha_5},
+    {"start_fx_wp_ha_6", start_fx_wp_ha_6},   {"start_fx_wp_ha_7", start_fx_wp_ha_7},
+    {"start_fx_wp_ha_8", start_fx_wp_ha_8},   {"start_fx_wp_ha_9", start_fx_wp_ha_9},
+    {"start_fx_wp_ha_10", start_fx_wp_ha_10}, {"start_fx_wp_ha_11", start_fx_wp_ha_11},
+    {"start_fx_wp_ha_12", start_fx_wp_ha_12}};
 constexpr fx_reach wp_ha_reach[] = {
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 114, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 115, 0},
     {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 116, 0}, {FX_AT_PRELOAD, WEAPON_THROW_TYPE, 117, 0},
@@ -676,8 +709,8 @@ constexpr render_file_entry vellor_rows[] = {
     {0xea39, 25, "CONFU_1.TIM", "CONFU_1.SPT", 0, 0},
     {0xaa39, 25, "SMOKE.TIM", "SMOKE_1.SPT", 0, 0},
 };
-constexpr fx_entry vellor_entries[] = {{"start_fx_vellor_0", nullptr},
-                                       {"start_fx_vellor_1", nullptr}};
+constexpr fx_entry vellor_entries[] = {{"start_fx_vellor_0", start_fx_vellor_0},
+                                       {"start_fx_vellor_1", start_fx_vellor_1}};
 constexpr fx_reach vellor_reach[] = {
     {FX_AT_PRELOAD, BLUE_TYPE, 18, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 29, 0},
@@ -1361,25 +1394,35 @@ const fx_module fx_magic_modules[] = {
     fx_module_of("magic/deth", FX_MAGIC, deth_rows, deth_entries, deth_reach, deth_preload,
                  load_fx_deth),
     fx_module_of("magic/klomet2", FX_MAGIC, klomet2_rows, klomet2_entries, klomet2_reach,
-                 klomet2_preload),
+                 klomet2_preload, load_fx_klomet2),
     fx_module_of("blue/nanntoka", FX_MAGIC, nanntoka_rows, nanntoka_entries, nanntoka_reach,
-                 nanntoka_preload),
-    fx_module_of("MAGIC/WALL", FX_MAGIC, wall_rows, wall_entries, wall_reach, wall_preload),
-    fx_module_of("magic/seald", FX_MAGIC, seald_rows, seald_entries, seald_reach, seald_preload),
-    fx_module_of("ITEM/KEMURI", FX_MAGIC, kemuri_rows, kemuri_entries, kemuri_reach,
-                 kemuri_preload),
+                 nanntoka_preload, load_fx_nanntoka),
+    fx_module_of("MAGIC/WALL", FX_MAGIC, wall_rows, wall_entries, wall_reach, wall_preload,
+                 load_fx_wall),
+    fx_module_of("magic/seald", FX_MAGIC, seald_rows, seald_entries, seald_reach, seald_preload,
+                 load_fx_seald),
+    fx_module_of("ITEM/KEMURI", FX_MAGIC, kemuri_rows, kemuri_entries, kemuri_reach, kemuri_preload,
+                 load_fx_kemuri),
     fx_module_of("ITEM/REVERBIA", FX_MAGIC, reverbia_rows, reverbia_entries, reverbia_reach,
-                 reverbia_preload),
-    fx_module_of("ITEM/VEGET", FX_MAGIC, veget_rows, veget_entries, veget_reach, veget_preload),
-    fx_module_of("item/wp_ko", FX_MAGIC, wp_ko_rows, wp_ko_entries, wp_ko_reach, wp_ko_preload),
-    fx_module_of("item/wp_da", FX_MAGIC, wp_da_rows, wp_da_entries, wp_da_reach, wp_da_preload),
-    fx_module_of("item/wp_il", FX_MAGIC, wp_il_rows, wp_il_entries, wp_il_reach, wp_il_preload),
-    fx_module_of("item/wp_ze", FX_MAGIC, wp_ze_rows, wp_ze_entries, wp_ze_reach, wp_ze_preload),
-    fx_module_of("item/wp_ur", FX_MAGIC, wp_ur_rows, wp_ur_entries, wp_ur_reach, wp_ur_preload),
-    fx_module_of("item/wp_ga", FX_MAGIC, wp_ga_rows, wp_ga_entries, wp_ga_reach, wp_ga_preload),
-    fx_module_of("item/wp_ha", FX_MAGIC, wp_ha_rows, wp_ha_entries, wp_ha_reach, wp_ha_preload),
-    fx_module_of("blue/vellor", FX_MAGIC, vellor_rows, vellor_entries, vellor_reach,
-                 vellor_preload),
+                 reverbia_preload, load_fx_reverbia),
+    fx_module_of("ITEM/VEGET", FX_MAGIC, veget_rows, veget_entries, veget_reach, veget_preload,
+                 load_fx_veget),
+    fx_module_of("item/wp_ko", FX_MAGIC, wp_ko_rows, wp_ko_entries, wp_ko_reach, wp_ko_preload,
+                 load_fx_wp_ko),
+    fx_module_of("item/wp_da", FX_MAGIC, wp_da_rows, wp_da_entries, wp_da_reach, wp_da_preload,
+                 load_fx_wp_da),
+    fx_module_of("item/wp_il", FX_MAGIC, wp_il_rows, wp_il_entries, wp_il_reach, wp_il_preload,
+                 load_fx_wp_il),
+    fx_module_of("item/wp_ze", FX_MAGIC, wp_ze_rows, wp_ze_entries, wp_ze_reach, wp_ze_preload,
+                 load_fx_wp_ze),
+    fx_module_of("item/wp_ur", FX_MAGIC, wp_ur_rows, wp_ur_entries, wp_ur_reach, wp_ur_preload,
+                 load_fx_wp_ur),
+    fx_module_of("item/wp_ga", FX_MAGIC, wp_ga_rows, wp_ga_entries, wp_ga_reach, wp_ga_preload,
+                 load_fx_wp_ga),
+    fx_module_of("item/wp_ha", FX_MAGIC, wp_ha_rows, wp_ha_entries, wp_ha_reach, wp_ha_preload,
+                 load_fx_wp_ha),
+    fx_module_of("blue/vellor", FX_MAGIC, vellor_rows, vellor_entries, vellor_reach, vellor_preload,
+                 load_fx_vellor),
     fx_module_of("magic/durma3", FX_MAGIC, durma3_rows, durma3_entries, durma3_reach,
                  durma3_preload, load_fx_durma3),
     fx_module_of("blue/vesto", FX_MAGIC, vesto_rows, vesto_entries, vesto_reach, vesto_preload,

@@ -445,6 +445,34 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "53 sound 539|69 sound 547|69 hit 4 code 10|72 hit 5 code 10|75 hit 6 code 10|111 sound "
          "547|140 sound 124|140 hit 4|140 hit 5|140 hit 6|169 end|6 4 169",
          200},
+        {"magic/klomet2", "0 sound 163|18 sound 479|62 hit 4|71 end|1 2 71",
+         "0 sound 163|18 sound 479|62 hit 4|62 hit 5|62 hit 6|71 end|3 2 71"},
+        {"blue/nanntoka", "0 sound 295|0 sound 296|250 hit 4|256 end|1 2 256",
+         "0 sound 295|0 sound 296|250 hit 4|250 hit 5|250 hit 6|256 end|3 2 256", 300},
+        {"MAGIC/WALL", "0 sound 68|16 hit 4|31 end|1 1 31",
+         "0 sound 68|16 hit 4|16 hit 5|16 hit 6|31 end|3 1 31"},
+        // Only the first target is sealed.
+        {"magic/seald", "0 sound 365|32 hit 4|45 end|1 1 45", "0 sound 365|32 hit 4|45 end|1 1 45"},
+        // The smoke strikes nobody.
+        {"ITEM/KEMURI", "0 sound 609|32 end|0 1 32", "0 sound 609|32 end|0 1 32"},
+        {"ITEM/REVERBIA", "0 sound 308|15 hit 4|17 end|1 1 17",
+         "0 sound 308|0 sound 308|0 sound 308|15 hit 4|15 hit 5|15 hit 6|17 end|3 3 17"},
+        {"ITEM/VEGET", "15 sound 204|39 hit 4|39 end|1 1 39",
+         "15 sound 204|15 sound 204|15 sound 204|39 hit 4|39 hit 5|39 hit 6|39 end|3 3 39"},
+        // A throw strikes only its first target; the rods' style is drawn at each throw.
+        {"item/wp_ko", "4 sound 18|4 hit 4|31 end|1 1 31", "4 sound 18|4 hit 4|31 end|1 1 31"},
+        {"item/wp_da", "13 sound 484|13 hit 4|31 end|1 1 31",
+         "13 sound 484|13 hit 4|31 end|1 1 31"},
+        {"item/wp_il", "5 sound 50|5 hit 4|31 end|1 1 31", "5 sound 50|5 hit 4|31 end|1 1 31"},
+        {"item/wp_ze", "11 sound 342|11 hit 4|31 end|1 1 31",
+         "11 sound 342|11 hit 4|31 end|1 1 31"},
+        {"item/wp_ur", "7 sound 345|7 hit 4|31 end|1 1 31", "7 sound 345|7 hit 4|31 end|1 1 31"},
+        {"item/wp_ga", "21 sound 225|21 hit 4|31 end|1 1 31",
+         "21 sound 225|21 hit 4|31 end|1 1 31"},
+        {"item/wp_ha", "17 sound 274|17 hit 4|31 end|1 1 31",
+         "17 sound 274|17 hit 4|31 end|1 1 31"},
+        {"blue/vellor", "1 sound 415|17 sound 414|54 hit 4|61 end|1 2 61",
+         "1 sound 415|17 sound 414|54 hit 4|54 hit 5|54 hit 6|61 end|3 2 61"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
