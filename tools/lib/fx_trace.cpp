@@ -261,6 +261,8 @@ int set_up(const std::string &root, app_record *app, std::string *error) {
 // placed) and handed to the effects, the pools run, the render pool's objects count the
 // frame, and the sorted list (the effects' translucent draws) goes last.
 void draw_frame(app_record *app, bool run_pools) {
+    // Layers asked for last frame are built now; finished ones go.
+    step_b3d_layers();
     instance_pool_reset(app);
     app_prim_batch_pool_reset(app);
     update_b3d_packages();

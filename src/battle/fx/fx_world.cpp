@@ -36,6 +36,9 @@ enum hook : uint32_t {
     MARK_MODEL,
     ACTOR_ROOT_MATRIX,
     SHADOW_MODEL,
+    ALLOC_LAYER,
+    LAYER_OBJECT,
+    FREE_LAYER,
     PAUSE_SHOWN,
     DRAW_BUFFER_INDEX,
     HOOKS,
@@ -63,6 +66,9 @@ const char *const HOOK_NAMES[HOOKS] = {
     "mark_model",
     "actor_root_matrix",
     "shadow_model",
+    "alloc_layer",
+    "layer_object",
+    "free_layer",
     "pause_shown",
     "draw_buffer_index",
 };
@@ -165,6 +171,18 @@ rsd_resource *no_shadow(int32_t) {
     return nullptr;
 }
 
+render_layer_desc *no_layer(void) {
+    unset(ALLOC_LAYER);
+    return nullptr;
+}
+prim_batch *no_layer_object(int32_t) {
+    unset(LAYER_OBJECT);
+    return nullptr;
+}
+void no_free_layer(int32_t) {
+    unset(FREE_LAYER);
+}
+
 constexpr fx_world_record NO_WORLD = {
     .camera = still_camera,
     .actor_bone_matrix = no_bone,
@@ -188,6 +206,9 @@ constexpr fx_world_record NO_WORLD = {
     .mark_model = no_mark,
     .actor_root_matrix = no_root,
     .shadow_model = no_shadow,
+    .alloc_layer = no_layer,
+    .layer_object = no_layer_object,
+    .free_layer = no_free_layer,
     .pause_shown = &g_not_paused,
     .draw_buffer_index = &g_buffer_zero,
 };
@@ -229,6 +250,9 @@ int32_t fx_world_unset(const char **names, int32_t max) {
         w.mark_model == d.mark_model,
         w.actor_root_matrix == d.actor_root_matrix,
         w.shadow_model == d.shadow_model,
+        w.alloc_layer == d.alloc_layer,
+        w.layer_object == d.layer_object,
+        w.free_layer == d.free_layer,
         !w.pause_shown || w.pause_shown == d.pause_shown,
         !w.draw_buffer_index || w.draw_buffer_index == d.draw_buffer_index,
     };

@@ -10,6 +10,7 @@
 #include "graphics/psx.h"
 
 struct prim_batch;
+struct render_layer_desc;
 struct render_pool;
 struct rsd_resource;
 struct float_matrix;
@@ -64,6 +65,13 @@ struct fx_world_record {
     // The battle's two shadow models (effects draw the second under flying pieces); null
     // without battle data.
     rsd_resource *(*shadow_model)(int32_t i);
+    // The battle's four render layers that effects borrow (a screen grab, or a model
+    // rendered apart, made a texture): a free one's description to fill (null when all are
+    // taken), the built object of layer i (null until the scene has built it), layer i
+    // given back.
+    render_layer_desc *(*alloc_layer)(void);
+    prim_batch *(*layer_object)(int32_t i);
+    void (*free_layer)(int32_t i);
     // The battle's shown pause byte and the draw-buffer index (0/1) toggled every frame.
     const uint8_t *pause_shown;
     const int32_t *draw_buffer_index;

@@ -422,6 +422,9 @@ void install_scene_fx_world(void) {
     fx_world.mark_model = hook_mark;
     fx_world.actor_root_matrix = hook_root;
     fx_world.shadow_model = hook_shadow;
+    fx_world.alloc_layer = alloc_b3d_layer;
+    fx_world.layer_object = b3d_layer_object;
+    fx_world.free_layer = [](int32_t i) { free_b3d_layer(i); };
     fx_world.pause_shown = &pause_byte;
     fx_world.command_actor = hook_command_actor;
     memset(g_handed, 0, sizeof g_handed);

@@ -119,6 +119,8 @@ void draw_b3d_pass(int32_t advance, int32_t pass) {
     app_record *app = app_get();
     render_pool_update(advance, pass, b3d->pool);
     psx_layers_flush(pass);
+    // The layers effects borrow: the opaque ones before the actors, the others after.
+    render_layer_draw(pass, B3D_LAYERS, b3d->layers);
     if (pass != 1 || !app) return;
     // The effects' sprites: the rain, then A1-A3 as instances of their render groups and
     // B1-B3 as screen batches.
@@ -146,8 +148,8 @@ void free_b3d_extra_model(b3d_data *data) {
     scene_free_model(&data->extra_model);
 }
 
-// A layer drawn over the battle (such as a grab of the screen); nothing in the battle itself
-// asks for one, the module's frame builds and frees them.
+// A layer drawn over the battle (such as a grab of the screen) that an effect borrows
+// through the effect toolkit; the battle frame builds and frees them.
 render_layer_desc *alloc_b3d_layer(void) {
     if (!b3d) return nullptr;
     render_layer *layer = render_layer_alloc(B3D_LAYERS, b3d->layers);
@@ -161,7 +163,6 @@ render_layer_desc *alloc_b3d_layer(void) {
     return &layer->desc;
 }
 
-// Built with the layers' other routines; nothing in the scene asks for a layer's object.
 prim_batch *b3d_layer_object(int32_t i) {
     if (!b3d || i < 0 || i >= B3D_LAYERS) return nullptr;
     return b3d->layers[i].batch;

@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-#include "battle/fx/battle_layers.h"
 #include "battle/fx/event_ring.h"
 #include "battle/fx/fx_actor.h"
 #include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_sound.h"
 #include "battle/fx/fx_target.h"
 #include "battle/fx/fx_world.h"
+#include "graphics/render_layer.h"
 #include "bytes/bytes.h"
 #include "effects/frame/fx_frame.h"
 #include "graphics/directx.h"
@@ -134,7 +134,7 @@ void take_layers(void) {
     layers_wanted = 0;
     fx_add_task(fx_nanntoka_tiles);
     for (int32_t i = 0; i < 4; i++) {
-        render_layer_desc *desc = alloc_battle_layer(app_get());
+        render_layer_desc *desc = fx_world.alloc_layer();
         if (!desc) continue;
         desc->model_kind = RENDER_LAYER_NOTHING;
         desc->color_key = 1;
@@ -386,7 +386,7 @@ void fx_nanntoka_tiles(int32_t) {
             psx_set_trans_matrix(&m);
             psx_update_transform();
             // A tile whose layer was not taken has no picture: it is not drawn.
-            prim_batch *texture = battle_layer_object(layer_index[layer_of(i, j)]);
+            prim_batch *texture = fx_world.layer_object(layer_index[layer_of(i, j)]);
             if (texture) emit_tile(t, texture);
             if (paused) continue;
             t.x = int16_t(t.x + t.vx), t.y = int16_t(t.y + t.vy), t.z = int16_t(t.z + t.vz);
@@ -438,7 +438,7 @@ void fx_nanntoka_main(int32_t) {
     if (f >= LAST_FRAME) {
         for (int32_t &i : layer_index)
             if (i != -1) {
-                free_battle_layer(i);
+                fx_world.free_layer(i);
                 i = -1;
             }
         fx_end(s);

@@ -16,6 +16,14 @@ using effect_log::run_log;
 class Nanntoka : public effect_log::fixture {
   protected:
     fx_harness::fake_model models[6];
+    // The battle's borrowed layers stand in for the scene's: the tiles need only a layer's
+    // record and index here.
+    void SetUp() override {
+        fixture::SetUp();
+        fx_world.alloc_layer = [] { return alloc_battle_layer(nullptr); };
+        fx_world.layer_object = battle_layer_object;
+        fx_world.free_layer = [](int32_t i) { free_battle_layer(i); };
+    }
     void TearDown() override {
         nanntoka_handle = nullptr;
         free_all_battle_layers();
