@@ -81,10 +81,13 @@ TEST_F(Klomet2, RibbonsSpikesAndShardsComeOnTheirFrames) {
     give_data();
     start_fx_klomet2_all(0x70, 0);
     run_log r;
+    // The shards are cut on the timeline's frame 28, the 29th run.
     effect_log::run(28, &r);
+    EXPECT_EQ(klomet2_shard_count(0), 0) << "not cut before frame 28";
+    effect_log::run(1, &r);
     EXPECT_EQ(klomet2_shard_count(0), 256) << "one shard a face of the block";
     EXPECT_EQ(klomet2_shard_count(1), 192) << "and of the crystal";
-    effect_log::run(40, &r);
+    effect_log::run(39, &r);
     const std::vector<int> bands = packets(r, 0x3a);
     // Frame 0: the five ribbons that start there, two segments of two quads each.
     EXPECT_EQ(bands[0], 5 * 2 * 2);
