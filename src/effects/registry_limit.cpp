@@ -8,6 +8,7 @@
 #include "effects/limit/dise.h"
 #include "effects/limit/eva.h"
 #include "effects/limit/kandre.h"
+#include "effects/limit/mrk_toln.h"
 #include "effects/limit/nervus.h"
 #include "effects/limit/orlek.h"
 #include "effects/limit/ostra_r.h"
@@ -469,8 +470,8 @@ constexpr render_file_entry mrk_toln_rows[] = {
     {0xaa39, 200, "slmoke_1.tim", "smoke_1.spt", 0, 0},
     {0xaa39, 200, "mrk_toln.tim", "mrk_toln.spt", 0, 0},
 };
-constexpr fx_entry mrk_toln_entries[] = {{"start_fx_mrk_toln", nullptr},
-                                         {"start_fx_mrk_toln_2", nullptr}};
+constexpr fx_entry mrk_toln_entries[] = {{"start_fx_mrk_toln", start_fx_mrk_toln},
+                                         {"start_fx_mrk_toln_2", start_fx_mrk_toln_2}};
 constexpr fx_reach mrk_toln_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 35, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 37, 0},
@@ -783,7 +784,7 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("LIMIT3/TREVAL", FX_LIMIT, treval_rows, treval_entries, treval_reach,
                  treval_preload),
     fx_module_of("limit3/mrk_toln", FX_LIMIT, mrk_toln_rows, mrk_toln_entries, mrk_toln_reach,
-                 mrk_toln_preload),
+                 mrk_toln_preload, load_fx_mrk_toln),
     fx_module_of("LIMIT3/C_M", FX_LIMIT, c_m_rows, c_m_entries, c_m_reach, c_m_preload),
     fx_module_of("limit3/s_d", FX_LIMIT, s_d_rows, s_d_entries, s_d_reach, s_d_preload),
     fx_module_of("limit3/e_r", FX_LIMIT, e_r_rows, e_r_entries, e_r_reach, e_r_preload),

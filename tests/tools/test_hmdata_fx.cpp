@@ -347,6 +347,9 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          300},
         {"LIMIT/EVA", "0 sound 578|149 hit 4|166 end|1 1 166",
          "0 sound 578|149 hit 4|149 hit 5|149 hit 6|166 end|3 1 166", 200},
+        // The ribbons strike nobody.
+        {"limit3/mrk_toln", "12 sound 390|27 sound 419|41 end|0 2 41",
+         "12 sound 390|27 sound 419|41 end|0 2 41"},
         {"blue/tolmirak", "0 sound 278|24 sound 250|34 hit 4|42 end|1 2 42",
          "0 sound 278|23 sound 250|24 sound 250|33 sound 250|33 hit 5|34 hit 4|"
          "43 hit 6|51 end|3 4 51"},
