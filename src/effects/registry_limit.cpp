@@ -5,6 +5,7 @@
 // module's preload windows but not its row of the preload table, the module takes a row
 // no other module uses; the row number changes nothing in play.
 #include "effects/limit/boltem.h"
+#include "effects/limit/c_m.h"
 #include "effects/limit/dise.h"
 #include "effects/limit/eva.h"
 #include "effects/limit/kandre.h"
@@ -497,7 +498,7 @@ constexpr render_file_entry c_m_rows[] = {
     {0xaa39, 25, "VELDA02.TIM", "TAMA.SPT", 0, 0}, {0xaa39, 25, nullptr, "JO_A.SPT", 0, 0},
     {0xaa39, 25, "VELDA02.TIM", "KOU.SPT", 0, 0},  {0xaa39, 25, "VELDA02.TIM", "KEMU.SPT", 0, 0},
 };
-constexpr fx_entry c_m_entries[] = {{"start_fx_c_m", nullptr}};
+constexpr fx_entry c_m_entries[] = {{"start_fx_c_m", start_fx_c_m}};
 constexpr fx_reach c_m_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 41, 0},
 };
@@ -785,7 +786,8 @@ const fx_module fx_limit_modules[] = {
                  treval_preload),
     fx_module_of("limit3/mrk_toln", FX_LIMIT, mrk_toln_rows, mrk_toln_entries, mrk_toln_reach,
                  mrk_toln_preload, load_fx_mrk_toln),
-    fx_module_of("LIMIT3/C_M", FX_LIMIT, c_m_rows, c_m_entries, c_m_reach, c_m_preload),
+    fx_module_of("LIMIT3/C_M", FX_LIMIT, c_m_rows, c_m_entries, c_m_reach, c_m_preload,
+                 load_fx_c_m),
     fx_module_of("limit3/s_d", FX_LIMIT, s_d_rows, s_d_entries, s_d_reach, s_d_preload),
     fx_module_of("limit3/e_r", FX_LIMIT, e_r_rows, e_r_entries, e_r_reach, e_r_preload),
     fx_module_of("limit3/w_lune", FX_LIMIT, w_lune_rows, w_lune_entries, w_lune_reach,

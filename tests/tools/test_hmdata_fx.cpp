@@ -350,6 +350,11 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // The ribbons strike nobody.
         {"limit3/mrk_toln", "12 sound 390|27 sound 419|41 end|0 2 41",
          "12 sound 390|27 sound 419|41 end|0 2 41"},
+        {"LIMIT3/C_M",
+         "0 sound 296|0 sound 426|140 sound 386|170 sound 525|170 sound 602|230 hit 4|260 end|1 5 260",
+         "0 sound 296|0 sound 426|140 sound 386|170 sound 525|170 sound 602|230 hit 4|230 hit 5|"
+         "230 hit 6|260 end|3 5 260",
+         300},
         {"blue/tolmirak", "0 sound 278|24 sound 250|34 hit 4|42 end|1 2 42",
          "0 sound 278|23 sound 250|24 sound 250|33 sound 250|33 hit 5|34 hit 4|"
          "43 hit 6|51 end|3 4 51"},
