@@ -15,6 +15,7 @@
 #include "effects/limit/ostra_r.h"
 #include "effects/limit/pirsk.h"
 #include "effects/limit/queld.h"
+#include "effects/limit/s_d.h"
 #include "effects/limit/s_guard.h"
 #include "effects/limit/sorvick.h"
 #include "effects/limit/sulvinor.h"
@@ -511,7 +512,7 @@ constexpr render_file_entry s_d_rows[] = {
     {0x80b1, 25, "KOU1.rsd", nullptr, 0, 0},      {0x80b1, 50, "WA.rsd", nullptr, 0, 0},
     {0xaa39, 25, nullptr, "jo_c04.spt", 0, 0},
 };
-constexpr fx_entry s_d_entries[] = {{"start_fx_s_d", nullptr}};
+constexpr fx_entry s_d_entries[] = {{"start_fx_s_d", start_fx_s_d}};
 constexpr fx_reach s_d_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 38, 0},
 };
@@ -788,7 +789,8 @@ const fx_module fx_limit_modules[] = {
                  mrk_toln_preload, load_fx_mrk_toln),
     fx_module_of("LIMIT3/C_M", FX_LIMIT, c_m_rows, c_m_entries, c_m_reach, c_m_preload,
                  load_fx_c_m),
-    fx_module_of("limit3/s_d", FX_LIMIT, s_d_rows, s_d_entries, s_d_reach, s_d_preload),
+    fx_module_of("limit3/s_d", FX_LIMIT, s_d_rows, s_d_entries, s_d_reach, s_d_preload,
+                 load_fx_s_d),
     fx_module_of("limit3/e_r", FX_LIMIT, e_r_rows, e_r_entries, e_r_reach, e_r_preload),
     fx_module_of("limit3/w_lune", FX_LIMIT, w_lune_rows, w_lune_entries, w_lune_reach,
                  w_lune_preload),

@@ -355,6 +355,9 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 296|0 sound 426|140 sound 386|170 sound 525|170 sound 602|230 hit 4|230 hit 5|"
          "230 hit 6|260 end|3 5 260",
          300},
+        // One strike a damage entry: the trace's list holds one entry a target.
+        {"limit3/s_d", "0 sound 296|31 sound 613|40 hit 4 code 10|86 end|1 2 86",
+         "0 sound 296|31 sound 613|40 hit 4 code 10|44 hit 5 code 10|48 hit 6 code 10|86 end|3 2 86"},
         {"blue/tolmirak", "0 sound 278|24 sound 250|34 hit 4|42 end|1 2 42",
          "0 sound 278|23 sound 250|24 sound 250|33 sound 250|33 hit 5|34 hit 4|"
          "43 hit 6|51 end|3 4 51"},
