@@ -7,6 +7,7 @@
 #include "effects/limit/boltem.h"
 #include "effects/limit/c_m.h"
 #include "effects/limit/dise.h"
+#include "effects/limit/e_r.h"
 #include "effects/limit/eva.h"
 #include "effects/limit/kandre.h"
 #include "effects/limit/mrk_toln.h"
@@ -527,7 +528,7 @@ constexpr render_file_entry e_r_rows[] = {
     {0x80b1, 100, "ISI3.RSD", nullptr, 0, 0},     {0x80b1, 100, "ISI4.RSD", nullptr, 0, 0},
     {0x80b1, 100, "YOUGAN1.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry e_r_entries[] = {{"start_fx_e_r", nullptr}};
+constexpr fx_entry e_r_entries[] = {{"start_fx_e_r", start_fx_e_r}};
 constexpr fx_reach e_r_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 40, 0},
 };
@@ -791,7 +792,8 @@ const fx_module fx_limit_modules[] = {
                  load_fx_c_m),
     fx_module_of("limit3/s_d", FX_LIMIT, s_d_rows, s_d_entries, s_d_reach, s_d_preload,
                  load_fx_s_d),
-    fx_module_of("limit3/e_r", FX_LIMIT, e_r_rows, e_r_entries, e_r_reach, e_r_preload),
+    fx_module_of("limit3/e_r", FX_LIMIT, e_r_rows, e_r_entries, e_r_reach, e_r_preload,
+                 load_fx_e_r),
     fx_module_of("limit3/w_lune", FX_LIMIT, w_lune_rows, w_lune_entries, w_lune_reach,
                  w_lune_preload),
     fx_module_of("limit2/solvane", FX_LIMIT, solvane_rows, solvane_entries, solvane_reach,

@@ -351,13 +351,22 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         {"limit3/mrk_toln", "12 sound 390|27 sound 419|41 end|0 2 41",
          "12 sound 390|27 sound 419|41 end|0 2 41"},
         {"LIMIT3/C_M",
-         "0 sound 296|0 sound 426|140 sound 386|170 sound 525|170 sound 602|230 hit 4|260 end|1 5 260",
+         "0 sound 296|0 sound 426|140 sound 386|170 sound 525|170 sound 602|230 hit 4|260 end|1 5 "
+         "260",
          "0 sound 296|0 sound 426|140 sound 386|170 sound 525|170 sound 602|230 hit 4|230 hit 5|"
          "230 hit 6|260 end|3 5 260",
          300},
         // One strike a damage entry: the trace's list holds one entry a target.
         {"limit3/s_d", "0 sound 296|31 sound 613|40 hit 4 code 10|86 end|1 2 86",
-         "0 sound 296|31 sound 613|40 hit 4 code 10|44 hit 5 code 10|48 hit 6 code 10|86 end|3 2 86"},
+         "0 sound 296|31 sound 613|40 hit 4 code 10|44 hit 5 code 10|48 hit 6 code 10|86 end|3 2 "
+         "86"},
+        // Five strikes down the damage list: it holds one entry a target, so the rest are left
+        // out at its end mark.
+        {"limit3/e_r",
+         "31 sound 344|36 sound 109|36 hit 4 code 10|50 sound 109|66 sound 141|80 sound 399|"
+         "89 sound 152|105 sound 399|109 sound 152|136 end|1 8 136",
+         "31 sound 344|36 sound 109|36 hit 4 code 10|50 sound 109|50 hit 5 code 10|66 sound 141|"
+         "66 hit 6 code 10|80 sound 399|89 sound 152|105 sound 399|109 sound 152|136 end|3 8 136"},
         {"blue/tolmirak", "0 sound 278|24 sound 250|34 hit 4|42 end|1 2 42",
          "0 sound 278|23 sound 250|24 sound 250|33 sound 250|33 hit 5|34 hit 4|"
          "43 hit 6|51 end|3 4 51"},
