@@ -18,11 +18,13 @@
 #include "effects/limit/queld.h"
 #include "effects/limit/s_d.h"
 #include "effects/limit/s_guard.h"
+#include "effects/limit/solvane.h"
 #include "effects/limit/sorvick.h"
 #include "effects/limit/sulvinor.h"
 #include "effects/limit/t_lance.h"
 #include "effects/limit/temlor.h"
 #include "effects/limit/vaunt.h"
+#include "effects/limit/w_lune.h"
 #include "effects/limit/wolp.h"
 #include "effects/registry_rows.h"
 
@@ -541,7 +543,7 @@ constexpr render_file_entry w_lune_rows[] = {
     {0xaa39, 25, "MOON.TIM", "MOON.SPT", 0, 0},
     {0xaa39, 25, "SMOKE_1.TIM", "SMOKE_1.SPT", 0, 0},
 };
-constexpr fx_entry w_lune_entries[] = {{"start_fx_w_lune", nullptr}};
+constexpr fx_entry w_lune_entries[] = {{"start_fx_w_lune", start_fx_w_lune}};
 constexpr fx_reach w_lune_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 36, 0},
 };
@@ -553,7 +555,7 @@ constexpr render_file_entry solvane_rows[] = {
     {0x80b1, 50, "POWER_1.RSD", nullptr, 0, 0},
     {0x80b1, 25, "POWER_2.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry solvane_entries[] = {{"start_fx_solvane", nullptr}};
+constexpr fx_entry solvane_entries[] = {{"start_fx_solvane", start_fx_solvane}};
 constexpr fx_reach solvane_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 39, 0},
 };
@@ -795,9 +797,9 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("limit3/e_r", FX_LIMIT, e_r_rows, e_r_entries, e_r_reach, e_r_preload,
                  load_fx_e_r),
     fx_module_of("limit3/w_lune", FX_LIMIT, w_lune_rows, w_lune_entries, w_lune_reach,
-                 w_lune_preload),
+                 w_lune_preload, load_fx_w_lune),
     fx_module_of("limit2/solvane", FX_LIMIT, solvane_rows, solvane_entries, solvane_reach,
-                 solvane_preload),
+                 solvane_preload, load_fx_solvane),
     fx_module_of("LIMIT2/BROLEK", FX_LIMIT, brolek_rows, brolek_entries, brolek_reach,
                  brolek_preload),
     fx_module_of("LIMIT2/PELOVAN", FX_LIMIT, pelovan_rows, pelovan_entries, pelovan_reach,

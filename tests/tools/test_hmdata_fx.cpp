@@ -367,6 +367,10 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "89 sound 152|105 sound 399|109 sound 152|136 end|1 8 136",
          "31 sound 344|36 sound 109|36 hit 4 code 10|50 sound 109|50 hit 5 code 10|66 sound 141|"
          "66 hit 6 code 10|80 sound 399|89 sound 152|105 sound 399|109 sound 152|136 end|3 8 136"},
+        {"limit3/w_lune", "0 sound 296|0 sound 426|65 hit 4|76 end|1 2 76",
+         "0 sound 296|0 sound 426|65 hit 4|65 hit 5|65 hit 6|76 end|3 2 76"},
+        {"limit2/solvane", "0 sound 386|35 hit 4|41 end|1 1 41",
+         "0 sound 386|35 hit 4|35 hit 5|35 hit 6|41 end|3 1 41"},
         {"blue/tolmirak", "0 sound 278|24 sound 250|34 hit 4|42 end|1 2 42",
          "0 sound 278|23 sound 250|24 sound 250|33 sound 250|33 hit 5|34 hit 4|"
          "43 hit 6|51 end|3 4 51"},
