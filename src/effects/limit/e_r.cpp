@@ -18,6 +18,7 @@
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
 #include "effects/limit/limit_kit.h"
+#include "effects/limit/record_pool.h"
 #include "graphics/psxgraph.h"
 #include "graphics/render.h"
 #include "host/host_rand.h"
@@ -120,10 +121,7 @@ void fx_e_r_splash(int32_t) {
     const int32_t f = s.word1;
     e_r_drop *pool = e_r_splashes[d.strike % E_R_STRIKES];
     const int32_t paused = fx_paused();
-    for (int32_t n = 0, i = 0; f < 2 && !paused && n < 12 && i < E_R_DROPS; i++) {
-        e_r_drop &p = pool[i];
-        if (p.active) continue;
-        n++;
+    const auto spawn = [&](e_r_drop &p) {
         p = {};
         p.active = 1;
         p.x = int16_t(d.point.x + host_rand() % 200 - 100);
@@ -144,7 +142,8 @@ void fx_e_r_splash(int32_t) {
         }
         p.vx = int16_t(-(h * psx_rsin(a) >> 12));
         p.vz = int16_t(h * psx_rcos(a) >> 12);
-    }
+    };
+    if (f < 2 && !paused) limit_fill_free(pool, E_R_DROPS, 12, spawn);
     splash_sprite.table =
         static_cast<spt_record *>(render_object_get_sprite(ROW_SPLASH, e_r_handle));
     splash_sprite.page_batch = render_object_get_batch(ROW_SPLASH, e_r_handle);

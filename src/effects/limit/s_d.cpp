@@ -20,6 +20,7 @@
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
 #include "effects/limit/limit_kit.h"
+#include "effects/limit/record_pool.h"
 #include "effects/limit/textured_quad.h"
 #include "graphics/psxgraph.h"
 #include "graphics/render.h"
@@ -204,8 +205,10 @@ constexpr star_system SYSTEMS[3] = {
 void spawn_star(star_kind kind, const psx_svector &centre, int32_t f) {
     const star_system &sys = SYSTEMS[kind];
     s_d_star *p = nullptr;
-    for (int32_t i = 0; i < sys.count && !p; i++)
-        if (!sys.pool[i].active) p = &sys.pool[i];
+    limit_fill_free(sys.pool, sys.count, 1, [&](s_d_star &r) {
+        p = &r;
+        r.active = 1;
+    });
     if (!p) return;
     const int32_t a = host_rand() % 4096;
     const int32_t r = host_rand() % 180 + 80;

@@ -10,6 +10,7 @@
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
 #include "effects/limit/limit_kit.h"
+#include "effects/limit/record_pool.h"
 #include "effects/limit/stage_tint.h"
 #include "graphics/psxgraph.h"
 #include "graphics/render.h"
@@ -73,10 +74,7 @@ void fx_solvane_smoke(int32_t) {
     const int32_t f = s.word1;
     solvane_puff *pool = solvane_smoke[d.target % SOLVANE_POOLS];
     const int32_t paused = fx_paused();
-    for (int32_t n = 0, i = 0; f < 19 && !paused && n < 5 && i < SOLVANE_PUFFS; i++) {
-        solvane_puff &p = pool[i];
-        if (p.active) continue;
-        n++;
+    const auto spawn = [&](solvane_puff &p) {
         const int32_t a = host_rand() % 4096;
         const int32_t r = host_rand() % 100 + 2 * (d.spread / 3);
         const int32_t m = host_rand() % 90;
@@ -89,7 +87,8 @@ void fx_solvane_smoke(int32_t) {
         p.vy = int16_t(-(host_rand() % 10 + 20));
         p.vz = int16_t((m + 90) * psx_rsin(a) >> 12);
         p.size = int16_t(3520 * (host_rand() % 2816 + 3584) >> 12);
-    }
+    };
+    if (f < 19 && !paused) limit_fill_free(pool, SOLVANE_PUFFS, 5, spawn);
     smoke_sprite.table =
         static_cast<spt_record *>(render_object_get_sprite(ROW_SMOKE, solvane_handle));
     smoke_sprite.page_batch = render_object_get_batch(ROW_SMOKE, solvane_handle);

@@ -7,7 +7,7 @@
 #include "battle/fx/fx_actor.h"
 #include "battle/fx/fx_played.h"
 #include "effects/limit/e_r.h"
-#include "limit_fixture.h"
+#include "indexed_run.h"
 
 namespace {
 
@@ -52,18 +52,8 @@ class ER : public limit_fixture {
         camera_shake = 0;
         limit_fixture::TearDown();
     }
-    // Frames run with the indexed hits kept; `each` after every frame.
     void run_keeping(int n, const std::function<void(int)> &each = nullptr) {
-        for (int f = 0; f < n; f++) {
-            sound_frame() = frames_run + f;
-            fx_harness::frame();
-            effect_event *e = nullptr;
-            while (uint32_t code = pop_effect_event(&e))
-                if (code == FX_EVENT_HIT_INDEXED)
-                    indexed.push_back({f, e->word[0] * 100 + e->word[8]});
-            if (each) each(f);
-        }
-        frames_run += n;
+        run_indexed(n, &indexed, each);
     }
 };
 

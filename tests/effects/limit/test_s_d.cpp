@@ -7,7 +7,7 @@
 
 #include "battle/fx/fx_played.h"
 #include "effects/limit/s_d.h"
-#include "limit_fixture.h"
+#include "indexed_run.h"
 
 namespace {
 
@@ -36,21 +36,13 @@ class SD : public limit_fixture {
         stage_hide_flags = 0;
         limit_fixture::TearDown();
     }
-    // Frames run with the indexed hits kept (the fixture's run keeps the plain ones), the
-    // stage level and flags after each.
+    // Frames run with the indexed hits kept, the stage level and flags after each.
     void run_keeping(int n, std::vector<int> *stage, std::vector<int> *hidden, int *end) {
-        for (int f = 0; f < n; f++) {
-            sound_frame() = frames_run + f;
-            fx_harness::frame();
-            effect_event *e = nullptr;
-            while (uint32_t code = pop_effect_event(&e))
-                if (code == FX_EVENT_HIT_INDEXED)
-                    indexed.push_back({f, e->word[0] * 100 + e->word[8]});
+        run_indexed(n, &indexed, [&](int f) {
             stage->push_back(stage_fade_level);
             hidden->push_back(stage_hide_flags);
             if (*end < 0 && effect_tasks.live == 0) *end = f;
-        }
-        frames_run += n;
+        });
     }
 };
 
