@@ -429,4 +429,54 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
     }
 }
 
+// Limit modules that only their preload rows reach, drawn on the sample's battle stage:
+// at each frame given, pixels in the colours of the module's textures where the same
+// frame without a target (the entry returns at once) shows none.
+TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
+    struct {
+        const char *folder;
+        std::vector<int> frames;
+    } cases[] = {
+        {"limit3/mrk_toln", {30}},  // the sparks of the burst
+        {"LIMIT3/C_M", {140, 180}}, // the core and wave; the blast column
+        {"limit3/s_d", {45}},       // the falling stars and rings
+        {"limit3/e_r", {40}},       // the first strike's splash
+        {"limit3/w_lune", {30}},    // the moon
+        {"limit2/solvane", {10}},   // the columns and smoke
+    };
+    const std::string root = " --root '" + dir + "/sample'";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::string frames, out;
+        for (int f : c.frames)
+            frames += (frames.empty() ? "" : ",") + std::to_string(f);
+        for (const char *mask : {"10", "0"})
+            ASSERT_EQ(run(std::string("snapshot ") + c.folder + " --targets " + mask +
+                              " --actor 0 --frames " + frames + " --out " +
+                              (mask[0] == '0' ? "plain" : "limit") + root,
+                          &out),
+                      0)
+                << out;
+        std::string file = c.folder;
+        std::replace(file.begin(), file.end(), '/', '-');
+        const int hue = folder_hue(c.folder);
+        for (int f : c.frames) {
+            const std::string name = "/" + file + "-1-f" + std::to_string(f) + ".png";
+            const picture shown = read_png(get("limit" + name)),
+                          plain = read_png(get("plain" + name));
+            ASSERT_EQ(shown.width, 640) << f;
+            ASSERT_EQ(plain.width, 640) << f;
+            auto near_hue = [&](const uint8_t *px) {
+                const int h = pixel_hue(px);
+                return h >= 0 && ((h - hue + 360) % 360) < 80;
+            };
+            int formed = 0;
+            for (int y = 0; y < 480; y++)
+                for (int x = 0; x < 640; x++)
+                    formed += near_hue(shown.at(x, y)) && !near_hue(plain.at(x, y));
+            EXPECT_GT(formed, 100) << "frame " << f;
+        }
+    }
+}
+
 } // namespace
