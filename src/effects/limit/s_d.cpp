@@ -69,7 +69,6 @@ constexpr int32_t BUFFER_SIZE = 81920;
 
 uint8_t s_d_buffers[2][BUFFER_SIZE];
 void *s_d_cursor;
-int32_t s_d_draw_list_slot = -1;
 uint16_t s_d_mask;
 
 struct main_data {
@@ -110,10 +109,7 @@ effect_model_draw comet_model = {nullptr, 0, 0, 0, 0, 0};
 
 void fx_s_d_draw_list(int32_t slot) {
     s_d_cursor = s_d_buffers[fx_draw_buffer_index() & 1];
-    if (effect_tasks.live <= 1) {
-        fx_end(effect_tasks.slot[slot]);
-        s_d_draw_list_slot = -1;
-    }
+    if (effect_tasks.live <= 1) fx_end(effect_tasks.slot[slot]);
 }
 
 // ---- the star field
@@ -472,8 +468,7 @@ void fx_s_d_setup(int32_t) {
 
 void begin_fx_s_d(uint16_t mask, int32_t) {
     s_d_cursor = s_d_buffers[0];
-    if (task_slot *t = fx_add_task(fx_s_d_draw_list))
-        s_d_draw_list_slot = int32_t(t - effect_tasks.slot);
+    fx_add_task(fx_s_d_draw_list);
     fx_add_task(fx_s_d_setup);
     s_d_mask = mask;
 }
