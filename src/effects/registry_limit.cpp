@@ -6,13 +6,16 @@
 // no other module uses; the row number changes nothing in play.
 #include "effects/limit/boltem.h"
 #include "effects/limit/brandul.h"
+#include "effects/limit/c_m.h"
 #include "effects/limit/d_m.h"
 #include "effects/limit/dise.h"
 #include "effects/limit/durblow.h"
+#include "effects/limit/e_r.h"
 #include "effects/limit/eva.h"
 #include "effects/limit/fevoska.h"
 #include "effects/limit/g_rask.h"
 #include "effects/limit/kandre.h"
+#include "effects/limit/mrk_toln.h"
 #include "effects/limit/nervus.h"
 #include "effects/limit/orlek.h"
 #include "effects/limit/orsk.h"
@@ -20,8 +23,10 @@
 #include "effects/limit/pirsk.h"
 #include "effects/limit/queld.h"
 #include "effects/limit/r_vant.h"
+#include "effects/limit/s_d.h"
 #include "effects/limit/s_guard.h"
 #include "effects/limit/solbreck.h"
+#include "effects/limit/solvane.h"
 #include "effects/limit/sorvick.h"
 #include "effects/limit/sulvinor.h"
 #include "effects/limit/t_lance.h"
@@ -31,6 +36,7 @@
 #include "effects/limit/v_korn.h"
 #include "effects/limit/vaunt.h"
 #include "effects/limit/velshot.h"
+#include "effects/limit/w_lune.h"
 #include "effects/limit/w_tarn.h"
 #include "effects/limit/wolp.h"
 #include "effects/registry_rows.h"
@@ -482,8 +488,8 @@ constexpr render_file_entry mrk_toln_rows[] = {
     {0xaa39, 200, "slmoke_1.tim", "smoke_1.spt", 0, 0},
     {0xaa39, 200, "mrk_toln.tim", "mrk_toln.spt", 0, 0},
 };
-constexpr fx_entry mrk_toln_entries[] = {{"start_fx_mrk_toln", nullptr},
-                                         {"start_fx_mrk_toln_2", nullptr}};
+constexpr fx_entry mrk_toln_entries[] = {{"start_fx_mrk_toln", start_fx_mrk_toln},
+                                         {"start_fx_mrk_toln_2", start_fx_mrk_toln_2}};
 constexpr fx_reach mrk_toln_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 35, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 37, 0},
@@ -509,7 +515,7 @@ constexpr render_file_entry c_m_rows[] = {
     {0xaa39, 25, "VELDA02.TIM", "TAMA.SPT", 0, 0}, {0xaa39, 25, nullptr, "JO_A.SPT", 0, 0},
     {0xaa39, 25, "VELDA02.TIM", "KOU.SPT", 0, 0},  {0xaa39, 25, "VELDA02.TIM", "KEMU.SPT", 0, 0},
 };
-constexpr fx_entry c_m_entries[] = {{"start_fx_c_m", nullptr}};
+constexpr fx_entry c_m_entries[] = {{"start_fx_c_m", start_fx_c_m}};
 constexpr fx_reach c_m_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 41, 0},
 };
@@ -522,7 +528,7 @@ constexpr render_file_entry s_d_rows[] = {
     {0x80b1, 25, "KOU1.rsd", nullptr, 0, 0},      {0x80b1, 50, "WA.rsd", nullptr, 0, 0},
     {0xaa39, 25, nullptr, "jo_c04.spt", 0, 0},
 };
-constexpr fx_entry s_d_entries[] = {{"start_fx_s_d", nullptr}};
+constexpr fx_entry s_d_entries[] = {{"start_fx_s_d", start_fx_s_d}};
 constexpr fx_reach s_d_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 38, 0},
 };
@@ -537,7 +543,7 @@ constexpr render_file_entry e_r_rows[] = {
     {0x80b1, 100, "ISI3.RSD", nullptr, 0, 0},     {0x80b1, 100, "ISI4.RSD", nullptr, 0, 0},
     {0x80b1, 100, "YOUGAN1.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry e_r_entries[] = {{"start_fx_e_r", nullptr}};
+constexpr fx_entry e_r_entries[] = {{"start_fx_e_r", start_fx_e_r}};
 constexpr fx_reach e_r_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 40, 0},
 };
@@ -550,7 +556,7 @@ constexpr render_file_entry w_lune_rows[] = {
     {0xaa39, 25, "MOON.TIM", "MOON.SPT", 0, 0},
     {0xaa39, 25, "SMOKE_1.TIM", "SMOKE_1.SPT", 0, 0},
 };
-constexpr fx_entry w_lune_entries[] = {{"start_fx_w_lune", nullptr}};
+constexpr fx_entry w_lune_entries[] = {{"start_fx_w_lune", start_fx_w_lune}};
 constexpr fx_reach w_lune_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 36, 0},
 };
@@ -562,7 +568,7 @@ constexpr render_file_entry solvane_rows[] = {
     {0x80b1, 50, "POWER_1.RSD", nullptr, 0, 0},
     {0x80b1, 25, "POWER_2.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry solvane_entries[] = {{"start_fx_solvane", nullptr}};
+constexpr fx_entry solvane_entries[] = {{"start_fx_solvane", start_fx_solvane}};
 constexpr fx_reach solvane_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 39, 0},
 };
@@ -797,14 +803,17 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("LIMIT3/TREVAL", FX_LIMIT, treval_rows, treval_entries, treval_reach,
                  treval_preload, load_fx_treval),
     fx_module_of("limit3/mrk_toln", FX_LIMIT, mrk_toln_rows, mrk_toln_entries, mrk_toln_reach,
-                 mrk_toln_preload),
-    fx_module_of("LIMIT3/C_M", FX_LIMIT, c_m_rows, c_m_entries, c_m_reach, c_m_preload),
-    fx_module_of("limit3/s_d", FX_LIMIT, s_d_rows, s_d_entries, s_d_reach, s_d_preload),
-    fx_module_of("limit3/e_r", FX_LIMIT, e_r_rows, e_r_entries, e_r_reach, e_r_preload),
+                 mrk_toln_preload, load_fx_mrk_toln),
+    fx_module_of("LIMIT3/C_M", FX_LIMIT, c_m_rows, c_m_entries, c_m_reach, c_m_preload,
+                 load_fx_c_m),
+    fx_module_of("limit3/s_d", FX_LIMIT, s_d_rows, s_d_entries, s_d_reach, s_d_preload,
+                 load_fx_s_d),
+    fx_module_of("limit3/e_r", FX_LIMIT, e_r_rows, e_r_entries, e_r_reach, e_r_preload,
+                 load_fx_e_r),
     fx_module_of("limit3/w_lune", FX_LIMIT, w_lune_rows, w_lune_entries, w_lune_reach,
-                 w_lune_preload),
+                 w_lune_preload, load_fx_w_lune),
     fx_module_of("limit2/solvane", FX_LIMIT, solvane_rows, solvane_entries, solvane_reach,
-                 solvane_preload),
+                 solvane_preload, load_fx_solvane),
     fx_module_of("LIMIT2/BROLEK", FX_LIMIT, brolek_rows, brolek_entries, brolek_reach,
                  brolek_preload),
     fx_module_of("LIMIT2/PELOVAN", FX_LIMIT, pelovan_rows, pelovan_entries, pelovan_reach,

@@ -360,6 +360,30 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          300},
         {"LIMIT/EVA", "0 sound 578|149 hit 4|166 end|1 1 166",
          "0 sound 578|149 hit 4|149 hit 5|149 hit 6|166 end|3 1 166", 200},
+        // The ribbons strike nobody.
+        {"limit3/mrk_toln", "12 sound 390|27 sound 419|41 end|0 2 41",
+         "12 sound 390|27 sound 419|41 end|0 2 41"},
+        {"LIMIT3/C_M",
+         "0 sound 296|0 sound 426|140 sound 386|170 sound 525|170 sound 602|230 hit 4|260 end|1 5 "
+         "260",
+         "0 sound 296|0 sound 426|140 sound 386|170 sound 525|170 sound 602|230 hit 4|230 hit 5|"
+         "230 hit 6|260 end|3 5 260",
+         300},
+        // One strike a damage entry: the trace's list holds one entry a target.
+        {"limit3/s_d", "0 sound 296|31 sound 613|40 hit 4 code 10|86 end|1 2 86",
+         "0 sound 296|31 sound 613|40 hit 4 code 10|44 hit 5 code 10|48 hit 6 code 10|86 end|3 2 "
+         "86"},
+        // Five strikes down the damage list: it holds one entry a target, so the rest are left
+        // out at its end mark.
+        {"limit3/e_r",
+         "31 sound 344|36 sound 109|36 hit 4 code 10|50 sound 109|66 sound 141|80 sound 399|"
+         "89 sound 152|105 sound 399|109 sound 152|136 end|1 8 136",
+         "31 sound 344|36 sound 109|36 hit 4 code 10|50 sound 109|50 hit 5 code 10|66 sound 141|"
+         "66 hit 6 code 10|80 sound 399|89 sound 152|105 sound 399|109 sound 152|136 end|3 8 136"},
+        {"limit3/w_lune", "0 sound 296|0 sound 426|65 hit 4|76 end|1 2 76",
+         "0 sound 296|0 sound 426|65 hit 4|65 hit 5|65 hit 6|76 end|3 2 76"},
+        {"limit2/solvane", "0 sound 386|35 hit 4|41 end|1 1 41",
+         "0 sound 386|35 hit 4|35 hit 5|35 hit 6|41 end|3 1 41"},
         {"blue/tolmirak", "0 sound 278|24 sound 250|34 hit 4|42 end|1 2 42",
          "0 sound 278|23 sound 250|24 sound 250|33 sound 250|33 hit 5|34 hit 4|"
          "43 hit 6|51 end|3 4 51"},
@@ -502,6 +526,56 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
                 }
             }
             EXPECT_EQ(got, std::string(mask) == "10" ? c.one : c.three);
+        }
+    }
+}
+
+// Limit modules that only their preload rows reach, drawn on the sample's battle stage:
+// at each frame given, pixels in the colours of the module's textures where the same
+// frame without a target (the entry returns at once) shows none.
+TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
+    struct {
+        const char *folder;
+        std::vector<int> frames;
+    } cases[] = {
+        {"limit3/mrk_toln", {30}},  // the sparks of the burst
+        {"LIMIT3/C_M", {140, 180}}, // the core and wave; the blast column
+        {"limit3/s_d", {45}},       // the falling stars and rings
+        {"limit3/e_r", {40}},       // the first strike's splash
+        {"limit3/w_lune", {30}},    // the moon
+        {"limit2/solvane", {10}},   // the columns and smoke
+    };
+    const std::string root = " --root '" + dir + "/sample'";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::string frames, out;
+        for (int f : c.frames)
+            frames += (frames.empty() ? "" : ",") + std::to_string(f);
+        for (const char *mask : {"10", "0"})
+            ASSERT_EQ(run(std::string("snapshot ") + c.folder + " --targets " + mask +
+                              " --actor 0 --frames " + frames + " --out " +
+                              (mask[0] == '0' ? "plain" : "limit") + root,
+                          &out),
+                      0)
+                << out;
+        std::string file = c.folder;
+        std::replace(file.begin(), file.end(), '/', '-');
+        const int hue = folder_hue(c.folder);
+        for (int f : c.frames) {
+            const std::string name = "/" + file + "-1-f" + std::to_string(f) + ".png";
+            const picture shown = read_png(get("limit" + name)),
+                          plain = read_png(get("plain" + name));
+            ASSERT_EQ(shown.width, 640) << f;
+            ASSERT_EQ(plain.width, 640) << f;
+            auto near_hue = [&](const uint8_t *px) {
+                const int h = pixel_hue(px);
+                return h >= 0 && ((h - hue + 360) % 360) < 80;
+            };
+            int formed = 0;
+            for (int y = 0; y < 480; y++)
+                for (int x = 0; x < 640; x++)
+                    formed += near_hue(shown.at(x, y)) && !near_hue(plain.at(x, y));
+            EXPECT_GT(formed, 100) << "frame " << f;
         }
     }
 }

@@ -9,11 +9,14 @@ void no_action(int32_t, uint8_t *kind, uint8_t *id) {
 void nothing(void) {}
 void no_limit_anims(int32_t, const char *) {}
 void no_actor(int32_t) {}
+int32_t no_value(int32_t) {
+    return -1;
+}
 
 // No words (each reads 0, the damage list 255) and operations that do nothing.
-constexpr fx_played_action NO_PLAYED_ACTION = {nullptr,        nullptr,   nullptr, nullptr, nullptr,
-                                               nullptr,        no_action, nothing, nothing, nothing,
-                                               no_limit_anims, nullptr,   no_actor};
+constexpr fx_played_action NO_PLAYED_ACTION = {
+    nullptr, nullptr, nullptr, nullptr,        nullptr, nullptr,  no_action,
+    nothing, nothing, nothing, no_limit_anims, nullptr, no_actor, no_value};
 
 } // namespace
 
@@ -58,6 +61,11 @@ int32_t played_primary_target(void) {
 uint8_t played_damage_entry(int32_t n) {
     if (n < 0 || n >= DAMAGE_LIST_ENTRIES || !fx_played.damage_list) return 255;
     return fx_played.damage_list[n];
+}
+
+int32_t played_damage_value(int32_t n) {
+    if (n < 0 || n >= DAMAGE_LIST_ENTRIES) return -1;
+    return fx_played.damage_value(n);
 }
 
 void set_hit_damage_hidden(uint8_t value) {

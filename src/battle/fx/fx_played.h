@@ -36,6 +36,9 @@ struct fx_played_action {
     // An effect's part of the action is over: the actor's action_done := 1, and it is no
     // longer present nor scaled by axis.
     void (*actor_done)(int32_t actor);
+    // The amount the damage display shows for entry k of the damage list (its record's
+    // first word; -1 none).
+    int32_t (*damage_value)(int32_t entry);
 };
 extern fx_played_action fx_played;
 
@@ -53,6 +56,8 @@ uint16_t result_flag4_mask(void);
 int32_t played_primary_target(void);
 // 255 past the list's end.
 uint8_t played_damage_entry(int32_t n);
+// The shown amount of damage entry n; -1 past the list's end or without one.
+int32_t played_damage_value(int32_t n);
 void set_hit_damage_hidden(uint8_t value);
 // The effect modules' end of their part of an action (fx_played.actor_done).
 void played_actor_done(int32_t actor);

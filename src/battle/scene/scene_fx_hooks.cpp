@@ -154,6 +154,11 @@ void draw_effect_model_of_actor(int32_t fade, const psx_matrix *matrix, int32_t 
     if (psx_layers_enabled()) pose_battle_model(0, 0, frame, model);
 }
 
+int32_t damage_value(int32_t entry) {
+    if (entry < 0 || entry >= TARGET_LIST_SIZE) return -1;
+    return damage_entries[entry].shown_value;
+}
+
 void fx_sound(int32_t id, int32_t pan) {
     play_battle_sound(uint16_t(id), -1, uint8_t(pan));
 }
@@ -178,6 +183,7 @@ void install_scene_fx_hooks(void) {
     fx_played.load_limit_anims = limit_anims;
     fx_played.primary_target = &primary_target;
     fx_played.actor_done = actor_action_done;
+    fx_played.damage_value = damage_value;
     install_effect_modules();
     // The scripts' and the playback's own defaults are the real effect side.
     reset_script_effects();

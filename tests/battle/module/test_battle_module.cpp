@@ -188,6 +188,8 @@ TEST_F(BattleModule, AfterStartUpEveryEffectHookIsTheGamesOwn) {
                              (const void *)p.damage_list, (const void *)p.hit_damage_hidden,
                              (const void *)p.primary_target})
         EXPECT_NE(word, nullptr);
+    damage_entries[0].shown_value = 1234;
+    EXPECT_EQ(played_damage_value(0), 1234) << "the effects read the scene's damage entries";
 
     fx_world.set_help_text(12);
     EXPECT_EQ(btlmenu_bars.message_on, 1);
