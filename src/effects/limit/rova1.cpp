@@ -38,11 +38,11 @@ int16_t rova1_top, rova1_bottom, rova1_height;
 int16_t rova1_lunge[2];
 int32_t rova1_layer = -1;
 
-namespace {
-
 // The hits come from the actor's script, which nothing in play makes run the start entry
 // first: the first hit prepares the module itself.
 int32_t rova1_ready;
+
+namespace {
 
 effect_sprite_draw rova1_flash_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
 effect_sprite_draw rova1_debris_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
@@ -502,7 +502,6 @@ void fx_rova1_circle(int32_t n, int32_t r) {
 
 void fx_rova1_strand_push(rova1_strand *s, psx_svector *point) {
     if (s->capacity <= 0) return;
-    s->before_last = s->last;
     s->last = s->head;
     s->points[s->head] = point;
     if (++s->head >= s->capacity) s->head = 0;
@@ -763,6 +762,29 @@ void put_back(int32_t actor, uint32_t saved) {
 }
 
 } // namespace
+
+void fx_rova1_hold_close(task_slot &s, int32_t target, int32_t last) {
+    fx_rova1_hold_follow(target);
+    if (s.word1 >= last) {
+        fx_rova1_hold_last(target);
+        fx_end(s);
+        return;
+    }
+    s.word1++;
+}
+
+int32_t fx_rova1_grow(task_slot &s, int32_t decay) {
+    int16_t *w = rova1_words(s);
+    if (s.word1 >= w[12]) {
+        fx_end(s);
+        return 0;
+    }
+    if (fx_paused()) return 0;
+    w[6] = int16_t(w[6] + w[7]);
+    if (decay) w[7] = int16_t(w[7] - w[7] / decay);
+    s.word1++;
+    return 1;
+}
 
 void fx_rova1_hold_last(int32_t target) {
     put_back(target, rova1_hold.state[12]);

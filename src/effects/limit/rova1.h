@@ -54,7 +54,7 @@ constexpr int32_t ROVA1_CIRCLE = 32;
 
 // A ring of points: head is where the next goes, tail the oldest; it keeps capacity - 1.
 struct rova1_strand {
-    int32_t head, tail, count, capacity, last, before_last;
+    int32_t head, tail, count, capacity, last;
     psx_svector *points[ROVA1_STRAND_POINTS];
 };
 
@@ -74,6 +74,8 @@ struct rova1_hold_state {
     int32_t companion_count;
 };
 
+// 1 once the module is prepared (the start entry, or the first hit without one).
+extern int32_t rova1_ready;
 extern int32_t rova1_mask, rova1_actor, rova1_strand_next;
 extern rova1_strand rova1_strands[ROVA1_STRANDS];
 extern psx_svector rova1_strand_points[ROVA1_STRANDS][ROVA1_STRAND_POINTS];
@@ -147,6 +149,13 @@ void fx_rova1_sweep_trail(int32_t);
 void fx_rova1_hold_first(int32_t target, int32_t face_home);
 void fx_rova1_hold_follow(int32_t target);
 void fx_rova1_hold_last(int32_t target);
+// The end of each run of a hold task: the companions follow, and on the last run every one
+// goes back and the task ends; else the counter advances.
+void fx_rova1_hold_close(task_slot &s, int32_t target, int32_t last);
+// The end of each run of a growing model task (scale word 6, speed 7, life 12): it ends at
+// its life; else, unless paused, the scale grows by the speed, which loses 1/decay of
+// itself (0: none), and the counter advances. 1 when it advanced (the caller adds its own).
+int32_t fx_rova1_grow(task_slot &s, int32_t decay);
 
 // The hit types' timelines.
 void fx_rova1_main_1(int32_t);

@@ -166,15 +166,8 @@ void run_splash(int32_t row, int32_t column) {
     else
         fx_rova1_place(&IDENTITY, w[6], w[6], w[6], &at);
     fx_rova1_draw_model(row, fx_rova1_grey(s.word1, w[13], w[12]), 0);
-    if (s.word1 >= w[12]) {
-        fx_end(s);
-        return;
-    }
-    if (fx_paused()) return;
-    w[6] = int16_t(w[6] + w[7]);
-    w[7] = int16_t(w[7] - (w[7] >> 3));
-    if (column) w[8] = int16_t(w[8] + w[9]);
-    s.word1++;
+    // The speeds stay positive: an eighth of them is the shift the splash takes.
+    if (fx_rova1_grow(s, 8) && column) w[8] = int16_t(w[8] + w[9]);
 }
 
 void fx_rova1_splash_column(int32_t) {

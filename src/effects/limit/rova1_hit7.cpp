@@ -211,15 +211,7 @@ void run_explosion(int32_t column) {
         fx_rova1_place(&turn, w[6], w[6], w[6], &at);
         fx_rova1_draw_model(ROVA1_ROW_EXP_2, fx_rova1_grey(s.word1, w[13], w[12]), 0);
     }
-    if (s.word1 >= w[12]) {
-        fx_end(s);
-        return;
-    }
-    if (fx_paused()) return;
-    w[6] = int16_t(w[6] + w[7]);
-    w[7] = int16_t(w[7] - w[7] / 6);
-    if (column) w[8] = int16_t(w[8] + w[9]);
-    s.word1++;
+    if (fx_rova1_grow(s, 6) && column) w[8] = int16_t(w[8] + w[9]);
 }
 
 void fx_rova1_exp_column(int32_t) {
@@ -285,14 +277,8 @@ void fx_rova1_knock_up(int32_t) {
     } else if ((w[7] == 6 || w[7] == 7) && !(s.word1 & 1)) {
         camera_shake = 0;
     }
-    fx_rova1_hold_follow(target);
-    if (s.word1 >= 31) {
-        camera_shake = 0;
-        fx_rova1_hold_last(target);
-        fx_end(s);
-        return;
-    }
-    s.word1++;
+    if (s.word1 >= 31) camera_shake = 0;
+    fx_rova1_hold_close(s, target, 31);
 }
 
 void impact_blast(const int16_t *w) {

@@ -51,14 +51,7 @@ void run_ring(int32_t) {
     fx_rova1_place(&IDENTITY, w[6], w[6], w[6], &at);
     psx_set_far_color(0, 0, 0);
     fx_rova1_draw_model(ROVA1_ROW_RING, fx_rova1_fade(s.word1, w[13], w[12]), 0);
-    if (s.word1 >= w[12]) {
-        fx_end(s);
-        return;
-    }
-    if (fx_paused()) return;
-    w[6] = int16_t(w[6] + w[7]);
-    if (w[9]) w[7] = int16_t(w[7] - w[7] / w[9]);
-    s.word1++;
+    fx_rova1_grow(s, w[9]);
 }
 
 void fx_rova1_ground_ring(int32_t arg) {
@@ -89,16 +82,9 @@ void fx_rova1_spin_burst(int32_t) {
     psx_rot_matrix_yxz(&angles, &turn);
     fx_rova1_place(&turn, w[6], w[6] + (w[6] >> 2), w[6], &at);
     fx_rova1_draw_model(ROVA1_ROW_EXP_1, fx_rova1_grey(s.word1, w[13], w[12]), w[11]);
-    if (s.word1 >= w[12]) {
-        fx_end(s);
-        return;
-    }
-    if (fx_paused()) return;
-    w[6] = int16_t(w[6] + w[7]);
-    w[7] = int16_t(w[7] - w[7] / 6);
+    if (!fx_rova1_grow(s, 6)) return;
     w[8] = int16_t(w[8] + w[9]);
     w[9] = int16_t(w[9] - w[9] / 6);
-    s.word1++;
 }
 
 void fx_rova1_sonic_ring(int32_t) {
@@ -107,14 +93,7 @@ void fx_rova1_sonic_ring(int32_t) {
     const psx_svector at = point_of(w);
     fx_rova1_place(&IDENTITY, w[6], w[6], w[6], &at);
     fx_rova1_draw_model(ROVA1_ROW_SONIC, fx_rova1_grey(s.word1, w[13], w[12]), 0);
-    if (s.word1 >= w[12]) {
-        fx_end(s);
-        return;
-    }
-    if (fx_paused()) return;
-    w[6] = int16_t(w[6] + w[7]);
-    w[7] = int16_t(w[7] - w[7] / 6);
-    s.word1++;
+    fx_rova1_grow(s, 6);
 }
 
 void add_spin_burst(const psx_svector &at, int32_t scale, int32_t spin, int32_t blend) {
@@ -212,13 +191,7 @@ void fx_rova1_carry(int32_t) {
     place(t, {int16_t(saved.x + g.x - rg.x + rova1_offset.x),
               int16_t(saved.y + g.y - rg.y + rova1_offset.y),
               int16_t(saved.z + g.z - rg.z + rova1_offset.z), 0});
-    fx_rova1_hold_follow(target);
-    if (c >= 47) {
-        fx_rova1_hold_last(target);
-        fx_end(s);
-        return;
-    }
-    s.word1++;
+    fx_rova1_hold_close(s, target, 47);
 }
 
 void fx_rova1_lift(int32_t) {
@@ -281,14 +254,8 @@ void fx_rova1_lift(int32_t) {
         t->rot_x = 2048;
         t->facing = int16_t(t->facing + (60 - c) * 128);
     }
-    fx_rova1_hold_follow(target);
-    if (c >= 60) {
-        self->y = rova1_home.y;
-        fx_rova1_hold_last(target);
-        fx_end(s);
-        return;
-    }
-    s.word1++;
+    if (c >= 60) self->y = rova1_home.y;
+    fx_rova1_hold_close(s, target, 60);
 }
 
 void add_hold(task_routine routine, int32_t target) {
