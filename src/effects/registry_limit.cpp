@@ -23,6 +23,7 @@
 #include "effects/limit/pirsk.h"
 #include "effects/limit/queld.h"
 #include "effects/limit/r_vant.h"
+#include "effects/limit/rova1.h"
 #include "effects/limit/s_d.h"
 #include "effects/limit/s_guard.h"
 #include "effects/limit/solbreck.h"
@@ -370,11 +371,14 @@ constexpr render_file_entry rova1_rows[] = {
     {0x00b1, 50, "EXP_3.RSD", nullptr, 0, 0},        {0x00b4, 50, "ROCK_1.RSD", nullptr, 0, 0},
     {0x00b4, 25, "ROCK_2.RSD", nullptr, 0, 0},       {0x00b4, 50, "ROCK_3.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry rova1_entries[] = {
-    {"start_fx_rova1", nullptr},       {"start_fx_rova1_hit_1", nullptr},
-    {"start_fx_rova1_hit_2", nullptr}, {"start_fx_rova1_hit_3", nullptr},
-    {"start_fx_rova1_hit_4", nullptr}, {"start_fx_rova1_hit_5", nullptr},
-    {"start_fx_rova1_hit_6", nullptr}, {"start_fx_rova1_hit_7", nullptr}};
+constexpr fx_entry rova1_entries[] = {{"start_fx_rova1", start_fx_rova1},
+                                      {"start_fx_rova1_hit_1", start_fx_rova1_hit_1},
+                                      {"start_fx_rova1_hit_2", start_fx_rova1_hit_2},
+                                      {"start_fx_rova1_hit_3", start_fx_rova1_hit_3},
+                                      {"start_fx_rova1_hit_4", start_fx_rova1_hit_4},
+                                      {"start_fx_rova1_hit_5", start_fx_rova1_hit_5},
+                                      {"start_fx_rova1_hit_6", start_fx_rova1_hit_6},
+                                      {"start_fx_rova1_hit_7", start_fx_rova1_hit_7}};
 constexpr fx_reach rova1_reach[] = {
     {FX_AT_LIMIT_HIT, 0, 0, 1},         {FX_AT_LIMIT_HIT, 0, 1, 2},
     {FX_AT_LIMIT_HIT, 0, 2, 3},         {FX_AT_LIMIT_HIT, 0, 3, 4},
@@ -788,7 +792,8 @@ const fx_module fx_limit_modules[] = {
                  s_guard_preload, load_fx_s_guard),
     fx_module_of("LIMIT/PIRSK", FX_LIMIT, pirsk_rows, pirsk_entries, pirsk_reach, pirsk_preload,
                  load_fx_pirsk),
-    fx_module_of("limit2/rova1", FX_LIMIT, rova1_rows, rova1_entries, rova1_reach, rova1_preload),
+    fx_module_of("limit2/rova1", FX_LIMIT, rova1_rows, rova1_entries, rova1_reach, rova1_preload,
+                 load_fx_rova1),
     fx_module_of("LIMIT3/FEVOSKA", FX_LIMIT, fevoska_rows, fevoska_entries, fevoska_reach,
                  fevoska_preload, load_fx_fevoska),
     fx_module_of("LIMIT3/W_TARN", FX_LIMIT, w_tarn_rows, w_tarn_entries, w_tarn_reach,

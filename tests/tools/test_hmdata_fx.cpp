@@ -497,6 +497,9 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "17 sound 274|17 hit 4|31 end|1 1 31"},
         {"blue/vellor", "1 sound 415|17 sound 414|54 hit 4|61 end|1 2 61",
          "1 sound 415|17 sound 414|54 hit 4|54 hit 5|54 hit 6|61 end|3 2 61"},
+        // The longest of the actor script's blows; each strikes the first target alone.
+        {"limit2/rova1:8", "12 sound 577|89 sound 374|114 hit 4|125 end|1 2 125",
+         "12 sound 577|89 sound 374|114 hit 4|125 end|1 2 125"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -504,10 +507,11 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         SCOPED_TRACE(c.spec);
         // Listed as built (a module without a folder by its entries).
         const bool folderless = c.spec[0] == 's';
-        const size_t at = list.find(folderless ? "? entries " : std::string(c.spec) + " entries ");
+        const std::string folder = std::string(c.spec).substr(0, std::string(c.spec).find(':'));
+        const size_t at = list.find(folderless ? "? entries " : folder + " entries ");
         ASSERT_NE(at, std::string::npos);
         const std::string row = list.substr(at, list.find('\n', at) - at);
-        EXPECT_NE(row.find(c.spec), std::string::npos);
+        EXPECT_NE(row.find(folder), std::string::npos);
         EXPECT_EQ(row.substr(row.size() - 6), " built");
         for (const char *mask : {"10", "70"}) {
             const std::string lines = trace(std::string(c.spec) + " --targets " + mask +

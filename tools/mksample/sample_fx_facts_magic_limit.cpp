@@ -66,6 +66,9 @@ const fx_file_fact fx_facts_magic_limit[] = {
     // The flash and debris sprites take palette rows 0-2 through their frames' bit 15.
     {"limit2/rova1", "hit_1.tim", 0, 0, 3, 0, 0, 0},
     {"limit2/rova1", "hit_2.tim", 0, 0, 3, 0, 0, 0},
+    // The flashes and debris show eight frames; the droplets the water sprites' first.
+    {"limit2/rova1", "hit_1.spt", 8, 0, 0, 0, 0, 0},
+    {"limit2/rova1", "hit_2.spt", 8, 0, 0, 0, 0, 0},
     {"LIMIT3/W_TARN", "EXPLO_1.RSD", 0, 0, 0, 122, 0, 0},
     {"LIMIT3/V_KORN", "DOMU1.RSD", 0, 0, 0, 114, 0, 0},
     {"LIMIT3/V_KORN", "DOMU3.RSD", 0, 0, 0, 114, 0, 0},

@@ -144,9 +144,11 @@ void set_draw_override_c(uint32_t mode, uint32_t value) {
     g_over.v_value = float_of(value);
 }
 
+// The object is a textured batch (a grabbed layer's picture): its render state holds the
+// texture.
 void set_draw_texture_override(void *object) {
     if (!object) return;
-    auto *state = static_cast<render_state **>(object)[3];
+    render_state *state = static_cast<prim_batch *>(object)->state;
     if (!state) return;
     g_over.texture_armed = 1;
     g_over.texture = state;

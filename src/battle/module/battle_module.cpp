@@ -20,6 +20,7 @@
 #include "battle/rules/rules_util.h"
 #include "battle/rules/scene_load.h"
 #include "battle/rules/status.h"
+#include "battle/fx/fx_scene_ops.h"
 #include "battle/fx/fx_world.h"
 #include "battle/scene/actor_draw.h"
 #include "battle/scene/b3d_data.h"
@@ -445,6 +446,9 @@ void battle_module_init(app_record *app) {
     const char *unset[32];
     const int32_t n = fx_world_unset(unset, 32);
     for (int32_t i = 0; i < n && i < 32; i++)
+        debug_printf("ERROR: EFFECT HOOK %s NOT INSTALLED \n", unset[i]);
+    const int32_t ops = fx_scene_ops_unset(unset, 32);
+    for (int32_t i = 0; i < ops && i < 32; i++)
         debug_printf("ERROR: EFFECT HOOK %s NOT INSTALLED \n", unset[i]);
     rsd_set_convert_mode(0);
     psx_set_matrix_layout(1);

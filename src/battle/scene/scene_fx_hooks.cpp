@@ -8,10 +8,12 @@
 #include "battle/fx/fx_actor.h"
 #include "battle/fx/fx_played.h"
 #include "battle/fx/fx_prims.h"
+#include "battle/fx/fx_scene_ops.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/own/summon.h"
 #include "battle/models/battle_model.h"
 #include "battle/models/battle_paths.h"
+#include "battle/models/stage_model.h"
 #include "battle/scene/actor.h"
 #include "battle/scene/actor_draw.h"
 #include "battle/scene/actor_script.h"
@@ -159,6 +161,33 @@ int32_t damage_value(int32_t entry) {
     return damage_entries[entry].shown_value;
 }
 
+// The y turn of the frame the actor's animation shows, from degrees to 4096ths.
+int32_t actor_anim_angle(int32_t actor) {
+    if (actor < 0 || actor >= SCENE_ACTORS || !battle_actors[actor].model) return 0;
+    const battle_actor &a = battle_actors[actor];
+    battle_model_pose pose;
+    if (!battle_model_frame(a.extra_anim, a.anim_index, a.prev_frame, &pose, a.model) || !pose.root)
+        return 0;
+    return int32_t(pose.root->rot_y * 4096.0f / 360.0f);
+}
+
+// The stage's floor drawn alone under the pose into a picture the layer grabs once.
+int32_t floor_layer(const psx_matrix *pose, int32_t width, int32_t height) {
+    if (!b3d || !b3d->stage || !pose) return -1;
+    render_layer_desc *d = alloc_b3d_layer();
+    if (!d) return -1;
+    d->model_kind = RENDER_LAYER_RSD;
+    d->model = stage_get_part(1, b3d->stage);
+    psx_matrix_to_float_transposed(pose, &d->world);
+    d->batch_kind = 12;
+    d->blend_mode = 0;
+    d->x = d->y = 0;
+    d->width = width;
+    d->height = height;
+    d->x_step = d->y_step = 1;
+    return d->index;
+}
+
 void fx_sound(int32_t id, int32_t pan) {
     play_battle_sound(uint16_t(id), -1, uint8_t(pan));
 }
@@ -184,6 +213,8 @@ void install_scene_fx_hooks(void) {
     fx_played.primary_target = &primary_target;
     fx_played.actor_done = actor_action_done;
     fx_played.damage_value = damage_value;
+    fx_scene_ops.actor_anim_angle = actor_anim_angle;
+    fx_scene_ops.floor_layer = floor_layer;
     install_effect_modules();
     // The scripts' and the playback's own defaults are the real effect side.
     reset_script_effects();

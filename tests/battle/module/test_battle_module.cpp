@@ -13,6 +13,7 @@
 #include "battle/battle.h"
 #include "battle/fx/fx_played.h"
 #include "battle/fx/fx_prims.h"
+#include "battle/fx/fx_scene_ops.h"
 #include "battle/fx/own/summon.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/task_pool.h"
@@ -174,6 +175,7 @@ class BattleModule : public scene_fixture {
 TEST_F(BattleModule, AfterStartUpEveryEffectHookIsTheGamesOwn) {
     fx_world_reset();
     fx_played_reset();
+    fx_scene_ops_reset();
     battle_request = {492, 0};
     battle_module.enter(nullptr);
     const char *names[64] = {};
@@ -182,6 +184,7 @@ TEST_F(BattleModule, AfterStartUpEveryEffectHookIsTheGamesOwn) {
     for (int32_t i = 0; i < unset && i < 64; i++)
         left += std::string(" ") + names[i];
     EXPECT_EQ(unset, 0) << "left at their defaults:" << left;
+    EXPECT_EQ(fx_scene_ops_unset(names, 64), 0) << names[0];
     const fx_played_action &p = fx_played;
     for (const void *word : {(const void *)p.target_mask, (const void *)p.acting_actor,
                              (const void *)p.multi_target_flag, (const void *)p.result_flag_masks,

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "battle/fx/fx_actor.h"
+#include "battle/fx/fx_scene_ops.h"
 #include "battle/fx/fx_screen.h"
 #include "battle/fx/fx_target.h"
 #include "battle/fx/fx_world.h"
@@ -200,6 +201,7 @@ void begin(int32_t scale) {
     }
     psx_identity_matrix(&g_h->camera);
     fx_world_reset();
+    fx_scene_ops_reset();
     fx_world.camera = harness_camera;
     fx_world.actor_bone_matrix = harness_bone;
     fx_world.actor_hit_joint = harness_joint;
@@ -225,6 +227,7 @@ void end(void) {
     reset_task_pools();
     fx_use_target(nullptr);
     fx_world_reset();
+    fx_scene_ops_reset();
     delete g_h;
     g_h = nullptr;
 }
