@@ -45,10 +45,10 @@ const sheet_row ROWS[] = {
     {"MAGIC/REZIST"},
     {"MAGIC/MIRT"},
     {"BLUE/HOWIN"},
-    {"MAGIC/BREAK"},
+    {"MAGIC/BREAK", "234"}, // its wind lies flat on the ground at first
     // The limit breaks: most wind up (the member's own motion) before anything is drawn.
-    {"LIMIT/QUELD", "4"}, // 30 frames of wind-up
-    {"limit2/sulvinor", "234"},
+    {"LIMIT/QUELD", "4"},      // 30 frames of wind-up
+    {"limit2/sulvinor", "34"}, // its sparkle at 31 lies behind the eye on this stage
     {"limit2/ostra_r"},
     {"LIMIT/KANDRE", "4"}, // the band at 10 and 19 follows a blade the stage does not swing
     {"LIMIT/SORVICK", "234"},
@@ -62,10 +62,9 @@ const sheet_row ROWS[] = {
     {"LIMIT/S_GUARD"},
     {"LIMIT/PIRSK", "34"},
     // The later modules, judged at the frames they light on the sample's stage: at the others
-    // some draw nothing yet, and some draw the sample's models so large, or so near the eye,
-    // that they fill the view or leave it.
+    // they draw nothing yet, or their forms are still too small to see.
     {"MAGIC/FIRE"},
-    {"MAGIC/KLOMED", "123"},
+    {"MAGIC/KLOMED", "234"}, // its seed swells from nothing
     {"MAGIC/KLOMER2"},
     {"magic/klomet"},
     {"magic/wessoth", "234"},
@@ -76,7 +75,7 @@ const sheet_row ROWS[] = {
     {"magic/deth"},
     {"blue/tolmirak"},
     {"blue/barno"},
-    {"blue/hanmmer"},
+    {"blue/hanmmer", "234"}, // the hammer swells from nothing
     {"blue/dragonn"},
     {"BLUE/PELKAS"},
     {"blue/kusai", "234"},
@@ -87,9 +86,9 @@ const sheet_row ROWS[] = {
     {"blue/harlumb"},
     {"blue/tavrel"},
     {"magic/quenlar"},
-    {"MAGIC/STOP"},
+    {"MAGIC/STOP", "234"}, // the face swells from nothing
     {"magic/heist"},
-    {"magic/mestrol", "1"},
+    {"magic/mestrol", "234"}, // swells from nothing
     {"MAGIC/KARLU"},
     {"BLUE/KAENN"},
     {"MAGIC/FREEZE"},
@@ -98,9 +97,9 @@ const sheet_row ROWS[] = {
     {"MAGIC/BIO3"},
     {"MAGIC/BIO4"},
     {"MAGIC/GURNEL"},
-    {"MAGIC/BARIA", "234"},
-    {"MAGIC/TOSKEL", "12"},
-    {"MAGIC/RIFREK", "123"},
+    {"MAGIC/BARIA"},
+    {"MAGIC/TOSKEL", "234"}, // the first shell swells from a fifteenth of its size
+    {"MAGIC/RIFREK"},
     {"MAGIC/TORNADO"},
     {"MAGIC/FALIM", "234"},
     {"MAGIC/SLOU", "234"},

@@ -123,13 +123,24 @@ struct writer {
     }
 };
 
-int write_model(writer &w, const std::string &folder, const std::string &name,
-                const fx_file_fact *fact, const fx_ring_model_spec *shaped) {
+// The vertex scale of the first row that names the file (1 when none does).
+int32_t row_vertex_scale(const fx_module &m, const char *file) {
+    for (int32_t r = 0; r < m.row_count; r++)
+        if (m.rows[r].file1 && lower(m.rows[r].file1) == lower(file)) return m.rows[r].vertex_scale;
+    return 1;
+}
+
+int write_model(writer &w, const fx_module &m, const std::string &folder, const std::string &name,
+                const char *file, const fx_file_fact *fact, const fx_ring_model_spec *shaped) {
     const look l = look_of(folder, name);
+    // The cone reaches 60 to 100 percent of the model's extent, across and up, in the
+    // file's units: the loader multiplies them by the row's vertex scale.
+    const int32_t scale = std::max<int32_t>(1, row_vertex_scale(m, file));
+    const float reach = sample_fx_model_extent(m.folder, file, scale) / float(scale);
     fx_model_spec spec;
     spec.vertices = fact && fact->source_vertices ? fact->source_vertices : 5 + int(l.file % 8);
-    spec.radius = 120.0f + float(l.file >> 4 & 0xFF);
-    spec.height = 80.0f + float(l.file >> 12 & 0x1FF);
+    spec.radius = reach * (0.6f + 0.4f * float(l.file >> 4 & 0xFF) / 255.0f);
+    spec.height = reach * (0.6f + 0.4f * float(l.file >> 12 & 0x1FF) / 511.0f);
     hue_colour(l.hue, 255, spec.apex);
     hue_colour(l.hue + int(l.file >> 20 & 63) - 32, 120, spec.rim);
     std::vector<uint8_t> polygon;
@@ -213,7 +224,7 @@ int write_one(writer &w, const fx_module &m, const std::string &folder, const ch
     const std::string ext = extension(name);
     fx_ring_model_spec shaped;
     if (ext == "rsd")
-        return write_model(w, folder, name, fact,
+        return write_model(w, m, folder, name, file, fact,
                            sample_fx_ring_model(m, file, &shaped) ? &shaped : nullptr);
     if (ext == "tim") return write_texture(w, folder, name, fact);
     if (ext == "spt") return write_sprites(w, folder, name, fact);
@@ -234,6 +245,21 @@ const fx_file_fact *sample_fx_fact(const char *folder, const char *file) {
             lower(fx_facts_summon_enemy[i].file) == n)
             return &fx_facts_summon_enemy[i];
     return nullptr;
+}
+
+// A model's extent grows with its row's vertex scale, as the square root: the rows of
+// larger models carry larger scales, and their modules draw them at smaller matrix
+// scales, so that a model of the rule's extent drawn at its module's usual scale spans
+// about its target (a few hundred units).
+float sample_fx_model_extent(const char *folder, const char *file, int32_t vertex_scale) {
+    constexpr float UNITS_PER_ROOT_SCALE = 40.0f;
+    if (folder && file) {
+        const std::string f = lower(folder), n = lower(file);
+        for (int32_t i = 0; i < fx_model_size_count; i++)
+            if (lower(fx_model_sizes[i].folder) == f && lower(fx_model_sizes[i].file) == n)
+                return float(fx_model_sizes[i].extent);
+    }
+    return UNITS_PER_ROOT_SCALE * std::sqrt(float(std::max<int32_t>(1, vertex_scale)));
 }
 
 int sample_write_fx(const std::string &data, std::vector<lgp_writer_file> *archive,

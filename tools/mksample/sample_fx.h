@@ -24,6 +24,19 @@ extern const int32_t fx_facts_magic_limit_count;
 extern const fx_file_fact fx_facts_summon_enemy[];
 extern const int32_t fx_facts_summon_enemy_count;
 
+// A model whose module draws it at a scale far from what its row's vertex scale leads to:
+// its reach from its origin once loaded (the file's extent times the row's vertex scale),
+// in battle units.
+struct fx_model_size {
+    const char *folder, *file;
+    uint16_t extent;
+};
+extern const fx_model_size fx_model_sizes[];
+extern const int32_t fx_model_size_count;
+
+// A model's reach once loaded: its size row's, else the rule by the row's vertex scale.
+float sample_fx_model_extent(const char *folder, const char *file, int32_t vertex_scale);
+
 struct lgp_writer_file;
 
 // Every folder of the registry's modules under data/battle (data is the host folder of

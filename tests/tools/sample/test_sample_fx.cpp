@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -111,24 +112,28 @@ class SampleFx : public render_test::render_fixture {
         render_fixture::TearDown();
     }
     int32_t saved_convert = 0;
+    // A pool as the battle's: batches for the sprite rows, instances for the models.
+    static render_pool *make_pool() {
+        render_pool_options o{};
+        o.create_batch_pool = 1;
+        o.batch_sizes[0] = 50;
+        o.batch_sizes[1] = o.batch_sizes[2] = 100;
+        o.batch_sizes[3] = 128;
+        o.create_instances = 1;
+        o.instance_size = 100;
+        return render_pool_create(50, &o);
+    }
     std::string file(const char *folder, const char *name) {
         return data + "/battle/" + std::string(folder) + "/" + name;
     }
 };
 
 TEST_F(SampleFx, EveryRowLoadsThroughTheGamesRenderObjects) {
-    render_pool_options o{};
-    o.create_batch_pool = 1;
-    o.batch_sizes[0] = 50;
-    o.batch_sizes[1] = o.batch_sizes[2] = 100;
-    o.batch_sizes[3] = 128;
-    o.create_instances = 1;
-    o.instance_size = 100;
     int loaded = 0;
     for (int32_t i = 0; i < fx_module_total(); i++) {
         const fx_module *m = fx_module_at(i);
         if (!m->folder) continue;
-        render_pool *pool = render_pool_create(50, &o);
+        render_pool *pool = make_pool();
         ASSERT_NE(pool, nullptr);
         render_object_request request;
         render_object_request_init(&request);
@@ -198,6 +203,49 @@ TEST_F(SampleFx, ModulesFileFactsHold) {
             EXPECT_EQ(model->vertex_count, fact->source_vertices) << l.file;
             polygon_free(model);
         }
+    }
+}
+
+// A model loaded with its row's vertex scale reaches the extent its row leads to (the
+// square-root rule), or its size row's where its module draws it at a scale of its own.
+TEST_F(SampleFx, ModelsReachTheirExtentOnceLoaded) {
+    const struct {
+        const char *folder, *file;
+        float extent;
+    } cases[] = {
+        {"MAGIC/THUNDER", "THUND_3.RSD", 200.0f}, // vertex scale 25
+        {"MAGIC/FREEZE", "ICE_1.RSD", 800.0f},    // 400
+        {"MAGIC/BREAK", "WIND_2.RSD", 400.0f},    // 100, beside a size row of its folder
+        {"MAGIC/TOSKEL", "BARI_M.RSD", 57.0f},    // a size row
+        {"MAGIC/BREAK", "WIND_1.RSD", 4800.0f},   // a size row of a 500 row
+    };
+    for (const auto &c : cases) {
+        const fx_module *m = fx_find_module(c.folder);
+        ASSERT_NE(m, nullptr) << c.folder;
+        render_pool *pool = make_pool();
+        ASSERT_NE(pool, nullptr);
+        render_object_request request;
+        render_object_request_init(&request);
+        const std::string folder = "/kv3/data/battle/" + std::string(c.folder);
+        request.folder = folder.c_str();
+        render_object *handle = nullptr;
+        render_object_create(m->row_count, m->rows, &request, &handle, pool);
+        ASSERT_NE(handle, nullptr) << c.folder;
+        int32_t row = 0;
+        while (row < m->row_count &&
+               lower(m->rows[row].file1 ? m->rows[row].file1 : "") != lower(c.file))
+            row++;
+        ASSERT_LT(row, m->row_count) << c.file;
+        auto *model = static_cast<rsd_resource *>(handle->items[row].primary);
+        ASSERT_TRUE(model && model->desc && model->desc->polygons[0]) << c.file;
+        const polygon_data *p = model->desc->polygons[0];
+        float reach = 0.0f;
+        for (int32_t v = 0; v < p->vertex_count; v++)
+            reach = std::max({reach, std::abs(p->vertices[v].x), std::abs(p->vertices[v].y),
+                              std::abs(p->vertices[v].z)});
+        EXPECT_GE(reach, 0.59f * c.extent) << c.folder << "/" << c.file;
+        EXPECT_LE(reach, 1.01f * c.extent) << c.folder << "/" << c.file;
+        render_pool_free(pool);
     }
 }
 

@@ -1,0 +1,46 @@
+// The models whose modules draw them at scales far from what their rows' vertex scales
+// lead to: each gets the extent that, at the scale its module draws it, spans about its
+// target. Grouped by module; the scale each is drawn at says why.
+#include <iterator>
+
+#include "sample_fx.h"
+
+const fx_model_size fx_model_sizes[] = {
+    // folder, file, extent once loaded
+    // Drawn at a quarter to a third of their size: the columns, the comets' seeds.
+    {"MAGIC/DURLA", "1.RSD", 490},
+    {"MAGIC/KLOMER2", "KLOMER.RSD", 500},
+    {"magic/klomet", "klomet_1.rsd", 930},
+    {"magic/klomet", "klomet_2.rsd", 740},
+    {"magic/quenlar", "QUENL_1.RSD", 1100},
+    {"magic/quenlar", "QUENL_2.RSD", 1200},
+    {"blue/dragonn", "DRAGON_1.RSD", 420},
+    {"blue/dragonn", "DRAGON_2.RSD", 420},
+    // MAGIC/BREAK's winds and shard at a twentieth.
+    {"MAGIC/BREAK", "BREAK_1.RSD", 5200},
+    {"MAGIC/BREAK", "WIND_1.RSD", 4800},
+    // Swelling to three to eight times: the shells, the vortex, the bursts.
+    {"MAGIC/TOSKEL", "BARI_M.RSD", 57},
+    {"MAGIC/FALIM", "FALIM_2.RSD", 100},
+    {"MAGIC/GRAV5", "GRAV_2.RSD", 76},
+    {"magic/durma3", "LIGHT_2.RSD", 45},
+    // The limit breaks' rocks and blasts at a third to a twentieth, their flashes and
+    // beams at two to eight times.
+    {"limit2/dise", "dise.rsd", 700},
+    {"limit2/sulvinor", "ROCK_1.RSD", 800},
+    {"limit2/sulvinor", "ROCK_2.RSD", 730},
+    {"limit2/sulvinor", "ROCK_3.RSD", 730},
+    {"limit2/ostra_r", "EXP_3.rsd", 96},
+    {"limit2/ostra_r", "FLASH_1.rsd", 95},
+    {"LIMIT/BOLTEM", "IKARI2.RSD", 1900},
+    {"LIMIT/BRANDUL", "BEAM_2.RSD", 61},
+    {"LIMIT/DURBLOW", "BLOW.RSD", 2700},
+    {"LIMIT/DURBLOW", "HABSONIC.RSD", 2000},
+    {"LIMIT/EVA", "01.RSD", 2000},
+    {"LIMIT/ORLEK", "LINE_2.RSD", 33},
+    {"LIMIT/TESKADE", "CBOMBER.RSD", 4300},
+    {"LIMIT/TESKADE", "IMPULSE.RSD", 2100},
+    {"LIMIT/TESKADE", "TESKADE.RSD", 4300},
+    {"LIMIT/T_LANCE", "SITE.RSD", 980},
+};
+const int32_t fx_model_size_count = std::size(fx_model_sizes);
