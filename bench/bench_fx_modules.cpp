@@ -179,9 +179,10 @@ struct costliest {
     const char *module; // FOLDER[:ENTRY] as the trace names it
 };
 const costliest COSTLIEST[] = {
-    {"spells_first", "MAGIC/THUNDER3"}, // 123 draws a frame
+    {"spells_first", "magic/klomet2"},  // about 450 draws a frame in its shard frames
+    {"spells_first", "MAGIC/THUNDER3"}, // 123, but its bolts cover much of the screen
     {"spells_second", "blue/reazer"},   // 267
-    {"spells_third", "MAGIC/GRAV3_1"},  // 125
+    {"spells_third", "MAGIC/HITMARK"},  // up to 600 shard triangles
     {"limits", "LIMIT/NERVUS"},         // 223
 };
 constexpr double MESA_GOAL = 1.0 / 4, SOFTWARE_GOAL = 1.0 / 20;

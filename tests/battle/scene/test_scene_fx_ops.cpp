@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "battle/fx/fx_scene_ops.h"
+#include "battle/fx/fx_world.h"
 #include "battle/models/stage_model.h"
 #include "battle/scene/actor.h"
 #include "battle/scene/b3d_data.h"
@@ -41,8 +42,8 @@ TEST(SceneFxOps, TheFloorPictureIsAStagePartDrawnIntoAFreeLayer) {
     for (int k = 1; k < B3D_LAYERS; k++)
         EXPECT_EQ(fx_scene_ops.floor_layer(&pose, 128, 128), k);
     EXPECT_EQ(fx_scene_ops.floor_layer(&pose, 128, 128), -1) << "all four taken";
-    EXPECT_EQ(fx_scene_ops.layer_object(i), nullptr) << "not made before the layers' update";
-    fx_scene_ops.free_layer(i);
+    EXPECT_EQ(fx_world.layer_object(i), nullptr) << "not made before the layers' update";
+    fx_world.free_layer(i);
     EXPECT_EQ(fx_scene_ops.floor_layer(&pose, 128, 128), i);
     b3d = nullptr;
     // No model: no animation to turn by.
