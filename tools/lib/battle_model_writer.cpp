@@ -1,6 +1,8 @@
 // Binary battle model sets and stage sets.
 #include "battle_model_writer.h"
 
+#include "fx_model_writer.h"
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -190,28 +192,7 @@ int battle_box_part(const std::vector<battle_box> &boxes, std::vector<uint8_t> *
             attributes.push_back(a);
         }
     }
-    polygon_data *p = polygon_create(1, 1);
-    if (!p || !ply_build_polygons(int32_t(vertices.size()), vertices.data(), 0, nullptr,
-                                  int32_t(entries.size()), entries.data(),
-                                  int32_t(attributes.size()), attributes.data(), p)) {
-        if (p) polygon_free(p);
-        *error = "the boxes could not be built";
-        return 0;
-    }
-    polygon_finish(p);
-    // The polygon writer writes through the file layer: a private temporary file.
-    std::error_code code;
-    const std::string temp =
-        (std::filesystem::temp_directory_path(code) / ("hm_box_" + std::to_string(getpid()) + ".P"))
-            .string();
-    // tool_engine_path moves the data root to "/": the caller's root comes back after.
-    const char *root = host_data_root();
-    const std::string saved_root = root ? root : "";
-    const int written = polygon_write(tool_engine_path(temp.c_str()).c_str(), p);
-    host_set_data_root(root ? saved_root.c_str() : nullptr);
-    polygon_free(p);
-    const int read = written && tool_read_file(temp.c_str(), out);
-    std::filesystem::remove(temp, code);
-    if (!read) *error = "the box part could not be written";
-    return read;
+    if (fx_polygon_bytes(vertices, entries, attributes, out, error)) return 1;
+    *error = "the box part: " + *error;
+    return 0;
 }

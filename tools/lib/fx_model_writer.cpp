@@ -26,14 +26,14 @@ int fx_polygon_bytes(const std::vector<polygon_vector> &vertices,
                                   int32_t(entries.size()), entries.data(),
                                   int32_t(attributes.size()), attributes.data(), p)) {
         if (p) polygon_free(p);
-        *error = "the effect model could not be built";
+        *error = "the polygons could not be built";
         return 0;
     }
     polygon_finish(p);
     // The polygon writer writes through the file layer: a private temporary file.
     std::error_code code;
     const std::string temp =
-        (std::filesystem::temp_directory_path(code) / ("hm_fx_" + std::to_string(getpid()) + ".P"))
+        (std::filesystem::temp_directory_path(code) / ("hm_poly_" + std::to_string(getpid()) + ".P"))
             .string();
     const char *root = host_data_root();
     const std::string saved_root = root ? root : "";
@@ -42,7 +42,7 @@ int fx_polygon_bytes(const std::vector<polygon_vector> &vertices,
     polygon_free(p);
     const int read = written && tool_read_file(temp.c_str(), out);
     std::filesystem::remove(temp, code);
-    if (!read) *error = "the effect model could not be written";
+    if (!read) *error = "the polygon file could not be written";
     return read;
 }
 
