@@ -6,6 +6,7 @@
 // no other module uses; the row number changes nothing in play.
 #include "effects/limit/boltem.h"
 #include "effects/limit/brandul.h"
+#include "effects/limit/brolek.h"
 #include "effects/limit/dise.h"
 #include "effects/limit/durblow.h"
 #include "effects/limit/eva.h"
@@ -569,7 +570,7 @@ constexpr render_file_entry brolek_rows[] = {
     {0x2a39, 25, "BROLEK00.TIM", "SMOKE_1.SPT", 0, 0},
     {0x2a39, 25, "BROLEK00.TIM", "IWA.SPT", 0, 0},
 };
-constexpr fx_entry brolek_entries[] = {{"start_fx_brolek", nullptr}};
+constexpr fx_entry brolek_entries[] = {{"start_fx_brolek", start_fx_brolek}};
 constexpr fx_reach brolek_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 51, 0},
 };
@@ -749,8 +750,7 @@ const fx_module fx_limit_modules[] = {
                  load_fx_dise),
     fx_module_of("LIMIT/BRANDUL", FX_LIMIT, brandul_rows, brandul_entries, brandul_reach,
                  brandul_preload, load_fx_brandul),
-    fx_module_of("LIMIT/EVA", FX_LIMIT, eva_rows, eva_entries, eva_reach, eva_preload,
-                 load_fx_eva),
+    fx_module_of("LIMIT/EVA", FX_LIMIT, eva_rows, eva_entries, eva_reach, eva_preload, load_fx_eva),
     fx_module_of("LIMIT/VELSHOT", FX_LIMIT, velshot_rows, velshot_entries, velshot_reach,
                  velshot_preload, load_fx_velshot),
     fx_module_of("LIMIT/TESKADE", FX_LIMIT, teskade_rows, teskade_entries, teskade_reach,
@@ -799,7 +799,7 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("limit2/solvane", FX_LIMIT, solvane_rows, solvane_entries, solvane_reach,
                  solvane_preload),
     fx_module_of("LIMIT2/BROLEK", FX_LIMIT, brolek_rows, brolek_entries, brolek_reach,
-                 brolek_preload),
+                 brolek_preload, load_fx_brolek),
     fx_module_of("LIMIT2/PELOVAN", FX_LIMIT, pelovan_rows, pelovan_entries, pelovan_reach,
                  pelovan_preload),
     fx_module_of("LIMIT2/KORVASSE", FX_LIMIT, korvasse_rows, korvasse_entries, korvasse_reach,

@@ -113,6 +113,7 @@ const sheet_row ROWS[] = {
     {"LIMIT/ORSK", "34"},
     {"LIMIT/DURBLOW", "23"},
     {"LIMIT/R_VANT", "4"},
+    {"LIMIT2/BROLEK", "34"}, // the fireball leaves at frame 32
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -401,6 +401,12 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         {"LIMIT/R_VANT", "8 sound 273|8 sound 15|8 hit 4 code 10|12 end|1 2 12",
          "8 sound 273|8 sound 15|8 hit 4 code 10|10 sound 15|10 hit 5 code 10|12 sound 15|"
          "12 hit 6 code 10|16 end|3 4 16"},
+        // Each target struck as it lands from the mound, the lowest first.
+        {"LIMIT2/BROLEK",
+         "32 sound 373|42 sound 250|57 sound 428|87 sound 338|103 sound 329|103 hit 4|111 end|1 5 "
+         "111",
+         "32 sound 373|42 sound 250|57 sound 428|87 sound 338|99 sound 329|99 hit 6|103 sound 329|"
+         "103 hit 4|107 sound 329|107 hit 5|111 end|3 7 111"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
