@@ -11,10 +11,12 @@
 #include "effects/limit/durblow.h"
 #include "effects/limit/eva.h"
 #include "effects/limit/kandre.h"
+#include "effects/limit/korvasse.h"
 #include "effects/limit/nervus.h"
 #include "effects/limit/orlek.h"
 #include "effects/limit/orsk.h"
 #include "effects/limit/ostra_r.h"
+#include "effects/limit/pelovan.h"
 #include "effects/limit/pirsk.h"
 #include "effects/limit/queld.h"
 #include "effects/limit/r_vant.h"
@@ -26,6 +28,7 @@
 #include "effects/limit/teskade.h"
 #include "effects/limit/vaunt.h"
 #include "effects/limit/velshot.h"
+#include "effects/limit/voskel.h"
 #include "effects/limit/wolp.h"
 #include "effects/registry_rows.h"
 
@@ -580,7 +583,7 @@ constexpr int16_t brolek_preload[] = {247};
 constexpr render_file_entry pelovan_rows[] = {
     {0x2a39, 25, "CHI.TIM", "CHI_1.SPT", 0, 0},
 };
-constexpr fx_entry pelovan_entries[] = {{"start_fx_pelovan", nullptr}};
+constexpr fx_entry pelovan_entries[] = {{"start_fx_pelovan", start_fx_pelovan}};
 constexpr fx_reach pelovan_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 52, 0},
 };
@@ -594,7 +597,7 @@ constexpr render_file_entry korvasse_rows[] = {
     {0xaa39, 25, "tama.tim", "tama1.spt", 0, 0},  {0xaa39, 25, "tama.tim", "tama2.spt", 0, 0},
     {0xaa39, 25, "snow.tim", "snow1.spt", 0, 0},  {0xaa39, 25, "snow.tim", "snow2.spt", 0, 0},
 };
-constexpr fx_entry korvasse_entries[] = {{"start_fx_korvasse", nullptr}};
+constexpr fx_entry korvasse_entries[] = {{"start_fx_korvasse", start_fx_korvasse}};
 constexpr fx_reach korvasse_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 54, 0},
 };
@@ -604,7 +607,7 @@ constexpr int16_t korvasse_preload[] = {251};
 constexpr render_file_entry voskel_rows[] = {
     {0x2a39, 25, "VOSKEL.TIM", "VOSKEL.SPT", 0, 0},
 };
-constexpr fx_entry voskel_entries[] = {{"start_fx_voskel", nullptr}};
+constexpr fx_entry voskel_entries[] = {{"start_fx_voskel", start_fx_voskel}};
 constexpr fx_reach voskel_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 49, 0},
 };
@@ -802,11 +805,11 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("LIMIT2/BROLEK", FX_LIMIT, brolek_rows, brolek_entries, brolek_reach,
                  brolek_preload, load_fx_brolek),
     fx_module_of("LIMIT2/PELOVAN", FX_LIMIT, pelovan_rows, pelovan_entries, pelovan_reach,
-                 pelovan_preload),
+                 pelovan_preload, load_fx_pelovan),
     fx_module_of("LIMIT2/KORVASSE", FX_LIMIT, korvasse_rows, korvasse_entries, korvasse_reach,
-                 korvasse_preload),
+                 korvasse_preload, load_fx_korvasse),
     fx_module_of("LIMIT2/VOSKEL", FX_LIMIT, voskel_rows, voskel_entries, voskel_reach,
-                 voskel_preload),
+                 voskel_preload, load_fx_voskel),
     fx_module_of("LIMIT2/DRAVUNE", FX_LIMIT, dravune_rows, dravune_entries, dravune_reach,
                  dravune_preload),
     fx_module_of("LIMIT2/TARNIV", FX_LIMIT, tarniv_rows, tarniv_entries, tarniv_reach,

@@ -114,6 +114,9 @@ const sheet_row ROWS[] = {
     {"LIMIT/DURBLOW", "23"},
     {"LIMIT/R_VANT", "4"},
     {"LIMIT2/BROLEK", "34"}, // the fireball leaves at frame 32
+    {"LIMIT2/PELOVAN"}, // the stage darkens from the start
+    {"LIMIT2/KORVASSE"},
+    {"LIMIT2/VOSKEL", "34"}, // the first bolt falls at frame 22
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.
