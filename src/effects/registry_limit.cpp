@@ -8,6 +8,7 @@
 #include "effects/limit/brandul.h"
 #include "effects/limit/brolek.h"
 #include "effects/limit/dise.h"
+#include "effects/limit/dravune.h"
 #include "effects/limit/durblow.h"
 #include "effects/limit/eva.h"
 #include "effects/limit/kandre.h"
@@ -24,6 +25,7 @@
 #include "effects/limit/sorvick.h"
 #include "effects/limit/sulvinor.h"
 #include "effects/limit/t_lance.h"
+#include "effects/limit/tarniv.h"
 #include "effects/limit/temlor.h"
 #include "effects/limit/teskade.h"
 #include "effects/limit/vaunt.h"
@@ -618,7 +620,7 @@ constexpr render_file_entry dravune_rows[] = {
     {0x40b1, 25, "DRAVUNE.RSD", nullptr, 0, 0},
     {0x40b1, 25, "DRAVUNE2.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry dravune_entries[] = {{"start_fx_dravune", nullptr}};
+constexpr fx_entry dravune_entries[] = {{"start_fx_dravune", start_fx_dravune}};
 constexpr fx_reach dravune_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 53, 0},
 };
@@ -630,7 +632,7 @@ constexpr render_file_entry tarniv_rows[] = {
     {0x00b1, 25, "JIMEN.RSD", nullptr, 0, 0},
     {0x2a39, 25, "QUOMEL.TIM", "QUOMEL.SPT", 0, 0},
 };
-constexpr fx_entry tarniv_entries[] = {{"start_fx_tarniv", nullptr}};
+constexpr fx_entry tarniv_entries[] = {{"start_fx_tarniv", start_fx_tarniv}};
 constexpr fx_reach tarniv_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 50, 0},
 };
@@ -811,9 +813,9 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("LIMIT2/VOSKEL", FX_LIMIT, voskel_rows, voskel_entries, voskel_reach,
                  voskel_preload, load_fx_voskel),
     fx_module_of("LIMIT2/DRAVUNE", FX_LIMIT, dravune_rows, dravune_entries, dravune_reach,
-                 dravune_preload),
+                 dravune_preload, load_fx_dravune),
     fx_module_of("LIMIT2/TARNIV", FX_LIMIT, tarniv_rows, tarniv_entries, tarniv_reach,
-                 tarniv_preload),
+                 tarniv_preload, load_fx_tarniv),
     fx_module_of("LIMIT3/DUVEN", FX_LIMIT, duven_rows, duven_entries, duven_reach, duven_preload),
     fx_module_of("limit2/gorath", FX_LIMIT, gorath_rows, gorath_entries, gorath_reach,
                  gorath_preload),

@@ -117,6 +117,8 @@ const sheet_row ROWS[] = {
     {"LIMIT2/PELOVAN"}, // the stage darkens from the start
     {"LIMIT2/KORVASSE"},
     {"LIMIT2/VOSKEL", "34"}, // the first bolt falls at frame 22
+    {"LIMIT2/DRAVUNE", "234"}, // the lines gather from frame 20
+    {"LIMIT2/TARNIV", "4"},    // the columns rise at frame 60
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

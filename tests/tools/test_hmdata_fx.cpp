@@ -417,6 +417,10 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         {"LIMIT2/VOSKEL", "22 sound 341|30 sound 48|55 sound 341|55 hit 4|78 end|1 3 78",
          "22 sound 341|26 sound 341|30 sound 48|30 sound 341|34 sound 48|38 sound 48|55 sound 341|"
          "55 hit 4|59 sound 341|59 hit 5|63 sound 341|63 hit 6|86 end|3 9 86"},
+        {"LIMIT2/DRAVUNE", "20 sound 304|20 sound 325|80 hit 4|108 end|1 2 108",
+         "20 sound 304|20 sound 325|80 hit 4|80 hit 5|80 hit 6|108 end|3 2 108"},
+        {"LIMIT2/TARNIV", "60 sound 304|100 sound 108|100 hit 4|109 end|1 2 109",
+         "60 sound 304|100 sound 108|100 hit 4|100 hit 5|100 hit 6|109 end|3 2 109"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
