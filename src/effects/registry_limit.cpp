@@ -10,6 +10,7 @@
 #include "effects/limit/dise.h"
 #include "effects/limit/dravune.h"
 #include "effects/limit/durblow.h"
+#include "effects/limit/duven.h"
 #include "effects/limit/eva.h"
 #include "effects/limit/kandre.h"
 #include "effects/limit/korvasse.h"
@@ -643,7 +644,7 @@ constexpr render_file_entry duven_rows[] = {
     {0x00b1, 400, "SONIC.RSD", nullptr, 0, 0},
     {0x00b6, 400, "EXPLO_1.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry duven_entries[] = {{"start_fx_duven", nullptr}};
+constexpr fx_entry duven_entries[] = {{"start_fx_duven", start_fx_duven}};
 constexpr fx_reach duven_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 55, 0},
 };
@@ -816,7 +817,8 @@ const fx_module fx_limit_modules[] = {
                  dravune_preload, load_fx_dravune),
     fx_module_of("LIMIT2/TARNIV", FX_LIMIT, tarniv_rows, tarniv_entries, tarniv_reach,
                  tarniv_preload, load_fx_tarniv),
-    fx_module_of("LIMIT3/DUVEN", FX_LIMIT, duven_rows, duven_entries, duven_reach, duven_preload),
+    fx_module_of("LIMIT3/DUVEN", FX_LIMIT, duven_rows, duven_entries, duven_reach, duven_preload,
+                 load_fx_duven),
     fx_module_of("limit2/gorath", FX_LIMIT, gorath_rows, gorath_entries, gorath_reach,
                  gorath_preload),
     fx_module_of("limit2/night", FX_LIMIT, night_rows, night_entries, night_reach, night_preload),

@@ -119,6 +119,7 @@ const sheet_row ROWS[] = {
     {"LIMIT2/VOSKEL", "34"}, // the first bolt falls at frame 22
     {"LIMIT2/DRAVUNE", "234"}, // the lines gather from frame 20
     {"LIMIT2/TARNIV", "4"},    // the columns rise at frame 60
+    {"LIMIT3/DUVEN", "34"},    // the blast rises at frame 40
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -421,6 +421,8 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "20 sound 304|20 sound 325|80 hit 4|80 hit 5|80 hit 6|108 end|3 2 108"},
         {"LIMIT2/TARNIV", "60 sound 304|100 sound 108|100 hit 4|109 end|1 2 109",
          "60 sound 304|100 sound 108|100 hit 4|100 hit 5|100 hit 6|109 end|3 2 109"},
+        {"LIMIT3/DUVEN", "40 sound 310|85 sound 374|155 hit 4|193 end|1 2 193",
+         "40 sound 310|85 sound 374|155 hit 4|155 hit 5|155 hit 6|193 end|3 2 193", 220},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);

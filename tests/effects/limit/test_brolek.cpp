@@ -12,6 +12,7 @@
 #include "effects/frame/camera_player.h"
 #include "effects/limit/brolek.h"
 #include "graphics/render_layer.h"
+#include "battle/fx/task_pool.h"
 #include "limit_log.h"
 
 namespace {
@@ -222,6 +223,32 @@ TEST_F(Brolek, TheFloorIsGrabbedTwiceAndFreedAtTheEnd) {
         EXPECT_EQ(brolek_layers[0], -1);
         EXPECT_EQ(brolek_layers[1], -1);
     }
+}
+
+TEST_F(Brolek, TheFlashFillsTwoFramesAndAPauseHoldsIt) {
+    start_fx_brolek(0x10, 0);
+    run_log r;
+    auto fills = [](int from, int to) {
+        std::vector<std::string> out;
+        for (int f = from; f < to; f++)
+            for (const std::string &line : limit_log::packets(f, "packet 2a"))
+                out.push_back(std::to_string(f) + " " + line.substr(line.find(' ', 13) + 1, 6));
+        return out;
+    };
+    effect_log::run(60, &r);
+    EXPECT_EQ(fills(0, 60), (std::vector<std::string>{"42 808080", "43 404040"}));
+    restart();
+    start_fx_brolek(0x10, 0);
+    effect_log::run(43, &r);
+    // The pause byte shown while the pools still run: the tasks' own guard holds them.
+    fx_harness::set_paused(1);
+    battle_running = 1;
+    effect_log::run(2, &r);
+    fx_harness::set_paused(0);
+    effect_log::run(3, &r);
+    // Held at 64 over the two paused frames, gone after the next.
+    EXPECT_EQ(fills(0, 48),
+              (std::vector<std::string>{"42 808080", "43 404040", "44 404040", "45 404040"}));
 }
 
 } // namespace
