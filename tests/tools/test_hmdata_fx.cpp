@@ -413,7 +413,8 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "35 sound 345|35 sound 322|35 hit 6 code 10|138 end|3 6 138"},
         {"LIMIT2/KORVASSE", "21 sound 341|21 sound 322|21 hit 4 code 10|178 end|1 2 178",
          "21 sound 341|21 sound 322|21 hit 4 code 10|26 sound 341|26 sound 322|26 hit 5 code 10|"
-         "35 sound 341|35 sound 322|35 hit 6 code 10|178 end|3 6 178"},
+         "35 sound 341|35 sound 322|35 hit 6 code 10|178 end|3 6 178",
+         200},
         {"LIMIT2/VOSKEL", "22 sound 341|30 sound 48|55 sound 341|55 hit 4|78 end|1 3 78",
          "22 sound 341|26 sound 341|30 sound 48|30 sound 341|34 sound 48|38 sound 48|55 sound 341|"
          "55 hit 4|59 sound 341|59 hit 5|63 sound 341|63 hit 6|86 end|3 9 86"},
