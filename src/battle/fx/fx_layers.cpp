@@ -4,11 +4,11 @@
 
 namespace {
 
-int32_t g_said;
+bool g_said;
 
 void unset(void) {
     if (g_said) return;
-    g_said = 1;
+    g_said = true;
     debug_printf("ERROR: EFFECT LAYER HOOKS NOT INSTALLED \n");
 }
 
@@ -28,13 +28,6 @@ rsd_resource *no_part(int32_t) {
     return nullptr;
 }
 
-constexpr fx_layer_record NO_LAYERS = {no_layer, no_picture, no_release, no_part};
-
 } // namespace
 
-fx_layer_record fx_layers = NO_LAYERS;
-
-void fx_layers_reset(void) {
-    fx_layers = NO_LAYERS;
-    g_said = 0;
-}
+fx_layer_record fx_layers = {no_layer, no_picture, no_release, no_part};

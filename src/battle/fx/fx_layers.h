@@ -20,6 +20,3 @@ struct fx_layer_record {
     rsd_resource *(*stage_part)(int32_t part);
 };
 extern fx_layer_record fx_layers;
-
-// Back to the defaults above.
-void fx_layers_reset(void);

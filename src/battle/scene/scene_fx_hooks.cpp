@@ -174,7 +174,10 @@ void install_scene_fx_hooks(void) {
     install_scene_fx_world();
     fx_world.reset_actor = reset_actor;
     fx_world.mark_fading = mark_actor_fading;
-    fx_layers = {alloc_b3d_layer, b3d_layer_object, release_layer, stage_part};
+    fx_layers.alloc = alloc_b3d_layer;
+    fx_layers.picture = b3d_layer_object;
+    fx_layers.release = release_layer;
+    fx_layers.stage_part = stage_part;
     // Member by member, so that a field added to the record cannot take another's place.
     fx_played.target_mask = &target_mask;
     fx_played.acting_actor = &acting_actor;

@@ -215,7 +215,7 @@ const psx_svector *duven_shape_high(void) {
 
 void duven_morph_vertex(int32_t source, polygon_vector *, host_d3d_lvertex *vertex) {
     if (source < 0 || source >= DUVEN_SHAPE_VERTICES || !vertex) return;
-    const psx_svector &lo = the_shapes().low[source], &hi = the_shapes().high[source];
+    const psx_svector &lo = duven_shape_low()[source], &hi = duven_shape_high()[source];
     const float t = float(duven_morph_step) / 4.0f;
     vertex->x = float(lo.x) + float(hi.x - lo.x) * t;
     vertex->y = float(lo.y) + float(hi.y - lo.y) * t;

@@ -45,9 +45,11 @@ class Brolek : public effect_log::fixture {
     psx_svector eye{}, focus{0, -500, 0, 0};
     int16_t distance = 512;
     camera_script_camera saved_camera{};
+    fx_layer_record saved_layers{};
     void SetUp() override {
         fixture::SetUp();
         saved_camera = camera_script_out;
+        saved_layers = fx_layers;
         camera_script_out = {&eye, &focus, &distance};
         fx_layers = {fake_alloc, fake_picture, fake_release, fake_part};
         g_next = 0;
@@ -72,7 +74,7 @@ class Brolek : public effect_log::fixture {
     void TearDown() override {
         brolek_handle = nullptr;
         camera_script_out = saved_camera;
-        fx_layers_reset();
+        fx_layers = saved_layers;
         fixture::TearDown();
     }
 };
