@@ -329,12 +329,8 @@ void fx_brolek_fireball(int32_t) {
 void draw_burst_model(task_slot &s, int32_t row, int32_t scale) {
     psx_matrix m{};
     m.m[0][0] = m.m[1][1] = m.m[2][2] = int16_t(scale);
-    const psx_matrix v = in_view(m, brolek_centre);
-    load_current(v);
-    psx_set_far_color(0, 0, 0);
-    brolek_model.model = static_cast<rsd_resource *>(render_object_get_model(row, brolek_handle));
-    brolek_model.fade = int16_t(256 * s.word1);
-    brolek_cursor = draw_effect_model(&brolek_model, nullptr, 12, brolek_cursor);
+    m.t[0] = brolek_centre.x, m.t[1] = brolek_centre.y, m.t[2] = brolek_centre.z;
+    limit_draw_model(&brolek_model, brolek_handle, row, m, int16_t(256 * s.word1), &brolek_cursor);
 }
 
 void fx_brolek_ring(int32_t) {

@@ -44,19 +44,13 @@ void fx_dravune_line(int32_t) {
 
 // The model of the row turned about y, scaled, at the point, behind the camera's view.
 void draw_turned(int32_t row, const psx_svector &point, int32_t turn, int32_t scale, int32_t fade) {
-    psx_matrix m{}, v;
+    psx_matrix m{};
     const psx_svector angles = {0, int16_t(turn), 0, 0};
     psx_rot_matrix(&angles, &m);
     const psx_vector s = {scale, scale, scale};
     psx_scale_matrix(&m, &s);
     m.t[0] = point.x, m.t[1] = point.y, m.t[2] = point.z;
-    psx_comp_matrix(fx_camera(), &m, &v);
-    psx_set_rot_matrix(&v);
-    psx_set_trans_matrix(&v);
-    psx_set_far_color(0, 0, 0);
-    dravune_model.model = static_cast<rsd_resource *>(render_object_get_model(row, dravune_handle));
-    dravune_model.fade = int16_t(fade);
-    dravune_cursor = draw_effect_model(&dravune_model, nullptr, 12, dravune_cursor);
+    limit_draw_model(&dravune_model, dravune_handle, row, m, int16_t(fade), &dravune_cursor);
 }
 
 void fx_dravune_halo(int32_t) {

@@ -89,15 +89,9 @@ void apply_morph(void) {
 
 void draw_placed(effect_model_draw &record, int32_t row, const psx_matrix &local,
                  const psx_svector &point, int32_t fade) {
-    psx_matrix m = local, v;
+    psx_matrix m = local;
     m.t[0] = point.x, m.t[1] = point.y, m.t[2] = point.z;
-    psx_comp_matrix(fx_camera(), &m, &v);
-    psx_set_rot_matrix(&v);
-    psx_set_trans_matrix(&v);
-    psx_set_far_color(0, 0, 0);
-    record.model = static_cast<rsd_resource *>(render_object_get_model(row, duven_handle));
-    record.fade = int16_t(fade);
-    duven_cursor = draw_effect_model(&record, nullptr, 12, duven_cursor);
+    limit_draw_model(&record, duven_handle, row, m, int16_t(fade), &duven_cursor);
 }
 
 struct wave_data {

@@ -74,17 +74,9 @@ void fx_korvasse_flare(int32_t) {
     const psx_vector scale = {wide, 6144 - psx_rsin(102 * f), wide};
     psx_scale_matrix(&m, &scale);
     m.t[0] = d.point.x, m.t[1] = d.point.y, m.t[2] = d.point.z;
-    psx_matrix v;
-    psx_comp_matrix(fx_camera(), &m, &v);
-    psx_set_rot_matrix(&v);
-    psx_set_trans_matrix(&v);
-    psx_set_far_color(0, 0, 0);
-    korvasse_flare_draw.fade = int16_t(409 * f);
-    for (int32_t row : {ROW_FLARE, ROW_HIT}) {
-        korvasse_flare_draw.model =
-            static_cast<rsd_resource *>(render_object_get_model(row, korvasse_handle));
-        korvasse_cursor = draw_effect_model(&korvasse_flare_draw, nullptr, 12, korvasse_cursor);
-    }
+    for (int32_t row : {ROW_FLARE, ROW_HIT})
+        limit_draw_model(&korvasse_flare_draw, korvasse_handle, row, m, int16_t(409 * f),
+                         &korvasse_cursor);
     fx_draw_advance(s, 10);
 }
 

@@ -90,19 +90,11 @@ void fx_tarniv_column(int32_t) {
     task_slot &s = fx_running_slot();
     const column_data &d = slot_data<column_data>(s);
     const int32_t f = s.word1;
-    psx_matrix m{}, v;
+    psx_matrix m{};
     m.m[0][0] = m.m[1][1] = m.m[2][2] = int16_t(d.step * f);
     m.t[0] = d.point.x, m.t[1] = -3, m.t[2] = d.point.z;
-    psx_comp_matrix(fx_camera(), &m, &v);
-    psx_set_rot_matrix(&v);
-    psx_set_trans_matrix(&v);
-    psx_set_far_color(0, 0, 0);
-    tarniv_model.fade = int16_t(100 * f);
-    for (int32_t row : {ROW_COLUMN, ROW_GROUND}) {
-        tarniv_model.model =
-            static_cast<rsd_resource *>(render_object_get_model(row, tarniv_handle));
-        tarniv_cursor = draw_effect_model(&tarniv_model, nullptr, 12, tarniv_cursor);
-    }
+    for (int32_t row : {ROW_COLUMN, ROW_GROUND})
+        limit_draw_model(&tarniv_model, tarniv_handle, row, m, int16_t(100 * f), &tarniv_cursor);
     if (fx_paused()) return;
     if (f < 20)
         for (int32_t i = 0; i < (20 - f) / 4 + 1; i++) {
