@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/fx/fx_layers.h"
+#include "battle/fx/fx_world.h"
 #include "effects/frame/camera_player.h"
 #include "effects/limit/brolek.h"
 #include "graphics/render_layer.h"
@@ -251,6 +254,35 @@ TEST_F(Brolek, TheFlashFillsTwoFramesAndAPauseHoldsIt) {
     // Held at 64 over the two paused frames, gone after the next.
     EXPECT_EQ(fills(0, 48),
               (std::vector<std::string>{"42 808080", "43 404040", "44 404040", "45 404040"}));
+}
+
+// The grab is 128 x 128 in the small display and 256 x 256 in the large one: the faces'
+// texture coordinates are halved in the first and drawn as stored in the second.
+TEST_F(Brolek, TheLargeDisplayDrawsTheGroundsCoordinatesAsStored) {
+    std::vector<std::string> uv[2];
+    for (int large = 0; large < 2; large++) {
+        restart();
+        fx_view.scale = large ? 2 : 1;
+        start_fx_brolek(0x10, 0);
+        run_log r;
+        effect_log::run(61, &r);
+        for (const std::string &line : limit_log::packets(60, "packet 24"))
+            uv[large].push_back(line);
+        fx_view.scale = 1;
+    }
+    ASSERT_FALSE(uv[0].empty());
+    ASSERT_EQ(uv[0].size(), uv[1].size());
+    // "... uv 56,108) ..." against "... uv 112,216) ...": the first corner of the first face.
+    auto first_uv = [](const std::string &line) {
+        const size_t at = line.find("uv ") + 3;
+        const int u = std::stoi(line.substr(at)),
+                  v = std::stoi(line.substr(line.find(',', at) + 1));
+        return std::make_pair(u, v);
+    };
+    const auto small = first_uv(uv[0][0]), big = first_uv(uv[1][0]);
+    EXPECT_EQ(small.first, big.first >> 1);
+    EXPECT_EQ(small.second, big.second >> 1);
+    EXPECT_NE(small, big);
 }
 
 } // namespace
