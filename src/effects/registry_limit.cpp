@@ -6,20 +6,25 @@
 // no other module uses; the row number changes nothing in play.
 #include "effects/limit/boltem.h"
 #include "effects/limit/brandul.h"
+#include "effects/limit/brolek.h"
 #include "effects/limit/c_m.h"
 #include "effects/limit/d_m.h"
 #include "effects/limit/dise.h"
+#include "effects/limit/dravune.h"
 #include "effects/limit/durblow.h"
+#include "effects/limit/duven.h"
 #include "effects/limit/e_r.h"
 #include "effects/limit/eva.h"
 #include "effects/limit/fevoska.h"
 #include "effects/limit/g_rask.h"
 #include "effects/limit/kandre.h"
+#include "effects/limit/korvasse.h"
 #include "effects/limit/mrk_toln.h"
 #include "effects/limit/nervus.h"
 #include "effects/limit/orlek.h"
 #include "effects/limit/orsk.h"
 #include "effects/limit/ostra_r.h"
+#include "effects/limit/pelovan.h"
 #include "effects/limit/pirsk.h"
 #include "effects/limit/queld.h"
 #include "effects/limit/r_vant.h"
@@ -31,12 +36,14 @@
 #include "effects/limit/sorvick.h"
 #include "effects/limit/sulvinor.h"
 #include "effects/limit/t_lance.h"
+#include "effects/limit/tarniv.h"
 #include "effects/limit/temlor.h"
 #include "effects/limit/teskade.h"
 #include "effects/limit/treval.h"
 #include "effects/limit/v_korn.h"
 #include "effects/limit/vaunt.h"
 #include "effects/limit/velshot.h"
+#include "effects/limit/voskel.h"
 #include "effects/limit/w_lune.h"
 #include "effects/limit/w_tarn.h"
 #include "effects/limit/wolp.h"
@@ -586,7 +593,7 @@ constexpr render_file_entry brolek_rows[] = {
     {0x2a39, 25, "BROLEK00.TIM", "SMOKE_1.SPT", 0, 0},
     {0x2a39, 25, "BROLEK00.TIM", "IWA.SPT", 0, 0},
 };
-constexpr fx_entry brolek_entries[] = {{"start_fx_brolek", nullptr}};
+constexpr fx_entry brolek_entries[] = {{"start_fx_brolek", start_fx_brolek}};
 constexpr fx_reach brolek_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 51, 0},
 };
@@ -596,7 +603,7 @@ constexpr int16_t brolek_preload[] = {247};
 constexpr render_file_entry pelovan_rows[] = {
     {0x2a39, 25, "CHI.TIM", "CHI_1.SPT", 0, 0},
 };
-constexpr fx_entry pelovan_entries[] = {{"start_fx_pelovan", nullptr}};
+constexpr fx_entry pelovan_entries[] = {{"start_fx_pelovan", start_fx_pelovan}};
 constexpr fx_reach pelovan_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 52, 0},
 };
@@ -610,7 +617,7 @@ constexpr render_file_entry korvasse_rows[] = {
     {0xaa39, 25, "tama.tim", "tama1.spt", 0, 0},  {0xaa39, 25, "tama.tim", "tama2.spt", 0, 0},
     {0xaa39, 25, "snow.tim", "snow1.spt", 0, 0},  {0xaa39, 25, "snow.tim", "snow2.spt", 0, 0},
 };
-constexpr fx_entry korvasse_entries[] = {{"start_fx_korvasse", nullptr}};
+constexpr fx_entry korvasse_entries[] = {{"start_fx_korvasse", start_fx_korvasse}};
 constexpr fx_reach korvasse_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 54, 0},
 };
@@ -620,7 +627,7 @@ constexpr int16_t korvasse_preload[] = {251};
 constexpr render_file_entry voskel_rows[] = {
     {0x2a39, 25, "VOSKEL.TIM", "VOSKEL.SPT", 0, 0},
 };
-constexpr fx_entry voskel_entries[] = {{"start_fx_voskel", nullptr}};
+constexpr fx_entry voskel_entries[] = {{"start_fx_voskel", start_fx_voskel}};
 constexpr fx_reach voskel_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 49, 0},
 };
@@ -631,7 +638,7 @@ constexpr render_file_entry dravune_rows[] = {
     {0x40b1, 25, "DRAVUNE.RSD", nullptr, 0, 0},
     {0x40b1, 25, "DRAVUNE2.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry dravune_entries[] = {{"start_fx_dravune", nullptr}};
+constexpr fx_entry dravune_entries[] = {{"start_fx_dravune", start_fx_dravune}};
 constexpr fx_reach dravune_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 53, 0},
 };
@@ -643,7 +650,7 @@ constexpr render_file_entry tarniv_rows[] = {
     {0x00b1, 25, "JIMEN.RSD", nullptr, 0, 0},
     {0x2a39, 25, "QUOMEL.TIM", "QUOMEL.SPT", 0, 0},
 };
-constexpr fx_entry tarniv_entries[] = {{"start_fx_tarniv", nullptr}};
+constexpr fx_entry tarniv_entries[] = {{"start_fx_tarniv", start_fx_tarniv}};
 constexpr fx_reach tarniv_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 50, 0},
 };
@@ -654,7 +661,7 @@ constexpr render_file_entry duven_rows[] = {
     {0x00b1, 400, "SONIC.RSD", nullptr, 0, 0},
     {0x00b6, 400, "EXPLO_1.RSD", nullptr, 0, 0},
 };
-constexpr fx_entry duven_entries[] = {{"start_fx_duven", nullptr}};
+constexpr fx_entry duven_entries[] = {{"start_fx_duven", start_fx_duven}};
 constexpr fx_reach duven_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 55, 0},
 };
@@ -820,18 +827,19 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("limit2/solvane", FX_LIMIT, solvane_rows, solvane_entries, solvane_reach,
                  solvane_preload, load_fx_solvane),
     fx_module_of("LIMIT2/BROLEK", FX_LIMIT, brolek_rows, brolek_entries, brolek_reach,
-                 brolek_preload),
+                 brolek_preload, load_fx_brolek),
     fx_module_of("LIMIT2/PELOVAN", FX_LIMIT, pelovan_rows, pelovan_entries, pelovan_reach,
-                 pelovan_preload),
+                 pelovan_preload, load_fx_pelovan),
     fx_module_of("LIMIT2/KORVASSE", FX_LIMIT, korvasse_rows, korvasse_entries, korvasse_reach,
-                 korvasse_preload),
+                 korvasse_preload, load_fx_korvasse),
     fx_module_of("LIMIT2/VOSKEL", FX_LIMIT, voskel_rows, voskel_entries, voskel_reach,
-                 voskel_preload),
+                 voskel_preload, load_fx_voskel),
     fx_module_of("LIMIT2/DRAVUNE", FX_LIMIT, dravune_rows, dravune_entries, dravune_reach,
-                 dravune_preload),
+                 dravune_preload, load_fx_dravune),
     fx_module_of("LIMIT2/TARNIV", FX_LIMIT, tarniv_rows, tarniv_entries, tarniv_reach,
-                 tarniv_preload),
-    fx_module_of("LIMIT3/DUVEN", FX_LIMIT, duven_rows, duven_entries, duven_reach, duven_preload),
+                 tarniv_preload, load_fx_tarniv),
+    fx_module_of("LIMIT3/DUVEN", FX_LIMIT, duven_rows, duven_entries, duven_reach, duven_preload,
+                 load_fx_duven),
     fx_module_of("limit2/gorath", FX_LIMIT, gorath_rows, gorath_entries, gorath_reach,
                  gorath_preload),
     fx_module_of("limit2/night", FX_LIMIT, night_rows, night_entries, night_reach, night_preload),

@@ -155,6 +155,13 @@ const sheet_row ROWS[] = {
     {"limit2/rova1:6", "34"},
     {"limit2/rova1:8"},
     {"blue/ruretto:2"},
+    {"LIMIT2/BROLEK", "34"}, // the fireball leaves at frame 32
+    {"LIMIT2/PELOVAN"},      // the stage darkens from the start
+    {"LIMIT2/KORVASSE"},
+    {"LIMIT2/VOSKEL", "34"},   // the first bolt falls at frame 22
+    {"LIMIT2/DRAVUNE", "234"}, // the lines gather from frame 20
+    {"LIMIT2/TARNIV", "4"},    // the columns rise at frame 60
+    {"LIMIT3/DUVEN", "34"},    // the blast rises at frame 40
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

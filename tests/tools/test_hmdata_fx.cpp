@@ -500,6 +500,29 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // The longest of the actor script's blows; each strikes the first target alone.
         {"limit2/rova1:8", "12 sound 577|89 sound 374|114 hit 4|125 end|1 2 125",
          "12 sound 577|89 sound 374|114 hit 4|125 end|1 2 125"},
+        // Each target struck as it lands from the mound, the lowest first.
+        {"LIMIT2/BROLEK",
+         "32 sound 373|42 sound 250|57 sound 428|87 sound 338|103 sound 329|103 hit 4|111 end|1 5 "
+         "111",
+         "32 sound 373|42 sound 250|57 sound 428|87 sound 338|99 sound 329|99 hit 6|103 sound 329|"
+         "103 hit 4|107 sound 329|107 hit 5|111 end|3 7 111"},
+        // One strike a damage entry (one entry a target); the stage comes back after the end.
+        {"LIMIT2/PELOVAN", "21 sound 345|21 sound 322|21 hit 4 code 10|138 end|1 2 138",
+         "21 sound 345|21 sound 322|21 hit 4 code 10|26 sound 345|26 sound 322|26 hit 5 code 10|"
+         "35 sound 345|35 sound 322|35 hit 6 code 10|138 end|3 6 138"},
+        {"LIMIT2/KORVASSE", "21 sound 341|21 sound 322|21 hit 4 code 10|178 end|1 2 178",
+         "21 sound 341|21 sound 322|21 hit 4 code 10|26 sound 341|26 sound 322|26 hit 5 code 10|"
+         "35 sound 341|35 sound 322|35 hit 6 code 10|178 end|3 6 178",
+         200},
+        {"LIMIT2/VOSKEL", "22 sound 341|30 sound 48|55 sound 341|55 hit 4|78 end|1 3 78",
+         "22 sound 341|26 sound 341|30 sound 48|30 sound 341|34 sound 48|38 sound 48|55 sound 341|"
+         "55 hit 4|59 sound 341|59 hit 5|63 sound 341|63 hit 6|86 end|3 9 86"},
+        {"LIMIT2/DRAVUNE", "20 sound 304|20 sound 325|80 hit 4|108 end|1 2 108",
+         "20 sound 304|20 sound 325|80 hit 4|80 hit 5|80 hit 6|108 end|3 2 108"},
+        {"LIMIT2/TARNIV", "60 sound 304|100 sound 108|100 hit 4|109 end|1 2 109",
+         "60 sound 304|100 sound 108|100 hit 4|100 hit 5|100 hit 6|109 end|3 2 109"},
+        {"LIMIT3/DUVEN", "40 sound 310|85 sound 374|155 hit 4|193 end|1 2 193",
+         "40 sound 310|85 sound 374|155 hit 4|155 hit 5|155 hit 6|193 end|3 2 193", 220},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);

@@ -75,6 +75,8 @@ const fx_file_fact fx_facts_magic_limit[] = {
     {"LIMIT3/SOLBRECK", "B_PIECE.SPT", 3, 0, 0, 0, 0, 0},
     {"limit3/mrk_toln", "smoke_1.spt", 8, 0, 0, 0, 0, 0},
     {"limit3/mrk_toln", "mrk_toln.spt", 3, 0, 0, 0, 0, 0},
+    // LIMIT2/VOSKEL: each bolt's strike flickers for 24 frames.
+    {"LIMIT2/VOSKEL", "VOSKEL.SPT", 24, 0, 0, 0, 0, 0},
     {"LIMIT3/DUVEN", "EXPLO_1.RSD", 0, 0, 0, 122, 0, 0},
     {"limit2/night", "SPARK_1.TIM", 0, 0, 3, 0, 0, 0},
     {"LIMIT2/SPARK", "elec_1.spt", 4, 0, 0, 0, 0, 0},

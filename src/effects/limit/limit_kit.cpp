@@ -98,3 +98,15 @@ void limit_drift(psx_svector *point, int16_t *velocity, int32_t keep, int32_t fa
     velocity[1] = int16_t(velocity[1] * keep / 4096 + fall);
     velocity[2] = int16_t(velocity[2] * keep / 4096);
 }
+
+void limit_draw_model(effect_model_draw *record, render_object *set, int32_t row,
+                      const psx_matrix &local, int16_t fade, void **cursor) {
+    psx_matrix m;
+    psx_comp_matrix(fx_camera(), &local, &m);
+    psx_set_rot_matrix(&m);
+    psx_set_trans_matrix(&m);
+    psx_set_far_color(0, 0, 0);
+    record->model = static_cast<rsd_resource *>(render_object_get_model(row, set));
+    record->fade = fade;
+    *cursor = draw_effect_model(record, nullptr, 12, *cursor);
+}

@@ -9,6 +9,7 @@
 #include "battle/fx/targeting.h"
 #include "graphics/psx.h"
 
+struct effect_model_draw;
 struct effect_sprite_draw;
 struct render_object;
 struct spt_record;
@@ -49,3 +50,8 @@ spt_record *limit_draw_sprite(effect_sprite_draw *record, render_object *set, in
 // A flying piece's step: the point moved by its velocity, then each axis of the velocity
 // kept by keep / 4096 and y raised by fall.
 void limit_drift(psx_svector *point, int16_t *velocity, int32_t keep, int32_t fall);
+// The model of the set's row under the local matrix (its translation a world point) put
+// behind the camera's view, far colour black, the record's fade as given, the cursor
+// carried.
+void limit_draw_model(effect_model_draw *record, render_object *set, int32_t row,
+                      const psx_matrix &local, int16_t fade, void **cursor);
