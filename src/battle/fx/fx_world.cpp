@@ -39,6 +39,7 @@ enum hook : uint32_t {
     ALLOC_LAYER,
     LAYER_OBJECT,
     FREE_LAYER,
+    STAGE_PART,
     PAUSE_SHOWN,
     DRAW_BUFFER_INDEX,
     HOOKS,
@@ -69,6 +70,7 @@ const char *const HOOK_NAMES[HOOKS] = {
     "alloc_layer",
     "layer_object",
     "free_layer",
+    "stage_part",
     "pause_shown",
     "draw_buffer_index",
 };
@@ -182,6 +184,10 @@ prim_batch *no_layer_object(int32_t) {
 void no_free_layer(int32_t) {
     unset(FREE_LAYER);
 }
+rsd_resource *no_stage_part(int32_t) {
+    unset(STAGE_PART);
+    return nullptr;
+}
 
 constexpr fx_world_record NO_WORLD = {
     .camera = still_camera,
@@ -209,6 +215,7 @@ constexpr fx_world_record NO_WORLD = {
     .alloc_layer = no_layer,
     .layer_object = no_layer_object,
     .free_layer = no_free_layer,
+    .stage_part = no_stage_part,
     .pause_shown = &g_not_paused,
     .draw_buffer_index = &g_buffer_zero,
 };
@@ -253,6 +260,7 @@ int32_t fx_world_unset(const char **names, int32_t max) {
         w.alloc_layer == d.alloc_layer,
         w.layer_object == d.layer_object,
         w.free_layer == d.free_layer,
+        w.stage_part == d.stage_part,
         !w.pause_shown || w.pause_shown == d.pause_shown,
         !w.draw_buffer_index || w.draw_buffer_index == d.draw_buffer_index,
     };

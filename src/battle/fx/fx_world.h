@@ -72,6 +72,8 @@ struct fx_world_record {
     render_layer_desc *(*alloc_layer)(void);
     prim_batch *(*layer_object)(int32_t i);
     void (*free_layer)(int32_t i);
+    // Part `part` (1-based) of the battle's stage model, to draw into a layer; null without.
+    rsd_resource *(*stage_part)(int32_t part);
     // The battle's shown pause byte and the draw-buffer index (0/1) toggled every frame.
     const uint8_t *pause_shown;
     const int32_t *draw_buffer_index;

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "battle/fx/fx_actor.h"
-#include "battle/fx/fx_layers.h"
 #include "battle/fx/fx_played.h"
 #include "battle/fx/fx_prims.h"
 #include "battle/fx/fx_scene_ops.h"
@@ -193,10 +192,6 @@ void fx_sound(int32_t id, int32_t pan) {
     play_battle_sound(uint16_t(id), -1, uint8_t(pan));
 }
 
-void release_layer(int32_t i) {
-    free_b3d_layer(i);
-}
-
 rsd_resource *stage_part(int32_t part) {
     return b3d ? stage_get_part(part, b3d->stage) : nullptr;
 }
@@ -207,10 +202,7 @@ void install_scene_fx_hooks(void) {
     install_scene_fx_world();
     fx_world.reset_actor = reset_actor;
     fx_world.mark_fading = mark_actor_fading;
-    fx_layers.alloc = alloc_b3d_layer;
-    fx_layers.picture = b3d_layer_object;
-    fx_layers.release = release_layer;
-    fx_layers.stage_part = stage_part;
+    fx_world.stage_part = stage_part;
     // Member by member, so that a field added to the record cannot take another's place.
     fx_played.target_mask = &target_mask;
     fx_played.acting_actor = &acting_actor;

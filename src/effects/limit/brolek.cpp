@@ -8,7 +8,6 @@
 #include "battle/fx/event_ring.h"
 #include "battle/fx/fx_actor.h"
 #include "battle/fx/fx_draw.h"
-#include "battle/fx/fx_layers.h"
 #include "battle/fx/fx_matrix.h"
 #include "battle/fx/fx_screen.h"
 #include "battle/fx/fx_sound.h"
@@ -399,7 +398,7 @@ psx_svector ground_vertex(int32_t i) {
 }
 
 void bind_picture(int32_t layer) {
-    prim_batch *picture = layer >= 0 ? fx_layers.picture(layer) : nullptr;
+    prim_batch *picture = layer >= 0 ? fx_world.layer_object(layer) : nullptr;
     for (int32_t set : {4, 1}) {
         psx_bind_texture(9, set, picture);
         psx_bind_texture(11, set, nullptr);
@@ -530,10 +529,10 @@ void capture_floor(int32_t height) {
     m.t[2] = height;
     psx_set_rot_matrix(&m);
     psx_set_trans_matrix(&m);
-    rsd_resource *floor = fx_layers.stage_part(1);
+    rsd_resource *floor = fx_world.stage_part(1);
     if (!floor) return;
     for (int32_t i = 0; i < 2; i++) {
-        render_layer_desc *desc = fx_layers.alloc();
+        render_layer_desc *desc = fx_world.alloc_layer();
         if (!desc) {
             if (i == 0) continue;
             return;
@@ -586,7 +585,7 @@ void fx_brolek_main(int32_t) {
         fx_end(s);
         for (int32_t &layer : brolek_layers)
             if (layer >= 0) {
-                fx_layers.release(layer);
+                fx_world.free_layer(layer);
                 layer = -1;
             }
         return;

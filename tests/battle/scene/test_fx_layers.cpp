@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "battle/fx/fx_layers.h"
+#include "battle/fx/fx_world.h"
 #include "battle/models/stage_model.h"
 #include "battle/scene/b3d_data.h"
 #include "battle/scene/scene_fx_hooks.h"
@@ -14,13 +14,13 @@
 namespace {
 
 TEST(FxLayers, TheSceneHandsTheEffectsItsLayersAndTheStagesParts) {
-    const fx_layer_record saved = fx_layers;
+    const fx_world_record saved = fx_world;
     install_scene_fx_hooks();
     b3d = nullptr;
-    EXPECT_EQ(fx_layers.alloc(), nullptr);
-    EXPECT_EQ(fx_layers.picture(0), nullptr);
-    EXPECT_EQ(fx_layers.stage_part(1), nullptr);
-    fx_layers.release(0);
+    EXPECT_EQ(fx_world.alloc_layer(), nullptr);
+    EXPECT_EQ(fx_world.layer_object(0), nullptr);
+    EXPECT_EQ(fx_world.stage_part(1), nullptr);
+    fx_world.free_layer(0);
 
     static b3d_data data;
     memset(&data, 0, sizeof data);
@@ -34,24 +34,24 @@ TEST(FxLayers, TheSceneHandsTheEffectsItsLayersAndTheStagesParts) {
     data.stage = &stage;
     b3d = &data;
     for (int32_t i = 0; i < B3D_LAYERS; i++) {
-        render_layer_desc *d = fx_layers.alloc();
+        render_layer_desc *d = fx_world.alloc_layer();
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->index, i);
     }
-    EXPECT_EQ(fx_layers.alloc(), nullptr);
-    fx_layers.release(2);
-    render_layer_desc *again = fx_layers.alloc();
+    EXPECT_EQ(fx_world.alloc_layer(), nullptr);
+    fx_world.free_layer(2);
+    render_layer_desc *again = fx_world.alloc_layer();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->index, 2);
     prim_batch *grabbed = reinterpret_cast<prim_batch *>(&floor);
     data.layers[1].batch = grabbed;
-    EXPECT_EQ(fx_layers.picture(1), grabbed);
-    EXPECT_EQ(fx_layers.stage_part(1), &floor);
-    EXPECT_EQ(fx_layers.stage_part(2), &wall);
-    EXPECT_EQ(fx_layers.stage_part(3), nullptr);
+    EXPECT_EQ(fx_world.layer_object(1), grabbed);
+    EXPECT_EQ(fx_world.stage_part(1), &floor);
+    EXPECT_EQ(fx_world.stage_part(2), &wall);
+    EXPECT_EQ(fx_world.stage_part(3), nullptr);
     data.layers[1].batch = nullptr;
     b3d = nullptr;
-    fx_layers = saved;
+    fx_world = saved;
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "battle/fx/fx_layers.h"
 #include "battle/fx/fx_world.h"
 #include "effects/frame/camera_player.h"
 #include "effects/limit/brolek.h"
@@ -48,13 +47,14 @@ class Brolek : public effect_log::fixture {
     psx_svector eye{}, focus{0, -500, 0, 0};
     int16_t distance = 512;
     camera_script_camera saved_camera{};
-    fx_layer_record saved_layers{};
     void SetUp() override {
         fixture::SetUp();
         saved_camera = camera_script_out;
-        saved_layers = fx_layers;
         camera_script_out = {&eye, &focus, &distance};
-        fx_layers = {fake_alloc, fake_picture, fake_release, fake_part};
+        fx_world.alloc_layer = fake_alloc;
+        fx_world.layer_object = fake_picture;
+        fx_world.free_layer = fake_release;
+        fx_world.stage_part = fake_part;
         g_next = 0;
         std::fill(std::begin(g_freed), std::end(g_freed), 0);
         g_floor = reinterpret_cast<rsd_resource *>(&g_next); // any non-null model
@@ -77,7 +77,6 @@ class Brolek : public effect_log::fixture {
     void TearDown() override {
         brolek_handle = nullptr;
         camera_script_out = saved_camera;
-        fx_layers = saved_layers;
         fixture::TearDown();
     }
 };
