@@ -6,12 +6,14 @@
 #include <string>
 
 #include "battle/fx/fx_actor.h"
+#include "battle/fx/fx_capture.h"
 #include "battle/fx/fx_played.h"
 #include "battle/fx/fx_prims.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/own/summon.h"
 #include "battle/models/battle_model.h"
 #include "battle/models/battle_paths.h"
+#include "battle/models/stage_model.h"
 #include "battle/scene/actor.h"
 #include "battle/scene/actor_draw.h"
 #include "battle/scene/actor_script.h"
@@ -158,6 +160,28 @@ void fx_sound(int32_t id, int32_t pan) {
     play_battle_sound(uint16_t(id), -1, uint8_t(pan));
 }
 
+// The stage's floor part drawn alone through the effect's matrix into one of the battle's
+// layers, which the battle frame renders and grabs on its next step.
+int32_t capture_floor(const fx_floor_capture *r) {
+    if (!b3d || !b3d->stage || !r || !r->matrix) return -1;
+    rsd_resource *floor = stage_get_part(1, b3d->stage);
+    if (!floor) return -1;
+    render_layer_desc *d = alloc_b3d_layer();
+    if (!d) return -1;
+    d->model_kind = RENDER_LAYER_RSD;
+    d->model = floor;
+    psx_matrix_to_float_transposed(r->matrix, &d->world);
+    d->x = r->x, d->y = r->y, d->width = r->width, d->height = r->height;
+    d->color_key = r->grab[0];
+    d->batch_kind = r->grab[1];
+    d->blend_mode = r->mode;
+    return d->index;
+}
+
+void free_layer(int32_t i) {
+    free_b3d_layer(i);
+}
+
 } // namespace
 
 void install_scene_fx_hooks(void) {
@@ -185,6 +209,7 @@ void install_scene_fx_hooks(void) {
     fx_world.fx_path = fx_folder;
     fx_world.data_path = data_file;
     fx_world.play_sound = fx_sound;
+    fx_capture = {capture_floor, b3d_layer_object, free_layer};
     effect_model_loader = {load_battle_effect_model, draw_effect_model_of_actor};
     // The effects' camera scripts drive the live camera the stage is drawn through.
     camera_script_out = {&battle_camera.eye, &battle_camera.focus, &battle_projection_distance};
