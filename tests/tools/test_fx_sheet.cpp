@@ -113,6 +113,8 @@ const sheet_row ROWS[] = {
     {"LIMIT/ORSK", "34"},
     {"LIMIT/DURBLOW", "23"},
     {"LIMIT/R_VANT", "4"},
+    {"limit2/gorath", "234"}, // the floor is pictured and the block starts at frame 16
+    {"limit2/night", "234"},  // the stage alone darkens at frame 1
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -138,6 +138,50 @@ TEST_F(HmdataFx, SnapshotsShowTheFlamesInTheFiresColours) {
     EXPECT_NE(out.find("--out"), std::string::npos) << out;
 }
 
+// The limit breaks that only their preload rows reach, drawn on the sample's stage: the
+// whirlwind's funnel and puffs and the block's smoke trails in their folders' colours at
+// pixels that the same frames without a target leave without them.
+TEST_F(HmdataFx, SnapshotsShowTheWhirlwindAndTheFlyersInTheirColours) {
+    const std::string root = " --root '" + dir + "/sample'";
+    struct {
+        const char *folder, *file;
+        std::vector<int> frames;
+    } cases[] = {
+        {"limit2/night", "limit2-night", {30, 55}},
+        {"limit2/gorath", "limit2-gorath", {100, 120}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::string frames, out;
+        for (int f : c.frames)
+            frames += (frames.empty() ? "" : ",") + std::to_string(f);
+        for (const char *mask : {"10", "0"})
+            ASSERT_EQ(run(std::string("snapshot ") + c.folder + " --targets " + mask +
+                              " --actor 0 --frames " + frames + " --out m" + mask + root,
+                          &out),
+                      0)
+                << out;
+        const int hue = folder_hue(c.folder);
+        for (int f : c.frames) {
+            const std::string name =
+                std::string("/") + c.file + "-1-f" + std::to_string(f) + ".png";
+            const picture shown = read_png(get("m10" + name)), plain = read_png(get("m0" + name));
+            ASSERT_EQ(shown.width, 640) << f;
+            ASSERT_EQ(plain.width, 640) << f;
+            int lit = 0;
+            for (int y = 0; y < 480; y++)
+                for (int x = 0; x < 640; x++) {
+                    auto near_hue = [&](const uint8_t *p) {
+                        const int h = pixel_hue(p);
+                        return h >= 0 && ((h - hue + 360) % 360) < 80;
+                    };
+                    if (near_hue(shown.at(x, y)) && !near_hue(plain.at(x, y))) lit++;
+                }
+            EXPECT_GT(lit, 100) << "frame " << f;
+        }
+    }
+}
+
 // The aura's rings are drawn behind what stands in front of them, as the game's depth
 // buffer has it: at frame 4 they light the floor around the members, while the stage's
 // wall beyond the floor and the members' bodies keep their frame-0 pixels (the first ring
@@ -360,6 +404,15 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          300},
         {"LIMIT/EVA", "0 sound 578|149 hit 4|166 end|1 1 166",
          "0 sound 578|149 hit 4|149 hit 5|149 hit 6|166 end|3 1 166", 200},
+        // Reached only by their preload rows; traced all the same.
+        {"limit2/gorath",
+         "16 sound 332|36 sound 393|42 hit 4|64 sound 331|79 sound 421|98 hit 4|150 sound 338|"
+         "194 end|2 5 194",
+         "16 sound 332|36 sound 393|42 hit 4|42 hit 5|42 hit 6|64 sound 331|79 sound 421|"
+         "98 hit 4|98 hit 5|98 hit 6|150 sound 338|194 end|6 5 194",
+         220},
+        {"limit2/night", "21 sound 539|50 sound 362|60 sound 379|65 hit 4|98 end|1 3 98",
+         "21 sound 539|50 sound 362|60 sound 379|65 hit 4|98 end|1 3 98"},
         {"blue/tolmirak", "0 sound 278|24 sound 250|34 hit 4|42 end|1 2 42",
          "0 sound 278|23 sound 250|24 sound 250|33 sound 250|33 hit 5|34 hit 4|"
          "43 hit 6|51 end|3 4 51"},
