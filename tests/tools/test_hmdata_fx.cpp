@@ -82,6 +82,20 @@ int pixel_hue(const uint8_t *c) {
     return (int(h * 60) + 360) % 360;
 }
 
+// The pixels of a 640 x 480 picture near a module's hue (its palettes run from the hue up by
+// at most 29 + 40 a row) where the picture without the module shows none.
+int pixels_taking_hue(const picture &shown, const picture &plain, int hue) {
+    auto near_hue = [&](const uint8_t *c) {
+        const int h = pixel_hue(c);
+        return h >= 0 && ((h - hue + 360) % 360) < 80;
+    };
+    int n = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++)
+            n += near_hue(shown.at(x, y)) && !near_hue(plain.at(x, y));
+    return n;
+}
+
 class HmdataFx : public hmdata_fx_fixture {};
 
 TEST_F(HmdataFx, ListsTheModulesAndTracesThemOnTheBattleScene) {
@@ -122,17 +136,7 @@ TEST_F(HmdataFx, SnapshotsShowTheFlamesInTheFiresColours) {
         const picture fire = read_png(get("fire" + name)), plain = read_png(get("plain" + name));
         ASSERT_EQ(fire.width, 640) << frame;
         ASSERT_EQ(plain.width, 640) << frame;
-        int flames = 0;
-        for (int y = 0; y < 480; y++)
-            for (int x = 0; x < 640; x++) {
-                auto near_hue = [&](const uint8_t *c) {
-                    const int h = pixel_hue(c);
-                    // The palettes run from the module's hue up by at most 29 + 40 a row.
-                    return h >= 0 && ((h - hue + 360) % 360) < 80;
-                };
-                if (near_hue(fire.at(x, y)) && !near_hue(plain.at(x, y))) flames++;
-            }
-        EXPECT_GT(flames, 10) << "frame " << frame;
+        EXPECT_GT(pixels_taking_hue(fire, plain, hue), 10) << "frame " << frame;
     }
     EXPECT_NE(run("snapshot MAGIC/FIRE --frames 2 " + root + " 2>&1", &out), 0);
     EXPECT_NE(out.find("--out"), std::string::npos) << out;
@@ -168,16 +172,7 @@ TEST_F(HmdataFx, SnapshotsShowTheWhirlwindAndTheFlyersInTheirColours) {
             const picture shown = read_png(get("m10" + name)), plain = read_png(get("m0" + name));
             ASSERT_EQ(shown.width, 640) << f;
             ASSERT_EQ(plain.width, 640) << f;
-            int lit = 0;
-            for (int y = 0; y < 480; y++)
-                for (int x = 0; x < 640; x++) {
-                    auto near_hue = [&](const uint8_t *p) {
-                        const int h = pixel_hue(p);
-                        return h >= 0 && ((h - hue + 360) % 360) < 80;
-                    };
-                    if (near_hue(shown.at(x, y)) && !near_hue(plain.at(x, y))) lit++;
-                }
-            EXPECT_GT(lit, 100) << "frame " << f;
+            EXPECT_GT(pixels_taking_hue(shown, plain, hue), 100) << "frame " << f;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "battle/fx/fx_world.h"
 
+#include "battle/fx/fx_capture.h"
 #include "dbg/dbg.h"
 
 int16_t stage_fade_level;
@@ -200,6 +201,7 @@ fx_view_record fx_view = VIEW_320;
 
 void fx_world_reset(void) {
     fx_world = NO_WORLD;
+    fx_capture_reset();
     fx_view = VIEW_320;
     g_said = 0;
 }

@@ -71,7 +71,7 @@ struct fx_world_record {
 extern fx_world_record fx_world;
 extern fx_view_record fx_view;
 
-// Back to the defaults above.
+// Back to the defaults above, the floor capture's hooks with them.
 void fx_world_reset(void);
 // The names of the fields still at their defaults (at most max of them); their count.
 int32_t fx_world_unset(const char **names, int32_t max);

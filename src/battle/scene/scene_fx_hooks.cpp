@@ -209,7 +209,9 @@ void install_scene_fx_hooks(void) {
     fx_world.fx_path = fx_folder;
     fx_world.data_path = data_file;
     fx_world.play_sound = fx_sound;
-    fx_capture = {capture_floor, b3d_layer_object, free_layer};
+    fx_capture.capture_floor = capture_floor;
+    fx_capture.layer_texture = b3d_layer_object;
+    fx_capture.free_layer = free_layer;
     effect_model_loader = {load_battle_effect_model, draw_effect_model_of_actor};
     // The effects' camera scripts drive the live camera the stage is drawn through.
     camera_script_out = {&battle_camera.eye, &battle_camera.focus, &battle_projection_distance};

@@ -709,8 +709,9 @@ void fx_gorath_setup(int32_t) {
             gorath_saved_flags[i] = a->draw_flags;
         }
     gorath_build_grid();
+    const psx_svector *slid = gorath_slid_vertices();
     for (int32_t i = 0; i < GORATH_VERTICES; i++) {
-        const psx_svector b = block_vertex(i), &t = gorath_block_slid[i];
+        const psx_svector b = block_vertex(i), &t = slid[i];
         gorath_deltas[i] = {int16_t(t.x - b.x), int16_t(t.y - b.y), int16_t(t.z - b.z), 0};
     }
     gorath_clear_flyers();

@@ -254,7 +254,7 @@ void gorath_steer_flyer(gorath_flyer *f) {
     const psx_vector to = {f->target.x - f->position.x, f->target.y - f->position.y,
                            f->target.z - f->position.z};
     f->distance = psx_sqrt(psx_vector_normal(&to, &f->to_target));
-    if (f->distance <= ARRIVAL) {
+    if (f->distance <= f->arrival) {
         if (!(f->flags & GORATH_FLYER_TURNED)) f->flags |= GORATH_FLYER_ARRIVED;
     } else {
         f->flags &= ~(GORATH_FLYER_ARRIVED | GORATH_FLYER_TURNED);
@@ -266,7 +266,7 @@ void gorath_steer_flyer(gorath_flyer *f) {
     f->turn_used = angle;
     f->angle = angle;
     psx_matrix turn{};
-    axis_angle_matrix(angle, &turn, &cross);
+    axis_angle_matrix(f->turn_used, &turn, &cross);
     psx_vector turned;
     psx_apply_matrix_lv(&turn, &f->direction, &turned);
     f->direction = turned;

@@ -258,7 +258,7 @@ void fx_night_puff(int32_t) {
 
 // The ribbon's quads, each corner's grey level taking A and then moving toward B by a.
 void night_draw_swirl(const uint8_t *a_rgb, const uint8_t *b_rgb, int32_t a) {
-    const mesh_section &sec = night_swirl_mesh.sections[3];
+    const mesh_section &sec = night_swirl()->sections[3];
     for (int32_t q = 0; q < sec.count; q++) {
         const uint8_t *rec = sec.records + 24 * q;
         psx_svector v[4];
@@ -506,8 +506,7 @@ int32_t night_spread(int32_t size) {
 }
 
 void night_map_vortex(void) {
-    make_meshes();
-    const mesh_section &sec = night_vortex.sections[1];
+    const mesh_section &sec = night_vortex_mesh()->sections[1];
     int32_t upper = 0, lower = 0;
     for (int32_t k = 0; k < sec.count && k < 2 * RING; k++) {
         int32_t sx = 0, sy = 0, sz = 0;

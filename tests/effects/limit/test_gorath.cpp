@@ -288,6 +288,7 @@ TEST_F(Gorath, AFlyerTurnsByItsLimitAtMostAndArrivesWithin1200) {
         f.target = c.target;
         f.turn_limit = 174;
         f.speed = 500;
+        f.arrival = 1200;
         f.axis = {0, 0, -4096};
         gorath_steer_flyer(&f);
         EXPECT_EQ(f.turn_used, c.turn);
