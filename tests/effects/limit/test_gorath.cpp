@@ -395,4 +395,18 @@ TEST_F(Gorath, AtTintZeroTheBlockShowsTheFloorUnshaded) {
     EXPECT_NE(std::count(later.begin(), later.end(), "808080"), long(later.size()));
 }
 
+// With no room for the timeline the targets are struck at once and the effect lets the
+// battle go on: busy cleared, the hold and the waiter released.
+TEST_F(Gorath, WithoutRoomForItsTimelineTheTargetsAreStruckAtOnce) {
+    give_data();
+    while (sequence_tasks.live < SEQUENCE_TASK_SLOTS - 1)
+        add_sequence_task([](int32_t) {});
+    start_fx_gorath(0x30, 0);
+    const result r = play(3);
+    EXPECT_EQ(r.log.hits, (std::vector<frame_actor>{{0, 4}, {0, 5}}));
+    EXPECT_EQ(r.busy[0], 0);
+    EXPECT_EQ(effect_tasks.live, 0);
+    EXPECT_EQ(sequence_tasks.live, SEQUENCE_TASK_SLOTS - 1) << "the hold task has ended";
+}
+
 } // namespace

@@ -224,4 +224,14 @@ TEST_F(Night, APausedRunWritesNoFade) {
     EXPECT_EQ(sounds.front(), (frame_actor{22, 539}));
 }
 
+// The timeline carries the strike: with no room for it the first target is struck at once.
+TEST_F(Night, WithoutRoomForItsTimelineTheFirstTargetIsStruckAtOnce) {
+    give_data();
+    while (effect_tasks.live < EFFECT_TASK_SLOTS - 2)
+        add_effect_task([](int32_t) {});
+    start_fx_night(0x60, 0);
+    const result r = play(3);
+    EXPECT_EQ(r.log.hits, (std::vector<frame_actor>{{0, 5}}));
+}
+
 } // namespace
