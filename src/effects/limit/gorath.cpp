@@ -34,16 +34,14 @@ constexpr int32_t GRID_ENTRIES = 2 * GORATH_FACES;
 // The actor is lifted while drawn this way; its own bit is kept.
 constexpr uint32_t LIFTED = 0x10;
 
-// ---- the ground block's shape: a rough-topped slab over a 8 x 14 grid, each cell two
-// triangles or four around a raised centre, walls of two bands, part of its floor closed.
-constexpr int32_t COLS = 8, ROWS = 14, TOP = (COLS + 1) * (ROWS + 1), RING = 2 * (COLS + ROWS);
-constexpr int32_t CENTRES = GORATH_VERTICES - TOP - 2 * RING; // 86
-constexpr int32_t SPLIT_WALLS = 7, CAP_TRIANGLES = 30;
-constexpr int32_t SLID_ROWS = 4; // grid rows 0-4 and the centres between them slide
+// ---- the ground block, as its writer made it; the working copy the slide rewrites
+#include "effects/limit/gorath_block.inc"
+static_assert(sizeof GORATH_BLOCK_TABLE == GORATH_BLOCK_BYTES);
+static_assert(sizeof GORATH_SLID_TABLE == 8 * GORATH_VERTICES);
+const uint8_t *const gorath_block_base = GORATH_BLOCK_TABLE;
 constexpr uint16_t BLOCK_PAGE = 0x012c;
 
-uint8_t gorath_block_bytes[GORATH_BLOCK_BYTES];
-uint8_t gorath_block_base[GORATH_BLOCK_BYTES];
+uint8_t gorath_block_work[GORATH_BLOCK_BYTES];
 psx_svector gorath_block_slid[GORATH_VERTICES];
 mesh_blob gorath_block;
 int32_t g_block_made;
@@ -56,198 +54,31 @@ struct face {
 };
 face g_faces[GORATH_FACES];
 
-int16_t grid_x(int32_t i) {
-    return int16_t(-2190 + 4380 * i / COLS);
-}
-int16_t grid_z(int32_t j) {
-    return int16_t(-3695 + 7109 * j / ROWS);
-}
-
-// The top's height: highest over the middle, a little rough.
-int16_t top_height(int32_t i, int32_t j) {
-    const int32_t di = 2 * i - COLS, dj = 2 * j - ROWS;
-    const int32_t fall = (di * di * 256 / (COLS * COLS) + dj * dj * 256 / (ROWS * ROWS)) * 2;
-    const int32_t rough = ((i * 7 + j * 13) % 5) * 24;
-    const int32_t y = -2259 + fall + rough;
-    return int16_t(i == COLS / 2 && j == ROWS / 2 ? -2259 : (y < -2259 ? -2259 : y));
-}
-
-// Whether cell (i, j) has a raised centre: alternate cells in the sliding rows, and all
-// but every seventh beyond them.
-bool has_centre(int32_t i, int32_t j) {
-    if (j < SLID_ROWS) return j % 2 == 0 ? (i % 2 == 0 || i == COLS - 1) : i % 2 == 1;
-    return ((j - SLID_ROWS) * COLS + i) % 7 != 0;
-}
-
-// Perimeter position p (0 to RING - 1) as a top-grid index, going round the grid.
-int32_t perimeter(int32_t p) {
-    if (p < COLS) return p;                                                    // near edge
-    if (p < COLS + ROWS) return (p - COLS) * (COLS + 1) + COLS;                // right edge
-    if (p < 2 * COLS + ROWS) return ROWS * (COLS + 1) + (2 * COLS + ROWS - p); // far edge
-    return (RING - p) * (COLS + 1);                                            // left edge
-}
-
-struct builder {
-    psx_svector v[GORATH_VERTICES];
-    int32_t faces = 0, quads = 0;
-    face tris[GORATH_TRIANGLES];
-    face qs[GORATH_QUADS];
-};
-
-psx_vector face_normal(const psx_svector &a, const psx_svector &b, const psx_svector &c) {
-    const psx_vector bc = {b.x - c.x, b.y - c.y, b.z - c.z};
-    const psx_vector ab = {a.x - b.x, a.y - b.y, a.z - b.z};
-    psx_vector n;
-    psx_outer_product12(&bc, &ab, &n);
-    return n;
-}
-
-void set_uv(face &f, const builder &b, int32_t corners) {
-    for (int32_t k = 0; k < corners; k++) {
-        const psx_svector &p = b.v[f.v[k]];
-        f.uv[k][0] = uint8_t((p.x + 2190) * 255 / 4380);
-        f.uv[k][1] = uint8_t((p.z + 3695) * 255 / 7109);
-    }
-}
-
-// A face turned so that its normal points along `out` (an up face: out y negative).
-void add_triangle(builder &b, int32_t a, int32_t c1, int32_t c2, const psx_vector &out,
-                  uint8_t grey) {
-    face f{};
-    f.v[0] = int16_t(a), f.v[1] = int16_t(c1), f.v[2] = int16_t(c2);
-    const psx_vector n = face_normal(b.v[a], b.v[c1], b.v[c2]);
-    if (int64_t(n.x) * out.x + int64_t(n.y) * out.y + int64_t(n.z) * out.z < 0)
-        f.v[1] = int16_t(c2), f.v[2] = int16_t(c1);
-    f.grey = grey;
-    set_uv(f, b, 3);
-    b.tris[b.faces++] = f;
-}
-
-// Corners in strip order: a and b along one edge, c next to a, d next to b.
-void add_quad(builder &b, int32_t a, int32_t c1, int32_t c2, int32_t d, const psx_vector &out,
-              uint8_t grey) {
-    face f{};
-    f.quad = 1;
-    f.v[0] = int16_t(a), f.v[1] = int16_t(c1), f.v[2] = int16_t(c2), f.v[3] = int16_t(d);
-    const psx_vector n = face_normal(b.v[a], b.v[c1], b.v[c2]);
-    if (int64_t(n.x) * out.x + int64_t(n.y) * out.y + int64_t(n.z) * out.z < 0) {
-        f.v[0] = int16_t(c1), f.v[1] = int16_t(a), f.v[2] = int16_t(d), f.v[3] = int16_t(c2);
-    }
-    f.grey = grey;
-    set_uv(f, b, 4);
-    b.qs[b.quads++] = f;
-}
-
-void write_block(const builder &b) {
-    uint8_t *p = gorath_block_base;
-    std::memset(p, 0, GORATH_BLOCK_BYTES);
-    put_le32(p, uint32_t(8 * GORATH_VERTICES));
-    p += 4;
-    for (const psx_svector &v : b.v) {
-        put_le16(p, uint16_t(v.x)), put_le16(p + 2, uint16_t(v.y)), put_le16(p + 4, uint16_t(v.z));
-        p += 8;
-    }
-    put_le16(p, uint16_t(GORATH_TRIANGLES)), put_le16(p + 2, BLOCK_PAGE);
-    p += 4;
-    for (const face &f : b.tris) {
-        for (int32_t k = 0; k < 3; k++)
-            put_le16(p + 2 * k, uint16_t(8 * f.v[k]));
-        put_le16(p + 6, f.grey);
-        p[8] = f.uv[0][0], p[9] = f.uv[0][1];
-        p[12] = f.uv[1][0], p[13] = f.uv[1][1];
-        p[14] = f.uv[2][0], p[15] = f.uv[2][1];
-        p += 16;
-    }
-    put_le16(p, uint16_t(GORATH_QUADS));
-    p += 4;
-    for (const face &f : b.qs) {
-        for (int32_t k = 0; k < 4; k++)
-            put_le16(p + 2 * k, uint16_t(8 * f.v[k]));
-        p[8] = f.uv[0][0], p[9] = f.uv[0][1];
-        p[12] = f.uv[1][0], p[13] = f.uv[1][1];
-        p[14] = f.uv[2][0], p[15] = f.uv[2][1];
-        p[16] = f.uv[3][0], p[17] = f.uv[3][1];
-        put_le16(p + 18, f.grey);
-        p += 20;
-    }
-    // Sections 3 and 4 stay empty (their headers are the zeros left).
-    p += 8;
-    if (p != gorath_block_base + GORATH_BLOCK_BYTES)
-        debug_print("ERROR: GORATH BLOCK OF THE WRONG SIZE \n");
-    int32_t k = 0;
-    for (const face &f : b.tris)
-        g_faces[k++] = f;
-    for (const face &f : b.qs)
-        g_faces[k++] = f;
-}
-
+// The faces as the drawers and the lift walk them: the triangles, then the quads.
 void make_block(void) {
     if (g_block_made) return;
-    static builder b;
-    for (int32_t j = 0; j <= ROWS; j++)
-        for (int32_t i = 0; i <= COLS; i++)
-            b.v[j * (COLS + 1) + i] = {grid_x(i), top_height(i, j), grid_z(j), 0};
-    int32_t centre_of[COLS * ROWS];
-    int32_t next = TOP;
-    for (int32_t j = 0; j < ROWS; j++)
-        for (int32_t i = 0; i < COLS; i++) {
-            centre_of[j * COLS + i] = -1;
-            if (!has_centre(i, j)) continue;
-            const int32_t c = j * (COLS + 1) + i;
-            const int32_t y =
-                (b.v[c].y + b.v[c + 1].y + b.v[c + COLS + 1].y + b.v[c + COLS + 2].y) / 4 - 40;
-            b.v[next] = {int16_t((b.v[c].x + b.v[c + 1].x) / 2), int16_t(y < -2259 ? -2259 : y),
-                         int16_t((b.v[c].z + b.v[c + COLS + 1].z) / 2), 0};
-            centre_of[j * COLS + i] = next++;
-        }
-    const int32_t middle = next, bottom = next + RING;
-    for (int32_t p = 0; p < RING; p++) {
-        const psx_svector &t = b.v[perimeter(p)];
-        b.v[middle + p] = {t.x, -1100, t.z, 0};
-        b.v[bottom + p] = {t.x, 0, t.z, 0};
-    }
-    const psx_vector up = {0, -4096, 0}, down = {0, 4096, 0};
-    for (int32_t j = 0; j < ROWS; j++)
-        for (int32_t i = 0; i < COLS; i++) {
-            const int32_t a = j * (COLS + 1) + i, c = a + 1, d = a + COLS + 1, e = d + 1;
-            const uint8_t grey = uint8_t(104 + ((i * 5 + j * 3) % 4) * 8);
-            const int32_t m = centre_of[j * COLS + i];
-            if (m < 0) {
-                add_triangle(b, a, c, d, up, grey);
-                add_triangle(b, c, e, d, up, grey);
-            } else {
-                add_triangle(b, a, c, m, up, uint8_t(grey + 8));
-                add_triangle(b, c, e, m, up, grey);
-                add_triangle(b, e, d, m, up, uint8_t(grey - 8));
-                add_triangle(b, d, a, m, up, grey);
-            }
-        }
-    for (int32_t p = 0; p < RING; p++) {
-        const int32_t q = (p + 1) % RING;
-        const psx_svector &t = b.v[perimeter(p)];
-        const psx_vector out = {t.x, 0, t.z};
-        add_quad(b, perimeter(p), perimeter(q), middle + p, middle + q, out, 88);
-        if (p < 6 * SPLIT_WALLS && p % 6 == 0) {
-            add_triangle(b, middle + p, middle + q, bottom + p, out, 64);
-            add_triangle(b, middle + q, bottom + q, bottom + p, out, 64);
-        } else {
-            add_quad(b, middle + p, middle + q, bottom + p, bottom + q, out, 64);
-        }
-    }
-    for (int32_t k = 1; k <= CAP_TRIANGLES; k++)
-        add_triangle(b, bottom, bottom + k, bottom + k + 1, down, 40);
-    if (b.faces != GORATH_TRIANGLES || b.quads != GORATH_QUADS || middle != TOP + CENTRES)
+    const uint8_t *p = gorath_block_base + 4 + 8 * GORATH_VERTICES;
+    const int32_t triangles = le16(p), quads = le16(p + 4 + 16 * GORATH_TRIANGLES);
+    if (triangles != GORATH_TRIANGLES || quads != GORATH_QUADS)
         debug_print("ERROR: GORATH BLOCK OF THE WRONG FACE COUNT \n");
-    // The slide: the near rows run out along -z, the nearest by 173, row 4 by 694.
-    const int32_t span = grid_z(SLID_ROWS) + 3695;
-    for (int32_t k = 0; k < GORATH_VERTICES; k++) {
-        psx_svector s = b.v[k];
-        const bool top_row = k < TOP && k / (COLS + 1) <= SLID_ROWS;
-        const bool centre = k >= TOP && k < middle && s.z < grid_z(SLID_ROWS);
-        if (top_row || centre) s.z = int16_t(s.z - 173 - (s.z + 3695) * 521 / span);
-        gorath_block_slid[k] = s;
+    p += 4;
+    for (int32_t i = 0; i < GORATH_FACES; i++) {
+        face &f = g_faces[i];
+        f = {};
+        f.quad = i >= GORATH_TRIANGLES;
+        if (i == GORATH_TRIANGLES) p += 4;
+        for (int32_t k = 0; k < (f.quad ? 4 : 3); k++)
+            f.v[k] = int16_t(le16(p + 2 * k) / 8);
+        static const int32_t uv_at[4] = {8, 12, 14, 16};
+        for (int32_t k = 0; k < 4; k++)
+            f.uv[k][0] = p[uv_at[k]], f.uv[k][1] = p[uv_at[k] + 1];
+        f.grey = p[f.quad ? 18 : 6];
+        p += f.quad ? 20 : 16;
     }
-    write_block(b);
+    for (int32_t i = 0; i < GORATH_VERTICES; i++) {
+        const uint8_t *v = GORATH_SLID_TABLE + 8 * i;
+        gorath_block_slid[i] = {int16_t(le16(v)), int16_t(le16(v + 2)), int16_t(le16(v + 4)), 0};
+    }
     g_block_made = 1;
 }
 
@@ -437,6 +268,15 @@ void gorath_spawn_pieces(void) {
 }
 
 // ---- the lift
+// (b - c) x (a - b): its y is negative for a face turned up.
+psx_vector face_normal(const psx_svector &a, const psx_svector &b, const psx_svector &c) {
+    const psx_vector bc = {b.x - c.x, b.y - c.y, b.z - c.z};
+    const psx_vector ab = {a.x - b.x, a.y - b.y, a.z - b.z};
+    psx_vector n;
+    psx_outer_product12(&bc, &ab, &n);
+    return n;
+}
+
 int32_t point_in_face(const psx_svector &p, const psx_svector &a, const psx_svector &b,
                       const psx_svector &c) {
     auto e = [&](const psx_svector &u, const psx_svector &v) {
@@ -740,9 +580,9 @@ void add_waiter(int16_t bit) {
 // The steps both entries take first.
 void entry_steps(void) {
     make_block();
-    std::memcpy(gorath_block_bytes, gorath_block_base, GORATH_BLOCK_BYTES);
+    std::memcpy(gorath_block_work, gorath_block_base, GORATH_BLOCK_BYTES);
     if (!gorath_block.vertices)
-        mesh_blob_open(gorath_block_bytes, GORATH_BLOCK_BYTES, "GORATH BLOCK", &gorath_block);
+        mesh_blob_open(gorath_block_work, GORATH_BLOCK_BYTES, "GORATH BLOCK", &gorath_block);
     gorath_flags = 0;
     gorath_reset_launches();
     gorath_cursor = psx_get_prim_buffer();
@@ -754,8 +594,8 @@ void entry_steps(void) {
 const mesh_blob *gorath_block_mesh(void) {
     make_block();
     if (!gorath_block.vertices) {
-        std::memcpy(gorath_block_bytes, gorath_block_base, GORATH_BLOCK_BYTES);
-        mesh_blob_open(gorath_block_bytes, GORATH_BLOCK_BYTES, "GORATH BLOCK", &gorath_block);
+        std::memcpy(gorath_block_work, gorath_block_base, GORATH_BLOCK_BYTES);
+        mesh_blob_open(gorath_block_work, GORATH_BLOCK_BYTES, "GORATH BLOCK", &gorath_block);
     }
     return &gorath_block;
 }

@@ -25,94 +25,25 @@ constexpr int32_t ROW_SPARK = 0, ROW_SMOKE = 1, ROW_WING = 2, ROW_AIR = 4;
 constexpr int32_t WHIRL_SOUND = 362, WINGS_SOUND = 379, AIR_SOUND = 539;
 constexpr int32_t WING_SCALE = 6225, TRAIL = 8;
 
-// ---- the meshes
-constexpr int32_t RING = 24, FUNNEL_VERTICES = 3 * RING, FUNNEL_QUADS = 2 * RING;
-constexpr int32_t FUNNEL_BYTES = 4 + 8 * FUNNEL_VERTICES + 16 + 20 * FUNNEL_QUADS;
-constexpr int32_t BAND_COLUMNS = 18, BAND_ROWS = 3, BAND_VERTICES = BAND_COLUMNS * BAND_ROWS;
-constexpr int32_t BAND_QUADS = 2 * (BAND_COLUMNS - 1) + 4;
-constexpr int32_t BAND_BYTES = 4 + 8 * BAND_VERTICES + 16 + 24 * BAND_QUADS;
-static_assert(BAND_VERTICES == 54 && BAND_QUADS == 38);
+// ---- the meshes, as their writer made them; the funnel's u and v are mapped at each start
+#include "effects/limit/night_meshes.inc"
+constexpr int32_t RING = 24;
 
-uint8_t night_vortex_bytes[FUNNEL_BYTES];
-uint8_t night_swirl_bytes[BAND_BYTES];
+uint8_t night_vortex_bytes[sizeof NIGHT_FUNNEL_TABLE];
+uint8_t night_swirl_bytes[sizeof NIGHT_RIBBON_TABLE];
 mesh_blob night_vortex, night_swirl_mesh;
 
-uint8_t *put_vertex(uint8_t *p, int32_t x, int32_t y, int32_t z) {
-    put_le16(p, uint16_t(x)), put_le16(p + 2, uint16_t(y)), put_le16(p + 4, uint16_t(z));
-    put_le16(p + 6, 0);
-    return p + 8;
-}
-
-// Three rings widening upward; a quad's corners 0 and 1 lie on the middle ring.
-void make_funnel(void) {
-    static const int16_t ys[3] = {0, -554, -1107}, radii[3] = {750, 882, 1017};
-    uint8_t *p = night_vortex_bytes;
-    put_le32(p, 8 * FUNNEL_VERTICES);
-    p += 4;
-    for (int32_t r = 0; r < 3; r++)
-        for (int32_t j = 0; j < RING; j++) {
-            const int32_t a = j * 4096 / RING;
-            p = put_vertex(p, radii[r] * psx_rsin(a) / 4096, ys[r], -radii[r] * psx_rcos(a) / 4096);
-        }
-    put_le16(p, 0), put_le16(p + 2, 0x002d);
-    put_le16(p + 4, FUNNEL_QUADS), put_le16(p + 6, 0);
-    p += 8;
-    auto ref = [](int32_t ring, int32_t j) { return uint16_t(8 * (ring * RING + j % RING)); };
-    for (int32_t k = 0; k < FUNNEL_QUADS; k++) {
-        const int32_t j = k % RING;
-        const bool upper = k >= RING;
-        const uint16_t c[4] = {upper ? ref(1, j + 1) : ref(1, j), upper ? ref(1, j) : ref(1, j + 1),
-                               upper ? ref(2, j + 1) : ref(0, j),
-                               upper ? ref(2, j) : ref(0, j + 1)};
-        for (int32_t i = 0; i < 4; i++)
-            put_le16(p + 2 * i, c[i]);
-        put_le16(p + 10, 30984);
-        put_le16(p + 18, 128);
-        p += 20;
-    }
-    std::memset(p, 0, 8);
-    mesh_blob_open(night_vortex_bytes, FUNNEL_BYTES, "NIGHT VORTEX", &night_vortex);
-}
-
-// A curved band of three rows, dark at its ends and bright in its middle, with four more
-// quads laid over its middle.
-void make_band(void) {
-    static const uint8_t levels[9] = {0, 32, 48, 64, 80, 96, 112, 128, 128};
-    uint8_t *p = night_swirl_bytes;
-    put_le32(p, 8 * BAND_VERTICES);
-    p += 4;
-    for (int32_t row = 0; row < BAND_ROWS; row++)
-        for (int32_t c = 0; c < BAND_COLUMNS; c++) {
-            const int32_t a = c * 2048 / (BAND_COLUMNS - 1) - 1024;
-            const int32_t r = 1200 + 90 * c * (BAND_COLUMNS - 1 - c) / 72;
-            p = put_vertex(p, r * psx_rsin(a) / 4096, -327 + 327 * row, -r * psx_rcos(a) / 4096);
-        }
-    put_le16(p, 0), put_le16(p + 2, 0x0020);
-    put_le32(p + 4, 0), put_le32(p + 8, 0);
-    put_le16(p + 12, BAND_QUADS), put_le16(p + 14, 0);
-    p += 16;
-    auto quad = [&](int32_t c, int32_t top, int32_t bottom) {
-        const int32_t corners[4][2] = {{top, c}, {top, c + 1}, {bottom, c}, {bottom, c + 1}};
-        for (int32_t i = 0; i < 4; i++) {
-            const int32_t col = corners[i][1];
-            put_le16(p + 2 * i, uint16_t(8 * (corners[i][0] * BAND_COLUMNS + col)));
-            const int32_t d = col < BAND_COLUMNS - 1 - col ? col : BAND_COLUMNS - 1 - col;
-            const uint8_t g = levels[d];
-            p[8 + 4 * i] = g, p[9 + 4 * i] = g, p[10 + 4 * i] = g, p[11 + 4 * i] = 0x3a;
-        }
-        p += 24;
-    };
-    for (int32_t row = 0; row + 1 < BAND_ROWS; row++)
-        for (int32_t c = 0; c + 1 < BAND_COLUMNS; c++)
-            quad(c, row, row + 1);
-    for (int32_t c = 7; c < 11; c++)
-        quad(c, 0, 2);
-    mesh_blob_open(night_swirl_bytes, BAND_BYTES, "NIGHT SWIRL", &night_swirl_mesh);
-}
-
 void make_meshes(void) {
-    if (!night_vortex.vertices) make_funnel();
-    if (!night_swirl_mesh.vertices) make_band();
+    if (!night_vortex.vertices) {
+        std::memcpy(night_vortex_bytes, NIGHT_FUNNEL_TABLE, sizeof night_vortex_bytes);
+        mesh_blob_open(night_vortex_bytes, sizeof night_vortex_bytes, "NIGHT VORTEX",
+                       &night_vortex);
+    }
+    if (!night_swirl_mesh.vertices) {
+        std::memcpy(night_swirl_bytes, NIGHT_RIBBON_TABLE, sizeof night_swirl_bytes);
+        mesh_blob_open(night_swirl_bytes, sizeof night_swirl_bytes, "NIGHT SWIRL",
+                       &night_swirl_mesh);
+    }
 }
 
 // ---- the module's records
