@@ -17,10 +17,12 @@
 #include "effects/limit/eva.h"
 #include "effects/limit/fevoska.h"
 #include "effects/limit/g_rask.h"
+#include "effects/limit/gorath.h"
 #include "effects/limit/kandre.h"
 #include "effects/limit/korvasse.h"
 #include "effects/limit/mrk_toln.h"
 #include "effects/limit/nervus.h"
+#include "effects/limit/night.h"
 #include "effects/limit/orlek.h"
 #include "effects/limit/orsk.h"
 #include "effects/limit/ostra_r.h"
@@ -673,8 +675,8 @@ constexpr render_file_entry gorath_rows[] = {
     {0x80b1, 400, "flash_1.rsd", nullptr, 0, 0},
     {0x80b1, 100, "gorath_2.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry gorath_entries[] = {{"start_fx_gorath", nullptr},
-                                       {"start_fx_gorath_2", nullptr}};
+constexpr fx_entry gorath_entries[] = {{"start_fx_gorath", start_fx_gorath},
+                                       {"start_fx_gorath_2", start_fx_gorath_2}};
 constexpr fx_reach gorath_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 69, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 78, 0},
@@ -692,7 +694,7 @@ constexpr render_file_entry night_rows[] = {
     {0x783c, 25, "air_1.TIM", nullptr, 0, 0},
     {0x7839, 25, "air_1.TIM", nullptr, 0, 0},
 };
-constexpr fx_entry night_entries[] = {{"start_fx_night", nullptr}};
+constexpr fx_entry night_entries[] = {{"start_fx_night", start_fx_night}};
 constexpr fx_reach night_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 67, 0},
 };
@@ -841,8 +843,9 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("LIMIT3/DUVEN", FX_LIMIT, duven_rows, duven_entries, duven_reach, duven_preload,
                  load_fx_duven),
     fx_module_of("limit2/gorath", FX_LIMIT, gorath_rows, gorath_entries, gorath_reach,
-                 gorath_preload),
-    fx_module_of("limit2/night", FX_LIMIT, night_rows, night_entries, night_reach, night_preload),
+                 gorath_preload, load_fx_gorath),
+    fx_module_of("limit2/night", FX_LIMIT, night_rows, night_entries, night_reach, night_preload,
+                 load_fx_night),
     fx_module_of("LIMIT2/SPARK", FX_LIMIT, spark_rows, spark_entries, spark_reach, spark_preload),
     fx_module_of("limit2/fendra", FX_LIMIT, fendra_rows, fendra_entries, fendra_reach,
                  fendra_preload),

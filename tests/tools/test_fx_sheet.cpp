@@ -162,6 +162,8 @@ const sheet_row ROWS[] = {
     {"LIMIT2/DRAVUNE", "234"}, // the lines gather from frame 20
     {"LIMIT2/TARNIV", "4"},    // the columns rise at frame 60
     {"LIMIT3/DUVEN", "34"},    // the blast rises at frame 40
+    {"limit2/gorath", "234"}, // the floor is pictured and the block starts at frame 16
+    {"limit2/night", "234"},  // the stage alone darkens at frame 1
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

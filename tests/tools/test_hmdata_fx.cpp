@@ -82,6 +82,20 @@ int pixel_hue(const uint8_t *c) {
     return (int(h * 60) + 360) % 360;
 }
 
+// The pixels of a 640 x 480 picture near a module's hue (its palettes run from the hue up by
+// at most 29 + 40 a row) where the picture without the module shows none.
+int pixels_taking_hue(const picture &shown, const picture &plain, int hue) {
+    auto near_hue = [&](const uint8_t *c) {
+        const int h = pixel_hue(c);
+        return h >= 0 && ((h - hue + 360) % 360) < 80;
+    };
+    int n = 0;
+    for (int y = 0; y < 480; y++)
+        for (int x = 0; x < 640; x++)
+            n += near_hue(shown.at(x, y)) && !near_hue(plain.at(x, y));
+    return n;
+}
+
 class HmdataFx : public hmdata_fx_fixture {};
 
 TEST_F(HmdataFx, ListsTheModulesAndTracesThemOnTheBattleScene) {
@@ -122,20 +136,45 @@ TEST_F(HmdataFx, SnapshotsShowTheFlamesInTheFiresColours) {
         const picture fire = read_png(get("fire" + name)), plain = read_png(get("plain" + name));
         ASSERT_EQ(fire.width, 640) << frame;
         ASSERT_EQ(plain.width, 640) << frame;
-        int flames = 0;
-        for (int y = 0; y < 480; y++)
-            for (int x = 0; x < 640; x++) {
-                auto near_hue = [&](const uint8_t *c) {
-                    const int h = pixel_hue(c);
-                    // The palettes run from the module's hue up by at most 29 + 40 a row.
-                    return h >= 0 && ((h - hue + 360) % 360) < 80;
-                };
-                if (near_hue(fire.at(x, y)) && !near_hue(plain.at(x, y))) flames++;
-            }
-        EXPECT_GT(flames, 10) << "frame " << frame;
+        EXPECT_GT(pixels_taking_hue(fire, plain, hue), 10) << "frame " << frame;
     }
     EXPECT_NE(run("snapshot MAGIC/FIRE --frames 2 " + root + " 2>&1", &out), 0);
     EXPECT_NE(out.find("--out"), std::string::npos) << out;
+}
+
+// The limit breaks that only their preload rows reach, drawn on the sample's stage: the
+// whirlwind's funnel and puffs and the block's smoke trails in their folders' colours at
+// pixels that the same frames without a target leave without them.
+TEST_F(HmdataFx, SnapshotsShowTheWhirlwindAndTheFlyersInTheirColours) {
+    const std::string root = " --root '" + dir + "/sample'";
+    struct {
+        const char *folder, *file;
+        std::vector<int> frames;
+    } cases[] = {
+        {"limit2/night", "limit2-night", {30, 55}},
+        {"limit2/gorath", "limit2-gorath", {100, 120}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::string frames, out;
+        for (int f : c.frames)
+            frames += (frames.empty() ? "" : ",") + std::to_string(f);
+        for (const char *mask : {"10", "0"})
+            ASSERT_EQ(run(std::string("snapshot ") + c.folder + " --targets " + mask +
+                              " --actor 0 --frames " + frames + " --out m" + mask + root,
+                          &out),
+                      0)
+                << out;
+        const int hue = folder_hue(c.folder);
+        for (int f : c.frames) {
+            const std::string name =
+                std::string("/") + c.file + "-1-f" + std::to_string(f) + ".png";
+            const picture shown = read_png(get("m10" + name)), plain = read_png(get("m0" + name));
+            ASSERT_EQ(shown.width, 640) << f;
+            ASSERT_EQ(plain.width, 640) << f;
+            EXPECT_GT(pixels_taking_hue(shown, plain, hue), 100) << "frame " << f;
+        }
+    }
 }
 
 // The aura's rings are drawn behind what stands in front of them, as the game's depth
@@ -384,6 +423,15 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 296|0 sound 426|65 hit 4|65 hit 5|65 hit 6|76 end|3 2 76"},
         {"limit2/solvane", "0 sound 386|35 hit 4|41 end|1 1 41",
          "0 sound 386|35 hit 4|35 hit 5|35 hit 6|41 end|3 1 41"},
+        // Reached only by their preload rows; traced all the same.
+        {"limit2/gorath",
+         "16 sound 332|36 sound 393|42 hit 4|64 sound 331|79 sound 421|98 hit 4|150 sound 338|"
+         "194 end|2 5 194",
+         "16 sound 332|36 sound 393|42 hit 4|42 hit 5|42 hit 6|64 sound 331|79 sound 421|"
+         "98 hit 4|98 hit 5|98 hit 6|150 sound 338|194 end|6 5 194",
+         220},
+        {"limit2/night", "21 sound 539|50 sound 362|60 sound 379|65 hit 4|98 end|1 3 98",
+         "21 sound 539|50 sound 362|60 sound 379|65 hit 4|98 end|1 3 98"},
         {"blue/tolmirak", "0 sound 278|24 sound 250|34 hit 4|42 end|1 2 42",
          "0 sound 278|23 sound 250|24 sound 250|33 sound 250|33 hit 5|34 hit 4|"
          "43 hit 6|51 end|3 4 51"},

@@ -78,7 +78,13 @@ const fx_file_fact fx_facts_magic_limit[] = {
     // LIMIT2/VOSKEL: each bolt's strike flickers for 24 frames.
     {"LIMIT2/VOSKEL", "VOSKEL.SPT", 24, 0, 0, 0, 0, 0},
     {"LIMIT3/DUVEN", "EXPLO_1.RSD", 0, 0, 0, 122, 0, 0},
+    // limit2/night: the puffs play nine frames over palette rows 0-2; each wing's smoke
+    // counts frames 0-12 from its oldest puff.
     {"limit2/night", "SPARK_1.TIM", 0, 0, 3, 0, 0, 0},
+    {"limit2/night", "SPARK_1.SPT", 9, 0, 0, 0, 0, 0},
+    {"limit2/night", "SMOKE_X.SPT", 13, 0, 0, 0, 0, 0},
+    // limit2/gorath: each flyer's smoke, frames 0-12 from its oldest puff.
+    {"limit2/gorath", "smoke_x.SPT", 13, 0, 0, 0, 0, 0},
     {"LIMIT2/SPARK", "elec_1.spt", 4, 0, 0, 0, 0, 0},
     {"limit/fortn", "fortn.SPT", 1, 0, 0, 0, 0, 0},
     {"limit/fortn", "heart.SPT", 1, 0, 0, 0, 0, 0},

@@ -4,8 +4,8 @@
 
 namespace {
 
-enum op : uint32_t { ANIM_ANGLE, FLOOR_LAYER, OPS };
-const char *const OP_NAMES[OPS] = {"actor_anim_angle", "floor_layer"};
+enum op : uint32_t { ANIM_ANGLE, OPS };
+const char *const OP_NAMES[OPS] = {"actor_anim_angle"};
 uint32_t g_said;
 
 void unset(op o) {
@@ -18,11 +18,7 @@ int32_t no_anim_angle(int32_t) {
     unset(ANIM_ANGLE);
     return 0;
 }
-int32_t no_floor_layer(const psx_matrix *, int32_t, int32_t) {
-    unset(FLOOR_LAYER);
-    return -1;
-}
-constexpr fx_scene_ops_record NO_OPS = {no_anim_angle, no_floor_layer};
+constexpr fx_scene_ops_record NO_OPS = {no_anim_angle};
 
 } // namespace
 
@@ -37,7 +33,6 @@ int32_t fx_scene_ops_unset(const char **names, int32_t max) {
     const fx_scene_ops_record &o = fx_scene_ops, &d = NO_OPS;
     const bool at_default[OPS] = {
         o.actor_anim_angle == d.actor_anim_angle,
-        o.floor_layer == d.floor_layer,
     };
     static_assert(sizeof(fx_scene_ops_record) == OPS * sizeof(void *));
     int32_t n = 0;

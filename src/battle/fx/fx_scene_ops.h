@@ -13,10 +13,6 @@ struct prim_batch;
 struct fx_scene_ops_record {
     // The y turn of the actor's current animation frame, in 4096ths; 0 without a model.
     int32_t (*actor_anim_angle)(int32_t actor);
-    // A layer that draws the stage's floor (its part 1) once under the pose into a
-    // width x height picture; its index, or -1 when there is no stage or no free layer.
-    // Its picture and its return go through fx_world's layer_object and free_layer.
-    int32_t (*floor_layer)(const psx_matrix *pose, int32_t width, int32_t height);
 };
 extern fx_scene_ops_record fx_scene_ops;
 

@@ -40,6 +40,7 @@ enum hook : uint32_t {
     LAYER_OBJECT,
     FREE_LAYER,
     STAGE_PART,
+    CAPTURE_FLOOR,
     PAUSE_SHOWN,
     DRAW_BUFFER_INDEX,
     HOOKS,
@@ -71,6 +72,7 @@ const char *const HOOK_NAMES[HOOKS] = {
     "layer_object",
     "free_layer",
     "stage_part",
+    "capture_floor",
     "pause_shown",
     "draw_buffer_index",
 };
@@ -188,6 +190,10 @@ rsd_resource *no_stage_part(int32_t) {
     unset(STAGE_PART);
     return nullptr;
 }
+int32_t no_capture(const fx_floor_capture *) {
+    unset(CAPTURE_FLOOR);
+    return -1;
+}
 
 constexpr fx_world_record NO_WORLD = {
     .camera = still_camera,
@@ -216,6 +222,7 @@ constexpr fx_world_record NO_WORLD = {
     .layer_object = no_layer_object,
     .free_layer = no_free_layer,
     .stage_part = no_stage_part,
+    .capture_floor = no_capture,
     .pause_shown = &g_not_paused,
     .draw_buffer_index = &g_buffer_zero,
 };
@@ -261,6 +268,7 @@ int32_t fx_world_unset(const char **names, int32_t max) {
         w.layer_object == d.layer_object,
         w.free_layer == d.free_layer,
         w.stage_part == d.stage_part,
+        w.capture_floor == d.capture_floor,
         !w.pause_shown || w.pause_shown == d.pause_shown,
         !w.draw_buffer_index || w.draw_buffer_index == d.draw_buffer_index,
     };

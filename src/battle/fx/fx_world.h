@@ -15,6 +15,15 @@ struct render_pool;
 struct rsd_resource;
 struct float_matrix;
 
+// A picture of the stage's floor (its part 1) rendered through the effect's matrix into a
+// rectangle of the screen and kept as a texture in one of the battle's layers.
+struct fx_floor_capture {
+    const psx_matrix *matrix; // the stage as the picture sees it
+    int32_t x, y, width, height;
+    int32_t grab[2]; // how the picture is grabbed: the colour-key flag, the batch kind
+    int32_t mode;    // the grabbed batch's blend mode (4 opaque)
+};
+
 // The screen layout of the battle in the form the effects use it.
 struct fx_view_record {
     int32_t x, y;          // offsets
@@ -74,6 +83,9 @@ struct fx_world_record {
     void (*free_layer)(int32_t i);
     // Part `part` (1-based) of the battle's stage model, to draw into a layer; null without.
     rsd_resource *(*stage_part)(int32_t part);
+    // A layer described to capture the floor: its index, or -1 when there is no stage or no
+    // free layer; its picture and its return through layer_object and free_layer.
+    int32_t (*capture_floor)(const fx_floor_capture *request);
     // The battle's shown pause byte and the draw-buffer index (0/1) toggled every frame.
     const uint8_t *pause_shown;
     const int32_t *draw_buffer_index;
@@ -81,7 +93,7 @@ struct fx_world_record {
 extern fx_world_record fx_world;
 extern fx_view_record fx_view;
 
-// Back to the defaults above.
+// Back to the defaults above, the floor capture's hooks with them.
 void fx_world_reset(void);
 // The names of the fields still at their defaults (at most max of them); their count.
 int32_t fx_world_unset(const char **names, int32_t max);

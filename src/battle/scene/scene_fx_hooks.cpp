@@ -171,22 +171,6 @@ int32_t actor_anim_angle(int32_t actor) {
     return int32_t(pose.root->rot_y * 4096.0f / 360.0f);
 }
 
-// The stage's floor drawn alone under the pose into a picture the layer grabs once.
-int32_t floor_layer(const psx_matrix *pose, int32_t width, int32_t height) {
-    if (!b3d || !b3d->stage || !pose) return -1;
-    render_layer_desc *d = alloc_b3d_layer();
-    if (!d) return -1;
-    d->model_kind = RENDER_LAYER_RSD;
-    d->model = stage_get_part(1, b3d->stage);
-    psx_matrix_to_float_transposed(pose, &d->world);
-    d->batch_kind = 12;
-    d->blend_mode = 0;
-    d->x = d->y = 0;
-    d->width = width;
-    d->height = height;
-    d->x_step = d->y_step = 1;
-    return d->index;
-}
 
 void fx_sound(int32_t id, int32_t pan) {
     play_battle_sound(uint16_t(id), -1, uint8_t(pan));
@@ -194,6 +178,25 @@ void fx_sound(int32_t id, int32_t pan) {
 
 rsd_resource *stage_part(int32_t part) {
     return b3d ? stage_get_part(part, b3d->stage) : nullptr;
+}
+
+// The stage's floor part drawn alone through the effect's matrix into one of the battle's
+// layers, which the battle frame renders and grabs on its next step.
+int32_t capture_floor(const fx_floor_capture *r) {
+    if (!b3d || !b3d->stage || !r || !r->matrix) return -1;
+    rsd_resource *floor = stage_get_part(1, b3d->stage);
+    if (!floor) return -1;
+    render_layer_desc *d = alloc_b3d_layer();
+    if (!d) return -1;
+    d->model_kind = RENDER_LAYER_RSD;
+    d->model = floor;
+    psx_matrix_to_float_transposed(r->matrix, &d->world);
+    d->x = r->x, d->y = r->y, d->width = r->width, d->height = r->height;
+    d->color_key = r->grab[0];
+    d->batch_kind = r->grab[1];
+    d->blend_mode = r->mode;
+    d->x_step = d->y_step = 1;
+    return d->index;
 }
 
 } // namespace
@@ -219,7 +222,6 @@ void install_scene_fx_hooks(void) {
     fx_played.actor_done = actor_action_done;
     fx_played.damage_value = damage_value;
     fx_scene_ops.actor_anim_angle = actor_anim_angle;
-    fx_scene_ops.floor_layer = floor_layer;
     install_effect_modules();
     // The scripts' and the playback's own defaults are the real effect side.
     reset_script_effects();
@@ -227,6 +229,7 @@ void install_scene_fx_hooks(void) {
     fx_world.fx_path = fx_folder;
     fx_world.data_path = data_file;
     fx_world.play_sound = fx_sound;
+    fx_world.capture_floor = capture_floor;
     effect_model_loader = {load_battle_effect_model, draw_effect_model_of_actor};
     // The effects' camera scripts drive the live camera the stage is drawn through.
     camera_script_out = {&battle_camera.eye, &battle_camera.focus, &battle_projection_distance};

@@ -7,7 +7,6 @@
 #include "battle/fx/fx_actor.h"
 #include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_matrix.h"
-#include "battle/fx/fx_scene_ops.h"
 #include "battle/fx/fx_sound.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/own/hitmark.h"
@@ -155,7 +154,8 @@ void fx_rova1_floor_layer(int32_t x, int32_t z, int32_t w, int32_t d, int32_t wi
     psx_scale_matrix(&m, &scale);
     psx_set_rot_matrix(&m);
     psx_set_trans_matrix(&m);
-    rova1_layer = fx_scene_ops.floor_layer(&m, width, height);
+    const fx_floor_capture request = {&m, 0, 0, width, height, {1, 12}, 4};
+    rova1_layer = fx_world.capture_floor(&request);
 }
 
 void fx_rova1_rock(int32_t) {

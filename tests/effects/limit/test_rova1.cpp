@@ -238,12 +238,12 @@ struct layer_log {
     int asked = 0, freed = -2, width = 0;
 };
 layer_log g_layer;
-int32_t fake_floor(const psx_matrix *, int32_t w, int32_t) {
+int32_t fake_floor(const fx_floor_capture *r) {
     g_layer.asked++;
-    g_layer.width = w;
+    g_layer.width = r->width;
     return 2;
 }
-int32_t no_floor(const psx_matrix *, int32_t, int32_t) {
+int32_t no_floor(const fx_floor_capture *) {
     g_layer.asked++;
     return -1;
 }
@@ -256,7 +256,7 @@ TEST_F(Rova1, TheLongBlowDimsTheStageFreezesEveryoneAndFreesItsFloorPicture) {
         restart();
         give_data();
         g_layer = {};
-        fx_scene_ops.floor_layer = floor;
+        fx_world.capture_floor = floor;
         fx_world.free_layer = fake_free;
         strike(7, 0x10);
         EXPECT_EQ(effect_busy, 1);
