@@ -31,6 +31,8 @@ const all_target_row ROWS[] = {
     {44, "MAGIC/GRAV5", EFFECT_START + 65},
     // The blob at the targets' centre, swelling since frame 5, and its bubbles.
     {41, "MAGIC/BIO4", EFFECT_START + 20},
+    // The bowl grown out of the targets' centre since frame 32, over its floor ring.
+    {29, "magic/durma3", EFFECT_START + 45},
 };
 
 class MagicOnAllEnemies : public SampleRun {};

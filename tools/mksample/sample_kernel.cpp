@@ -503,7 +503,7 @@ std::vector<uint8_t> attack_table(void) {
         t[i * ATTACK_RECORD_SIZE + 13] = uint8_t(i < 56 ? i : i - 56);
     // The spells whose effects have an all-target form aim at every enemy at once (the
     // cursor on the enemies' side, several targets), so that a cast by hand plays it.
-    for (int i : {41, 44})
+    for (int i : {29, 41, 44})
         t[i * ATTACK_RECORD_SIZE + 12] = 0x07;
     t[(56 + SAMPLE_SUMMON_SECOND_FORM_SLOT) * ATTACK_RECORD_SIZE + 13] = SAMPLE_SUMMON_SECOND_FORM;
     sample_technique_attacks(t.data());
