@@ -112,6 +112,7 @@ const sheet_row ROWS[] = {
     {"LIMIT/ORSK", "34"},
     {"LIMIT/DURBLOW", "23"},
     {"LIMIT/R_VANT", "4"},
+    {"SUMMON/GRELDON2", "234"}, // nothing before its first sparks at frame 5
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.
