@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "effects/registry.h"
+#include "effects/summon/greldon2.h"
 #include "effects/summon/velun.h"
 #include "effects/summon/velun2.h"
 
@@ -295,7 +296,7 @@ const render_file_entry fx_summon_greldon2_rows[] = {
     {0x2a39, 25, "GREL2_00.TIM", "TAMA1.SPT", 0, 0},
     {0x2a39, 25, nullptr, "SMOKE.SPT", 0, 0},
 };
-const fx_entry fx_summon_greldon2_entries[] = {{"start_fx_greldon2", nullptr}};
+const fx_entry fx_summon_greldon2_entries[] = {{"start_fx_greldon2", start_fx_greldon2}};
 const fx_reach fx_summon_greldon2_reach[] = {
     {FX_AT_PRELOAD, SUMMON_TYPE, 11, 0},
 };
@@ -490,7 +491,7 @@ const fx_module fx_summon_modules[] = {
      fx_summon_solka_entries, std::size(fx_summon_solka_entries), fx_summon_solka_reach,
      std::size(fx_summon_solka_reach), fx_summon_solka_preload, std::size(fx_summon_solka_preload)},
     {"SUMMON/GRELDON2", FX_SUMMON, fx_summon_greldon2_rows, std::size(fx_summon_greldon2_rows),
-     nullptr, fx_summon_greldon2_entries, std::size(fx_summon_greldon2_entries),
+     load_fx_greldon2, fx_summon_greldon2_entries, std::size(fx_summon_greldon2_entries),
      fx_summon_greldon2_reach, std::size(fx_summon_greldon2_reach), fx_summon_greldon2_preload,
      std::size(fx_summon_greldon2_preload)},
     {"summon/hardeath", FX_SUMMON, fx_summon_hardeath_rows, std::size(fx_summon_hardeath_rows),

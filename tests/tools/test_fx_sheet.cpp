@@ -164,6 +164,7 @@ const sheet_row ROWS[] = {
     {"LIMIT3/DUVEN", "34"},    // the blast rises at frame 40
     {"limit2/gorath", "234"}, // the floor is pictured and the block starts at frame 16
     {"limit2/night", "234"},  // the stage alone darkens at frame 1
+    {"SUMMON/GRELDON2", "234"}, // nothing before its first sparks at frame 5
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -305,6 +305,14 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "5 sound 589|5 sound 590|5 sound 591|65 sound 592|65 sound 593|65 sound 594|135 hit "
          "4|135 hit 5|135 hit 6|150 end|3 6 150",
          200},
+        {"SUMMON/GRELDON2",
+         "5 sound 648|5 sound 649|5 sound 650|170 sound 651|170 sound 652|170 sound 653|388 "
+         "sound 654|388 sound 655|388 sound 656|520 sound 657|520 sound 658|520 sound 659|561 "
+         "hit 4|579 end|1 12 579",
+         "5 sound 648|5 sound 649|5 sound 650|170 sound 651|170 sound 652|170 sound 653|388 "
+         "sound 654|388 sound 655|388 sound 656|520 sound 657|520 sound 658|520 sound 659|561 "
+         "hit 4|561 hit 5|561 hit 6|579 end|3 12 579",
+         600},
         {"SUMMON/VELUN2", "1 sound 507|1 sound 508|1 sound 509|91 hit 4|105 end|1 3 105",
          "1 sound 507|1 sound 508|1 sound 509|91 hit 4|91 hit 5|91 hit 6|105 end|3 3 105", 120},
         {"MAGIC/GRAV1", "0 sound 80|7 sound 30|7 hit 4|42 end|1 2 42",
