@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "battle/fx/fx_draw.h"
-#include "battle/fx/fx_scene_ops.h"
 #include "battle/fx/fx_world.h"
 #include "effects/frame/chunk.h"
 #include "effects/frame/fx_frame.h"
@@ -195,9 +194,12 @@ void create_layers(const psx_matrix &m, int32_t width, int32_t height) {
     summon_load_matrix(&m);
     // The quad layer first, then the triangle layer: a failed first one does not stop the
     // second.
-    for (int32_t &layer : greldon2.layers) {
-        layer = fx_scene_ops.floor_layer(&m, width, height);
-        if (layer < 0 && &layer == &greldon2.layers[1]) return;
+    static const int32_t BATCH_KINDS[2] = {12, 4}; // textured quads, textured triangles
+    for (int32_t i = 0; i < 2; i++) {
+        const fx_floor_capture request = {&m,     fx_view.x,           fx_view.y, width,
+                                          height, {0, BATCH_KINDS[i]}, 4};
+        greldon2.layers[i] = fx_world.capture_floor(&request);
+        if (greldon2.layers[i] < 0 && i == 1) return;
     }
 }
 
