@@ -29,6 +29,7 @@
 #include "effects/limit/solbreck.h"
 #include "effects/limit/solvane.h"
 #include "effects/limit/sorvick.h"
+#include "effects/limit/spark.h"
 #include "effects/limit/sulvinor.h"
 #include "effects/limit/t_lance.h"
 #include "effects/limit/temlor.h"
@@ -697,7 +698,7 @@ constexpr render_file_entry spark_rows[] = {
     {0x2a39, 25, "elec_3.tim", "elec_3.spt", 0, 0}, {0x2a39, 25, "hit_1.tim", "hit_1.spt", 0, 0},
     {0x00b1, 100, "power_1.rsd", nullptr, 0, 0},    {0x00b1, 100, "spark_1.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry spark_entries[] = {{"start_fx_spark", nullptr}};
+constexpr fx_entry spark_entries[] = {{"start_fx_spark", start_fx_spark}};
 constexpr fx_reach spark_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 65, 0},
 };
@@ -835,7 +836,8 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("limit2/gorath", FX_LIMIT, gorath_rows, gorath_entries, gorath_reach,
                  gorath_preload),
     fx_module_of("limit2/night", FX_LIMIT, night_rows, night_entries, night_reach, night_preload),
-    fx_module_of("LIMIT2/SPARK", FX_LIMIT, spark_rows, spark_entries, spark_reach, spark_preload),
+    fx_module_of("LIMIT2/SPARK", FX_LIMIT, spark_rows, spark_entries, spark_reach, spark_preload,
+                 load_fx_spark),
     fx_module_of("limit2/fendra", FX_LIMIT, fendra_rows, fendra_entries, fendra_reach,
                  fendra_preload),
     fx_module_of("limit/fortn", FX_LIMIT, fortn_rows, fortn_entries, fortn_reach, fortn_preload),

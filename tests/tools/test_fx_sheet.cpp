@@ -112,6 +112,7 @@ const sheet_row ROWS[] = {
     {"LIMIT/ORSK", "34"},
     {"LIMIT/DURBLOW", "23"},
     {"LIMIT/R_VANT", "4"},
+    {"LIMIT2/SPARK"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.
