@@ -12,6 +12,7 @@
 #include "effects/limit/durblow.h"
 #include "effects/limit/e_r.h"
 #include "effects/limit/eva.h"
+#include "effects/limit/fendra.h"
 #include "effects/limit/fevoska.h"
 #include "effects/limit/g_rask.h"
 #include "effects/limit/kandre.h"
@@ -709,7 +710,7 @@ constexpr render_file_entry fendra_rows[] = {
     {0x3c39, 1, "exp_1.TIM", nullptr, 0, 0},
     {0x80b1, 100, "exp_2.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry fendra_entries[] = {{"start_fx_fendra", nullptr}};
+constexpr fx_entry fendra_entries[] = {{"start_fx_fendra", start_fx_fendra}};
 constexpr fx_reach fendra_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 62, 0}, {FX_AT_PRELOAD, LIMIT_TYPE, 63, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 64, 0}, {FX_AT_PRELOAD, LIMIT_TYPE, 66, 0},
@@ -839,7 +840,7 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("LIMIT2/SPARK", FX_LIMIT, spark_rows, spark_entries, spark_reach, spark_preload,
                  load_fx_spark),
     fx_module_of("limit2/fendra", FX_LIMIT, fendra_rows, fendra_entries, fendra_reach,
-                 fendra_preload),
+                 fendra_preload, load_fx_fendra),
     fx_module_of("limit/fortn", FX_LIMIT, fortn_rows, fortn_entries, fortn_reach, fortn_preload),
     fx_module_of("LIMIT2/CURIOBOX", FX_LIMIT, curiobox_rows, curiobox_entries, curiobox_reach,
                  curiobox_preload),

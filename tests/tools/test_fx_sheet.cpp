@@ -113,6 +113,7 @@ const sheet_row ROWS[] = {
     {"LIMIT/DURBLOW", "23"},
     {"LIMIT/R_VANT", "4"},
     {"LIMIT2/SPARK"},
+    {"limit2/fendra", "34"}, // the flares leave at 25
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.
