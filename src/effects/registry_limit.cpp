@@ -14,6 +14,7 @@
 #include "effects/limit/eva.h"
 #include "effects/limit/fendra.h"
 #include "effects/limit/fevoska.h"
+#include "effects/limit/fortn.h"
 #include "effects/limit/g_rask.h"
 #include "effects/limit/kandre.h"
 #include "effects/limit/mrk_toln.h"
@@ -723,7 +724,7 @@ constexpr render_file_entry fortn_rows[] = {
     {0xaa39, 25, "lucky00.tim", "fortn.SPT", 0, 0},
     {0xaa39, 25, "heart01.tim", "heart.SPT", 0, 0},
 };
-constexpr fx_entry fortn_entries[] = {{"start_fx_fortn", nullptr}};
+constexpr fx_entry fortn_entries[] = {{"start_fx_fortn", start_fx_fortn}};
 constexpr fx_reach fortn_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 59, 0},
 };
@@ -841,7 +842,8 @@ const fx_module fx_limit_modules[] = {
                  load_fx_spark),
     fx_module_of("limit2/fendra", FX_LIMIT, fendra_rows, fendra_entries, fendra_reach,
                  fendra_preload, load_fx_fendra),
-    fx_module_of("limit/fortn", FX_LIMIT, fortn_rows, fortn_entries, fortn_reach, fortn_preload),
+    fx_module_of("limit/fortn", FX_LIMIT, fortn_rows, fortn_entries, fortn_reach, fortn_preload,
+                 load_fx_fortn),
     fx_module_of("LIMIT2/CURIOBOX", FX_LIMIT, curiobox_rows, curiobox_entries, curiobox_reach,
                  curiobox_preload),
 };

@@ -114,6 +114,7 @@ const sheet_row ROWS[] = {
     {"LIMIT/R_VANT", "4"},
     {"LIMIT2/SPARK"},
     {"limit2/fendra", "34"}, // the flares leave at 25
+    {"limit/fortn", "234"},  // the sign shows at 6
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

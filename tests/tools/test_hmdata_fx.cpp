@@ -388,6 +388,8 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "6 sound 387|38 sound 374|75 hit 4|75 hit 5|75 hit 6|83 end|3 2 83"},
         {"limit2/fendra", "25 sound 333|47 sound 373|62 hit 4|76 end|1 2 76",
          "25 sound 333|47 sound 373|62 hit 4|62 hit 5|62 hit 6|76 end|3 2 76"},
+        {"limit/fortn", "14 sound 269|30 sound 284|55 hit 4|61 end|1 2 61",
+         "14 sound 269|30 sound 284|55 hit 4|55 hit 5|55 hit 6|61 end|3 2 61"},
         {"blue/tolmirak", "0 sound 278|24 sound 250|34 hit 4|42 end|1 2 42",
          "0 sound 278|23 sound 250|24 sound 250|33 sound 250|33 hit 5|34 hit 4|"
          "43 hit 6|51 end|3 4 51"},
@@ -554,6 +556,7 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"limit2/solvane", {10}},   // the columns and smoke
         {"LIMIT2/SPARK", {45}},     // the crackles, power and spark models
         {"limit2/fendra", {40, 60}}, // the flares hovering; swelling
+        {"limit/fortn", {20, 33}},   // the sign and floating heart; the targets' hearts
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
