@@ -7,6 +7,7 @@
 #include "effects/limit/boltem.h"
 #include "effects/limit/brandul.h"
 #include "effects/limit/c_m.h"
+#include "effects/limit/curiobox.h"
 #include "effects/limit/d_m.h"
 #include "effects/limit/dise.h"
 #include "effects/limit/durblow.h"
@@ -736,10 +737,10 @@ constexpr render_file_entry curiobox_rows[] = {
     {0x00b4, 75, "hatena_2.rsd", nullptr, 0, 0},       {0x00b4, 25, "debuv.rsd", nullptr, 0, 0},
     {0x00b4, 25, "grusk.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry curiobox_entries[] = {{"start_fx_curiobox", nullptr},
-                                         {"start_fx_curiobox_2", nullptr},
-                                         {"start_fx_curiobox_3", nullptr},
-                                         {"start_fx_curiobox_4", nullptr}};
+constexpr fx_entry curiobox_entries[] = {{"start_fx_curiobox", start_fx_curiobox},
+                                         {"start_fx_curiobox_2", start_fx_curiobox_2},
+                                         {"start_fx_curiobox_3", start_fx_curiobox_3},
+                                         {"start_fx_curiobox_4", start_fx_curiobox_4}};
 constexpr fx_reach curiobox_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 72, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 73, 0},
@@ -845,6 +846,6 @@ const fx_module fx_limit_modules[] = {
     fx_module_of("limit/fortn", FX_LIMIT, fortn_rows, fortn_entries, fortn_reach, fortn_preload,
                  load_fx_fortn),
     fx_module_of("LIMIT2/CURIOBOX", FX_LIMIT, curiobox_rows, curiobox_entries, curiobox_reach,
-                 curiobox_preload),
+                 curiobox_preload, load_fx_curiobox),
 };
 const int32_t fx_limit_module_count = int32_t(sizeof fx_limit_modules / sizeof fx_limit_modules[0]);

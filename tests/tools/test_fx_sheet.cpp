@@ -115,6 +115,10 @@ const sheet_row ROWS[] = {
     {"LIMIT2/SPARK"},
     {"limit2/fendra", "34"}, // the flares leave at 25
     {"limit/fortn", "234"},  // the sign shows at 6
+    {"LIMIT2/CURIOBOX"},
+    {"LIMIT2/CURIOBOX:2", "234"}, // the drops start above the picture
+    {"LIMIT2/CURIOBOX:3", "234"},
+    {"LIMIT2/CURIOBOX:4", "234"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.
