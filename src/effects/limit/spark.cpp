@@ -290,16 +290,18 @@ void spark_spawn_sparks(int32_t n) {
     }
 }
 
-psx_svector about(const psx_svector &t, int32_t depth) {
+// A point of the box about the targets' centre that the main task spans: the spreads
+// either side in x and y, depth in all along z.
+psx_svector about(const main_data &m, int32_t depth) {
     psx_svector p{};
-    p.x = clamp16(t.x + host_rand() % 6912 - 3456);
-    p.y = clamp16(t.y + host_rand() % 2880 - 1440);
-    p.z = clamp16(t.z + host_rand() % depth - depth / 2);
+    p.x = clamp16(m.centre.x + host_rand() % (2 * m.spread_xz) - m.spread_xz);
+    p.y = clamp16(m.centre.y + host_rand() % (2 * m.spread_y) - m.spread_y);
+    p.z = clamp16(m.centre.z + host_rand() % depth - depth / 2);
     return p;
 }
 
-void add_beam(const psx_svector &t) {
-    const psx_svector p = about(t, 4608);
+void add_beam(const main_data &m) {
+    const psx_svector p = about(m, 4608);
     const int16_t width = int16_t(6144 * (host_rand() % 4608 + 3584) >> 12);
     if (beam_data *d = fx_add<beam_data>(fx_spark_beam)) {
         *d = {};
@@ -308,8 +310,8 @@ void add_beam(const psx_svector &t) {
     }
 }
 
-void add_sliver(const psx_svector &t) {
-    psx_svector p = about(t, 4608);
+void add_sliver(const main_data &m) {
+    psx_svector p = about(m, 4608);
     const int16_t step = int16_t(host_rand() % 32 + 16);
     const psx_vector out = diff(p, spark_origin);
     psx_vector u{};
@@ -339,9 +341,9 @@ void add_sliver(const psx_svector &t) {
     }
 }
 
-void add_spark_models(const psx_svector &t) {
+void add_spark_models(const main_data &m) {
     for (int32_t i = 0; i < 2; i++) {
-        const psx_svector p = about(t, 6912);
+        const psx_svector p = about(m, 6912);
         const int16_t base = int16_t(7372 * (host_rand() % 4096 + 512) >> 12);
         if (spark_data *d = fx_add<spark_data>(fx_spark_model)) {
             *d = {};
@@ -398,11 +400,11 @@ void fx_spark_main(int32_t) {
             p->growth = int16_t(spark_origin.pad * 4096 / 900);
         }
     if (t >= 40 && t <= 55) {
-        add_beam(d.centre);
-        add_sliver(d.centre);
+        add_beam(d);
+        add_sliver(d);
     }
     if (t >= 42 && t <= 60) {
-        add_spark_models(d.centre);
+        add_spark_models(d);
         shake_targets();
     }
     stage_colour[0] = stage_colour[1] = stage_colour[2] = 0;
