@@ -78,6 +78,8 @@ const fx_file_fact fx_facts_magic_limit[] = {
     {"LIMIT3/DUVEN", "EXPLO_1.RSD", 0, 0, 0, 122, 0, 0},
     {"limit2/night", "SPARK_1.TIM", 0, 0, 3, 0, 0, 0},
     {"LIMIT2/SPARK", "elec_1.spt", 4, 0, 0, 0, 0, 0},
+    {"LIMIT2/SPARK", "elec_2.spt", 5, 0, 0, 0, 0, 0},
+    {"LIMIT2/SPARK", "hit_1.spt", 8, 0, 0, 0, 0, 0},
     {"limit/fortn", "fortn.SPT", 1, 0, 0, 0, 0, 0},
     {"limit/fortn", "heart.SPT", 1, 0, 0, 0, 0, 0},
     {"LIMIT2/CURIOBOX", "hatena1.spt", 12, 0, 0, 0, 0, 0},
