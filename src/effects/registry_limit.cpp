@@ -8,6 +8,7 @@
 #include "effects/limit/brandul.h"
 #include "effects/limit/brolek.h"
 #include "effects/limit/c_m.h"
+#include "effects/limit/curiobox.h"
 #include "effects/limit/d_m.h"
 #include "effects/limit/dise.h"
 #include "effects/limit/dravune.h"
@@ -15,7 +16,9 @@
 #include "effects/limit/duven.h"
 #include "effects/limit/e_r.h"
 #include "effects/limit/eva.h"
+#include "effects/limit/fendra.h"
 #include "effects/limit/fevoska.h"
+#include "effects/limit/fortn.h"
 #include "effects/limit/g_rask.h"
 #include "effects/limit/gorath.h"
 #include "effects/limit/kandre.h"
@@ -36,6 +39,7 @@
 #include "effects/limit/solbreck.h"
 #include "effects/limit/solvane.h"
 #include "effects/limit/sorvick.h"
+#include "effects/limit/spark.h"
 #include "effects/limit/sulvinor.h"
 #include "effects/limit/t_lance.h"
 #include "effects/limit/tarniv.h"
@@ -706,7 +710,7 @@ constexpr render_file_entry spark_rows[] = {
     {0x2a39, 25, "elec_3.tim", "elec_3.spt", 0, 0}, {0x2a39, 25, "hit_1.tim", "hit_1.spt", 0, 0},
     {0x00b1, 100, "power_1.rsd", nullptr, 0, 0},    {0x00b1, 100, "spark_1.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry spark_entries[] = {{"start_fx_spark", nullptr}};
+constexpr fx_entry spark_entries[] = {{"start_fx_spark", start_fx_spark}};
 constexpr fx_reach spark_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 65, 0},
 };
@@ -717,7 +721,7 @@ constexpr render_file_entry fendra_rows[] = {
     {0x3c39, 1, "exp_1.TIM", nullptr, 0, 0},
     {0x80b1, 100, "exp_2.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry fendra_entries[] = {{"start_fx_fendra", nullptr}};
+constexpr fx_entry fendra_entries[] = {{"start_fx_fendra", start_fx_fendra}};
 constexpr fx_reach fendra_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 62, 0}, {FX_AT_PRELOAD, LIMIT_TYPE, 63, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 64, 0}, {FX_AT_PRELOAD, LIMIT_TYPE, 66, 0},
@@ -730,7 +734,7 @@ constexpr render_file_entry fortn_rows[] = {
     {0xaa39, 25, "lucky00.tim", "fortn.SPT", 0, 0},
     {0xaa39, 25, "heart01.tim", "heart.SPT", 0, 0},
 };
-constexpr fx_entry fortn_entries[] = {{"start_fx_fortn", nullptr}};
+constexpr fx_entry fortn_entries[] = {{"start_fx_fortn", start_fx_fortn}};
 constexpr fx_reach fortn_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 59, 0},
 };
@@ -742,10 +746,10 @@ constexpr render_file_entry curiobox_rows[] = {
     {0x00b4, 75, "hatena_2.rsd", nullptr, 0, 0},       {0x00b4, 25, "debuv.rsd", nullptr, 0, 0},
     {0x00b4, 25, "grusk.rsd", nullptr, 0, 0},
 };
-constexpr fx_entry curiobox_entries[] = {{"start_fx_curiobox", nullptr},
-                                         {"start_fx_curiobox_2", nullptr},
-                                         {"start_fx_curiobox_3", nullptr},
-                                         {"start_fx_curiobox_4", nullptr}};
+constexpr fx_entry curiobox_entries[] = {{"start_fx_curiobox", start_fx_curiobox},
+                                         {"start_fx_curiobox_2", start_fx_curiobox_2},
+                                         {"start_fx_curiobox_3", start_fx_curiobox_3},
+                                         {"start_fx_curiobox_4", start_fx_curiobox_4}};
 constexpr fx_reach curiobox_reach[] = {
     {FX_AT_PRELOAD, LIMIT_TYPE, 72, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 73, 0},
@@ -846,11 +850,13 @@ const fx_module fx_limit_modules[] = {
                  gorath_preload, load_fx_gorath),
     fx_module_of("limit2/night", FX_LIMIT, night_rows, night_entries, night_reach, night_preload,
                  load_fx_night),
-    fx_module_of("LIMIT2/SPARK", FX_LIMIT, spark_rows, spark_entries, spark_reach, spark_preload),
+    fx_module_of("LIMIT2/SPARK", FX_LIMIT, spark_rows, spark_entries, spark_reach, spark_preload,
+                 load_fx_spark),
     fx_module_of("limit2/fendra", FX_LIMIT, fendra_rows, fendra_entries, fendra_reach,
-                 fendra_preload),
-    fx_module_of("limit/fortn", FX_LIMIT, fortn_rows, fortn_entries, fortn_reach, fortn_preload),
+                 fendra_preload, load_fx_fendra),
+    fx_module_of("limit/fortn", FX_LIMIT, fortn_rows, fortn_entries, fortn_reach, fortn_preload,
+                 load_fx_fortn),
     fx_module_of("LIMIT2/CURIOBOX", FX_LIMIT, curiobox_rows, curiobox_entries, curiobox_reach,
-                 curiobox_preload),
+                 curiobox_preload, load_fx_curiobox),
 };
 const int32_t fx_limit_module_count = int32_t(sizeof fx_limit_modules / sizeof fx_limit_modules[0]);

@@ -165,6 +165,13 @@ const sheet_row ROWS[] = {
     {"limit2/gorath", "234"}, // the floor is pictured and the block starts at frame 16
     {"limit2/night", "234"},  // the stage alone darkens at frame 1
     {"SUMMON/GRELDON2", "234"}, // nothing before its first sparks at frame 5
+    {"LIMIT2/SPARK"},
+    {"limit2/fendra", "34"}, // the flares leave at 25
+    {"limit/fortn", "234"},  // the sign shows at 6
+    {"LIMIT2/CURIOBOX"},
+    {"LIMIT2/CURIOBOX:2", "234"}, // the drops start above the picture
+    {"LIMIT2/CURIOBOX:3", "234"},
+    {"LIMIT2/CURIOBOX:4", "234"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -440,6 +440,21 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          220},
         {"limit2/night", "21 sound 539|50 sound 362|60 sound 379|65 hit 4|98 end|1 3 98",
          "21 sound 539|50 sound 362|60 sound 379|65 hit 4|98 end|1 3 98"},
+        {"LIMIT2/SPARK", "6 sound 387|38 sound 374|75 hit 4|83 end|1 2 83",
+         "6 sound 387|38 sound 374|75 hit 4|75 hit 5|75 hit 6|83 end|3 2 83"},
+        {"limit2/fendra", "25 sound 333|47 sound 373|62 hit 4|76 end|1 2 76",
+         "25 sound 333|47 sound 373|62 hit 4|62 hit 5|62 hit 6|76 end|3 2 76"},
+        {"limit/fortn", "14 sound 269|30 sound 284|55 hit 4|61 end|1 2 61",
+         "14 sound 269|30 sound 284|55 hit 4|55 hit 5|55 hit 6|61 end|3 2 61"},
+        // The hammer, then the three drops.
+        {"LIMIT2/CURIOBOX", "0 sound 164|16 hit 4|27 end|1 1 27",
+         "0 sound 164|16 hit 4|16 hit 5|16 hit 6|27 end|3 1 27"},
+        {"LIMIT2/CURIOBOX:2", "0 sound 133|6 sound 166|16 hit 4|27 end|1 2 27",
+         "0 sound 133|6 sound 166|16 hit 4|16 hit 5|16 hit 6|27 end|3 2 27"},
+        {"LIMIT2/CURIOBOX:3", "0 sound 133|6 sound 166|16 hit 4|27 end|1 2 27",
+         "0 sound 133|6 sound 166|16 hit 4|16 hit 5|16 hit 6|27 end|3 2 27"},
+        {"LIMIT2/CURIOBOX:4", "0 sound 133|6 sound 166|16 hit 4|27 end|1 2 27",
+         "0 sound 133|6 sound 166|16 hit 4|16 hit 5|16 hit 6|27 end|3 2 27"},
         {"blue/tolmirak", "0 sound 278|24 sound 250|34 hit 4|42 end|1 2 42",
          "0 sound 278|23 sound 250|24 sound 250|33 sound 250|33 hit 5|34 hit 4|"
          "43 hit 6|51 end|3 4 51"},
@@ -627,6 +642,10 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"limit3/e_r", {40}},       // the first strike's splash
         {"limit3/w_lune", {30}},    // the moon
         {"limit2/solvane", {10}},   // the columns and smoke
+        {"LIMIT2/SPARK", {45}},     // the crackles, power and spark models
+        {"limit2/fendra", {40, 60}}, // the flares hovering; swelling
+        {"limit/fortn", {20, 33}},   // the sign and floating heart; the targets' hearts
+        {"LIMIT2/CURIOBOX", {14}},   // the hammer coming down, the dust
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

@@ -86,6 +86,8 @@ const fx_file_fact fx_facts_magic_limit[] = {
     // limit2/gorath: each flyer's smoke, frames 0-12 from its oldest puff.
     {"limit2/gorath", "smoke_x.SPT", 13, 0, 0, 0, 0, 0},
     {"LIMIT2/SPARK", "elec_1.spt", 4, 0, 0, 0, 0, 0},
+    {"LIMIT2/SPARK", "elec_2.spt", 5, 0, 0, 0, 0, 0},
+    {"LIMIT2/SPARK", "hit_1.spt", 8, 0, 0, 0, 0, 0},
     {"limit/fortn", "fortn.SPT", 1, 0, 0, 0, 0, 0},
     {"limit/fortn", "heart.SPT", 1, 0, 0, 0, 0, 0},
     {"LIMIT2/CURIOBOX", "hatena1.spt", 12, 0, 0, 0, 0, 0},
