@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "effects/registry.h"
+#include "effects/summon/greldon.h"
 #include "effects/summon/velun.h"
 #include "effects/summon/velun2.h"
 
@@ -184,7 +185,7 @@ const render_file_entry fx_summon_greldon_rows[] = {
     {0x00b1, 200, "ring_2.rsd", nullptr, 0, 0},
     {0x00b1, 200, "light_1.rsd", nullptr, 0, 0},
 };
-const fx_entry fx_summon_greldon_entries[] = {{"start_fx_greldon", nullptr}};
+const fx_entry fx_summon_greldon_entries[] = {{"start_fx_greldon", start_fx_greldon}};
 const fx_reach fx_summon_greldon_reach[] = {
     {FX_AT_SUMMON, 0, 7, 0},
     {FX_AT_PRELOAD, SUMMON_TYPE, 7, 0},
@@ -476,7 +477,7 @@ const fx_module fx_summon_modules[] = {
      fx_summon_selm_entries, std::size(fx_summon_selm_entries), fx_summon_selm_reach,
      std::size(fx_summon_selm_reach), fx_summon_selm_preload, std::size(fx_summon_selm_preload)},
     {"SUMMON/GRELDON", FX_SUMMON, fx_summon_greldon_rows, std::size(fx_summon_greldon_rows),
-     nullptr, fx_summon_greldon_entries, std::size(fx_summon_greldon_entries),
+     load_fx_greldon, fx_summon_greldon_entries, std::size(fx_summon_greldon_entries),
      fx_summon_greldon_reach, std::size(fx_summon_greldon_reach), fx_summon_greldon_preload,
      std::size(fx_summon_greldon_preload)},
     {"SUMMON/VORNE", FX_SUMMON, fx_summon_vorne_rows, std::size(fx_summon_vorne_rows), nullptr,

@@ -113,6 +113,8 @@ const sheet_row ROWS[] = {
     {"LIMIT/ORSK", "34"},
     {"LIMIT/DURBLOW", "23"},
     {"LIMIT/R_VANT", "4"},
+    // The summons.
+    {"SUMMON/GRELDON"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.
