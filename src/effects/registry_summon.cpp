@@ -4,6 +4,7 @@
 
 #include "effects/registry.h"
 #include "effects/summon/greldon.h"
+#include "effects/summon/morv1.h"
 #include "effects/summon/velun.h"
 #include "effects/summon/velun2.h"
 
@@ -444,7 +445,7 @@ const render_file_entry fx_summon_morv1_rows[] = {
     {0x6a39, 25, "ripple_1.tim", "ripple_1.spt", 0, 0},
     {0x00b6, 50, "yari_1.rsd", nullptr, 0, 0},
 };
-const fx_entry fx_summon_morv1_entries[] = {{"start_fx_morv1", nullptr}};
+const fx_entry fx_summon_morv1_entries[] = {{"start_fx_morv1", start_fx_morv1}};
 const fx_reach fx_summon_morv1_reach[] = {
     {FX_AT_PRELOAD, SUMMON_TYPE, 17, 0},
 };
@@ -513,7 +514,7 @@ const fx_module fx_summon_modules[] = {
      load_fx_velun2, fx_summon_velun2_entries, std::size(fx_summon_velun2_entries),
      fx_summon_velun2_reach, std::size(fx_summon_velun2_reach), fx_summon_velun2_preload,
      std::size(fx_summon_velun2_preload)},
-    {"SUMMON/morv1", FX_SUMMON, fx_summon_morv1_rows, std::size(fx_summon_morv1_rows), nullptr,
+    {"SUMMON/morv1", FX_SUMMON, fx_summon_morv1_rows, std::size(fx_summon_morv1_rows), load_fx_morv1,
      fx_summon_morv1_entries, std::size(fx_summon_morv1_entries), fx_summon_morv1_reach,
      std::size(fx_summon_morv1_reach), fx_summon_morv1_preload, std::size(fx_summon_morv1_preload)},
 };

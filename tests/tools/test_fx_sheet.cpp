@@ -114,7 +114,8 @@ const sheet_row ROWS[] = {
     {"LIMIT/DURBLOW", "23"},
     {"LIMIT/R_VANT", "4"},
     // The summons.
-    {"SUMMON/GRELDON"},
+    {"SUMMON/GRELDON", "234"}, // the stage goes black before the first flashes
+    {"SUMMON/morv1", "234"},   // the rain starts at frame 5
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -269,11 +269,22 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         {"SUMMON/VELUN2", "1 sound 507|1 sound 508|1 sound 509|91 hit 4|105 end|1 3 105",
          "1 sound 507|1 sound 508|1 sound 509|91 hit 4|91 hit 5|91 hit 6|105 end|3 3 105", 120},
         {"SUMMON/GRELDON",
-         "10 sound 636|10 sound 637|10 sound 638|145 sound 639|145 sound 640|145 sound 641|255 sound "
-         "642|255 sound 643|255 sound 644|315 sound 645|315 sound 646|315 sound 647|330 hit 4|364 end|1 12 364",
-         "10 sound 636|10 sound 637|10 sound 638|145 sound 639|145 sound 640|145 sound 641|255 sound "
-         "642|255 sound 643|255 sound 644|315 sound 645|315 sound 646|315 sound 647|330 hit 4|330 hit 5|330 hit 6|364 end|3 12 364",
+         "10 sound 636|10 sound 637|10 sound 638|145 sound 639|145 sound 640|145 sound 641|255 "
+         "sound 642|255 sound 643|255 sound 644|315 sound 645|315 sound 646|315 sound 647|330 hit "
+         "4|364 end|1 12 364",
+         "10 sound 636|10 sound 637|10 sound 638|145 sound 639|145 sound 640|145 sound 641|255 "
+         "sound 642|255 sound 643|255 sound 644|315 sound 645|315 sound 646|315 sound 647|330 hit "
+         "4|330 hit 5|330 hit 6|364 end|3 12 364",
          400},
+        // One target only, the lowest, whatever the mask.
+        {"SUMMON/morv1",
+         "5 sound 595|5 sound 596|5 sound 597|130 sound 598|130 sound 599|190 sound 600|190 sound "
+         "601|190 sound 602|300 sound 603|300 sound 604|300 sound 605|365 sound 606|365 sound "
+         "607|365 sound 608|365 hit 4|396 end|1 14 396",
+         "5 sound 595|5 sound 596|5 sound 597|130 sound 598|130 sound 599|190 sound 600|190 sound "
+         "601|190 sound 602|300 sound 603|300 sound 604|300 sound 605|365 sound 606|365 sound "
+         "607|365 sound 608|365 hit 4|396 end|1 14 396",
+         420},
         {"MAGIC/GRAV1", "0 sound 80|7 sound 30|7 hit 4|42 end|1 2 42",
          "0 sound 80|7 sound 30|7 hit 4|8 sound 80|15 sound 30|15 hit 5|16 sound 80|23 sound "
          "30|23 hit 6|58 end|3 6 58"},
