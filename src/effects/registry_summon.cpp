@@ -5,6 +5,7 @@
 #include "effects/registry.h"
 #include "effects/summon/greldon.h"
 #include "effects/summon/morv1.h"
+#include "effects/summon/morv2.h"
 #include "effects/summon/velun.h"
 #include "effects/summon/velun2.h"
 
@@ -135,7 +136,7 @@ const render_file_entry fx_summon_morv2_rows[] = {
     {0xaa39, 200, "kiri_2.tim", "kiri_2.spt", 0, 0},
     {0xaa39, 200, nullptr, "smoke.spt", 0, 0},
 };
-const fx_entry fx_summon_morv2_entries[] = {{"start_fx_morv2", nullptr}};
+const fx_entry fx_summon_morv2_entries[] = {{"start_fx_morv2", start_fx_morv2}};
 const fx_reach fx_summon_morv2_reach[] = {
     {FX_AT_PRELOAD, SUMMON_TYPE, 5, 0},
 };
@@ -471,7 +472,7 @@ const fx_module fx_summon_modules[] = {
      fx_summon_gorven_entries, std::size(fx_summon_gorven_entries), fx_summon_gorven_reach,
      std::size(fx_summon_gorven_reach), fx_summon_gorven_preload,
      std::size(fx_summon_gorven_preload)},
-    {"SUMMON/morv2", FX_SUMMON, fx_summon_morv2_rows, std::size(fx_summon_morv2_rows), nullptr,
+    {"SUMMON/morv2", FX_SUMMON, fx_summon_morv2_rows, std::size(fx_summon_morv2_rows), load_fx_morv2,
      fx_summon_morv2_entries, std::size(fx_summon_morv2_entries), fx_summon_morv2_reach,
      std::size(fx_summon_morv2_reach), fx_summon_morv2_preload, std::size(fx_summon_morv2_preload)},
     {"SUMMON/selm", FX_SUMMON, fx_summon_selm_rows, std::size(fx_summon_selm_rows), nullptr,

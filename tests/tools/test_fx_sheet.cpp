@@ -116,6 +116,7 @@ const sheet_row ROWS[] = {
     // The summons.
     {"SUMMON/GRELDON", "234"}, // the stage goes black before the first flashes
     {"SUMMON/morv1", "234"},   // the rain starts at frame 5
+    {"SUMMON/morv2", "234"},   // the night sky at frame 10
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.
