@@ -84,9 +84,6 @@ struct ring_data {
     int16_t pad[2];
     int16_t place;
 };
-struct shake_data {
-    int16_t amplitude, ramp_in, hold, ramp_out;
-};
 
 psx_svector effect_angles;
 psx_matrix view_effect;
@@ -364,13 +361,9 @@ void fx_greldon_spark(int32_t) {
     int32_t screen = 0, flag = 0;
     psx_rot_average3(&head, &tail, &tail, &screen, &flag);
     if (!(flag & 0x60000)) {
-        uint8_t *b = psx_get_prim_buffer();
-        std::memset(b, 0, 20);
-        put_le32(b, 0x04000000);
-        put_le32(b + 4, 0x5200ffff); // a semi-transparent gouraud line, yellow at its head
-        put_le32(b + 12, 0x00008080);
-        fx_draw_prim(reinterpret_cast<const psx_prim_packet *>(b));
-        cursor = b;
+        // A semi-transparent line, yellow at its head.
+        const uint32_t colours[2] = {0x00ffff, 0x008080};
+        summon_draw_gouraud(0x52, colours, 2);
     }
     fx_draw_advance(s, 10);
 }
@@ -593,32 +586,6 @@ void add_fireball_group(void) {
     add_burst(ball.position, 4096);
 }
 
-void fx_greldon_shake(int32_t) {
-    if (fx_timeline_held()) return;
-    task_slot &s = fx_running_slot();
-    const shake_data &d = slot_data<shake_data>(s);
-    const int32_t f = s.word1;
-    int32_t v;
-    if (f < d.ramp_in)
-        v = d.amplitude * (f * 4096 / d.ramp_in) >> 12;
-    else if (f - d.ramp_in < d.hold)
-        v = d.amplitude;
-    else if (f - d.ramp_in - d.hold < d.ramp_out)
-        v = d.amplitude * (4096 - (f - d.ramp_in - d.hold) * 4096 / d.ramp_out) >> 12;
-    else {
-        camera_shake = 0;
-        fx_end(s);
-        return;
-    }
-    camera_shake = int16_t(f & 1 ? v : -v);
-    s.word1++;
-}
-
-void greldon_start_shake(int16_t amplitude, int16_t ramp_in, int16_t hold, int16_t ramp_out) {
-    if (shake_data *d = fx_add<shake_data>(fx_greldon_shake))
-        *d = {amplitude, ramp_in, hold, ramp_out};
-}
-
 // ---- the timeline
 
 void fx_greldon_main(int32_t) {
@@ -670,7 +637,7 @@ void fx_greldon_main(int32_t) {
         break;
     case 315:
         fx_add_task(fx_greldon_explosion_spawner);
-        greldon_start_shake(100, 0, 15, 30);
+        summon_start_shake(&camera_shake, 100, 0, 15, 30);
         play_effect_sound(0x22, 64, 645, 646, 647);
         break;
     case HIT_FRAME:

@@ -184,18 +184,6 @@ void draw_tile(screen_tile &tile, float z) {
     fx_draw_prim(reinterpret_cast<const psx_prim_packet *>(p));
 }
 
-// A gouraud packet of three or four corners through the vertex slots.
-void draw_gouraud(uint8_t code, const uint32_t *colours, int32_t corners) {
-    uint8_t *b = psx_get_prim_buffer();
-    std::memset(b, 0, 40);
-    put_le32(b, corners == 4 ? 0x08000000 : 0x06000000);
-    for (int32_t k = 0; k < corners; k++)
-        put_le32(b + 4 + 8 * k, colours[k]);
-    b[7] = code;
-    fx_draw_prim(reinterpret_cast<const psx_prim_packet *>(b));
-    effect_cursor_cell = b;
-}
-
 uint32_t grey(int32_t c) {
     return uint32_t(c) * 0x010101;
 }
@@ -269,9 +257,6 @@ struct smoke_data {
 };
 struct ramp_data {
     int16_t start, end, frames;
-};
-struct shake_data {
-    int16_t amplitude, ramp_in, hold, ramp_out;
 };
 struct flashes_data {
     int16_t next;
@@ -370,7 +355,7 @@ void weapon_trail_step(const psx_matrix &draw) {
                             &weapon_trail[was][0], &weapon_trail[was][1], &screen, &flag);
         if (!(flag & 0x60000)) {
             const uint32_t colours[4] = {0, 0, 0x400080, 0x400080};
-            draw_gouraud(0x3a, colours, 4);
+            summon_draw_gouraud(0x3a, colours, 4);
         }
     }
     trail_valid = 1;
@@ -526,7 +511,7 @@ void fx_morv1_sky_streak(int32_t) {
     psx_rot_trans_pers4(&QUAD[0], &QUAD[1], &QUAD[2], &QUAD[3], &screen, &flag);
     if (!(flag & 0x60000)) {
         const uint32_t colours[4] = {0, 0, grey(b), grey(b)};
-        draw_gouraud(0x3a, colours, 4);
+        summon_draw_gouraud(0x3a, colours, 4);
     }
     streak_end(s, d, 14);
 }
@@ -541,7 +526,7 @@ void fx_morv1_ground_streak(int32_t) {
     psx_rot_average3(&tip, &left, &right, &screen, &flag);
     if (!(flag & 0x60000)) {
         const uint32_t colours[3] = {grey(b), 0, 0};
-        draw_gouraud(0x32, colours, 3);
+        summon_draw_gouraud(0x32, colours, 3);
     }
     streak_end(s, d, 24);
 }
@@ -644,28 +629,6 @@ void fx_morv1_impact_smoke(int32_t) {
     d.velocity.y = int16_t(d.velocity.y - 15);
 }
 
-// The impact shakes the view along its depth.
-void fx_morv1_shake(int32_t) {
-    if (fx_timeline_held()) return;
-    task_slot &s = fx_running_slot();
-    const shake_data &d = slot_data<shake_data>(s);
-    const int32_t t = s.word1;
-    int32_t v;
-    if (t < d.ramp_in)
-        v = t * 4096 / d.ramp_in * d.amplitude >> 12;
-    else if (t - d.ramp_in < d.hold)
-        v = d.amplitude;
-    else if (t - d.ramp_in - d.hold < d.ramp_out)
-        v = d.amplitude * (4096 - ((t - d.ramp_in - d.hold) << 12) / d.ramp_out) >> 12;
-    else {
-        camera_shake_z = 0;
-        fx_end(s);
-        return;
-    }
-    camera_shake_z = int16_t(t & 1 ? v : -v);
-    s.word1++;
-}
-
 void fx_morv1_projection(int32_t) {
     task_slot &s = fx_running_slot();
     const ramp_data &d = slot_data<ramp_data>(s);
@@ -703,7 +666,8 @@ void impact(task_slot &timeline) {
                   {int16_t(psx_rsin(a) * speed >> 12), 0, int16_t(psx_rcos(a) * speed >> 12), 0},
                   0x4000};
     }
-    if (shake_data *d = fx_add<shake_data>(fx_morv1_shake)) *d = {200, 0, 0, 10};
+    // The impact shakes the view along its depth.
+    summon_start_shake(&camera_shake_z, 200, 0, 0, 10);
     // An empty mask has no first target: nobody is struck.
     if (morv1_first_target >= 0) queue_hit_event(int16_t(morv1_first_target));
     play_effect_sound(0x22, 64, 606, 607, 608);

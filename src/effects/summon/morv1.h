@@ -33,6 +33,3 @@ void fx_morv1_rain(int32_t slot);
 void fx_morv1_smoke_streams(int32_t slot);
 void fx_morv1_bone_smoke(int32_t slot);
 void fx_morv1_smoke_burst(int32_t slot);
-// Live smoke particles and rain drops.
-int32_t morv1_live_particles(void);
-int32_t morv1_live_drops(void);

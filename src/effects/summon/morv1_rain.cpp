@@ -42,9 +42,9 @@ int32_t ring_index;
 void fall(rain_drop &d) {
     const psx_svector next = {int16_t(d.point.x + d.velocity.x), int16_t(d.point.y + d.velocity.y),
                               int16_t(d.point.z + d.velocity.z), 0};
-    // Held, a drop about to reach the ground stays for the frame it resumes in.
-    if (next.y > 0) {
-        if (!fx_paused()) d.state = -1;
+    // A drop reaching the ground ends; held, it stays and is drawn where it hangs.
+    if (next.y > 0 && !fx_paused()) {
+        d.state = -1;
         return;
     }
     summon_load_matrix(&morv1_view_effect);
@@ -52,13 +52,9 @@ void fall(rain_drop &d) {
     int32_t screen = 0, flag = 0;
     psx_rot_average3(&d.point, &next, &next, &screen, &flag);
     if (!(flag & 0x60000)) {
-        uint8_t *b = psx_get_prim_buffer();
-        std::memset(b, 0, 20);
-        put_le32(b, 0x04000000);
-        put_le32(b + 4, 0x52000000); // a semi-transparent gouraud line, dark at its top
-        put_le32(b + 12, 0x00808080);
-        fx_draw_prim(reinterpret_cast<const psx_prim_packet *>(b));
-        effect_cursor_cell = b;
+        // A semi-transparent line, dark at its top.
+        const uint32_t colours[2] = {0, 0x808080};
+        summon_draw_gouraud(0x52, colours, 2);
     }
     if (!fx_paused()) d.point = next;
 }
@@ -275,15 +271,4 @@ void fx_morv1_smoke_burst(int32_t) {
         p->speed = turned(angles, {0, 0, int16_t(host_rand() % 100 + 200), 0});
     }
     s.word1++;
-}
-
-int32_t morv1_live_particles(void) {
-    return live_particles(&pool);
-}
-
-int32_t morv1_live_drops(void) {
-    int32_t n = 0;
-    for (const rain_drop &d : drops)
-        n += d.state == 0;
-    return n;
 }

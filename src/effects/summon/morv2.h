@@ -38,5 +38,3 @@ void morv2_add_sparkles(int32_t count);
 void fx_morv2_afterimage_spawner(int32_t slot);
 void fx_morv2_trail(int32_t slot);
 void fx_morv2_target_view(int32_t slot);
-// The blade's stored model is well formed (checked once).
-int32_t morv2_blade_ready(void);

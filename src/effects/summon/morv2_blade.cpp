@@ -218,16 +218,12 @@ void fx_morv2_trail_quad(int32_t) {
     int32_t screen = 0, flag = 0;
     psx_rot_trans_pers4(&before.inner, &before.outer, &own.inner, &own.outer, &screen, &flag);
     if (!(flag & 0x60000)) {
-        uint8_t *b = psx_get_prim_buffer();
-        std::memset(b, 0, 36);
-        put_le32(b, 0x08000000);
-        psx_depth_cue(TRAIL_COLOUR, w1, b + 4);
-        psx_depth_cue(TRAIL_COLOUR, w1, b + 12);
-        psx_depth_cue(TRAIL_COLOUR, w0, b + 20);
-        psx_depth_cue(TRAIL_COLOUR, w0, b + 28);
-        b[7] = 0x3a;
-        fx_draw_prim(reinterpret_cast<const psx_prim_packet *>(b));
-        effect_cursor_cell = b;
+        uint8_t newer[4] = {}, older[4] = {};
+        psx_depth_cue(TRAIL_COLOUR, w1, newer);
+        psx_depth_cue(TRAIL_COLOUR, w0, older);
+        const uint32_t n = le32(newer), o = le32(older);
+        const uint32_t colours[4] = {n, n, o, o};
+        summon_draw_gouraud(0x3a, colours, 4);
     }
     if (!fx_paused()) s.word1 = int16_t(s.word1 + 4);
 }
@@ -335,11 +331,6 @@ void fx_morv2_cut(int32_t) {
 }
 
 } // namespace
-
-int32_t morv2_blade_ready(void) {
-    blade();
-    return blade_opened;
-}
 
 void morv2_draw_glow(void) {
     const psx_matrix *bone = summon_bone_matrix(SUMMON_CREATURE, MORV2_BLADE_BONE);

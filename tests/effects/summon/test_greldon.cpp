@@ -3,52 +3,32 @@
 // shake, the burst at the beam's far end, the sky's blend, and a pause.
 #include <gtest/gtest.h>
 
-#include "../magic/effect_log.h"
 #include "battle/fx/fx_world.h"
-#include "effects/frame/camera_player.h"
 #include "effects/summon/greldon.h"
+#include "summon_log.h"
 
 namespace {
 
 using effect_log::frame_actor;
 using effect_log::run_log;
+using summon_log::creature_event;
 
-struct creature_event {
-    int frame;
-    uint32_t code;
-    int x, y, z, facing;
-    bool operator==(const creature_event &) const = default;
-};
-
-class Greldon : public effect_log::fixture {
+class Greldon : public summon_log::fixture {
   protected:
-    psx_svector eye{}, focus{};
-    int16_t projection = 512;
     fx_harness::fake_model models[28];
-    std::vector<creature_event> creature;
     std::vector<fx_actor> actor3;
     std::vector<int> hide_flags, projections, shakes;
-    std::vector<psx_svector> eyes, focuses;
     void SetUp() override {
         fixture::SetUp();
-        camera_script_out = {&eye, &focus, &projection};
-        fx_harness::camera() = {{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, {0, 0, 0}};
         greldon_set = nullptr;
-        stage_hide_flags = 0;
         camera_shake = 0;
-        fx_actors[3] = {};
-        creature.clear();
         actor3.clear();
         hide_flags.clear();
         projections.clear();
         shakes.clear();
-        eyes.clear();
-        focuses.clear();
     }
     void TearDown() override {
-        camera_script_out = {};
         greldon_set = nullptr;
-        stage_hide_flags = 0;
         camera_shake = 0;
         fixture::TearDown();
     }
@@ -62,44 +42,11 @@ class Greldon : public effect_log::fixture {
         }
         greldon_set = set.done();
     }
-    void play(int n, run_log *r) {
-        for (int f = 0; f < n; f++) {
-            const int frame = int(r->quads.size());
-            effect_log::g_frame = frame;
-            fx_harness::frame();
-            effect_log::g_ran++;
-            effect_event *e = nullptr;
-            while (uint32_t code = pop_effect_event(&e)) {
-                if (code == FX_EVENT_HIT) r->hits.push_back({frame, e->word[0]});
-                if (code == FX_EVENT_EXTRA_ENTER || code == FX_EVENT_EXTRA_LEAVE)
-                    creature.push_back(
-                        {frame, code, e->word[2], e->word[3], e->word[4], e->word[8]});
-            }
-            int quads = 0;
-            std::vector<std::string> drawn;
-            for (const std::string &line : fx_harness::frame_lines(effect_log::g_ran)) {
-                if (line.rfind("quad", 0) == 0) quads++;
-                if (line.rfind("quad", 0) == 0 || line.rfind("model", 0) == 0 ||
-                    line.rfind("packet", 0) == 0)
-                    drawn.push_back(line);
-            }
-            r->quads.push_back(quads);
-            r->lines.push_back(drawn);
-            r->stage.push_back(stage_fade_level);
-            actor3.push_back(fx_actors[3]);
-            hide_flags.push_back(stage_hide_flags);
-            projections.push_back(projection);
-            shakes.push_back(camera_shake);
-            eyes.push_back(eye);
-            focuses.push_back(focus);
-            if (r->end < 0 && effect_tasks.live == 0) r->end = frame;
-        }
-    }
-    static int count(const run_log &r, int frame, const std::string &head) {
-        int n = 0;
-        for (const std::string &l : r.lines[size_t(frame)])
-            n += l.rfind(head, 0) == 0;
-        return n;
+    void after_frame(const run_log &) override {
+        actor3.push_back(fx_actors[3]);
+        hide_flags.push_back(stage_hide_flags);
+        projections.push_back(projection);
+        shakes.push_back(camera_shake);
     }
 };
 
@@ -160,13 +107,7 @@ TEST_F(Greldon, EitherScriptFilmsTheDescentInItsPhases) {
     for (bool first : {true, false}) {
         SCOPED_TRACE(first);
         restart();
-        for (uint32_t seed = 1;; seed++) {
-            host_srand(seed);
-            if (((host_rand() & 0x100) != 0) == first) {
-                host_srand(seed);
-                break;
-            }
-        }
+        seed_for(first);
         give_data();
         start_fx_greldon(0x10, 0);
         run_log r;

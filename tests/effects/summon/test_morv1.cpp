@@ -5,41 +5,26 @@
 
 #include <algorithm>
 
-#include "../magic/effect_log.h"
 #include "battle/fx/fx_world.h"
-#include "effects/frame/camera_player.h"
 #include "effects/summon/morv1.h"
+#include "summon_log.h"
 
 namespace {
 
 using effect_log::frame_actor;
 using effect_log::run_log;
+using summon_log::creature_event;
+using summon_log::IDENTITY;
 
-struct creature_event {
-    int frame;
-    uint32_t code;
-    int x, y, z, facing;
-    bool operator==(const creature_event &) const = default;
-};
-
-const psx_matrix IDENTITY = {{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, {0, 0, 0}};
-
-class Morv1 : public effect_log::fixture {
+class Morv1 : public summon_log::fixture {
   protected:
-    psx_svector eye{}, focus{};
-    int16_t projection = 512;
     fx_harness::fake_model models[12];
-    std::vector<creature_event> creature;
     std::vector<int> flash_tiles, hide_flags, projections, shakes, drops, particles;
     void SetUp() override {
         fixture::SetUp();
-        camera_script_out = {&eye, &focus, &projection};
-        fx_harness::camera() = IDENTITY;
         morv1_set = nullptr;
-        stage_hide_flags = 0;
         camera_shake_z = 0;
         battle_projection_distance = 512;
-        fx_actors[3] = {};
         fx_actors[3].joint_count = 20;
         for (int b = 0; b < 20; b++) {
             psx_matrix m = IDENTITY;
@@ -48,14 +33,11 @@ class Morv1 : public effect_log::fixture {
             m.t[2] = 2000;
             fx_harness::place_bone(3, b, m);
         }
-        creature.clear();
         for (auto *v : {&flash_tiles, &hide_flags, &projections, &shakes, &drops, &particles})
             v->clear();
     }
     void TearDown() override {
-        camera_script_out = {};
         morv1_set = nullptr;
-        stage_hide_flags = 0;
         camera_shake_z = 0;
         battle_projection_distance = 512;
         fixture::TearDown();
@@ -73,38 +55,17 @@ class Morv1 : public effect_log::fixture {
         }
         morv1_set = set.done();
     }
-    void play(int n, run_log *r) {
-        for (int f = 0; f < n; f++) {
-            const int frame = int(r->quads.size());
-            effect_log::g_frame = frame;
-            fx_harness::frame();
-            effect_log::g_ran++;
-            effect_event *e = nullptr;
-            while (uint32_t code = pop_effect_event(&e)) {
-                if (code == FX_EVENT_HIT) r->hits.push_back({frame, e->word[0]});
-                if (code == FX_EVENT_EXTRA_ENTER || code == FX_EVENT_EXTRA_LEAVE)
-                    creature.push_back(
-                        {frame, code, e->word[2], e->word[3], e->word[4], e->word[8]});
-            }
-            int quads = 0, tiles = 0;
-            std::vector<std::string> drawn;
-            for (const std::string &line : fx_harness::frame_lines(effect_log::g_ran)) {
-                if (line.rfind("quad", 0) == 0) quads++;
-                if (line.rfind("packet 62", 0) == 0) tiles++;
-                if (line.rfind("model", 0) == 0) drawn.push_back(line);
-            }
-            r->quads.push_back(quads);
-            r->lines.push_back(drawn);
-            r->stage.push_back(stage_fade_level);
-            r->colour.push_back({stage_colour[0], stage_colour[1], stage_colour[2]});
-            flash_tiles.push_back(tiles);
-            hide_flags.push_back(stage_hide_flags);
-            projections.push_back(battle_projection_distance);
-            shakes.push_back(camera_shake_z);
-            drops.push_back(morv1_live_drops());
-            particles.push_back(morv1_live_particles());
-            if (r->end < 0 && effect_tasks.live == 0) r->end = frame;
-        }
+    void after_frame(const run_log &r) override {
+        flash_tiles.push_back(count(r, int(r.lines.size()) - 1, "packet 62"));
+        hide_flags.push_back(stage_hide_flags);
+        projections.push_back(battle_projection_distance);
+        shakes.push_back(camera_shake_z);
+        // Every drop and puff is drawn each frame: a line, a sprite of row 6.
+        drops.push_back(count(r, int(r.lines.size()) - 1, "packet 52"));
+        int puffs = 0;
+        for (const std::string &l : r.lines.back())
+            puffs += l.rfind("quad batch 106 ", 0) == 0;
+        particles.push_back(puffs);
     }
     // The effect's point through the effect matrix (the camera is the identity).
     static psx_svector placed(int x, int y, int z) {
@@ -206,21 +167,13 @@ TEST_F(Morv1, TheWeaponFallsOntoTheTarget) {
     start_fx_morv1(0x10, 0);
     run_log r;
     play(400, &r);
-    const auto drawn_at = [&](int frame, int x, int y, int z) {
-        char want[64];
-        snprintf(want, sizeof want, " at (%d,%d,%d)", x, y, z);
-        int n = 0;
-        for (const std::string &l : r.lines[size_t(frame)])
-            n += l.find(want) != std::string::npos;
-        return n;
-    };
-    EXPECT_EQ(drawn_at(120, 800, -1000, 2000), 2);
-    EXPECT_TRUE(r.lines[330].empty());
+    EXPECT_EQ(models_at(r, 120, 800, -1000, 2000), 2);
+    EXPECT_EQ(count(r, 330, "model"), 0);
     const psx_svector rest = placed(0, -2700, 3400);
     const psx_svector falling = placed(0, -17700 + 3000, 3400);
-    EXPECT_EQ(drawn_at(360, falling.x, falling.y, falling.z), 2);
-    EXPECT_EQ(drawn_at(364, rest.x, rest.y, rest.z), 2);
-    EXPECT_EQ(drawn_at(394, rest.x, rest.y, rest.z), 2);
+    EXPECT_EQ(models_at(r, 360, falling.x, falling.y, falling.z), 2);
+    EXPECT_EQ(models_at(r, 364, rest.x, rest.y, rest.z), 2);
+    EXPECT_EQ(models_at(r, 394, rest.x, rest.y, rest.z), 2);
 }
 
 // A creature smaller than bone 8 holds the weapon at its first bone; one without bones
@@ -234,10 +187,7 @@ TEST_F(Morv1, FewBonesOrNone) {
         start_fx_morv1(0x10, 0);
         run_log r;
         play(420, &r);
-        int at_root = 0;
-        for (const std::string &l : r.lines[120])
-            at_root += l.find(" at (0,-1000,2000)") != std::string::npos;
-        EXPECT_EQ(at_root, bones ? 2 : 0);
+        EXPECT_EQ(models_at(r, 120, 0, -1000, 2000), bones ? 2 : 0);
         EXPECT_EQ(r.hits, (std::vector<frame_actor>{{365, 4}}));
         EXPECT_GT(r.end, 0);
     }

@@ -6,58 +6,39 @@
 
 #include <algorithm>
 
-#include "../magic/effect_log.h"
 #include "battle/fx/fx_played.h"
 #include "battle/fx/fx_world.h"
-#include "effects/frame/camera_player.h"
 #include "effects/summon/morv2.h"
+#include "summon_log.h"
 
 namespace {
 
 using effect_log::frame_actor;
 using effect_log::run_log;
+using summon_log::creature_event;
+using summon_log::IDENTITY;
 
-struct creature_event {
-    int frame;
-    uint32_t code;
-    int x, y, z, facing;
-    bool operator==(const creature_event &) const = default;
-};
-
-const psx_matrix IDENTITY = {{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, {0, 0, 0}};
 uint16_t g_flag_masks[RESULT_FLAG_MASKS];
 std::vector<std::pair<int, int>> g_done; // (frame, actor)
 
-class Morv2 : public effect_log::fixture {
+class Morv2 : public summon_log::fixture {
   protected:
-    psx_svector eye{}, focus{};
-    int16_t projection = 512;
     fx_harness::fake_model models[1];
-    std::vector<creature_event> creature;
     std::vector<int> hide_flags, frozen, blade_packets, target_flags;
-    std::vector<psx_svector> focuses;
     void SetUp() override {
         fixture::SetUp();
-        camera_script_out = {&eye, &focus, &projection};
-        fx_harness::camera() = IDENTITY;
         morv2_set = nullptr;
-        stage_hide_flags = 0;
         for (uint16_t &m : g_flag_masks)
             m = 0;
         fx_played.result_flag_masks = g_flag_masks;
         g_done.clear();
         fx_played.actor_done = [](int32_t a) { g_done.push_back({effect_log::g_frame, a}); };
-        fx_actors[3] = {};
         bones(20);
-        creature.clear();
         for (auto *v : {&hide_flags, &frozen, &blade_packets, &target_flags})
             v->clear();
-        focuses.clear();
     }
     void TearDown() override {
-        camera_script_out = {};
         morv2_set = nullptr;
-        stage_hide_flags = 0;
         fx_played_reset();
         fixture::TearDown();
     }
@@ -76,37 +57,13 @@ class Morv2 : public effect_log::fixture {
             set.sprite(fx_harness::batch(100 + row), effect_log::sprite_table(2));
         morv2_set = set.done();
     }
-    void play(int n, run_log *r) {
-        for (int f = 0; f < n; f++) {
-            const int frame = int(r->quads.size());
-            effect_log::g_frame = frame;
-            fx_harness::frame();
-            effect_log::g_ran++;
-            effect_event *e = nullptr;
-            while (uint32_t code = pop_effect_event(&e)) {
-                if (code == FX_EVENT_HIT) r->hits.push_back({frame, e->word[0]});
-                if (code == FX_EVENT_EXTRA_ENTER || code == FX_EVENT_EXTRA_LEAVE)
-                    creature.push_back(
-                        {frame, code, e->word[2], e->word[3], e->word[4], e->word[8]});
-            }
-            int quads = 0, blade = 0;
-            std::vector<std::string> drawn;
-            for (const std::string &line : fx_harness::frame_lines(effect_log::g_ran)) {
-                if (line.rfind("quad", 0) == 0) quads++;
-                if (line.rfind("packet 32", 0) == 0 || line.rfind("packet 3a", 0) == 0) blade++;
-                drawn.push_back(line);
-            }
-            r->quads.push_back(quads);
-            r->lines.push_back(drawn);
-            r->stage.push_back(stage_fade_level);
-            r->colour.push_back({stage_colour[0], stage_colour[1], stage_colour[2]});
-            hide_flags.push_back(stage_hide_flags);
-            frozen.push_back(int(fx_actors[4].draw_flags & 2));
-            blade_packets.push_back(blade);
-            target_flags.push_back(int(fx_actors[5].state_flags));
-            focuses.push_back(focus);
-            if (r->end < 0 && effect_tasks.live == 0) r->end = frame;
-        }
+    // The blade's packets: its semi-transparent triangles and quads.
+    void after_frame(const run_log &r) override {
+        const int f = int(r.lines.size()) - 1;
+        hide_flags.push_back(stage_hide_flags);
+        frozen.push_back(int(fx_actors[4].draw_flags & 2));
+        blade_packets.push_back(count(r, f, "packet 32") + count(r, f, "packet 3a"));
+        target_flags.push_back(int(fx_actors[5].state_flags));
     }
 };
 
