@@ -5,6 +5,8 @@
 
 #include "battle/fx/fx_world.h"
 #include "effects/summon/greldon.h"
+#include "../../graphics/light/lit_group.h"
+#include "edge/polygon_model.h"
 #include "summon_log.h"
 
 namespace {
@@ -185,18 +187,37 @@ TEST_F(Greldon, TheBeamsBurstLiesAtItsFarEnd) {
     EXPECT_EQ(found, 1);
 }
 
-// The sky blends toward its bulged shape over timeline frames 45-74; a run's entry puts
-// it back.
+// The sky blends toward its bulged shape over timeline frames 45-74 and the next start
+// puts it back; a source vertex past the shape's 289 points is left alone.
 TEST_F(Greldon, TheSkyBlendsAndIsResetByTheNextStart) {
+    ASSERT_EQ(app_get(), nullptr);
+    lit_test::app_scope scope; // the vertex walk locks through the application
+    render_group *g = lit_test::make_group(1, 3, 0, 0, false);
+    polygon_vector sources[3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    int32_t index[3] = {0, 288, 289};
+    g->locks[0].positions = sources;
+    g->locks[0].source_indices = index;
+    models[2].model.group = g;
     give_data();
     start_fx_greldon(0x10, 0);
     run_log r;
     play(100, &r);
     EXPECT_EQ(greldon_morph_factor, 30);
-    restart();
+    // Three quarters of the way to the grid's corners (-2000, 0, -2000) and (2000, 0, 2000).
+    EXPECT_FLOAT_EQ(lit_test::vertex_of(g, 0, 0).x, -1500.0f);
+    EXPECT_FLOAT_EQ(lit_test::vertex_of(g, 0, 0).z, -1500.0f);
+    EXPECT_FLOAT_EQ(lit_test::vertex_of(g, 0, 1).x, 1500.0f);
+    EXPECT_FLOAT_EQ(lit_test::vertex_of(g, 0, 2).x, 2.0f) << "outside the shape: untouched";
+    greldon_set = nullptr;
+    set = {};
     give_data();
     start_fx_greldon(0x10, 0);
     EXPECT_EQ(greldon_morph_factor, 0);
+    EXPECT_FLOAT_EQ(lit_test::vertex_of(g, 0, 0).x, 0.0f);
+    models[2].model.group = nullptr;
+    g->locks[0].positions = nullptr;
+    g->locks[0].source_indices = nullptr;
+    render_group_free(g);
 }
 
 // While paused the creature, the timeline and the shake stand still and the pictures stay.

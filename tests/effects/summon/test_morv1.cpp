@@ -7,6 +7,8 @@
 
 #include "battle/fx/fx_world.h"
 #include "effects/summon/morv1.h"
+#include "../../graphics/light/lit_group.h"
+#include "edge/polygon_model.h"
 #include "summon_log.h"
 
 namespace {
@@ -209,6 +211,33 @@ TEST_F(Morv1, TheRainAndTheSmokePool) {
     EXPECT_EQ(particles[20], 5);
     EXPECT_GT(*std::max_element(particles.begin(), particles.end()), 200);
     EXPECT_EQ(particles[200], 0) << "every puff ends within 45 frames of the last stream";
+}
+
+// The domes start at their tall shapes and sink toward their bases while they turn; a
+// source vertex past the tables' 216 points is left alone.
+TEST_F(Morv1, TheDomesMorph) {
+    lit_test::app_scope scope; // the vertex walk locks through the application
+    render_group *g = lit_test::make_group(1, 2, 0, 0, false);
+    polygon_vector sources[2] = {};
+    int32_t index[2] = {18, 216};
+    g->locks[0].positions = sources;
+    g->locks[0].source_indices = index;
+    models[0].model.group = g;
+    give_data();
+    start_fx_morv1(0x10, 0);
+    // Ring 1, first point: radius 2000 x 11 / 12 at 60 degrees, 160 up on the tall dome.
+    EXPECT_FLOAT_EQ(lit_test::vertex_of(g, 0, 0).x, 917.0f);
+    EXPECT_FLOAT_EQ(lit_test::vertex_of(g, 0, 0).y, -159.0f);
+    EXPECT_FLOAT_EQ(lit_test::vertex_of(g, 0, 1).x, 1.0f) << "outside the tables: untouched";
+    run_log r;
+    play(320, &r);
+    const float y = lit_test::vertex_of(g, 0, 0).y;
+    EXPECT_GT(y, -159.0f);
+    EXPECT_LE(y, -59.0f) << "no further than the base dome";
+    models[0].model.group = nullptr;
+    g->locks[0].positions = nullptr;
+    g->locks[0].source_indices = nullptr;
+    render_group_free(g);
 }
 
 // A smoke table missing: the impact's puffs end at once instead of waiting for ever.
