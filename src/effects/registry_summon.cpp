@@ -3,7 +3,10 @@
 #include <iterator>
 
 #include "effects/registry.h"
+#include "effects/summon/greldon.h"
 #include "effects/summon/greldon2.h"
+#include "effects/summon/morv1.h"
+#include "effects/summon/morv2.h"
 #include "effects/summon/velun.h"
 #include "effects/summon/velun2.h"
 
@@ -134,7 +137,7 @@ const render_file_entry fx_summon_morv2_rows[] = {
     {0xaa39, 200, "kiri_2.tim", "kiri_2.spt", 0, 0},
     {0xaa39, 200, nullptr, "smoke.spt", 0, 0},
 };
-const fx_entry fx_summon_morv2_entries[] = {{"start_fx_morv2", nullptr}};
+const fx_entry fx_summon_morv2_entries[] = {{"start_fx_morv2", start_fx_morv2}};
 const fx_reach fx_summon_morv2_reach[] = {
     {FX_AT_PRELOAD, SUMMON_TYPE, 5, 0},
 };
@@ -185,7 +188,7 @@ const render_file_entry fx_summon_greldon_rows[] = {
     {0x00b1, 200, "ring_2.rsd", nullptr, 0, 0},
     {0x00b1, 200, "light_1.rsd", nullptr, 0, 0},
 };
-const fx_entry fx_summon_greldon_entries[] = {{"start_fx_greldon", nullptr}};
+const fx_entry fx_summon_greldon_entries[] = {{"start_fx_greldon", start_fx_greldon}};
 const fx_reach fx_summon_greldon_reach[] = {
     {FX_AT_SUMMON, 0, 7, 0},
     {FX_AT_PRELOAD, SUMMON_TYPE, 7, 0},
@@ -444,7 +447,7 @@ const render_file_entry fx_summon_morv1_rows[] = {
     {0x6a39, 25, "ripple_1.tim", "ripple_1.spt", 0, 0},
     {0x00b6, 50, "yari_1.rsd", nullptr, 0, 0},
 };
-const fx_entry fx_summon_morv1_entries[] = {{"start_fx_morv1", nullptr}};
+const fx_entry fx_summon_morv1_entries[] = {{"start_fx_morv1", start_fx_morv1}};
 const fx_reach fx_summon_morv1_reach[] = {
     {FX_AT_PRELOAD, SUMMON_TYPE, 17, 0},
 };
@@ -470,14 +473,14 @@ const fx_module fx_summon_modules[] = {
      fx_summon_gorven_entries, std::size(fx_summon_gorven_entries), fx_summon_gorven_reach,
      std::size(fx_summon_gorven_reach), fx_summon_gorven_preload,
      std::size(fx_summon_gorven_preload)},
-    {"SUMMON/morv2", FX_SUMMON, fx_summon_morv2_rows, std::size(fx_summon_morv2_rows), nullptr,
+    {"SUMMON/morv2", FX_SUMMON, fx_summon_morv2_rows, std::size(fx_summon_morv2_rows), load_fx_morv2,
      fx_summon_morv2_entries, std::size(fx_summon_morv2_entries), fx_summon_morv2_reach,
      std::size(fx_summon_morv2_reach), fx_summon_morv2_preload, std::size(fx_summon_morv2_preload)},
     {"SUMMON/selm", FX_SUMMON, fx_summon_selm_rows, std::size(fx_summon_selm_rows), nullptr,
      fx_summon_selm_entries, std::size(fx_summon_selm_entries), fx_summon_selm_reach,
      std::size(fx_summon_selm_reach), fx_summon_selm_preload, std::size(fx_summon_selm_preload)},
     {"SUMMON/GRELDON", FX_SUMMON, fx_summon_greldon_rows, std::size(fx_summon_greldon_rows),
-     nullptr, fx_summon_greldon_entries, std::size(fx_summon_greldon_entries),
+     load_fx_greldon, fx_summon_greldon_entries, std::size(fx_summon_greldon_entries),
      fx_summon_greldon_reach, std::size(fx_summon_greldon_reach), fx_summon_greldon_preload,
      std::size(fx_summon_greldon_preload)},
     {"SUMMON/VORNE", FX_SUMMON, fx_summon_vorne_rows, std::size(fx_summon_vorne_rows), nullptr,
@@ -513,7 +516,7 @@ const fx_module fx_summon_modules[] = {
      load_fx_velun2, fx_summon_velun2_entries, std::size(fx_summon_velun2_entries),
      fx_summon_velun2_reach, std::size(fx_summon_velun2_reach), fx_summon_velun2_preload,
      std::size(fx_summon_velun2_preload)},
-    {"SUMMON/morv1", FX_SUMMON, fx_summon_morv1_rows, std::size(fx_summon_morv1_rows), nullptr,
+    {"SUMMON/morv1", FX_SUMMON, fx_summon_morv1_rows, std::size(fx_summon_morv1_rows), load_fx_morv1,
      fx_summon_morv1_entries, std::size(fx_summon_morv1_entries), fx_summon_morv1_reach,
      std::size(fx_summon_morv1_reach), fx_summon_morv1_preload, std::size(fx_summon_morv1_preload)},
 };

@@ -172,6 +172,10 @@ const sheet_row ROWS[] = {
     {"LIMIT2/CURIOBOX:2", "234"}, // the drops start above the picture
     {"LIMIT2/CURIOBOX:3", "234"},
     {"LIMIT2/CURIOBOX:4", "234"},
+    // The summons.
+    {"SUMMON/GRELDON", "234"}, // the stage goes black before the first flashes
+    {"SUMMON/morv1", "234"},   // the rain starts at frame 5
+    {"SUMMON/morv2", "234"},   // the night sky at frame 10
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -315,6 +315,34 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          600},
         {"SUMMON/VELUN2", "1 sound 507|1 sound 508|1 sound 509|91 hit 4|105 end|1 3 105",
          "1 sound 507|1 sound 508|1 sound 509|91 hit 4|91 hit 5|91 hit 6|105 end|3 3 105", 120},
+        {"SUMMON/GRELDON",
+         "10 sound 636|10 sound 637|10 sound 638|145 sound 639|145 sound 640|145 sound 641|255 "
+         "sound 642|255 sound 643|255 sound 644|315 sound 645|315 sound 646|315 sound 647|330 hit "
+         "4|364 end|1 12 364",
+         "10 sound 636|10 sound 637|10 sound 638|145 sound 639|145 sound 640|145 sound 641|255 "
+         "sound 642|255 sound 643|255 sound 644|315 sound 645|315 sound 646|315 sound 647|330 hit "
+         "4|330 hit 5|330 hit 6|364 end|3 12 364",
+         400},
+        // One target only, the lowest, whatever the mask.
+        {"SUMMON/morv1",
+         "5 sound 595|5 sound 596|5 sound 597|130 sound 598|130 sound 599|190 sound 600|190 sound "
+         "601|190 sound 602|300 sound 603|300 sound 604|300 sound 605|365 sound 606|365 sound "
+         "607|365 sound 608|365 hit 4|396 end|1 14 396",
+         "5 sound 595|5 sound 596|5 sound 597|130 sound 598|130 sound 599|190 sound 600|190 sound "
+         "601|190 sound 602|300 sound 603|300 sound 604|300 sound 605|365 sound 606|365 sound "
+         "607|365 sound 608|365 hit 4|396 end|1 14 396",
+         420},
+        // Fifteen frames a target: a hit at each visit, the end 15 frames later for each.
+        {"SUMMON/morv2",
+         "10 sound 569|10 sound 570|10 sound 571|145 sound 572|145 sound 573|145 sound 574|215 "
+         "sound 583|215 sound 584|215 sound 585|230 sound 583|230 sound 584|230 sound 585|245 "
+         "sound 583|245 sound 584|245 sound 585|259 hit 4|275 sound 586|275 sound 587|275 sound "
+         "588|290 end|1 18 290",
+         "10 sound 569|10 sound 570|10 sound 571|145 sound 572|145 sound 573|145 sound 574|215 "
+         "sound 583|215 sound 584|215 sound 585|230 sound 583|230 sound 584|230 sound 585|245 "
+         "sound 583|245 sound 584|245 sound 585|259 hit 4|274 hit 5|289 hit 6|305 sound 586|305 "
+         "sound 587|305 sound 588|320 end|3 18 320",
+         340},
         {"MAGIC/GRAV1", "0 sound 80|7 sound 30|7 hit 4|42 end|1 2 42",
          "0 sound 80|7 sound 30|7 hit 4|8 sound 80|15 sound 30|15 hit 5|16 sound 80|23 sound "
          "30|23 hit 6|58 end|3 6 58"},

@@ -6,6 +6,7 @@ int16_t stage_fade_level;
 uint8_t stage_colour[3];
 uint8_t stage_hide_flags;
 int16_t camera_shake;
+int16_t camera_shake_z;
 int16_t battle_projection_distance = 512;
 uint8_t effect_busy;
 uint8_t cursor_hidden;

@@ -113,6 +113,8 @@ extern uint8_t stage_hide_flags;
 // Added to the battle view's y offset when the view is rebuilt: effects shake the picture
 // by writing small values on alternate frames and 0 at the end.
 extern int16_t camera_shake;
+// The same along the view offset's z (toward and away from the eye).
+extern int16_t camera_shake_z;
 // The projection distance the scene applies every battle frame; 512 from the battle's
 // start, camera scripts may change it.
 extern int16_t battle_projection_distance;

@@ -192,6 +192,7 @@ void start_first_battle() {
     psx_set_geom_screen(battle_projection_distance);
     stage_hide_flags = 0;
     camera_shake = 0;
+    camera_shake_z = 0;
     effect_busy = 0;
     load_camera_and_stage();
     set_up_battle_view();

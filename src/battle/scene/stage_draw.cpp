@@ -227,6 +227,7 @@ void draw_stage(const stage_shape *stage, int32_t paused) {
 
 void build_battle_view(void) {
     battle_view_frame.ty = camera_shake;
+    battle_view_frame.tz = camera_shake_z;
     const psx_vector up = {0, 0, -4096};
     build_look_at_matrix(&battle_camera_matrix, &battle_camera.eye, &battle_camera.focus, &up);
     psx_matrix own, out;

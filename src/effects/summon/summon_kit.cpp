@@ -1,9 +1,15 @@
 #include "effects/summon/summon_kit.h"
 
+#include <cstring>
+
 #include "battle/fx/event_ring.h"
 #include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_actor.h"
+#include "battle/fx/fx_target.h"
 #include "battle/fx/fx_world.h"
+#include "bytes/bytes.h"
+#include "effects/frame/fx_frame.h"
+#include "graphics/psxgraph.h"
 #include "graphics/render.h"
 #include "sound/sound.h"
 
@@ -82,4 +88,54 @@ void summon_draw_sprite(effect_sprite_draw *record, int32_t row, render_object *
     record->page_batch = render_object_get_batch(row, set);
     effect_cursor_cell =
         static_cast<uint8_t *>(draw_effect_sprite(record, nullptr, 12, effect_cursor_cell));
+}
+
+namespace {
+
+struct shake_data {
+    int16_t amplitude, ramp_in, hold, ramp_out;
+};
+
+void summon_shake(int32_t) {
+    if (fx_timeline_held()) return;
+    task_slot &s = fx_running_slot();
+    const shake_data &d = slot_data<shake_data>(s);
+    int16_t *word = static_cast<int16_t *>(s.pointer[0]);
+    const int32_t t = s.word1;
+    int32_t v;
+    if (t < d.ramp_in)
+        v = t * 4096 / d.ramp_in * d.amplitude >> 12;
+    else if (t - d.ramp_in < d.hold)
+        v = d.amplitude;
+    else if (t - d.ramp_in - d.hold < d.ramp_out)
+        v = d.amplitude * (4096 - ((t - d.ramp_in - d.hold) << 12) / d.ramp_out) >> 12;
+    else {
+        *word = 0;
+        fx_end(s);
+        return;
+    }
+    *word = int16_t(t & 1 ? v : -v);
+    s.word1++;
+}
+
+} // namespace
+
+int16_t summon_start_shake(int16_t *word, int16_t amplitude, int16_t ramp_in, int16_t hold,
+                           int16_t ramp_out) {
+    task_slot *s = fx_add_task(summon_shake);
+    if (!s) return -1;
+    slot_data<shake_data>(*s) = {amplitude, ramp_in, hold, ramp_out};
+    s->pointer[0] = word;
+    return int16_t(s - effect_tasks.slot);
+}
+
+void summon_draw_gouraud(uint8_t code, const uint32_t *colours, int32_t corners) {
+    uint8_t *b = psx_get_prim_buffer();
+    memset(b, 0, 4 + 8 * size_t(corners));
+    put_le32(b, uint32_t(2 * corners) << 24);
+    for (int32_t k = 0; k < corners; k++)
+        put_le32(b + 4 + 8 * k, colours[k]);
+    b[7] = code;
+    fx_draw_prim(reinterpret_cast<const psx_prim_packet *>(b));
+    effect_cursor_cell = b;
 }

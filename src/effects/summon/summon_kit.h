@@ -38,3 +38,12 @@ void summon_point_matrix(const psx_matrix *view_effect, const int16_t *point, in
                          psx_matrix *out);
 // The record drawn with the sprite table and texture of the set's row.
 void summon_draw_sprite(effect_sprite_draw *record, int32_t row, render_object *set);
+// A shake: a task that writes the level of its envelope (amplitude, rising over ramp_in
+// frames, held, falling over ramp_out) into the word, negated on even frames, and 0 at its
+// end; paused, it holds. The slot, or -1 when the pool is full.
+int16_t summon_start_shake(int16_t *word, int16_t amplitude, int16_t ramp_in, int16_t hold,
+                           int16_t ramp_out);
+// A gouraud line (2 corners), triangle (3) or quad (4) of the packet code from the corners
+// projected last into the vertex slots, colours 0x00BBGGRR; drawn at once from the packet
+// work buffer, which becomes the effects' packet cursor.
+void summon_draw_gouraud(uint8_t code, const uint32_t *colours, int32_t corners);

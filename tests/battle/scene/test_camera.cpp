@@ -41,6 +41,7 @@ class Camera : public testing::Test {
         memset(scene_cameras, 0, sizeof scene_cameras);
         effect_busy = 0;
         camera_shake = 0;
+        camera_shake_z = 0;
     }
     void load(const camdat_file &file) {
         const std::vector<uint8_t> bytes = write_camdat(file);
@@ -224,6 +225,15 @@ TEST_F(Camera, ABusyEffectHoldsTheChoiceAndItsShakeMovesTheView) {
     build_battle_view();
     EXPECT_NE(memcmp(still.t, shaken.t, sizeof still.t), 0);
     EXPECT_EQ(memcmp(still.m, shaken.m, sizeof still.m), 0) << "a shake only moves";
+    EXPECT_EQ(memcmp(still.t, battle_view_frame.local.t, sizeof still.t), 0);
+    // The depth shake moves the view along its offset's z the same way.
+    camera_shake_z = 40;
+    build_battle_view();
+    const psx_matrix deep = battle_view_frame.local;
+    camera_shake_z = 0;
+    build_battle_view();
+    EXPECT_NE(memcmp(still.t, deep.t, sizeof still.t), 0);
+    EXPECT_NE(memcmp(shaken.t, deep.t, sizeof still.t), 0);
     EXPECT_EQ(memcmp(still.t, battle_view_frame.local.t, sizeof still.t), 0);
 
     // A camera script's projection distance holds from the next battle frame on.
