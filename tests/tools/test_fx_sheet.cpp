@@ -112,6 +112,7 @@ const sheet_row ROWS[] = {
     {"LIMIT/ORSK", "34"},
     {"LIMIT/DURBLOW", "23"},
     {"LIMIT/R_VANT", "4"},
+    {"SUMMON/GRELDON3", "234"}, // its first picture, the flash, comes at frame 5
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -161,7 +161,6 @@ struct greldon3_subtask {
 using greldon3_subtask_routine = void (*)(greldon3_subtask *);
 // The lowest free slot takes the routine; its state with words 0 and 1 cleared, or null.
 greldon3_subtask *fx_greldon3_add_subtask(greldon3_subtask_routine routine);
-int32_t greldon3_live_subtasks(void);
 // How many sub-tasks a spawner adds at its frame f (0-29).
 int32_t greldon3_spawn_count(int32_t f);
 

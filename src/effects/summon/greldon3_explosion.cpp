@@ -156,11 +156,6 @@ greldon3_subtask *fx_greldon3_add_subtask(greldon3_subtask_routine routine) {
     return nullptr;
 }
 
-int32_t greldon3_live_subtasks(void) {
-    return int32_t(std::count_if(std::begin(subtask_routine), std::end(subtask_routine),
-                                 [](greldon3_subtask_routine r) { return r != nullptr; }));
-}
-
 void fx_greldon3_run_subtasks(int32_t) {
     task_slot &s = fx_running_slot();
     int32_t live = 0;

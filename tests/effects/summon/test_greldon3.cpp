@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "../magic/effect_log.h"
 #include "battle/fx/fx_actor.h"
@@ -334,25 +335,29 @@ TEST_F(Greldon3, ThePrivatePoolTakesTheLowestFreeSlotAndItsRunnerEndsLast) {
         t->word[0] = -1;
     };
     auto stays = [](greldon3_subtask *) { calls++; };
+    std::vector<greldon3_subtask *> taken;
     for (int i = 0; i < GRELDON3_SUBTASKS; i++)
-        ASSERT_NE(fx_greldon3_add_subtask(i == 3 ? +ends : +stays), nullptr);
+        taken.push_back(fx_greldon3_add_subtask(i == 3 ? +ends : +stays));
+    EXPECT_EQ(std::set<greldon3_subtask *>(taken.begin(), taken.end()).size(), 500u);
     EXPECT_EQ(fx_greldon3_add_subtask(stays), nullptr) << "500 slots";
-    task_slot *runner = nullptr;
     add_effect_task(fx_greldon3_run_subtasks);
-    runner = &effect_tasks.slot[0];
     run_effect_tasks();
     EXPECT_EQ(calls, GRELDON3_SUBTASKS);
-    EXPECT_EQ(greldon3_live_subtasks(), GRELDON3_SUBTASKS - 1);
-    greldon3_subtask *again = fx_greldon3_add_subtask(ends);
-    fx_greldon3_clear_subtasks();
-    EXPECT_NE(again, nullptr);
-    // Empty, but another task lives: the runner waits for it.
-    add_effect_task([](int32_t s) { effect_tasks.slot[s].word0 = -1; });
-    EXPECT_EQ(effect_tasks.live, 2);
+    // The ended one's slot is free, and the first to be taken again.
+    calls = 0;
     run_effect_tasks();
+    EXPECT_EQ(calls, GRELDON3_SUBTASKS - 1);
+    EXPECT_EQ(fx_greldon3_add_subtask(ends), taken[3]);
+    EXPECT_EQ(fx_greldon3_add_subtask(ends), nullptr);
+    fx_greldon3_clear_subtasks();
+    EXPECT_EQ(fx_greldon3_add_subtask(ends), taken[0]) << "after the clear";
+    fx_greldon3_clear_subtasks();
+    // Empty, but another task lives this frame: the runner waits for it, then ends.
+    add_effect_task([](int32_t s) { effect_tasks.slot[s].word0 = -1; });
+    run_effect_tasks();
+    EXPECT_EQ(effect_tasks.live, 1);
     run_effect_tasks();
     EXPECT_EQ(effect_tasks.live, 0);
-    (void)runner;
     // Ten a frame at first, dithered down to two or three.
     EXPECT_EQ(greldon3_spawn_count(0), 10);
     EXPECT_LE(greldon3_spawn_count(29), 3);
