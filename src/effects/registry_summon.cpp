@@ -5,6 +5,7 @@
 #include "effects/registry.h"
 #include "effects/summon/greldon.h"
 #include "effects/summon/greldon2.h"
+#include "effects/summon/greldon3.h"
 #include "effects/summon/morv1.h"
 #include "effects/summon/morv2.h"
 #include "effects/summon/velun.h"
@@ -380,7 +381,7 @@ const render_file_entry fx_summon_greldon3_rows[] = {
     {0xf839, 25, "NEBULA_1.TIM", nullptr, 0, 0},    {0xf839, 25, "NEBULA_2.TIM", nullptr, 0, 0},
     {0xf839, 25, "NEBULA_3.TIM", nullptr, 0, 0},    {0xf839, 25, "EXP2.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_summon_greldon3_entries[] = {{"start_fx_greldon3", nullptr}};
+const fx_entry fx_summon_greldon3_entries[] = {{"start_fx_greldon3", start_fx_greldon3}};
 const fx_reach fx_summon_greldon3_reach[] = {
     {FX_AT_PRELOAD, SUMMON_TYPE, 14, 0},
 };
@@ -505,7 +506,7 @@ const fx_module fx_summon_modules[] = {
      fx_summon_wirbo_entries, std::size(fx_summon_wirbo_entries), fx_summon_wirbo_reach,
      std::size(fx_summon_wirbo_reach), fx_summon_wirbo_preload, std::size(fx_summon_wirbo_preload)},
     {"SUMMON/GRELDON3", FX_SUMMON, fx_summon_greldon3_rows, std::size(fx_summon_greldon3_rows),
-     nullptr, fx_summon_greldon3_entries, std::size(fx_summon_greldon3_entries),
+     load_fx_greldon3, fx_summon_greldon3_entries, std::size(fx_summon_greldon3_entries),
      fx_summon_greldon3_reach, std::size(fx_summon_greldon3_reach), fx_summon_greldon3_preload,
      std::size(fx_summon_greldon3_preload)},
     {"SUMMON/WARDENS", FX_SUMMON, fx_summon_wardens_rows, std::size(fx_summon_wardens_rows),

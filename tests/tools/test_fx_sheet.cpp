@@ -176,6 +176,7 @@ const sheet_row ROWS[] = {
     {"SUMMON/GRELDON", "234"}, // the stage goes black before the first flashes
     {"SUMMON/morv1", "234"},   // the rain starts at frame 5
     {"SUMMON/morv2", "234"},   // the night sky at frame 10
+    {"SUMMON/GRELDON3", "234"}, // its first picture, the flash, comes at frame 5
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

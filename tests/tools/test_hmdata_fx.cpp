@@ -249,6 +249,19 @@ constexpr const char *HITMARK_SWEEP =
     "7 sound 487|8 sound 487|9 sound 487|10 sound 487|11 sound 487|12 sound 487|13 sound 487|"
     "14 sound 487|15 sound 487|16 sound 551|68 end|0 17 68";
 
+// The space summon: five three-sound chords, then the strike; its camera's script outlasts
+// the strike by 19 frames.
+constexpr const char *GRELDON3_ONE =
+    "5 sound 674|5 sound 675|5 sound 676|240 sound 677|240 sound 678|240 sound 679|440 sound "
+    "680|440 sound 681|440 sound 682|595 sound 683|595 sound 684|595 sound 685|665 sound 686|"
+    "665 sound 687|665 sound 688|"
+    "755 hit 4|774 end|1 15 774";
+constexpr const char *GRELDON3_THREE =
+    "5 sound 674|5 sound 675|5 sound 676|240 sound 677|240 sound 678|240 sound 679|440 sound "
+    "680|440 sound 681|440 sound 682|595 sound 683|595 sound 684|595 sound 685|665 sound 686|"
+    "665 sound 687|665 sound 688|"
+    "755 hit 4|755 hit 5|755 hit 6|774 end|3 15 774";
+
 // The spells, item uses and limit breaks of the sample's battles, traced on the battle
 // scene for one target and for three: their hits and sounds by frame, the frame they end, and
 // drawing.
@@ -343,6 +356,7 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "sound 583|245 sound 584|245 sound 585|259 hit 4|274 hit 5|289 hit 6|305 sound 586|305 "
          "sound 587|305 sound 588|320 end|3 18 320",
          340},
+        {"SUMMON/GRELDON3", GRELDON3_ONE, GRELDON3_THREE, 800},
         {"MAGIC/GRAV1", "0 sound 80|7 sound 30|7 hit 4|42 end|1 2 42",
          "0 sound 80|7 sound 30|7 hit 4|8 sound 80|15 sound 30|15 hit 5|16 sound 80|23 sound "
          "30|23 hit 6|58 end|3 6 58"},
