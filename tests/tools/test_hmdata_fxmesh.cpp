@@ -1,7 +1,9 @@
-// hmdata fxmesh: the program's carried meshes agree with their generator, each mesh is
-// printed as the byte table its module includes, and an unknown name is refused.
+// hmdata fxmesh: every carried mesh's file in the source tree is its generator's, each is
+// printed as the file its module includes, a write remakes a stale one, and an unknown
+// name or a missing tree is refused.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,8 +14,8 @@ namespace {
 
 using hmdata_fxmesh = hmdata_fixture;
 
-std::string source_file(const std::string &path) {
-    std::ifstream in(std::string(HM_SOURCE_DIR) + "/" + path);
+std::string text_of(const std::string &path) {
+    std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -21,19 +23,39 @@ std::string source_file(const std::string &path) {
 
 TEST_F(hmdata_fxmesh, TheCarriedMeshesAreTheGeneratorsOwn) {
     std::string out;
-    ASSERT_EQ(run("fxmesh check", &out), 0);
-    EXPECT_EQ(out, "ice_block current\ncrystal current\nseal current\n");
-    const struct {
-        const char *name, *file;
-    } meshes[] = {{"ice_block", "src/effects/magic/klomet2_block.inc"},
-                  {"crystal", "src/effects/magic/klomet2_crystal.inc"},
-                  {"seal", "src/effects/magic/seald_disc.inc"}};
-    for (const auto &m : meshes) {
+    ASSERT_EQ(run(std::string("fxmesh check '") + HM_SOURCE_DIR + "'", &out), 0) << out;
+    std::string list;
+    ASSERT_EQ(run("fxmesh list", &list), 0);
+    std::istringstream rows(list);
+    std::string name, path;
+    int files = 0;
+    while (rows >> name >> path) {
+        SCOPED_TRACE(name);
         std::string table;
-        ASSERT_EQ(run(std::string("fxmesh ") + m.name, &table), 0);
-        EXPECT_EQ(table, source_file(m.file)) << m.name;
+        ASSERT_EQ(run("fxmesh " + name, &table), 0);
+        EXPECT_EQ(table, text_of(std::string(HM_SOURCE_DIR) + "/" + path));
+        EXPECT_NE(out.find(name + " current\n"), std::string::npos);
+        files++;
     }
+    EXPECT_GT(files, 0);
     EXPECT_NE(run("fxmesh hexagon 2>/dev/null"), 0);
+    EXPECT_NE(run("fxmesh check 2>/dev/null"), 0);
+}
+
+TEST_F(hmdata_fxmesh, AWriteRemakesAStaleTree) {
+    std::string list, out;
+    ASSERT_EQ(run("fxmesh list", &list), 0);
+    std::istringstream rows(list);
+    std::string name, path;
+    while (rows >> name >> path) {
+        const std::string full = dir + "/tree/" + path;
+        std::filesystem::create_directories(std::filesystem::path(full).parent_path());
+        std::ofstream(full) << "// edited by hand\n";
+    }
+    EXPECT_NE(run("fxmesh check '" + dir + "/tree'", &out), 0);
+    EXPECT_NE(out.find("stale"), std::string::npos);
+    ASSERT_EQ(run("fxmesh write '" + dir + "/tree'"), 0);
+    EXPECT_EQ(run("fxmesh check '" + dir + "/tree'", &out), 0) << out;
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // (309 vertices, 440 flat textured triangles, 81 quads, page word 0x012c) with the shape it
 // slides to, the whirlwind's funnel (three rings of 24, 48 textured quads) and its ribbon
 // (54 vertices, 38 gouraud quads of grey levels). The modules keep the bytes as tables of
-// their own source, written from limit_mesh_source.
+// their own source (fx_mesh_source).
 #pragma once
 
 #include <cstdint>
@@ -15,9 +15,3 @@ std::vector<uint8_t> gorath_block_bytes(void);
 std::vector<uint8_t> gorath_slid_bytes(void);
 std::vector<uint8_t> night_funnel_bytes(void);
 std::vector<uint8_t> night_ribbon_bytes(void);
-
-// The modules' source files of these tables (src/effects/limit/gorath_block.inc and
-// night_meshes.inc): a comment and `const uint8_t NAME[] = {...};` per table, 16 bytes a
-// line.
-std::string gorath_mesh_source(void);
-std::string night_mesh_source(void);

@@ -111,21 +111,3 @@ std::vector<uint8_t> shell_mesh_bytes(void) {
         }
     return out;
 }
-
-std::string shell_mesh_source(const char *name) {
-    const std::vector<uint8_t> bytes = shell_mesh_bytes();
-    std::string s =
-        "// The ice shell's triangle model, written by shell_mesh_source (tools/lib); a test\n"
-        "// checks it against the writer.\n"
-        "const uint8_t " +
-        std::string(name) + "[" + std::to_string(bytes.size()) + "] = {\n";
-    char part[8];
-    for (size_t i = 0; i < bytes.size(); i++) {
-        if (i % 16 == 0) s += "   ";
-        snprintf(part, sizeof part, " 0x%02x,", bytes[i]);
-        s += part;
-        if (i % 16 == 15 || i + 1 == bytes.size()) s += "\n";
-    }
-    s += "};\n";
-    return s;
-}

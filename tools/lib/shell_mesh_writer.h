@@ -1,7 +1,7 @@
 // The shell the single-target ice spell shatters: a closed, slightly irregular shell of
 // 66 vertices and 128 faces around its centre, each face stored twice (first turned
 // inward, then outward), in the module's static triangle-model form. The module keeps the
-// bytes as a table of its own source, written from shell_mesh_source.
+// bytes as a table of its own source, written by fx_mesh_source.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,3 @@ constexpr int32_t SHELL_TRIANGLES = 256;
 // triangle count; the triangles (u16 vertex byte offsets a, b, c, u16 pad, three u32
 // colours, the first carrying the primitive code 0x32 in its top byte).
 std::vector<uint8_t> shell_mesh_bytes(void);
-// The bytes as a C++ source file: a comment and the table `name` (const uint8_t
-// name[] = {...};), 16 bytes a line.
-std::string shell_mesh_source(const char *name);

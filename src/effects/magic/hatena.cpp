@@ -3,6 +3,7 @@
 #include "effects/magic/hatena.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "battle/fx/event_ring.h"
 #include "battle/fx/fx_draw.h"
@@ -44,111 +45,12 @@ int32_t hatena_target;
 effect_sprite_draw hatena_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
 void *hatena_cursor;
 
-// ---- the body's mesh
+// ---- the body's mesh, as its generator made it; opened on a copy (the blob reads in place)
+#include "effects/magic/hatena_body.inc"
 
-struct ring_row {
-    int16_t y, r;
-};
-// Base rim, two band rings, the shoulder, the neck's foot and its top.
-constexpr ring_row BODY_RINGS[HATENA_RINGS] = {{0, 1042},    {-553, 950},  {-1106, 857},
-                                               {-1659, 765}, {-1659, 147}, {-1942, 147}};
-constexpr int32_t R1 = 0, R2 = 1, R3 = 2, R4 = 3, R5 = 4, R6 = 5;
-constexpr int32_t BOTTOM = HATENA_SECTORS * HATENA_RINGS, TOP = BOTTOM + 1;
-constexpr uint16_t BODY_PAGE = 0x2d;
-constexpr uint16_t BODY_PALETTE = 0x7848;
-constexpr uint8_t BAND_V[HATENA_RINGS] = {126, 84, 42, 0, 0, 0};
-// The brightest greys of the lit side: the bands, the shoulder, the neck.
-constexpr int32_t BAND_PEAK = 255, SHOULDER_PEAK = 192, NECK_PEAK = 212, DARKEST = 10;
-constexpr uint8_t TOP_CENTRE = 63, BOTTOM_CENTRE = 51;
-constexpr int32_t TEX_QUADS = 3 * HATENA_SECTORS, SHADED_TRIS = 2 * HATENA_SECTORS,
-                  SHADED_QUADS = 5 * HATENA_SECTORS;
-constexpr size_t BODY_BYTES =
-    4 + 8 * HATENA_VERTICES + 4 + 4 + TEX_QUADS * 20 + 4 + SHADED_TRIS * 20 + 4 + SHADED_QUADS * 24;
-
-uint8_t body_bytes[BODY_BYTES];
+uint8_t body_bytes[sizeof HATENA_BODY_TABLE];
 mesh_blob body;
 int32_t body_built;
-
-double sector_angle(int32_t s) {
-    return double(s % HATENA_SECTORS) * (M_PI / 6.0);
-}
-uint16_t ref(int32_t ring, int32_t s) {
-    return uint16_t(8 * (ring * HATENA_SECTORS + s % HATENA_SECTORS));
-}
-// Lit from between sectors 1 and 2: those two take the peak, the far side the darkest.
-uint8_t grey_of(int32_t s, int32_t peak) {
-    const double w = std::cos(sector_angle(s) - M_PI / 4.0) / std::cos(M_PI / 12.0);
-    return uint8_t(std::lround(DARKEST + (peak - DARKEST) * (w > 0 ? (w < 1 ? w : 1) : 0)));
-}
-int32_t peak_of(int32_t ring) {
-    return ring >= R5 ? NECK_PEAK : ring == R4 ? SHOULDER_PEAK : BAND_PEAK;
-}
-uint32_t grey_word(uint8_t g, uint8_t code) {
-    return uint32_t(g) * 0x010101u | uint32_t(code) << 24;
-}
-// u runs 0-127 over each half turn.
-uint16_t uv_of(int32_t k, int32_t ring) {
-    return uint16_t(std::lround(k * 127.0 / 6.0) | BAND_V[ring] << 8);
-}
-
-void build_body(void) {
-    uint8_t *p = body_bytes;
-    auto put16 = [&p](uint16_t v) {
-        put_le16(p, v);
-        p += 2;
-    };
-    auto put32 = [&p](uint32_t v) {
-        put_le32(p, v);
-        p += 4;
-    };
-    put32(8 * HATENA_VERTICES);
-    for (const ring_row &ring : BODY_RINGS)
-        for (int32_t s = 0; s < HATENA_SECTORS; s++) {
-            const double a = sector_angle(s);
-            put16(uint16_t(int16_t(std::lround(ring.r * std::sin(a)))));
-            put16(uint16_t(ring.y));
-            put16(uint16_t(int16_t(std::lround(-ring.r * std::cos(a)))));
-            put16(0);
-        }
-    put16(0), put16(0), put16(0), put16(0);
-    put16(0), put16(uint16_t(BODY_RINGS[R6].y)), put16(0), put16(0);
-    put16(0), put16(BODY_PAGE); // no textured triangles
-    // A band quad of sectors s, s + 1 between the upper ring and the lower one.
-    auto quad_refs = [&](int32_t upper, int32_t lower, int32_t s) {
-        put16(ref(upper, s)), put16(ref(lower, s)), put16(ref(upper, s + 1));
-        put16(ref(lower, s + 1));
-    };
-    put32(TEX_QUADS);
-    for (int32_t upper : {R4, R3, R2})
-        for (int32_t s = 0; s < HATENA_SECTORS; s++) {
-            const int32_t k = s % 6, lower = upper - 1;
-            quad_refs(upper, lower, s);
-            put16(uv_of(k, upper)), put16(BODY_PALETTE), put16(uv_of(k, lower));
-            put16(uv_of(k + 1, upper)), put16(uv_of(k + 1, lower)), put16(128);
-        }
-    put32(SHADED_TRIS);
-    for (int32_t s = 0; s < HATENA_SECTORS; s++) {
-        put16(ref(R1, s + 1)), put16(ref(R1, s)), put16(uint16_t(8 * BOTTOM)), put16(0);
-        put32(grey_word(grey_of(s + 1, BAND_PEAK), 0x30)),
-            put32(grey_word(grey_of(s, BAND_PEAK), 0));
-        put32(grey_word(BOTTOM_CENTRE, 0));
-    }
-    for (int32_t s = 0; s < HATENA_SECTORS; s++) {
-        put16(ref(R6, s)), put16(ref(R6, s + 1)), put16(uint16_t(8 * TOP)), put16(0);
-        put32(grey_word(grey_of(s, NECK_PEAK), 0x30)),
-            put32(grey_word(grey_of(s + 1, NECK_PEAK), 0));
-        put32(grey_word(TOP_CENTRE, 0));
-    }
-    put32(SHADED_QUADS);
-    const int32_t bands[5][2] = {{R6, R5}, {R5, R4}, {R4, R3}, {R3, R2}, {R2, R1}};
-    for (const auto &b : bands)
-        for (int32_t s = 0; s < HATENA_SECTORS; s++) {
-            quad_refs(b[0], b[1], s);
-            const int32_t top = peak_of(b[0]), foot = peak_of(b[1]);
-            put32(grey_word(grey_of(s, top), 0x38)), put32(grey_word(grey_of(s, foot), 0));
-            put32(grey_word(grey_of(s + 1, top), 0)), put32(grey_word(grey_of(s + 1, foot), 0));
-        }
-}
 
 // The textured faces: the whole page word, semi-transparent at a fixed grey, none culled.
 constexpr mesh_form TEXTURED_FORM = {0xFFFF, MESH_SEMI | MESH_BOTH_SIDES, 128, 0, 0, 0};
@@ -240,7 +142,7 @@ void begin_fx_hatena(uint16_t targets, int32_t) {
 
 const mesh_blob *hatena_mesh(void) {
     if (!body_built) {
-        build_body();
+        std::memcpy(body_bytes, HATENA_BODY_TABLE, sizeof body_bytes);
         body_built = mesh_blob_open(body_bytes, sizeof body_bytes, "HATENA BODY", &body);
     }
     return &body;

@@ -25,12 +25,8 @@ render_object *klomet2_handle;
 
 namespace {
 
-const uint8_t BLOCK_BYTES[] = {
 #include "effects/magic/klomet2_block.inc"
-};
-const uint8_t CRYSTAL_BYTES[] = {
 #include "effects/magic/klomet2_crystal.inc"
-};
 
 constexpr int32_t OPENING_SOUND = 163, CRYSTAL_SOUND = 479;
 constexpr int16_t CENTRE_HEIGHT = -1536;

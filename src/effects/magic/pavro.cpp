@@ -94,137 +94,26 @@ const rock_form *pavro_form = &ALL_FORM;
 effect_cell_draw smoke_cell = {-16, -32, 128, 128, 31, 31, 128, 128, 128, 0x2d, 0x7ac8, nullptr};
 psx_matrix smoke_matrix = {{{0, 0, 0}, {0, 0, 0}, {0, 0, 4096}}, {0, 0, 0}};
 
-// ---- the mound's mesh
+// ---- the mound's mesh and its risen shape, as their generator made them; the morph
+// rewrites the working copy's vertices
+#include "effects/magic/pavro_mound.inc"
+static_assert(sizeof PAVRO_RISEN_TABLE == 8 * PAVRO_VERTICES);
 
-constexpr int32_t SPOKES = 8, OCTAGON = 88, CENTRE = 96, SLABS = 16;
-constexpr int16_t RING_RADIUS[3] = {645, 1042, 1283};
-constexpr int16_t RING_HEIGHT[3] = {-661, -389, 0};
-constexpr int16_t TOP_RADIUS = 645, TOP_A = -732, TOP_B = -3261;
-constexpr uint16_t MOUND_PAGE = 0x2c, MOUND_PALETTE = 0x7a08;
-constexpr uint8_t MOUND_GREY = 128;
-// Slabs 0-7 lie on the outer band (rings 1-2), 8-15 on the inner (rings 0-1), each across
-// the middle of the sector its lift points into.
-constexpr int16_t SLAB_OFFSET[SLABS][3] = {
-    {-356, -530, -857}, {172, -257, -415},   {-1277, -790, -530}, {695, -430, -288},
-    {1270, -786, 526},  {-1055, -652, 437},  {-302, -451, 729},   {173, -257, 415},
-    {-284, -1003, 686}, {317, -1122, 767},   {517, -756, 214},    {797, -1166, -330},
-    {400, -1415, -967}, {-317, -1122, -767}, {-578, -846, -239},  {-956, -1398, 395},
-};
-constexpr int8_t SLAB_SECTOR[SLABS] = {7, 0, 6, 1, 2, 5, 4, 3, 4, 3, 2, 1, 0, 7, 6, 5};
-struct slab_band {
-    int16_t inner_r, inner_y, outer_r, outer_y;
-    int8_t ring; // the base ring under its inner edge
-};
-constexpr slab_band OUTER_BAND = {1097, -424, 1338, -34, 1};
-constexpr slab_band INNER_BAND = {682, -714, 1078, -443, 0};
-constexpr int32_t SLAB_HALF_ANGLE = 136; // 4096ths of a turn either side of the middle
-
-constexpr size_t MOUND_BYTES =
-    4 + 8 * PAVRO_VERTICES + 4 + PAVRO_TRIANGLES * 16 + 4 + PAVRO_QUADS * 20 + 4 + 4;
-uint8_t mound_bytes[MOUND_BYTES];
+uint8_t mound_bytes[sizeof PAVRO_MOUND_TABLE];
 mesh_blob mound;
 psx_svector shape_a[PAVRO_VERTICES], shape_b[PAVRO_VERTICES];
 int32_t mound_built;
 
-// A point at radius r on the direction a (4096ths, from -z turning toward +x).
-psx_svector on_spoke(int32_t r, double a, int32_t y) {
-    const double t = a * 2.0 * M_PI / 4096.0;
-    return {int16_t(std::lround(r * std::sin(t))), int16_t(y),
-            int16_t(std::lround(-r * std::cos(t))), 0};
-}
-
-psx_svector base_vertex(int32_t s, int32_t k) {
-    const int32_t r = RING_RADIUS[k];
-    const int32_t d = int32_t(r / std::sqrt(2.0));
-    // Spokes 45 degrees apart from -z toward +x; the diagonals at radius / sqrt 2.
-    static constexpr int8_t DX[SPOKES] = {0, 1, 1, 1, 0, -1, -1, -1};
-    static constexpr int8_t DZ[SPOKES] = {-1, -1, 0, 1, 1, 1, 0, -1};
-    const int32_t m = (s & 1) ? d : r;
-    return {int16_t(DX[s] * m), RING_HEIGHT[k], int16_t(DZ[s] * m), 0};
-}
-
-// The octagon's corner j: +x first, then turning toward -z.
-psx_svector top_vertex(int32_t j, int16_t y) {
-    static constexpr int8_t DX[SPOKES] = {1, 1, 0, -1, -1, -1, 0, 1};
-    static constexpr int8_t DZ[SPOKES] = {0, -1, -1, -1, 0, 1, 1, 1};
-    const int32_t d = int32_t(TOP_RADIUS / std::sqrt(2.0));
-    const int32_t m = (j & 1) ? d : TOP_RADIUS;
-    return {int16_t(DX[j] * m), y, int16_t(DZ[j] * m), 0};
-}
-// The octagon's corner above spoke s.
-int32_t top_of_spoke(int32_t s) {
-    return OCTAGON + (2 - s + SPOKES) % SPOKES;
-}
-
-uint16_t uv_of(const psx_svector &v) {
-    auto c = [](int32_t w) {
-        const int32_t t = 128 + w * 127 / 1400;
-        return t < 0 ? 0 : t > 255 ? 255 : t;
-    };
-    return uint16_t(c(v.x) | c(v.z) << 8);
+psx_svector vertex_at(const uint8_t *p) {
+    return {int16_t(le16(p)), int16_t(le16(p + 2)), int16_t(le16(p + 4)), 0};
 }
 
 void build_mound(void) {
-    for (int32_t s = 0; s < SPOKES; s++)
-        for (int32_t k = 0; k < 3; k++)
-            shape_a[3 * s + k] = base_vertex(s, k);
-    for (int32_t n = 0; n < SLABS; n++) {
-        const slab_band &b = n < 8 ? OUTER_BAND : INNER_BAND;
-        const double mid = 512.0 * SLAB_SECTOR[n] + 256.0;
-        psx_svector *v = &shape_a[24 + 4 * n];
-        v[0] = on_spoke(b.inner_r, mid - SLAB_HALF_ANGLE, b.inner_y);
-        v[1] = on_spoke(b.inner_r, mid + SLAB_HALF_ANGLE, b.inner_y);
-        v[2] = on_spoke(b.outer_r, mid - SLAB_HALF_ANGLE, b.outer_y);
-        v[3] = on_spoke(b.outer_r, mid + SLAB_HALF_ANGLE, b.outer_y);
+    std::memcpy(mound_bytes, PAVRO_MOUND_TABLE, sizeof mound_bytes);
+    for (int32_t i = 0; i < PAVRO_VERTICES; i++) {
+        shape_a[i] = vertex_at(PAVRO_MOUND_TABLE + 4 + 8 * i);
+        shape_b[i] = vertex_at(PAVRO_RISEN_TABLE + 8 * i);
     }
-    for (int32_t j = 0; j < SPOKES; j++)
-        shape_a[OCTAGON + j] = top_vertex(j, TOP_A);
-    shape_a[CENTRE] = {0, TOP_A, 0, 0};
-    std::memcpy(shape_b, shape_a, sizeof shape_b);
-    for (int32_t n = 0; n < SLABS; n++)
-        for (int32_t k = 0; k < 4; k++) {
-            psx_svector &v = shape_b[24 + 4 * n + k];
-            v.x = int16_t(v.x + SLAB_OFFSET[n][0]);
-            v.y = int16_t(v.y + SLAB_OFFSET[n][1]);
-            v.z = int16_t(v.z + SLAB_OFFSET[n][2]);
-        }
-    for (int32_t j = OCTAGON; j <= CENTRE; j++)
-        shape_b[j].y = TOP_B;
-
-    rock_mesh_writer w = {mound_bytes};
-    w.u32(8 * PAVRO_VERTICES);
-    for (const psx_svector &v : shape_a)
-        w.u16(uint16_t(v.x)), w.u16(uint16_t(v.y)), w.u16(uint16_t(v.z)), w.u16(0);
-    w.u32(uint32_t(PAVRO_TRIANGLES) | uint32_t(MOUND_PAGE) << 16);
-    for (int32_t j = 0; j < SPOKES; j++) {
-        const int32_t a = OCTAGON + j, b = OCTAGON + (j + 1) % SPOKES;
-        w.u16(8 * a), w.u16(8 * b), w.u16(8 * CENTRE), w.u16(MOUND_GREY);
-        w.u16(uv_of(shape_a[a])), w.u16(MOUND_PALETTE), w.u16(uv_of(shape_a[b]));
-        w.u16(uv_of(shape_a[CENTRE]));
-    }
-    w.u32(PAVRO_QUADS);
-    auto quad = [&](int32_t a, int32_t b, int32_t c, int32_t d) {
-        w.u16(8 * a), w.u16(8 * b), w.u16(8 * c), w.u16(8 * d);
-        w.u16(uv_of(shape_a[a])), w.u16(MOUND_PALETTE), w.u16(uv_of(shape_a[b]));
-        w.u16(uv_of(shape_a[c])), w.u16(uv_of(shape_a[d])), w.u16(MOUND_GREY);
-    };
-    // Ring 0 up to the octagon.
-    for (int32_t s = 0; s < SPOKES; s++) {
-        const int32_t t = (s + 1) % SPOKES;
-        quad(top_of_spoke(s), top_of_spoke(t), 3 * s, 3 * t);
-    }
-    // Each slab's top, then its walls down to the base cell beneath it.
-    for (int32_t n = 0; n < SLABS; n++) {
-        const int32_t v = 24 + 4 * n, s = SLAB_SECTOR[n], t = (s + 1) % SPOKES;
-        const int32_t ki = n < 8 ? OUTER_BAND.ring : INNER_BAND.ring, ko = ki + 1;
-        quad(v, v + 1, v + 2, v + 3);
-        quad(3 * s + ki, 3 * t + ki, v, v + 1);
-        quad(v + 2, v + 3, 3 * s + ko, 3 * t + ko);
-        quad(3 * s + ki, v, 3 * s + ko, v + 2);
-        quad(v + 1, 3 * t + ki, v + 3, 3 * t + ko);
-    }
-    w.u32(0);
-    w.u32(0);
 }
 
 void set_shape_a(void) {

@@ -21,9 +21,7 @@ render_object *seald_handle;
 
 namespace {
 
-const uint8_t DISC_BYTES[] = {
 #include "effects/magic/seald_disc.inc"
-};
 
 constexpr int32_t SEAL_SOUND = 365;
 constexpr int32_t ROW_TRI_TEXTURE = 0, ROW_QUAD_TEXTURE = 1, ROW_SEAL = 2, ROW_RING = 3;

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <array>
 #include <functional>
 #include <string>
@@ -19,7 +17,6 @@
 #include "effects/limit/gorath.h"
 #include "effects/magic/effect_log.h"
 #include "limit_log.h"
-#include "limit_mesh_writer.h"
 
 namespace {
 
@@ -306,10 +303,6 @@ TEST_F(Gorath, AFlyerTurnsByItsLimitAtMostAndArrivesWithin1200) {
 }
 
 TEST_F(Gorath, TheBlockHasItsFacesExtentAndSlide) {
-    std::ifstream in(std::string(HM_SOURCE_DIR) + "/src/effects/limit/gorath_block.inc");
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), gorath_mesh_source()) << "rewrite the table from gorath_mesh_source";
     // An entry puts the untouched block back first, even one given no targets.
     start_fx_gorath_2(0, 0);
     const mesh_blob *m = gorath_block_mesh();

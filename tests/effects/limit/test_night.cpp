@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <array>
 #include <functional>
 #include <string>
@@ -16,7 +14,6 @@
 #include "effects/limit/night.h"
 #include "effects/magic/effect_log.h"
 #include "limit_log.h"
-#include "limit_mesh_writer.h"
 
 namespace {
 
@@ -131,10 +128,6 @@ std::vector<quad_uv> funnel_uvs(void) {
 }
 
 TEST_F(Night, TheFunnelsTextureWrapsOnceRoundIt) {
-    std::ifstream in(std::string(HM_SOURCE_DIR) + "/src/effects/limit/night_meshes.inc");
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), night_mesh_source()) << "rewrite the tables from night_mesh_source";
     const mesh_blob *m = night_vortex_mesh();
     EXPECT_EQ(mesh_vertex_count(m), 72);
     EXPECT_EQ(m->sections[1].count, 48);

@@ -7,14 +7,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "bytes/bytes.h"
 #include "effect_log.h"
 #include "effects/magic/klomet.h"
-#include "shell_mesh_writer.h"
 
 namespace {
 
@@ -132,11 +129,6 @@ TEST_F(Klomet, TheGroupsRibbonsCircleBeforeTheBurst) {
 }
 
 TEST(KlometShell, TheModulesTableIsTheWritersAndAClosedShell) {
-    std::ifstream in(std::string(HM_SOURCE_DIR) + "/src/effects/magic/klomet_shell.inc");
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), shell_mesh_source("KLOMET_SHELL_BYTES"))
-        << "rewrite the table from shell_mesh_source";
     klomet_shell_view v;
     ASSERT_EQ(klomet_shell(&v), 1);
     EXPECT_EQ(v.vertex_count, 66);

@@ -1,0 +1,78 @@
+#include "fx_mesh_source.h"
+
+#include <cstdio>
+
+#include "fx_prims_writer.h"
+#include "ice_seal_mesh_writer.h"
+#include "limit_mesh_writer.h"
+#include "shell_mesh_writer.h"
+#include "skill_mesh_writer.h"
+
+const std::vector<fx_mesh_file> &fx_mesh_files(void) {
+    static const std::vector<fx_mesh_file> files = {
+        {"ice_block", "src/effects/magic/klomet2_block.inc", "The all-target ice spell's ice block",
+         [] {
+             return std::vector<fx_mesh_table>{{"BLOCK_BYTES", ice_seal_mesh_bytes("ice_block")}};
+         }},
+        {"crystal", "src/effects/magic/klomet2_crystal.inc",
+         "The all-target ice spell's crystal cluster",
+         [] {
+             return std::vector<fx_mesh_table>{{"CRYSTAL_BYTES", ice_seal_mesh_bytes("crystal")}};
+         }},
+        {"seal", "src/effects/magic/seald_disc.inc", "The seal spell's disc",
+         [] {
+             return std::vector<fx_mesh_table>{{"DISC_BYTES", ice_seal_mesh_bytes("seal")}};
+         }},
+        {"ice_shell", "src/effects/magic/klomet_shell.inc",
+         "The single-target ice spell's shell, a triangle model",
+         [] {
+             return std::vector<fx_mesh_table>{{"KLOMET_SHELL_BYTES", shell_mesh_bytes()}};
+         }},
+        {"hatena_body", "src/effects/magic/hatena_body.inc", "The question mark's body",
+         [] {
+             return std::vector<fx_mesh_table>{{"HATENA_BODY_TABLE", hatena_body_bytes()}};
+         }},
+        {"rock_mound", "src/effects/magic/pavro_mound.inc",
+         "The erupting mound and the shape it rises to",
+         [] {
+             return std::vector<fx_mesh_table>{{"PAVRO_MOUND_TABLE", pavro_mound_bytes()},
+                                               {"PAVRO_RISEN_TABLE", pavro_risen_bytes()}};
+         }},
+        {"ground_block", "src/effects/limit/gorath_block.inc",
+         "The rising block of ground and the shape it slides to",
+         [] {
+             return std::vector<fx_mesh_table>{{"GORATH_BLOCK_TABLE", gorath_block_bytes()},
+                                               {"GORATH_SLID_TABLE", gorath_slid_bytes()}};
+         }},
+        {"whirlwind", "src/effects/limit/night_meshes.inc", "The whirlwind's funnel and its ribbon",
+         [] {
+             return std::vector<fx_mesh_table>{{"NIGHT_FUNNEL_TABLE", night_funnel_bytes()},
+                                               {"NIGHT_RIBBON_TABLE", night_ribbon_bytes()}};
+         }},
+    };
+    return files;
+}
+
+const fx_mesh_file *fx_mesh_file_named(const std::string &name) {
+    for (const fx_mesh_file &f : fx_mesh_files())
+        if (name == f.name) return &f;
+    return nullptr;
+}
+
+std::string fx_mesh_source(const fx_mesh_file &file) {
+    std::string s = std::string("// ") + file.what + ".\n// Made by hmdata fxmesh " + file.name +
+                    " from its generator in tools/lib; a test checks it against the generator.\n";
+    char part[8];
+    for (const fx_mesh_table &t : file.tables()) {
+        s += "const uint8_t " + std::string(t.name) + "[" + std::to_string(t.bytes.size()) +
+             "] = {\n";
+        for (size_t i = 0; i < t.bytes.size(); i++) {
+            if (i % 16 == 0) s += "   ";
+            snprintf(part, sizeof part, " 0x%02x,", t.bytes[i]);
+            s += part;
+            if (i % 16 == 15 || i + 1 == t.bytes.size()) s += "\n";
+        }
+        s += "};\n";
+    }
+    return s;
+}
