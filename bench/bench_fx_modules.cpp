@@ -184,6 +184,9 @@ const costliest COSTLIEST[] = {
     {"spells_second", "blue/reazer"},   // 267
     {"spells_third", "MAGIC/HITMARK"},  // up to 600 shard triangles
     {"limits", "LIMIT/NERVUS"},         // 223
+    {"limits_hit", "limit2/rova1:6"},   // about 440 in its sixth hit
+    {"limits_last", "limit2/fendra"},   // about 670
+    {"summons", "SUMMON/GRELDON2"},     // about 420
 };
 constexpr double MESA_GOAL = 1.0 / 4, SOFTWARE_GOAL = 1.0 / 20;
 constexpr int32_t WARM_UP_FRAMES = 600;
