@@ -2,7 +2,9 @@
 // its data folder, its file rows and the places the battle reaches it from.
 #include <iterator>
 
+#include "effects/enemy/kemu1.h"
 #include "effects/registry.h"
+#include "effects/registry_rows.h"
 
 namespace {
 
@@ -10,7 +12,7 @@ namespace {
 const render_file_entry fx_special_kemu1_rows[] = {
     {0x2a39, 25, "THREAT.TIM", "KEMU1.SPT", 0, 0},
 };
-const fx_entry fx_special_kemu1_entries[] = {{"start_fx_kemu1", nullptr}};
+const fx_entry fx_special_kemu1_entries[] = {{"start_fx_kemu1", start_fx_kemu1}};
 const fx_reach fx_special_kemu1_reach[] = {
     {FX_AT_START, MONSTERMAG_TYPE, 64, 0},
     {FX_AT_START, ITEM_TYPE, 9, 0},
@@ -2108,31 +2110,21 @@ const int16_t fx_special_reza1_preload[] = {21};
 } // namespace
 
 const fx_module fx_enemy_modules[] = {
-    {"SPECIAL/KEMU1", FX_ENEMY, fx_special_kemu1_rows, std::size(fx_special_kemu1_rows), nullptr,
-     fx_special_kemu1_entries, std::size(fx_special_kemu1_entries), fx_special_kemu1_reach,
-     std::size(fx_special_kemu1_reach), fx_special_kemu1_preload,
-     std::size(fx_special_kemu1_preload)},
-    {"SPECIAL/DOKUFUKI", FX_ENEMY, fx_special_dokufuki_rows, std::size(fx_special_dokufuki_rows),
-     nullptr, fx_special_dokufuki_entries, std::size(fx_special_dokufuki_entries),
-     fx_special_dokufuki_reach, std::size(fx_special_dokufuki_reach), fx_special_dokufuki_preload,
-     std::size(fx_special_dokufuki_preload)},
-    {"SPECIAL/HAKAI", FX_ENEMY, fx_special_hakai_rows, std::size(fx_special_hakai_rows), nullptr,
-     fx_special_hakai_entries, std::size(fx_special_hakai_entries), fx_special_hakai_reach,
-     std::size(fx_special_hakai_reach), fx_special_hakai_preload,
-     std::size(fx_special_hakai_preload)},
-    {"special/renbaku", FX_ENEMY, fx_special_renbaku_rows, std::size(fx_special_renbaku_rows),
-     nullptr, fx_special_renbaku_entries, std::size(fx_special_renbaku_entries),
-     fx_special_renbaku_reach, std::size(fx_special_renbaku_reach), fx_special_renbaku_preload,
-     std::size(fx_special_renbaku_preload)},
-    {"SPECIAL/HARI", FX_ENEMY, fx_special_hari_rows, std::size(fx_special_hari_rows), nullptr,
-     fx_special_hari_entries, std::size(fx_special_hari_entries), fx_special_hari_reach,
-     std::size(fx_special_hari_reach), fx_special_hari_preload, std::size(fx_special_hari_preload)},
-    {"SPECIAL/TANE", FX_ENEMY, fx_special_tane_rows, std::size(fx_special_tane_rows), nullptr,
-     fx_special_tane_entries, std::size(fx_special_tane_entries), fx_special_tane_reach,
-     std::size(fx_special_tane_reach), fx_special_tane_preload, std::size(fx_special_tane_preload)},
-    {"SPECIAL/MIZU", FX_ENEMY, fx_special_mizu_rows, std::size(fx_special_mizu_rows), nullptr,
-     fx_special_mizu_entries, std::size(fx_special_mizu_entries), fx_special_mizu_reach,
-     std::size(fx_special_mizu_reach), fx_special_mizu_preload, std::size(fx_special_mizu_preload)},
+    fx_module_of("SPECIAL/KEMU1", FX_ENEMY, fx_special_kemu1_rows, fx_special_kemu1_entries,
+                 fx_special_kemu1_reach, fx_special_kemu1_preload, load_fx_kemu1),
+    fx_module_of("SPECIAL/DOKUFUKI", FX_ENEMY, fx_special_dokufuki_rows,
+                 fx_special_dokufuki_entries, fx_special_dokufuki_reach,
+                 fx_special_dokufuki_preload),
+    fx_module_of("SPECIAL/HAKAI", FX_ENEMY, fx_special_hakai_rows, fx_special_hakai_entries,
+                 fx_special_hakai_reach, fx_special_hakai_preload),
+    fx_module_of("special/renbaku", FX_ENEMY, fx_special_renbaku_rows, fx_special_renbaku_entries,
+                 fx_special_renbaku_reach, fx_special_renbaku_preload),
+    fx_module_of("SPECIAL/HARI", FX_ENEMY, fx_special_hari_rows, fx_special_hari_entries,
+                 fx_special_hari_reach, fx_special_hari_preload),
+    fx_module_of("SPECIAL/TANE", FX_ENEMY, fx_special_tane_rows, fx_special_tane_entries,
+                 fx_special_tane_reach, fx_special_tane_preload),
+    fx_module_of("SPECIAL/MIZU", FX_ENEMY, fx_special_mizu_rows, fx_special_mizu_entries,
+                 fx_special_mizu_reach, fx_special_mizu_preload),
     {"SPECIAL/JIBAKU2", FX_ENEMY, fx_special_jibaku2_rows, std::size(fx_special_jibaku2_rows),
      nullptr, fx_special_jibaku2_entries, std::size(fx_special_jibaku2_entries),
      fx_special_jibaku2_reach, std::size(fx_special_jibaku2_reach), fx_special_jibaku2_preload,

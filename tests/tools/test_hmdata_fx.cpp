@@ -636,6 +636,10 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "60 sound 304|100 sound 108|100 hit 4|100 hit 5|100 hit 6|109 end|3 2 109"},
         {"LIMIT3/DUVEN", "40 sound 310|85 sound 374|155 hit 4|193 end|1 2 193",
          "40 sound 310|85 sound 374|155 hit 4|155 hit 5|155 hit 6|193 end|3 2 193", 220},
+        // The enemy attacks' smoke, sprays, bursts and throws (KEMU1, DOKUFUKI, HAKAI,
+        // renbaku, HARI, TANE, MIZU): each target struck from its own timeline.
+        {"SPECIAL/KEMU1", "0 sound 49|15 hit 4|21 end|1 1 21",
+         "0 sound 49|15 hit 4|19 hit 5|23 hit 6|29 end|3 1 29"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -678,13 +682,13 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         const char *folder;
         std::vector<int> frames;
     } cases[] = {
-        {"limit3/mrk_toln", {30}},  // the sparks of the burst
-        {"LIMIT3/C_M", {140, 180}}, // the core and wave; the blast column
-        {"limit3/s_d", {45}},       // the falling stars and rings
-        {"limit3/e_r", {40}},       // the first strike's splash
-        {"limit3/w_lune", {30}},    // the moon
-        {"limit2/solvane", {10}},   // the columns and smoke
-        {"LIMIT2/SPARK", {45}},     // the crackles, power and spark models
+        {"limit3/mrk_toln", {30}},   // the sparks of the burst
+        {"LIMIT3/C_M", {140, 180}},  // the core and wave; the blast column
+        {"limit3/s_d", {45}},        // the falling stars and rings
+        {"limit3/e_r", {40}},        // the first strike's splash
+        {"limit3/w_lune", {30}},     // the moon
+        {"limit2/solvane", {10}},    // the columns and smoke
+        {"LIMIT2/SPARK", {45}},      // the crackles, power and spark models
         {"limit2/fendra", {40, 60}}, // the flares hovering; swelling
         {"limit/fortn", {20, 33}},   // the sign and floating heart; the targets' hearts
         {"LIMIT2/CURIOBOX", {14}},   // the hammer coming down, the dust
