@@ -2,6 +2,7 @@
 // its data folder, its file rows and the places the battle reaches it from.
 #include <iterator>
 
+#include "effects/enemy/dokufuki.h"
 #include "effects/enemy/kemu1.h"
 #include "effects/registry.h"
 #include "effects/registry_rows.h"
@@ -27,8 +28,8 @@ const render_file_entry fx_special_dokufuki_rows[] = {
     {0x2a38, 25, "DOKU01.TIM", "BAKU1.SPT", 0, 0},
     {0x2a39, 25, "DOKU02.TIM", "HIT1.SPT", 0, 0},
 };
-const fx_entry fx_special_dokufuki_entries[] = {{"start_fx_dokufuki", nullptr},
-                                                {"start_fx_dokufuki_2", nullptr}};
+const fx_entry fx_special_dokufuki_entries[] = {{"start_fx_dokufuki", start_fx_dokufuki},
+                                                {"start_fx_dokufuki_2", start_fx_dokufuki_2}};
 const fx_reach fx_special_dokufuki_reach[] = {
     {FX_AT_START, MONSTERMAG_TYPE, 122, 1},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 9, 0},
@@ -2114,7 +2115,7 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_kemu1_reach, fx_special_kemu1_preload, load_fx_kemu1),
     fx_module_of("SPECIAL/DOKUFUKI", FX_ENEMY, fx_special_dokufuki_rows,
                  fx_special_dokufuki_entries, fx_special_dokufuki_reach,
-                 fx_special_dokufuki_preload),
+                 fx_special_dokufuki_preload, load_fx_dokufuki),
     fx_module_of("SPECIAL/HAKAI", FX_ENEMY, fx_special_hakai_rows, fx_special_hakai_entries,
                  fx_special_hakai_reach, fx_special_hakai_preload),
     fx_module_of("special/renbaku", FX_ENEMY, fx_special_renbaku_rows, fx_special_renbaku_entries,

@@ -179,6 +179,7 @@ const sheet_row ROWS[] = {
     {"SUMMON/GRELDON3", "234"}, // its first picture, the flash, comes at frame 5
     // The enemy attacks' smoke, sprays, bursts and throws.
     {"SPECIAL/KEMU1"},
+    {"SPECIAL/DOKUFUKI:2"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -640,6 +640,9 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // renbaku, HARI, TANE, MIZU): each target struck from its own timeline.
         {"SPECIAL/KEMU1", "0 sound 49|15 hit 4|21 end|1 1 21",
          "0 sound 49|15 hit 4|19 hit 5|23 hit 6|29 end|3 1 29"},
+        {"SPECIAL/DOKUFUKI:2", "0 sound 107|0 sound 178|50 sound 149|50 hit 4|59 end|1 3 59",
+         "0 sound 107|0 sound 178|50 sound 149|50 hit 4|54 sound 149|54 hit 5|58 sound 149|58 hit "
+         "6|67 end|3 5 67"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
