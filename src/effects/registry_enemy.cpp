@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "effects/enemy/dokufuki.h"
+#include "effects/enemy/hakai.h"
 #include "effects/enemy/kemu1.h"
 #include "effects/registry.h"
 #include "effects/registry_rows.h"
@@ -42,7 +43,7 @@ const render_file_entry fx_special_hakai_rows[] = {
     {0x2a39, 25, "BIRIBIRI.TIM", "BIRIBIRI.SPT", 0, 0},
     {0x2a39, 25, "BIRIBIRI.TIM", "B_FLIP.SPT", 0, 0},
 };
-const fx_entry fx_special_hakai_entries[] = {{"start_fx_hakai", nullptr}};
+const fx_entry fx_special_hakai_entries[] = {{"start_fx_hakai", start_fx_hakai}};
 const fx_reach fx_special_hakai_reach[] = {
     {FX_AT_START, ITEM_TYPE, 13, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 90, 0},
@@ -2117,7 +2118,7 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_dokufuki_entries, fx_special_dokufuki_reach,
                  fx_special_dokufuki_preload, load_fx_dokufuki),
     fx_module_of("SPECIAL/HAKAI", FX_ENEMY, fx_special_hakai_rows, fx_special_hakai_entries,
-                 fx_special_hakai_reach, fx_special_hakai_preload),
+                 fx_special_hakai_reach, fx_special_hakai_preload, load_fx_hakai),
     fx_module_of("special/renbaku", FX_ENEMY, fx_special_renbaku_rows, fx_special_renbaku_entries,
                  fx_special_renbaku_reach, fx_special_renbaku_preload),
     fx_module_of("SPECIAL/HARI", FX_ENEMY, fx_special_hari_rows, fx_special_hari_entries,

@@ -180,6 +180,7 @@ const sheet_row ROWS[] = {
     // The enemy attacks' smoke, sprays, bursts and throws.
     {"SPECIAL/KEMU1"},
     {"SPECIAL/DOKUFUKI:2"},
+    {"SPECIAL/HAKAI"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -643,6 +643,8 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         {"SPECIAL/DOKUFUKI:2", "0 sound 107|0 sound 178|50 sound 149|50 hit 4|59 end|1 3 59",
          "0 sound 107|0 sound 178|50 sound 149|50 hit 4|54 sound 149|54 hit 5|58 sound 149|58 hit "
          "6|67 end|3 5 67"},
+        {"SPECIAL/HAKAI", "0 sound 390|29 hit 4|29 end|1 1 29",
+         "0 sound 390|29 hit 4|33 hit 5|37 hit 6|37 end|3 1 37"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
