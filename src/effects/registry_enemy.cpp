@@ -5,6 +5,7 @@
 #include "effects/enemy/dokufuki.h"
 #include "effects/enemy/hakai.h"
 #include "effects/enemy/kemu1.h"
+#include "effects/enemy/renbaku.h"
 #include "effects/registry.h"
 #include "effects/registry_rows.h"
 
@@ -56,7 +57,7 @@ const render_file_entry fx_special_renbaku_rows[] = {
     {0xaa39, 25, "EXPLO1.TIM", "EXPLO.SPT", 0, 0},
     {0x3839, 1, "EXPLO2.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_special_renbaku_entries[] = {{"start_fx_renbaku", nullptr}};
+const fx_entry fx_special_renbaku_entries[] = {{"start_fx_renbaku", start_fx_renbaku}};
 const fx_reach fx_special_renbaku_reach[] = {
     {FX_AT_START, ITEM_TYPE, 21, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 121, 0},
@@ -2120,7 +2121,7 @@ const fx_module fx_enemy_modules[] = {
     fx_module_of("SPECIAL/HAKAI", FX_ENEMY, fx_special_hakai_rows, fx_special_hakai_entries,
                  fx_special_hakai_reach, fx_special_hakai_preload, load_fx_hakai),
     fx_module_of("special/renbaku", FX_ENEMY, fx_special_renbaku_rows, fx_special_renbaku_entries,
-                 fx_special_renbaku_reach, fx_special_renbaku_preload),
+                 fx_special_renbaku_reach, fx_special_renbaku_preload, load_fx_renbaku),
     fx_module_of("SPECIAL/HARI", FX_ENEMY, fx_special_hari_rows, fx_special_hari_entries,
                  fx_special_hari_reach, fx_special_hari_preload),
     fx_module_of("SPECIAL/TANE", FX_ENEMY, fx_special_tane_rows, fx_special_tane_entries,

@@ -181,6 +181,7 @@ const sheet_row ROWS[] = {
     {"SPECIAL/KEMU1"},
     {"SPECIAL/DOKUFUKI:2"},
     {"SPECIAL/HAKAI"},
+    {"special/renbaku", "34"}, // the blasts start at frame 2, below the view
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

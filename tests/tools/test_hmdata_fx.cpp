@@ -645,6 +645,12 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "6|67 end|3 5 67"},
         {"SPECIAL/HAKAI", "0 sound 390|29 hit 4|29 end|1 1 29",
          "0 sound 390|29 hit 4|33 hit 5|37 hit 6|37 end|3 1 37"},
+        // Every target at once, whatever their number.
+        {"special/renbaku",
+         "4 sound 124|8 sound 124|12 sound 124|16 sound 124|20 sound 124|24 sound 124|28 sound "
+         "124|32 sound 124|37 hit 4|44 end|1 8 44",
+         "4 sound 124|8 sound 124|12 sound 124|16 sound 124|20 sound 124|24 sound 124|28 sound "
+         "124|32 sound 124|37 hit 4|37 hit 5|37 hit 6|44 end|3 8 44"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
