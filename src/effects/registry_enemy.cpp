@@ -4,6 +4,7 @@
 
 #include "effects/enemy/dokufuki.h"
 #include "effects/enemy/hakai.h"
+#include "effects/enemy/hari.h"
 #include "effects/enemy/kemu1.h"
 #include "effects/enemy/renbaku.h"
 #include "effects/registry.h"
@@ -72,7 +73,7 @@ const render_file_entry fx_special_hari_rows[] = {
     {0xaa39, 25, "HAHEN.TIM", "HAHEN.SPT", 0, 0},
     {0xaa39, 25, "IRO.TIM", "IRO.SPT", 0, 0},
 };
-const fx_entry fx_special_hari_entries[] = {{"start_fx_hari", nullptr}};
+const fx_entry fx_special_hari_entries[] = {{"start_fx_hari", start_fx_hari}};
 const fx_reach fx_special_hari_reach[] = {
     {FX_AT_START, MONSTERMAG_TYPE, 31, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 31, 0},
@@ -2123,7 +2124,7 @@ const fx_module fx_enemy_modules[] = {
     fx_module_of("special/renbaku", FX_ENEMY, fx_special_renbaku_rows, fx_special_renbaku_entries,
                  fx_special_renbaku_reach, fx_special_renbaku_preload, load_fx_renbaku),
     fx_module_of("SPECIAL/HARI", FX_ENEMY, fx_special_hari_rows, fx_special_hari_entries,
-                 fx_special_hari_reach, fx_special_hari_preload),
+                 fx_special_hari_reach, fx_special_hari_preload, load_fx_hari),
     fx_module_of("SPECIAL/TANE", FX_ENEMY, fx_special_tane_rows, fx_special_tane_entries,
                  fx_special_tane_reach, fx_special_tane_preload),
     fx_module_of("SPECIAL/MIZU", FX_ENEMY, fx_special_mizu_rows, fx_special_mizu_entries,

@@ -182,6 +182,7 @@ const sheet_row ROWS[] = {
     {"SPECIAL/DOKUFUKI:2"},
     {"SPECIAL/HAKAI"},
     {"special/renbaku", "34"}, // the blasts start at frame 2, below the view
+    {"SPECIAL/HARI", "23"}, // the needles leave from inside the thrower and end at 25
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

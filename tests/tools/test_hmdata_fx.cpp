@@ -651,6 +651,8 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "124|32 sound 124|37 hit 4|44 end|1 8 44",
          "4 sound 124|8 sound 124|12 sound 124|16 sound 124|20 sound 124|24 sound 124|28 sound "
          "124|32 sound 124|37 hit 4|37 hit 5|37 hit 6|44 end|3 8 44"},
+        {"SPECIAL/HARI", "0 sound 99|8 hit 4|39 end|1 1 39",
+         "0 sound 99|8 hit 4|12 hit 5|16 hit 6|47 end|3 1 47"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
