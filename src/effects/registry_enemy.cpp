@@ -7,6 +7,7 @@
 #include "effects/enemy/hari.h"
 #include "effects/enemy/kemu1.h"
 #include "effects/enemy/renbaku.h"
+#include "effects/enemy/tane.h"
 #include "effects/registry.h"
 #include "effects/registry_rows.h"
 
@@ -87,7 +88,7 @@ const render_file_entry fx_special_tane_rows[] = {
     {0x00b4, 25, "tane2.rsd", nullptr, 0, 0},
     {0xaa39, 25, "hit1.tim", "hit1.spt", 0, 0},
 };
-const fx_entry fx_special_tane_entries[] = {{"start_fx_tane", nullptr}};
+const fx_entry fx_special_tane_entries[] = {{"start_fx_tane", start_fx_tane}};
 const fx_reach fx_special_tane_reach[] = {
     {FX_AT_START, MONSTERMAG_TYPE, 7, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 7, 0},
@@ -2126,7 +2127,7 @@ const fx_module fx_enemy_modules[] = {
     fx_module_of("SPECIAL/HARI", FX_ENEMY, fx_special_hari_rows, fx_special_hari_entries,
                  fx_special_hari_reach, fx_special_hari_preload, load_fx_hari),
     fx_module_of("SPECIAL/TANE", FX_ENEMY, fx_special_tane_rows, fx_special_tane_entries,
-                 fx_special_tane_reach, fx_special_tane_preload),
+                 fx_special_tane_reach, fx_special_tane_preload, load_fx_tane),
     fx_module_of("SPECIAL/MIZU", FX_ENEMY, fx_special_mizu_rows, fx_special_mizu_entries,
                  fx_special_mizu_reach, fx_special_mizu_preload),
     {"SPECIAL/JIBAKU2", FX_ENEMY, fx_special_jibaku2_rows, std::size(fx_special_jibaku2_rows),

@@ -653,6 +653,8 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "124|32 sound 124|37 hit 4|37 hit 5|37 hit 6|44 end|3 8 44"},
         {"SPECIAL/HARI", "0 sound 99|8 hit 4|39 end|1 1 39",
          "0 sound 99|8 hit 4|12 hit 5|16 hit 6|47 end|3 1 47"},
+        {"SPECIAL/TANE", "0 sound 100|15 hit 4|43 end|1 1 43",
+         "0 sound 100|15 hit 4|19 hit 5|23 hit 6|51 end|3 1 51"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
