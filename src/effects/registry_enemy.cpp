@@ -6,6 +6,7 @@
 #include "effects/enemy/hakai.h"
 #include "effects/enemy/hari.h"
 #include "effects/enemy/kemu1.h"
+#include "effects/enemy/mizu.h"
 #include "effects/enemy/renbaku.h"
 #include "effects/enemy/tane.h"
 #include "effects/registry.h"
@@ -101,7 +102,7 @@ const render_file_entry fx_special_mizu_rows[] = {
     {0x2a39, 25, "MIZU01.TIM", "BAKU1.SPT", 0, 0},
     {0x2a39, 25, nullptr, "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_mizu_entries[] = {{"start_fx_mizu", nullptr}};
+const fx_entry fx_special_mizu_entries[] = {{"start_fx_mizu", start_fx_mizu}};
 const fx_reach fx_special_mizu_reach[] = {
     {FX_AT_START, MONSTERMAG_TYPE, 6, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 6, 0},
@@ -2129,7 +2130,7 @@ const fx_module fx_enemy_modules[] = {
     fx_module_of("SPECIAL/TANE", FX_ENEMY, fx_special_tane_rows, fx_special_tane_entries,
                  fx_special_tane_reach, fx_special_tane_preload, load_fx_tane),
     fx_module_of("SPECIAL/MIZU", FX_ENEMY, fx_special_mizu_rows, fx_special_mizu_entries,
-                 fx_special_mizu_reach, fx_special_mizu_preload),
+                 fx_special_mizu_reach, fx_special_mizu_preload, load_fx_mizu),
     {"SPECIAL/JIBAKU2", FX_ENEMY, fx_special_jibaku2_rows, std::size(fx_special_jibaku2_rows),
      nullptr, fx_special_jibaku2_entries, std::size(fx_special_jibaku2_entries),
      fx_special_jibaku2_reach, std::size(fx_special_jibaku2_reach), fx_special_jibaku2_preload,

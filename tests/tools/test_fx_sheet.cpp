@@ -184,6 +184,7 @@ const sheet_row ROWS[] = {
     {"special/renbaku", "34"}, // the blasts start at frame 2, below the view
     {"SPECIAL/HARI", "23"}, // the needles leave from inside the thrower and end at 25
     {"SPECIAL/TANE", "234"}, // the first seeds leave from inside the thrower
+    {"SPECIAL/MIZU", "34"}, // the jet leaves from inside the thrower
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

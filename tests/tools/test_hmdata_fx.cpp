@@ -655,6 +655,8 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 99|8 hit 4|12 hit 5|16 hit 6|47 end|3 1 47"},
         {"SPECIAL/TANE", "0 sound 100|15 hit 4|43 end|1 1 43",
          "0 sound 100|15 hit 4|19 hit 5|23 hit 6|51 end|3 1 51"},
+        {"SPECIAL/MIZU", "0 sound 235|10 hit 4|14 end|1 1 14",
+         "0 sound 235|10 hit 4|14 hit 5|18 hit 6|22 end|3 1 22"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
