@@ -48,10 +48,7 @@ struct burst_data {
 void fx_hari_needle(int32_t) {
     task_slot &s = fx_running_slot();
     needle_data &d = slot_data<needle_data>(s);
-    const psx_svector angles = {d.turn_x, d.turn_y, 0, 0};
-    psx_matrix m{}, work{};
-    psx_rot_matrix_yxz(&angles, &m);
-    fx_turned_current(&m, NEEDLE_SCALE, &d.position, &work);
+    hari_place(&d.position, d.turn_x, d.turn_y, NEEDLE_SCALE);
     // Solid on the way in, then a fading glow as it tumbles off.
     const bool glow = s.word1 >= GLOW_FROM;
     const int32_t row = glow ? ROW_GLOW : ROW_NEEDLE;
@@ -67,9 +64,7 @@ void fx_hari_needle(int32_t) {
         d.turn_x = int16_t(d.turn_x + 128);
         d.velocity.y = int16_t(d.velocity.y + 32);
     }
-    d.position.x = int16_t(d.position.x + d.velocity.x);
-    d.position.y = int16_t(d.position.y + d.velocity.y);
-    d.position.z = int16_t(d.position.z + d.velocity.z);
+    hari_move(&d.position, &d.velocity);
     fx_draw_advance(s, NEEDLE_FRAMES);
 }
 
@@ -161,6 +156,19 @@ psx_svector hari_burst_point(int32_t target, int32_t spread) {
     const int32_t y = host_rand() % (2 * spread) - spread;
     const int32_t z = host_rand() % (2 * spread) - spread;
     return {int16_t(at.x + x), int16_t(at.y + y), int16_t(at.z + z), 0};
+}
+
+void hari_place(const psx_svector *position, int16_t turn_x, int16_t turn_y, int32_t scale) {
+    const psx_svector angles = {turn_x, turn_y, 0, 0};
+    psx_matrix m{}, work{};
+    psx_rot_matrix_yxz(&angles, &m);
+    fx_turned_current(&m, scale, position, &work);
+}
+
+void hari_move(psx_svector *position, const psx_svector *velocity) {
+    position->x = int16_t(position->x + velocity->x);
+    position->y = int16_t(position->y + velocity->y);
+    position->z = int16_t(position->z + velocity->z);
 }
 
 int16_t hari_burst_push(int32_t target) {

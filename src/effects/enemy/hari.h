@@ -37,4 +37,9 @@ void hari_aim(const psx_svector *start, const psx_svector *target, hari_throw *o
 // rand % (2 spread) - spread on each axis; and the burst's push toward the camera, the
 // primary target's size.
 psx_svector hari_burst_point(int32_t target, int32_t spread);
+// A needle's or seed's matrix made current: turned by (turn_x, turn_y, 0), scaled, at its
+// position under the camera.
+void hari_place(const psx_svector *position, int16_t turn_x, int16_t turn_y, int32_t scale);
+// The position moved by the velocity.
+void hari_move(psx_svector *position, const psx_svector *velocity);
 int16_t hari_burst_push(int32_t target);

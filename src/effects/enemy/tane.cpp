@@ -7,7 +7,6 @@
 #include "battle/fx/fx_draw.h"
 #include "effects/enemy/hari.h"
 #include "effects/frame/fx_frame.h"
-#include "effects/frame/fx_local.h"
 #include "effects/limit/limit_kit.h"
 #include "effects/magic/skill_kit.h"
 #include "graphics/render.h"
@@ -46,10 +45,7 @@ struct burst_data {
 void fx_tane_seed(int32_t) {
     task_slot &s = fx_running_slot();
     seed_data &d = slot_data<seed_data>(s);
-    const psx_svector angles = {d.turn_x, d.turn_y, 0, 0};
-    psx_matrix m{}, work{};
-    psx_rot_matrix_yxz(&angles, &m);
-    fx_turned_current(&m, SEED_SCALE, &d.position, &work);
+    hari_place(&d.position, d.turn_x, d.turn_y, SEED_SCALE);
     effect_model_draw &record = seed_models[d.model == 1 ? 0 : 1];
     record.model = render_object_get_model(d.model == 1 ? 0 : 1, tane_handle);
     if (d.model == 1) {
@@ -68,9 +64,7 @@ void fx_tane_seed(int32_t) {
         d.turn_x = int16_t(d.turn_x + 128);
         d.velocity.y = int16_t(d.velocity.y + 52);
     }
-    d.position.x = int16_t(d.position.x + d.velocity.x);
-    d.position.y = int16_t(d.position.y + d.velocity.y);
-    d.position.z = int16_t(d.position.z + d.velocity.z);
+    hari_move(&d.position, &d.velocity);
     if (d.position.y > 0) {
         d.position.y = 0;
         d.velocity.y = int16_t(-(d.velocity.y / 2));
