@@ -144,4 +144,15 @@ TEST_F(Dokufuki, AFullPoolStillStrikes) {
     EXPECT_EQ(r.hits, (std::vector<frame_actor>{{0, 4}}));
 }
 
+// Nothing loaded: its sprite tasks end at once rather than wait for a table, and the
+// timelines still strike and end on their frames.
+TEST_F(Dokufuki, WithoutItsDataItStillStrikesAndEnds) {
+    start_fx_dokufuki_2(0x70, 0);
+    run_log r;
+    effect_log::run(90, &r);
+    EXPECT_EQ(r.hits, (std::vector<frame_actor>{{50, 4}, {54, 5}, {58, 6}}));
+    EXPECT_EQ(r.end, 67);
+    EXPECT_EQ(r.sum_quads(), 0);
+}
+
 } // namespace

@@ -102,4 +102,15 @@ TEST_F(Hakai, AFullPoolStillStrikes) {
     EXPECT_EQ(r.hits, (std::vector<frame_actor>{{0, 4}}));
 }
 
+// Nothing loaded: its sprite tasks end at once rather than wait for a table, and the
+// timelines still strike and end on their frames.
+TEST_F(Hakai, WithoutItsDataItStillStrikesAndEnds) {
+    start_fx_hakai(0x70, 0);
+    run_log r;
+    effect_log::run(50, &r);
+    EXPECT_EQ(r.hits, (std::vector<frame_actor>{{29, 4}, {33, 5}, {37, 6}}));
+    EXPECT_EQ(r.end, 37);
+    EXPECT_EQ(r.sum_quads(), 0);
+}
+
 } // namespace

@@ -129,4 +129,15 @@ TEST_F(Hari, AFullPoolStillStrikes) {
     EXPECT_EQ(r.hits, (std::vector<frame_actor>{{0, 4}}));
 }
 
+// Nothing loaded: its sprite tasks end at once rather than wait for a table, and the
+// timelines still strike and end on their frames.
+TEST_F(Hari, WithoutItsDataItStillStrikesAndEnds) {
+    start_fx_hari(0x70, 0);
+    run_log r;
+    effect_log::run(60, &r);
+    EXPECT_EQ(r.hits, (std::vector<frame_actor>{{8, 4}, {12, 5}, {16, 6}}));
+    EXPECT_EQ(r.end, 47);
+    EXPECT_EQ(r.sum_quads(), 0);
+}
+
 } // namespace

@@ -100,4 +100,15 @@ TEST_F(Mizu, ThreeSplashesAFrameFromSixToNine) {
     }
 }
 
+// Nothing loaded: its sprite tasks end at once rather than wait for a table, and the
+// timelines still strike and end on their frames.
+TEST_F(Mizu, WithoutItsDataItStillStrikesAndEnds) {
+    start_fx_mizu(0x70, 0);
+    run_log r;
+    effect_log::run(30, &r);
+    EXPECT_EQ(r.hits, (std::vector<frame_actor>{{10, 4}, {14, 5}, {18, 6}}));
+    EXPECT_EQ(r.end, 22);
+    EXPECT_EQ(r.sum_quads(), 0);
+}
+
 } // namespace

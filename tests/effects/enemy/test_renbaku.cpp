@@ -125,4 +125,15 @@ TEST_F(Renbaku, AFullPoolStrikesEveryTargetAtOnce) {
     EXPECT_EQ(r.hits, (std::vector<frame_actor>{{0, 4}, {0, 5}}));
 }
 
+// Nothing loaded: its sprite tasks end at once rather than wait for a table, and the
+// timelines still strike and end on their frames.
+TEST_F(Renbaku, WithoutItsDataItStillStrikesAndEnds) {
+    start_fx_renbaku(0x70, 0);
+    run_log r;
+    effect_log::run(60, &r);
+    EXPECT_EQ(r.hits, (std::vector<frame_actor>{{37, 4}, {37, 5}, {37, 6}}));
+    EXPECT_EQ(r.end, 44);
+    EXPECT_EQ(r.sum_quads(), 0);
+}
+
 } // namespace

@@ -97,4 +97,15 @@ TEST_F(Tane, OneBurstAFrameFromNineToTwentySeven) {
     }
 }
 
+// Nothing loaded: its sprite tasks end at once rather than wait for a table, and the
+// timelines still strike and end on their frames.
+TEST_F(Tane, WithoutItsDataItStillStrikesAndEnds) {
+    start_fx_tane(0x70, 0);
+    run_log r;
+    effect_log::run(60, &r);
+    EXPECT_EQ(r.hits, (std::vector<frame_actor>{{15, 4}, {19, 5}, {23, 6}}));
+    EXPECT_EQ(r.end, 51);
+    EXPECT_EQ(r.sum_quads(), 0);
+}
+
 } // namespace
