@@ -43,11 +43,6 @@ void fx_hakai_spark(int32_t) {
     fx_sprite_advance(s, spark_sprite.table);
 }
 
-int32_t joint_count(int32_t actor) {
-    const fx_actor *a = fx_actor_of(actor);
-    return a ? a->joint_count : 0;
-}
-
 void fx_hakai_main(int32_t) {
     task_slot &s = fx_running_slot();
     const main_data &d = slot_data<main_data>(s);
@@ -58,8 +53,9 @@ void fx_hakai_main(int32_t) {
         fill_screen_colour(0, 0, 64);
     if (fx_timeline_held()) return;
     if (s.word1 < SPARK_FRAMES) {
+        const fx_actor *a = fx_actor_of(d.target);
         psx_svector at{};
-        actor_joint_position(d.target, fx_rand_mod(joint_count(d.target)), &at);
+        actor_joint_position(d.target, fx_rand_mod(a ? a->joint_count : 0), &at);
         const int32_t x = host_rand() % 400 - 200;
         const int32_t y = host_rand() % 400 - 200;
         const int32_t z = host_rand() % 400 - 200;
