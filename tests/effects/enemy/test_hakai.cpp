@@ -3,6 +3,8 @@
 // and lighter on alternate frames; a target without joints; a full pool still strikes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "battle/fx/fx_actor.h"

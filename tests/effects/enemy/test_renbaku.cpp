@@ -4,6 +4,8 @@
 // with rows 0 and 1; a full pool still strikes everyone.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "battle/fx/task_pool.h"
@@ -92,6 +94,31 @@ TEST_F(Renbaku, TheBlastsDrawBothPagesOfTheirTable) {
     // Blasts of frames 2-9 all drawn at frame 9, the first one for its last time.
     EXPECT_EQ(r.quads[9], 8 * 8);
     EXPECT_EQ(r.quads[10], 8 * 8);
+}
+
+// The camera's eye at the origin looks along +z at the group's centre (0, 0, 3000): the
+// path starts about 3740 short of it and marches 249 a frame away, swaying across the line
+// by at most 1992.
+TEST_F(Renbaku, TheEmitterWeavesAwayFromTheCameraThroughTheGroup) {
+    give_data();
+    start_fx_renbaku(0x70, 0);
+    run_log r;
+    effect_log::run(1, &r);
+    EXPECT_NEAR(renbaku_forward.z, 249, 1);
+    EXPECT_NEAR(renbaku_side.x, -4096, 1);
+    EXPECT_NEAR(renbaku_emitter.z, 3000 - 3744 + 249, 3);
+    int left = 0, right = 0;
+    for (int f = 1; f < 40; f++) {
+        const int32_t z = renbaku_emitter.z;
+        effect_log::run(1, &r);
+        EXPECT_EQ(renbaku_emitter.z, z + renbaku_forward.z) << "frame " << f;
+        EXPECT_LE(std::abs(renbaku_emitter.x), 1992) << "frame " << f;
+        EXPECT_EQ(renbaku_emitter.y, 0);
+        left += renbaku_emitter.x < -500;
+        right += renbaku_emitter.x > 500;
+    }
+    EXPECT_GT(left, 0);
+    EXPECT_GT(right, 0);
 }
 
 TEST_F(Renbaku, TheParticlesDriftTowardTheEmitter) {

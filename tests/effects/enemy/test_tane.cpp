@@ -4,6 +4,8 @@
 // to 27.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "effects/enemy/tane.h"
