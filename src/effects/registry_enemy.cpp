@@ -2,7 +2,15 @@
 // its data folder, its file rows and the places the battle reaches it from.
 #include <iterator>
 
+#include "effects/enemy/dokufuki.h"
+#include "effects/enemy/hakai.h"
+#include "effects/enemy/hari.h"
+#include "effects/enemy/kemu1.h"
+#include "effects/enemy/mizu.h"
+#include "effects/enemy/renbaku.h"
+#include "effects/enemy/tane.h"
 #include "effects/registry.h"
+#include "effects/registry_rows.h"
 
 namespace {
 
@@ -10,7 +18,7 @@ namespace {
 const render_file_entry fx_special_kemu1_rows[] = {
     {0x2a39, 25, "THREAT.TIM", "KEMU1.SPT", 0, 0},
 };
-const fx_entry fx_special_kemu1_entries[] = {{"start_fx_kemu1", nullptr}};
+const fx_entry fx_special_kemu1_entries[] = {{"start_fx_kemu1", start_fx_kemu1}};
 const fx_reach fx_special_kemu1_reach[] = {
     {FX_AT_START, MONSTERMAG_TYPE, 64, 0},
     {FX_AT_START, ITEM_TYPE, 9, 0},
@@ -25,8 +33,8 @@ const render_file_entry fx_special_dokufuki_rows[] = {
     {0x2a38, 25, "DOKU01.TIM", "BAKU1.SPT", 0, 0},
     {0x2a39, 25, "DOKU02.TIM", "HIT1.SPT", 0, 0},
 };
-const fx_entry fx_special_dokufuki_entries[] = {{"start_fx_dokufuki", nullptr},
-                                                {"start_fx_dokufuki_2", nullptr}};
+const fx_entry fx_special_dokufuki_entries[] = {{"start_fx_dokufuki", start_fx_dokufuki},
+                                                {"start_fx_dokufuki_2", start_fx_dokufuki_2}};
 const fx_reach fx_special_dokufuki_reach[] = {
     {FX_AT_START, MONSTERMAG_TYPE, 122, 1},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 9, 0},
@@ -39,7 +47,7 @@ const render_file_entry fx_special_hakai_rows[] = {
     {0x2a39, 25, "BIRIBIRI.TIM", "BIRIBIRI.SPT", 0, 0},
     {0x2a39, 25, "BIRIBIRI.TIM", "B_FLIP.SPT", 0, 0},
 };
-const fx_entry fx_special_hakai_entries[] = {{"start_fx_hakai", nullptr}};
+const fx_entry fx_special_hakai_entries[] = {{"start_fx_hakai", start_fx_hakai}};
 const fx_reach fx_special_hakai_reach[] = {
     {FX_AT_START, ITEM_TYPE, 13, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 90, 0},
@@ -52,7 +60,7 @@ const render_file_entry fx_special_renbaku_rows[] = {
     {0xaa39, 25, "EXPLO1.TIM", "EXPLO.SPT", 0, 0},
     {0x3839, 1, "EXPLO2.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_special_renbaku_entries[] = {{"start_fx_renbaku", nullptr}};
+const fx_entry fx_special_renbaku_entries[] = {{"start_fx_renbaku", start_fx_renbaku}};
 const fx_reach fx_special_renbaku_reach[] = {
     {FX_AT_START, ITEM_TYPE, 21, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 121, 0},
@@ -67,7 +75,7 @@ const render_file_entry fx_special_hari_rows[] = {
     {0xaa39, 25, "HAHEN.TIM", "HAHEN.SPT", 0, 0},
     {0xaa39, 25, "IRO.TIM", "IRO.SPT", 0, 0},
 };
-const fx_entry fx_special_hari_entries[] = {{"start_fx_hari", nullptr}};
+const fx_entry fx_special_hari_entries[] = {{"start_fx_hari", start_fx_hari}};
 const fx_reach fx_special_hari_reach[] = {
     {FX_AT_START, MONSTERMAG_TYPE, 31, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 31, 0},
@@ -81,7 +89,7 @@ const render_file_entry fx_special_tane_rows[] = {
     {0x00b4, 25, "tane2.rsd", nullptr, 0, 0},
     {0xaa39, 25, "hit1.tim", "hit1.spt", 0, 0},
 };
-const fx_entry fx_special_tane_entries[] = {{"start_fx_tane", nullptr}};
+const fx_entry fx_special_tane_entries[] = {{"start_fx_tane", start_fx_tane}};
 const fx_reach fx_special_tane_reach[] = {
     {FX_AT_START, MONSTERMAG_TYPE, 7, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 7, 0},
@@ -94,7 +102,7 @@ const render_file_entry fx_special_mizu_rows[] = {
     {0x2a39, 25, "MIZU01.TIM", "BAKU1.SPT", 0, 0},
     {0x2a39, 25, nullptr, "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_mizu_entries[] = {{"start_fx_mizu", nullptr}};
+const fx_entry fx_special_mizu_entries[] = {{"start_fx_mizu", start_fx_mizu}};
 const fx_reach fx_special_mizu_reach[] = {
     {FX_AT_START, MONSTERMAG_TYPE, 6, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 6, 0},
@@ -2108,31 +2116,21 @@ const int16_t fx_special_reza1_preload[] = {21};
 } // namespace
 
 const fx_module fx_enemy_modules[] = {
-    {"SPECIAL/KEMU1", FX_ENEMY, fx_special_kemu1_rows, std::size(fx_special_kemu1_rows), nullptr,
-     fx_special_kemu1_entries, std::size(fx_special_kemu1_entries), fx_special_kemu1_reach,
-     std::size(fx_special_kemu1_reach), fx_special_kemu1_preload,
-     std::size(fx_special_kemu1_preload)},
-    {"SPECIAL/DOKUFUKI", FX_ENEMY, fx_special_dokufuki_rows, std::size(fx_special_dokufuki_rows),
-     nullptr, fx_special_dokufuki_entries, std::size(fx_special_dokufuki_entries),
-     fx_special_dokufuki_reach, std::size(fx_special_dokufuki_reach), fx_special_dokufuki_preload,
-     std::size(fx_special_dokufuki_preload)},
-    {"SPECIAL/HAKAI", FX_ENEMY, fx_special_hakai_rows, std::size(fx_special_hakai_rows), nullptr,
-     fx_special_hakai_entries, std::size(fx_special_hakai_entries), fx_special_hakai_reach,
-     std::size(fx_special_hakai_reach), fx_special_hakai_preload,
-     std::size(fx_special_hakai_preload)},
-    {"special/renbaku", FX_ENEMY, fx_special_renbaku_rows, std::size(fx_special_renbaku_rows),
-     nullptr, fx_special_renbaku_entries, std::size(fx_special_renbaku_entries),
-     fx_special_renbaku_reach, std::size(fx_special_renbaku_reach), fx_special_renbaku_preload,
-     std::size(fx_special_renbaku_preload)},
-    {"SPECIAL/HARI", FX_ENEMY, fx_special_hari_rows, std::size(fx_special_hari_rows), nullptr,
-     fx_special_hari_entries, std::size(fx_special_hari_entries), fx_special_hari_reach,
-     std::size(fx_special_hari_reach), fx_special_hari_preload, std::size(fx_special_hari_preload)},
-    {"SPECIAL/TANE", FX_ENEMY, fx_special_tane_rows, std::size(fx_special_tane_rows), nullptr,
-     fx_special_tane_entries, std::size(fx_special_tane_entries), fx_special_tane_reach,
-     std::size(fx_special_tane_reach), fx_special_tane_preload, std::size(fx_special_tane_preload)},
-    {"SPECIAL/MIZU", FX_ENEMY, fx_special_mizu_rows, std::size(fx_special_mizu_rows), nullptr,
-     fx_special_mizu_entries, std::size(fx_special_mizu_entries), fx_special_mizu_reach,
-     std::size(fx_special_mizu_reach), fx_special_mizu_preload, std::size(fx_special_mizu_preload)},
+    fx_module_of("SPECIAL/KEMU1", FX_ENEMY, fx_special_kemu1_rows, fx_special_kemu1_entries,
+                 fx_special_kemu1_reach, fx_special_kemu1_preload, load_fx_kemu1),
+    fx_module_of("SPECIAL/DOKUFUKI", FX_ENEMY, fx_special_dokufuki_rows,
+                 fx_special_dokufuki_entries, fx_special_dokufuki_reach,
+                 fx_special_dokufuki_preload, load_fx_dokufuki),
+    fx_module_of("SPECIAL/HAKAI", FX_ENEMY, fx_special_hakai_rows, fx_special_hakai_entries,
+                 fx_special_hakai_reach, fx_special_hakai_preload, load_fx_hakai),
+    fx_module_of("special/renbaku", FX_ENEMY, fx_special_renbaku_rows, fx_special_renbaku_entries,
+                 fx_special_renbaku_reach, fx_special_renbaku_preload, load_fx_renbaku),
+    fx_module_of("SPECIAL/HARI", FX_ENEMY, fx_special_hari_rows, fx_special_hari_entries,
+                 fx_special_hari_reach, fx_special_hari_preload, load_fx_hari),
+    fx_module_of("SPECIAL/TANE", FX_ENEMY, fx_special_tane_rows, fx_special_tane_entries,
+                 fx_special_tane_reach, fx_special_tane_preload, load_fx_tane),
+    fx_module_of("SPECIAL/MIZU", FX_ENEMY, fx_special_mizu_rows, fx_special_mizu_entries,
+                 fx_special_mizu_reach, fx_special_mizu_preload, load_fx_mizu),
     {"SPECIAL/JIBAKU2", FX_ENEMY, fx_special_jibaku2_rows, std::size(fx_special_jibaku2_rows),
      nullptr, fx_special_jibaku2_entries, std::size(fx_special_jibaku2_entries),
      fx_special_jibaku2_reach, std::size(fx_special_jibaku2_reach), fx_special_jibaku2_preload,

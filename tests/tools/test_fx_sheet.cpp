@@ -177,6 +177,14 @@ const sheet_row ROWS[] = {
     {"SUMMON/morv1", "234"},   // the rain starts at frame 5
     {"SUMMON/morv2", "234"},   // the night sky at frame 10
     {"SUMMON/GRELDON3", "234"}, // its first picture, the flash, comes at frame 5
+    // The enemy attacks' smoke, sprays, bursts and throws.
+    {"SPECIAL/KEMU1"},
+    {"SPECIAL/DOKUFUKI:2"},
+    {"SPECIAL/HAKAI"},
+    {"special/renbaku", "34"}, // the blasts start at frame 2, below the view
+    {"SPECIAL/HARI", "23"}, // the needles leave from inside the thrower and end at 25
+    {"SPECIAL/TANE", "234"}, // the first seeds leave from inside the thrower
+    {"SPECIAL/MIZU", "34"}, // the jet leaves from inside the thrower
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

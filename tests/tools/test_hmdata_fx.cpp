@@ -636,13 +636,34 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "60 sound 304|100 sound 108|100 hit 4|100 hit 5|100 hit 6|109 end|3 2 109"},
         {"LIMIT3/DUVEN", "40 sound 310|85 sound 374|155 hit 4|193 end|1 2 193",
          "40 sound 310|85 sound 374|155 hit 4|155 hit 5|155 hit 6|193 end|3 2 193", 220},
+        // The enemy attacks' smoke, sprays, bursts and throws (KEMU1, DOKUFUKI, HAKAI,
+        // renbaku, HARI, TANE, MIZU): each target struck from its own timeline.
+        {"SPECIAL/KEMU1", "0 sound 49|15 hit 4|21 end|1 1 21",
+         "0 sound 49|15 hit 4|19 hit 5|23 hit 6|29 end|3 1 29"},
+        {"SPECIAL/DOKUFUKI:2", "0 sound 107|0 sound 178|50 sound 149|50 hit 4|59 end|1 3 59",
+         "0 sound 107|0 sound 178|50 sound 149|50 hit 4|54 sound 149|54 hit 5|58 sound 149|58 hit "
+         "6|67 end|3 5 67"},
+        {"SPECIAL/HAKAI", "0 sound 390|29 hit 4|29 end|1 1 29",
+         "0 sound 390|29 hit 4|33 hit 5|37 hit 6|37 end|3 1 37"},
+        // Every target at once, whatever their number.
+        {"special/renbaku",
+         "4 sound 124|8 sound 124|12 sound 124|16 sound 124|20 sound 124|24 sound 124|28 sound "
+         "124|32 sound 124|37 hit 4|44 end|1 8 44",
+         "4 sound 124|8 sound 124|12 sound 124|16 sound 124|20 sound 124|24 sound 124|28 sound "
+         "124|32 sound 124|37 hit 4|37 hit 5|37 hit 6|44 end|3 8 44"},
+        {"SPECIAL/HARI", "0 sound 99|8 hit 4|39 end|1 1 39",
+         "0 sound 99|8 hit 4|12 hit 5|16 hit 6|47 end|3 1 47"},
+        {"SPECIAL/TANE", "0 sound 100|15 hit 4|43 end|1 1 43",
+         "0 sound 100|15 hit 4|19 hit 5|23 hit 6|51 end|3 1 51"},
+        {"SPECIAL/MIZU", "0 sound 235|10 hit 4|14 end|1 1 14",
+         "0 sound 235|10 hit 4|14 hit 5|18 hit 6|22 end|3 1 22"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.spec);
         // Listed as built (a module without a folder by its entries).
-        const bool folderless = c.spec[0] == 's';
+        const bool folderless = std::string(c.spec).rfind("start_", 0) == 0;
         const std::string folder = std::string(c.spec).substr(0, std::string(c.spec).find(':'));
         const size_t at = list.find(folderless ? "? entries " : folder + " entries ");
         ASSERT_NE(at, std::string::npos);

@@ -42,5 +42,8 @@ const fx_model_size fx_model_sizes[] = {
     {"LIMIT/TESKADE", "IMPULSE.RSD", 2100},
     {"LIMIT/TESKADE", "TESKADE.RSD", 4300},
     {"LIMIT/T_LANCE", "SITE.RSD", 980},
+    // The enemy attacks' throws: the water jet, stretched by its length / 2800 and drawn
+    // twice as wide, reaches half way to its target as it has grown.
+    {"SPECIAL/MIZU", "MIZU.RSD", 500},
 };
 const int32_t fx_model_size_count = std::size(fx_model_sizes);
