@@ -2,6 +2,8 @@
 // its data folder, its file rows and the places the battle reaches it from.
 #include <iterator>
 
+#include "effects/enemy/jibaku2.h"
+#include "effects/enemy/sander.h"
 #include "effects/registry.h"
 
 namespace {
@@ -115,7 +117,7 @@ const render_file_entry fx_special_jibaku2_rows[] = {
     {0xaa39, 25, "JIBAKU02.TIM", "HIBANA.SPT", 0, 0},
     {0xaa39, 25, "JIBAKU03.TIM", "KEMU11.SPT", 0, 0},
 };
-const fx_entry fx_special_jibaku2_entries[] = {{"start_fx_jibaku2", nullptr}};
+const fx_entry fx_special_jibaku2_entries[] = {{"start_fx_jibaku2", start_fx_jibaku2}};
 const fx_reach fx_special_jibaku2_reach[] = {
     {FX_AT_START, MONSTERMAG_TYPE, 67, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 67, 0},
@@ -138,7 +140,7 @@ const render_file_entry fx_special_sander_rows[] = {
     {0xaa39, 25, "THUNDE03.TIM", "KEMU11.SPT", 0, 0},
     {0xaa39, 25, nullptr, "jo_c01.spt", 0, 0},
 };
-const fx_entry fx_special_sander_entries[] = {{"start_fx_sander", nullptr}};
+const fx_entry fx_special_sander_entries[] = {{"start_fx_sander", start_fx_sander}};
 const fx_reach fx_special_sander_reach[] = {
     {FX_AT_START, MONSTERMAG_TYPE, 13, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 13, 0},
@@ -2134,11 +2136,11 @@ const fx_module fx_enemy_modules[] = {
      fx_special_mizu_entries, std::size(fx_special_mizu_entries), fx_special_mizu_reach,
      std::size(fx_special_mizu_reach), fx_special_mizu_preload, std::size(fx_special_mizu_preload)},
     {"SPECIAL/JIBAKU2", FX_ENEMY, fx_special_jibaku2_rows, std::size(fx_special_jibaku2_rows),
-     nullptr, fx_special_jibaku2_entries, std::size(fx_special_jibaku2_entries),
+     load_fx_jibaku2, fx_special_jibaku2_entries, std::size(fx_special_jibaku2_entries),
      fx_special_jibaku2_reach, std::size(fx_special_jibaku2_reach), fx_special_jibaku2_preload,
      std::size(fx_special_jibaku2_preload)},
-    {"special/sander", FX_ENEMY, fx_special_sander_rows, std::size(fx_special_sander_rows), nullptr,
-     fx_special_sander_entries, std::size(fx_special_sander_entries), fx_special_sander_reach,
+    {"special/sander", FX_ENEMY, fx_special_sander_rows, std::size(fx_special_sander_rows),
+     load_fx_sander, fx_special_sander_entries, std::size(fx_special_sander_entries), fx_special_sander_reach,
      std::size(fx_special_sander_reach), fx_special_sander_preload,
      std::size(fx_special_sander_preload)},
     {"SPECIAL/BAKYU", FX_ENEMY, fx_special_bakyu_rows, std::size(fx_special_bakyu_rows), nullptr,
