@@ -2,7 +2,9 @@
 // its data folder, its file rows and the places the battle reaches it from.
 #include <iterator>
 
+#include "effects/enemy/bakyu.h"
 #include "effects/enemy/jibaku2.h"
+#include "effects/enemy/reza2.h"
 #include "effects/enemy/sander.h"
 #include "effects/registry.h"
 
@@ -152,7 +154,7 @@ const render_file_entry fx_special_bakyu_rows[] = {
     {0x00b1, 25, "BAKYUU1.RSD", nullptr, 0, 0},
     {0x2a39, 25, "TAMA.TIM", "TAMA.SPT", 0, 0},
 };
-const fx_entry fx_special_bakyu_entries[] = {{"start_fx_bakyu", nullptr}};
+const fx_entry fx_special_bakyu_entries[] = {{"start_fx_bakyu", start_fx_bakyu}};
 const fx_reach fx_special_bakyu_reach[] = {
     {FX_AT_START, MONSTERMAG_TYPE, 27, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 27, 0},
@@ -164,7 +166,7 @@ const render_file_entry fx_special_reza2_rows[] = {
     {0x2a39, 25, "HASSYA.TIM", "HASSYA.SPT", 0, 0},
     {0x2a39, 25, nullptr, "JO_C05.SPT", 0, 0},
 };
-const fx_entry fx_special_reza2_entries[] = {{"start_fx_reza2", nullptr}};
+const fx_entry fx_special_reza2_entries[] = {{"start_fx_reza2", start_fx_reza2}};
 const fx_reach fx_special_reza2_reach[] = {
     {FX_AT_START, MONSTERMAG_TYPE, 5, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 5, 0},
@@ -2140,16 +2142,16 @@ const fx_module fx_enemy_modules[] = {
      fx_special_jibaku2_reach, std::size(fx_special_jibaku2_reach), fx_special_jibaku2_preload,
      std::size(fx_special_jibaku2_preload)},
     {"special/sander", FX_ENEMY, fx_special_sander_rows, std::size(fx_special_sander_rows),
-     load_fx_sander, fx_special_sander_entries, std::size(fx_special_sander_entries), fx_special_sander_reach,
-     std::size(fx_special_sander_reach), fx_special_sander_preload,
+     load_fx_sander, fx_special_sander_entries, std::size(fx_special_sander_entries),
+     fx_special_sander_reach, std::size(fx_special_sander_reach), fx_special_sander_preload,
      std::size(fx_special_sander_preload)},
-    {"SPECIAL/BAKYU", FX_ENEMY, fx_special_bakyu_rows, std::size(fx_special_bakyu_rows), nullptr,
-     fx_special_bakyu_entries, std::size(fx_special_bakyu_entries), fx_special_bakyu_reach,
-     std::size(fx_special_bakyu_reach), fx_special_bakyu_preload,
+    {"SPECIAL/BAKYU", FX_ENEMY, fx_special_bakyu_rows, std::size(fx_special_bakyu_rows),
+     load_fx_bakyu, fx_special_bakyu_entries, std::size(fx_special_bakyu_entries),
+     fx_special_bakyu_reach, std::size(fx_special_bakyu_reach), fx_special_bakyu_preload,
      std::size(fx_special_bakyu_preload)},
-    {"SPECIAL/REZA2", FX_ENEMY, fx_special_reza2_rows, std::size(fx_special_reza2_rows), nullptr,
-     fx_special_reza2_entries, std::size(fx_special_reza2_entries), fx_special_reza2_reach,
-     std::size(fx_special_reza2_reach), fx_special_reza2_preload,
+    {"SPECIAL/REZA2", FX_ENEMY, fx_special_reza2_rows, std::size(fx_special_reza2_rows),
+     load_fx_reza2, fx_special_reza2_entries, std::size(fx_special_reza2_entries),
+     fx_special_reza2_reach, std::size(fx_special_reza2_reach), fx_special_reza2_preload,
      std::size(fx_special_reza2_preload)},
     {"SPECIAL/KAEN", FX_ENEMY, fx_special_kaen_rows, std::size(fx_special_kaen_rows), nullptr,
      fx_special_kaen_entries, std::size(fx_special_kaen_entries), fx_special_kaen_reach,
