@@ -4,6 +4,7 @@
 
 #include "effects/enemy/bakyu.h"
 #include "effects/enemy/jibaku2.h"
+#include "effects/enemy/kaen.h"
 #include "effects/enemy/reza2.h"
 #include "effects/enemy/sander.h"
 #include "effects/registry.h"
@@ -189,7 +190,7 @@ const render_file_entry fx_special_kaen_rows[] = {
     {0x2a39, 25, "KAEN202.TIM", "HASSYA1.SPT", 0, 0},
     {0x2a39, 25, "KAEN202.TIM", "HAHEN.SPT", 0, 0},
 };
-const fx_entry fx_special_kaen_entries[] = {{"start_fx_kaen", nullptr}};
+const fx_entry fx_special_kaen_entries[] = {{"start_fx_kaen", start_fx_kaen}};
 const fx_reach fx_special_kaen_reach[] = {
     {FX_AT_START, MONSTERMAG_TYPE, 1, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 1, 0},
@@ -2153,7 +2154,7 @@ const fx_module fx_enemy_modules[] = {
      load_fx_reza2, fx_special_reza2_entries, std::size(fx_special_reza2_entries),
      fx_special_reza2_reach, std::size(fx_special_reza2_reach), fx_special_reza2_preload,
      std::size(fx_special_reza2_preload)},
-    {"SPECIAL/KAEN", FX_ENEMY, fx_special_kaen_rows, std::size(fx_special_kaen_rows), nullptr,
+    {"SPECIAL/KAEN", FX_ENEMY, fx_special_kaen_rows, std::size(fx_special_kaen_rows), load_fx_kaen,
      fx_special_kaen_entries, std::size(fx_special_kaen_entries), fx_special_kaen_reach,
      std::size(fx_special_kaen_reach), fx_special_kaen_preload, std::size(fx_special_kaen_preload)},
     {"special/turara", FX_ENEMY, fx_special_turara_rows, std::size(fx_special_turara_rows), nullptr,

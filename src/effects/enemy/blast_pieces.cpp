@@ -13,7 +13,7 @@ namespace {
 constexpr int16_t ARC_VARIANT = 5; // the one spark that moves, drawn larger
 constexpr int32_t SPARK_SCALE = 8192, ARC_SCALE = 12288;
 constexpr int32_t COMMON_TEXTURE = 3;
-constexpr int16_t SMOKE_LIFE = 24, DEBRIS_LIFE = 15, SHARD_LIFE = 8, RING_LIFE = 30;
+constexpr int16_t SMOKE_LIFE = 24, SHARD_LIFE = 8, RING_LIFE = 30;
 constexpr int32_t SHARD_SCALE = 24576;
 constexpr int32_t BURST_SHARDS = 12;
 
@@ -62,19 +62,6 @@ void move(psx_svector &p, const psx_svector &v) {
     p.z = int16_t(p.z + v.z);
 }
 
-// A flat picture facing the camera at the point: a uniform scale and a turn about the
-// line of sight, made current.
-void facing_matrix(const psx_svector &at, int32_t scale, int16_t turn) {
-    psx_matrix m{};
-    const psx_svector angles = {0, 0, turn, 0};
-    psx_rot_matrix_yxz(&angles, &m);
-    const psx_vector s = {scale, scale, scale};
-    psx_scale_matrix(&m, &s);
-    effect_matrix_into(&at, 0, &m);
-    psx_set_rot_matrix(&m);
-    psx_set_trans_matrix(&m);
-}
-
 int32_t spark_row(const blast_kit &k, int32_t variant) {
     return variant >= 0 && variant < k.spark_row_count ? k.spark_rows[variant] : -1;
 }
@@ -112,8 +99,8 @@ template <fx_pool P> void blast_debris_task(int32_t) {
     blast_kit &k = kit_of(s);
     blast_piece &d = slot_data<blast_piece>(s);
     const int32_t f = s.word1;
-    facing_matrix(d.position, d.variant < 4 ? k.debris_small : k.debris_large, d.angle);
-    const int32_t c = f <= 6 ? 8 : 15 - f;
+    blast_facing_matrix(d.position, d.variant < 4 ? k.debris_small : k.debris_large, d.angle);
+    const int32_t c = blast_fade_out(f, k.debris_life);
     k.debris.r = k.debris.g = k.debris.b = uint8_t(c * 16);
     draw_piece<P>(k, k.debris, k.debris_row, d.variant);
     if (fx_paused()) return;
@@ -125,7 +112,7 @@ template <fx_pool P> void blast_debris_task(int32_t) {
     }
     d.velocity.y = int16_t(d.velocity.y + 20);
     d.angle = int16_t(d.angle + 512);
-    fx_draw_advance(s, DEBRIS_LIFE);
+    fx_draw_advance(s, k.debris_life);
 }
 
 // The streak lies along its flight: its own turn under the camera's.
@@ -134,15 +121,7 @@ void blast_shard_task(int32_t) {
     blast_kit &k = kit_of(s);
     blast_piece &d = slot_data<blast_piece>(s);
     const int32_t f = s.word1;
-    psx_matrix turn{}, m{};
-    const psx_svector angles = {0, d.variant, int16_t(d.angle + 1024), 0};
-    psx_rot_matrix_yxz(&angles, &turn);
-    psx_mul_matrix0(fx_camera(), &turn, &m);
-    const psx_vector sc = {SHARD_SCALE, SHARD_SCALE, SHARD_SCALE};
-    psx_scale_matrix_l(&m, &sc);
-    effect_matrix_into(&d.position, 0, &m);
-    psx_set_rot_matrix(&m);
-    psx_set_trans_matrix(&m);
+    blast_view_turned_matrix(d.position, SHARD_SCALE, {0, d.variant, int16_t(d.angle + 1024), 0});
     const uint8_t c = uint8_t(128 - 16 * f);
     k.shard.r = k.shard.g = k.shard.b = c;
     draw_piece<FX_SEQUENCE_POOL>(k, k.shard, k.shard_row, 0);
@@ -230,6 +209,33 @@ void blast_trio_ring(blast_kit *kit, const psx_svector &ground, int32_t index) {
     const int32_t a = ANGLES[index], r = kit->trio_radius;
     blast_ring(kit, {int16_t(ground.x + psx_rsin(a) * r / 4096), ground.y,
                      int16_t(ground.z + psx_rcos(a) * r / 4096), 0});
+}
+
+void blast_facing_matrix(const psx_svector &at, int32_t scale, int16_t turn) {
+    psx_matrix m{};
+    const psx_svector angles = {0, 0, turn, 0};
+    psx_rot_matrix_yxz(&angles, &m);
+    const psx_vector s = {scale, scale, scale};
+    psx_scale_matrix(&m, &s);
+    effect_matrix_into(&at, 0, &m);
+    psx_set_rot_matrix(&m);
+    psx_set_trans_matrix(&m);
+}
+
+void blast_view_turned_matrix(const psx_svector &at, int32_t scale, const psx_svector &angles) {
+    psx_matrix turn{}, m{};
+    psx_rot_matrix_yxz(&angles, &turn);
+    psx_mul_matrix0(fx_camera(), &turn, &m);
+    const psx_vector s = {scale, scale, scale};
+    psx_scale_matrix_l(&m, &s);
+    effect_matrix_into(&at, 0, &m);
+    psx_set_rot_matrix(&m);
+    psx_set_trans_matrix(&m);
+}
+
+int32_t blast_fade_out(int32_t frame, int32_t life) {
+    const int32_t left = life - frame;
+    return left < 8 ? left : 8;
 }
 
 psx_svector blast_scatter(const psx_svector &at, int32_t half) {

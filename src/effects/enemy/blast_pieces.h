@@ -21,6 +21,7 @@ struct blast_kit {
     int16_t common_row; // a row without its own image: drawn on common texture 3 (-1 none)
     int16_t smoke_row, debris_row, shard_row, ring_row;
     int16_t debris_small, debris_large; // debris scale below sprite frame 4, from 4 on
+    int16_t debris_life;                // frames; the last 8 fade out
     int16_t burst_num, burst_den;       // the burst shards' speed, num / den of a sine
     int16_t trio_radius;
     fx_pool spark_pool, debris_pool;
@@ -43,6 +44,15 @@ void blast_ring(blast_kit *kit, const psx_svector &at);
 void blast_burst(blast_kit *kit, const psx_svector &ground);
 // Ring `index` (0-2) of the trio around the ground point.
 void blast_trio_ring(blast_kit *kit, const psx_svector &ground, int32_t index);
+
+// Flat pictures at a point, made current. Facing the camera: a uniform scale and a turn
+// about the line of sight. Turned with the camera: a uniform scale of the camera's
+// rotation followed by the piece's own turn (a streak along its flight, a shadow flat on
+// the ground).
+void blast_facing_matrix(const psx_svector &at, int32_t scale, int16_t turn);
+void blast_view_turned_matrix(const psx_svector &at, int32_t scale, const psx_svector &angles);
+// The brightness of a piece that holds at 8, then fades out over its last 8 frames.
+int32_t blast_fade_out(int32_t frame, int32_t life);
 
 // A point moved by rand % (2 * half) - half on each axis.
 psx_svector blast_scatter(const psx_svector &at, int32_t half);
