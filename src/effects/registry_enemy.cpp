@@ -5,8 +5,10 @@
 #include "effects/enemy/bakyu.h"
 #include "effects/enemy/jibaku2.h"
 #include "effects/enemy/kaen.h"
+#include "effects/enemy/raku.h"
 #include "effects/enemy/reza2.h"
 #include "effects/enemy/sander.h"
+#include "effects/enemy/turara.h"
 #include "effects/registry.h"
 
 namespace {
@@ -204,7 +206,7 @@ const render_file_entry fx_special_turara_rows[] = {
     {0xaa39, 25, "TSURAR03.TIM", "BAKU1.SPT", 0, 0}, {0xaa39, 25, "TSURAR01.TIM", "CRY1.SPT", 0, 0},
     {0xaa39, 25, "TSURAR01.TIM", "CRY2.SPT", 0, 0},
 };
-const fx_entry fx_special_turara_entries[] = {{"start_fx_turara", nullptr}};
+const fx_entry fx_special_turara_entries[] = {{"start_fx_turara", start_fx_turara}};
 const fx_reach fx_special_turara_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 78, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 71, 0},
@@ -219,7 +221,7 @@ const render_file_entry fx_special_raku_rows[] = {
     {0x00b1, 25, "isig.rsd", nullptr, 0, 0},        {0x2a39, 25, "rakuse01.tim", "hit1.spt", 0, 0},
     {0x2a39, 25, "rakuse00.tim", "kage.spt", 0, 0}, {0x2a39, 25, "rakuse00.tim", "hahen.spt", 0, 0},
 };
-const fx_entry fx_special_raku_entries[] = {{"start_fx_raku", nullptr}};
+const fx_entry fx_special_raku_entries[] = {{"start_fx_raku", start_fx_raku}};
 const fx_reach fx_special_raku_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 36, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 70, 0},
@@ -2157,11 +2159,11 @@ const fx_module fx_enemy_modules[] = {
     {"SPECIAL/KAEN", FX_ENEMY, fx_special_kaen_rows, std::size(fx_special_kaen_rows), load_fx_kaen,
      fx_special_kaen_entries, std::size(fx_special_kaen_entries), fx_special_kaen_reach,
      std::size(fx_special_kaen_reach), fx_special_kaen_preload, std::size(fx_special_kaen_preload)},
-    {"special/turara", FX_ENEMY, fx_special_turara_rows, std::size(fx_special_turara_rows), nullptr,
-     fx_special_turara_entries, std::size(fx_special_turara_entries), fx_special_turara_reach,
-     std::size(fx_special_turara_reach), fx_special_turara_preload,
+    {"special/turara", FX_ENEMY, fx_special_turara_rows, std::size(fx_special_turara_rows),
+     load_fx_turara, fx_special_turara_entries, std::size(fx_special_turara_entries),
+     fx_special_turara_reach, std::size(fx_special_turara_reach), fx_special_turara_preload,
      std::size(fx_special_turara_preload)},
-    {"SPECIAL/RAKU", FX_ENEMY, fx_special_raku_rows, std::size(fx_special_raku_rows), nullptr,
+    {"SPECIAL/RAKU", FX_ENEMY, fx_special_raku_rows, std::size(fx_special_raku_rows), load_fx_raku,
      fx_special_raku_entries, std::size(fx_special_raku_entries), fx_special_raku_reach,
      std::size(fx_special_raku_reach), fx_special_raku_preload, std::size(fx_special_raku_preload)},
     {"WEAPON/WEAPON2", FX_ENEMY, fx_weapon_weapon2_rows, std::size(fx_weapon_weapon2_rows), nullptr,
