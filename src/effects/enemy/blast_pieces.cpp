@@ -42,6 +42,8 @@ blast_piece *add_piece(blast_kit *kit, task_routine routine, fx_pool pool) {
 // Sequence-pool pieces draw with the battle's cursor, the others with the module's.
 template <fx_pool P>
 spt_record *draw_piece(blast_kit &k, effect_sprite_draw &record, int32_t row, int32_t frame) {
+    // The getters do not check the row: one outside the set draws nothing.
+    if (!*k.set || row < 0 || row >= (*k.set)->row_count) return nullptr;
     spt_record *table = static_cast<spt_record *>(render_object_get_sprite(row, *k.set));
     record.table = table;
     record.page_batch = row == k.common_row ? fx_world.common_texture(COMMON_TEXTURE)
