@@ -38,13 +38,8 @@ effect_sprite_draw bakyu_ball = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr}
 const psx_vector BEAM_SCALE = {28672, 28672, 28672};
 effect_model_draw bakyu_beam_model = {nullptr, 0, 0, 128, 0, 0};
 
-// Words 2-4 the start (joint slot 8 of the attacker), 6-8 the target point, 14 the target.
-struct bakyu_main_data {
-    psx_svector start;
-    psx_svector target_point;
-    int16_t pad[4];
-    int16_t target;
-};
+// Start: the attacker's joint slot 8; point: the target's hit joint.
+using bakyu_main_data = blast_timeline;
 // Balls and ribbons: words 2-4 the start, 6-8 the velocity in the beam's frame, 10-12 the
 // beam's angles.
 struct bakyu_mote_data {
@@ -172,7 +167,7 @@ void fx_bakyu_main(int32_t) {
     if (fx_timeline_held()) return;
     const int32_t f = s.word1;
     if (f == 0) {
-        const int16_t facing = fx_facing_toward(&d.start, &d.target_point);
+        const int16_t facing = fx_facing_toward(&d.start, &d.point);
         bakyu_angles = {0, facing, 0, 0};
         psx_rot_matrix_yxz(&bakyu_angles, &bakyu_beam_matrix);
         const psx_svector ahead = {0, 0, REACH, 0};
@@ -202,14 +197,10 @@ void fx_bakyu_main(int32_t) {
 }
 
 void fx_bakyu_launch(int16_t target, int16_t actor) {
-    bakyu_main_data *d = fx_add<bakyu_main_data>(fx_bakyu_main);
-    if (!d) {
-        limit_strike_now(target);
-        return;
-    }
+    bakyu_main_data *d = blast_add_timeline(fx_bakyu_main, target, actor);
+    if (!d) return;
     d->start = blast_joint_slot(actor, 8);
-    limit_hit_point(target, &d->target_point);
-    d->target = target;
+    limit_hit_point(target, &d->point);
 }
 
 void begin_fx_bakyu(uint16_t targets, int32_t actor) {

@@ -5,6 +5,7 @@
 #include "battle/fx/fx_matrix.h"
 #include "battle/fx/fx_world.h"
 #include "effects/frame/fx_local.h"
+#include "effects/limit/limit_kit.h"
 #include "graphics/render.h"
 #include "host/host_rand.h"
 
@@ -238,6 +239,17 @@ void blast_view_turned_matrix(const psx_svector &at, int32_t scale, const psx_sv
 int32_t blast_fade_out(int32_t frame, int32_t life) {
     const int32_t left = life - frame;
     return left < 8 ? left : 8;
+}
+
+blast_timeline *blast_add_timeline(task_routine main, int16_t target, int16_t actor) {
+    blast_timeline *d = fx_add<blast_timeline>(main);
+    if (!d) {
+        limit_strike_now(target);
+        return nullptr;
+    }
+    d->target = target;
+    d->actor = actor;
+    return d;
 }
 
 psx_svector blast_scatter(const psx_svector &at, int32_t half) {

@@ -54,6 +54,20 @@ void blast_view_turned_matrix(const psx_svector &at, int32_t scale, const psx_sv
 // The brightness of a piece that holds at 8, then fades out over its last 8 frames.
 int32_t blast_fade_out(int32_t frame, int32_t life);
 
+// An attack's timeline for one target: words 2-4 a start point, 6-8 the point it aims at,
+// 14 the target, 15 the acting actor.
+struct blast_timeline {
+    psx_svector start;
+    psx_svector point;
+    int16_t pad[4];
+    int16_t target;
+    int16_t actor;
+};
+// Adds the target's timeline with its target and actor written (the rest cleared). When
+// the pool is full the target is struck at once, since the timeline carries its hit, and
+// null comes back.
+blast_timeline *blast_add_timeline(task_routine main, int16_t target, int16_t actor);
+
 // A point moved by rand % (2 * half) - half on each axis.
 psx_svector blast_scatter(const psx_svector &at, int32_t half);
 // The world position of the joint in the actor's joint slot (0-15).

@@ -39,14 +39,8 @@ blast_kit jibaku2_kit = {.set = &jibaku2_set,
                          .spark_pool = FX_EFFECT_POOL,
                          .debris_pool = FX_SEQUENCE_POOL};
 
-// Words 6-8 the centre, 14 the target, 15 the acting actor.
-struct jibaku2_main_data {
-    int16_t pad[4];
-    psx_svector centre;
-    int16_t pad2[4];
-    int16_t target;
-    int16_t actor;
-};
+// Point: the attacker's hit joint, where every target's blast plays.
+using jibaku2_main_data = blast_timeline;
 
 void fx_jibaku2_dim(int32_t) {
     if (fx_timeline_held()) return;
@@ -67,7 +61,7 @@ void fx_jibaku2_main(int32_t) {
     task_slot &s = fx_running_slot();
     jibaku2_main_data &d = slot_data<jibaku2_main_data>(s);
     const int32_t f = s.word1;
-    const psx_svector c = d.centre;
+    const psx_svector c = d.point;
     const psx_svector ground = {c.x, 0, c.z, 0};
     const psx_svector still = {0, 0, 0, 0};
     if (f <= 14) {
@@ -110,14 +104,9 @@ void fx_jibaku2_main(int32_t) {
 }
 
 void fx_jibaku2_target(int16_t target, int16_t actor) {
-    jibaku2_main_data *d = fx_add<jibaku2_main_data>(fx_jibaku2_main);
-    if (!d) {
-        limit_strike_now(target);
-        return;
-    }
-    limit_hit_point(actor, &d->centre);
-    d->target = target;
-    d->actor = actor;
+    jibaku2_main_data *d = blast_add_timeline(fx_jibaku2_main, target, actor);
+    if (!d) return;
+    limit_hit_point(actor, &d->point);
 }
 
 void begin_fx_jibaku2(uint16_t targets, int32_t actor) {

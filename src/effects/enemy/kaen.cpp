@@ -49,13 +49,8 @@ blast_kit kaen_embers = {.set = &kaen_set,
                          .spark_pool = FX_EFFECT_POOL,
                          .debris_pool = FX_EFFECT_POOL};
 
-// Words 2-4 the start, 6-8 the target point, 14 the target.
-struct kaen_main_data {
-    psx_svector start;
-    psx_svector target_point;
-    int16_t pad[4];
-    int16_t target;
-};
+// Start: the attacker's joint slot 8; point: the target's hit joint.
+using kaen_main_data = blast_timeline;
 // Words 2-4 the position, 6-8 the velocity, 10 the burst kind.
 struct kaen_piece_data {
     psx_svector position;
@@ -117,7 +112,7 @@ void fx_kaen_main(int32_t) {
     task_slot &s = fx_running_slot();
     kaen_main_data &d = slot_data<kaen_main_data>(s);
     const int32_t f = s.word1;
-    const psx_svector &t = d.target_point;
+    const psx_svector &t = d.point;
     if (f == 0) {
         add_burst(d.start, 2);
         if (kaen_piece_data *b = fx_add<kaen_piece_data>(fx_kaen_ball)) {
@@ -142,14 +137,10 @@ void fx_kaen_main(int32_t) {
 }
 
 void fx_kaen_launch(int16_t target, int16_t actor) {
-    kaen_main_data *d = fx_add<kaen_main_data>(fx_kaen_main);
-    if (!d) {
-        limit_strike_now(target);
-        return;
-    }
+    kaen_main_data *d = blast_add_timeline(fx_kaen_main, target, actor);
+    if (!d) return;
     d->start = blast_joint_slot(actor, 8);
-    limit_hit_point(target, &d->target_point);
-    d->target = target;
+    limit_hit_point(target, &d->point);
 }
 
 void begin_fx_kaen(uint16_t targets, int32_t actor) {

@@ -39,13 +39,8 @@ effect_model_draw raku_quarter_model = {nullptr, 0, 0, 128, 0, 0};
 const psx_vector ROCK_SCALE = {PIECE_SCALE, PIECE_SCALE, PIECE_SCALE};
 const psx_vector HALF_SCALE = ROCK_SCALE, QUARTER_SCALE = ROCK_SCALE;
 
-// Words 6-8 the target point, 14 the target.
-struct raku_main_data {
-    int16_t pad[4];
-    psx_svector target_point;
-    int16_t pad2[4];
-    int16_t target;
-};
+// Point: the target's hit joint.
+using raku_main_data = blast_timeline;
 // Words 2-4 the position, 6-8 the velocity, 10 the row choice (a fragment's sprite
 // frame), 11 the turn, 12 its speed.
 struct raku_piece_data {
@@ -224,7 +219,7 @@ void fx_raku_main(int32_t) {
     task_slot &s = fx_running_slot();
     raku_main_data &d = slot_data<raku_main_data>(s);
     const int32_t f = s.word1;
-    const psx_svector &t = d.target_point;
+    const psx_svector &t = d.point;
     if (f == 0)
         if (raku_piece_data *r = fx_add<raku_piece_data>(fx_raku_rock))
             *r = {{t.x, -2000, t.z, 0}, {0, 100, 0, 0}, 0, 0, 0};
@@ -241,14 +236,10 @@ void fx_raku_main(int32_t) {
     if (++s.word1 >= MAIN_LIFE) fx_end(s);
 }
 
-void fx_raku_target(int16_t target, int16_t) {
-    raku_main_data *d = fx_add<raku_main_data>(fx_raku_main);
-    if (!d) {
-        limit_strike_now(target);
-        return;
-    }
-    limit_hit_point(target, &d->target_point);
-    d->target = target;
+void fx_raku_target(int16_t target, int16_t actor) {
+    raku_main_data *d = blast_add_timeline(fx_raku_main, target, actor);
+    if (!d) return;
+    limit_hit_point(target, &d->point);
 }
 
 void begin_fx_raku(uint16_t targets, int32_t actor) {

@@ -31,13 +31,8 @@ int32_t reza2_primary; // the first target: its hit joint names the joint the fl
 effect_sprite_draw reza2_flash = {nullptr, nullptr, 96, 96, 96, 0, 0, nullptr};
 effect_sprite_draw reza2_hit_flash = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
 
-// Words 2-4 the start, 6-8 the target point, 14 the target.
-struct reza2_main_data {
-    psx_svector start;
-    psx_svector target_point;
-    int16_t pad[4];
-    int16_t target;
-};
+// Start: the attacker's joint slot 8; point: the target's hit joint.
+using reza2_main_data = blast_timeline;
 // Words 2-4 the point, 6-8 the angles.
 struct reza2_flash_data {
     psx_svector position;
@@ -138,7 +133,7 @@ void fx_reza2_hitflash(int32_t) {
 
 void add_rays(const psx_svector &muzzle, const reza2_main_data &d) {
     const int32_t h = blast_joint_slot(d.target, 10).y - 200;
-    const psx_svector &t = d.target_point;
+    const psx_svector &t = d.point;
     for (int32_t i = 0; i < RAYS; i++) {
         reza2_ray_data *r = fx_add<reza2_ray_data>(fx_reza2_ray);
         if (!r) return;
@@ -164,7 +159,7 @@ void fx_reza2_main(int32_t) {
     reza2_main_data &d = slot_data<reza2_main_data>(s);
     const int32_t f = s.word1;
     if (f == 0) {
-        const int16_t facing = fx_facing_toward(&d.start, &d.target_point);
+        const int16_t facing = fx_facing_toward(&d.start, &d.point);
         psx_matrix turn{};
         const psx_svector angles = {0, facing, 0, 0};
         psx_rot_matrix_yxz(&angles, &turn);
@@ -191,15 +186,11 @@ void fx_reza2_main(int32_t) {
 }
 
 void fx_reza2_launch(int16_t target, int16_t actor) {
-    reza2_main_data *d = fx_add<reza2_main_data>(fx_reza2_main);
-    if (!d) {
-        limit_strike_now(target);
-        return;
-    }
+    reza2_main_data *d = blast_add_timeline(fx_reza2_main, target, actor);
+    if (!d) return;
     d->start = blast_joint_slot(actor, 8);
-    limit_hit_point(target, &d->target_point);
-    d->target = target;
-    if (d->target_point.z < d->start.z) reza2_side = -1;
+    limit_hit_point(target, &d->point);
+    if (d->point.z < d->start.z) reza2_side = -1;
     fx_add_task(fx_reza2_lines);
 }
 

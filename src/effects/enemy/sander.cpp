@@ -48,13 +48,8 @@ effect_sprite_draw bolt_sprite;
 effect_model_draw impact_model;
 prim_batch *bolt_pages[3];
 
-// Words 6-8 the centre (the target's hit joint), 14 the target.
-struct sander_main_data {
-    int16_t pad[4];
-    psx_svector centre;
-    int16_t pad2[4];
-    int16_t target;
-};
+// Point: the target's hit joint, where the bolt bursts.
+using sander_main_data = blast_timeline;
 // Words 2-4 the head's point, 6-8 its step.
 struct sander_bolt_data {
     psx_svector position;
@@ -151,7 +146,7 @@ void fx_sander_main(int32_t) {
     task_slot &s = fx_running_slot();
     sander_main_data &d = slot_data<sander_main_data>(s);
     const int32_t f = s.word1;
-    const psx_svector c = d.centre;
+    const psx_svector c = d.point;
     const psx_svector ground = {c.x, 0, c.z, 0};
     if (f == 0) {
         if (sander_bolt_data *b = fx_add<sander_bolt_data>(fx_sander_bolt)) {
@@ -194,13 +189,9 @@ void fx_sander_undim(int32_t) {
 
 void fx_sander_launch(int16_t target, int16_t actor) {
     sander_origin = blast_joint_slot(actor, 9);
-    sander_main_data *d = fx_add<sander_main_data>(fx_sander_main);
-    if (!d) {
-        limit_strike_now(target);
-        return;
-    }
-    limit_hit_point(target, &d->centre);
-    d->target = target;
+    sander_main_data *d = blast_add_timeline(fx_sander_main, target, actor);
+    if (!d) return;
+    limit_hit_point(target, &d->point);
 }
 
 void begin_fx_sander(uint16_t targets, int32_t actor) {

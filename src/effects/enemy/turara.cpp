@@ -33,13 +33,8 @@ effect_sprite_draw turara_puff = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr
 effect_model_draw turara_icicle_model = {nullptr, 0, 0, 128, 0, 0};
 effect_model_draw turara_ring_model = {nullptr, 0, 0, 0, 0, 0};
 
-// Words 6-8 the target point, 14 the target.
-struct turara_main_data {
-    int16_t pad[4];
-    psx_svector target_point;
-    int16_t pad2[4];
-    int16_t target;
-};
+// Point: the target's hit joint.
+using turara_main_data = blast_timeline;
 // Words 2-4 the position, 6-8 the velocity, 10 the row choice, 11-12 the turns about Y
 // and X.
 struct turara_piece_data {
@@ -156,7 +151,7 @@ void fx_turara_main(int32_t) {
     task_slot &s = fx_running_slot();
     turara_main_data &d = slot_data<turara_main_data>(s);
     const int32_t f = s.word1;
-    const psx_svector &t = d.target_point;
+    const psx_svector &t = d.point;
     if (f == 0) {
         int32_t a = host_rand() & 4095;
         for (int32_t i = 0; i < ICICLES; i++) {
@@ -193,14 +188,10 @@ void fx_turara_undim(int32_t) {
     fx_end(fx_running_slot());
 }
 
-void fx_turara_target(int16_t target, int16_t) {
-    turara_main_data *d = fx_add<turara_main_data>(fx_turara_main);
-    if (!d) {
-        limit_strike_now(target);
-        return;
-    }
-    limit_hit_point(target, &d->target_point);
-    d->target = target;
+void fx_turara_target(int16_t target, int16_t actor) {
+    turara_main_data *d = blast_add_timeline(fx_turara_main, target, actor);
+    if (!d) return;
+    limit_hit_point(target, &d->point);
 }
 
 void begin_fx_turara(uint16_t targets, int32_t actor) {
