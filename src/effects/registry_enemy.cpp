@@ -2,13 +2,20 @@
 // its data folder, its file rows and the places the battle reaches it from.
 #include <iterator>
 
+#include "effects/enemy/bakyu.h"
 #include "effects/enemy/dokufuki.h"
 #include "effects/enemy/hakai.h"
 #include "effects/enemy/hari.h"
+#include "effects/enemy/jibaku2.h"
+#include "effects/enemy/kaen.h"
 #include "effects/enemy/kemu1.h"
 #include "effects/enemy/mizu.h"
+#include "effects/enemy/raku.h"
 #include "effects/enemy/renbaku.h"
+#include "effects/enemy/reza2.h"
+#include "effects/enemy/sander.h"
 #include "effects/enemy/tane.h"
+#include "effects/enemy/turara.h"
 #include "effects/registry.h"
 #include "effects/registry_rows.h"
 
@@ -123,7 +130,7 @@ const render_file_entry fx_special_jibaku2_rows[] = {
     {0xaa39, 25, "JIBAKU02.TIM", "HIBANA.SPT", 0, 0},
     {0xaa39, 25, "JIBAKU03.TIM", "KEMU11.SPT", 0, 0},
 };
-const fx_entry fx_special_jibaku2_entries[] = {{"start_fx_jibaku2", nullptr}};
+const fx_entry fx_special_jibaku2_entries[] = {{"start_fx_jibaku2", start_fx_jibaku2}};
 const fx_reach fx_special_jibaku2_reach[] = {
     {FX_AT_START, MONSTERMAG_TYPE, 67, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 67, 0},
@@ -146,7 +153,7 @@ const render_file_entry fx_special_sander_rows[] = {
     {0xaa39, 25, "THUNDE03.TIM", "KEMU11.SPT", 0, 0},
     {0xaa39, 25, nullptr, "jo_c01.spt", 0, 0},
 };
-const fx_entry fx_special_sander_entries[] = {{"start_fx_sander", nullptr}};
+const fx_entry fx_special_sander_entries[] = {{"start_fx_sander", start_fx_sander}};
 const fx_reach fx_special_sander_reach[] = {
     {FX_AT_START, MONSTERMAG_TYPE, 13, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 13, 0},
@@ -158,7 +165,7 @@ const render_file_entry fx_special_bakyu_rows[] = {
     {0x00b1, 25, "BAKYUU1.RSD", nullptr, 0, 0},
     {0x2a39, 25, "TAMA.TIM", "TAMA.SPT", 0, 0},
 };
-const fx_entry fx_special_bakyu_entries[] = {{"start_fx_bakyu", nullptr}};
+const fx_entry fx_special_bakyu_entries[] = {{"start_fx_bakyu", start_fx_bakyu}};
 const fx_reach fx_special_bakyu_reach[] = {
     {FX_AT_START, MONSTERMAG_TYPE, 27, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 27, 0},
@@ -170,7 +177,7 @@ const render_file_entry fx_special_reza2_rows[] = {
     {0x2a39, 25, "HASSYA.TIM", "HASSYA.SPT", 0, 0},
     {0x2a39, 25, nullptr, "JO_C05.SPT", 0, 0},
 };
-const fx_entry fx_special_reza2_entries[] = {{"start_fx_reza2", nullptr}};
+const fx_entry fx_special_reza2_entries[] = {{"start_fx_reza2", start_fx_reza2}};
 const fx_reach fx_special_reza2_reach[] = {
     {FX_AT_START, MONSTERMAG_TYPE, 5, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 5, 0},
@@ -193,7 +200,7 @@ const render_file_entry fx_special_kaen_rows[] = {
     {0x2a39, 25, "KAEN202.TIM", "HASSYA1.SPT", 0, 0},
     {0x2a39, 25, "KAEN202.TIM", "HAHEN.SPT", 0, 0},
 };
-const fx_entry fx_special_kaen_entries[] = {{"start_fx_kaen", nullptr}};
+const fx_entry fx_special_kaen_entries[] = {{"start_fx_kaen", start_fx_kaen}};
 const fx_reach fx_special_kaen_reach[] = {
     {FX_AT_START, MONSTERMAG_TYPE, 1, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 1, 0},
@@ -207,7 +214,7 @@ const render_file_entry fx_special_turara_rows[] = {
     {0xaa39, 25, "TSURAR03.TIM", "BAKU1.SPT", 0, 0}, {0xaa39, 25, "TSURAR01.TIM", "CRY1.SPT", 0, 0},
     {0xaa39, 25, "TSURAR01.TIM", "CRY2.SPT", 0, 0},
 };
-const fx_entry fx_special_turara_entries[] = {{"start_fx_turara", nullptr}};
+const fx_entry fx_special_turara_entries[] = {{"start_fx_turara", start_fx_turara}};
 const fx_reach fx_special_turara_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 78, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 71, 0},
@@ -222,7 +229,7 @@ const render_file_entry fx_special_raku_rows[] = {
     {0x00b1, 25, "isig.rsd", nullptr, 0, 0},        {0x2a39, 25, "rakuse01.tim", "hit1.spt", 0, 0},
     {0x2a39, 25, "rakuse00.tim", "kage.spt", 0, 0}, {0x2a39, 25, "rakuse00.tim", "hahen.spt", 0, 0},
 };
-const fx_entry fx_special_raku_entries[] = {{"start_fx_raku", nullptr}};
+const fx_entry fx_special_raku_entries[] = {{"start_fx_raku", start_fx_raku}};
 const fx_reach fx_special_raku_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 36, 0},
     {FX_AT_PRELOAD, LIMIT_TYPE, 70, 0},
@@ -2132,29 +2139,29 @@ const fx_module fx_enemy_modules[] = {
     fx_module_of("SPECIAL/MIZU", FX_ENEMY, fx_special_mizu_rows, fx_special_mizu_entries,
                  fx_special_mizu_reach, fx_special_mizu_preload, load_fx_mizu),
     {"SPECIAL/JIBAKU2", FX_ENEMY, fx_special_jibaku2_rows, std::size(fx_special_jibaku2_rows),
-     nullptr, fx_special_jibaku2_entries, std::size(fx_special_jibaku2_entries),
+     load_fx_jibaku2, fx_special_jibaku2_entries, std::size(fx_special_jibaku2_entries),
      fx_special_jibaku2_reach, std::size(fx_special_jibaku2_reach), fx_special_jibaku2_preload,
      std::size(fx_special_jibaku2_preload)},
-    {"special/sander", FX_ENEMY, fx_special_sander_rows, std::size(fx_special_sander_rows), nullptr,
-     fx_special_sander_entries, std::size(fx_special_sander_entries), fx_special_sander_reach,
-     std::size(fx_special_sander_reach), fx_special_sander_preload,
+    {"special/sander", FX_ENEMY, fx_special_sander_rows, std::size(fx_special_sander_rows),
+     load_fx_sander, fx_special_sander_entries, std::size(fx_special_sander_entries),
+     fx_special_sander_reach, std::size(fx_special_sander_reach), fx_special_sander_preload,
      std::size(fx_special_sander_preload)},
-    {"SPECIAL/BAKYU", FX_ENEMY, fx_special_bakyu_rows, std::size(fx_special_bakyu_rows), nullptr,
-     fx_special_bakyu_entries, std::size(fx_special_bakyu_entries), fx_special_bakyu_reach,
-     std::size(fx_special_bakyu_reach), fx_special_bakyu_preload,
+    {"SPECIAL/BAKYU", FX_ENEMY, fx_special_bakyu_rows, std::size(fx_special_bakyu_rows),
+     load_fx_bakyu, fx_special_bakyu_entries, std::size(fx_special_bakyu_entries),
+     fx_special_bakyu_reach, std::size(fx_special_bakyu_reach), fx_special_bakyu_preload,
      std::size(fx_special_bakyu_preload)},
-    {"SPECIAL/REZA2", FX_ENEMY, fx_special_reza2_rows, std::size(fx_special_reza2_rows), nullptr,
-     fx_special_reza2_entries, std::size(fx_special_reza2_entries), fx_special_reza2_reach,
-     std::size(fx_special_reza2_reach), fx_special_reza2_preload,
+    {"SPECIAL/REZA2", FX_ENEMY, fx_special_reza2_rows, std::size(fx_special_reza2_rows),
+     load_fx_reza2, fx_special_reza2_entries, std::size(fx_special_reza2_entries),
+     fx_special_reza2_reach, std::size(fx_special_reza2_reach), fx_special_reza2_preload,
      std::size(fx_special_reza2_preload)},
-    {"SPECIAL/KAEN", FX_ENEMY, fx_special_kaen_rows, std::size(fx_special_kaen_rows), nullptr,
+    {"SPECIAL/KAEN", FX_ENEMY, fx_special_kaen_rows, std::size(fx_special_kaen_rows), load_fx_kaen,
      fx_special_kaen_entries, std::size(fx_special_kaen_entries), fx_special_kaen_reach,
      std::size(fx_special_kaen_reach), fx_special_kaen_preload, std::size(fx_special_kaen_preload)},
-    {"special/turara", FX_ENEMY, fx_special_turara_rows, std::size(fx_special_turara_rows), nullptr,
-     fx_special_turara_entries, std::size(fx_special_turara_entries), fx_special_turara_reach,
-     std::size(fx_special_turara_reach), fx_special_turara_preload,
+    {"special/turara", FX_ENEMY, fx_special_turara_rows, std::size(fx_special_turara_rows),
+     load_fx_turara, fx_special_turara_entries, std::size(fx_special_turara_entries),
+     fx_special_turara_reach, std::size(fx_special_turara_reach), fx_special_turara_preload,
      std::size(fx_special_turara_preload)},
-    {"SPECIAL/RAKU", FX_ENEMY, fx_special_raku_rows, std::size(fx_special_raku_rows), nullptr,
+    {"SPECIAL/RAKU", FX_ENEMY, fx_special_raku_rows, std::size(fx_special_raku_rows), load_fx_raku,
      fx_special_raku_entries, std::size(fx_special_raku_entries), fx_special_raku_reach,
      std::size(fx_special_raku_reach), fx_special_raku_preload, std::size(fx_special_raku_preload)},
     {"WEAPON/WEAPON2", FX_ENEMY, fx_weapon_weapon2_rows, std::size(fx_weapon_weapon2_rows), nullptr,

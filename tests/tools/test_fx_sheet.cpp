@@ -185,6 +185,14 @@ const sheet_row ROWS[] = {
     {"SPECIAL/HARI", "23"}, // the needles leave from inside the thrower and end at 25
     {"SPECIAL/TANE", "234"}, // the first seeds leave from inside the thrower
     {"SPECIAL/MIZU", "34"}, // the jet leaves from inside the thrower
+    // The blast, bolt, beam, fireball, icicle and rock attacks.
+    {"SPECIAL/JIBAKU2"},
+    {"special/sander"},
+    {"SPECIAL/BAKYU"},
+    {"SPECIAL/REZA2"},
+    {"SPECIAL/KAEN"},
+    {"special/turara"},
+    {"SPECIAL/RAKU", "123"}, // the pieces have all landed before the timeline ends
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

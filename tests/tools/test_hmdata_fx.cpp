@@ -657,6 +657,26 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 100|15 hit 4|19 hit 5|23 hit 6|51 end|3 1 51"},
         {"SPECIAL/MIZU", "0 sound 235|10 hit 4|14 end|1 1 14",
          "0 sound 235|10 hit 4|14 hit 5|18 hit 6|22 end|3 1 22"},
+        // The blast, bolt, beam, fireball, icicle and rock attacks: each target struck by its
+        // own timeline; the dimmed stages come back before the end.
+        {"SPECIAL/JIBAKU2", "0 sound 318|15 sound 152|40 hit 4|58 end|1 2 58",
+         "0 sound 318|15 sound 152|19 sound 152|23 sound 152|40 hit 4|44 hit 5|48 hit 6|61 end|3 "
+         "4 61"},
+        {"special/sander",
+         "0 sound 281|11 sound 124|12 sound 124|13 sound 124|30 hit 4|69 end|1 4 69",
+         "0 sound 281|11 sound 124|12 sound 124|13 sound 124|15 sound 124|16 sound 124|17 sound "
+         "124|19 sound 124|20 sound 124|21 sound 124|30 hit 4|34 hit 5|38 hit 6|77 end|3 10 77"},
+        {"SPECIAL/BAKYU", "0 sound 97|20 hit 4|50 end|1 1 50",
+         "0 sound 97|20 hit 4|24 hit 5|28 hit 6|52 end|3 1 52"},
+        {"SPECIAL/REZA2", "0 sound 108|10 hit 4|29 end|1 1 29",
+         "0 sound 108|10 hit 4|14 hit 5|18 hit 6|37 end|3 1 37"},
+        {"SPECIAL/KAEN", "0 sound 355|8 sound 250|15 hit 4|29 end|1 2 29",
+         "0 sound 355|8 sound 250|12 sound 250|15 hit 4|16 sound 250|19 hit 5|23 hit 6|37 end|3 "
+         "4 37"},
+        {"special/turara", "0 sound 366|30 hit 4|54 end|1 1 54",
+         "0 sound 366|30 hit 4|34 hit 5|38 hit 6|62 end|3 1 62"},
+        {"SPECIAL/RAKU", "0 sound 214|5 hit 4|49 end|1 1 49",
+         "0 sound 214|5 hit 4|9 hit 5|13 hit 6|57 end|3 1 57"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -664,6 +684,7 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         SCOPED_TRACE(c.spec);
         // Listed as built (a module without a folder by its entries).
         const bool folderless = std::string(c.spec).rfind("start_", 0) == 0;
+        const bool folderless = std::string(c.spec).rfind("start_fx_", 0) == 0;
         const std::string folder = std::string(c.spec).substr(0, std::string(c.spec).find(':'));
         const size_t at = list.find(folderless ? "? entries " : folder + " entries ");
         ASSERT_NE(at, std::string::npos);
@@ -709,6 +730,9 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"limit2/fendra", {40, 60}}, // the flares hovering; swelling
         {"limit/fortn", {20, 33}},   // the sign and floating heart; the targets' hearts
         {"LIMIT2/CURIOBOX", {14}},   // the hammer coming down, the dust
+        // The icicle and rock attacks.
+        {"special/turara", {12}}, // the frost ring, puffs and shards
+        {"SPECIAL/RAKU", {20}},   // the quarters bouncing with their shadows
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

@@ -19,8 +19,8 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     {"SUMMON/selm", "108.rsd", 0, 0, 0, 480, 0, 0},
     // The blast table's cells lie on two texture pages (rows 0 and 1).
     {"special/renbaku", "EXPLO.SPT", 0, 2, 0, 0, 0, 0},
-    // The bolt's cells lie on three texture pages (rows 2, 3 and 4).
-    {"special/sander", "00.SPT", 0, 3, 0, 0, 0, 0},
+    // The bolt's cells lie on three texture pages (rows 2, 3 and 4); it shows frames 3-6.
+    {"special/sander", "00.SPT", 7, 3, 0, 0, 0, 0},
     // The gas giant and the newborn sun morph per source vertex.
     {"weapon/s_nova", "jupiter1.rsd", 0, 0, 0, 1080, 0, 0},
     {"weapon/s_nova", "sun_1.rsd", 0, 0, 0, 624, 0, 0},
@@ -34,5 +34,13 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     {"special/heart2", "DEJON_1.TIM", 0, 0, 1, 0, 0, 0},
     // The spray's drops keep one of 16 frames, the frame they are blown in / 2.
     {"SPECIAL/DOKUFUKI", "DOKU1.SPT", 16, 0, 0, 0, 0, 0},
+    // The blast, bolt, fireball and rock attacks: debris shows one of 20 (the rock's 16)
+    // frames, the smoke steps through 8.
+    {"SPECIAL/JIBAKU2", "HAHEN1.SPT", 20, 0, 0, 0, 0, 0},
+    {"SPECIAL/JIBAKU2", "KEMU11.SPT", 8, 0, 0, 0, 0, 0},
+    {"special/sander", "HAHEN.SPT", 20, 0, 0, 0, 0, 0},
+    {"special/sander", "KEMU11.SPT", 8, 0, 0, 0, 0, 0},
+    {"SPECIAL/KAEN", "HAHEN.SPT", 20, 0, 0, 0, 0, 0},
+    {"SPECIAL/RAKU", "hahen.spt", 16, 0, 0, 0, 0, 0},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);

@@ -45,5 +45,19 @@ const fx_model_size fx_model_sizes[] = {
     // The enemy attacks' throws: the water jet, stretched by its length / 2800 and drawn
     // twice as wide, reaches half way to its target as it has grown.
     {"SPECIAL/MIZU", "MIZU.RSD", 500},
+    // The fireball drawn at half its size, the icicles and the rock's pieces at one to one
+    // and a half.
+    {"SPECIAL/KAEN", "SOTO1.RSD", 600},
+    {"SPECIAL/KAEN", "SOTO2.RSD", 600},
+    {"SPECIAL/KAEN", "SOTO3.RSD", 600},
+    {"SPECIAL/KAEN", "SOTO4.RSD", 600},
+    {"SPECIAL/KAEN", "SOTO5.RSD", 600},
+    {"SPECIAL/KAEN", "SOTO6.RSD", 600},
+    {"SPECIAL/KAEN", "SOTO7.RSD", 600},
+    {"SPECIAL/KAEN", "SOTO8.RSD", 600},
+    {"special/turara", "TURARA1.RSD", 800},
+    {"special/turara", "TURARA2.RSD", 800},
+    {"special/turara", "TURARA3.RSD", 800},
+    {"SPECIAL/RAKU", "isia.rsd", 400},
 };
 const int32_t fx_model_size_count = std::size(fx_model_sizes);
