@@ -3,53 +3,30 @@
 #include <algorithm>
 
 #include "bytes/bytes.h"
+#include "raw_model_writer.h"
 
+// The file is a raw model file whose first section is a model section: the raw model
+// writer lays both out, the parts are primitive lists.
 std::vector<uint8_t> poly_model_bytes(const poly_model_src &model) {
-    std::vector<std::vector<uint8_t>> parts;
-    for (const fx_prims_list &p : model.parts)
-        parts.push_back(fx_prims_bytes(p));
-    const uint32_t sections = 1 + uint32_t(model.extra_sections.size());
-    const size_t count = model.count_zero ? 0 : parts.size();
-    const size_t entries = model.count_zero ? 1 : parts.size() + 1;
-    std::vector<uint8_t> section;
-    byte_writer s(&section);
-    s.i32(int32_t(count));
-    uint32_t at = uint32_t(4 + entries * 8);
-    auto entry = [&](size_t i) {
-        const bool gone =
-            std::find(model.absent.begin(), model.absent.end(), int32_t(i)) != model.absent.end();
-        s.i16(0);
-        s.i16(0);
-        s.u32(gone || i >= parts.size() ? 0 : at);
-        if (!gone && i < parts.size()) at += uint32_t(parts[i].size());
+    raw_mdl mdl;
+    auto absent = [&](size_t i) {
+        return std::find(model.absent.begin(), model.absent.end(), int32_t(i)) !=
+               model.absent.end();
     };
     if (model.count_zero) {
-        entry(0);
+        if (!model.parts.empty() && !absent(0)) mdl.root = fx_prims_bytes(model.parts[0]);
     } else {
-        s.i16(0);
-        s.i16(0);
-        s.u32(0);
-        for (size_t i = 0; i < parts.size(); i++)
-            entry(i);
+        for (size_t i = 0; i < model.parts.size(); i++) {
+            raw_mdl_bone bone;
+            bone.parent = i == 0 ? -1 : 0;
+            if (!absent(i)) bone.part = fx_prims_bytes(model.parts[i]);
+            mdl.bones.push_back(bone);
+        }
     }
-    for (size_t i = 0; i < parts.size(); i++)
-        if (std::find(model.absent.begin(), model.absent.end(), int32_t(i)) == model.absent.end())
-            section.insert(section.end(), parts[i].begin(), parts[i].end());
-
-    std::vector<uint8_t> out;
-    byte_writer w(&out);
-    w.u32(sections);
-    uint32_t next = 4 + 4 * sections;
-    w.u32(next);
-    next += uint32_t(section.size());
-    for (uint32_t extra : model.extra_sections) {
-        w.u32(next);
-        next += extra;
-    }
-    out.insert(out.end(), section.begin(), section.end());
+    std::vector<raw_bytes> sections{mdl_section_bytes(mdl)};
     for (uint32_t extra : model.extra_sections)
-        out.insert(out.end(), extra, 0);
-    return out;
+        sections.emplace_back(extra, 0);
+    return raw_sections_bytes(sections);
 }
 
 namespace {
