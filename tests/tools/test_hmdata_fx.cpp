@@ -636,6 +636,10 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "60 sound 304|100 sound 108|100 hit 4|100 hit 5|100 hit 6|109 end|3 2 109"},
         {"LIMIT3/DUVEN", "40 sound 310|85 sound 374|155 hit 4|193 end|1 2 193",
          "40 sound 310|85 sound 374|155 hit 4|155 hit 5|155 hit 6|193 end|3 2 193", 220},
+        // Enemy attacks: the last boss's death, on actor 4 whatever the mask; its white-out
+        // stays in the sequence pool, so the trace never sees both pools empty.
+        {"SUMMON/LASTBOSS", "0 sound 730|0 sound 731|0 2 -1", "0 sound 730|0 sound 731|0 2 -1",
+         760},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -688,6 +692,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"limit2/fendra", {40, 60}}, // the flares hovering; swelling
         {"limit/fortn", {20, 33}},   // the sign and floating heart; the targets' hearts
         {"LIMIT2/CURIOBOX", {14}},   // the hammer coming down, the dust
+        // Enemy attacks. SUMMON/LASTBOSS plays whatever the mask, so a run without a target
+        // is no bare stage to compare with: its trace and sheet rows stand for it.
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
