@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "effects/enemy/bakyu.h"
+#include "effects/enemy/deadulm.h"
 #include "effects/enemy/dokufuki.h"
 #include "effects/enemy/hakai.h"
 #include "effects/enemy/hari.h"
@@ -253,7 +254,7 @@ const render_file_entry fx_summon_lastboss_rows[] = {
     {0x7c3c, 25, "ENEMY331.TIM", nullptr, 0, 0}, {0x7c39, 25, "ENEMY331.TIM", nullptr, 0, 0},
     {0x783c, 25, "ENEMY331.TIM", nullptr, 0, 0}, {0x7839, 25, "ENEMY331.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_summon_lastboss_entries[] = {{"start_fx_lastboss", nullptr}};
+const fx_entry fx_summon_lastboss_entries[] = {{"start_fx_lastboss", start_fx_lastboss_death}};
 const fx_reach fx_summon_lastboss_reach[] = {
     {FX_AT_BOSS_DEATH, 0, 0, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 147, 0},
@@ -2169,7 +2170,7 @@ const fx_module fx_enemy_modules[] = {
      std::size(fx_weapon_weapon2_reach), fx_weapon_weapon2_preload,
      std::size(fx_weapon_weapon2_preload)},
     {"SUMMON/LASTBOSS", FX_ENEMY, fx_summon_lastboss_rows, std::size(fx_summon_lastboss_rows),
-     nullptr, fx_summon_lastboss_entries, std::size(fx_summon_lastboss_entries),
+     load_fx_lastboss, fx_summon_lastboss_entries, std::size(fx_summon_lastboss_entries),
      fx_summon_lastboss_reach, std::size(fx_summon_lastboss_reach), fx_summon_lastboss_preload,
      std::size(fx_summon_lastboss_preload)},
     {"SPECIAL/LASBOSS1", FX_ENEMY, fx_special_lasboss1_rows, std::size(fx_special_lasboss1_rows),

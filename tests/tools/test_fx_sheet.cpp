@@ -193,6 +193,8 @@ const sheet_row ROWS[] = {
     {"SPECIAL/KAEN"},
     {"special/turara"},
     {"SPECIAL/RAKU", "123"}, // the pieces have all landed before the timeline ends
+    // Enemy attacks.
+    {"SUMMON/LASTBOSS"}, // the stage dims from frame 0
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -677,6 +677,10 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 366|30 hit 4|34 hit 5|38 hit 6|62 end|3 1 62"},
         {"SPECIAL/RAKU", "0 sound 214|5 hit 4|49 end|1 1 49",
          "0 sound 214|5 hit 4|9 hit 5|13 hit 6|57 end|3 1 57"},
+        // Enemy attacks: the last boss's death, on actor 4 whatever the mask; its white-out
+        // stays in the sequence pool, so the trace never sees both pools empty.
+        {"SUMMON/LASTBOSS", "0 sound 730|0 sound 731|0 2 -1", "0 sound 730|0 sound 731|0 2 -1",
+         760},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -733,6 +737,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         // The icicle and rock attacks.
         {"special/turara", {12}}, // the frost ring, puffs and shards
         {"SPECIAL/RAKU", {20}},   // the quarters bouncing with their shadows
+        // Enemy attacks. SUMMON/LASTBOSS plays whatever the mask, so a run without a target
+        // is no bare stage to compare with: its trace and sheet rows stand for it.
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
