@@ -2,6 +2,7 @@
 // its data folder, its file rows and the places the battle reaches it from.
 #include <iterator>
 
+#include "effects/enemy/kel_u.h"
 #include "effects/registry.h"
 
 namespace {
@@ -386,7 +387,7 @@ const render_file_entry fx_weapon_kel_u_rows[] = {
     {0xaa39, 25, "kemu1.tim", "kemu1.spt", 0, 0}, {0xaa39, 25, "kemu2.tim", "kemu2.spt", 0, 0},
     {0xaa39, 25, "baku1.tim", "baku1.spt", 0, 0}, {0xaa39, 25, "kou.tim", "kou.spt", 0, 0},
 };
-const fx_entry fx_weapon_kel_u_entries[] = {{"start_fx_kel_u", nullptr}};
+const fx_entry fx_weapon_kel_u_entries[] = {{"start_fx_kel_u", start_fx_kel_u}};
 const fx_reach fx_weapon_kel_u_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 155, 0},
 };
@@ -2191,7 +2192,7 @@ const fx_module fx_enemy_modules[] = {
      fx_weapon_s_nova_entries, std::size(fx_weapon_s_nova_entries), fx_weapon_s_nova_reach,
      std::size(fx_weapon_s_nova_reach), fx_weapon_s_nova_preload,
      std::size(fx_weapon_s_nova_preload)},
-    {"weapon/kel_u", FX_ENEMY, fx_weapon_kel_u_rows, std::size(fx_weapon_kel_u_rows), nullptr,
+    {"weapon/kel_u", FX_ENEMY, fx_weapon_kel_u_rows, std::size(fx_weapon_kel_u_rows), load_fx_kel_u,
      fx_weapon_kel_u_entries, std::size(fx_weapon_kel_u_entries), fx_weapon_kel_u_reach,
      std::size(fx_weapon_kel_u_reach), fx_weapon_kel_u_preload, std::size(fx_weapon_kel_u_preload)},
     {"weapon/weapon4", FX_ENEMY, fx_weapon_weapon4_rows, std::size(fx_weapon_weapon4_rows), nullptr,

@@ -636,6 +636,10 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "60 sound 304|100 sound 108|100 hit 4|100 hit 5|100 hit 6|109 end|3 2 109"},
         {"LIMIT3/DUVEN", "40 sound 310|85 sound 374|155 hit 4|193 end|1 2 193",
          "40 sound 310|85 sound 374|155 hit 4|155 hit 5|155 hit 6|193 end|3 2 193", 220},
+        // The enemy attacks that only their preload rows reach (kel_u, beam1, weapon4,
+        // weapon3): every target hit on its frame, the end after the last piece.
+        {"weapon/kel_u", "0 sound 680|30 sound 302|70 sound 374|80 hit 4|99 end|1 3 99",
+         "0 sound 680|30 sound 302|70 sound 374|80 hit 4|80 hit 5|80 hit 6|99 end|3 3 99"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -688,6 +692,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"limit2/fendra", {40, 60}}, // the flares hovering; swelling
         {"limit/fortn", {20, 33}},   // the sign and floating heart; the targets' hearts
         {"LIMIT2/CURIOBOX", {14}},   // the hammer coming down, the dust
+        // The enemy attacks that only their preload rows reach (weapon/kel_u plays all the
+        // same without a target, so the contact sheet judges it instead).
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
