@@ -2,6 +2,7 @@
 // its data folder, its file rows and the places the battle reaches it from.
 #include <iterator>
 
+#include "effects/enemy/beam1.h"
 #include "effects/enemy/kel_u.h"
 #include "effects/registry.h"
 
@@ -417,8 +418,8 @@ const render_file_entry fx_weapon_beam1_rows[] = {
     {0x00b1, 25, "BEAM1.rsd", nullptr, 0, 0},     {0x00b1, 25, "BEAM2.rsd", nullptr, 0, 0},
     {0x00b1, 25, "ENERGY1.rsd", nullptr, 0, 0},   {0x00b1, 25, "ENERGY2.rsd", nullptr, 0, 0},
 };
-const fx_entry fx_weapon_beam1_entries[] = {{"start_fx_beam1_1", nullptr},
-                                            {"start_fx_beam1_2", nullptr}};
+const fx_entry fx_weapon_beam1_entries[] = {{"start_fx_beam1_1", start_fx_beam1_1},
+                                            {"start_fx_beam1_2", start_fx_beam1_2}};
 const fx_reach fx_weapon_beam1_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 153, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 156, 0},
@@ -2199,7 +2200,7 @@ const fx_module fx_enemy_modules[] = {
      fx_weapon_weapon4_entries, std::size(fx_weapon_weapon4_entries), fx_weapon_weapon4_reach,
      std::size(fx_weapon_weapon4_reach), fx_weapon_weapon4_preload,
      std::size(fx_weapon_weapon4_preload)},
-    {"weapon/beam1", FX_ENEMY, fx_weapon_beam1_rows, std::size(fx_weapon_beam1_rows), nullptr,
+    {"weapon/beam1", FX_ENEMY, fx_weapon_beam1_rows, std::size(fx_weapon_beam1_rows), load_fx_beam1,
      fx_weapon_beam1_entries, std::size(fx_weapon_beam1_entries), fx_weapon_beam1_reach,
      std::size(fx_weapon_beam1_reach), fx_weapon_beam1_preload, std::size(fx_weapon_beam1_preload)},
     {"weapon/weapon3", FX_ENEMY, fx_weapon_weapon3_rows, std::size(fx_weapon_weapon3_rows), nullptr,

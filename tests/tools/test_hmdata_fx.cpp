@@ -640,6 +640,11 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // weapon3): every target hit on its frame, the end after the last piece.
         {"weapon/kel_u", "0 sound 680|30 sound 302|70 sound 374|80 hit 4|99 end|1 3 99",
          "0 sound 680|30 sound 302|70 sound 374|80 hit 4|80 hit 5|80 hit 6|99 end|3 3 99"},
+        // Only the first target is shown and hit.
+        {"weapon/beam1", "7 sound 577|16 sound 466|16 sound 466|26 hit 4|41 end|1 3 41",
+         "7 sound 577|16 sound 466|16 sound 466|26 hit 4|41 end|1 3 41"},
+        {"weapon/beam1:2", "7 sound 577|16 sound 466|16 sound 466|26 hit 4|41 end|1 3 41",
+         "7 sound 577|16 sound 466|16 sound 466|26 hit 4|41 end|1 3 41"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -694,6 +699,7 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"LIMIT2/CURIOBOX", {14}},   // the hammer coming down, the dust
         // The enemy attacks that only their preload rows reach (weapon/kel_u plays all the
         // same without a target, so the contact sheet judges it instead).
+        {"weapon/beam1", {20}}, // the bursts and bubbles on the target
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

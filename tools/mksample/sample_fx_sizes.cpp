@@ -42,5 +42,9 @@ const fx_model_size fx_model_sizes[] = {
     {"LIMIT/TESKADE", "IMPULSE.RSD", 2100},
     {"LIMIT/TESKADE", "TESKADE.RSD", 4300},
     {"LIMIT/T_LANCE", "SITE.RSD", 980},
+    // The enemy attacks: weapon/beam1's beams stretched to the target from their length
+    // of 1525.
+    {"weapon/beam1", "BEAM1.rsd", 1525},
+    {"weapon/beam1", "BEAM2.rsd", 1525},
 };
 const int32_t fx_model_size_count = std::size(fx_model_sizes);

@@ -14,6 +14,7 @@
 #include "battle/fx/targeting.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
+#include "effects/magic/skill_kit.h"
 #include "graphics/psxgraph.h"
 #include "graphics/render.h"
 #include "host/host_rand.h"
@@ -392,7 +393,7 @@ void begin_fx_kel_u(uint16_t mask, int32_t actor) {
     kel_u_actor = actor;
     kel_u_mask = mask;
     task_slot *t = fx_add_task(fx_kel_u_main);
-    actor_joint_position(actor, fx_world.actor_joint(actor, SOURCE_JOINT), &kel_u_source);
+    kel_u_source = skill_joint(actor, SOURCE_JOINT);
     psx_svector centre{};
     targets_centre(mask, &centre);
     if (t) {
