@@ -4,6 +4,7 @@
 
 #include "effects/enemy/beam1.h"
 #include "effects/enemy/kel_u.h"
+#include "effects/enemy/weapon4.h"
 #include "effects/registry.h"
 
 namespace {
@@ -406,7 +407,7 @@ const render_file_entry fx_weapon_weapon4_rows[] = {
     {0x00b1, 50, "ROCK_3.rsd", nullptr, 0, 0},
     {0x0000, 0, nullptr, nullptr, 0, 0},
 };
-const fx_entry fx_weapon_weapon4_entries[] = {{"start_fx_weapon4", nullptr}};
+const fx_entry fx_weapon_weapon4_entries[] = {{"start_fx_weapon4", start_fx_weapon4}};
 const fx_reach fx_weapon_weapon4_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 154, 0},
 };
@@ -2196,7 +2197,8 @@ const fx_module fx_enemy_modules[] = {
     {"weapon/kel_u", FX_ENEMY, fx_weapon_kel_u_rows, std::size(fx_weapon_kel_u_rows), load_fx_kel_u,
      fx_weapon_kel_u_entries, std::size(fx_weapon_kel_u_entries), fx_weapon_kel_u_reach,
      std::size(fx_weapon_kel_u_reach), fx_weapon_kel_u_preload, std::size(fx_weapon_kel_u_preload)},
-    {"weapon/weapon4", FX_ENEMY, fx_weapon_weapon4_rows, std::size(fx_weapon_weapon4_rows), nullptr,
+    {"weapon/weapon4", FX_ENEMY, fx_weapon_weapon4_rows, std::size(fx_weapon_weapon4_rows),
+     load_fx_weapon4,
      fx_weapon_weapon4_entries, std::size(fx_weapon_weapon4_entries), fx_weapon_weapon4_reach,
      std::size(fx_weapon_weapon4_reach), fx_weapon_weapon4_preload,
      std::size(fx_weapon_weapon4_preload)},

@@ -181,6 +181,7 @@ const sheet_row ROWS[] = {
     {"weapon/kel_u"},
     {"weapon/beam1"},
     {"weapon/beam1:2"},
+    {"weapon/weapon4", "234"}, // the smoke starts on frame 1
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.
