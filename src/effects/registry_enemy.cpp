@@ -4,6 +4,7 @@
 
 #include "effects/enemy/beam1.h"
 #include "effects/enemy/kel_u.h"
+#include "effects/enemy/weapon3.h"
 #include "effects/enemy/weapon4.h"
 #include "effects/registry.h"
 
@@ -434,7 +435,7 @@ const render_file_entry fx_weapon_weapon3_rows[] = {
     {0x80b1, 150, "FLASH_1.rsd", nullptr, 0, 0},    {0x80b1, 75, "RING_1.rsd", nullptr, 0, 0},
     {0x80b1, 75, "W_BALL.rsd", nullptr, 0, 0},
 };
-const fx_entry fx_weapon_weapon3_entries[] = {{"start_fx_weapon3", nullptr}};
+const fx_entry fx_weapon_weapon3_entries[] = {{"start_fx_weapon3", start_fx_weapon3}};
 const fx_reach fx_weapon_weapon3_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 152, 0},
 };
@@ -2198,16 +2199,15 @@ const fx_module fx_enemy_modules[] = {
      fx_weapon_kel_u_entries, std::size(fx_weapon_kel_u_entries), fx_weapon_kel_u_reach,
      std::size(fx_weapon_kel_u_reach), fx_weapon_kel_u_preload, std::size(fx_weapon_kel_u_preload)},
     {"weapon/weapon4", FX_ENEMY, fx_weapon_weapon4_rows, std::size(fx_weapon_weapon4_rows),
-     load_fx_weapon4,
-     fx_weapon_weapon4_entries, std::size(fx_weapon_weapon4_entries), fx_weapon_weapon4_reach,
-     std::size(fx_weapon_weapon4_reach), fx_weapon_weapon4_preload,
+     load_fx_weapon4, fx_weapon_weapon4_entries, std::size(fx_weapon_weapon4_entries),
+     fx_weapon_weapon4_reach, std::size(fx_weapon_weapon4_reach), fx_weapon_weapon4_preload,
      std::size(fx_weapon_weapon4_preload)},
     {"weapon/beam1", FX_ENEMY, fx_weapon_beam1_rows, std::size(fx_weapon_beam1_rows), load_fx_beam1,
      fx_weapon_beam1_entries, std::size(fx_weapon_beam1_entries), fx_weapon_beam1_reach,
      std::size(fx_weapon_beam1_reach), fx_weapon_beam1_preload, std::size(fx_weapon_beam1_preload)},
-    {"weapon/weapon3", FX_ENEMY, fx_weapon_weapon3_rows, std::size(fx_weapon_weapon3_rows), nullptr,
-     fx_weapon_weapon3_entries, std::size(fx_weapon_weapon3_entries), fx_weapon_weapon3_reach,
-     std::size(fx_weapon_weapon3_reach), fx_weapon_weapon3_preload,
+    {"weapon/weapon3", FX_ENEMY, fx_weapon_weapon3_rows, std::size(fx_weapon_weapon3_rows),
+     load_fx_weapon3, fx_weapon_weapon3_entries, std::size(fx_weapon_weapon3_entries),
+     fx_weapon_weapon3_reach, std::size(fx_weapon_weapon3_reach), fx_weapon_weapon3_preload,
      std::size(fx_weapon_weapon3_preload)},
     {"SPECIAL/SPADE1", FX_ENEMY, fx_special_spade1_rows, std::size(fx_special_spade1_rows), nullptr,
      fx_special_spade1_entries, std::size(fx_special_spade1_entries), fx_special_spade1_reach,

@@ -182,6 +182,7 @@ const sheet_row ROWS[] = {
     {"weapon/beam1"},
     {"weapon/beam1:2"},
     {"weapon/weapon4", "234"}, // the smoke starts on frame 1
+    {"weapon/weapon3", "234"}, // the first bubbles rise at frame 6
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

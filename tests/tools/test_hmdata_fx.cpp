@@ -649,6 +649,8 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         {"weapon/weapon4", "1 sound 396|92 sound 304|126 sound 374|154 hit 4|161 end|1 3 161",
          "1 sound 396|92 sound 304|126 sound 374|152 hit 5|153 hit 6|154 hit 4|161 end|3 3 161",
          200},
+        {"weapon/weapon3", "6 sound 463|20 sound 535|44 sound 120|120 hit 4|131 end|1 3 131",
+         "6 sound 463|20 sound 535|44 sound 120|120 hit 4|120 hit 5|120 hit 6|131 end|3 3 131"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -701,9 +703,9 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"limit2/fendra", {40, 60}}, // the flares hovering; swelling
         {"limit/fortn", {20, 33}},   // the sign and floating heart; the targets' hearts
         {"LIMIT2/CURIOBOX", {14}},   // the hammer coming down, the dust
-        // The enemy attacks that only their preload rows reach (weapon/kel_u and
-        // weapon/weapon4 play all the same without a target, so the contact sheet judges
-        // them instead).
+        // The enemy attacks that only their preload rows reach (weapon/kel_u, weapon4 and
+        // weapon3 play all the same without a target, so the contact sheet judges them
+        // instead).
         {"weapon/beam1", {20}}, // the bursts and bubbles on the target
     };
     const std::string root = " --root '" + dir + "/sample'";
