@@ -40,9 +40,8 @@ struct piece {
     psx_svector position; // 2-4
     int16_t scale;        // 6: the energy's scale, the beam's width, the burst's scale
     int16_t shrink;       // 7
-    int16_t v[2];         // 8-9: the bubble's vector x and z
-    int16_t delay;        // 10: the burst's delay; the bubble's scale
-    int16_t vy;           // 11: the bubble's vector y
+    int16_t pad[3];
+    int16_t delay; // 10: the burst's delay
 };
 
 void refresh(void) {
@@ -114,21 +113,7 @@ void fx_beam1_burst(int32_t) {
 }
 
 void fx_beam1_bubble(int32_t) {
-    task_slot &s = fx_running_slot();
-    piece &d = slot_data<piece>(s);
-    const int32_t c = s.word1;
-    const uint8_t grey = uint8_t(c < 10 ? 128 : 338 - 21 * c);
-    bubble_draw.r = bubble_draw.g = bubble_draw.b = grey;
-    effect_matrix_at(&d.position, d.delay, -d.delay / 8);
-    draw_sprite(bubble_draw, ROW_BUBBLE);
-    if (fx_paused()) return;
-    d.position.x = int16_t(d.position.x + d.v[0]);
-    d.position.y = int16_t(d.position.y + d.vy);
-    d.position.z = int16_t(d.position.z + d.v[1]);
-    d.v[0] = int16_t(d.v[0] - d.v[0] / 8);
-    d.v[1] = int16_t(d.v[1] - d.v[1] / 8);
-    d.vy = int16_t(d.vy + d.vy / 8);
-    fx_draw_advance(s, 17);
+    fx_bubble_frame(fx_running_slot(), beam1_handle, ROW_BUBBLE, &bubble_draw);
 }
 
 piece *add(task_routine routine) {
@@ -156,19 +141,16 @@ void add_bubble(void) {
     const psx_svector &t = beam1_target;
     const int32_t a = host_rand() % 4096;
     const int32_t r = t.pad / 2 + host_rand() % 100;
-    psx_svector at = {int16_t(t.x + (r * psx_rcos(a) >> 12)), 0,
-                      int16_t(t.z + (r * psx_rsin(a) >> 12)), 0};
-    at.y = int16_t(t.y + host_rand() % 180 + 30);
+    fx_bubble b{};
+    b.position.x = int16_t(t.x + (r * psx_rcos(a) >> 12));
+    b.position.y = int16_t(t.y + host_rand() % 180 + 30);
+    b.position.z = int16_t(t.z + (r * psx_rsin(a) >> 12));
     const int32_t f = host_rand() % 180 + 50;
-    const int16_t vy = int16_t(-20 - host_rand() % 60);
-    const int16_t scale = int16_t(1638 * (host_rand() % 2560 + 2048) >> 12);
-    if (piece *p = add(fx_beam1_bubble)) {
-        p->position = at;
-        p->v[0] = int16_t(f * psx_rcos(a) >> 12);
-        p->v[1] = int16_t(f * psx_rsin(a) >> 12);
-        p->vy = vy;
-        p->delay = scale;
-    }
+    b.v[0] = int16_t(f * psx_rcos(a) >> 12);
+    b.v[1] = int16_t(-20 - host_rand() % 60);
+    b.v[2] = int16_t(f * psx_rsin(a) >> 12);
+    b.scale = int16_t(1638 * (host_rand() % 2560 + 2048) >> 12);
+    if (fx_bubble *p = fx_add<fx_bubble>(fx_beam1_bubble)) *p = b;
 }
 
 void fx_beam1_main(int32_t) {
@@ -265,6 +247,25 @@ void beam1_matrix(const psx_svector *s, const psx_svector *t, const psx_svector 
     if (c < 3) l = l / 3 * c;
     const psx_vector scale = {l, width, width};
     psx_scale_matrix(out, &scale);
+}
+
+void fx_bubble_frame(task_slot &s, render_object *set, int32_t row, effect_sprite_draw *draw) {
+    fx_bubble &d = slot_data<fx_bubble>(s);
+    const int32_t c = s.word1;
+    draw->r = draw->g = draw->b = uint8_t(c < 10 ? 128 : 338 - 21 * c);
+    draw->table = static_cast<spt_record *>(render_object_get_sprite(row, set));
+    draw->page_batch = render_object_get_batch(row, set);
+    effect_matrix_at(&d.position, d.scale, -d.scale / 8);
+    effect_cursor_cell =
+        static_cast<uint8_t *>(draw_effect_sprite(draw, nullptr, 12, effect_cursor_cell));
+    if (fx_paused()) return;
+    d.position.x = int16_t(d.position.x + d.v[0]);
+    d.position.y = int16_t(d.position.y + d.v[1]);
+    d.position.z = int16_t(d.position.z + d.v[2]);
+    d.v[0] = int16_t(d.v[0] - d.v[0] / 8);
+    d.v[1] = int16_t(d.v[1] + d.v[1] / 8);
+    d.v[2] = int16_t(d.v[2] - d.v[2] / 8);
+    fx_draw_advance(s, 17);
 }
 
 void load_fx_beam1(void) {

@@ -8,7 +8,9 @@
 
 #include "graphics/psx.h"
 
+struct effect_sprite_draw;
 struct render_object;
+struct task_slot;
 
 extern render_object *beam1_handle;
 // The variant (0 or 1), the source joint and the target point (its pad word the target's
@@ -26,3 +28,15 @@ int32_t start_fx_beam1_2(uint16_t targets, int32_t actor);
 // to s. The camera is not in it.
 void beam1_matrix(const psx_svector *s, const psx_svector *t, const psx_svector *eye, int32_t c,
                   int32_t width, psx_matrix *out);
+
+// The rising bubble that weapon/beam1 and weapon/weapon3 spray: the task's own state (the
+// vector in words 6-8, the scale in word 10) and one frame of it drawn from the set's row
+// through the record: grey 128 until frame 9, then fading; the sideways speed loses an
+// eighth and the rise grows by one a frame; it ends after frame 16.
+struct fx_bubble {
+    psx_svector position;
+    int16_t v[3];
+    int16_t pad;
+    int16_t scale;
+};
+void fx_bubble_frame(task_slot &s, render_object *set, int32_t row, effect_sprite_draw *draw);

@@ -11,6 +11,7 @@
 #include "battle/fx/fx_sound.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/targeting.h"
+#include "effects/enemy/beam1.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
 #include "effects/magic/skill_kit.h"
@@ -80,25 +81,15 @@ struct piece {
     int16_t pad;
     int16_t scale; // 10
     int16_t pad2[3];
-    int16_t delay; // 14
+    int16_t tag; // 14: a blast's delay, a trail's ring
 };
 
 // ---- the bubbles and blasts
 
+effect_sprite_draw bubble_draw = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
+
 void fx_weapon3_bubble(int32_t) {
-    task_slot &s = fx_running_slot();
-    piece &d = slot_data<piece>(s);
-    const int32_t c = s.word1;
-    effect_matrix_at(&d.position, d.scale, -d.scale / 8);
-    draw_sprite(ROW_BUBBLE, 0, uint8_t(c < 10 ? 128 : 338 - 21 * c));
-    if (fx_paused()) return;
-    d.position.x = int16_t(d.position.x + d.v[0]);
-    d.position.y = int16_t(d.position.y + d.v[1]);
-    d.position.z = int16_t(d.position.z + d.v[2]);
-    d.v[0] = int16_t(d.v[0] - d.v[0] / 8);
-    d.v[1] = int16_t(d.v[1] + d.v[1] / 8);
-    d.v[2] = int16_t(d.v[2] - d.v[2] / 8);
-    fx_draw_advance(s, 17);
+    fx_bubble_frame(fx_running_slot(), weapon3_handle, ROW_BUBBLE, &bubble_draw);
 }
 
 void add_bubble(void) {
@@ -106,7 +97,7 @@ void add_bubble(void) {
     const int32_t a = host_rand() % 4096;
     const int32_t h = host_rand();
     const int32_t r = h % 100 + src.pad / 3 * 2;
-    piece b{};
+    fx_bubble b{};
     b.position.x = int16_t(src.x + (r * psx_rcos(a) >> 12));
     b.position.y = int16_t(src.y - host_rand() % 400 + 200);
     b.position.z = int16_t(src.z + (r * psx_rsin(a) >> 12));
@@ -115,14 +106,14 @@ void add_bubble(void) {
     b.v[1] = int16_t(-26 - host_rand() % 20);
     b.v[2] = int16_t(f * psx_rsin(a) >> 12);
     b.scale = int16_t(1228 * (host_rand() % 1536 + 3328) >> 12);
-    if (piece *p = fx_add<piece>(fx_weapon3_bubble)) *p = b;
+    if (fx_bubble *p = fx_add<fx_bubble>(fx_weapon3_bubble)) *p = b;
 }
 
 void fx_weapon3_blast(int32_t) {
     task_slot &s = fx_running_slot();
     piece &d = slot_data<piece>(s);
-    if (d.delay > 0) {
-        if (!fx_paused()) d.delay--;
+    if (d.tag > 0) {
+        if (!fx_paused()) d.tag--;
         return;
     }
     const int32_t c = s.word1;
@@ -283,20 +274,11 @@ void fx_weapon3_ring(int32_t) {
     fx_draw_advance(s, 11);
 }
 
-struct trail_piece {
-    psx_svector position; // 2-4
-    int16_t v[3];         // 6-8
-    int16_t pad;
-    int16_t scale; // 10
-    int16_t pad2[3];
-    int16_t trail; // 14
-};
-
 void fx_weapon3_trail(int32_t) {
     task_slot &s = fx_running_slot();
-    trail_piece &d = slot_data<trail_piece>(s);
+    piece &d = slot_data<piece>(s);
     const int32_t c = s.word1;
-    weapon3_trail &t = weapon3_trails[d.trail & (WEAPON3_TRAILS - 1)];
+    weapon3_trail &t = weapon3_trails[d.tag & (WEAPON3_TRAILS - 1)];
     int32_t scale = d.scale;
     for (int32_t i = 0; i < t.count; i++) {
         const psx_svector &p = t.positions[(t.oldest + i) % TRAIL_LENGTH];
@@ -322,14 +304,14 @@ void shot_start(const glow &shot) {
             r->position = src;
             r->scale = r->growth = 1565;
         }
-    if (trail_piece *t = fx_add<trail_piece>(fx_weapon3_trail)) {
+    if (piece *t = fx_add<piece>(fx_weapon3_trail)) {
         *t = {};
         t->position = src;
         t->v[0] = int16_t((shot.position.x - src.x) / 8);
         t->v[1] = int16_t((shot.position.y - src.y) / 8);
         t->v[2] = int16_t((shot.position.z - src.z) / 8);
         t->scale = 3200;
-        t->trail = shot.trail;
+        t->tag = shot.trail;
     }
     weapon3_trail &t = weapon3_trails[shot.trail & (WEAPON3_TRAILS - 1)];
     weapon3_trail_clear(&t);
@@ -349,7 +331,7 @@ void fx_weapon3_shot(int32_t) {
             b.position.y = int16_t(d.position.y + 600 - host_rand() % 1200);
             b.position.z = int16_t(d.position.z + 600 - host_rand() % 1200);
             b.scale = int16_t((host_rand() % 2560 * 12480 + 38338560) >> 12);
-            b.delay = int16_t(host_rand() % 6);
+            b.tag = int16_t(host_rand() % 6);
             if (piece *p = fx_add<piece>(fx_weapon3_blast)) *p = b;
         }
         return fx_end(s);
