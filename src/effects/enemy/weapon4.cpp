@@ -33,7 +33,8 @@ namespace {
 constexpr int32_t ROW_SPARK = 0, ROW_SMOKE = 1, ROW_BOULDER = 2;
 constexpr int32_t LAST_FRAME = 160, LIFT_LAST = 30, BOULDERS = 6;
 constexpr uint32_t FADE_FLAGS = 8;
-// The target is drawn where the effect puts it while these draw flags are set.
+// The target has no marker and no shadow of its own while the effect moves it (its
+// draw-flag byte).
 constexpr uint32_t LIFT_FLAGS = 0x11;
 const int16_t ROCK_F[3] = {400, 850, 500};
 const int16_t ROCK_E[3] = {300, 570, 240};
@@ -449,8 +450,8 @@ void lift_begin(lift &d, fx_actor &a) {
     const int32_t t = d.target;
     weapon4_saved_position[t] = {a.x, a.y, a.z, 0};
     weapon4_saved_angles[t] = {a.rot_x, a.facing, a.rot_z, 0};
-    weapon4_saved_flags[t] = a.draw_flags;
-    a.draw_flags |= LIFT_FLAGS;
+    weapon4_saved_flags[t] = a.state_flags;
+    a.state_flags |= LIFT_FLAGS;
     int16_t lowest = INT16_MIN;
     for (int32_t j = 0; j < std::max<int32_t>(a.joint_count, 1); j++) {
         psx_svector p{};
@@ -521,7 +522,7 @@ void fx_weapon4_lift(int32_t) {
         a->rot_x = weapon4_saved_angles[t].x;
         a->facing = weapon4_saved_angles[t].y;
         a->rot_z = weapon4_saved_angles[t].z;
-        a->draw_flags &= ~LIFT_FLAGS | weapon4_saved_flags[t];
+        a->state_flags &= ~LIFT_FLAGS | weapon4_saved_flags[t];
         return fx_end(s);
     }
     s.word1++;

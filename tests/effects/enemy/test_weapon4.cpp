@@ -53,7 +53,7 @@ TEST_F(Weapon4, EveryTargetIsThrownAndHitOnceAsItLands) {
         SCOPED_TRACE(mask);
         SetUp();
         give_data();
-        fx_actors[0].draw_flags = 0x10; // its own bit 4 stays
+        fx_actors[0].state_flags = 0x10; // its own bit 4 stays
         start_fx_weapon4(mask, ATTACKER);
         std::vector<int> hidden;
         std::array<int, 3> lowest{0, 0, 0};
@@ -78,8 +78,8 @@ TEST_F(Weapon4, EveryTargetIsThrownAndHitOnceAsItLands) {
             EXPECT_EQ(fx_actors[a].rot_x, 0) << a;
             EXPECT_EQ(fx_actors[a].x, fx_harness::actor(a).position.x) << a;
         }
-        EXPECT_EQ(fx_actors[0].draw_flags, 0x10u);
-        EXPECT_EQ(fx_actors[1].draw_flags, 0u);
+        EXPECT_EQ(fx_actors[0].state_flags, 0x10u);
+        EXPECT_EQ(fx_actors[1].state_flags, 0u);
         TearDown();
     }
 }
