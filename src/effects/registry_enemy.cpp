@@ -3,12 +3,14 @@
 #include <iterator>
 
 #include "effects/enemy/bakyu.h"
+#include "effects/enemy/beam1.h"
 #include "effects/enemy/deadulm.h"
 #include "effects/enemy/dokufuki.h"
 #include "effects/enemy/hakai.h"
 #include "effects/enemy/hari.h"
 #include "effects/enemy/jibaku2.h"
 #include "effects/enemy/kaen.h"
+#include "effects/enemy/kel_u.h"
 #include "effects/enemy/kemu1.h"
 #include "effects/enemy/mizu.h"
 #include "effects/enemy/raku.h"
@@ -17,6 +19,8 @@
 #include "effects/enemy/sander.h"
 #include "effects/enemy/tane.h"
 #include "effects/enemy/turara.h"
+#include "effects/enemy/weapon3.h"
+#include "effects/enemy/weapon4.h"
 #include "effects/registry.h"
 #include "effects/registry_rows.h"
 
@@ -402,7 +406,7 @@ const render_file_entry fx_weapon_kel_u_rows[] = {
     {0xaa39, 25, "kemu1.tim", "kemu1.spt", 0, 0}, {0xaa39, 25, "kemu2.tim", "kemu2.spt", 0, 0},
     {0xaa39, 25, "baku1.tim", "baku1.spt", 0, 0}, {0xaa39, 25, "kou.tim", "kou.spt", 0, 0},
 };
-const fx_entry fx_weapon_kel_u_entries[] = {{"start_fx_kel_u", nullptr}};
+const fx_entry fx_weapon_kel_u_entries[] = {{"start_fx_kel_u", start_fx_kel_u}};
 const fx_reach fx_weapon_kel_u_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 155, 0},
 };
@@ -420,7 +424,7 @@ const render_file_entry fx_weapon_weapon4_rows[] = {
     {0x00b1, 50, "ROCK_3.rsd", nullptr, 0, 0},
     {0x0000, 0, nullptr, nullptr, 0, 0},
 };
-const fx_entry fx_weapon_weapon4_entries[] = {{"start_fx_weapon4", nullptr}};
+const fx_entry fx_weapon_weapon4_entries[] = {{"start_fx_weapon4", start_fx_weapon4}};
 const fx_reach fx_weapon_weapon4_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 154, 0},
 };
@@ -432,8 +436,8 @@ const render_file_entry fx_weapon_beam1_rows[] = {
     {0x00b1, 25, "BEAM1.rsd", nullptr, 0, 0},     {0x00b1, 25, "BEAM2.rsd", nullptr, 0, 0},
     {0x00b1, 25, "ENERGY1.rsd", nullptr, 0, 0},   {0x00b1, 25, "ENERGY2.rsd", nullptr, 0, 0},
 };
-const fx_entry fx_weapon_beam1_entries[] = {{"start_fx_beam1_1", nullptr},
-                                            {"start_fx_beam1_2", nullptr}};
+const fx_entry fx_weapon_beam1_entries[] = {{"start_fx_beam1_1", start_fx_beam1_1},
+                                            {"start_fx_beam1_2", start_fx_beam1_2}};
 const fx_reach fx_weapon_beam1_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 153, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 156, 0},
@@ -447,7 +451,7 @@ const render_file_entry fx_weapon_weapon3_rows[] = {
     {0x80b1, 150, "FLASH_1.rsd", nullptr, 0, 0},    {0x80b1, 75, "RING_1.rsd", nullptr, 0, 0},
     {0x80b1, 75, "W_BALL.rsd", nullptr, 0, 0},
 };
-const fx_entry fx_weapon_weapon3_entries[] = {{"start_fx_weapon3", nullptr}};
+const fx_entry fx_weapon_weapon3_entries[] = {{"start_fx_weapon3", start_fx_weapon3}};
 const fx_reach fx_weapon_weapon3_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 152, 0},
 };
@@ -2197,19 +2201,19 @@ const fx_module fx_enemy_modules[] = {
      fx_weapon_s_nova_entries, std::size(fx_weapon_s_nova_entries), fx_weapon_s_nova_reach,
      std::size(fx_weapon_s_nova_reach), fx_weapon_s_nova_preload,
      std::size(fx_weapon_s_nova_preload)},
-    {"weapon/kel_u", FX_ENEMY, fx_weapon_kel_u_rows, std::size(fx_weapon_kel_u_rows), nullptr,
+    {"weapon/kel_u", FX_ENEMY, fx_weapon_kel_u_rows, std::size(fx_weapon_kel_u_rows), load_fx_kel_u,
      fx_weapon_kel_u_entries, std::size(fx_weapon_kel_u_entries), fx_weapon_kel_u_reach,
      std::size(fx_weapon_kel_u_reach), fx_weapon_kel_u_preload, std::size(fx_weapon_kel_u_preload)},
-    {"weapon/weapon4", FX_ENEMY, fx_weapon_weapon4_rows, std::size(fx_weapon_weapon4_rows), nullptr,
-     fx_weapon_weapon4_entries, std::size(fx_weapon_weapon4_entries), fx_weapon_weapon4_reach,
-     std::size(fx_weapon_weapon4_reach), fx_weapon_weapon4_preload,
+    {"weapon/weapon4", FX_ENEMY, fx_weapon_weapon4_rows, std::size(fx_weapon_weapon4_rows),
+     load_fx_weapon4, fx_weapon_weapon4_entries, std::size(fx_weapon_weapon4_entries),
+     fx_weapon_weapon4_reach, std::size(fx_weapon_weapon4_reach), fx_weapon_weapon4_preload,
      std::size(fx_weapon_weapon4_preload)},
-    {"weapon/beam1", FX_ENEMY, fx_weapon_beam1_rows, std::size(fx_weapon_beam1_rows), nullptr,
+    {"weapon/beam1", FX_ENEMY, fx_weapon_beam1_rows, std::size(fx_weapon_beam1_rows), load_fx_beam1,
      fx_weapon_beam1_entries, std::size(fx_weapon_beam1_entries), fx_weapon_beam1_reach,
      std::size(fx_weapon_beam1_reach), fx_weapon_beam1_preload, std::size(fx_weapon_beam1_preload)},
-    {"weapon/weapon3", FX_ENEMY, fx_weapon_weapon3_rows, std::size(fx_weapon_weapon3_rows), nullptr,
-     fx_weapon_weapon3_entries, std::size(fx_weapon_weapon3_entries), fx_weapon_weapon3_reach,
-     std::size(fx_weapon_weapon3_reach), fx_weapon_weapon3_preload,
+    {"weapon/weapon3", FX_ENEMY, fx_weapon_weapon3_rows, std::size(fx_weapon_weapon3_rows),
+     load_fx_weapon3, fx_weapon_weapon3_entries, std::size(fx_weapon_weapon3_entries),
+     fx_weapon_weapon3_reach, std::size(fx_weapon_weapon3_reach), fx_weapon_weapon3_preload,
      std::size(fx_weapon_weapon3_preload)},
     {"SPECIAL/SPADE1", FX_ENEMY, fx_special_spade1_rows, std::size(fx_special_spade1_rows), nullptr,
      fx_special_spade1_entries, std::size(fx_special_spade1_entries), fx_special_spade1_reach,

@@ -195,6 +195,12 @@ const sheet_row ROWS[] = {
     {"SPECIAL/RAKU", "123"}, // the pieces have all landed before the timeline ends
     // Enemy attacks.
     {"SUMMON/LASTBOSS"}, // the stage dims from frame 0
+    // The enemy attacks.
+    {"weapon/kel_u"},
+    {"weapon/beam1"},
+    {"weapon/beam1:2"},
+    {"weapon/weapon4", "234"}, // the smoke starts on frame 1
+    {"weapon/weapon3", "234"}, // the first bubbles rise at frame 6
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

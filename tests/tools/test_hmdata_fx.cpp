@@ -681,6 +681,21 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // stays in the sequence pool, so the trace never sees both pools empty.
         {"SUMMON/LASTBOSS", "0 sound 730|0 sound 731|0 2 -1", "0 sound 730|0 sound 731|0 2 -1",
          760},
+        // The enemy attacks that only their preload rows reach (kel_u, beam1, weapon4,
+        // weapon3): every target hit on its frame, the end after the last piece.
+        {"weapon/kel_u", "0 sound 680|30 sound 302|70 sound 374|80 hit 4|99 end|1 3 99",
+         "0 sound 680|30 sound 302|70 sound 374|80 hit 4|80 hit 5|80 hit 6|99 end|3 3 99"},
+        // Only the first target is shown and hit.
+        {"weapon/beam1", "7 sound 577|16 sound 466|16 sound 466|26 hit 4|41 end|1 3 41",
+         "7 sound 577|16 sound 466|16 sound 466|26 hit 4|41 end|1 3 41"},
+        {"weapon/beam1:2", "7 sound 577|16 sound 466|16 sound 466|26 hit 4|41 end|1 3 41",
+         "7 sound 577|16 sound 466|16 sound 466|26 hit 4|41 end|1 3 41"},
+        // Each target hit as it lands from its throw.
+        {"weapon/weapon4", "1 sound 396|92 sound 304|126 sound 374|154 hit 4|161 end|1 3 161",
+         "1 sound 396|92 sound 304|126 sound 374|152 hit 5|153 hit 6|154 hit 4|161 end|3 3 161",
+         200},
+        {"weapon/weapon3", "6 sound 463|20 sound 535|44 sound 120|120 hit 4|131 end|1 3 131",
+         "6 sound 463|20 sound 535|44 sound 120|120 hit 4|120 hit 5|120 hit 6|131 end|3 3 131"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -739,6 +754,10 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/RAKU", {20}},   // the quarters bouncing with their shadows
         // Enemy attacks. SUMMON/LASTBOSS plays whatever the mask, so a run without a target
         // is no bare stage to compare with: its trace and sheet rows stand for it.
+        // The enemy attacks that only their preload rows reach (weapon/kel_u, weapon4 and
+        // weapon3 play all the same without a target, so the contact sheet judges them
+        // instead).
+        {"weapon/beam1", {20}}, // the bursts and bubbles on the target
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

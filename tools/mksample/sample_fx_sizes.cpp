@@ -59,5 +59,9 @@ const fx_model_size fx_model_sizes[] = {
     {"special/turara", "TURARA2.RSD", 800},
     {"special/turara", "TURARA3.RSD", 800},
     {"SPECIAL/RAKU", "isia.rsd", 400},
+    // The enemy attacks: weapon/beam1's beams stretched to the target from their length
+    // of 1525.
+    {"weapon/beam1", "BEAM1.rsd", 1525},
+    {"weapon/beam1", "BEAM2.rsd", 1525},
 };
 const int32_t fx_model_size_count = std::size(fx_model_sizes);
