@@ -182,7 +182,9 @@ TEST_F(CardSequence, TheCardFliesFromTheEyeAtTheTargetAlongEveryDirection) {
         const int64_t square = int64_t(c.x) * c.x + int64_t(c.z) * c.z;
         EXPECT_GE(reach, square * 95 / 100);
         EXPECT_LE(std::llabs(across), square / 50);
-        if (square == 0) EXPECT_EQ(at.back(), at.front());
+        if (square == 0) {
+            EXPECT_EQ(at.back(), at.front());
+        }
     }
 }
 

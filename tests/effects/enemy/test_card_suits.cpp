@@ -386,9 +386,7 @@ TEST_F(CardSuits, TheClocksPartsSlideToTheirEndsAndTheTargetIsHitOnce) {
     // m 1266: S 5185, a 253, b 334; D 1266.
     std::vector<std::array<int16_t, 13>> parts;
     for (int i = 0; i < EFFECT_TASK_SLOTS; i++) {
-        const task_routine t = effect_tasks.routine[i];
-        if (effect_tasks.slot[i].word0 == -1 ||
-            (t != fx_joker2_clock_body && t != fx_joker2_clock_face && t != fx_joker2_clock_hand))
+        if (effect_tasks.slot[i].word0 == -1 || effect_tasks.slot[i].pointer[1] != &joker2_clock)
             continue;
         std::array<int16_t, 13> w;
         memcpy(w.data(), effect_tasks.slot[i].bytes, sizeof w);

@@ -10,6 +10,7 @@
 #include "battle/fx/targeting.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
+#include "effects/magic/falim.h"
 #include "graphics/dx_graph.h"
 #include "graphics/render.h"
 #include "host/host_rand.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int32_t CIRCLE_SOUND = 79;
 constexpr int32_t ROW_RING_OUTER = 2, ROW_RING_INNER = 3, ROW_DISC = 4, ROW_MOTE = 5;
-constexpr int32_t MAIN_LAST = 30, PULL_FRAME = 20, PULL_FRAMES = 30, MOTE_FRAMES = 32;
+constexpr int32_t MAIN_LAST = 30, PULL_FRAME = 20, MOTE_FRAMES = 32;
 constexpr int32_t CIRCLE_END = 70, DISC_END = 60;
 
 const uint16_t BASE_COLOURS[15] = {0xFFFF, 0xE2B4, 0xBD6A, 0x9C40, 0,      0,      0,     0,
@@ -33,14 +34,6 @@ struct heart2_mote {
     int16_t velocity[3];  // 6-8
     int16_t pad9;
     int16_t size; // 10
-};
-
-struct heart2_pull {
-    int16_t saved[4];    // 2-5: the actor's position as it was
-    int16_t velocity[3]; // 6-8
-    int16_t pad9;
-    int16_t scale; // 10: the actor's scale as it was
-    int16_t actor; // 11
 };
 
 psx_matrix circle_matrix = {{{4096, 0, 0}, {0, 0, -4096}, {0, 4096, 0}}, {0, 0, 0}};
@@ -77,23 +70,6 @@ void add_mote(void) {
                int16_t((heart2_centre.z - z) / 32)},
               0,
               int16_t(size)};
-}
-
-void add_pull(int32_t actor) {
-    fx_actor *a = fx_actor_of(actor);
-    heart2_pull *p = card_add_as<heart2_pull>(fx_heart2_pull, &heart2_cards);
-    // Without its pull the actor stays where it is, but its part of the action is over all
-    // the same: the action must not wait for it.
-    if (!p || !a) {
-        played_actor_done(actor);
-        return;
-    }
-    *p = {{a->x, a->y, a->z, 0},
-          {int16_t((heart2_centre.x - a->x) / PULL_FRAMES), int16_t((0 - a->y) / PULL_FRAMES),
-           int16_t((heart2_centre.z - a->z) / PULL_FRAMES)},
-          0,
-          int16_t(a->scale),
-          int16_t(actor)};
 }
 
 void add_at(task_routine routine, const psx_svector &at) {
@@ -165,7 +141,7 @@ void fx_heart2_circle_main(int32_t) {
         for (int16_t i = 0; i < FX_ACTORS; i++) {
             if (!(heart2_cards.mask >> i & 1)) continue;
             if (pulled >> i & 1)
-                add_pull(i);
+                falim_pull_actor(i, &heart2_centre);
             else
                 queue_hit_event(i);
         }
@@ -245,28 +221,6 @@ void fx_heart2_disc(int32_t) {
     disc_model.model = render_object_get_model(ROW_DISC, heart2_cards.handle);
     heart2_cursor = draw_effect_model(&disc_model, nullptr, 12, heart2_cursor);
     if (!fx_paused()) s.word1++;
-}
-
-void fx_heart2_pull(int32_t) {
-    if (fx_timeline_held()) return;
-    task_slot &s = fx_running_slot();
-    const heart2_pull &d = slot_data<heart2_pull>(s);
-    fx_actor &a = fx_actors[d.actor];
-    const int32_t f = s.word1;
-    if (f >= PULL_FRAMES) {
-        a.x = d.saved[0];
-        a.y = d.saved[1];
-        a.z = d.saved[2];
-        a.scale = d.scale;
-        played_actor_done(d.actor);
-        fx_end(s);
-        return;
-    }
-    a.scale = d.scale - d.scale * f / PULL_FRAMES;
-    a.x = int16_t(a.x + d.velocity[0]);
-    a.y = int16_t(a.y + d.velocity[1]);
-    a.z = int16_t(a.z + d.velocity[2]);
-    s.word1++;
 }
 
 void load_fx_heart2(void) {

@@ -26,4 +26,3 @@ void fx_heart2_circle_main(int32_t slot);
 void fx_heart2_circle(int32_t slot);
 void fx_heart2_mote(int32_t slot);
 void fx_heart2_disc(int32_t slot);
-void fx_heart2_pull(int32_t slot);
