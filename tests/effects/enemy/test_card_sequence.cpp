@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "battle/fx/dispatch.h"
 #include "battle/fx/fx_world.h"
+#include "battle/fx/own/summon.h"
+#include "effects/effect_modules.h"
 #include "battle/fx/own/hitmark.h"
 #include "effects/enemy/cards/club1.h"
 #include "effects/enemy/cards/club2.h"
@@ -226,6 +229,29 @@ TEST_F(CardSequence, TheSpadeStrikesWithAMarkMirroredWhenTheAttackerFacesAway) {
         const std::vector<int> marks = marks_shown();
         EXPECT_NE(std::find(marks.begin(), marks.end(), c.mark), marks.end());
     }
+}
+
+// The battle reaches the family through its preload rows, and the first joker also through
+// the extra-model dispatcher's row for enemy attack 50 (which loads its extra model 3).
+TEST(CardWiring, ThePreloadRowsAndTheExtraModelRowNameTheModules) {
+    install_effect_modules();
+    const struct {
+        int row;
+        effect_loader load;
+    } rows[] = {{195, load_fx_spade1}, {196, load_fx_spade2}, {197, load_fx_heart1},
+                {198, load_fx_heart2}, {199, load_fx_club1},  {200, load_fx_club2},
+                {201, load_fx_dia1},   {202, load_fx_dia2},   {203, load_fx_joker1},
+                {204, load_fx_joker2}};
+    for (const auto &r : rows)
+        EXPECT_EQ(effect_preload_table[r.row], r.load) << r.row;
+    int found = 0;
+    for (const extra_start_row &row : extra_start_table)
+        if (row.kind == MONSTERMAG_TYPE && row.id == 50) {
+            EXPECT_EQ(row.start, start_fx_joker1);
+            EXPECT_EQ(row.model, 3);
+            found++;
+        }
+    EXPECT_EQ(found, 1);
 }
 
 } // namespace
