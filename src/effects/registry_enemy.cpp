@@ -4,6 +4,16 @@
 
 #include "effects/enemy/bakyu.h"
 #include "effects/enemy/beam1.h"
+#include "effects/enemy/cards/club1.h"
+#include "effects/enemy/cards/club2.h"
+#include "effects/enemy/cards/dia1.h"
+#include "effects/enemy/cards/dia2.h"
+#include "effects/enemy/cards/heart1.h"
+#include "effects/enemy/cards/heart2.h"
+#include "effects/enemy/cards/joker1.h"
+#include "effects/enemy/cards/joker2.h"
+#include "effects/enemy/cards/spade1.h"
+#include "effects/enemy/cards/spade2.h"
 #include "effects/enemy/deadulm.h"
 #include "effects/enemy/dokufuki.h"
 #include "effects/enemy/hakai.h"
@@ -461,7 +471,7 @@ const int16_t fx_weapon_weapon3_preload[] = {314};
 const render_file_entry fx_special_spade1_rows[] = {
     {0x00b6, 25, "card1.rsd", nullptr, 0, 0},
 };
-const fx_entry fx_special_spade1_entries[] = {{"start_fx_spade1", nullptr}};
+const fx_entry fx_special_spade1_entries[] = {{"start_fx_spade1", start_fx_spade1}};
 const fx_reach fx_special_spade1_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 46, 0},
 };
@@ -472,7 +482,7 @@ const render_file_entry fx_special_heart1_rows[] = {
     {0x00b4, 25, "CARD1.RSD", nullptr, 0, 0},
     {0x80b1, 25, "CARD1.RSD", nullptr, 0, 0},
 };
-const fx_entry fx_special_heart1_entries[] = {{"start_fx_heart1", nullptr}};
+const fx_entry fx_special_heart1_entries[] = {{"start_fx_heart1", start_fx_heart1}};
 const fx_reach fx_special_heart1_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 47, 0},
 };
@@ -484,7 +494,7 @@ const render_file_entry fx_special_club1_rows[] = {
     {0x80b1, 25, "CARD1.RSD", nullptr, 0, 0},
     {0x80b4, 25, "PAVRU.RSD", nullptr, 0, 0},
 };
-const fx_entry fx_special_club1_entries[] = {{"start_fx_club1", nullptr}};
+const fx_entry fx_special_club1_entries[] = {{"start_fx_club1", start_fx_club1}};
 const fx_reach fx_special_club1_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 48, 0},
 };
@@ -496,7 +506,7 @@ const render_file_entry fx_special_dia1_rows[] = {
     {0xaa39, 25, "HIKARI1.TIM", "HIKARI1.SPT", 0, 0}, {0xaa39, 25, "HIT1.TIM", "HIT1.SPT", 0, 0},
     {0x80b4, 100, "KOIN.RSD", nullptr, 0, 0},         {0x80b1, 100, "KOIN.RSD", nullptr, 0, 0},
 };
-const fx_entry fx_special_dia1_entries[] = {{"start_fx_dia1", nullptr}};
+const fx_entry fx_special_dia1_entries[] = {{"start_fx_dia1", start_fx_dia1}};
 const fx_reach fx_special_dia1_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 49, 0},
 };
@@ -507,7 +517,7 @@ const render_file_entry fx_special_joker1_rows[] = {
     {0x00b4, 25, "CARD1.RSD", nullptr, 0, 0},
     {0x80b1, 25, "CARD1.RSD", nullptr, 0, 0},
 };
-const fx_entry fx_special_joker1_entries[] = {{"start_fx_joker1", nullptr}};
+const fx_entry fx_special_joker1_entries[] = {{"start_fx_joker1", start_fx_joker1}};
 const fx_reach fx_special_joker1_reach[] = {
     {FX_AT_EXTRA_MODEL, MONSTERMAG_TYPE, 50, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 50, 0},
@@ -518,7 +528,7 @@ const int16_t fx_special_joker1_preload[] = {203};
 const render_file_entry fx_special_spade2_rows[] = {
     {0x00b6, 25, "card1.rsd", nullptr, 0, 0},
 };
-const fx_entry fx_special_spade2_entries[] = {{"start_fx_spade2", nullptr}};
+const fx_entry fx_special_spade2_entries[] = {{"start_fx_spade2", start_fx_spade2}};
 const fx_reach fx_special_spade2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 51, 0},
 };
@@ -533,7 +543,7 @@ const render_file_entry fx_special_heart2_rows[] = {
     {0x80b1, 100, "DEJON_2.RSD", nullptr, 0, 0},
     {0xa839, 1, "heart22.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_special_heart2_entries[] = {{"start_fx_heart2", nullptr}};
+const fx_entry fx_special_heart2_entries[] = {{"start_fx_heart2", start_fx_heart2}};
 const fx_reach fx_special_heart2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 52, 0},
 };
@@ -554,7 +564,7 @@ const render_file_entry fx_special_club2_rows[] = {
     {0x80b1, 25, "SOTO8.RSD", nullptr, 0, 0},     {0x80b1, 25, "SOTO9.RSD", nullptr, 0, 0},
     {0x80b1, 25, "SOTO10.RSD", nullptr, 0, 0},    {0xaa39, 25, nullptr, "JO_C04.SPT", 0, 0},
 };
-const fx_entry fx_special_club2_entries[] = {{"start_fx_club2", nullptr}};
+const fx_entry fx_special_club2_entries[] = {{"start_fx_club2", start_fx_club2}};
 const fx_reach fx_special_club2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 53, 0},
 };
@@ -567,7 +577,7 @@ const render_file_entry fx_special_dia2_rows[] = {
     {0x80b4, 25, "SAILESS.RSD", nullptr, 0, 0},
     {0x80b1, 25, "SAILESS.RSD", nullptr, 0, 0},
 };
-const fx_entry fx_special_dia2_entries[] = {{"start_fx_dia2", nullptr}};
+const fx_entry fx_special_dia2_entries[] = {{"start_fx_dia2", start_fx_dia2}};
 const fx_reach fx_special_dia2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 54, 0},
 };
@@ -579,7 +589,7 @@ const render_file_entry fx_special_joker2_rows[] = {
     {0x80b4, 100, "HARI_1.RSD", nullptr, 0, 0}, {0x80b1, 100, "HARI_1.RSD", nullptr, 0, 0},
     {0x80b4, 100, "STOP_1.RSD", nullptr, 0, 0}, {0x80b1, 100, "STOP_2.RSD", nullptr, 0, 0},
 };
-const fx_entry fx_special_joker2_entries[] = {{"start_fx_joker2", nullptr}};
+const fx_entry fx_special_joker2_entries[] = {{"start_fx_joker2", start_fx_joker2}};
 const fx_reach fx_special_joker2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 55, 0},
 };
@@ -2215,43 +2225,43 @@ const fx_module fx_enemy_modules[] = {
      load_fx_weapon3, fx_weapon_weapon3_entries, std::size(fx_weapon_weapon3_entries),
      fx_weapon_weapon3_reach, std::size(fx_weapon_weapon3_reach), fx_weapon_weapon3_preload,
      std::size(fx_weapon_weapon3_preload)},
-    {"SPECIAL/SPADE1", FX_ENEMY, fx_special_spade1_rows, std::size(fx_special_spade1_rows), nullptr,
-     fx_special_spade1_entries, std::size(fx_special_spade1_entries), fx_special_spade1_reach,
-     std::size(fx_special_spade1_reach), fx_special_spade1_preload,
+    {"SPECIAL/SPADE1", FX_ENEMY, fx_special_spade1_rows, std::size(fx_special_spade1_rows),
+     load_fx_spade1, fx_special_spade1_entries, std::size(fx_special_spade1_entries),
+     fx_special_spade1_reach, std::size(fx_special_spade1_reach), fx_special_spade1_preload,
      std::size(fx_special_spade1_preload)},
-    {"special/heart1", FX_ENEMY, fx_special_heart1_rows, std::size(fx_special_heart1_rows), nullptr,
-     fx_special_heart1_entries, std::size(fx_special_heart1_entries), fx_special_heart1_reach,
-     std::size(fx_special_heart1_reach), fx_special_heart1_preload,
+    {"special/heart1", FX_ENEMY, fx_special_heart1_rows, std::size(fx_special_heart1_rows),
+     load_fx_heart1, fx_special_heart1_entries, std::size(fx_special_heart1_entries),
+     fx_special_heart1_reach, std::size(fx_special_heart1_reach), fx_special_heart1_preload,
      std::size(fx_special_heart1_preload)},
-    {"SPECIAL/club1", FX_ENEMY, fx_special_club1_rows, std::size(fx_special_club1_rows), nullptr,
-     fx_special_club1_entries, std::size(fx_special_club1_entries), fx_special_club1_reach,
-     std::size(fx_special_club1_reach), fx_special_club1_preload,
+    {"SPECIAL/club1", FX_ENEMY, fx_special_club1_rows, std::size(fx_special_club1_rows),
+     load_fx_club1, fx_special_club1_entries, std::size(fx_special_club1_entries),
+     fx_special_club1_reach, std::size(fx_special_club1_reach), fx_special_club1_preload,
      std::size(fx_special_club1_preload)},
-    {"SPECIAL/DIA1", FX_ENEMY, fx_special_dia1_rows, std::size(fx_special_dia1_rows), nullptr,
+    {"SPECIAL/DIA1", FX_ENEMY, fx_special_dia1_rows, std::size(fx_special_dia1_rows), load_fx_dia1,
      fx_special_dia1_entries, std::size(fx_special_dia1_entries), fx_special_dia1_reach,
      std::size(fx_special_dia1_reach), fx_special_dia1_preload, std::size(fx_special_dia1_preload)},
-    {"special/joker1", FX_ENEMY, fx_special_joker1_rows, std::size(fx_special_joker1_rows), nullptr,
-     fx_special_joker1_entries, std::size(fx_special_joker1_entries), fx_special_joker1_reach,
-     std::size(fx_special_joker1_reach), fx_special_joker1_preload,
+    {"special/joker1", FX_ENEMY, fx_special_joker1_rows, std::size(fx_special_joker1_rows),
+     load_fx_joker1, fx_special_joker1_entries, std::size(fx_special_joker1_entries),
+     fx_special_joker1_reach, std::size(fx_special_joker1_reach), fx_special_joker1_preload,
      std::size(fx_special_joker1_preload)},
-    {"SPECIAL/SPADE2", FX_ENEMY, fx_special_spade2_rows, std::size(fx_special_spade2_rows), nullptr,
-     fx_special_spade2_entries, std::size(fx_special_spade2_entries), fx_special_spade2_reach,
-     std::size(fx_special_spade2_reach), fx_special_spade2_preload,
+    {"SPECIAL/SPADE2", FX_ENEMY, fx_special_spade2_rows, std::size(fx_special_spade2_rows),
+     load_fx_spade2, fx_special_spade2_entries, std::size(fx_special_spade2_entries),
+     fx_special_spade2_reach, std::size(fx_special_spade2_reach), fx_special_spade2_preload,
      std::size(fx_special_spade2_preload)},
-    {"special/heart2", FX_ENEMY, fx_special_heart2_rows, std::size(fx_special_heart2_rows), nullptr,
-     fx_special_heart2_entries, std::size(fx_special_heart2_entries), fx_special_heart2_reach,
-     std::size(fx_special_heart2_reach), fx_special_heart2_preload,
+    {"special/heart2", FX_ENEMY, fx_special_heart2_rows, std::size(fx_special_heart2_rows),
+     load_fx_heart2, fx_special_heart2_entries, std::size(fx_special_heart2_entries),
+     fx_special_heart2_reach, std::size(fx_special_heart2_reach), fx_special_heart2_preload,
      std::size(fx_special_heart2_preload)},
-    {"SPECIAL/CLUB2", FX_ENEMY, fx_special_club2_rows, std::size(fx_special_club2_rows), nullptr,
-     fx_special_club2_entries, std::size(fx_special_club2_entries), fx_special_club2_reach,
-     std::size(fx_special_club2_reach), fx_special_club2_preload,
+    {"SPECIAL/CLUB2", FX_ENEMY, fx_special_club2_rows, std::size(fx_special_club2_rows),
+     load_fx_club2, fx_special_club2_entries, std::size(fx_special_club2_entries),
+     fx_special_club2_reach, std::size(fx_special_club2_reach), fx_special_club2_preload,
      std::size(fx_special_club2_preload)},
-    {"SPECIAL/DIA2", FX_ENEMY, fx_special_dia2_rows, std::size(fx_special_dia2_rows), nullptr,
+    {"SPECIAL/DIA2", FX_ENEMY, fx_special_dia2_rows, std::size(fx_special_dia2_rows), load_fx_dia2,
      fx_special_dia2_entries, std::size(fx_special_dia2_entries), fx_special_dia2_reach,
      std::size(fx_special_dia2_reach), fx_special_dia2_preload, std::size(fx_special_dia2_preload)},
-    {"special/joker2", FX_ENEMY, fx_special_joker2_rows, std::size(fx_special_joker2_rows), nullptr,
-     fx_special_joker2_entries, std::size(fx_special_joker2_entries), fx_special_joker2_reach,
-     std::size(fx_special_joker2_reach), fx_special_joker2_preload,
+    {"special/joker2", FX_ENEMY, fx_special_joker2_rows, std::size(fx_special_joker2_rows),
+     load_fx_joker2, fx_special_joker2_entries, std::size(fx_special_joker2_entries),
+     fx_special_joker2_reach, std::size(fx_special_joker2_reach), fx_special_joker2_preload,
      std::size(fx_special_joker2_preload)},
     {"SPECIAL/TYOKYU", FX_ENEMY, fx_special_tyokyu_rows, std::size(fx_special_tyokyu_rows), nullptr,
      fx_special_tyokyu_entries, std::size(fx_special_tyokyu_entries), fx_special_tyokyu_reach,

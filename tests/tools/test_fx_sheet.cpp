@@ -201,6 +201,19 @@ const sheet_row ROWS[] = {
     {"weapon/beam1:2"},
     {"weapon/weapon4", "234"}, // the smoke starts on frame 1
     {"weapon/weapon3", "234"}, // the first bubbles rise at frame 6
+    // The card-suit attacks: the first card rises at frame 2 and the big card shows its back
+    // until it turns over; the thrown card leaves from the eye itself; after the cards the
+    // first joker's extra model is the scene's and the blade and clock start small.
+    {"SPECIAL/SPADE1", "3"},
+    {"special/heart1", "34"},
+    {"SPECIAL/club1", "34"},
+    {"SPECIAL/DIA1", "34"},
+    {"special/joker1", "3"},
+    {"SPECIAL/SPADE2", "34"},
+    {"special/heart2", "34"},
+    {"SPECIAL/CLUB2", "34"},
+    {"SPECIAL/DIA2", "3"},
+    {"special/joker2", "3"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -696,6 +696,68 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          200},
         {"weapon/weapon3", "6 sound 463|20 sound 535|44 sound 120|120 hit 4|131 end|1 3 131",
          "6 sound 463|20 sound 535|44 sound 120|120 hit 4|120 hit 5|120 hit 6|131 end|3 3 131"},
+        // The card-suit attacks: the card trick's four sounds, then the suit's; all but the
+        // second heart strike the first target alone.
+        {"SPECIAL/SPADE1",
+         "2 sound 469|24 sound 470|72 sound 471|82 sound 472|"
+         "90 sound 227|91 hit 4|97 end|1 5 97",
+         "2 sound 469|24 sound 470|72 sound 471|82 sound 472|"
+         "90 sound 227|91 hit 4|97 end|1 5 97",
+         200},
+        {"special/heart1",
+         "2 sound 469|24 sound 470|72 sound 471|82 sound 472|"
+         "90 sound 6|119 hit 4|128 end|1 5 128",
+         "2 sound 469|24 sound 470|72 sound 471|82 sound 472|"
+         "90 sound 6|119 hit 4|128 end|1 5 128",
+         200},
+        {"SPECIAL/club1",
+         "2 sound 469|24 sound 470|72 sound 471|82 sound 472|"
+         "90 sound 71|104 hit 4|113 end|1 5 113",
+         "2 sound 469|24 sound 470|72 sound 471|82 sound 472|"
+         "90 sound 71|104 hit 4|113 end|1 5 113",
+         200},
+        {"SPECIAL/DIA1",
+         "2 sound 469|24 sound 470|72 sound 471|82 sound 472|"
+         "90 sound 475|125 hit 4|131 end|1 5 131",
+         "2 sound 469|24 sound 470|72 sound 471|82 sound 472|"
+         "90 sound 475|125 hit 4|131 end|1 5 131",
+         200},
+        {"special/joker1",
+         "2 sound 469|24 sound 470|72 sound 471|82 sound 472|"
+         "107 sound 420|126 hit 4|141 end|1 5 141",
+         "2 sound 469|24 sound 470|72 sound 471|82 sound 472|"
+         "107 sound 420|126 hit 4|141 end|1 5 141",
+         200},
+        {"SPECIAL/SPADE2",
+         "2 sound 469|24 sound 470|72 sound 471|82 sound 472|"
+         "90 sound 8|119 hit 4|128 end|1 5 128",
+         "2 sound 469|24 sound 470|72 sound 471|82 sound 472|"
+         "90 sound 8|119 hit 4|128 end|1 5 128",
+         200},
+        {"SPECIAL/CLUB2",
+         "2 sound 469|24 sound 470|72 sound 471|82 sound 472|"
+         "90 sound 473|145 hit 4|152 end|1 5 152",
+         "2 sound 469|24 sound 470|72 sound 471|82 sound 472|"
+         "90 sound 473|145 hit 4|152 end|1 5 152",
+         200},
+        {"SPECIAL/DIA2",
+         "2 sound 469|24 sound 470|72 sound 471|82 sound 472|"
+         "90 sound 84|110 hit 4|119 end|1 5 119",
+         "2 sound 469|24 sound 470|72 sound 471|82 sound 472|"
+         "90 sound 84|110 hit 4|119 end|1 5 119",
+         200},
+        {"special/joker2",
+         "2 sound 469|24 sound 470|72 sound 471|82 sound 472|"
+         "90 sound 87|115 hit 4|126 end|1 5 126",
+         "2 sound 469|24 sound 470|72 sound 471|82 sound 472|"
+         "90 sound 87|115 hit 4|126 end|1 5 126",
+         200},
+        {"special/heart2",
+         "2 sound 469|24 sound 470|72 sound 471|82 sound 472|"
+         "90 sound 79|110 hit 4|161 end|1 5 161",
+         "2 sound 469|24 sound 470|72 sound 471|82 sound 472|"
+         "90 sound 79|110 hit 4|110 hit 5|110 hit 6|161 end|3 5 161",
+         200},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -758,6 +820,17 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         // weapon3 play all the same without a target, so the contact sheet judges them
         // instead).
         {"weapon/beam1", {20}}, // the bursts and bubbles on the target
+        // The card-suit attacks: the cards, then each suit's own effect.
+        {"SPECIAL/SPADE1", {60}},      // the big card turned over
+        {"special/heart1", {60}},      // the big card (the sparkles are the battle's own)
+        {"SPECIAL/club1", {100}},      // the swelling quake model
+        {"SPECIAL/DIA1", {100}},       // the coins, sparkles and glows
+        {"special/joker1", {60}},      // the big card (the extra model is the scene's)
+        {"SPECIAL/SPADE2", {60}},      // the big card
+        {"special/heart2", {115}},     // the circle, disc and motes
+        {"SPECIAL/CLUB2", {110, 125}}, // the orb and bolts; the rocks and sparks
+        {"SPECIAL/DIA2", {100}},       // the blade
+        {"special/joker2", {110}},     // the clock
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

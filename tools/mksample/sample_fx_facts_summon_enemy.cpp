@@ -42,5 +42,14 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     {"special/sander", "KEMU11.SPT", 8, 0, 0, 0, 0, 0},
     {"SPECIAL/KAEN", "HAHEN.SPT", 20, 0, 0, 0, 0, 0},
     {"SPECIAL/RAKU", "hahen.spt", 16, 0, 0, 0, 0, 0},
+    // The card-suit attacks. The storm's first bolt plays frames 0-11 and loops 12-15, the
+    // second loops 4-7, its sparks play four; the diamond's glows three frames, its
+    // sparkles eight; the heart's motes are the 31 x 31 cell at u 128 of their texture.
+    {"SPECIAL/CLUB2", "BIMU1.SPT", 16, 0, 0, 0, 0, 0},
+    {"SPECIAL/CLUB2", "BIMU2.SPT", 8, 0, 0, 0, 0, 0},
+    {"SPECIAL/CLUB2", "JO_C04.SPT", 4, 0, 0, 0, 0, 0},
+    {"SPECIAL/DIA1", "HIKARI1.SPT", 3, 0, 0, 0, 0, 0},
+    {"SPECIAL/DIA1", "HIT1.SPT", 8, 0, 0, 0, 0, 0},
+    {"special/heart2", "heart22.TIM", 0, 0, 0, 0, 256, 32},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);

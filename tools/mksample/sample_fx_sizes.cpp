@@ -63,5 +63,31 @@ const fx_model_size fx_model_sizes[] = {
     // of 1525.
     {"weapon/beam1", "BEAM1.rsd", 1525},
     {"weapon/beam1", "BEAM2.rsd", 1525},
+    // SPECIAL/CLUB2's storm at a third of their size: the orb, shell and halo above the
+    // attacker, the rocks that burst into spinning rings.
+    {"SPECIAL/CLUB2", "ELEC1.RSD", 840},
+    {"SPECIAL/CLUB2", "KUEISA.RSD", 900},
+    {"SPECIAL/CLUB2", "SOTO1.RSD", 900},
+    {"SPECIAL/CLUB2", "SOTO2.RSD", 900},
+    {"SPECIAL/CLUB2", "SOTO3.RSD", 900},
+    {"SPECIAL/CLUB2", "SOTO4.RSD", 900},
+    {"SPECIAL/CLUB2", "SOTO5.RSD", 900},
+    {"SPECIAL/CLUB2", "SOTO6.RSD", 900},
+    {"SPECIAL/CLUB2", "SOTO7.RSD", 900},
+    {"SPECIAL/CLUB2", "SOTO8.RSD", 900},
+    {"SPECIAL/CLUB2", "SOTO9.RSD", 900},
+    {"SPECIAL/CLUB2", "SOTO10.RSD", 900},
+    {"SPECIAL/CLUB2", "ISI1.RSD", 600},
+    {"SPECIAL/CLUB2", "ISI2.RSD", 600},
+    {"SPECIAL/CLUB2", "ISI3.RSD", 600},
+    {"SPECIAL/CLUB2", "ISI4.RSD", 600},
+    {"SPECIAL/CLUB2", "ISI5.RSD", 600},
+    {"SPECIAL/CLUB2", "ISI6.RSD", 600},
+    {"SPECIAL/CLUB2", "BAKU1.RSD", 1000},
+    // The club's quake and the joker's clock swell to about their target's size.
+    {"SPECIAL/club1", "PAVRU.RSD", 600},
+    {"special/joker2", "HARI_1.RSD", 800},
+    {"special/joker2", "STOP_1.RSD", 800},
+    {"special/joker2", "STOP_2.RSD", 800},
 };
 const int32_t fx_model_size_count = std::size(fx_model_sizes);

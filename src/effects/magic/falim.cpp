@@ -195,25 +195,6 @@ void add_inflow(void) {
               scale};
 }
 
-void add_pull(int32_t actor) {
-    const fx_actor &a = fx_actors[actor];
-    falim_pull *p = fx_add<falim_pull>(fx_falim_pull);
-    // Without its pull the actor stays where it is, but its part of the action is over
-    // all the same: the action must not wait for it.
-    if (!p) {
-        played_actor_done(actor);
-        return;
-    }
-    *p = {{a.x, a.y, a.z},
-          0,
-          {int16_t((falim_centre.x - a.x) / PULL_FRAMES),
-           int16_t((falim_centre.y - a.y) / PULL_FRAMES),
-           int16_t((falim_centre.z - a.z) / PULL_FRAMES)},
-          0,
-          int16_t(a.scale),
-          int16_t(actor)};
-}
-
 void add_at(task_routine routine, const psx_svector &at) {
     if (psx_svector *p = fx_add<psx_svector>(routine)) *p = at;
 }
@@ -238,7 +219,7 @@ void fx_falim_main(int32_t) {
     if (t == 20) {
         const uint16_t pulled = pulled_targets();
         for (int32_t actor = 0; actor < FX_ACTORS; actor++)
-            if (pulled >> actor & 1) add_pull(actor);
+            if (pulled >> actor & 1) falim_pull_actor(actor, &falim_centre);
     }
     s.word1++;
 }
@@ -255,6 +236,24 @@ void begin_fx_falim(uint16_t targets) {
 }
 
 } // namespace
+
+void falim_pull_actor(int32_t actor, const psx_svector *centre) {
+    const fx_actor *a = fx_actor_of(actor);
+    falim_pull *p = fx_add<falim_pull>(fx_falim_pull);
+    // Without its pull the actor stays where it is, but its part of the action is over
+    // all the same: the action must not wait for it.
+    if (!p || !a) {
+        played_actor_done(actor);
+        return;
+    }
+    *p = {{a->x, a->y, a->z},
+          0,
+          {int16_t((centre->x - a->x) / PULL_FRAMES), int16_t((centre->y - a->y) / PULL_FRAMES),
+           int16_t((centre->z - a->z) / PULL_FRAMES)},
+          0,
+          int16_t(a->scale),
+          int16_t(actor)};
+}
 
 void load_fx_falim(void) {
     fx_load_module(&falim_set, "MAGIC/FALIM");

@@ -19,4 +19,7 @@ extern uint32_t falim_palettes[FALIM_ROTATIONS][16];
 // 1 once the rotations were built from the texture's own palette.
 extern int32_t falim_palettes_built;
 void load_fx_falim(void);
+// The actor drawn into the centre over 30 frames, shrinking to nothing, then put back at
+// its place and size with its part of the action done (the second heart's pull too).
+void falim_pull_actor(int32_t actor, const psx_svector *centre);
 int32_t start_fx_falim(uint16_t targets, int32_t actor);

@@ -12,11 +12,12 @@
 
 render_object *stop_handle;
 const int16_t stop_trail[2][STOP_TRAIL] = {{1792, 1536, 1280, 1024}, {2048, 3072, 3328, 3584}};
+const stop_clock_style stop_clock = {&stop_handle, {1, 2, 0, 0}, {0x80, 0x28, 0xa0, 0xa8}, 0x20};
 
 namespace {
 
 constexpr int32_t STOP_SOUND = 87;
-constexpr int32_t ROW_HAND = 0, ROW_FACE = 1, ROW_RING = 2;
+enum { PART_FACE, PART_RING, PART_HAND, PART_TRAIL };
 constexpr int16_t LAST_FRAME = 35, HIT_FRAME = 25, TURN_FRAME = 25;
 constexpr int16_t FACE_GROWS = 4, RING_SHOWS = 3, RING_GROWS = 11, HAND_SHOWS = 15,
                   HAND_SWEEPS = 23;
@@ -39,10 +40,17 @@ effect_model_draw stop_draw = {};
 psx_matrix stop_work;
 void *stop_cursor;
 
-void draw_part(const stop_part &d, int32_t row, uint32_t mirror, int16_t angle, int32_t scale) {
+// The clock's look, kept in the slot by whoever added the part.
+const stop_clock_style &style_of(const task_slot &s) {
+    return *static_cast<const stop_clock_style *>(s.pointer[1]);
+}
+
+void draw_part(const task_slot &s, int32_t part, int16_t angle, int32_t scale) {
+    const stop_part &d = slot_data<stop_part>(const_cast<task_slot &>(s));
+    const stop_clock_style &style = style_of(s);
     place_in_front(&d.position, d.facing, angle, d.push, scale, &stop_work);
-    stop_draw.model = render_object_get_model(row, stop_handle);
-    stop_draw.mirror = mirror;
+    stop_draw.model = render_object_get_model(style.rows[part], *style.handle);
+    stop_draw.mirror = style.mirrors[part];
     stop_cursor = draw_effect_model(&stop_draw, nullptr, 12, stop_cursor);
 }
 
@@ -58,7 +66,7 @@ void fx_stop_face(int32_t) {
     stop_part &d = slot_data<stop_part>(s);
     stop_draw.fade = 0;
     stop_draw.texture_variant = 0;
-    draw_part(d, ROW_FACE, 0x80, d.angle, d.scale);
+    draw_part(s, PART_FACE, d.angle, d.scale);
     if (s.word1 >= LAST_FRAME) return fx_end(s);
     if (fx_paused()) return;
     const int16_t f = s.word1;
@@ -78,8 +86,8 @@ void fx_stop_ring(int32_t) {
     const int16_t f = s.word1;
     if (f >= RING_SHOWS) {
         stop_draw.fade = 128;
-        stop_draw.texture_variant = 0x20;
-        draw_part(d, ROW_RING, 0x28, d.angle, d.scale);
+        stop_draw.texture_variant = style_of(s).ring_variant;
+        draw_part(s, PART_RING, d.angle, d.scale);
         if (f >= LAST_FRAME) return fx_end(s);
     }
     if (fx_paused()) return;
@@ -97,7 +105,7 @@ void fx_stop_hand(int32_t) {
     if (f >= HAND_SHOWS) {
         stop_draw.fade = 0;
         stop_draw.texture_variant = 0;
-        draw_part(d, ROW_HAND, 0xa0, d.angle, d.scale);
+        draw_part(s, PART_HAND, d.angle, d.scale);
         // The after-images trail the sweep only over its second half-turn.
         int32_t scale = d.scale;
         for (int32_t i = 0; i < STOP_TRAIL; i++) {
@@ -106,7 +114,7 @@ void fx_stop_hand(int32_t) {
             scale = scale + d.growth < d.cap ? scale + d.growth : d.cap;
             psx_set_far_color(0, 0, 0);
             stop_draw.fade = stop_trail[1][i];
-            draw_part(d, ROW_HAND, 0xa8, int16_t(angle), scale);
+            draw_part(s, PART_TRAIL, int16_t(angle), scale);
         }
         if (f >= LAST_FRAME) return fx_end(s);
     }
@@ -125,11 +133,27 @@ int16_t at_most(int32_t v, int32_t cap) {
     return int16_t(v < cap ? v : cap);
 }
 
-void add_part(task_routine routine, const stop_part &part) {
-    if (stop_part *p = fx_add<stop_part>(routine)) *p = part;
+void add_part(task_routine routine, const stop_part &part, const stop_clock_style *style) {
+    task_slot *s = fx_add_task(routine);
+    if (!s) return;
+    slot_data<stop_part>(*s) = part;
+    s->pointer[1] = const_cast<stop_clock_style *>(style);
 }
 
 void stop_target(int16_t actor, int16_t) {
+    stop_start_clock(actor, &stop_clock);
+}
+
+void begin_fx_stop(uint16_t targets, int32_t actor) {
+    fx_begin_draw_list();
+    load_fx_stop();
+    for_each_target_timed(targets, int16_t(actor), 1, stop_target);
+    fx_opening_sound(targets, STOP_SOUND);
+}
+
+} // namespace
+
+void stop_start_clock(int16_t actor, const stop_clock_style *style) {
     stop_part base = {};
     actor_joint_position(actor, fx_world.actor_joint(actor, 0), &base.position);
     psx_svector place = {}, angles = {};
@@ -156,25 +180,16 @@ void stop_target(int16_t actor, int16_t) {
     hand.growth = int16_t(t / 8);
     hand.shrink = int16_t(t / 10);
 
-    add_part(fx_stop_face, face);
+    add_part(fx_stop_face, face, style);
     ring.push = int16_t(size + k);
-    add_part(fx_stop_ring, ring);
+    add_part(fx_stop_ring, ring, style);
     hand.push = int16_t(size + j);
-    add_part(fx_stop_hand, hand);
+    add_part(fx_stop_hand, hand, style);
     ring.push = int16_t(size - k);
-    add_part(fx_stop_ring, ring);
+    add_part(fx_stop_ring, ring, style);
     hand.push = int16_t(size - j);
-    add_part(fx_stop_hand, hand);
+    add_part(fx_stop_hand, hand, style);
 }
-
-void begin_fx_stop(uint16_t targets, int32_t actor) {
-    fx_begin_draw_list();
-    load_fx_stop();
-    for_each_target_timed(targets, int16_t(actor), 1, stop_target);
-    fx_opening_sound(targets, STOP_SOUND);
-}
-
-} // namespace
 
 void place_in_front(const psx_svector *point, int16_t facing, int16_t angle_z, int32_t push,
                     int32_t scale, psx_matrix *work) {

@@ -17,6 +17,19 @@ int32_t start_fx_stop(uint16_t targets, int32_t actor);
 constexpr int32_t STOP_TRAIL = 4;
 extern const int16_t stop_trail[2][STOP_TRAIL];
 
+// How a clock looks: the set it draws from; the rows and mirror bits of its face, its two
+// rings, its two hands and their after-images; the rings' texture variant. The joker's
+// clock (special/joker2) is this one in other models.
+struct stop_clock_style {
+    render_object **handle;
+    int32_t rows[4];
+    uint32_t mirrors[4];
+    int16_t ring_variant;
+};
+extern const stop_clock_style stop_clock;
+// The clock before the actor: its face, rings and hands, their hit at frame 25.
+void stop_start_clock(int16_t actor, const stop_clock_style *style);
+
 // A part standing push units in front of a point along a facing, turned by (0, facing,
 // angle z) and scaled uniformly, made current under the camera (the one-model spells place
 // their model so too).

@@ -1,0 +1,11 @@
+// special/heart1 (enemy attack 47): the card trick, then sparkles all over the first target's
+// joints for 30 frames and its hit.
+#pragma once
+
+#include <cstdint>
+
+#include "effects/enemy/cards/card_sequence.h"
+
+extern card_module heart1_cards;
+void load_fx_heart1(void);
+int32_t start_fx_heart1(uint16_t mask, int32_t actor);
