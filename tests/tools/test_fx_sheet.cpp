@@ -177,6 +177,8 @@ const sheet_row ROWS[] = {
     {"SUMMON/morv1", "234"},   // the rain starts at frame 5
     {"SUMMON/morv2", "234"},   // the night sky at frame 10
     {"SUMMON/GRELDON3", "234"}, // its first picture, the flash, comes at frame 5
+    // The flame summon.
+    {"SUMMON/OXU"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

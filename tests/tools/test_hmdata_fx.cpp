@@ -636,6 +636,15 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "60 sound 304|100 sound 108|100 hit 4|100 hit 5|100 hit 6|109 end|3 2 109"},
         {"LIMIT3/DUVEN", "40 sound 310|85 sound 374|155 hit 4|193 end|1 2 193",
          "40 sound 310|85 sound 374|155 hit 4|155 hit 5|155 hit 6|193 end|3 2 193", 220},
+        // SUMMON/OXU: every target struck at 197, the stage ramp back ending at 215.
+        {"SUMMON/OXU",
+         "4 sound 428|4 sound 429|4 sound 430|44 sound 431|44 sound 432|44 sound 433|94 sound "
+         "434|94 sound 435|94 sound 436|162 sound 437|162 sound 438|162 sound 439|197 hit 4|215 "
+         "end|1 12 215",
+         "4 sound 428|4 sound 429|4 sound 430|44 sound 431|44 sound 432|44 sound 433|94 sound "
+         "434|94 sound 435|94 sound 436|162 sound 437|162 sound 438|162 sound 439|197 hit 4|197 "
+         "hit 5|197 hit 6|215 end|3 12 215",
+         240},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);

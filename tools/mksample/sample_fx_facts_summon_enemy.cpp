@@ -32,5 +32,9 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     // The circle's palette of 16 entries is rewritten every frame in both textures.
     {"special/heart2", "DEJON_2.TIM", 0, 0, 1, 0, 0, 0},
     {"special/heart2", "DEJON_1.TIM", 0, 0, 1, 0, 0, 0},
+    // SUMMON/OXU: the stored ground plate and flame cone take their texture coordinates
+    // over a whole page, never halved.
+    {"SUMMON/OXU", "GRAUND.TIM", 0, 0, 0, 0, 256, 256},
+    {"SUMMON/OXU", "FLAME_1.TIM", 0, 0, 0, 0, 256, 256},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);
