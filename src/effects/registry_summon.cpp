@@ -8,6 +8,7 @@
 #include "effects/summon/greldon3.h"
 #include "effects/summon/morv1.h"
 #include "effects/summon/morv2.h"
+#include "effects/summon/oxu.h"
 #include "effects/summon/velun.h"
 #include "effects/summon/velun2.h"
 
@@ -84,7 +85,7 @@ const render_file_entry fx_summon_oxu_rows[] = {
     {0x783c, 25, "GRAUND.TIM", nullptr, 0, 0},
     {0x7839, 25, "GRAUND.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_summon_oxu_entries[] = {{"start_fx_oxu", nullptr}};
+const fx_entry fx_summon_oxu_entries[] = {{"start_fx_oxu", start_fx_oxu}};
 const fx_reach fx_summon_oxu_reach[] = {
     {FX_AT_SUMMON, 0, 2, 0},
     {FX_AT_PRELOAD, SUMMON_TYPE, 2, 0},
@@ -464,7 +465,7 @@ const fx_module fx_summon_modules[] = {
     {"SUMMON/PELO", FX_SUMMON, fx_summon_pelo_rows, std::size(fx_summon_pelo_rows), nullptr,
      fx_summon_pelo_entries, std::size(fx_summon_pelo_entries), fx_summon_pelo_reach,
      std::size(fx_summon_pelo_reach), fx_summon_pelo_preload, std::size(fx_summon_pelo_preload)},
-    {"SUMMON/OXU", FX_SUMMON, fx_summon_oxu_rows, std::size(fx_summon_oxu_rows), nullptr,
+    {"SUMMON/OXU", FX_SUMMON, fx_summon_oxu_rows, std::size(fx_summon_oxu_rows), load_fx_oxu,
      fx_summon_oxu_entries, std::size(fx_summon_oxu_entries), fx_summon_oxu_reach,
      std::size(fx_summon_oxu_reach), fx_summon_oxu_preload, std::size(fx_summon_oxu_preload)},
     {"SUMMON/KESP", FX_SUMMON, fx_summon_kesp_rows, std::size(fx_summon_kesp_rows), nullptr,
@@ -474,9 +475,10 @@ const fx_module fx_summon_modules[] = {
      fx_summon_gorven_entries, std::size(fx_summon_gorven_entries), fx_summon_gorven_reach,
      std::size(fx_summon_gorven_reach), fx_summon_gorven_preload,
      std::size(fx_summon_gorven_preload)},
-    {"SUMMON/morv2", FX_SUMMON, fx_summon_morv2_rows, std::size(fx_summon_morv2_rows), load_fx_morv2,
-     fx_summon_morv2_entries, std::size(fx_summon_morv2_entries), fx_summon_morv2_reach,
-     std::size(fx_summon_morv2_reach), fx_summon_morv2_preload, std::size(fx_summon_morv2_preload)},
+    {"SUMMON/morv2", FX_SUMMON, fx_summon_morv2_rows, std::size(fx_summon_morv2_rows),
+     load_fx_morv2, fx_summon_morv2_entries, std::size(fx_summon_morv2_entries),
+     fx_summon_morv2_reach, std::size(fx_summon_morv2_reach), fx_summon_morv2_preload,
+     std::size(fx_summon_morv2_preload)},
     {"SUMMON/selm", FX_SUMMON, fx_summon_selm_rows, std::size(fx_summon_selm_rows), nullptr,
      fx_summon_selm_entries, std::size(fx_summon_selm_entries), fx_summon_selm_reach,
      std::size(fx_summon_selm_reach), fx_summon_selm_preload, std::size(fx_summon_selm_preload)},
@@ -517,8 +519,9 @@ const fx_module fx_summon_modules[] = {
      load_fx_velun2, fx_summon_velun2_entries, std::size(fx_summon_velun2_entries),
      fx_summon_velun2_reach, std::size(fx_summon_velun2_reach), fx_summon_velun2_preload,
      std::size(fx_summon_velun2_preload)},
-    {"SUMMON/morv1", FX_SUMMON, fx_summon_morv1_rows, std::size(fx_summon_morv1_rows), load_fx_morv1,
-     fx_summon_morv1_entries, std::size(fx_summon_morv1_entries), fx_summon_morv1_reach,
-     std::size(fx_summon_morv1_reach), fx_summon_morv1_preload, std::size(fx_summon_morv1_preload)},
+    {"SUMMON/morv1", FX_SUMMON, fx_summon_morv1_rows, std::size(fx_summon_morv1_rows),
+     load_fx_morv1, fx_summon_morv1_entries, std::size(fx_summon_morv1_entries),
+     fx_summon_morv1_reach, std::size(fx_summon_morv1_reach), fx_summon_morv1_preload,
+     std::size(fx_summon_morv1_preload)},
 };
 const int32_t fx_summon_module_count = std::size(fx_summon_modules);

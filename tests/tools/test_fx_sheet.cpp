@@ -214,6 +214,8 @@ const sheet_row ROWS[] = {
     {"SPECIAL/CLUB2", "34"},
     {"SPECIAL/DIA2", "3"},
     {"special/joker2", "3"},
+    // The flame summon.
+    {"SUMMON/OXU"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

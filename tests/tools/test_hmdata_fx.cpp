@@ -758,6 +758,15 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "2 sound 469|24 sound 470|72 sound 471|82 sound 472|"
          "90 sound 79|110 hit 4|110 hit 5|110 hit 6|161 end|3 5 161",
          200},
+        // SUMMON/OXU: every target struck at 197, the stage ramp back ending at 215.
+        {"SUMMON/OXU",
+         "4 sound 428|4 sound 429|4 sound 430|44 sound 431|44 sound 432|44 sound 433|94 sound "
+         "434|94 sound 435|94 sound 436|162 sound 437|162 sound 438|162 sound 439|197 hit 4|215 "
+         "end|1 12 215",
+         "4 sound 428|4 sound 429|4 sound 430|44 sound 431|44 sound 432|44 sound 433|94 sound "
+         "434|94 sound 435|94 sound 436|162 sound 437|162 sound 438|162 sound 439|197 hit 4|197 "
+         "hit 5|197 hit 6|215 end|3 12 215",
+         240},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);

@@ -409,6 +409,48 @@ figure_colours colours_of(int i) {
     return LOOKS[i % 4];
 }
 
+// SUMMON/OXU's creature: the wyrm's frame of six bones, its smoke pouring from the jaw
+// (bone 5); body, wings, head, tail and jaw in its blues.
+enum { OXU_BODY, OXU_WING_L, OXU_WING_R, OXU_HEAD, OXU_TAIL, OXU_JAW, OXU_BONES };
+
+pose oxu_pose(int anim, double t) {
+    const double flap = std::sin(4.0 * 3.14159265 * t);
+    pose p{420.0 + 30.0 * std::sin(2.0 * 3.14159265 * t), 0.0, 0.0,
+           std::vector<std::array<double, 3>>(OXU_BONES)};
+    p.bones[OXU_WING_L][1] = 40.0 * flap;
+    p.bones[OXU_WING_R][1] = -40.0 * flap;
+    p.bones[OXU_TAIL][1] = 15.0 * flap;
+    p.bones[OXU_JAW][0] = 10.0 + 10.0 * flap;
+    if (anim == ATTACK) p.forward = 280.0 * std::sin(3.14159265 * t);
+    return p;
+}
+
+int oxu_creature_set(battle_model_set *set, std::string *error) {
+    set->kind = 0;
+    battle_model_header h;
+    h.scripts = scripts(true);
+    h.shadow_scale_x = h.shadow_scale_z = 3000;
+    h.size = 560;
+    h.height = h.height_b = -520;
+    h.height_c = int16_t(h.height - 900);
+    h.joints[0] = OXU_BODY;
+    set->header = battle_model_header_bytes(h);
+    const uint8_t body[3] = {60, 140, 200}, wing[3] = {90, 190, 240}, dark[3] = {30, 70, 120};
+    const std::vector<std::vector<battle_box>> parts = {
+        {box(-64, 64, -64, 64, -160, 240, body)},  {box(0, 600, -8, 8, -200, 280, wing)},
+        {box(-600, 0, -8, 8, -200, 280, wing)},    {box(-48, 48, -40, 56, 240, 360, body)},
+        {box(-24, 24, -24, 24, -420, -160, dark)}, {box(-36, 36, -70, -40, 250, 350, dark)},
+    };
+    for (size_t b = 0; b < parts.size(); b++) {
+        battle_set_bone bone;
+        bone.parent = b == OXU_JAW ? OXU_HEAD : b == OXU_BODY ? -1 : OXU_BODY;
+        bone.length = 0.0f;
+        if (!battle_box_part(parts[b], &bone.part, error)) return 0;
+        set->bones.push_back(bone);
+    }
+    return add_anims(OXU_BONES, oxu_pose, set, error);
+}
+
 int add_set(const battle_model_set &set, const char *name, std::vector<lgp_writer_file> *files,
             std::string *error) {
     return battle_model_set_files(set, name, 1, files, error);
@@ -421,14 +463,16 @@ int sample_summon_models(std::vector<lgp_writer_file> *files, std::string *error
     if (!enemy_set(2, &wyrm, error) ||
         !battle_model_set_files(wyrm, "PIMOLIDA.DAT", 0, files, error))
         return 0;
-    // The creatures of the other summons the sequence plays (2, 7 and 16): the wyrm's
-    // shape, its body in a colour of each one's own.
+    // The creatures of summons 7 and 16: the wyrm's shape, its body in a colour of each
+    // one's own. Summon 2's has a frame of its own (its smoke pours from bone 5).
     const struct {
         const char *name;
         uint8_t body[3];
-    } others[] = {{"OXURENDA.DAT", {60, 140, 200}},
-                  {"GRELDDAT.DAT", {200, 60, 40}},
-                  {"DEBVELDA.DAT", {110, 200, 90}}};
+    } others[] = {{"GRELDDAT.DAT", {200, 60, 40}}, {"DEBVELDA.DAT", {110, 200, 90}}};
+    battle_model_set oxu;
+    if (!oxu_creature_set(&oxu, error) ||
+        !battle_model_set_files(oxu, "OXURENDA.DAT", 0, files, error))
+        return 0;
     for (const auto &o : others) {
         battle_model_set set;
         if (!enemy_set(2, &set, error) ||

@@ -51,5 +51,9 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     {"SPECIAL/DIA1", "HIKARI1.SPT", 3, 0, 0, 0, 0, 0},
     {"SPECIAL/DIA1", "HIT1.SPT", 8, 0, 0, 0, 0, 0},
     {"special/heart2", "heart22.TIM", 0, 0, 0, 0, 256, 32},
+    // SUMMON/OXU: the stored ground plate and flame cone take their texture coordinates
+    // over a whole page, never halved.
+    {"SUMMON/OXU", "GRAUND.TIM", 0, 0, 0, 0, 256, 256},
+    {"SUMMON/OXU", "FLAME_1.TIM", 0, 0, 0, 0, 256, 256},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);
