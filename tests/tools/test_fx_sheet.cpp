@@ -177,6 +177,8 @@ const sheet_row ROWS[] = {
     {"SUMMON/morv1", "234"},   // the rain starts at frame 5
     {"SUMMON/morv2", "234"},   // the night sky at frame 10
     {"SUMMON/GRELDON3", "234"}, // its first picture, the flash, comes at frame 5
+    // SUMMON/WARDENS: nothing is drawn before the floor is grabbed at frame 15.
+    {"SUMMON/WARDENS", "234"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -636,6 +636,26 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "60 sound 304|100 sound 108|100 hit 4|100 hit 5|100 hit 6|109 end|3 2 109"},
         {"LIMIT3/DUVEN", "40 sound 310|85 sound 374|155 hit 4|193 end|1 2 193",
          "40 sound 310|85 sound 374|155 hit 4|155 hit 5|155 hit 6|193 end|3 2 193", 220},
+        // SUMMON/WARDENS, reached only by its preload row: the sample's damage list holds one
+        // run, which the first warden's strike reports; the sequence's closing task ends 15
+        // frames after the timeline.
+        {"SUMMON/WARDENS",
+         "15 sound 689|15 sound 690|15 sound 691|105 sound 692|105 sound 693|105 sound 722|"
+         "165 hit 4 code 10|189 sound 694|189 sound 695|233 sound 696|233 sound 697|233 sound 723|"
+         "307 sound 698|307 sound 699|336 sound 700|336 sound 701|387 sound 702|387 sound 703|"
+         "429 sound 704|429 sound 705|429 sound 724|503 sound 706|503 sound 707|536 sound 708|"
+         "536 sound 709|667 sound 710|667 sound 711|738 sound 712|738 sound 713|809 sound 714|"
+         "809 sound 715|850 sound 716|850 sound 717|850 sound 718|900 sound 719|900 sound 720|"
+         "900 sound 721|1080 sound 728|1145 end|1 37 1145",
+         "15 sound 689|15 sound 690|15 sound 691|105 sound 692|105 sound 693|105 sound 722|"
+         "165 hit 4 code 10|165 hit 5 code 10|165 hit 6 code 10|189 sound 694|189 sound 695|"
+         "233 sound 696|233 sound 697|233 sound 723|307 sound 698|307 sound 699|336 sound 700|"
+         "336 sound 701|387 sound 702|387 sound 703|429 sound 704|429 sound 705|429 sound 724|"
+         "503 sound 706|503 sound 707|536 sound 708|536 sound 709|667 sound 710|667 sound 711|"
+         "738 sound 712|738 sound 713|809 sound 714|809 sound 715|850 sound 716|850 sound 717|"
+         "850 sound 718|900 sound 719|900 sound 720|900 sound 721|1080 sound 728|1145 end|"
+         "3 37 1145",
+         1160},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -688,6 +708,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"limit2/fendra", {40, 60}}, // the flares hovering; swelling
         {"limit/fortn", {20, 33}},   // the sign and floating heart; the targets' hearts
         {"LIMIT2/CURIOBOX", {14}},   // the hammer coming down, the dust
+        // SUMMON/WARDENS: the first warden's sparks flying to the target.
+        {"SUMMON/WARDENS", {167}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
