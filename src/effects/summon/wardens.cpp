@@ -448,8 +448,12 @@ void fx_wardens_draw(effect_model_draw &record, int32_t row, const psx_matrix &m
         static_cast<uint8_t *>(draw_effect_model(&record, nullptr, 0, effect_cursor_cell));
 }
 
-int32_t fx_wardens_rand(int32_t n) {
-    return host_rand() % n;
+void fx_wardens_drift(psx_svector &point, int16_t *velocity, int32_t keep, int32_t shift) {
+    point.x = int16_t(point.x + velocity[0]);
+    point.y = int16_t(point.y + velocity[1]);
+    point.z = int16_t(point.z + velocity[2]);
+    for (int32_t k = 0; k < 3; k++)
+        velocity[k] = int16_t(velocity[k] * keep >> shift);
 }
 
 uint32_t fx_wardens_bits(float f) {

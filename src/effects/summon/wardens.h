@@ -17,6 +17,7 @@
 
 struct battle_model;
 struct effect_model_draw;
+struct effect_sprite_draw;
 struct render_object;
 
 void load_fx_wardens(void);
@@ -85,8 +86,8 @@ int32_t fx_wardens_ease(int32_t t, int32_t k);
 psx_svector fx_wardens_bone_point(int32_t bone);
 // A model row (or the record's model for row -1) drawn through the matrix.
 void fx_wardens_draw(effect_model_draw &record, int32_t row, const psx_matrix &m);
-// rand() % n and rand() % n - n / 2 of the run-time generator.
-int32_t fx_wardens_rand(int32_t n);
+// The point moved by the velocity, then each velocity term scaled by keep >> shift.
+void fx_wardens_drift(psx_svector &point, int16_t *velocity, int32_t keep, int32_t shift);
 // A float's bits, as the draw overrides take them.
 uint32_t fx_wardens_bits(float f);
 
@@ -105,6 +106,15 @@ void fx_wardens_start_trail(warden_record *record, int32_t life, int32_t blade);
 void fx_wardens_hit_sparks(const warden_record *record);
 void fx_wardens_hit_group(void);
 psx_svector fx_wardens_joint_point(int32_t actor, int32_t joint);
+// A sprite that flies from its point: the task words of the sparks.
+struct wardens_mover {
+    psx_svector position;
+    int16_t velocity[3];
+};
+// The running spark task: the row's picture of its frame at its point, then (unpaused) the
+// next picture, the point drifting with keep / 4096 of its speed kept; the task ends after
+// the table's last picture, at once without a table.
+void fx_wardens_spark(effect_sprite_draw &record, int32_t row, int32_t scale, int32_t keep);
 // Screen-aligned matrix of diagonal s at the effect-frame point, pushed along the view
 // ray; made current.
 psx_matrix fx_wardens_point_matrix(const psx_svector &p, int32_t s, int32_t push);

@@ -180,69 +180,67 @@ void draw_streak(int32_t d, int32_t angle, int32_t height) {
     fx_wardens_draw(streak_record, WARDENS_ROW_BEAM, m);
 }
 
-void fx_wardens_streak_in(int32_t) {
+// A streak of the inward set slides in to the point and shrinks; an outward one starts
+// there and grows away.
+void run_streak(int32_t outward) {
     task_slot &s = fx_running_slot();
     const streak_data &d = slot_data<streak_data>(s);
     if (s.word1 >= 10) {
         fx_end(s);
         return;
     }
-    const int32_t e = fx_wardens_ease(s.word1 * 4096 / 10, 1248);
-    draw_streak(d.distance * (4096 - e) >> 12, d.angle, (4096 - e) * 256 >> 12);
+    const int32_t e = fx_wardens_ease(s.word1 * 4096 / 10, outward ? -1248 : 1248);
+    const int32_t k = outward ? e : 4096 - e;
+    draw_streak(d.distance * k >> 12, d.angle, k * 256 >> 12);
     if (!fx_paused()) s.word1++;
+}
+
+void fx_wardens_streak_in(int32_t) {
+    run_streak(0);
 }
 
 void fx_wardens_streak_out(int32_t) {
+    run_streak(1);
+}
+
+// A streak spawner's rate: rising to full over `rise` frames, full until `fall`, falling
+// to nothing over `fall_frames`.
+struct streak_rate {
+    int32_t rise, fall, fall_frames, full;
+    int32_t *total;
+    task_routine streak;
+};
+const streak_rate STREAKS_IN = {30, 86, 37, 1024, &streaks_in_total, fx_wardens_streak_in};
+const streak_rate STREAKS_OUT = {57, 189, 15, 768, &streaks_out_total, fx_wardens_streak_out};
+
+void run_streaks(const streak_rate &k) {
+    if (fx_timeline_held()) return;
     task_slot &s = fx_running_slot();
-    const streak_data &d = slot_data<streak_data>(s);
-    if (s.word1 >= 10) {
+    const int32_t c = s.word1;
+    if (c >= k.fall + k.fall_frames) {
         fx_end(s);
         return;
     }
-    const int32_t e = fx_wardens_ease(s.word1 * 4096 / 10, -1248);
-    draw_streak(e * d.distance >> 12, d.angle, e * 256 >> 12);
-    if (!fx_paused()) s.word1++;
-}
-
-void spawn_streaks(int32_t &total, int32_t rate, task_routine streak) {
-    total += rate;
-    while (total > 255) {
-        total -= 256;
-        streak_data *d = fx_add<streak_data>(streak);
+    const int32_t r = c < k.rise   ? c * 4096 / k.rise * k.full >> 12
+                      : c < k.fall ? k.full
+                                   : k.full + ((c - k.fall) * 4096 / k.fall_frames * -k.full >> 12);
+    *k.total += r;
+    while (*k.total > 255) {
+        *k.total -= 256;
+        streak_data *d = fx_add<streak_data>(k.streak);
         if (!d) continue;
         d->distance = int16_t(host_rand() % 200 + 300);
         d->angle = int16_t(host_rand() & 0xFFF);
     }
+    s.word1++;
 }
 
 void fx_wardens_streaks_in(int32_t) {
-    if (fx_timeline_held()) return;
-    task_slot &s = fx_running_slot();
-    const int32_t c = s.word1;
-    if (c >= 123) {
-        fx_end(s);
-        return;
-    }
-    const int32_t r = c < 30   ? c * 4096 / 30 * 1024 >> 12
-                      : c < 86 ? 1024
-                               : 1024 + ((c - 86) * 4096 / 37 * -1024 >> 12);
-    spawn_streaks(streaks_in_total, r, fx_wardens_streak_in);
-    s.word1++;
+    run_streaks(STREAKS_IN);
 }
 
 void fx_wardens_streaks_out(int32_t) {
-    if (fx_timeline_held()) return;
-    task_slot &s = fx_running_slot();
-    const int32_t c = s.word1;
-    if (c >= 204) {
-        fx_end(s);
-        return;
-    }
-    const int32_t r = c < 57    ? c * 4096 / 57 * 768 >> 12
-                      : c < 189 ? 768
-                                : 768 + ((c - 189) * 4096 / 15 * -768 >> 12);
-    spawn_streaks(streaks_out_total, r, fx_wardens_streak_out);
-    s.word1++;
+    run_streaks(STREAKS_OUT);
 }
 
 // ---- the backdrop picture

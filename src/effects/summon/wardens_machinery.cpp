@@ -261,29 +261,8 @@ void fx_wardens_trail(int32_t) {
     if (++s.word1 >= d.life - 1) fx_end(s);
 }
 
-struct spark_data {
-    psx_svector position;
-    int16_t velocity[3];
-};
-
 void fx_wardens_hit_spark(int32_t) {
-    task_slot &s = fx_running_slot();
-    spark_data &d = slot_data<spark_data>(s);
-    fx_wardens_point_matrix(d.position, 0x6000, 0);
-    spark_record.frame = uint16_t(s.word1);
-    summon_draw_sprite(&spark_record, WARDENS_ROW_HIT_SPARK, wardens.set);
-    if (fx_paused()) return;
-    // A missing table ends the spark at once.
-    if (s.word1 + 1 < fx_sprite_frames(spark_record.table)) {
-        s.word1++;
-        d.position.x = int16_t(d.position.x + d.velocity[0]);
-        d.position.y = int16_t(d.position.y + d.velocity[1]);
-        d.position.z = int16_t(d.position.z + d.velocity[2]);
-        for (int16_t &v : d.velocity)
-            v = int16_t(v * 3840 >> 12);
-    } else {
-        fx_end(s);
-    }
+    fx_wardens_spark(spark_record, WARDENS_ROW_HIT_SPARK, 0x6000, 3840);
 }
 
 void sparks_to_targets(const psx_svector &from) {
@@ -291,7 +270,7 @@ void sparks_to_targets(const psx_svector &from) {
     for (int32_t i = 0; i < 10; i++) {
         if (!(wardens.mask >> i & 1)) continue;
         for (int32_t n = 0; n < 3; n++) {
-            spark_data *d = fx_add<spark_data>(fx_wardens_hit_spark);
+            wardens_mover *d = fx_add<wardens_mover>(fx_wardens_hit_spark);
             if (!d) return;
             d->position = fx_wardens_joint_point(i, fx_world.actor_hit_joint(i, -1));
             const psx_vector to = {d->position.x - from.x, d->position.y - from.y,
@@ -365,32 +344,32 @@ void k2_burst(int16_t actor, int16_t) {
 void k8_burst(int16_t actor, int16_t) {
     if (actor >= 0 && actor < 10) start_burst(B8, joint_table[actor]);
 }
+// One or two bursts at the target's hit joint.
+void bursts_on(int16_t actor, int32_t first, int32_t second = -1) {
+    const psx_svector p = hit_point(actor);
+    start_burst(first, p);
+    if (second >= 0) start_burst(second, p);
+}
 void k4_burst(int16_t actor, int16_t) {
-    start_burst(B4, hit_point(actor));
+    bursts_on(actor, B4);
 }
 void k5_burst(int16_t actor, int16_t) {
-    start_burst(B5, hit_point(actor));
+    bursts_on(actor, B5);
 }
 void k6_burst(int16_t actor, int16_t) {
-    const psx_svector p = hit_point(actor);
-    start_burst(B6A, p);
-    start_burst(B6B, p);
+    bursts_on(actor, B6A, B6B);
 }
 void k10_burst(int16_t actor, int16_t) {
-    start_burst(B10, hit_point(actor));
+    bursts_on(actor, B10);
 }
 void k11_burst(int16_t actor, int16_t) {
-    const psx_svector p = hit_point(actor);
-    start_burst(B11A, p);
-    start_burst(B11B, p);
+    bursts_on(actor, B11A, B11B);
 }
 void k12_burst(int16_t actor, int16_t) {
-    const psx_svector p = hit_point(actor);
-    start_burst(B12A, p);
-    start_burst(B12B, p);
+    bursts_on(actor, B12A, B12B);
 }
 void k13_burst(int16_t actor, int16_t) {
-    start_burst(B13, hit_point(actor));
+    bursts_on(actor, B13);
 }
 
 void for_targets(target_callback callback) {
@@ -412,6 +391,22 @@ void start_hits(target_callback callback) {
 }
 
 } // namespace
+
+void fx_wardens_spark(effect_sprite_draw &record, int32_t row, int32_t scale, int32_t keep) {
+    task_slot &s = fx_running_slot();
+    wardens_mover &d = slot_data<wardens_mover>(s);
+    fx_wardens_point_matrix(d.position, scale, 0);
+    record.frame = uint16_t(s.word1);
+    summon_draw_sprite(&record, row, wardens.set);
+    if (fx_paused()) return;
+    // A missing table ends the spark at once.
+    if (s.word1 + 1 < fx_sprite_frames(record.table)) {
+        s.word1++;
+        fx_wardens_drift(d.position, d.velocity, keep, 12);
+    } else {
+        fx_end(s);
+    }
+}
 
 psx_svector fx_wardens_joint_point(int32_t actor, int32_t joint) {
     // The bone number comes from outside data: one past the skeleton's end reads its root.

@@ -186,11 +186,7 @@ void fx_wardens_debris(int32_t) {
     }
     if (fx_paused()) return;
     s.word1++;
-    d.position.x = int16_t(d.position.x + d.velocity[0]);
-    d.position.y = int16_t(d.position.y + d.velocity[1]);
-    d.position.z = int16_t(d.position.z + d.velocity[2]);
-    for (int16_t &v : d.velocity)
-        v = int16_t(v * 13 >> 4);
+    fx_wardens_drift(d.position, d.velocity, 13, 4);
 }
 
 // Lift task words 2-15 (word 0 keeps the parent, so the actor goes with the rest).

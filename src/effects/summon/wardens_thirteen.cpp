@@ -52,7 +52,8 @@ struct warden_kind {
     int32_t trail_frame; // the warden task's frame at which the trails start
     int32_t strike;      // -1: dealt by its special effect
     int32_t end;
-    // Sets the record for frame c; may add the warden's special tasks.
+    // Sets the record for frame c; may add the warden's special tasks. Given per warden by
+    // the constant table KINDS below.
     void (*choreography)(warden_record &r, int32_t c, task_slot &s);
 };
 
@@ -386,26 +387,8 @@ template <int K> void knight_task(int32_t) {
 effect_model_draw model_record = {nullptr, 0, 0, 0, 0, 0};
 effect_sprite_draw bomb_record = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
 
-struct mover_data {
-    psx_svector position;
-    int16_t velocity[3];
-};
-
 void fx_wardens_k3_spark(int32_t) {
-    task_slot &s = fx_running_slot();
-    mover_data &d = slot_data<mover_data>(s);
-    fx_wardens_point_matrix(d.position, 4096, 0);
-    bomb_record.frame = uint16_t(s.word1);
-    summon_draw_sprite(&bomb_record, WARDENS_ROW_BOMB, wardens.set);
-    if (fx_paused()) return;
-    if (s.word1 + 1 < fx_sprite_frames(bomb_record.table)) {
-        s.word1++;
-        d.position.x = int16_t(d.position.x + d.velocity[0]);
-        d.position.y = int16_t(d.position.y + d.velocity[1]);
-        d.position.z = int16_t(d.position.z + d.velocity[2]);
-    } else {
-        fx_end(s);
-    }
+    fx_wardens_spark(bomb_record, WARDENS_ROW_BOMB, 4096, 4096);
 }
 
 struct turned_data {
@@ -473,7 +456,7 @@ void fx_wardens_k3_blast(int32_t) {
         const psx_svector p = fx_wardens_bone_point(30);
         const psx_svector v = {int16_t(-p.x / 16), int16_t(-p.y / 16), int16_t(-p.z / 16), 0};
         for (int32_t n = 0; n < 5; n++) {
-            mover_data *d = fx_add<mover_data>(fx_wardens_k3_spark);
+            wardens_mover *d = fx_add<wardens_mover>(fx_wardens_k3_spark);
             if (!d) break;
             d->position = p;
             psx_svector a;
@@ -742,6 +725,7 @@ void k13_flash_start(void) {
 
 } // namespace
 
+// A constant table, filled here; the timeline starts warden k with entry k - 1.
 void (*const WARDENS_KNIGHTS[WARDENS_MODELS])(int32_t) = {
     knight_task<1>,  knight_task<2>,  knight_task<3>, knight_task<4>, knight_task<5>,
     knight_task<6>,  knight_task<7>,  knight_task<8>, knight_task<9>, knight_task<10>,
