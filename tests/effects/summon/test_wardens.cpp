@@ -62,6 +62,7 @@ class Wardens : public indexed_hits::fixture {
     std::vector<frame_actor> indexed, actors;
     std::vector<std::array<actor_state, 10>> state; // after each frame
     std::vector<int> hide, live, stage;
+    fx_harness::fake_model fake_models[19];
     int end = -1;
     void SetUp() override {
         indexed_hits::fixture::SetUp();
@@ -353,6 +354,28 @@ TEST_F(Wardens, ACrowdedPoolStillEnds) {
     run(1150);
     EXPECT_EQ(*std::max_element(live.begin(), live.end()), 100);
     EXPECT_EQ(live[1140], 95);
+}
+
+// The tunnels and spheres turn as they play; a second play starts them where the first
+// did.
+TEST_F(Wardens, ASecondPlayDrawsTheSameTunnelsAndSpheres) {
+    std::vector<std::vector<std::string>> first;
+    for (int play = 0; play < 2; play++) {
+        restart();
+        for (int row = 0; row < 19; row++)
+            set.model(&fake_models[row].model);
+        wardens.set = set.done();
+        start_fx_wardens(0x10, 0);
+        run(620);
+        for (int k = 0; k < 3; k++) {
+            const std::vector<std::string> lines = fx_harness::frame_lines(300 + 150 * k + 1);
+            if (play == 0)
+                first.push_back(lines);
+            else
+                EXPECT_EQ(lines, first[size_t(k)]) << 300 + 150 * k;
+        }
+    }
+    EXPECT_FALSE(first[2].empty());
 }
 
 // The shards' delays from their heights: 17 at the top of the sphere, 9 at its bottom.
