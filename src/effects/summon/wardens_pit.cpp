@@ -200,12 +200,12 @@ struct lift_data {
     int16_t flags; // the draw byte as it was
 };
 
-void draw_shadow(int32_t actor, const fx_actor &a, const lift_data &d) {
-    // Under the actor on the sinking floor (its own height less where it stood), the size
-    // of the actor.
-    const int32_t size = fx_world.actor_size(actor) * 8;
-    psx_matrix local = {{{int16_t(size), 0, 0}, {0, 0, 0}, {0, 0, int16_t(size)}},
-                        {a.x, a.y - d.saved[1], a.z}};
+// The shadow the scene no longer draws: flat under the actor on the sinking floor (its
+// height less where it stood) at the shadow model's own size (the toolkit does not reach
+// the model's shadow scale, 4096 for most).
+void draw_shadow(const fx_actor &a, const lift_data &d) {
+    const psx_matrix local = {{{4096, 0, 0}, {0, 0, 0}, {0, 0, 4096}},
+                              {a.x, a.y - d.saved[1], a.z}};
     psx_matrix m;
     psx_comp_matrix(fx_camera(), &local, &m);
     shadow_record.model = fx_world.shadow_model(1);
@@ -245,7 +245,7 @@ void fx_wardens_lift(int32_t) {
         // The distance goes to the depth function as it is: it takes the ring itself.
         const int32_t distance = psx_sqrt(dx * dx + dz * dz);
         a->y = int16_t(d.saved[1] + fx_wardens_floor_depth(distance));
-        if (!(d.flags & 0x10)) draw_shadow(d.actor, *a, d);
+        if (!(d.flags & 0x10)) draw_shadow(*a, d);
     } else if (c <= 68) {
         if (c == 39) d.speed = 0;
         a->y = int16_t(a->y + d.speed > 25000 ? 25000 : a->y + d.speed);
