@@ -11,6 +11,7 @@
 #include "effects/summon/oxu.h"
 #include "effects/summon/velun.h"
 #include "effects/summon/velun2.h"
+#include "effects/summon/wardens.h"
 
 namespace {
 
@@ -401,7 +402,7 @@ const render_file_entry fx_summon_wardens_rows[] = {
     {0x2a39, 25, "BOMB_A.TIM", "BOMB_A.SPT", 0, 0}, {0x2a39, 25, "HIT_1.TIM", "HIT_1.SPT", 0, 0},
     {0x3839, 25, "BG_1.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_summon_wardens_entries[] = {{"start_fx_wardens", nullptr}};
+const fx_entry fx_summon_wardens_entries[] = {{"start_fx_wardens", start_fx_wardens}};
 const fx_reach fx_summon_wardens_reach[] = {
     {FX_AT_PRELOAD, SUMMON_TYPE, 15, 0},
 };
@@ -512,7 +513,7 @@ const fx_module fx_summon_modules[] = {
      fx_summon_greldon3_reach, std::size(fx_summon_greldon3_reach), fx_summon_greldon3_preload,
      std::size(fx_summon_greldon3_preload)},
     {"SUMMON/WARDENS", FX_SUMMON, fx_summon_wardens_rows, std::size(fx_summon_wardens_rows),
-     nullptr, fx_summon_wardens_entries, std::size(fx_summon_wardens_entries),
+     load_fx_wardens, fx_summon_wardens_entries, std::size(fx_summon_wardens_entries),
      fx_summon_wardens_reach, std::size(fx_summon_wardens_reach), fx_summon_wardens_preload,
      std::size(fx_summon_wardens_preload)},
     {"SUMMON/VELUN2", FX_SUMMON, fx_summon_velun2_rows, std::size(fx_summon_velun2_rows),

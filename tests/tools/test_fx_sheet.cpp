@@ -216,6 +216,8 @@ const sheet_row ROWS[] = {
     {"special/joker2", "3"},
     // The flame summon.
     {"SUMMON/OXU"},
+    // SUMMON/WARDENS: nothing is drawn before the floor is grabbed at frame 15.
+    {"SUMMON/WARDENS", "234"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -767,6 +767,26 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "434|94 sound 435|94 sound 436|162 sound 437|162 sound 438|162 sound 439|197 hit 4|197 "
          "hit 5|197 hit 6|215 end|3 12 215",
          240},
+        // SUMMON/WARDENS, reached only by its preload row: the sample's damage list holds one
+        // run, which the first warden's strike reports; the sequence's closing task ends 15
+        // frames after the timeline.
+        {"SUMMON/WARDENS",
+         "15 sound 689|15 sound 690|15 sound 691|105 sound 692|105 sound 693|105 sound 722|"
+         "165 hit 4 code 10|189 sound 694|189 sound 695|233 sound 696|233 sound 697|233 sound 723|"
+         "307 sound 698|307 sound 699|336 sound 700|336 sound 701|387 sound 702|387 sound 703|"
+         "429 sound 704|429 sound 705|429 sound 724|503 sound 706|503 sound 707|536 sound 708|"
+         "536 sound 709|667 sound 710|667 sound 711|738 sound 712|738 sound 713|809 sound 714|"
+         "809 sound 715|850 sound 716|850 sound 717|850 sound 718|900 sound 719|900 sound 720|"
+         "900 sound 721|1080 sound 728|1145 end|1 37 1145",
+         "15 sound 689|15 sound 690|15 sound 691|105 sound 692|105 sound 693|105 sound 722|"
+         "165 hit 4 code 10|165 hit 5 code 10|165 hit 6 code 10|189 sound 694|189 sound 695|"
+         "233 sound 696|233 sound 697|233 sound 723|307 sound 698|307 sound 699|336 sound 700|"
+         "336 sound 701|387 sound 702|387 sound 703|429 sound 704|429 sound 705|429 sound 724|"
+         "503 sound 706|503 sound 707|536 sound 708|536 sound 709|667 sound 710|667 sound 711|"
+         "738 sound 712|738 sound 713|809 sound 714|809 sound 715|850 sound 716|850 sound 717|"
+         "850 sound 718|900 sound 719|900 sound 720|900 sound 721|1080 sound 728|1145 end|"
+         "3 37 1145",
+         1160},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -840,6 +860,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/CLUB2", {110, 125}}, // the orb and bolts; the rocks and sparks
         {"SPECIAL/DIA2", {100}},       // the blade
         {"special/joker2", {110}},     // the clock
+        // SUMMON/WARDENS: the first warden's sparks flying to the target.
+        {"SUMMON/WARDENS", {167}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

@@ -484,11 +484,66 @@ int sample_summon_models(std::vector<lgp_writer_file> *files, std::string *error
     return 1;
 }
 
+namespace {
+
+// The wardens: an armoured giant of 49 bones hung from the torso (bone 0), a helm on bone
+// 6 and the blade on the warden's weapon bone, lying along the bone's z axis as far as the
+// light trail the summon draws along it; one animation swings the blade.
+constexpr int WARDEN_BONES = 49, WARDEN_FRAMES = 60;
+struct warden_blade {
+    int bone;
+    float near_z, far_z;
+};
+constexpr warden_blade WARDEN_BLADES[13] = {
+    {33, -2000, 0}, {47, -2554, 2180}, {30, -1476, 1517}, {43, -2129, 0},    {33, -2709, 0},
+    {43, -2007, 0}, {30, -591, 567},   {47, -2376, 2296}, {30, -1401, 1426}, {47, -2270, 2364},
+    {43, -1952, 0}, {33, -1818, 0},    {48, -6160, 0}};
+int g_warden_bone;
+
+pose warden_pose(int, double t) {
+    pose p{0.0, 0.0, 0.0, std::vector<std::array<double, 3>>(WARDEN_BONES)};
+    p.bones[size_t(g_warden_bone)][0] = -60.0 + 150.0 * std::sin(3.14159265 * t);
+    p.bones[size_t(g_warden_bone)][1] = 40.0 * std::sin(2.0 * 3.14159265 * t);
+    return p;
+}
+
+} // namespace
+
 int sample_warden_set(int k, battle_model_set *set, std::string *error) {
-    if (!enemy_set(1, set, error)) return 0;
-    // The moth's shape in armour: the body a steel block whose hue turns with k.
+    if (k < 1 || k > 13) {
+        *error = "no warden " + std::to_string(k);
+        return 0;
+    }
+    set->kind = 0;
+    battle_model_header h;
+    h.scripts = scripts(true);
+    h.size = 800;
+    h.height = h.height_b = -1600;
+    h.height_c = int16_t(h.height - 900);
+    set->header = battle_model_header_bytes(h);
+    const warden_blade &w = WARDEN_BLADES[k - 1];
+    // Steel whose hue turns with k; the blade pale blue.
     const uint8_t steel[3] = {uint8_t(120 + 9 * k), uint8_t(140 - 5 * k), uint8_t(200 - 7 * k)};
-    return battle_box_part({box(-40, 40, -40, 40, -80, 90, steel)}, &set->bones[0].part, error);
+    const uint8_t helm[3] = {200, 190, 150}, edge[3] = {170, 210, 250};
+    set->bones.clear();
+    for (int b = 0; b < WARDEN_BONES; b++) {
+        battle_set_bone bone;
+        bone.parent = b == 0 ? -1 : 0;
+        std::vector<battle_box> boxes;
+        if (b == 0) boxes = {box(-400, 400, -1500, 0, -250, 250, steel)};
+        if (b == 6) boxes = {box(-180, 180, -1900, -1500, -180, 180, helm)};
+        if (b == w.bone)
+            boxes = {box(-40, 40, -80, 80, w.near_z, w.far_z == 0 ? 60 : w.far_z, edge)};
+        if (!boxes.empty() && !battle_box_part(boxes, &bone.part, error)) return 0;
+        set->bones.push_back(bone);
+    }
+    g_warden_bone = w.bone;
+    for (int a = 0; a < ENEMY_BODY_ANIMS; a++) {
+        amp_pack_entry e;
+        if (!encode_anim(WARDEN_BONES, ATTACK, WARDEN_FRAMES, warden_pose, &e, error)) return 0;
+        set->anims.push_back(e);
+    }
+    return 1;
 }
 
 int sample_battle_models(const std::string &data, std::vector<lgp_writer_file> *files,

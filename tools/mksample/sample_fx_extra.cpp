@@ -111,8 +111,8 @@ int sample_write_fx_extra(const std::string &data, std::vector<lgp_writer_file> 
             bone.length = int16_t(b.length);
             raw.body.bones.push_back(bone);
         }
-        raw.body.bones[0].part =
-            lmd_part_bytes(box_part(-40, 40, -80, 90, -40, 40, {uint8_t(120 + 9 * k), 120, 180}));
+        raw.body.bones[0].part = lmd_part_bytes(
+            box_part(-400, 400, -1500, 0, -250, 250, {uint8_t(120 + 9 * k), 120, 180}));
         raw.header = set.header;
         if (!put(wardens + "/" + name, raw_sections_bytes(raw_enemy_sections(raw)), error))
             return 0;
