@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (save_buffer_alloc() != 0) return 0;
     uint8_t position = 0;
     uint16_t mask = 0;
-    const int read = save_file_parse(bytes.data(), int32_t(size), &position, &mask, slot_buffer);
+    const int read = save_file_parse(bytes.data(), int32_t(size), &position, &mask, slot_buffer) !=
+                     SAVE_PARSE_REFUSED;
     if (read != dumped) abort();
     if (read) {
         used_slot_mask = mask;

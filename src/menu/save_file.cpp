@@ -1,12 +1,14 @@
 // The save files and the slot buffer of the one that is open in the save or load screen.
 #include "menu/save_file.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <atomic>
 #include <cstring>
 
 #include "bytes/bytes.h"
+#include "dbg/dbg.h"
 #include "field/field.h"
 #include "graphics/dx_dbg.h"
 #include "host/host_file.h"
@@ -104,19 +106,22 @@ void save_scan_files(int32_t create) {
 
 int save_file_parse(const uint8_t *bytes, int32_t size, uint8_t *position, uint16_t *mask,
                     uint8_t *buffer) {
-    if (size != SAVE_FILE_SIZE) {
-        debug_printf("Save file refused: %d bytes, not %d\n", (int)size, (int)SAVE_FILE_SIZE);
-        return 0;
-    }
-    byte_reader r(bytes, uint32_t(size));
-    if (r.u32() != SAVE_MAGIC) {
+    if (size < 4 || le32(bytes) != SAVE_MAGIC) {
         debug_printf("Save file refused: wrong magic\n");
-        return 0;
+        return SAVE_PARSE_REFUSED;
     }
+    // A file cut short (or grown) still has its header and whole slots: what it lacks reads
+    // as zeros, and the slots' check words refuse what the cut damaged.
+    uint8_t header[SAVE_HEADER_SIZE] = {};
+    memcpy(header, bytes, size_t(std::min(size, SAVE_HEADER_SIZE)));
+    byte_reader r(header, sizeof header);
+    r.u32();
     *position = r.u8();
     *mask = uint16_t(r.u32() & 0xFFFF);
-    memcpy(buffer, bytes + SAVE_HEADER_SIZE, SAVE_BUFFER_SIZE);
-    return 1;
+    const int32_t slots = std::clamp(size - SAVE_HEADER_SIZE, 0, SAVE_BUFFER_SIZE);
+    memcpy(buffer, bytes + SAVE_HEADER_SIZE, size_t(slots));
+    memset(buffer + slots, 0, size_t(SAVE_BUFFER_SIZE - slots));
+    return size == SAVE_FILE_SIZE ? SAVE_PARSE_WHOLE : SAVE_PARSE_SIZE;
 }
 
 void save_file_compose(uint8_t position, uint16_t mask, const uint8_t *buffer, uint8_t *out) {
@@ -167,9 +172,15 @@ int32_t save_read_file(int32_t mode, int32_t file) {
     if (save_buffer_alloc() != 0) return SAVE_READ_NO_MEMORY;
     uint8_t position = 0;
     uint16_t mask = 0;
-    if (!save_file_parse(bytes, size, &position, &mask, slot_buffer)) {
+    const int parsed = save_file_parse(bytes, size, &position, &mask, slot_buffer);
+    if (parsed == SAVE_PARSE_REFUSED) {
         save_buffer_free();
         return SAVE_READ_BAD_FILE;
+    }
+    if (parsed == SAVE_PARSE_SIZE) {
+        data_file_reading reading(path);
+        debug_printf("ERROR: SAVE FILE %s IS %s THAN %d BYTES: DAMAGED SLOTS ARE REFUSED\n", path,
+                     size < SAVE_FILE_SIZE ? "SHORTER" : "LONGER", (int)SAVE_FILE_SIZE);
     }
     last_position = position;
     used_slot_mask = mask;

@@ -1,7 +1,7 @@
 // The save files: ten files of fifteen slots, each slot the check word and the whole game
 // state; the CRC, the slot buffer of the open file and its preview rows, and moving a
 // slot into and out of the live state. A file is written whole through a new file that
-// replaces the old one, and read into the buffer only when its size and magic are right.
+// replaces the old one, and read into the buffer when it begins with the magic.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,7 @@ enum : int32_t {
     SAVE_READ_NOT_OPENED = 0,
     SAVE_READ_OK = 1,
     SAVE_READ_NO_MEMORY = 4,
-    SAVE_READ_BAD_FILE = 8, // wrong magic or wrong size
+    SAVE_READ_BAD_FILE = 8, // no magic
 };
 // file_status values.
 enum : uint8_t { SAVE_FILE_ABSENT = 0, SAVE_FILE_PRESENT = 1, SAVE_FILE_WILL_CREATE = 2 };
@@ -62,7 +62,9 @@ void save_header_build(void);
 void save_position_rows(uint8_t position, int32_t *top_row, int32_t *cursor_row);
 
 // The file format itself, for the game and the tools: file bytes <-> header and buffer.
-// 1 when `size` bytes are a save file; refusals print one debug line.
+// A file with the magic is read whatever its size, the slots it lacks as zeros;
+// SAVE_PARSE_SIZE tells that its size was not a save file's. A refusal prints one debug line.
+enum : int { SAVE_PARSE_REFUSED, SAVE_PARSE_WHOLE, SAVE_PARSE_SIZE };
 int save_file_parse(const uint8_t *bytes, int32_t size, uint8_t *position, uint16_t *mask,
                     uint8_t *buffer);
 void save_file_compose(uint8_t position, uint16_t mask, const uint8_t *buffer, uint8_t *out);

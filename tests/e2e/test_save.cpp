@@ -139,6 +139,62 @@ TEST_F(Save, ADamagedSlotIsRefusedAndTheOtherLoads) {
     EXPECT_EQ(saved_location(state).x, 181);
 }
 
+// A file cut short still holds its whole slots: the save screen lists it, asks the same
+// question, and the save makes the file whole again with the slots it had.
+TEST_F(Save, AFileCutShortIsSavedOverAfterTheQuestion) {
+    const std::vector<uint8_t> before = sample_file();
+    ASSERT_EQ(before.size(), FILE_SIZE);
+    put_save_file(2,
+                  std::vector<uint8_t>(before.begin(), before.begin() + HEADER + SLOT_SIZE + 900));
+    write_text(file("play.txt"), save_at_keeper(2));
+    game_run r =
+        run(0, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_DEBUG=1 HARROWMERE_INPUT=" + file("play.txt"));
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("save02.kv3 IS SHORTER THAN 65109 BYTES"), std::string::npos)
+        << r.output;
+    const std::vector<uint8_t> after = read(save_file(2));
+    ASSERT_EQ(after.size(), FILE_SIZE);
+    EXPECT_EQ(slot_of(after, 0), slot_of(before, 0)) << "the whole slot is kept";
+    EXPECT_EQ(state_u32(after, 5), state_u32(before, 5) | 4u);
+    const std::vector<uint8_t> slot = slot_of(after, 2);
+    EXPECT_EQ(state_u32(slot, 0), crc16(slot.data() + 4, SLOT_SIZE - 4));
+}
+
+// The load rebuilds the party's statistics, which raise a maximum HP below 10 to 10 and cut
+// the current HP to it; a character outside the party keeps the HP its record holds.
+TEST_F(Save, ALoadedSlotKeepsTheHpOfCharactersOutsideTheParty) {
+    std::vector<uint8_t> bytes = sample_file();
+    ASSERT_EQ(bytes.size(), FILE_SIZE);
+    uint8_t *slot = bytes.data() + HEADER;
+    uint8_t *state = slot + 4;
+    const uint8_t member = state[GS_PARTY_SLOTS];
+    ASSERT_LT(member, 9);
+    int outside = -1;
+    for (int id = 0; id < 9 && outside < 0; id++)
+        if (id != state[GS_PARTY_SLOTS] && id != state[GS_PARTY_SLOTS + 1] &&
+            id != state[GS_PARTY_SLOTS + 2] && id != 6 && id != 7)
+            outside = id;
+    for (int id : {int(member), outside}) {
+        uint8_t *record = state + GS_CHARACTERS + CHARACTER_RECORD_SIZE * id;
+        record[CR_BASE_MAX_HP] = record[CR_BASE_MAX_HP + 1] = 0;
+        record[CR_CURRENT_HP] = 310 & 0xFF;
+        record[CR_CURRENT_HP + 1] = 310 >> 8;
+    }
+    const uint16_t crc = crc16(state, SLOT_SIZE - 4);
+    slot[0] = uint8_t(crc);
+    slot[1] = uint8_t(crc >> 8);
+    put_save_file(0, bytes);
+    recorded_input in;
+    in.press(KEY_CONFIRM, 40).press(KEY_CONFIRM, 60).press(KEY_CONFIRM, 130);
+    const std::vector<uint8_t> after = play(in.lines(), 240);
+    ASSERT_EQ(after.size(), size_t(GAME_STATE_SIZE));
+    auto hp = [&](int id) {
+        return state_u16(after, size_t(GS_CHARACTERS + CHARACTER_RECORD_SIZE * id + CR_CURRENT_HP));
+    };
+    EXPECT_EQ(hp(member), 10) << "a member's HP is cut to the rebuilt maximum";
+    EXPECT_EQ(hp(outside), 310) << "character " << outside;
+}
+
 TEST_F(Save, NewGameOnTheLoadScreenStartsTheDemonstration) {
     put_save_file(1, sample_file());
     recorded_input in;

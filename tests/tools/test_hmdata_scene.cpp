@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "battle/init/kernel_battle.h"
+#include "gzip_writer.h"
+#include "main/unpack.h"
 #include "kernel_battle_writer.h"
 #include "kernel_writer.h"
 #include "scene_writer.h"
@@ -62,6 +64,81 @@ TEST_F(hmdata_scene, scene_text_packs_the_archive_the_loader_reads) {
     EXPECT_NE(get("again.txt").find("enemy 1 name \"Grub Queen\"\n"), std::string::npos);
 }
 
+// Every byte of a scene comes back through its text: the spare and pad bytes no field
+// names, a name's bytes past its end, a name without an end or with no readable form.
+TEST_F(hmdata_scene, dump_then_pack_gives_back_every_byte_of_each_scene) {
+    scene_spec spec;
+    spec.enemies[0].name = "Imp";
+    std::vector<uint8_t> scene;
+    std::string error;
+    ASSERT_TRUE(scene_build(spec, &scene, &error)) << error;
+    const struct {
+        size_t at;
+        uint8_t value;
+    } pokes[] = {
+        {6, 0x12},                         // after the three enemy ids
+        {8 + 20 + 6, 0x34},                // a set-up block's spare word
+        {280 + 3 * 96 + 5 * 16 + 9, 0x56}, // a placement's pad byte
+        {664 + 163, 0x78},                 // an enemy's pad byte
+        {664 + 184 + 181, 0x9A},           // the enemy record's last bytes
+        {664 + 5, 0xBC},                   // past the end of "Imp"
+        {664 + 1, 0xD0},                   // a byte with no readable character
+        {664 + 2 * 184 + 40, 0x22},        // an element byte, a number field
+    };
+    for (const auto &p : pokes)
+        scene[p.at] = p.value;
+    for (size_t i = 0; i < 32; i++)
+        scene[2176 + 7 * 32 + i] = uint8_t(0x21 + i); // a name with no end
+    std::vector<uint8_t> other(scene.size());
+    for (size_t i = 0; i < other.size(); i++)
+        other[i] = uint8_t(i * 2654435761u >> 13);
+    std::vector<uint8_t> archive;
+    ASSERT_TRUE(scene_archive_pack({scene, other}, &archive, &error)) << error;
+    put("demo.bin", std::string(archive.begin(), archive.end()));
+    ASSERT_EQ(run("scene dump demo.bin demo.txt"), 0);
+    ASSERT_EQ(run("scene pack demo.txt again.bin"), 0);
+    const std::string again = get("again.bin");
+    std::vector<std::vector<uint8_t>> back;
+    ASSERT_TRUE(scene_archive_unpack(reinterpret_cast<const uint8_t *>(again.data()), again.size(),
+                                     &back, &error))
+        << error;
+    ASSERT_EQ(back.size(), 2u);
+    for (size_t i = 0; i < scene.size(); i++)
+        ASSERT_EQ(back[0][i], scene[i]) << "byte " << i;
+    EXPECT_EQ(back[1], other);
+    EXPECT_NE(get("demo.txt").find("enemy 0 name \"I?p\"\n"), std::string::npos);
+}
+
+// A member whose CRC-32 is wrong is still a scene to the battle, which does not check it:
+// the dump gives it, with a warning.
+TEST_F(hmdata_scene, a_member_the_battle_takes_is_dumped_in_spite_of_its_crc) {
+    scene_spec spec;
+    spec.enemies[1].hp = 4321;
+    std::vector<uint8_t> scene;
+    std::string error;
+    ASSERT_TRUE(scene_build(spec, &scene, &error)) << error;
+    std::vector<uint8_t> archive;
+    ASSERT_TRUE(scene_archive_pack({scene}, &archive, &error)) << error;
+    const size_t member = size_t(archive[0] | archive[1] << 8) * 4;
+    const size_t trailer = member + gzip_pack(scene.data(), scene.size()).size() - 8;
+    archive[trailer] ^= 0x01;
+    std::vector<uint8_t> unpacked(SCENE_WRITER_SIZE);
+    ASSERT_EQ(gunzip(archive.data() + member, int32_t(archive.size() - member), unpacked.data(),
+                     int32_t(unpacked.size())),
+              int32_t(SCENE_WRITER_SIZE))
+        << "the battle's unpacker takes it";
+    put("demo.bin", std::string(archive.begin(), archive.end()));
+    std::string out;
+    ASSERT_EQ(run("scene dump demo.bin demo.txt 2>&1", &out), 0) << out;
+    EXPECT_NE(out.find("warning: scene 0: the member's CRC-32 does not match"), std::string::npos)
+        << out;
+    EXPECT_NE(get("demo.txt").find("enemy 1 hp 4321\n"), std::string::npos);
+    // A header the battle refuses (a name flag) is refused by the tool too.
+    archive[member + 3] = 0x08;
+    put("named.bin", std::string(archive.begin(), archive.end()));
+    EXPECT_NE(run("scene dump named.bin 2>/dev/null"), 0);
+}
+
 TEST_F(hmdata_scene, bad_scene_texts_and_archives_are_refused) {
     const char *texts[] = {
         "enemy_ids 1 2 3\n",              // no scene line first
@@ -71,6 +148,8 @@ TEST_F(hmdata_scene, bad_scene_texts_and_archives_are_refused) {
         "scene\nenemy 0 name \"\x01\"\n", // a character without a code
         "scene\nattack 0 record 123\n",   // odd hex
         "scene\nfrobnicate 1\n",          // unknown
+        "scene\nbytes 7806 aabbcc\n",     // raw bytes past the scene's end
+        "scene\nbytes 12 abz0\n",         // bad hex
     };
     for (const char *text : texts) {
         put("bad.txt", text);

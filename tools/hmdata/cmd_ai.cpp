@@ -12,7 +12,8 @@
 static int run_ai(int argc, char **argv);
 
 HMDATA_COMMAND(ai_command, "ai",
-               "ai asm SOURCE OUT   (owners/owner/slot lines, labels, opcodes by name)\n"
+               "ai asm [--fill] SOURCE OUT   (owners/owner/slot lines, labels, opcodes by "
+               "name; --fill pads to the source's \"fill BYTE SIZE\" line)\n"
                "ai disasm FILE [OFFSET SIZE]   (a container, or one inside a larger file)\n",
                run_ai);
 
@@ -22,6 +23,12 @@ static int ai_fail(const char *what, const std::string &detail) {
 }
 
 static int run_ai(int argc, char **argv) {
+    // "asm --fill": the option comes out of the way of the file arguments.
+    std::vector<char *> args(argv, argv + argc);
+    const int with_fill = argc > 2 && !strcmp(argv[1], "asm") && !strcmp(argv[2], "--fill");
+    if (with_fill) args.erase(args.begin() + 2);
+    argc = int(args.size());
+    argv = args.data();
     if (argc < 3) return hmdata_usage(&ai_command, nullptr);
     std::vector<uint8_t> input;
     if (!tool_read_file(argv[2], &input)) return ai_fail("cannot read", argv[2]);
@@ -29,7 +36,7 @@ static int run_ai(int argc, char **argv) {
     if (!strcmp(argv[1], "asm")) {
         if (argc != 4) return hmdata_usage(&ai_command, "asm takes a source and an output");
         std::vector<uint8_t> block;
-        if (!ai_assemble(std::string(input.begin(), input.end()), &block, &error))
+        if (!ai_assemble(std::string(input.begin(), input.end()), &block, &error, with_fill))
             return ai_fail(argv[2], error);
         if (!tool_write_file(argv[3], block.data(), block.size()))
             return ai_fail("cannot write", argv[3]);

@@ -15,7 +15,8 @@ static int run_scene(int argc, char **argv);
 HMDATA_COMMAND(scene_command, "scene",
                "scene pack TEXT OUT   (lines as scene dump prints them, each scene begun by "
                "\"scene\"; # comments)\n"
-               "scene dump FILE [TEXT]   (to standard output without TEXT)\n",
+               "scene dump FILE [TEXT]   (to standard output without TEXT; bytes no field shows "
+               "follow as \"bytes AT hex\" lines)\n",
                run_scene);
 
 static int scene_fail(const char *what, const std::string &detail) {
@@ -42,8 +43,14 @@ static int run_scene(int argc, char **argv) {
     if (!strcmp(argv[1], "dump")) {
         if (argc != 3 && argc != 4) return hmdata_usage(&scene_command, "dump takes a file");
         if (!tool_read_file(argv[2], &input)) return scene_fail("cannot read", argv[2]);
-        if (!scene_archive_unpack(input.data(), input.size(), &scenes, &error))
+        std::string warnings;
+        if (!scene_archive_unpack(input.data(), input.size(), &scenes, &error, &warnings))
             return scene_fail(argv[2], error);
+        for (size_t at = 0, end; at < warnings.size(); at = end + 1) {
+            end = warnings.find('\n', at);
+            fprintf(stderr, "hmdata scene: %s: warning: %s\n", argv[2],
+                    warnings.substr(at, end - at).c_str());
+        }
         const std::string text = scene_archive_text(scenes);
         if (argc == 3) {
             fputs(text.c_str(), stdout);

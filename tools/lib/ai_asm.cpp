@@ -298,11 +298,14 @@ int ai_assemble_script(const std::string &source, std::vector<uint8_t> *out, std
     return 1;
 }
 
-int ai_assemble(const std::string &source, std::vector<uint8_t> *out, std::string *error) {
+int ai_assemble(const std::string &source, std::vector<uint8_t> *out, std::string *error,
+                int with_fill) {
     // owner -> slot -> (code)
     std::map<uint32_t, std::map<uint32_t, script_builder>> owners;
     uint32_t declared = 0;
     int has_declared = 0;
+    int64_t fill_byte = -1;
+    uint32_t fill_size = 0;
     script_builder *current = nullptr;
     int64_t owner = -1;
     std::istringstream in(source);
@@ -317,7 +320,18 @@ int ai_assemble(const std::string &source, std::vector<uint8_t> *out, std::strin
                    parse_number(trim(text.substr(n)), max, v);
         };
         uint32_t v = 0;
-        if (word("owners", 0x7FFF, &v)) {
+        if (text.compare(0, 5, "fill ") == 0) {
+            std::istringstream words(text.substr(5));
+            std::string byte, size, extra;
+            words >> byte >> size >> extra;
+            uint32_t b = 0;
+            if (!parse_number(byte, 255, &b) || !parse_number(size, 0xFFFF, &fill_size) ||
+                !extra.empty()) {
+                *error = "line " + std::to_string(number) + ": fill takes a byte and a size";
+                return 0;
+            }
+            fill_byte = b;
+        } else if (word("owners", 0x7FFF, &v)) {
             declared = v;
             has_declared = 1;
         } else if (word("owner", 0x7FFF, &v)) {
@@ -367,6 +381,13 @@ int ai_assemble(const std::string &source, std::vector<uint8_t> *out, std::strin
             return 0;
         }
     }
+    if (with_fill && fill_byte >= 0) {
+        if (block.size() > fill_size) {
+            *error = "the container is longer than its fill size " + std::to_string(fill_size);
+            return 0;
+        }
+        block.resize(fill_size, uint8_t(fill_byte));
+    }
     *out = block;
     return 1;
 }
@@ -376,9 +397,11 @@ namespace {
 // The readable form of a script. `whole`: every byte of the `size` is the script's (it runs
 // to the next script), so nothing stops at an end and what follows the last whole
 // instruction is shown raw; otherwise the script stops at the last end past every target.
-std::string disassemble_script(const uint8_t *s, size_t size, bool whole) {
-    // First pass: instruction starts and jump targets.
-    std::set<size_t> starts, targets;
+// Instruction starts and jump targets of a script; returns the end of its last whole
+// instruction (with `whole` clear, of the last end past every target).
+size_t scan_script(const uint8_t *s, size_t size, bool whole, std::set<size_t> *starts_out,
+                   std::set<size_t> *targets_out) {
+    std::set<size_t> &starts = *starts_out, &targets = *targets_out;
     size_t pc = 0, last = 0;
     while (pc < size) {
         starts.insert(pc);
@@ -421,8 +444,19 @@ std::string disassemble_script(const uint8_t *s, size_t size, bool whole) {
         const size_t furthest = targets.empty() ? 0 : *targets.rbegin();
         if (!whole && op == AI_END && furthest < pc) break;
     }
+    return last;
+}
+
+size_t script_length(const uint8_t *s, size_t size) {
+    std::set<size_t> starts, targets;
+    return scan_script(s, size, false, &starts, &targets);
+}
+
+std::string disassemble_script(const uint8_t *s, size_t size, bool whole) {
+    std::set<size_t> starts, targets;
+    const size_t last = scan_script(s, size, whole, &starts, &targets);
     std::string out;
-    pc = 0;
+    size_t pc = 0;
     while (pc < last) {
         if (targets.count(pc)) out += "L" + std::to_string(pc) + ":\n";
         const uint8_t op = s[pc];
@@ -490,11 +524,13 @@ std::string ai_disassemble_script(const uint8_t *s, size_t size) {
 
 int ai_disassemble(const uint8_t *block, size_t size, std::string *out, std::string *error) {
     const byte_reader r(block, size);
-    // The owner table ends where the first owner header begins.
+    // The owner table ends where the first owner header begins, or at a word that could be no
+    // header's offset (one inside the table read so far: the fill after a table of owners
+    // without scripts).
     size_t first = size;
     for (size_t i = 0; i + 1 < first && i + 1 < size; i += 2) {
         const uint32_t at = r.u16_at(i);
-        if (at != AI_NO_SCRIPT) first = std::min(first, size_t(at & ~1u));
+        if (at != AI_NO_SCRIPT) first = std::min(first, std::max(size_t(at & ~1u), i));
     }
     if (first > size) {
         *error = "no owner table";
@@ -502,7 +538,7 @@ int ai_disassemble(const uint8_t *block, size_t size, std::string *out, std::str
     }
     const size_t owners = first / 2;
     // Every header and script start bounds the script before it: a script runs to the next.
-    std::set<size_t> bounds = {size};
+    std::set<size_t> bounds = {size}, script_starts;
     for (size_t k = 0; k < owners; k++) {
         if (r.u16_at(k * 2) == AI_NO_SCRIPT) continue;
         const size_t header = r.u16_at(k * 2) & ~1u;
@@ -513,8 +549,26 @@ int ai_disassemble(const uint8_t *block, size_t size, std::string *out, std::str
         bounds.insert(header);
         for (int32_t slot = 0; slot < AI_SLOT_COUNT; slot++) {
             const uint32_t offset = r.u16_at(header + size_t(slot) * 2);
-            if (offset != AI_NO_SCRIPT && header + offset < size) bounds.insert(header + offset);
+            if (offset != AI_NO_SCRIPT && header + offset < size) {
+                bounds.insert(header + offset);
+                script_starts.insert(header + offset);
+            }
         }
+    }
+    // The block may hold more than the container (a scene's AI block is the container and a
+    // fill): the last script ends at its last end past every target, and when the bytes after
+    // it are all one value, they are the fill.
+    // An empty container (no owner has scripts) is all fill after its table.
+    const size_t last_start = bounds.size() > 1 ? *std::prev(bounds.end(), 2) : size;
+    const size_t end = script_starts.count(last_start)
+                           ? last_start + script_length(block + last_start, size - last_start)
+                       : last_start < size ? last_start + AI_SLOT_COUNT * 2
+                                           : owners * 2;
+    size_t fill_at = size;
+    if (end < size &&
+        std::all_of(block + end, block + size, [&](uint8_t b) { return b == block[end]; })) {
+        fill_at = end;
+        bounds.insert(end);
     }
     std::string text = "owners " + std::to_string(owners) + "\n";
     for (size_t k = 0; k < owners; k++) {
@@ -529,11 +583,13 @@ int ai_disassemble(const uint8_t *block, size_t size, std::string *out, std::str
             text += disassemble_script(block + at, *bounds.upper_bound(at) - at, true);
         }
     }
+    if (fill_at < size)
+        text += "fill " + hex(block[fill_at], 2) + " " + std::to_string(size) + "\n";
     // A layout the assembler does not write (shared or reordered scripts, gaps, odd
     // headers) would come back different: say so rather than print a form that lies.
     std::vector<uint8_t> again;
     std::string why;
-    if (!ai_assemble(text, &again, &why) || again.size() != size ||
+    if (!ai_assemble(text, &again, &why, 1) || again.size() != size ||
         memcmp(again.data(), block, size) != 0) {
         size_t differ = 0;
         while (differ < size && differ < again.size() && again[differ] == block[differ])

@@ -112,21 +112,23 @@ int save_file_from_text(const std::string &text, const std::string &folder,
     return 1;
 }
 
-int save_file_dump(const std::vector<uint8_t> &file, std::string *out, std::string *error) {
-    if (file.size() != SAVE_WRITER_FILE_SIZE) {
-        *error = "not a save file: " + std::to_string(file.size()) + " bytes, not " +
-                 std::to_string(SAVE_WRITER_FILE_SIZE);
-        return 0;
-    }
-    if (le32(file.data()) != SAVE_WRITER_MAGIC) {
+int save_file_dump(const std::vector<uint8_t> &bytes, std::string *out, std::string *error) {
+    if (bytes.size() < 4 || le32(bytes.data()) != SAVE_WRITER_MAGIC) {
         *error = "not a save file: wrong magic";
         return 0;
     }
+    // As the game reads it: a file of another size is read as far as it goes, the rest zeros.
+    std::vector<uint8_t> file = bytes;
+    file.resize(SAVE_WRITER_FILE_SIZE, 0);
     const uint16_t mask = uint16_t(le32(file.data() + 5));
     char line[256];
+    *out = "";
+    if (bytes.size() != SAVE_WRITER_FILE_SIZE)
+        *out = "file of " + std::to_string(bytes.size()) + " bytes, not " +
+               std::to_string(SAVE_WRITER_FILE_SIZE) + ": what it lacks reads as zeros\n";
     snprintf(line, sizeof line, "position top %d row %d\nused slots 0x%04X\n", file[4] >> 4,
              file[4] & 15, mask);
-    *out = line;
+    *out += line;
     int failed = 0;
     for (size_t i = 0; i < SAVE_WRITER_SLOTS; i++) {
         if (!(mask & (1u << i))) continue;

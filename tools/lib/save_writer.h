@@ -35,5 +35,5 @@ std::vector<uint8_t> save_file_make(const save_file_spec &spec);
 int save_file_from_text(const std::string &text, const std::string &folder,
                         std::vector<uint8_t> *out, std::string *error);
 // The readable dump: the slots, their previews and the CRC of each used slot. 0 with the
-// error for a file of the wrong size or magic.
+// error for a file without the magic; one of another size is read as the game reads it.
 int save_file_dump(const std::vector<uint8_t> &file, std::string *out, std::string *error);

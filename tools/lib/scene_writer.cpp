@@ -1,5 +1,7 @@
 #include "scene_writer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include "byte_fields.h"
 #include "bytes/bytes.h"
 #include "gzip_writer.h"
+#include "main/unpack.h"
 #include "tool_text.h"
 #include "zlib.h"
 
@@ -60,6 +63,24 @@ const byte_field fields[] = {
     {"formation_ai", 0, nullptr, AT_FORMATION_AI, {0, 0}, {1, 1}, BF_HEX, int(FORMATION_AI_SIZE)},
     {"enemy_ai", 0, nullptr, AT_ENEMY_AI, {0, 0}, {1, 1}, BF_HEX, int(ENEMY_AI_SIZE)},
 };
+
+// The member's stored CRC-32 against its unpacked bytes. Only the deflate stream's length
+// is needed from this inflate: the game's unpacker has already accepted the member.
+bool member_crc_matches(const uint8_t *member, size_t size, const std::vector<uint8_t> &bytes) {
+    constexpr size_t HEADER = 10;
+    z_stream z = {};
+    if (size < HEADER || inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+    std::vector<uint8_t> sink(bytes.size() + 1);
+    z.next_in = const_cast<uint8_t *>(member + HEADER);
+    z.avail_in = uInt(size - HEADER);
+    z.next_out = sink.data();
+    z.avail_out = uInt(sink.size());
+    const int rc = inflate(&z, Z_FINISH);
+    const size_t trailer = HEADER + z.total_in;
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END || trailer + 4 > size) return false;
+    return le32(member + trailer) == uint32_t(crc32(0L, bytes.data(), uInt(bytes.size())));
+}
 
 } // namespace
 
@@ -171,7 +192,8 @@ int scene_archive_pack(const std::vector<std::vector<uint8_t>> &scenes, std::vec
 }
 
 int scene_archive_unpack(const uint8_t *archive, size_t size,
-                         std::vector<std::vector<uint8_t>> *out, std::string *error) {
+                         std::vector<std::vector<uint8_t>> *out, std::string *error,
+                         std::string *warnings) {
     out->clear();
     const size_t block = size < SCENE_WRITER_BLOCK ? size : SCENE_WRITER_BLOCK;
     byte_reader table(archive, block);
@@ -185,38 +207,151 @@ int scene_archive_unpack(const uint8_t *archive, size_t size,
             return 0;
         }
         if (at < table_end) table_end = at;
+        // The game's own unpacker says which members are scenes, so that the tool and the
+        // battle agree on what is valid.
         std::vector<uint8_t> scene(SCENE_WRITER_SIZE);
-        z_stream z = {};
-        inflateInit2(&z, 16 + MAX_WBITS);
-        z.next_in = const_cast<uint8_t *>(archive + at);
-        z.avail_in = uInt(block - at);
-        z.next_out = scene.data();
-        z.avail_out = uInt(scene.size());
-        const int rc = inflate(&z, Z_FINISH);
-        const size_t n = scene.size() - z.avail_out;
-        inflateEnd(&z);
-        if (rc != Z_STREAM_END || n != SCENE_WRITER_SIZE) {
+        const int32_t n =
+            gunzip(archive + at, int32_t(block - at), scene.data(), int32_t(scene.size()));
+        if (n != int32_t(SCENE_WRITER_SIZE)) {
             *error = "scene " + std::to_string(i) + " does not unpack to 7808 bytes";
             return 0;
         }
+        if (warnings && !member_crc_matches(archive + at, block - at, scene))
+            *warnings += "scene " + std::to_string(i) +
+                         ": the member's CRC-32 does not match its bytes (the battle does not "
+                         "check it)\n";
         out->push_back(std::move(scene));
     }
     return 1;
 }
 
+namespace {
+
+constexpr size_t NAME_SIZE = 32;
+
+// A copy whose every name ends within its field, so that the name lines read back.
+std::vector<uint8_t> names_ended(const std::vector<uint8_t> &scene) {
+    std::vector<uint8_t> b = scene;
+    auto end_name = [&](size_t at) {
+        if (std::find(b.begin() + long(at), b.begin() + long(at + NAME_SIZE - 1), 0xFF) ==
+            b.begin() + long(at + NAME_SIZE - 1))
+            b[at + NAME_SIZE - 1] = 0xFF;
+    };
+    for (size_t k = 0; k < 3; k++)
+        end_name(AT_ENEMIES + ENEMY_SIZE * k);
+    for (size_t a = 0; a < 32; a++)
+        end_name(AT_NAMES + NAME_SIZE * a);
+    return b;
+}
+
+// "bytes AT hex" lines for every run of bytes where `have` differs from `want`.
+std::string bytes_lines(const std::vector<uint8_t> &have, const std::vector<uint8_t> &want) {
+    std::string out;
+    char hex[3];
+    for (size_t at = 0; at < want.size();) {
+        if (have[at] == want[at]) {
+            at++;
+            continue;
+        }
+        size_t end = at;
+        // Runs a few equal bytes apart are one line.
+        for (size_t same = 0; end < want.size() && same < 4; end++)
+            same = have[end] == want[end] ? same + 1 : 0;
+        while (have[end - 1] == want[end - 1])
+            end--;
+        out += "bytes " + std::to_string(at) + " ";
+        for (size_t i = at; i < end; i++) {
+            snprintf(hex, sizeof hex, "%02x", want[i]);
+            out += hex;
+        }
+        out += "\n";
+        at = end;
+    }
+    return out;
+}
+
+struct byte_run {
+    size_t at;
+    std::vector<uint8_t> bytes;
+};
+
+// Splits the "bytes AT hex" lines off a scene's text; the other lines go to `rest`.
+int split_bytes_lines(const std::string &text, std::string *rest, std::vector<byte_run> *runs,
+                      std::string *error) {
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> words = tool_line_words(line);
+        if (words.empty() || words[0] != "bytes") {
+            *rest += line + "\n";
+            continue;
+        }
+        char *end = nullptr;
+        const unsigned long at = words.size() == 3 ? strtoul(words[1].c_str(), &end, 10) : 0;
+        const std::string hex = words.size() == 3 ? words[2] : "";
+        if (!end || *end || hex.empty() || hex.size() % 2 || at > SCENE_WRITER_SIZE ||
+            hex.size() / 2 > SCENE_WRITER_SIZE - at) {
+            *error = "bytes takes an offset and hex that lie inside the scene: " + line;
+            return 0;
+        }
+        byte_run run = {at, {}};
+        for (size_t i = 0; i < hex.size(); i += 2) {
+            if (!isxdigit(uint8_t(hex[i])) || !isxdigit(uint8_t(hex[i + 1]))) {
+                *error = "bad hex: " + line;
+                return 0;
+            }
+            run.bytes.push_back(uint8_t(strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+        }
+        runs->push_back(std::move(run));
+    }
+    return 1;
+}
+
+int fields_from_text(const std::string &text, const std::vector<uint8_t> &base,
+                     std::vector<uint8_t> *out, std::string *error) {
+    std::vector<uint8_t> b = base;
+    b.resize(SCENE_WRITER_SIZE, 0);
+    std::string fields_text;
+    std::vector<byte_run> runs;
+    if (!split_bytes_lines(text, &fields_text, &runs, error) ||
+        !byte_fields_from_text(fields, sizeof fields / sizeof fields[0], fields_text, "scene", &b,
+                               error))
+        return 0;
+    // The bytes lines go last, over what the fields wrote.
+    for (const byte_run &run : runs)
+        std::copy(run.bytes.begin(), run.bytes.end(), b.begin() + long(run.at));
+    *out = std::move(b);
+    return 1;
+}
+
+std::vector<uint8_t> empty_scene() {
+    std::vector<uint8_t> base;
+    std::string error;
+    scene_build(scene_spec(), &base, &error);
+    return base;
+}
+
+} // namespace
+
 std::string scene_text(const std::vector<uint8_t> &scene) {
     if (scene.size() < SCENE_WRITER_SIZE) return "";
-    return byte_fields_text(fields, sizeof fields / sizeof fields[0], scene);
+    std::string text =
+        byte_fields_text(fields, sizeof fields / sizeof fields[0], names_ended(scene));
+    // What the fields leave out (spare and pad bytes, a name's bytes past its end or without
+    // a readable character) follows as raw bytes, so that the text packs to the same scene.
+    std::vector<uint8_t> back;
+    std::string error;
+    if (!fields_from_text(text, empty_scene(), &back, &error))
+        return "# the fields do not read back (" + error + "): the scene as raw bytes\n" +
+               bytes_lines(std::vector<uint8_t>(SCENE_WRITER_SIZE, 0), scene);
+    const std::string raw = bytes_lines(back, scene);
+    if (!raw.empty()) text += "# bytes the fields above do not show\n" + raw;
+    return text;
 }
 
 int scene_from_text(const std::string &text, const std::vector<uint8_t> &base,
                     std::vector<uint8_t> *out, std::string *error) {
-    std::vector<uint8_t> b = base;
-    b.resize(SCENE_WRITER_SIZE, 0);
-    if (!byte_fields_from_text(fields, sizeof fields / sizeof fields[0], text, "scene", &b, error))
-        return 0;
-    *out = std::move(b);
-    return 1;
+    return fields_from_text(text, base, out, error);
 }
 
 std::string scene_archive_text(const std::vector<std::vector<uint8_t>> &scenes) {
@@ -229,9 +364,7 @@ std::string scene_archive_text(const std::vector<std::vector<uint8_t>> &scenes) 
 int scene_archive_from_text(const std::string &text, std::vector<std::vector<uint8_t>> *out,
                             std::string *error) {
     out->clear();
-    scene_spec empty;
-    std::vector<uint8_t> base;
-    if (!scene_build(empty, &base, error)) return 0;
+    const std::vector<uint8_t> base = empty_scene();
     std::istringstream in(text);
     std::string line, current;
     bool open = false;

@@ -69,14 +69,18 @@ int scene_build(const scene_spec &scene, std::vector<uint8_t> *out, std::string 
 // 4-byte boundary, the block padded to 8192 bytes. 0 when they do not fit.
 int scene_archive_pack(const std::vector<std::vector<uint8_t>> &scenes, std::vector<uint8_t> *out,
                        std::string *error);
-// Every scene of the archive's first block, unpacked; 0 with the reason at a bad one.
+// Every scene of the archive's first block, unpacked by the game's own rules; 0 with the
+// reason at one the game refuses. A member the game takes in spite of a wrong CRC-32 is
+// unpacked too and told of in `warnings` (a line each), when given.
 int scene_archive_unpack(const uint8_t *archive, size_t size,
-                         std::vector<std::vector<uint8_t>> *out, std::string *error);
+                         std::vector<std::vector<uint8_t>> *out, std::string *error,
+                         std::string *warnings = nullptr);
 
 // Text form of one scene's bytes: lines "enemy_ids a b c", "formation F field values",
 // "placement F P field values", "enemy K field values", "attack A field values",
-// "formation_ai hex", "enemy_ai hex"; a scene starts with "scene" and '#' begins a comment.
-// Fields not given keep their value in `base`.
+// "formation_ai hex", "enemy_ai hex", and "bytes AT hex" for raw bytes at a scene offset
+// (applied last: the dump gives the bytes no field shows this way); a scene starts with
+// "scene" and '#' begins a comment. Fields not given keep their value in `base`.
 std::string scene_text(const std::vector<uint8_t> &scene);
 int scene_from_text(const std::string &text, const std::vector<uint8_t> &base,
                     std::vector<uint8_t> *out, std::string *error);

@@ -481,7 +481,11 @@ int host_folder_exists(const char *path) {
 }
 
 int host_replace_file_steps(const char *path, const char *temp, const void *data, size_t size) {
-    int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A new file left by a killed run goes first. Unlinking a link removes the link, and the
+    // file is then made afresh: nothing is written through a link or into a file that some
+    // other program holds open.
+    if (unlink(temp) != 0 && errno != ENOENT) return REPLACE_CREATE;
+    int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return REPLACE_CREATE;
     const char *bytes = static_cast<const char *>(data);
     size_t done = 0;

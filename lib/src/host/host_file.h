@@ -27,7 +27,8 @@ int host_remove(const char *path);
 int host_folder_exists(const char *path);
 
 // Replaces the file at a host path (not a program path) with `size` bytes: they go to a
-// new file beside it, every write checked and flushed to disk, which is then renamed over
+// new file beside it (path + ".new"; one left by a killed run is removed, never opened
+// through a link), every write checked and flushed to disk, which is then renamed over
 // the old one, so that a failure at any point leaves the old file whole. Returns 1, or 0
 // with the system's reason in `why`.
 int host_replace_file(const char *host_path, const void *data, size_t size, char *why,
@@ -43,8 +44,7 @@ enum : int {
     REPLACE_CLOSE,
     REPLACE_RENAME
 };
-int host_replace_file_steps(const char *path, const char *temp, const void *data,
-                            size_t size);
+int host_replace_file_steps(const char *path, const char *temp, const void *data, size_t size);
 
 // Low-level descriptors, as the run-time's _open flags.
 enum : int {

@@ -120,7 +120,7 @@ TEST_F(save_files, a_second_save_keeps_the_other_slots_of_the_file) {
                            second.begin() + SAVE_HEADER_SIZE));
 }
 
-TEST_F(save_files, bad_files_are_refused_without_touching_the_live_state) {
+TEST_F(save_files, files_without_the_magic_are_refused_without_touching_the_live_state) {
     ASSERT_EQ(save(1, 0), 0);
     const std::vector<uint8_t> good = read_all(path(1));
     std::vector<uint8_t> live(game_state, game_state + GAME_STATE_SIZE);
@@ -128,11 +128,12 @@ TEST_F(save_files, bad_files_are_refused_without_touching_the_live_state) {
         const char *what;
         std::vector<uint8_t> bytes;
     };
-    std::vector<uint8_t> magic = good, shorter(good.begin(), good.end() - 1), longer = good;
+    std::vector<uint8_t> magic = good;
     magic[3] = 0x07;
-    longer.push_back(0);
     const bad_case cases[] = {
-        {"wrong magic", magic}, {"a byte short", shorter}, {"a byte long", longer}, {"empty", {}}};
+        {"wrong magic", magic},
+        {"three bytes of it", std::vector<uint8_t>(good.begin(), good.begin() + 3)},
+        {"empty", {}}};
     for (const bad_case &c : cases) {
         write_all(path(1), c.bytes);
         EXPECT_EQ(save_read_file(0, 1), SAVE_READ_BAD_FILE) << c.what;
@@ -148,6 +149,87 @@ TEST_F(save_files, bad_files_are_refused_without_touching_the_live_state) {
     ASSERT_EQ(save_read_file(0, 1), SAVE_READ_OK);
     EXPECT_EQ(save_slot_check(0), 0);
     EXPECT_EQ(save_slot_check(15), 0);
+}
+
+// A file cut short by a full disk or a copy keeps its whole slots: they load, the cut one
+// is refused by its check word, and a save over the file makes it whole again.
+TEST_F(save_files, a_file_of_the_wrong_size_is_read_and_can_be_saved_over) {
+    ASSERT_EQ(save(1, 0), 0);
+    ASSERT_EQ(save(1, 1), 0);
+    const std::vector<uint8_t> good = read_all(path(1));
+    const std::vector<uint8_t> slot0(good.begin() + SAVE_HEADER_SIZE,
+                                     good.begin() + SAVE_HEADER_SIZE + SAVE_SLOT_SIZE);
+    std::vector<uint8_t> longer = good;
+    longer.insert(longer.end(), 100, 0xAB);
+    const struct {
+        const char *what;
+        std::vector<uint8_t> bytes;
+        int32_t slot1_loads;
+    } cases[] = {
+        {"cut in slot 1",
+         std::vector<uint8_t>(good.begin(), good.begin() + SAVE_HEADER_SIZE + SAVE_SLOT_SIZE + 900),
+         0},
+        {"a byte short", std::vector<uint8_t>(good.begin(), good.end() - 1), 1},
+        {"longer", longer, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_all(path(1), c.bytes);
+        save_scan_files(1);
+        ASSERT_EQ(save_read_file(1, 1), SAVE_READ_OK);
+        EXPECT_EQ(used_slot_mask, 0x3);
+        EXPECT_EQ(save_slot_check(0), 1);
+        EXPECT_EQ(save_slot_check(1), c.slot1_loads);
+        game_state[2500] ^= 0x5A;
+        ASSERT_EQ(save_write_slot(1 << 4 | 2, 0, 0), 0);
+        const std::vector<uint8_t> again = read_all(path(1));
+        ASSERT_EQ(again.size(), size_t(SAVE_FILE_SIZE));
+        EXPECT_TRUE(std::equal(slot0.begin(), slot0.end(), again.begin() + SAVE_HEADER_SIZE));
+        EXPECT_EQ(again[5], 0x7);
+        ASSERT_EQ(save_read_file(0, 1), SAVE_READ_OK);
+        EXPECT_EQ(save_slot_check(2), 1);
+    }
+    // A file that holds no more than its magic has nothing in it.
+    write_all(path(1), std::vector<uint8_t>(good.begin(), good.begin() + 4));
+    ASSERT_EQ(save_read_file(0, 1), SAVE_READ_OK);
+    EXPECT_EQ(used_slot_mask, 0);
+    EXPECT_EQ(last_position, 0);
+}
+
+// A kill between making the new file and renaming it leaves "save0N.kv3.new" behind; the
+// next save replaces it, and writes nothing through a link standing in its place.
+TEST_F(save_files, a_stale_new_file_is_replaced_and_never_followed) {
+    ASSERT_EQ(save(0, 0), 0);
+    const std::string temp = path(0) + ".new", victim = root + "/victim";
+    const std::vector<uint8_t> victim_bytes = {'k', 'e', 'e', 'p'};
+    const struct {
+        const char *what;
+        bool link, dangling;
+    } cases[] = {{"a stale file", false, false},
+                 {"a link to another file", true, false},
+                 {"a link to nothing", true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_all(victim, victim_bytes);
+        std::filesystem::remove(temp);
+        if (!c.link)
+            write_all(temp, std::vector<uint8_t>(SAVE_FILE_SIZE + 50, 0xEE));
+        else
+            std::filesystem::create_symlink(c.dangling ? root + "/nothing" : victim, temp);
+        game_state[3333] ^= 0x11;
+        save_scan_files(1);
+        ASSERT_EQ(save_read_file(1, 0), SAVE_READ_OK);
+        ASSERT_EQ(save_write_slot(0 << 4 | 1, 0, 0), 0);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temp)));
+        EXPECT_FALSE(std::filesystem::is_symlink(path(0)));
+        const std::vector<uint8_t> file = read_all(path(0));
+        ASSERT_EQ(file.size(), size_t(SAVE_FILE_SIZE));
+        EXPECT_EQ(memcmp(file.data() + SAVE_HEADER_SIZE + SAVE_SLOT_SIZE + 4, game_state,
+                         GAME_STATE_SIZE),
+                  0);
+        EXPECT_EQ(read_all(victim), victim_bytes);
+        EXPECT_FALSE(std::filesystem::exists(root + "/nothing"));
+    }
 }
 
 TEST_F(save_files, a_write_that_fails_leaves_the_old_file_byte_for_byte) {
@@ -196,9 +278,15 @@ TEST_F(save_files, the_writer_and_the_game_agree_on_files_and_their_crc) {
     EXPECT_NE(dump.find("slot 3:"), std::string::npos) << dump;
     EXPECT_NE(dump.find("CRC FAILS"), std::string::npos) << dump;
     EXPECT_EQ(dump.find("slot 1:"), std::string::npos) << dump;
-    file.pop_back();
+    // A file cut short is read by both as far as it goes.
+    file.resize(SAVE_HEADER_SIZE + SAVE_SLOT_SIZE + 10);
+    ASSERT_TRUE(save_file_dump(file, &dump, &error)) << error;
+    EXPECT_NE(dump.find("file of 4359 bytes"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("slot 0: CRC FAILS"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("1 used slot(s) fail"), std::string::npos) << dump;
+    file.resize(3);
     EXPECT_FALSE(save_file_dump(file, &dump, &error));
-    EXPECT_NE(error.find("65108 bytes"), std::string::npos) << error;
+    EXPECT_NE(error.find("wrong magic"), std::string::npos) << error;
 }
 
 TEST(save_position, nibbles_are_clamped_to_the_slot_list) {
