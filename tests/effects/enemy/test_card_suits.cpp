@@ -313,7 +313,7 @@ TEST_F(SecondHeart, TheRingsPaletteTurnsOnePlaceAFrameThroughTheBaseColours) {
     give_data();
     start_fx_heart2(0x10, 0);
     run_log r;
-    effect_log::run(SUIT, &r);
+    effect_log::run(SUIT + 1, &r); // the table is built as the suit starts
     uint32_t row0[16], row15[16], row1[16];
     fx_heart2_palette(row0, 0);
     fx_heart2_palette(row1, 1);

@@ -60,7 +60,7 @@ void card_place(psx_matrix *rotation, int32_t scale, const psx_svector *point);
 // angle z, scaled and made current (the joker clock and the diamond blade).
 void card_place_facing(const psx_svector *point, int16_t facing, int16_t angle_z, int32_t distance,
                        int32_t scale);
-// a smaller of a and cap.
+// The smaller of a and cap.
 int32_t card_at_most(int32_t a, int32_t cap);
 // The actor's hit joint, its joint entry `entry`.
 psx_svector card_joint(int32_t actor, int32_t entry);

@@ -6,6 +6,7 @@
 #include "battle/fx/fx_matrix.h"
 #include "battle/fx/fx_sound.h"
 #include "battle/fx/fx_world.h"
+#include "dbg/dbg.h"
 #include "effects/frame/fx_frame.h"
 #include "host/host_rand.h"
 
@@ -84,6 +85,8 @@ void fx_card_spark(int32_t) {
 }
 
 void card_sparkle_start(card_module *m, const card_sparkle_kind *kind, int16_t target) {
+    if (joints_of(target) <= 0)
+        debug_printf("EFFECT: ACTOR %d HAS NO JOINTS, SPARKLES AT JOINT 0 \n", target);
     if (card_sparkler *d = card_add_as<card_sparkler>(fx_card_sparkler, m)) {
         d->target = target;
         d->joint = 0;

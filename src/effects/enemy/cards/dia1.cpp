@@ -4,6 +4,7 @@
 #include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_sound.h"
 #include "battle/fx/fx_world.h"
+#include "dbg/dbg.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/magic/skill_kit.h"
 #include "host/host_rand.h"
@@ -87,6 +88,8 @@ void draw_points(task_slot &s, effect_sprite_draw *record, int32_t row, int32_t 
 void dia1_suit(int16_t first, int16_t) {
     const psx_svector hit = card_joint(first, 0), high = card_joint(first, 10);
     const psx_svector burst = {hit.x, int16_t(high.y - 512), hit.z, 0};
+    if (burst.y >= 0)
+        debug_printf("EFFECT: ACTOR %d BURST AT HEIGHT %d, GLOWS KEEP IT \n", first, burst.y);
     if (dia1_shower *d = card_add_as<dia1_shower>(fx_dia1_shower, &dia1_cards)) {
         d->point = burst;
         d->radius = int16_t(card_at_most(fx_world.actor_size(first) + 768, 1900));
