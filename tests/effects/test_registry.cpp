@@ -102,7 +102,7 @@ TEST(Registry, TheStandInAnswersTheRowsOfModulesNotBuilt) {
             unbuilt_rows += !built;
         }
     }
-    EXPECT_GT(unbuilt_rows, 0);
+    EXPECT_EQ(unbuilt_rows, 0) << "every start row the battle reaches has its module";
     EXPECT_NE(start_fx_durma3, nullptr);
     EXPECT_EQ(effect_start_table[effect_start_row(ITEM_TYPE, 35)], start_fx_thunder4);
     // A second install gives the same tables.
