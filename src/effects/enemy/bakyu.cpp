@@ -156,7 +156,7 @@ void add_mote(task_routine routine, const bakyu_main_data &d) {
     if (bakyu_mote_data *m = fx_add<bakyu_mote_data>(routine)) {
         m->start = d.start;
         m->velocity = {int16_t(psx_rcos(r) * 375 / 512), int16_t(psx_rsin(r) * 375 / 512), 5000, 0};
-        m->angles = bakyu_angles;
+        m->angles = {0, d.facing, 0, 0};
     }
 }
 
@@ -169,6 +169,8 @@ void fx_bakyu_main(int32_t) {
     if (f == 0) {
         const int16_t facing = fx_facing_toward(&d.start, &d.point);
         bakyu_angles = {0, facing, 0, 0};
+        // Each target's motes gather on its own beam, not on the latest target's.
+        d.facing = facing;
         psx_rot_matrix_yxz(&bakyu_angles, &bakyu_beam_matrix);
         const psx_svector ahead = {0, 0, REACH, 0};
         psx_apply_matrix_sv(&bakyu_beam_matrix, &ahead, &bakyu_reach);

@@ -55,11 +55,12 @@ void blast_view_turned_matrix(const psx_svector &at, int32_t scale, const psx_sv
 int32_t blast_fade_out(int32_t frame, int32_t life);
 
 // An attack's timeline for one target: words 2-4 a start point, 6-8 the point it aims at,
-// 14 the target, 15 the acting actor.
+// 10 a facing it keeps, 14 the target, 15 the acting actor.
 struct blast_timeline {
     psx_svector start;
     psx_svector point;
-    int16_t pad[4];
+    int16_t facing;
+    int16_t pad[3];
     int16_t target;
     int16_t actor;
 };

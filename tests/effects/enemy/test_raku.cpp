@@ -1,7 +1,7 @@
 // SPECIAL/RAKU over the frame-log harness: the strike at 5 of each timeline; the two jolts
 // giving the camera's focus back where it stood (it used to drift 30 lower each use); the
 // rock splitting into two halves and four quarters with their fragments; the quarters'
-// shadows darkest while they are high.
+// shadows darkest while they are high, and none above 2047.
 #include "effects/enemy/raku.h"
 #include "effects/frame/camera_player.h"
 #include "effects/limit/limit_fixture.h"
@@ -81,6 +81,27 @@ TEST_F(Raku, TheRockSplitsIntoHalvesThenQuartersWithTheirShadows) {
     EXPECT_LT(shade(13), shade(20));
     // Fragments fly from each split: six at the rock's, six at each half's.
     EXPECT_EQ(r.total(r.per_frame("quad batch 12")), 18 * 15);
+}
+
+TEST_F(Raku, AQuarterHighInTheAirCastsNoShadow) {
+    start_fx_raku(0x10, 0);
+    // At frame 16 the four quarters (the pieces that turn at 100 a frame) are thrown high:
+    // words 2-4 position, 6-8 velocity, 12 the turn speed.
+    const run_log r = run(22, [](int f) {
+        if (f != 16) return;
+        for (int i = 0; i < EFFECT_TASK_SLOTS; i++) {
+            if (!effect_tasks.routine[i]) continue;
+            int16_t *w = reinterpret_cast<int16_t *>(effect_tasks.slot[i].bytes);
+            if (w[10] != 100 && w[10] != -100) continue;
+            w[1] = -3000;
+            w[5] = -400;
+        }
+    });
+    const std::vector<int> shadows = r.per_frame("quad batch 11");
+    EXPECT_EQ(shadows[15], 4);
+    for (int f = 16; f < 22; f++)
+        EXPECT_EQ(shadows[size_t(f)], 0) << "frame " << f;
+    EXPECT_EQ(r.per_frame("model")[20], 4) << "the quarters themselves still drawn";
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // SPECIAL/REZA2 over the frame-log harness: the strike at 10 of each timeline and the end
-// after the last; the rays' segments as blue quads fading with age; the coil's side taken
-// afresh at each start (it used to keep the -1 of an earlier start for ever).
+// after the last; the rays' segments as blue quads fading with age, each drawn eight times
+// however many timelines age the pool; the coil's side taken afresh at each start (it used
+// to keep the -1 of an earlier start for ever).
 #include "effects/enemy/reza2.h"
 #include "effects/limit/limit_fixture.h"
 
@@ -38,6 +39,9 @@ TEST_F(Reza2, StrikesAtTenOfEachTimeline) {
         EXPECT_EQ(r.hits, c.hits);
         EXPECT_EQ(r.sounds, (std::vector<at>{{0, 108}}));
         EXPECT_EQ(r.end, c.end);
+        // Ten rays a target take a segment a frame for 16 frames; each lines task draws and
+        // ages the shared pool, so every segment is drawn eight times in all.
+        EXPECT_EQ(r.total(r.per_frame("packet 3a")), int(c.hits.size()) * 10 * 16 * 8);
         // The hit flashes at 11-14 on the common texture.
         const std::vector<int> flashes = r.per_frame("quad batch 30");
         EXPECT_EQ(r.first(flashes), 11);

@@ -1,6 +1,7 @@
 // special/sander over the frame-log harness: each target's bolt runs along the ground from
 // under the attacker to the target in ten frames; the strike at 30 of each timeline; the
-// stage dimmed to 3072 and brought back only once the last strike has ended.
+// stage dimmed to 3072 and brought back only once the last strike has ended; a pause
+// moves the strike and the end by its length.
 #include "effects/enemy/sander.h"
 #include "effects/limit/limit_fixture.h"
 
@@ -86,6 +87,13 @@ TEST_F(Sander, AFullPoolStillStrikes) {
     start_fx_sander(0x10, 0);
     const run_log r = run(5);
     EXPECT_EQ(r.hits, (std::vector<at>{{0, 4}}));
+}
+
+TEST_F(Sander, APauseHoldsEveryTaskWhereItWas) {
+    start_fx_sander(0x10, 0);
+    const run_log r = run(100, [](int f) { fx_harness::set_paused(f >= 12 && f < 17); });
+    EXPECT_EQ(r.hits, (std::vector<at>{{35, 4}}));
+    EXPECT_EQ(r.end, 74);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // special/turara over the frame-log harness: the strike at 30 of each timeline; the stage
 // dimmed toward blue and brought back once the last timeline has ended; the five icicles
-// drawn until their frame 24, landing and tipping over; a full pool still strikes.
+// drawn until their frame 24, the lower ones landing first and staying where they struck;
+// a full pool still strikes.
 #include "effects/enemy/turara.h"
 #include "effects/limit/limit_fixture.h"
 
@@ -65,6 +66,39 @@ TEST_F(Turara, TheIciclesLandAndTipOverUntilTheirFrame24) {
             landed += y > 99;
         }
     EXPECT_EQ(landed, 5);
+}
+
+TEST_F(Turara, AnIcicleThatStartsLowerLandsEarlier) {
+    start_fx_turara(0x10, 0);
+    const run_log r = run(17);
+    // The icicles' heights frame by frame (fade 128, intensity 247, through frame 16; the
+    // ring is drawn fainter).
+    std::vector<std::vector<double>> y(5);
+    for (const std::vector<std::string> &frame : r.draws) {
+        size_t i = 0;
+        for (const std::string &line : frame)
+            if (line.rfind("model", 0) == 0 && line.find("intensity 247") != std::string::npos &&
+                i < 5) {
+                double x = 0, h = 0, z = 0;
+                sscanf(line.c_str() + line.rfind(" at ("), " at (%lf,%lf,%lf)", &x, &h, &z);
+                y[i++].push_back(h);
+            }
+    }
+    std::vector<int> landed(5, -1);
+    for (size_t i = 0; i < 5; i++) {
+        ASSERT_EQ(y[i].size(), 17u);
+        for (size_t f = 1; f < y[i].size(); f++)
+            if (landed[i] < 0 && y[i][f] == y[i][f - 1]) landed[i] = int(f - 1);
+        ASSERT_GE(landed[i], 0) << "icicle " << i << " lands by frame 16";
+        EXPECT_GT(y[i][size_t(landed[i])], 99);
+        for (size_t f = size_t(landed[i]); f < y[i].size(); f++)
+            EXPECT_EQ(y[i][f], y[i][size_t(landed[i])]) << "it stays where it struck";
+    }
+    for (size_t i = 0; i < 5; i++)
+        for (size_t j = 0; j < 5; j++)
+            if (y[i][0] > y[j][0] + 400) {
+                EXPECT_LE(landed[i], landed[j]) << i << " below " << j;
+            }
 }
 
 TEST_F(Turara, AFullPoolStillStrikes) {
