@@ -54,8 +54,9 @@ TEST_F(Sander, StrikesAtThirtyAndUndimsWhenTheLastStrikeEnds) {
 
 TEST_F(Sander, TheBoltRunsAlongTheGroundFromUnderTheAttackerToTheTarget) {
     start_fx_sander(0x10, 0);
-    EXPECT_EQ(sander_origin.x, fx_harness::actor(0).joint_positions[3].x);
     const run_log r = run(16);
+    // Set when the target's timeline launches, on the first frame.
+    EXPECT_EQ(sander_origin.x, fx_harness::actor(0).joint_positions[3].x);
     // The impact model of the newest segment each frame: the head's point.
     std::vector<std::array<double, 3>> heads;
     for (const std::vector<std::string> &frame : r.draws) {
