@@ -79,11 +79,13 @@ TEST_F(Klomet2, EveryTargetIsStruckAtFrame62UnderTheDarkenedStage) {
 
 TEST_F(Klomet2, RibbonsSpikesAndShardsComeOnTheirFrames) {
     give_data();
+    // The cut bodies stay as the last cast left them (an earlier test's, in one process).
+    const int32_t before = klomet2_shard_count(0);
     start_fx_klomet2_all(0x70, 0);
     run_log r;
     // The shards are cut on the timeline's frame 28, the 29th run.
     effect_log::run(28, &r);
-    EXPECT_EQ(klomet2_shard_count(0), 0) << "not cut before frame 28";
+    EXPECT_EQ(klomet2_shard_count(0), before) << "not cut before frame 28";
     effect_log::run(1, &r);
     EXPECT_EQ(klomet2_shard_count(0), 256) << "one shard a face of the block";
     EXPECT_EQ(klomet2_shard_count(1), 192) << "and of the crystal";
