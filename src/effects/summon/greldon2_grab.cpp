@@ -417,19 +417,21 @@ void fx_greldon2_ground(int32_t) {
     const int32_t f = s.word1;
     const int32_t paused = fx_paused();
     psx_matrix m;
-    int32_t *t = greldon2.ground.t;
+    // The placement record is packed: its translation is written in place, never through
+    // a pointer.
+    psx_matrix &g = greldon2.ground;
     if (f < 465) {
         if (f < 45) {
             const int32_t l = stage_fade_level;
             ground_record.shade = int16_t(l + ((-l * (f * 4096 / 45)) >> 12));
-            if (!paused) t[1] -= 111;
+            if (!paused) g.t[1] -= 111;
         } else if (f < 145) {
-            if (f == 45) t[1] = 0, ground_record.shade = 0;
-            if (!paused) t[1] -= 200;
+            if (f == 45) g.t[1] = 0, ground_record.shade = 0;
+            if (!paused) g.t[1] -= 200;
         } else {
             const int32_t r = f - 145;
-            if (r == 0) t[1] = 0;
-            if (r >= 275) t[0] = r & 1 ? 30 : -30;
+            if (r == 0) g.t[1] = 0;
+            if (r >= 275) g.t[0] = r & 1 ? 30 : -30;
         }
         psx_comp_matrix(&greldon2.view_effect, &greldon2.ground, &m);
         summon_load_matrix(&m);

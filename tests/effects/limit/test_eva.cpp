@@ -198,7 +198,7 @@ TEST_F(Eva, TheSkyTurnsOnFromOneRunToTheNext) {
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++)
             EXPECT_EQ(eva_sky_matrix.m[i][j], twice.m[i][j]) << i << j;
-    EXPECT_EQ(eva_sky_matrix.t[1], -10000);
+    EXPECT_EQ(int32_t(eva_sky_matrix.t[1]), -10000);
 }
 
 } // namespace

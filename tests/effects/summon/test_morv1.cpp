@@ -102,8 +102,8 @@ TEST_F(Morv1, OnlyTheFirstTargetIsStruck) {
         fx_harness::actor(0).position = {0, 0, int16_t(c.caster_z), 0};
         give_data();
         EXPECT_EQ(start_fx_morv1(c.mask, 0), 0);
-        EXPECT_EQ(morv1_effect_matrix.t[0], c.origin_x);
-        EXPECT_EQ(morv1_effect_matrix.t[2], c.origin_z);
+        EXPECT_EQ(int32_t(morv1_effect_matrix.t[0]), c.origin_x);
+        EXPECT_EQ(int32_t(morv1_effect_matrix.t[2]), c.origin_z);
         EXPECT_EQ(stage_hide_flags, 0x08);
         run_log r;
         play(420, &r);

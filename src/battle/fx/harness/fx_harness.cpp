@@ -102,16 +102,25 @@ void record_packet(const psx_prim_packet *p) {
     const uint8_t code = p->code;
     const bool gouraud = (code & 0x10) != 0;
     const bool quad = (code & 0x08) != 0;
-    const bool textured = (code & 0x40) == 0 && (code & 0x04) != 0;
-    const int n = quad ? 4 : 3;
+    // Polygons (0x20-0x3f) have three or four points, lines (0x40-0x5f) two, rectangles
+    // and dots (0x60-0x7f) one; lines have no texture.
+    const bool line = (code & 0xe0) == 0x40, rectangle = (code & 0xe0) == 0x60;
+    const bool textured = !line && (code & 0x04) != 0;
+    int n = rectangle ? 1 : line ? 2 : quad ? 4 : 3;
     // Per vertex: its colour when gouraud (the first one shares the code word), the point,
     // and the texture coordinates when textured.
-    const int stride = 4 + (gouraud ? 4 : 0) + (textured ? 4 : 0);
+    const int stride = 4 + (!rectangle && gouraud ? 4 : 0) + (textured ? 4 : 0);
+    // Never past the packet's own length where its tag gives one (the top byte, in words
+    // after the tag).
+    if (const int words = int(p->tag >> 24)) {
+        while (n > 0 && 8 + stride * (n - 1) + (textured ? 6 : 4) > 4 + 4 * words)
+            n--;
+    }
     std::string s;
     char part[64];
     for (int i = 0; i < n; i++) {
         const int at = 8 + stride * i;
-        const int c = gouraud ? 4 + stride * i : 4;
+        const int c = gouraud && !rectangle ? 4 + stride * i : 4;
         snprintf(part, sizeof part, " (%d,%d %02x%02x%02x", int16_t(le16(b + at)),
                  int16_t(le16(b + at + 2)), b[c], b[c + 1], b[c + 2]);
         s += part;

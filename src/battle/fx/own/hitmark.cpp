@@ -236,8 +236,9 @@ void part_task(int32_t slot) {
     psx_set_rot_matrix(&m);
     psx_set_trans_matrix(&m);
     draw_effect_sprite(&draw, nullptr, 12, nullptr);
-    if (fx_paused() || !table) return;
-    if (++d.frame >= int32_t(shp_frame_count(table->header))) end_sequence_task(slot);
+    if (fx_paused()) return;
+    // With no table (the set not loaded) there are no frames to play: the part ends.
+    if (!table || ++d.frame >= int32_t(shp_frame_count(table->header))) end_sequence_task(slot);
 }
 
 void draw_puff(int32_t frame) {

@@ -143,6 +143,16 @@ TEST_F(HitMark, PausedPartsKeepTheirSpriteFrame) {
     EXPECT_EQ(sequence_tasks.live, 0);
 }
 
+// With the set not loaded a part has no frames to play: it ends rather than holding its
+// sequence slot for ever.
+TEST_F(HitMark, PartsOfAnUnloadedSetEnd) {
+    hitmark_set = nullptr;
+    const psx_svector at{0, 0, 0, 0};
+    start_hit_mark(&at, 36, 4096, 0);
+    fx_harness::frames(30);
+    EXPECT_EQ(sequence_tasks.live, 0);
+}
+
 TEST_F(HitMark, GlintsAndPuffs) {
     fx_harness::actor(5).joints[11] = 0xFF;
     fx_harness::actor(5).joints[12] = 0xFF;
