@@ -32,5 +32,7 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     // The circle's palette of 16 entries is rewritten every frame in both textures.
     {"special/heart2", "DEJON_2.TIM", 0, 0, 1, 0, 0, 0},
     {"special/heart2", "DEJON_1.TIM", 0, 0, 1, 0, 0, 0},
+    // SUMMON/WARDENS: the backdrop's columns are 256 x 256 pictures of its one texture.
+    {"SUMMON/WARDENS", "BG_1.TIM", 0, 0, 0, 0, 256, 256},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);
