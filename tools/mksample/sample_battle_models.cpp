@@ -488,8 +488,9 @@ namespace {
 
 // The wardens: an armoured giant of 49 bones hung from the torso (bone 0), a helm on bone
 // 6 and the blade on the warden's weapon bone, lying along the bone's z axis as far as the
-// light trail the summon draws along it; one animation swings the blade.
-constexpr int WARDEN_BONES = 49, WARDEN_FRAMES = 60;
+// light trail the summon draws along it; one animation, as long as the longest warden
+// poses, swings the blade.
+constexpr int WARDEN_BONES = 49, WARDEN_FRAMES = 128;
 struct warden_blade {
     int bone;
     float near_z, far_z;

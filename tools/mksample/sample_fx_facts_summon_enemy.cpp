@@ -55,5 +55,7 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     // over a whole page, never halved.
     {"SUMMON/OXU", "GRAUND.TIM", 0, 0, 0, 0, 256, 256},
     {"SUMMON/OXU", "FLAME_1.TIM", 0, 0, 0, 0, 256, 256},
+    // SUMMON/WARDENS: the backdrop's columns are 256 x 256 pictures of its one texture.
+    {"SUMMON/WARDENS", "BG_1.TIM", 0, 0, 0, 0, 256, 256},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);

@@ -352,7 +352,8 @@ void run_warden(const warden_kind &w) {
     warden_record &r = *static_cast<warden_record *>(s.pointer[0]);
     const int32_t c = s.word1;
     if (c == 0 && (w.k == 3 || w.k == 8)) r.flags |= 1;
-    if (c == w.trail_frame)
+    // Started once: a held call at that frame comes again with the same counter.
+    if (c == w.trail_frame && !fx_paused())
         for (int32_t b : w.blades)
             if (b >= 0) fx_wardens_start_trail(&r, w.life, b);
     if (c > 0) fx_wardens_draw_warden(&r);

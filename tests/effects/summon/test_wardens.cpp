@@ -356,6 +356,51 @@ TEST_F(Wardens, ACrowdedPoolStillEnds) {
     EXPECT_EQ(live[1140], 95);
 }
 
+// The floor is grabbed at frame 15 into a layer of 196 x 196 (colour-keyed, the floor's
+// batch kind, opaque) and given back at 1130; without a layer the pit draws untextured and
+// nothing is given back.
+fx_floor_capture g_request;
+int g_capture_frame, g_layer;
+std::vector<frame_actor> g_layers_freed;
+
+TEST_F(Wardens, TheFloorIsGrabbedIntoALayerAndGivenBack) {
+    for (int layer : {2, -1}) {
+        SCOPED_TRACE(layer);
+        restart();
+        g_layer = layer, g_capture_frame = -1, g_layers_freed.clear();
+        fx_world.capture_floor = [](const fx_floor_capture *r) {
+            g_request = *r;
+            g_capture_frame = effect_log::g_frame;
+            return g_layer;
+        };
+        fx_world.free_layer = [](int32_t i) { g_layers_freed.push_back({effect_log::g_frame, i}); };
+        start_fx_wardens(0x10, 0);
+        run(1150);
+        EXPECT_EQ(g_capture_frame, 15);
+        EXPECT_EQ(g_request.width, 196);
+        EXPECT_EQ(g_request.height, 196);
+        EXPECT_EQ(g_request.grab[0], 1);
+        EXPECT_EQ(g_request.grab[1], 14);
+        EXPECT_EQ(g_request.mode, 4);
+        EXPECT_EQ(wardens.floor_layer, -1);
+        const std::vector<frame_actor> freed =
+            layer < 0 ? std::vector<frame_actor>{} : std::vector<frame_actor>{{1130, layer}};
+        EXPECT_EQ(g_layers_freed, freed);
+        // The sinking disc (16 rings of 32 quads a frame) among the fragments; then 32
+        // black triangles, the fragments gone; from 84 nothing.
+        const auto count = [](int frame, const std::string &head) {
+            int n = 0;
+            for (const std::string &l : fx_harness::frame_lines(frame + 1))
+                n += l.rfind(head, 0) == 0;
+            return n;
+        };
+        EXPECT_GE(count(30, "packet 3c"), 16 * 32);
+        EXPECT_EQ(count(70, "packet 3c"), 0);
+        EXPECT_EQ(count(70, "packet 20"), 32);
+        EXPECT_EQ(count(84, "packet 20"), 0);
+    }
+}
+
 // The tunnels and spheres turn as they play; a second play starts them where the first
 // did.
 TEST_F(Wardens, ASecondPlayDrawsTheSameTunnelsAndSpheres) {
