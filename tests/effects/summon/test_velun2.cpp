@@ -186,7 +186,7 @@ TEST_F(Velun2, TheShadowTheRingAndTheBlackView) {
         EXPECT_EQ(packets[size_t(f)], f >= 31 && f <= 42 ? 1 : 0) << f;
     ASSERT_FALSE(tiles.empty());
     EXPECT_EQ(tiles[0].substr(0, 22), "packet 60 (0,0 000000)");
-    EXPECT_NE(tiles[0].find("(320,"), std::string::npos) << tiles[0];
+    EXPECT_NE(tiles[0].find(" size 320,"), std::string::npos) << tiles[0];
 }
 
 // Fifteen puffs a frame for six frames from row 1 on: all 90 live from 51 to 61, the most

@@ -130,6 +130,14 @@ void record_packet(const psx_prim_packet *p) {
         }
         s += ')';
     }
+    // A rectangle of its own size (0x60-0x67) carries its width and height after its point.
+    const int size_at = 8 + stride;
+    if (rectangle && n == 1 && (code & 0x18) == 0 &&
+        (!(p->tag >> 24) || size_at + 4 <= 4 + 4 * int(p->tag >> 24))) {
+        snprintf(part, sizeof part, " size %d,%d", int16_t(le16(b + size_at)),
+                 int16_t(le16(b + size_at + 2)));
+        s += part;
+    }
     log("packet %02x%s", code, s.c_str());
     // Back to the console layer's start state, as a real draw leaves it.
     psx_draw_prim(nullptr);
