@@ -178,7 +178,15 @@ const sheet_row ROWS[] = {
     {"SUMMON/morv2", "234"},   // the night sky at frame 10
     {"SUMMON/GRELDON3", "234"}, // its first picture, the flash, comes at frame 5
     // Enemy attacks.
-    {"SUMMON/LASTBOSS"}, // the stage dims from frame 0
+    // The last boss's stage dims from frame 0, the spikes' and limbs' dust rises from
+    // frames 1 and 0; MAGEND's first frame shows one small drop.
+    {"SUMMON/LASTBOSS"},
+    {"weapon/weapon1"},
+    {"weapon/weapon1:2"},
+    {"SPECIAL/TOSEKI"},
+    {"SPECIAL/MAGEND", "234"},
+    {"SPECIAL/PUNCH"},
+    {"SPECIAL/PUNCH:2"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.
