@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "effects/enemy/deadulm.h"
+#include "effects/enemy/lasboss1.h"
 #include "effects/enemy/magend.h"
 #include "effects/enemy/punch.h"
 #include "effects/enemy/sting.h"
@@ -262,7 +263,7 @@ const render_file_entry fx_special_lasboss1_rows[] = {
     {0xaa39, 25, "SMOKE3.TIM", "SMOKE2.SPT", 0, 0},
     {0xaa39, 25, "SMOKE1.TIM", "SMOKE1.SPT", 0, 0},
 };
-const fx_entry fx_special_lasboss1_entries[] = {{"start_fx_lasboss1", nullptr}};
+const fx_entry fx_special_lasboss1_entries[] = {{"start_fx_lasboss1", start_fx_lasboss1}};
 const fx_reach fx_special_lasboss1_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 142, 0},
 };
@@ -2173,7 +2174,7 @@ const fx_module fx_enemy_modules[] = {
      fx_summon_lastboss_reach, std::size(fx_summon_lastboss_reach), fx_summon_lastboss_preload,
      std::size(fx_summon_lastboss_preload)},
     {"SPECIAL/LASBOSS1", FX_ENEMY, fx_special_lasboss1_rows, std::size(fx_special_lasboss1_rows),
-     nullptr, fx_special_lasboss1_entries, std::size(fx_special_lasboss1_entries),
+     load_fx_lasboss1, fx_special_lasboss1_entries, std::size(fx_special_lasboss1_entries),
      fx_special_lasboss1_reach, std::size(fx_special_lasboss1_reach), fx_special_lasboss1_preload,
      std::size(fx_special_lasboss1_preload)},
     {"weapon/weapon1", FX_ENEMY, fx_weapon_weapon1_rows, std::size(fx_weapon_weapon1_rows),

@@ -187,6 +187,7 @@ const sheet_row ROWS[] = {
     {"SPECIAL/MAGEND", "234"},
     {"SPECIAL/PUNCH"},
     {"SPECIAL/PUNCH:2"},
+    {"SPECIAL/LASBOSS1"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -653,6 +653,12 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 355|6 sound 20|6 hit 4|10 sound 20|10 hit 5|14 sound 20|14 hit 6|37 end|3 4 37"},
         {"SPECIAL/PUNCH:2", "0 sound 355|6 sound 20|6 hit 4|29 end|1 2 29",
          "0 sound 355|6 sound 20|6 hit 4|10 sound 20|10 hit 5|14 sound 20|14 hit 6|37 end|3 4 37"},
+        // The laser: every target at 180; the camera script ends it at 209.
+        {"SPECIAL/LASBOSS1",
+         "0 sound 317|70 sound 386|70 sound 577|130 sound 318|180 hit 4|209 end|1 4 209",
+         "0 sound 317|70 sound 386|70 sound 577|130 sound 318|180 hit 4|180 hit 5|180 hit 6|"
+         "209 end|3 4 209",
+         240},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -705,11 +711,11 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"limit2/fendra", {40, 60}}, // the flares hovering; swelling
         {"limit/fortn", {20, 33}},   // the sign and floating heart; the targets' hearts
         {"LIMIT2/CURIOBOX", {14}},   // the hammer coming down, the dust
-        // Enemy attacks. SUMMON/LASTBOSS and weapon/weapon1 play whatever the mask, so a run
-        // without a target is no bare stage to compare with, and MAGEND's drops (an eighth
-        // of a cell) light too few pixels to count: their trace and sheet rows stand for
-        // them. TOSEKI at the stone's faces and the dust at the target, PUNCH at the fists'
-        // after-images.
+        // Enemy attacks. SUMMON/LASTBOSS, weapon/weapon1 and SPECIAL/LASBOSS1 play whatever
+        // the mask, so a run without a target is no bare stage to compare with, and
+        // MAGEND's drops (an eighth of a cell) light too few pixels to count: their trace
+        // and sheet rows stand for them. TOSEKI at the stone's faces and the dust at the
+        // target, PUNCH at the fists' after-images.
         {"SPECIAL/TOSEKI", {22}},
         {"SPECIAL/PUNCH", {3}},
     };
