@@ -8,6 +8,7 @@
 #include "effects/enemy/punch.h"
 #include "effects/enemy/sting.h"
 #include "effects/enemy/toseki.h"
+#include "effects/enemy/weapon2.h"
 #include "effects/registry.h"
 
 namespace {
@@ -232,7 +233,7 @@ const render_file_entry fx_weapon_weapon2_rows[] = {
     {0x783c, 25, "ANT1.TIM", nullptr, 0, 0},
     {0x7839, 25, "ANT1.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_weapon_weapon2_entries[] = {{"start_fx_weapon2", nullptr}};
+const fx_entry fx_weapon_weapon2_entries[] = {{"start_fx_weapon2", start_fx_weapon2}};
 const fx_reach fx_weapon_weapon2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 149, 0},
 };
@@ -2165,9 +2166,9 @@ const fx_module fx_enemy_modules[] = {
     {"SPECIAL/RAKU", FX_ENEMY, fx_special_raku_rows, std::size(fx_special_raku_rows), nullptr,
      fx_special_raku_entries, std::size(fx_special_raku_entries), fx_special_raku_reach,
      std::size(fx_special_raku_reach), fx_special_raku_preload, std::size(fx_special_raku_preload)},
-    {"WEAPON/WEAPON2", FX_ENEMY, fx_weapon_weapon2_rows, std::size(fx_weapon_weapon2_rows), nullptr,
-     fx_weapon_weapon2_entries, std::size(fx_weapon_weapon2_entries), fx_weapon_weapon2_reach,
-     std::size(fx_weapon_weapon2_reach), fx_weapon_weapon2_preload,
+    {"WEAPON/WEAPON2", FX_ENEMY, fx_weapon_weapon2_rows, std::size(fx_weapon_weapon2_rows),
+     load_fx_weapon2, fx_weapon_weapon2_entries, std::size(fx_weapon_weapon2_entries),
+     fx_weapon_weapon2_reach, std::size(fx_weapon_weapon2_reach), fx_weapon_weapon2_preload,
      std::size(fx_weapon_weapon2_preload)},
     {"SUMMON/LASTBOSS", FX_ENEMY, fx_summon_lastboss_rows, std::size(fx_summon_lastboss_rows),
      load_fx_lastboss, fx_summon_lastboss_entries, std::size(fx_summon_lastboss_entries),

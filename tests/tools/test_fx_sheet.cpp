@@ -188,6 +188,7 @@ const sheet_row ROWS[] = {
     {"SPECIAL/PUNCH"},
     {"SPECIAL/PUNCH:2"},
     {"SPECIAL/LASBOSS1"},
+    {"WEAPON/WEAPON2", "234"}, // the funnel opens at frame 5
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

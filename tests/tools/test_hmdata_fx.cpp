@@ -659,6 +659,9 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 317|70 sound 386|70 sound 577|130 sound 318|180 hit 4|180 hit 5|180 hit 6|"
          "209 end|3 4 209",
          240},
+        // The funnel: the enemies are not seized, so nobody is hit; the camera ends it.
+        {"WEAPON/WEAPON2", "5 sound 261|5 sound 383|5 sound 638|139 end|0 3 139",
+         "5 sound 261|5 sound 383|5 sound 638|139 end|0 3 139"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -711,11 +714,11 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"limit2/fendra", {40, 60}}, // the flares hovering; swelling
         {"limit/fortn", {20, 33}},   // the sign and floating heart; the targets' hearts
         {"LIMIT2/CURIOBOX", {14}},   // the hammer coming down, the dust
-        // Enemy attacks. SUMMON/LASTBOSS, weapon/weapon1 and SPECIAL/LASBOSS1 play whatever
-        // the mask, so a run without a target is no bare stage to compare with, and
-        // MAGEND's drops (an eighth of a cell) light too few pixels to count: their trace
-        // and sheet rows stand for them. TOSEKI at the stone's faces and the dust at the
-        // target, PUNCH at the fists' after-images.
+        // Enemy attacks. SUMMON/LASTBOSS, weapon/weapon1, SPECIAL/LASBOSS1 and WEAPON/WEAPON2
+        // play whatever the mask, so a run without a target is no bare stage to compare
+        // with, and MAGEND's drops (an eighth of a cell) light too few pixels to count:
+        // their trace and sheet rows stand for them. TOSEKI at the stone's faces and the
+        // dust at the target, PUNCH at the fists' after-images.
         {"SPECIAL/TOSEKI", {22}},
         {"SPECIAL/PUNCH", {3}},
     };
