@@ -20,7 +20,7 @@ TEST_F(hmdata_bossmodel, SampleModelListsItsParts) {
                    "part 1 vertices 8 tri 4 quad 2 gtri 2 gquad 1 page 0x1D\n"
                    "polygons 18\n");
 
-    // Part 1's vertex block made longer than the file: that part is left out.
+    // The second part's vertex block made longer than the file: that part is left out.
     std::string bytes = get("boss.dat");
     const uint32_t section = le32(reinterpret_cast<const uint8_t *>(bytes.data()) + 4);
     const uint32_t part1 =

@@ -44,12 +44,11 @@ constexpr uint32_t PALETTE = 0x3ff0u << 16;
 
 } // namespace
 
-fx_prims_list poly_box_part(int16_t size, int16_t x, int16_t y, int16_t z, uint16_t page) {
+fx_prims_list poly_box(const int16_t lo[3], const int16_t hi[3], uint16_t page,
+                       const uint8_t rgb[3]) {
     fx_prims_list l;
-    const int16_t h = int16_t(size / 2);
     for (int32_t i = 0; i < 8; i++)
-        l.vertices.push_back({int16_t(x + (i & 1 ? h : -h)), int16_t(y + (i & 2 ? h : -h)),
-                              int16_t(z + (i & 4 ? h : -h))});
+        l.vertices.push_back({i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2]});
     l.page_bits = page;
     // The six faces as corner numbers, wound the same way seen from outside.
     const int16_t faces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
@@ -86,18 +85,29 @@ fx_prims_list poly_box_part(int16_t size, int16_t x, int16_t y, int16_t z, uint1
         e.refs[0] = f[0];
         e.refs[1] = f[t + 1];
         e.refs[2] = f[t + 2];
-        e.words[0] = colour(200, 60, 40, 0x30);
-        e.words[1] = colour(160, 40, 30);
-        e.words[2] = colour(120, 30, 20);
+        e.words[0] = colour(rgb[0], rgb[1], rgb[2], 0x30);
+        e.words[1] =
+            colour(uint8_t(rgb[0] * 4 / 5), uint8_t(rgb[1] * 4 / 5), uint8_t(rgb[2] * 4 / 5));
+        e.words[2] =
+            colour(uint8_t(rgb[0] * 3 / 5), uint8_t(rgb[1] * 3 / 5), uint8_t(rgb[2] * 3 / 5));
         l.groups[2].push_back(e);
     }
     fx_prims_entry q;
     for (int32_t i = 0; i < 4; i++) {
         q.refs[i] = faces[5][i];
-        q.words[i] = colour(uint8_t(60 + 40 * i), 90, 160, i == 0 ? 0x38 : 0);
+        q.words[i] = colour(uint8_t(rgb[0] * (4 + i) / 7), uint8_t(rgb[1] * (4 + i) / 7),
+                            uint8_t(rgb[2] * (4 + i) / 7), i == 0 ? 0x38 : 0);
     }
     l.groups[3].push_back(q);
     return l;
+}
+
+fx_prims_list poly_box_part(int16_t size, int16_t x, int16_t y, int16_t z, uint16_t page) {
+    const int16_t h = int16_t(size / 2);
+    const int16_t lo[3] = {int16_t(x - h), int16_t(y - h), int16_t(z - h)};
+    const int16_t hi[3] = {int16_t(x + h), int16_t(y + h), int16_t(z + h)};
+    const uint8_t rgb[3] = {200, 60, 40};
+    return poly_box(lo, hi, page, rgb);
 }
 
 std::vector<uint8_t> poly_sample_model(int32_t parts) {

@@ -25,6 +25,9 @@ std::vector<uint8_t> poly_model_bytes(const poly_model_src &model);
 // quads, 2 gouraud triangles and a gouraud quad (one face each kind), texture page word
 // page.
 fx_prims_list poly_box_part(int16_t size, int16_t x, int16_t y, int16_t z, uint16_t page);
+// The same over the box from lo to hi (x, y, z), its gouraud faces shaded from rgb.
+fx_prims_list poly_box(const int16_t lo[3], const int16_t hi[3], uint16_t page,
+                       const uint8_t rgb[3]);
 // A sample boss model of n box parts, each a little larger than the one before.
 std::vector<uint8_t> poly_sample_model(int32_t parts);
 
