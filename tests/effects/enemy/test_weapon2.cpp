@@ -97,6 +97,7 @@ TEST_F(Weapon2, EnemiesOnlyHitNobodyAndAbsentOrHiddenMembersAreLeftAlone) {
 }
 
 TEST_F(Weapon2, TheFunnelsShapeGreysAndHeights) {
+    start_fx_weapon2(0, 4); // the effect frame: the funnel's centre 2000 in front
     weapon2_build_funnel();
     EXPECT_EQ(weapon2_funnel_height(0, -2000), 0) << "shut";
     EXPECT_EQ(weapon2_vertices[3][4].x, 768);
