@@ -218,6 +218,17 @@ const sheet_row ROWS[] = {
     {"SUMMON/OXU"},
     // SUMMON/WARDENS: nothing is drawn before the floor is grabbed at frame 15.
     {"SUMMON/WARDENS", "234"},
+    // The last boss's stage dims from frame 0, the spikes' and limbs' dust rises from
+    // frames 1 and 0; MAGEND's first frame shows one small drop.
+    {"SUMMON/LASTBOSS"},
+    {"weapon/weapon1"},
+    {"weapon/weapon1:2"},
+    {"SPECIAL/TOSEKI"},
+    {"SPECIAL/MAGEND", "234"},
+    {"SPECIAL/PUNCH"},
+    {"SPECIAL/PUNCH:2"},
+    {"SPECIAL/LASBOSS1"},
+    {"WEAPON/WEAPON2", "234"}, // the funnel opens at frame 5
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -787,6 +787,28 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "850 sound 718|900 sound 719|900 sound 720|900 sound 721|1080 sound 728|1145 end|"
          "3 37 1145",
          1160},
+        // The ground spikes and the limbs rising; the limbs sinking. Nobody is hit.
+        {"weapon/weapon1", "1 sound 332|39 sound 338|84 end|0 2 84",
+         "1 sound 332|39 sound 338|84 end|0 2 84"},
+        {"weapon/weapon1:2", "0 sound 632|46 end|0 1 46", "0 sound 632|46 end|0 1 46"},
+        // Stone, spatter and punch, each target 4 frames after the one before.
+        {"SPECIAL/TOSEKI", "0 sound 355|20 sound 20|20 hit 4|29 end|1 2 29",
+         "0 sound 355|20 sound 20|20 hit 4|24 sound 20|24 hit 5|28 sound 20|28 hit 6|37 end|3 4 "
+         "37"},
+        {"SPECIAL/MAGEND", "55 hit 4|55 end|1 0 55", "55 hit 4|59 hit 5|63 hit 6|63 end|3 0 63"},
+        {"SPECIAL/PUNCH", "0 sound 355|6 sound 20|6 hit 4|29 end|1 2 29",
+         "0 sound 355|6 sound 20|6 hit 4|10 sound 20|10 hit 5|14 sound 20|14 hit 6|37 end|3 4 37"},
+        {"SPECIAL/PUNCH:2", "0 sound 355|6 sound 20|6 hit 4|29 end|1 2 29",
+         "0 sound 355|6 sound 20|6 hit 4|10 sound 20|10 hit 5|14 sound 20|14 hit 6|37 end|3 4 37"},
+        // The laser: every target at 180; the camera script ends it at 209.
+        {"SPECIAL/LASBOSS1",
+         "0 sound 317|70 sound 386|70 sound 577|130 sound 318|180 hit 4|209 end|1 4 209",
+         "0 sound 317|70 sound 386|70 sound 577|130 sound 318|180 hit 4|180 hit 5|180 hit 6|"
+         "209 end|3 4 209",
+         240},
+        // The funnel: the enemies are not seized, so nobody is hit; the camera ends it.
+        {"WEAPON/WEAPON2", "5 sound 261|5 sound 383|5 sound 638|139 end|0 3 139",
+         "5 sound 261|5 sound 383|5 sound 638|139 end|0 3 139"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -861,6 +883,13 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"special/joker2", {110}},     // the clock
         // SUMMON/WARDENS: the first warden's sparks flying to the target.
         {"SUMMON/WARDENS", {167}},
+        // Enemy attacks. SUMMON/LASTBOSS, weapon/weapon1, SPECIAL/LASBOSS1 and WEAPON/WEAPON2
+        // play whatever the mask, so a run without a target is no bare stage to compare
+        // with, and MAGEND's drops (an eighth of a cell) light too few pixels to count:
+        // their trace and sheet rows stand for them. TOSEKI at the stone's faces and the
+        // dust at the target, PUNCH at the fists' after-images.
+        {"SPECIAL/TOSEKI", {22}},
+        {"SPECIAL/PUNCH", {3}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

@@ -25,6 +25,9 @@ std::vector<uint8_t> poly_model_bytes(const poly_model_src &model);
 // quads, 2 gouraud triangles and a gouraud quad (one face each kind), texture page word
 // page.
 fx_prims_list poly_box_part(int16_t size, int16_t x, int16_t y, int16_t z, uint16_t page);
+// The same over the box from lo to hi (x, y, z), its gouraud faces shaded from rgb.
+fx_prims_list poly_box(const int16_t lo[3], const int16_t hi[3], uint16_t page,
+                       const uint8_t rgb[3]);
 // A sample boss model of n box parts, each a little larger than the one before.
 std::vector<uint8_t> poly_sample_model(int32_t parts);
 
@@ -38,3 +41,17 @@ struct prim_model_src {
     std::vector<fx_prims_entry> gouraud;
 };
 std::vector<uint8_t> prim_model_bytes(const prim_model_src &model);
+
+// The ground spike: a cone of 11 rings of 31 vertices (341) whose 310 textured quads wrap
+// the captured ground picture round it (u across 0-127, v up 0-254), every grey 128, in
+// the boss-part layout; as it first lies, flattened just under the ground. Its seven key
+// shapes (341 vertices each) rise from a low mound to the full spike, 3600 high, leaning
+// out along x.
+constexpr int32_t SPIKE_RINGS = 11, SPIKE_AROUND = 31, SPIKE_KEYS = 7;
+constexpr int32_t SPIKE_VERTICES = SPIKE_RINGS * SPIKE_AROUND;
+fx_prims_list spike_mesh(void);
+std::vector<fx_prims_vertex> spike_key_shape(int32_t k);
+
+// The thrown stone: an icosahedron of radius 160 (12 vertices) whose 20 faces are textured
+// triangles, each laid over the stone texture's corner cell, every grey 128; page 0.
+fx_prims_list stone_mesh(void);

@@ -10,6 +10,7 @@
 #include "bytes/bytes.h"
 #include "lgp_writer.h"
 #include "lmd_writer.h"
+#include "poly_parts_writer.h"
 #include "raw_model_writer.h"
 #include "sample.h"
 #include "sample_fx.h"
@@ -32,18 +33,6 @@ lmd_part box_part(int16_t x0, int16_t x1, int16_t y0, int16_t y1, int16_t z0, in
                  {float(x1), float(y1), float(z1)},
                  {rgb[0], rgb[1], rgb[2]}};
     return battle_box_lmd({b});
-}
-
-// The raw file the boss modules read: section 0 the model section, one part a bone.
-std::vector<uint8_t> boss_file(const std::vector<lmd_part> &parts) {
-    raw_enemy_file raw;
-    for (size_t b = 0; b < parts.size(); b++) {
-        raw_mdl_bone bone;
-        bone.parent = b == 0 ? -1 : 0;
-        bone.part = lmd_part_bytes(parts[b]);
-        raw.body.bones.push_back(bone);
-    }
-    return raw_sections_bytes(raw_enemy_sections(raw));
 }
 
 // A band of sky: rings of textured quads round the view, the texture laid over it once.
@@ -128,14 +117,24 @@ int sample_write_fx_extra(const std::string &data, std::vector<lgp_writer_file> 
             return 0;
     }
     // The last boss: a body, two arms and a head, so that its pieces fly from four parts;
-    // the limbs' file: the two limbs that climb out of the ground.
-    const std::vector<lmd_part> boss = {
-        box_part(-300, 300, -1400, -400, -200, 200, {90, 40, 120}),
-        box_part(-700, -300, -1300, -1100, -80, 80, {150, 60, 170}),
-        box_part(300, 700, -1300, -1100, -80, 80, {150, 60, 170}),
-        box_part(-150, 150, -1750, -1400, -150, 150, {220, 200, 230})};
-    const std::vector<lmd_part> limbs = {box_part(-80, 80, -1200, 0, -80, 80, {120, 100, 70}),
-                                         box_part(-60, 60, -1500, -1200, -60, 60, {200, 60, 40})};
-    return put(battle + "/" + SAMPLE_BOSS_MODEL_FILES[0], boss_file(boss), error) &&
-           put(battle + "/" + SAMPLE_BOSS_MODEL_FILES[1], boss_file(limbs), error);
+    // the limbs' file: the two limbs that climb out of the ground. Each box has textured
+    // faces (on the boss's texture) and gouraud ones, as the boss model writer makes them.
+    struct box {
+        int16_t lo[3], hi[3];
+        uint8_t rgb[3];
+    };
+    auto model = [](const std::vector<box> &boxes) {
+        poly_model_src m;
+        for (const box &b : boxes)
+            m.parts.push_back(poly_box(b.lo, b.hi, 0x1C, b.rgb));
+        return poly_model_bytes(m);
+    };
+    const std::vector<box> boss = {{{-300, -1400, -200}, {300, -400, 200}, {90, 40, 120}},
+                                   {{-700, -1300, -80}, {-300, -1100, 80}, {150, 60, 170}},
+                                   {{300, -1300, -80}, {700, -1100, 80}, {150, 60, 170}},
+                                   {{-150, -1750, -150}, {150, -1400, 150}, {220, 200, 230}}};
+    const std::vector<box> limbs = {{{-80, -1200, -80}, {80, 0, 80}, {120, 100, 70}},
+                                    {{-60, -1500, -60}, {60, -1200, 60}, {200, 60, 40}}};
+    return put(battle + "/" + SAMPLE_BOSS_MODEL_FILES[0], model(boss), error) &&
+           put(battle + "/" + SAMPLE_BOSS_MODEL_FILES[1], model(limbs), error);
 }

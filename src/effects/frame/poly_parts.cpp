@@ -105,6 +105,14 @@ const poly_part *poly_model_part(const poly_model *model, int32_t i) {
     return model->parts[i].data ? &model->parts[i] : nullptr;
 }
 
+int32_t poly_part_open(const uint8_t *data, size_t size, const char *name, poly_part *out) {
+    *out = {};
+    if (data && read_part(data, size, out)) return 1;
+    debug_printf("ERROR: MESH %s REFUSED: NOT A WHOLE PART \n", name ? name : "?");
+    *out = {};
+    return 0;
+}
+
 int32_t poly_part_vertex(const poly_part *part, int16_t offset, psx_svector *out) {
     if (!part || !part->data) return 0;
     const effect_prim_list l = list_of(part);
@@ -333,6 +341,8 @@ size_t prim_model_size(const uint8_t *data, size_t capacity) {
     return prim_model_parse(data, capacity, &v) ? v.size : 0;
 }
 
+// For the modules that carry primitive models of their own (the gaze, avalanche and
+// crystal attacks); none of those built so far calls it.
 size_t prim_model_restore(uint8_t *working, size_t working_size, const uint8_t *pristine,
                           size_t pristine_size) {
     const size_t n = prim_model_size(pristine, pristine_size);
@@ -383,6 +393,7 @@ int32_t place_triangle(const prim_model_view &m, const uint8_t *rec, const psx_s
 
 } // namespace
 
+// For the same modules; none of those built so far calls it.
 int32_t draw_shattered_model(const prim_shatter_draw *record, const psx_svector *offsets,
                              int32_t offset_count, const psx_matrix *m, const psx_matrix *f) {
     prim_model_view v{};

@@ -53,6 +53,9 @@ void poly_model_free(poly_model *model);
 // Part i, or null when the file has no such part (also outside the table).
 const poly_part *poly_model_part(const poly_model *model, int32_t i);
 
+// A part held apart from a model file (a module's own mesh): 1 with out filled when it is
+// whole within size; else 0, a debug line naming it, and out cleared.
+int32_t poly_part_open(const uint8_t *data, size_t size, const char *name, poly_part *out);
 // Vertex of a byte offset within the part's block; 0 when the offset names none.
 int32_t poly_part_vertex(const poly_part *part, int16_t offset, psx_svector *out);
 // Every vertex through the current matrix (psx_rot_trans) into out, with y 0 or more cut

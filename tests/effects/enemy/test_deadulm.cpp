@@ -133,7 +133,9 @@ TEST_F(Deadulm, PulsesFlashesBurstsAndRays) {
     // A flash rises at each of the first table frames.
     for (int f : {0, 10, 40}) {
         EXPECT_TRUE(flashing[size_t(f)]) << f;
-        if (f > 0) EXPECT_FALSE(flashing[size_t(f - 1)]) << f;
+        if (f > 0) {
+            EXPECT_FALSE(flashing[size_t(f - 1)]) << f;
+        }
     }
     // The bursts' eased scale, the rays' fade in, hold and fade out.
     EXPECT_EQ(lastboss_burst_scale(4096, 0), 0);
