@@ -183,6 +183,7 @@ const sheet_row ROWS[] = {
     {"weapon/beam1:2"},
     {"weapon/weapon4", "234"}, // the smoke starts on frame 1
     {"weapon/weapon3", "234"}, // the first bubbles rise at frame 6
+    {"weapon/s_nova", "4"}, // the sample's stage keeps it waiting 90 frames
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -651,6 +651,23 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          200},
         {"weapon/weapon3", "6 sound 463|20 sound 535|44 sound 120|120 hit 4|131 end|1 3 131",
          "6 sound 463|20 sound 535|44 sound 120|120 hit 4|120 hit 5|120 hit 6|131 end|3 3 131"},
+        // The sample's stage layers cannot be read: the solar system starts once its wait
+        // has lasted 90 frames, and hits on its frame 1677.
+        {"weapon/s_nova",
+         "91 sound 41|110 sound 503|110 sound 676|200 sound 724|250 sound 680|"
+         "325 sound 306|415 sound 652|430 sound 306|530 sound 304|570 sound 117|"
+         "600 sound 437|620 sound 657|655 sound 111|745 sound 437|775 sound 250|"
+         "780 sound 250|785 sound 250|800 sound 279|800 sound 115|870 sound 163|"
+         "900 sound 130|960 sound 572|1050 sound 393|1080 sound 383|1110 sound 386|"
+         "1737 sound 686|1737 sound 688|1767 hit 4|1835 end|1 27 1835",
+         "91 sound 41|110 sound 503|110 sound 676|200 sound 724|250 sound 680|"
+         "325 sound 306|415 sound 652|430 sound 306|530 sound 304|570 sound 117|"
+         "600 sound 437|620 sound 657|655 sound 111|745 sound 437|775 sound 250|"
+         "780 sound 250|785 sound 250|800 sound 279|800 sound 115|870 sound 163|"
+         "900 sound 130|960 sound 572|1050 sound 393|1080 sound 383|1110 sound 386|"
+         "1737 sound 686|1737 sound 688|1767 hit 4|1767 hit 5|1767 hit 6|1835 end|"
+         "3 27 1835",
+         1900},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
