@@ -3,8 +3,13 @@
 #include <iterator>
 
 #include "effects/enemy/beam1.h"
+#include "effects/enemy/deadulm.h"
 #include "effects/enemy/kel_u.h"
+#include "effects/enemy/magend.h"
+#include "effects/enemy/punch.h"
 #include "effects/enemy/s_nova.h"
+#include "effects/enemy/sting.h"
+#include "effects/enemy/toseki.h"
 #include "effects/enemy/weapon3.h"
 #include "effects/enemy/weapon4.h"
 #include "effects/registry.h"
@@ -243,7 +248,7 @@ const render_file_entry fx_summon_lastboss_rows[] = {
     {0x7c3c, 25, "ENEMY331.TIM", nullptr, 0, 0}, {0x7c39, 25, "ENEMY331.TIM", nullptr, 0, 0},
     {0x783c, 25, "ENEMY331.TIM", nullptr, 0, 0}, {0x7839, 25, "ENEMY331.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_summon_lastboss_entries[] = {{"start_fx_lastboss", nullptr}};
+const fx_entry fx_summon_lastboss_entries[] = {{"start_fx_lastboss", start_fx_lastboss_death}};
 const fx_reach fx_summon_lastboss_reach[] = {
     {FX_AT_BOSS_DEATH, 0, 0, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 147, 0},
@@ -272,8 +277,8 @@ const int16_t fx_special_lasboss1_preload[] = {307};
 const render_file_entry fx_weapon_weapon1_rows[] = {
     {0xaa39, 100, "smoke_1.tim", "smoke_1.spt", 0, 0},
 };
-const fx_entry fx_weapon_weapon1_entries[] = {{"start_fx_weapon1_1", nullptr},
-                                              {"start_fx_weapon1_2", nullptr}};
+const fx_entry fx_weapon_weapon1_entries[] = {{"start_fx_weapon1_1", start_fx_weapon1_1},
+                                              {"start_fx_weapon1_2", start_fx_weapon1_2}};
 const fx_reach fx_weapon_weapon1_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 150, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 151, 0},
@@ -286,7 +291,7 @@ const render_file_entry fx_special_toseki_rows[] = {
     {0x783c, 25, "ISI.TIM", nullptr, 0, 0},     {0x7839, 25, "ISI.TIM", nullptr, 0, 0},
     {0x2a39, 25, "HIT1.TIM", "HIT1.SPT", 0, 0},
 };
-const fx_entry fx_special_toseki_entries[] = {{"start_fx_toseki", nullptr}};
+const fx_entry fx_special_toseki_entries[] = {{"start_fx_toseki", start_fx_toseki}};
 const fx_reach fx_special_toseki_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 146, 0},
 };
@@ -296,7 +301,7 @@ const int16_t fx_special_toseki_preload[] = {310};
 const render_file_entry fx_special_magend_rows[] = {
     {0xaa39, 25, "CHI_1.TIM", "CHI_1.SPT", 0, 0},
 };
-const fx_entry fx_special_magend_entries[] = {{"start_fx_magend", nullptr}};
+const fx_entry fx_special_magend_entries[] = {{"start_fx_magend", start_fx_magend}};
 const fx_reach fx_special_magend_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 145, 0},
 };
@@ -307,8 +312,8 @@ const render_file_entry fx_special_punch_rows[] = {
     {0x00b1, 25, "GARDL.RSD", nullptr, 0, 0},
     {0x00b1, 25, "GARDR.RSD", nullptr, 0, 0},
 };
-const fx_entry fx_special_punch_entries[] = {{"start_fx_punch_1", nullptr},
-                                             {"start_fx_punch_2", nullptr}};
+const fx_entry fx_special_punch_entries[] = {{"start_fx_punch_1", start_fx_punch_1},
+                                             {"start_fx_punch_2", start_fx_punch_2}};
 const fx_reach fx_special_punch_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 129, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 130, 0},
@@ -2169,28 +2174,28 @@ const fx_module fx_enemy_modules[] = {
      std::size(fx_weapon_weapon2_reach), fx_weapon_weapon2_preload,
      std::size(fx_weapon_weapon2_preload)},
     {"SUMMON/LASTBOSS", FX_ENEMY, fx_summon_lastboss_rows, std::size(fx_summon_lastboss_rows),
-     nullptr, fx_summon_lastboss_entries, std::size(fx_summon_lastboss_entries),
+     load_fx_lastboss, fx_summon_lastboss_entries, std::size(fx_summon_lastboss_entries),
      fx_summon_lastboss_reach, std::size(fx_summon_lastboss_reach), fx_summon_lastboss_preload,
      std::size(fx_summon_lastboss_preload)},
     {"SPECIAL/LASBOSS1", FX_ENEMY, fx_special_lasboss1_rows, std::size(fx_special_lasboss1_rows),
      nullptr, fx_special_lasboss1_entries, std::size(fx_special_lasboss1_entries),
      fx_special_lasboss1_reach, std::size(fx_special_lasboss1_reach), fx_special_lasboss1_preload,
      std::size(fx_special_lasboss1_preload)},
-    {"weapon/weapon1", FX_ENEMY, fx_weapon_weapon1_rows, std::size(fx_weapon_weapon1_rows), nullptr,
-     fx_weapon_weapon1_entries, std::size(fx_weapon_weapon1_entries), fx_weapon_weapon1_reach,
-     std::size(fx_weapon_weapon1_reach), fx_weapon_weapon1_preload,
+    {"weapon/weapon1", FX_ENEMY, fx_weapon_weapon1_rows, std::size(fx_weapon_weapon1_rows),
+     load_fx_weapon1, fx_weapon_weapon1_entries, std::size(fx_weapon_weapon1_entries),
+     fx_weapon_weapon1_reach, std::size(fx_weapon_weapon1_reach), fx_weapon_weapon1_preload,
      std::size(fx_weapon_weapon1_preload)},
-    {"SPECIAL/TOSEKI", FX_ENEMY, fx_special_toseki_rows, std::size(fx_special_toseki_rows), nullptr,
-     fx_special_toseki_entries, std::size(fx_special_toseki_entries), fx_special_toseki_reach,
-     std::size(fx_special_toseki_reach), fx_special_toseki_preload,
+    {"SPECIAL/TOSEKI", FX_ENEMY, fx_special_toseki_rows, std::size(fx_special_toseki_rows),
+     load_fx_toseki, fx_special_toseki_entries, std::size(fx_special_toseki_entries),
+     fx_special_toseki_reach, std::size(fx_special_toseki_reach), fx_special_toseki_preload,
      std::size(fx_special_toseki_preload)},
-    {"SPECIAL/MAGEND", FX_ENEMY, fx_special_magend_rows, std::size(fx_special_magend_rows), nullptr,
-     fx_special_magend_entries, std::size(fx_special_magend_entries), fx_special_magend_reach,
-     std::size(fx_special_magend_reach), fx_special_magend_preload,
+    {"SPECIAL/MAGEND", FX_ENEMY, fx_special_magend_rows, std::size(fx_special_magend_rows),
+     load_fx_magend, fx_special_magend_entries, std::size(fx_special_magend_entries),
+     fx_special_magend_reach, std::size(fx_special_magend_reach), fx_special_magend_preload,
      std::size(fx_special_magend_preload)},
-    {"SPECIAL/PUNCH", FX_ENEMY, fx_special_punch_rows, std::size(fx_special_punch_rows), nullptr,
-     fx_special_punch_entries, std::size(fx_special_punch_entries), fx_special_punch_reach,
-     std::size(fx_special_punch_reach), fx_special_punch_preload,
+    {"SPECIAL/PUNCH", FX_ENEMY, fx_special_punch_rows, std::size(fx_special_punch_rows),
+     load_fx_punch, fx_special_punch_entries, std::size(fx_special_punch_entries),
+     fx_special_punch_reach, std::size(fx_special_punch_reach), fx_special_punch_preload,
      std::size(fx_special_punch_preload)},
     {"weapon/s_nova", FX_ENEMY, fx_weapon_s_nova_rows, std::size(fx_weapon_s_nova_rows),
      load_fx_s_nova,

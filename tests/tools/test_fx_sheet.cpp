@@ -184,6 +184,16 @@ const sheet_row ROWS[] = {
     {"weapon/weapon4", "234"}, // the smoke starts on frame 1
     {"weapon/weapon3", "234"}, // the first bubbles rise at frame 6
     {"weapon/s_nova", "4"}, // the sample's stage keeps it waiting 90 frames
+    // Enemy attacks.
+    // The last boss's stage dims from frame 0, the spikes' and limbs' dust rises from
+    // frames 1 and 0; MAGEND's first frame shows one small drop.
+    {"SUMMON/LASTBOSS"},
+    {"weapon/weapon1"},
+    {"weapon/weapon1:2"},
+    {"SPECIAL/TOSEKI"},
+    {"SPECIAL/MAGEND", "234"},
+    {"SPECIAL/PUNCH"},
+    {"SPECIAL/PUNCH:2"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -668,6 +668,23 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "1737 sound 686|1737 sound 688|1767 hit 4|1767 hit 5|1767 hit 6|1835 end|"
          "3 27 1835",
          1900},
+        // Enemy attacks: the last boss's death, on actor 4 whatever the mask; its white-out
+        // stays in the sequence pool, so the trace never sees both pools empty.
+        {"SUMMON/LASTBOSS", "0 sound 730|0 sound 731|0 2 -1", "0 sound 730|0 sound 731|0 2 -1",
+         760},
+        // The ground spikes and the limbs rising; the limbs sinking. Nobody is hit.
+        {"weapon/weapon1", "1 sound 332|39 sound 338|84 end|0 2 84",
+         "1 sound 332|39 sound 338|84 end|0 2 84"},
+        {"weapon/weapon1:2", "0 sound 632|46 end|0 1 46", "0 sound 632|46 end|0 1 46"},
+        // Stone, spatter and punch, each target 4 frames after the one before.
+        {"SPECIAL/TOSEKI", "0 sound 355|20 sound 20|20 hit 4|29 end|1 2 29",
+         "0 sound 355|20 sound 20|20 hit 4|24 sound 20|24 hit 5|28 sound 20|28 hit 6|37 end|3 4 "
+         "37"},
+        {"SPECIAL/MAGEND", "55 hit 4|55 end|1 0 55", "55 hit 4|59 hit 5|63 hit 6|63 end|3 0 63"},
+        {"SPECIAL/PUNCH", "0 sound 355|6 sound 20|6 hit 4|29 end|1 2 29",
+         "0 sound 355|6 sound 20|6 hit 4|10 sound 20|10 hit 5|14 sound 20|14 hit 6|37 end|3 4 37"},
+        {"SPECIAL/PUNCH:2", "0 sound 355|6 sound 20|6 hit 4|29 end|1 2 29",
+         "0 sound 355|6 sound 20|6 hit 4|10 sound 20|10 hit 5|14 sound 20|14 hit 6|37 end|3 4 37"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -724,6 +741,13 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         // weapon3 play all the same without a target, so the contact sheet judges them
         // instead).
         {"weapon/beam1", {20}}, // the bursts and bubbles on the target
+        // Enemy attacks. SUMMON/LASTBOSS and weapon/weapon1 play whatever the mask, so a run
+        // without a target is no bare stage to compare with, and MAGEND's drops (an eighth
+        // of a cell) light too few pixels to count: their trace and sheet rows stand for
+        // them. TOSEKI at the stone's faces and the dust at the target, PUNCH at the fists'
+        // after-images.
+        {"SPECIAL/TOSEKI", {22}},
+        {"SPECIAL/PUNCH", {3}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
