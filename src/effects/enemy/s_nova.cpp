@@ -2,6 +2,7 @@
 // 1718-frame timeline scene by scene, the camera script and the two whitening tasks.
 #include "effects/enemy/s_nova.h"
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -288,6 +289,20 @@ void scene_11(void) {
     s_nova_watching = 0;
 }
 
+// A point far along z turned about y, for a face ordering. 33536 lies past what a 16-bit
+// word holds: it is carried in 32 bits and kept at the edge of the range, so that the
+// ordering still starts from the side it faces.
+psx_svector turned_point(int32_t turn_y, int32_t z) {
+    const psx_svector angles = {0, int16_t(turn_y), 0, 0};
+    psx_matrix m{};
+    psx_rot_matrix(&angles, &m);
+    const psx_vector far = {0, 0, z};
+    psx_vector o{};
+    psx_apply_matrix_lv(&m, &far, &o);
+    auto word = [](int32_t v) { return int16_t(std::clamp(v, -32768, 32767)); };
+    return {word(o.x), word(o.y), word(o.z), 0};
+}
+
 void party_shake(int32_t f) {
     if (f == 1537)
         for (int32_t a = 0; a < PARTY; a++)
@@ -305,6 +320,9 @@ void party_shake(int32_t f) {
 void scene_events(int32_t f) {
     static const int16_t COMET_PATH[3] = {-1, 27, -54};
     switch (f) {
+    case 0:
+        s_nova_select_faces(1);
+        break;
     case 1:
         sound(41);
         break;
@@ -357,8 +375,14 @@ void scene_events(int32_t f) {
         sound(304);
         add_white(fx_s_nova_white_pulse, 60);
         break;
+    case 469:
+        s_nova_morph_giant(0);
+        break;
     case 480: {
         sound(117);
+        s_nova_select_faces(2);
+        s_nova_add(fx_s_nova_pluto_shatter, {});
+        start_face_order(1, at(0, 0, 10000));
         const int16_t in[3] = {0, 0, -240};
         comet(at(0, 0, 12000), in, 85, {16128, 16128, 16128}, {0, 0, 0});
         break;
@@ -429,11 +453,15 @@ void scene_events(int32_t f) {
         add_white(fx_s_nova_white_hold, 20);
         break;
     }
+    case 989:
+        s_nova_morph_sun(0, 1);
+        break;
     case 990:
         sound(383);
         s_nova_add(fx_s_nova_sun_birth, {});
         break;
     case 1012:
+        s_nova_select_faces(1);
         s_nova_add(fx_s_nova_sun_corona, {}, nullptr, 0, 0, 512);
         break;
     case 1020:
@@ -448,9 +476,13 @@ void scene_events(int32_t f) {
         break;
     case 1077:
         s_nova_add(fx_s_nova_caption, at(500, 200, 4000), nullptr, 0, 3);
+        s_nova_add(fx_s_nova_mercury_shatter, at(0, 0, 900));
+        start_face_order(2, turned_point(3072, 32000));
         break;
     case 1167:
         s_nova_add(fx_s_nova_caption, at(500, 200, 4000), nullptr, 0, 4);
+        s_nova_add(fx_s_nova_venus_shatter, at(0, 0, 1650));
+        start_face_order(3, turned_point(2048, 33536));
         break;
     case 1257:
         s_nova_add(fx_s_nova_earth, at(0, 0, 3500));

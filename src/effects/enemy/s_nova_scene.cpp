@@ -507,6 +507,11 @@ void fx_s_nova_jupiter(int32_t) {
     const int32_t scale = std::min(c, 70) * 16384 / 70 + (c > 70 ? (c - 70) * 128 : 0);
     world(rotation(ZYX, 0, 2048, 0), uniform(scale), d.position);
     model(ROW_JUPITER, c < 85 ? 128 : (c - 85) * 127 / 54 + 128, false, FADE_FLAGS);
+    if (fx_paused()) return;
+    if (c >= 70 && s_nova_giant_blend() < 256) {
+        const int32_t blend = s_nova_giant_blend();
+        s_nova_morph_giant(blend + (256 - blend) / 2);
+    }
     advance(s, 139);
 }
 
@@ -594,7 +599,9 @@ void fx_s_nova_sun_birth(int32_t) {
     model(ROW_SUN, (psx_rsin(46 * s.word1) >> 5) + 127, false, FADE_FLAGS);
     world(rotation(YXZ, 0, 2048, 0), uniform(15360), d.position);
     model(ROW_CORONA, 0, true);
-    advance(s, 20);
+    if (fx_paused()) return;
+    if (++s.word1 >= 20) return fx_end(s);
+    s_nova_morph_sun(s.word1 / 3, s.word1 % 3);
 }
 
 namespace {

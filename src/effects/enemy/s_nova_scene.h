@@ -75,3 +75,22 @@ void fx_s_nova_nova_glow(int32_t);
 void fx_s_nova_nova_ring(int32_t);
 void fx_s_nova_nova_core(int32_t);
 void fx_s_nova_star_stream(int32_t);
+
+// The shattering planets: the three meshes' faces ordered nearest-first toward a point at
+// 64 a frame (start_face_order), then activated in that order after each planet's break.
+// Two sets of face buffers; the timeline selects set 1 or 2.
+void start_face_order(int32_t mesh, psx_svector point);
+void s_nova_select_faces(int32_t set);
+// The order of the current mesh's faces and its count; a mesh's face count.
+const int16_t *s_nova_face_order(int32_t *count);
+int32_t s_nova_mesh_faces(int32_t mesh);
+void fx_s_nova_face_order(int32_t);
+void fx_s_nova_pluto_shatter(int32_t);
+void fx_s_nova_mercury_shatter(int32_t);
+void fx_s_nova_venus_shatter(int32_t);
+
+// The morphs: the gas giant's vertices between its two shapes by blend (0-256), the sun's
+// between key shapes step and step + 1 by blend (0-2 thirds).
+void s_nova_morph_giant(int32_t blend);
+void s_nova_morph_sun(int32_t step, int32_t blend);
+int32_t s_nova_giant_blend(void);

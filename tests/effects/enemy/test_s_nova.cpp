@@ -3,6 +3,7 @@
 // stage hidden and back, the cursor; the camera's path at its steps; the party's shudder;
 // the whitening levels; the watched comet ending the ice bursts; the star stream's life.
 #include <array>
+#include <set>
 
 #include "battle/fx/fx_actor.h"
 #include "battle/fx/fx_world.h"
@@ -204,6 +205,24 @@ TEST_F(SNova, TheStarStreamDotsLiveTwentyFrames) {
     EXPECT_EQ(live[18], 8 * 19);
     EXPECT_EQ(live[19], 8 * 19) << "the first eight leave as eight more come";
     EXPECT_EQ(live[30], 8 * 19);
+}
+
+TEST_F(SNova, TheFacesAreOrderedNearestFirstAt64AFrame) {
+    const struct { int mesh, faces, runs; } rows[] = {{1, 512, 9}, {2, 320, 6}, {3, 320, 6}};
+    for (const auto &c : rows) {
+        SCOPED_TRACE(c.mesh);
+        EXPECT_EQ(s_nova_mesh_faces(c.mesh), c.faces);
+        s_nova_select_faces(1);
+        start_face_order(c.mesh, {0, 0, 10000, 0});
+        const run_log r = run(12);
+        EXPECT_EQ(r.end, c.runs - 1) << "one run to clear, then 64 faces a run";
+        int32_t n = 0;
+        const int16_t *order = s_nova_face_order(&n);
+        ASSERT_EQ(n, c.faces);
+        EXPECT_EQ(std::set<int16_t>(order, order + n).size(), size_t(n)) << "each face once";
+        TearDown();
+        SetUp();
+    }
 }
 
 } // namespace
