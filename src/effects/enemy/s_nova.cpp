@@ -25,6 +25,8 @@ uint32_t s_nova_saved_flags[10];
 int16_t s_nova_white_level = 20;
 int16_t s_nova_pulse_level;
 psx_matrix s_nova_matrix;
+// Installed by the battle scene, which keeps the stage's layers; until it does, the wait
+// runs to its bound.
 s_nova_layer (*s_nova_stage_layer)(int32_t layer);
 
 namespace {

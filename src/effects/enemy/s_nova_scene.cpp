@@ -859,6 +859,7 @@ void s_nova_clear_star_stream(void) {
         d = {};
 }
 
+// Read by the tests only: the stream's dots are the module's own.
 int32_t s_nova_star_stream_live(void) {
     int32_t n = 0;
     for (const stream_dot &d : stream)

@@ -38,7 +38,7 @@ extern int16_t s_nova_watching;
 // Fills the 200 background stars; empties the star stream.
 void scatter_background_stars(void);
 void s_nova_clear_star_stream(void);
-// The star stream's live dots.
+// The star stream's live dots (what the tests read of it).
 int32_t s_nova_star_stream_live(void);
 
 void fx_s_nova_stage_spin(int32_t);

@@ -144,13 +144,22 @@ face_set *faces = &face_sets[0];
 int32_t current_mesh = 1;
 int32_t current_faces;
 
-int32_t face_count(int32_t n) {
+} // namespace
+
+int32_t s_nova_mesh_faces(int32_t n) {
     return std::min<int32_t>(mesh(n)->view.textured, MAX_FACES);
 }
 
+const int16_t *s_nova_face_order(int32_t *count) {
+    *count = current_faces;
+    return faces->order;
+}
+
+namespace {
+
 void set_face_velocities(int32_t n, int32_t divisor) {
     current_mesh = n;
-    current_faces = face_count(n);
+    current_faces = s_nova_mesh_faces(n);
     const prim_model_view &v = mesh(n)->view;
     for (int32_t i = 0; i < current_faces; i++) {
         const psx_svector a = vertex(v, int16_t(le16(face_record(v, i))));
@@ -172,7 +181,7 @@ void advance_faces(void) {
 
 void draw_shatter_mesh(int32_t n, const psx_matrix &object) {
     const prim_model_view &v = mesh(n)->view;
-    const int32_t count = std::min(face_count(n), current_faces);
+    const int32_t count = std::min(s_nova_mesh_faces(n), current_faces);
     const uint16_t page = uint16_t((v.page & 0x19f) | 0x20);
     for (int32_t i = 0; i < count; i++) {
         const uint8_t *f = face_record(v, i);
@@ -243,9 +252,11 @@ void shatter_task(const shatter_form &form) {
     if (fx_paused()) return;
     if (c == form.breaks) set_face_velocities(form.mesh, 2);
     if (c >= form.breaks && c <= form.last_active) {
+        int32_t n = 0;
+        const int16_t *order = s_nova_face_order(&n);
         const int32_t first = (c - form.breaks) * form.per_frame;
-        for (int32_t k = first; k < std::min(first + form.per_frame, current_faces); k++)
-            faces->age[faces->order[k]] = 1;
+        for (int32_t k = first; k < std::min(first + form.per_frame, n); k++)
+            faces->age[order[k]] = 1;
     }
     if (c >= form.breaks) advance_faces();
     fx_draw_advance(s, form.life);
@@ -295,21 +306,12 @@ void fx_s_nova_face_order(int32_t) {
 
 void start_face_order(int32_t n, psx_svector point) {
     current_mesh = n;
-    current_faces = face_count(n);
+    current_faces = s_nova_mesh_faces(n);
     s_nova_add(fx_s_nova_face_order, point);
 }
 
 void s_nova_select_faces(int32_t set) {
     faces = &face_sets[set == 2 ? 1 : 0];
-}
-
-const int16_t *s_nova_face_order(int32_t *count) {
-    *count = current_faces;
-    return faces->order;
-}
-
-int32_t s_nova_mesh_faces(int32_t n) {
-    return face_count(n);
 }
 
 void fx_s_nova_pluto_shatter(int32_t) {
