@@ -169,6 +169,13 @@ void advance(task_slot &s, int32_t n) {
     fx_draw_advance(s, n);
 }
 
+// The point moved by a vector of three words.
+void step(psx_svector &p, const int16_t *v) {
+    p.x = int16_t(p.x + v[0]);
+    p.y = int16_t(p.y + v[1]);
+    p.z = int16_t(p.z + v[2]);
+}
+
 } // namespace
 
 s_nova_piece *s_nova_add(task_routine routine, psx_svector position, const int16_t *vector,
@@ -422,9 +429,7 @@ void fx_s_nova_comet(int32_t) {
         model(ROW_COMET, 0);
     }
     if (fx_paused()) return;
-    d.position.x = int16_t(d.position.x + d.v[0]);
-    d.position.y = int16_t(d.position.y + d.v[1]);
-    d.position.z = int16_t(d.position.z + d.v[2]);
+    step(d.position, d.v);
     if (s.word1 + 1 >= span && d.w14) s_nova_watched_comet_ended = 1;
     advance(s, span);
 }
@@ -584,9 +589,7 @@ void fx_s_nova_lens_flare(int32_t) {
     if (fx_paused()) return;
     for (int32_t k = 0; k < 3; k++)
         d.v[k] = int16_t(d.v[k] - d.v[k] / 6);
-    d.position.x = int16_t(d.position.x + d.v[0]);
-    d.position.y = int16_t(d.position.y + d.v[1]);
-    d.position.z = int16_t(d.position.z + d.v[2]);
+    step(d.position, d.v);
     advance(s, 30);
 }
 
@@ -678,9 +681,7 @@ void fx_s_nova_spark(int32_t) {
     effect_matrix_at(&d.position, 4096, 0);
     sprite(ROW_SPARK, 0, 128);
     if (fx_paused()) return;
-    d.position.x = int16_t(d.position.x + d.v[0]);
-    d.position.y = int16_t(d.position.y + d.v[1]);
-    d.position.z = int16_t(d.position.z + d.v[2]);
+    step(d.position, d.v);
     d.v[1] = int16_t(d.v[1] - 50);
     advance(s, 20);
 }
@@ -699,9 +700,7 @@ void fx_s_nova_rock(int32_t) {
     for (int16_t &v : d.v)
         v = int16_t(v * s_nova_drag >> 12);
     d.v[1] = int16_t(d.v[1] + d.span);
-    d.position.x = int16_t(d.position.x + d.v[0]);
-    d.position.y = int16_t(d.position.y + d.v[1]);
-    d.position.z = int16_t(d.position.z + d.v[2]);
+    step(d.position, d.v);
     advance(s, life);
 }
 
