@@ -590,6 +590,7 @@ void begin_fx_s_nova(uint16_t mask, int32_t actor) {
         if (const fx_actor *p = fx_actor_of(a)) s_nova_saved_flags[a] = p->state_flags;
     s_nova_stop = 0;
     s_nova_end = 0;
+    s_nova_reset_scene();
     cursor_hidden = 1;
 }
 

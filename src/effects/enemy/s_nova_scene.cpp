@@ -211,6 +211,13 @@ void fx_s_nova_stage_spin(int32_t) {
     advance(s, 60);
 }
 
+void s_nova_reset_scene(void) {
+    s_nova_galaxy_angles = {256, 0, 0, 0};
+    s_nova_drag = 3584;
+    s_nova_watched_comet_ended = 0;
+    s_nova_watching = 0;
+}
+
 void scatter_background_stars(void) {
     for (int32_t i = 0; i < STARS; i++) {
         const int16_t distance = int16_t(host_rand() % 20000 + 10000);

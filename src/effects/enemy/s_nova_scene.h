@@ -27,14 +27,17 @@ s_nova_piece *s_nova_add(task_routine routine, psx_svector position,
                          int16_t scale = 0, int16_t span = 0, int16_t counter = 0);
 
 // Module-wide values of the scenes: the comet's start and end scales (set before each comet),
-// the galaxy's angles (never reset), the debris drag factor (3584 until the debris has run
-// 140 frames once), the watched comet's end (fault-free: a flag set when it ends).
+// the galaxy's angles, the debris drag factor (3584 until the debris has run 140 frames),
+// the watched comet's end (a flag set when it ends, not a look at its slot).
 extern psx_vector s_nova_comet_from, s_nova_comet_to;
 extern psx_svector s_nova_galaxy_angles;
 extern int32_t s_nova_drag;
 extern int16_t s_nova_watched_comet_ended;
 extern int16_t s_nova_watching;
 
+// Back to the starting values at each play: the galaxy's angles (256, 0, 0) and the drag
+// factor 3584, which would otherwise carry on from the last play and drift for ever.
+void s_nova_reset_scene(void);
 // Fills the 200 background stars; empties the star stream.
 void scatter_background_stars(void);
 void s_nova_clear_star_stream(void);

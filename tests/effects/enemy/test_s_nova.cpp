@@ -194,6 +194,19 @@ TEST_F(SNova, TheIceBurstsEndWithTheWatchedComet) {
     EXPECT_EQ(ended[710], 1);
 }
 
+TEST_F(SNova, ASecondPlayStartsTheGalaxyAndTheDragAfresh) {
+    s_nova_stage_layer = layer;
+    g_angles = {0, 1024, 2048};
+    start_fx_s_nova(0x1, ATTACKER);
+    run(1800);
+    EXPECT_NE(s_nova_galaxy_angles.x, 256) << "turned by the first play";
+    EXPECT_EQ(s_nova_drag, 3840);
+    start_fx_s_nova(0x1, ATTACKER);
+    EXPECT_EQ(s_nova_galaxy_angles.x, 256);
+    EXPECT_EQ(s_nova_galaxy_angles.z, 0);
+    EXPECT_EQ(s_nova_drag, 3584);
+}
+
 TEST_F(SNova, TheStarStreamDotsLiveTwentyFrames) {
     s_nova_clear_star_stream();
     s_nova_add(fx_s_nova_star_stream, {});
