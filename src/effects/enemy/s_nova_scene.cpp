@@ -61,6 +61,7 @@ enum : int32_t {
     ROW_TENDOU = 49,
     ROW_FORMULA = 50,
 };
+// The rocks fade out through the record flag that takes the fade word as a level.
 constexpr uint32_t FADE_FLAGS = 8;
 constexpr int32_t STARS = 200, STREAM = 256;
 
@@ -474,8 +475,8 @@ void fx_s_nova_saturn(int32_t) {
     task_slot &s = fx_running_slot();
     const s_nova_piece &d = own(s);
     world(rotation(ZYX, 0, 2048, 256), uniform(8192), d.position);
-    model(ROW_SATURN_BODY, 128, false, FADE_FLAGS);
-    model(ROW_SATURN, 128, false, FADE_FLAGS);
+    model(ROW_SATURN_BODY, 128);
+    model(ROW_SATURN, 128);
     advance(s, 48);
 }
 
@@ -518,7 +519,7 @@ void fx_s_nova_jupiter(int32_t) {
     const int32_t c = s.word1;
     const int32_t scale = std::min(c, 70) * 16384 / 70 + (c > 70 ? (c - 70) * 128 : 0);
     world(rotation(ZYX, 0, 2048, 0), uniform(scale), d.position);
-    model(ROW_JUPITER, c < 85 ? 128 : (c - 85) * 127 / 54 + 128, false, FADE_FLAGS);
+    model(ROW_JUPITER, c < 85 ? 128 : (c - 85) * 127 / 54 + 128);
     if (fx_paused()) return;
     if (c >= 70 && s_nova_giant_blend() < 256) {
         const int32_t blend = s_nova_giant_blend();
@@ -606,7 +607,7 @@ void fx_s_nova_sun_birth(int32_t) {
     task_slot &s = fx_running_slot();
     const s_nova_piece &d = own(s);
     world(rotation(YXZ, 0, -1024, 0), uniform(16384), d.position);
-    model(ROW_SUN, (psx_rsin(46 * s.word1) >> 5) + 127, false, FADE_FLAGS);
+    model(ROW_SUN, (psx_rsin(46 * s.word1) >> 5) + 127);
     world(rotation(YXZ, 0, 2048, 0), uniform(15360), d.position);
     model(ROW_CORONA, 0, true);
     if (fx_paused()) return;
@@ -618,9 +619,9 @@ namespace {
 
 void draw_sun_x(const s_nova_piece &d, int32_t c) {
     world(rotation(YXZ, 32 * c, 16 * c, 0), uniform(d.scale), d.position);
-    model(ROW_SUN_X, 128, false, FADE_FLAGS);
+    model(ROW_SUN_X, 128);
     world(rotation(YXZ, 32 * c, -32 * c, 0), uniform(d.scale), d.position);
-    model(ROW_SUN_X, 128, false, FADE_FLAGS);
+    model(ROW_SUN_X, 128);
 }
 
 } // namespace
@@ -633,7 +634,7 @@ void fx_s_nova_sun_corona(int32_t) {
     for (int32_t i = 0; i < 2; i++) {
         const psx_svector a = {0, 0, int16_t(i ? -16 * c : 16 * c), 0};
         effect_matrix_scaled(&d.position, &a, d.scale * 31 >> 5, 0);
-        model(ROW_CORONA_2 + i, 64, false, FADE_FLAGS);
+        model(ROW_CORONA_2 + i, 64);
     }
     if (fx_paused()) return;
     if (c > 23) d.scale = int16_t(d.scale + 18);
@@ -811,7 +812,7 @@ void fx_s_nova_nova_core(int32_t) {
     {
         const nova_offset at;
         in_camera(rotation(XYZ, 0, 0, 4 * c), {12288, 12288, 32512}, {0, 0, 4000, 0});
-        model(ROW_NOVA_CORE, nova_light(c), false, FADE_FLAGS);
+        model(ROW_NOVA_CORE, nova_light(c));
     }
     advance(s, 70);
 }
