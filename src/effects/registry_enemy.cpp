@@ -29,6 +29,7 @@
 #include "effects/enemy/raku.h"
 #include "effects/enemy/renbaku.h"
 #include "effects/enemy/reza2.h"
+#include "effects/enemy/s_nova.h"
 #include "effects/enemy/sander.h"
 #include "effects/enemy/sting.h"
 #include "effects/enemy/tane.h"
@@ -403,7 +404,7 @@ const render_file_entry fx_weapon_s_nova_rows[] = {
     {0xea39, 25, "formula1.tim", "formula3.spt", 0, 0},
     {0xea39, 25, "formula1.tim", "formula4.spt", 0, 0},
 };
-const fx_entry fx_weapon_s_nova_entries[] = {{"start_fx_s_nova", nullptr}};
+const fx_entry fx_weapon_s_nova_entries[] = {{"start_fx_s_nova", start_fx_s_nova}};
 const fx_reach fx_weapon_s_nova_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 143, 0},
 };
@@ -2213,7 +2214,8 @@ const fx_module fx_enemy_modules[] = {
      load_fx_punch, fx_special_punch_entries, std::size(fx_special_punch_entries),
      fx_special_punch_reach, std::size(fx_special_punch_reach), fx_special_punch_preload,
      std::size(fx_special_punch_preload)},
-    {"weapon/s_nova", FX_ENEMY, fx_weapon_s_nova_rows, std::size(fx_weapon_s_nova_rows), nullptr,
+    {"weapon/s_nova", FX_ENEMY, fx_weapon_s_nova_rows, std::size(fx_weapon_s_nova_rows),
+     load_fx_s_nova,
      fx_weapon_s_nova_entries, std::size(fx_weapon_s_nova_entries), fx_weapon_s_nova_reach,
      std::size(fx_weapon_s_nova_reach), fx_weapon_s_nova_preload,
      std::size(fx_weapon_s_nova_preload)},

@@ -218,6 +218,8 @@ const sheet_row ROWS[] = {
     {"SUMMON/OXU"},
     // SUMMON/WARDENS: nothing is drawn before the floor is grabbed at frame 15.
     {"SUMMON/WARDENS", "234"},
+    {"weapon/s_nova", "4"}, // the sample's stage keeps it waiting 90 frames
+    // Enemy attacks.
     // The last boss's stage dims from frame 0, the spikes' and limbs' dust rises from
     // frames 1 and 0; MAGEND's first frame shows one small drop.
     {"SUMMON/LASTBOSS"},

@@ -787,6 +787,27 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "850 sound 718|900 sound 719|900 sound 720|900 sound 721|1080 sound 728|1145 end|"
          "3 37 1145",
          1160},
+        // The sample's stage layers cannot be read: the solar system starts once its wait
+        // has lasted 90 frames, and hits on its frame 1677.
+        {"weapon/s_nova",
+         "91 sound 41|110 sound 503|110 sound 676|200 sound 724|250 sound 680|"
+         "325 sound 306|415 sound 652|430 sound 306|530 sound 304|570 sound 117|"
+         "600 sound 437|620 sound 657|655 sound 111|745 sound 437|775 sound 250|"
+         "780 sound 250|785 sound 250|800 sound 279|800 sound 115|870 sound 163|"
+         "900 sound 130|960 sound 572|1050 sound 393|1080 sound 383|1110 sound 386|"
+         "1737 sound 686|1737 sound 688|1767 hit 4|1835 end|1 27 1835",
+         "91 sound 41|110 sound 503|110 sound 676|200 sound 724|250 sound 680|"
+         "325 sound 306|415 sound 652|430 sound 306|530 sound 304|570 sound 117|"
+         "600 sound 437|620 sound 657|655 sound 111|745 sound 437|775 sound 250|"
+         "780 sound 250|785 sound 250|800 sound 279|800 sound 115|870 sound 163|"
+         "900 sound 130|960 sound 572|1050 sound 393|1080 sound 383|1110 sound 386|"
+         "1737 sound 686|1737 sound 688|1767 hit 4|1767 hit 5|1767 hit 6|1835 end|"
+         "3 27 1835",
+         1900},
+        // Enemy attacks: the last boss's death, on actor 4 whatever the mask; its white-out
+        // stays in the sequence pool, so the trace never sees both pools empty.
+        {"SUMMON/LASTBOSS", "0 sound 730|0 sound 731|0 2 -1", "0 sound 730|0 sound 731|0 2 -1",
+         760},
         // The ground spikes and the limbs rising; the limbs sinking. Nobody is hit.
         {"weapon/weapon1", "1 sound 332|39 sound 338|84 end|0 2 84",
          "1 sound 332|39 sound 338|84 end|0 2 84"},

@@ -106,6 +106,13 @@ piece *add_piece(task_routine routine, const psx_svector &at, fx_pool pool = FX_
 
 // ---- the pieces
 
+// The point moved by a vector of three words.
+void step(psx_svector &p, const int16_t *v) {
+    p.x = int16_t(p.x + v[0]);
+    p.y = int16_t(p.y + v[1]);
+    p.z = int16_t(p.z + v[2]);
+}
+
 void fx_kel_u_charge(int32_t) {
     task_slot &s = fx_running_slot();
     const piece &d = slot_data<piece>(s);
@@ -123,9 +130,7 @@ void fx_kel_u_mote(int32_t) {
     effect_matrix_scaled(&d.position, &across, psx_rsin(68 * c) / 2, -1000);
     draw_model(ROW_MOTE, 0);
     if (fx_paused()) return;
-    d.position.x = int16_t(d.position.x + d.v[0]);
-    d.position.y = int16_t(d.position.y + d.v[1]);
-    d.position.z = int16_t(d.position.z + d.v[2]);
+    step(d.position, d.v);
     fx_draw_advance(s, 15);
 }
 
@@ -163,9 +168,7 @@ void fx_kel_u_rock(int32_t) {
     for (int32_t i = 0; i < 3; i++)
         draw_model(first + i, 0);
     if (fx_paused()) return;
-    d.position.x = int16_t(d.position.x + d.v[0]);
-    d.position.y = int16_t(d.position.y + d.v[1]);
-    d.position.z = int16_t(d.position.z + d.v[2]);
+    step(d.position, d.v);
     if (d.position.y > 0) return fx_end(s);
     fx_draw_advance(s, 8);
 }
@@ -193,9 +196,7 @@ void fx_kel_u_smoke(int32_t) {
     if (fx_paused()) return;
     for (int32_t i = 0; i < 3; i++)
         d.v[i] = int16_t(d.v[i] - d.v[i] / 8);
-    d.position.x = int16_t(d.position.x + d.v[0]);
-    d.position.y = int16_t(d.position.y + d.v[1]);
-    d.position.z = int16_t(d.position.z + d.v[2]);
+    step(d.position, d.v);
     if (kel_u_push) {
         // Once the ball leaves the smoke fades out by its count, whether or not it loaded.
         if (--d.count <= 0) return fx_end(s);
@@ -246,9 +247,7 @@ void fx_kel_u_ball(int32_t) {
     effect_matrix_at(&d.position, 16384, 0);
     draw_sprite(ROW_GLOW, uint16_t(c % 2), 0, uint8_t(psx_rsin(51 * c) >> 5));
     if (fx_paused()) return;
-    d.position.x = int16_t(d.position.x + d.v[0]);
-    d.position.y = int16_t(d.position.y + d.v[1]);
-    d.position.z = int16_t(d.position.z + d.v[2]);
+    step(d.position, d.v);
     add_piece(fx_kel_u_trail, d.position);
     fx_draw_advance(s, 6);
 }

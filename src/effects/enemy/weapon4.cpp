@@ -472,7 +472,9 @@ void lift_land(lift &d, fx_actor &a) {
     a.x = weapon4_saved_position[t].x;
     a.y = weapon4_saved_position[t].y;
     a.z = weapon4_saved_position[t].z;
-    a.rot_x = int16_t(2048);
+    // It lands upright (a turn of 2048 about x would stand it on its head in this actor
+    // frame), turned by what its spins add up to, until frame 30 puts it back.
+    a.rot_x = weapon4_saved_angles[t].x;
     a.facing = int16_t((d.turn_x + d.turn_z) * 4);
     a.rot_z = 0;
     d.turn_x = d.turn_z = 0;

@@ -65,6 +65,17 @@ TEST_F(Beam1, OnlyTheFirstTargetIsHitOnTwentySix) {
         }
 }
 
+TEST_F(Beam1, TheSourceAndTargetFollowTheActorsEveryFrame) {
+    give_data();
+    start_fx_beam1_1(0x1, ATTACKER);
+    run(8);
+    const int16_t before = beam1_target.x;
+    EXPECT_EQ(beam1_target.pad, 300 + 256) << "the target's size + 256";
+    fx_harness::actor(0).joint_positions[0].x = int16_t(before + 700);
+    run(1);
+    EXPECT_EQ(beam1_target.x, before + 700);
+}
+
 TEST_F(Beam1, AnEmptyMaskStartsNothing) {
     give_data();
     start_fx_beam1_1(0, ATTACKER);

@@ -63,6 +63,15 @@ TEST_F(Weapon3, EveryTargetIsHitOnOneTwentyWhileTheStageDarkensAndComesBack) {
     }
 }
 
+TEST_F(Weapon3, APauseHoldsTheTimelineAndItsHitsWhereTheyAre) {
+    give_data();
+    start_fx_weapon3(0x3, ATTACKER);
+    const run_log r = run(160, [](int f) { fx_harness::set_paused(f >= 50 && f < 60); });
+    EXPECT_EQ(r.hits, hits_at(130, 0x3)) << "ten frames later";
+    EXPECT_EQ(r.stage[55], r.stage[49]) << "the level stands still";
+    EXPECT_EQ(r.end, 141);
+}
+
 TEST_F(Weapon3, OnlyTheShotsOfEvenTrailsHaveARing) {
     // Only the ring's row loaded: eight rings of eleven frames.
     give_data({5});

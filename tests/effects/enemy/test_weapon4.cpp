@@ -57,12 +57,21 @@ TEST_F(Weapon4, EveryTargetIsThrownAndHitOnceAsItLands) {
         start_fx_weapon4(mask, ATTACKER);
         std::vector<int> hidden;
         std::array<int, 3> lowest{0, 0, 0};
-        const run_log r = run(180, [&](int) {
+        std::vector<int> turn_x; // actor 0's turn about x after each frame
+        const run_log r = run(180, [&](int f) {
+            if (f > 0) turn_x.push_back(fx_actors[0].rot_x);
             hidden.push_back(cursor_hidden);
             for (int a = 0; a < 3; a++)
                 lowest[size_t(a)] = std::min<int>(lowest[size_t(a)], fx_actors[a].y);
         });
         ASSERT_EQ(r.hits.size(), size_t(__builtin_popcount(mask)));
+        // Actor 0 spins in the air and lands upright.
+        int landing = 0;
+        for (const at &h : r.hits)
+            if (h.value == 0) landing = h.frame;
+        EXPECT_NE(turn_x[size_t(landing - 1)], 0);
+        for (int f = landing; f < 170; f++)
+            EXPECT_EQ(turn_x[size_t(f)], 0) << f;
         for (const at &h : r.hits) {
             EXPECT_GT(h.frame, 140) << "after its flight";
             EXPECT_LE(h.frame, 157) << "landing by its 28th run, before its end at 158";
