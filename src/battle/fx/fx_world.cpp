@@ -42,6 +42,7 @@ enum hook : uint32_t {
     FREE_LAYER,
     STAGE_PART,
     CAPTURE_FLOOR,
+    STAGE_LAYER,
     PAUSE_SHOWN,
     DRAW_BUFFER_INDEX,
     HOOKS,
@@ -74,6 +75,7 @@ const char *const HOOK_NAMES[HOOKS] = {
     "free_layer",
     "stage_part",
     "capture_floor",
+    "stage_layer",
     "pause_shown",
     "draw_buffer_index",
 };
@@ -195,6 +197,10 @@ int32_t no_capture(const fx_floor_capture *) {
     unset(CAPTURE_FLOOR);
     return -1;
 }
+fx_stage_layer no_stage_layer(int32_t) {
+    unset(STAGE_LAYER);
+    return {nullptr, nullptr};
+}
 
 constexpr fx_world_record NO_WORLD = {
     .camera = still_camera,
@@ -224,6 +230,7 @@ constexpr fx_world_record NO_WORLD = {
     .free_layer = no_free_layer,
     .stage_part = no_stage_part,
     .capture_floor = no_capture,
+    .stage_layer = no_stage_layer,
     .pause_shown = &g_not_paused,
     .draw_buffer_index = &g_buffer_zero,
 };
@@ -270,6 +277,7 @@ int32_t fx_world_unset(const char **names, int32_t max) {
         w.free_layer == d.free_layer,
         w.stage_part == d.stage_part,
         w.capture_floor == d.capture_floor,
+        w.stage_layer == d.stage_layer,
         !w.pause_shown || w.pause_shown == d.pause_shown,
         !w.draw_buffer_index || w.draw_buffer_index == d.draw_buffer_index,
     };

@@ -32,6 +32,12 @@ struct fx_view_record {
     int32_t scale;         // 1 in 320x240, 2 in 640x480
 };
 
+// An animated layer of the stage, as the scene keeps it.
+struct fx_stage_layer {
+    int16_t *angle_z;
+    int16_t *height;
+};
+
 struct fx_world_record {
     // The live battle camera's view matrix.
     const psx_matrix *(*camera)(void);
@@ -86,6 +92,9 @@ struct fx_world_record {
     // A layer described to capture the floor: its index, or -1 when there is no stage or no
     // free layer; its picture and its return through layer_object and free_layer.
     int32_t (*capture_floor)(const fx_floor_capture *request);
+    // The stage's animated layer `layer` (0-2): where the scene keeps its turn about z and
+    // its height, which the effects may turn and move; null pointers without a stage.
+    fx_stage_layer (*stage_layer)(int32_t layer);
     // The battle's shown pause byte and the draw-buffer index (0/1) toggled every frame.
     const uint8_t *pause_shown;
     const int32_t *draw_buffer_index;

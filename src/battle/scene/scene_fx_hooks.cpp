@@ -22,6 +22,7 @@
 #include "battle/scene/battle_sound.h"
 #include "battle/scene/playback.h"
 #include "battle/scene/scene_start.h"
+#include "battle/scene/stage_draw.h"
 #include "effects/effect_modules.h"
 #include "effects/frame/camera_player.h"
 #include "graphics/directx.h"
@@ -171,7 +172,6 @@ int32_t actor_anim_angle(int32_t actor) {
     return int32_t(pose.root->rot_y * 4096.0f / 360.0f);
 }
 
-
 void fx_sound(int32_t id, int32_t pan) {
     play_battle_sound(uint16_t(id), -1, uint8_t(pan));
 }
@@ -182,6 +182,13 @@ rsd_resource *stage_part(int32_t part) {
 
 // The stage's floor part drawn alone through the effect's matrix into one of the battle's
 // layers, which the battle frame renders and grabs on its next step.
+// The stage's animated layers are scene frames 1-3, the frames its rolling kind turns.
+fx_stage_layer stage_layer(int32_t layer) {
+    if (layer < 0 || layer > 2) return {nullptr, nullptr};
+    actor_coord &f = scene_frames[1 + layer];
+    return {&f.rot_z, &f.ty};
+}
+
 int32_t capture_floor(const fx_floor_capture *r) {
     if (!b3d || !b3d->stage || !r || !r->matrix) return -1;
     rsd_resource *floor = stage_get_part(1, b3d->stage);
@@ -230,6 +237,7 @@ void install_scene_fx_hooks(void) {
     fx_world.data_path = data_file;
     fx_world.play_sound = fx_sound;
     fx_world.capture_floor = capture_floor;
+    fx_world.stage_layer = stage_layer;
     effect_model_loader = {load_battle_effect_model, draw_effect_model_of_actor};
     // The effects' camera scripts drive the live camera the stage is drawn through.
     camera_script_out = {&battle_camera.eye, &battle_camera.focus, &battle_projection_distance};

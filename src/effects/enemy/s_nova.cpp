@@ -27,7 +27,6 @@ int16_t s_nova_pulse_level;
 psx_matrix s_nova_matrix;
 // Installed by the battle scene, which keeps the stage's layers; until it does, the wait
 // runs to its bound.
-s_nova_layer (*s_nova_stage_layer)(int32_t layer);
 
 namespace {
 
@@ -564,9 +563,8 @@ void fx_s_nova_wait(int32_t) {
     if (fx_timeline_held()) return;
     task_slot &s = fx_running_slot();
     int16_t angles[3] = {0, 0, 0};
-    if (s_nova_stage_layer)
-        for (int32_t i = 0; i < 3; i++)
-            if (int16_t *a = s_nova_stage_layer(i).angle_z) angles[i] = *a;
+    for (int32_t i = 0; i < 3; i++)
+        if (int16_t *a = fx_world.stage_layer(i).angle_z) angles[i] = *a;
     if (s_nova_layers_apart(angles) == 0) {
         // A stage whose layers never turn apart would hold the battle for ever.
         if (++s.word1 < S_NOVA_WAIT_LIMIT) return;

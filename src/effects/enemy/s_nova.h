@@ -25,14 +25,9 @@ extern int16_t s_nova_white_level;
 extern int16_t s_nova_pulse_level;
 extern psx_matrix s_nova_matrix;
 
-// The stage's animated layers (0-2) as the battle scene keeps them: the turn about z and
-// the height of each. The scene installs the hook; without it (or on a stage whose layers
-// never turn apart) the attack starts once the wait has lasted S_NOVA_WAIT_LIMIT frames.
-struct s_nova_layer {
-    int16_t *angle_z;
-    int16_t *height;
-};
-extern s_nova_layer (*s_nova_stage_layer)(int32_t layer);
+// The stage's animated layers come through the toolkit's stage_layer hook; on a stage
+// whose layers never turn apart the attack starts once the wait has lasted
+// S_NOVA_WAIT_LIMIT frames.
 constexpr int32_t S_NOVA_WAIT_LIMIT = 90;
 
 // The camera script in the player's words, built from the two channels' steps.

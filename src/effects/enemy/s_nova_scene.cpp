@@ -203,12 +203,11 @@ s_nova_piece *s_nova_add(task_routine routine, psx_svector position, const int16
 void fx_s_nova_stage_spin(int32_t) {
     task_slot &s = fx_running_slot();
     if (fx_paused()) return;
-    if (s_nova_stage_layer)
-        for (int32_t i = 0; i < 3; i++) {
-            const s_nova_layer l = s_nova_stage_layer(i);
-            if (l.angle_z) *l.angle_z = int16_t(*l.angle_z + 8 - 2 * i);
-            if (l.height) *l.height = -2500;
-        }
+    for (int32_t i = 0; i < 3; i++) {
+        const fx_stage_layer l = fx_world.stage_layer(i);
+        if (l.angle_z) *l.angle_z = int16_t(*l.angle_z + 8 - 2 * i);
+        if (l.height) *l.height = -2500;
+    }
     advance(s, 60);
 }
 

@@ -9,6 +9,7 @@
 #include "battle/models/stage_model.h"
 #include "battle/scene/b3d_data.h"
 #include "battle/scene/scene_fx_hooks.h"
+#include "battle/scene/stage_draw.h"
 #include "polygon/rsd.h"
 
 namespace {
@@ -59,6 +60,21 @@ TEST(FloorCapture, LeftUninstalledNoPictureIsMade) {
     EXPECT_EQ(fx_world.capture_floor(&request), -1);
     EXPECT_EQ(fx_world.layer_object(0), nullptr);
     fx_world.free_layer(0);
+}
+
+// The stage's animated layers the effects turn are the scene frames the rolling stage
+// turns: frames 1-3, their turn about z and their height; nothing past the third.
+TEST(FloorCapture, TheStagesAnimatedLayersAreSceneFramesOneToThree) {
+    fx_world_reset();
+    install_scene_fx_hooks();
+    for (int32_t i = 0; i < 3; i++) {
+        const fx_stage_layer l = fx_world.stage_layer(i);
+        EXPECT_EQ(l.angle_z, &scene_frames[1 + i].rot_z);
+        EXPECT_EQ(l.height, &scene_frames[1 + i].ty);
+    }
+    EXPECT_EQ(fx_world.stage_layer(3).angle_z, nullptr);
+    EXPECT_EQ(fx_world.stage_layer(-1).height, nullptr);
+    fx_world_reset();
 }
 
 } // namespace

@@ -21,7 +21,7 @@ constexpr int ATTACKER = 5;
 std::array<int16_t, 3> g_angles;
 std::array<int16_t, 3> g_heights;
 
-s_nova_layer layer(int32_t i) {
+fx_stage_layer layer(int32_t i) {
     return {&g_angles[size_t(i)], &g_heights[size_t(i)]};
 }
 
@@ -41,14 +41,12 @@ class SNova : public limit_fixture {
         camera_script_out = {&eye, &focus, &projection};
         g_angles = {0, 0, 0};
         g_heights = {0, 0, 0};
-        s_nova_stage_layer = nullptr;
         for (int a = 0; a < 10; a++)
             fx_actors[a].state_flags = 0x80, fx_actors[a].z = int16_t(a < 3 ? -2000 : 2000);
         stage_hide_flags = 0;
     }
     void TearDown() override {
         camera_script_out = {};
-        s_nova_stage_layer = nullptr;
         s_nova_handle = nullptr;
         limit_fixture::TearDown();
     }
@@ -69,7 +67,7 @@ TEST_F(SNova, TheLayersAreApartWhenAPairLiesMoreThan256Away) {
 
 TEST_F(SNova, ItWaitsForTheLayersToTurnApartButNotForEver) {
     // Layers that turn apart on frame 10: the attack starts then.
-    s_nova_stage_layer = layer;
+    fx_world.stage_layer = layer;
     start_fx_s_nova(0x1, ATTACKER);
     const run_log turned = run(20, [](int f) {
         if (f == 10) g_angles[1] = 512;
@@ -77,14 +75,14 @@ TEST_F(SNova, ItWaitsForTheLayersToTurnApartButNotForEver) {
     EXPECT_EQ(first_sound(turned, 41), 12) << "scene 1's sound on its frame 1";
     // Layers that never turn: it starts once the wait has lasted its bound.
     SetUp();
-    s_nova_stage_layer = layer;
+    fx_world.stage_layer = layer;
     start_fx_s_nova(0x1, ATTACKER);
     const run_log still = run(S_NOVA_WAIT_LIMIT + 5);
     EXPECT_EQ(first_sound(still, 41), S_NOVA_WAIT_LIMIT + 1);
 }
 
 TEST_F(SNova, EveryTargetIsHitOn1677AndTheBattleComesBack) {
-    s_nova_stage_layer = layer;
+    fx_world.stage_layer = layer;
     g_angles = {0, 1024, 2048};
     fx_actors[4].state_flags = 0x81;
     for (uint16_t mask : {uint16_t(0x1), uint16_t(0x7)}) {
@@ -120,14 +118,14 @@ TEST_F(SNova, EveryTargetIsHitOn1677AndTheBattleComesBack) {
         EXPECT_EQ(s_nova_stop, 0);
         TearDown();
         SetUp();
-        s_nova_stage_layer = layer;
+        fx_world.stage_layer = layer;
         g_angles = {0, 1024, 2048};
         fx_actors[4].state_flags = 0x81;
     }
 }
 
 TEST_F(SNova, TheCameraFollowsItsSteps) {
-    s_nova_stage_layer = layer;
+    fx_world.stage_layer = layer;
     g_angles = {0, 1024, 2048};
     start_fx_s_nova(0x1, ATTACKER);
     std::vector<psx_svector> eyes, foci;
@@ -166,7 +164,7 @@ TEST_F(SNova, TheCameraFollowsItsSteps) {
 }
 
 TEST_F(SNova, AHeldWhiteStaysFullThenFadesOverTwenty) {
-    s_nova_stage_layer = layer;
+    fx_world.stage_layer = layer;
     g_angles = {0, 1024, 2048};
     start_fx_s_nova(0x1, ATTACKER);
     std::vector<int> level;
@@ -182,7 +180,7 @@ TEST_F(SNova, AHeldWhiteStaysFullThenFadesOverTwenty) {
 }
 
 TEST_F(SNova, TheIceBurstsEndWithTheWatchedComet) {
-    s_nova_stage_layer = layer;
+    fx_world.stage_layer = layer;
     g_angles = {0, 1024, 2048};
     start_fx_s_nova(0x1, ATTACKER);
     std::vector<int> ended;
@@ -195,7 +193,7 @@ TEST_F(SNova, TheIceBurstsEndWithTheWatchedComet) {
 }
 
 TEST_F(SNova, ASecondPlayStartsTheGalaxyAndTheDragAfresh) {
-    s_nova_stage_layer = layer;
+    fx_world.stage_layer = layer;
     g_angles = {0, 1024, 2048};
     start_fx_s_nova(0x1, ATTACKER);
     run(1800);
