@@ -179,6 +179,8 @@ const sheet_row ROWS[] = {
     {"SUMMON/GRELDON3", "234"}, // its first picture, the flash, comes at frame 5
     // The flame summon.
     {"SUMMON/OXU"},
+    // The stone platform summon.
+    {"summon/hardeath"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

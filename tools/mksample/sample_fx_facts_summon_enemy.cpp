@@ -36,5 +36,8 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     // over a whole page, never halved.
     {"SUMMON/OXU", "GRAUND.TIM", 0, 0, 0, 0, 256, 256},
     {"SUMMON/OXU", "FLAME_1.TIM", 0, 0, 0, 0, 256, 256},
+    // summon/hardeath: the torch flames play eight frames, every particle set sixteen.
+    {"summon/hardeath", "FIRE_1.SPT", 8, 0, 0, 0, 0, 0},
+    {"summon/hardeath", "SMOKE_1.SPT", 16, 0, 0, 0, 0, 0},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);
