@@ -39,5 +39,8 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     // summon/hardeath: the torch flames play eight frames, every particle set sixteen.
     {"summon/hardeath", "FIRE_1.SPT", 8, 0, 0, 0, 0, 0},
     {"summon/hardeath", "SMOKE_1.SPT", 16, 0, 0, 0, 0, 0},
+    // Its stored platform and pillars take their texture coordinates over a whole page.
+    {"summon/hardeath", "MAGIC_A.TIM", 0, 0, 0, 0, 256, 256},
+    {"summon/hardeath", "STONE.TIM", 0, 0, 0, 0, 256, 256},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);

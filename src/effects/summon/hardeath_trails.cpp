@@ -469,8 +469,8 @@ stored_mesh make_platform(void) {
         uv[1] = uint8_t(124 + 127 * psx_rcos(a) / 4096);
     };
     for (int32_t j = 0; j < 36; j++) {
-        face t{3, {36 + j, 36 + (j + 1) % 36, 72, 0}, {}, 0x3ff0, 128};
-        rim_uv(j, t.uv[0]), rim_uv(j + 1, t.uv[1]);
+        face t{3, {36 + (j + 1) % 36, 36 + j, 72, 0}, {}, 0x3ff0, 128};
+        rim_uv(j + 1, t.uv[0]), rim_uv(j, t.uv[1]);
         t.uv[2][0] = 125, t.uv[2][1] = 124;
         m.triangles.push_back(t);
         face q{4, {36 + j, 36 + (j + 1) % 36, j, (j + 1) % 36}, {}, 0x3ff0, 80};
