@@ -162,6 +162,26 @@ void fx_hardeath_smoke_set(int32_t) {
 
 // ---- the embers of the creature
 
+// The ranges of a particle flung from a ring about the model's origin: radius, height,
+// outward speed and upward speed, each rand() mod m + base.
+struct fling_ranges {
+    int32_t radius_mod, radius, height_mod, height, speed_mod, speed, rise_mod, rise;
+};
+// Marks the record live and draws, in this order, its angle, radius, height, speed and
+// rise.
+void fling(int16_t *p, const fling_ranges &g) {
+    const int32_t a = host_rand() & 0xfff;
+    const int32_t r = host_rand() % g.radius_mod + g.radius;
+    p[ALIVE] = 1;
+    p[X] = int16_t(psx_rcos(a) * r >> 12);
+    p[Y] = int16_t(-(host_rand() % g.height_mod + g.height));
+    p[Z] = int16_t(-(psx_rsin(a) * r >> 12));
+    const int32_t sp = host_rand() % g.speed_mod + g.speed;
+    p[VX] = int16_t(psx_rcos(a) * sp >> 12);
+    p[VZ] = int16_t(-(psx_rsin(a) * sp >> 12));
+    p[VY] = int16_t(-(host_rand() % g.rise_mod + g.rise));
+}
+
 void fx_hardeath_embers(int32_t) {
     task_slot &s = fx_running_slot();
     const bool held = fx_paused();
@@ -191,16 +211,8 @@ void fx_hardeath_embers(int32_t) {
     for (int32_t k = 0; k < n; k++) {
         int16_t *p = take(set, EMBERS);
         if (!p) break;
-        const int32_t a = host_rand() & 0xfff, r = host_rand() % 90 + 180;
         std::memset(p, 0, 24);
-        p[ALIVE] = 1;
-        p[X] = int16_t(psx_rcos(a) * r >> 12);
-        p[Y] = int16_t(-(host_rand() % 30 + 28));
-        p[Z] = int16_t(-(psx_rsin(a) * r >> 12));
-        const int32_t sp = host_rand() % 26 + 55;
-        p[VX] = int16_t(psx_rcos(a) * sp >> 12);
-        p[VZ] = int16_t(-(psx_rsin(a) * sp >> 12));
-        p[VY] = int16_t(-(host_rand() % 12 + 24));
+        fling(p, {90, 180, 30, 28, 26, 55, 12, 24});
         p[GRAVITY] = int16_t(host_rand() % 6 + 4);
         p[SHRINK] = int16_t((host_rand() & 15) + 8);
         p[COLOUR] = int16_t(host_rand() & 15);
@@ -242,16 +254,8 @@ void fx_hardeath_burst(int32_t) {
                 break;
             }
         if (!p) break;
-        const int32_t a = host_rand() & 0xfff, r = host_rand() % 400 + 60;
         std::memset(p, 0, 32);
-        p[ALIVE] = 1;
-        p[X] = int16_t(psx_rcos(a) * r >> 12);
-        p[Y] = int16_t(-(host_rand() % 110 + 35));
-        p[Z] = int16_t(-(psx_rsin(a) * r >> 12));
-        const int32_t sp = host_rand() % 80 + 115;
-        p[VX] = int16_t(psx_rcos(a) * sp >> 12);
-        p[VZ] = int16_t(-(psx_rsin(a) * sp >> 12));
-        p[VY] = int16_t(-(host_rand() % 150 + 400));
+        fling(p, {400, 60, 110, 35, 80, 115, 150, 400});
         p[GRAVITY] = int16_t(host_rand() % 14 + 28);
         p[B_GROWTH] = int16_t((host_rand() & 15) + 32);
         p[B_RED] = 128;
