@@ -175,6 +175,15 @@ TEST_F(Hardeath, APauseHoldsEverything) {
     EXPECT_EQ(r.hits, (std::vector<frame_actor>{{427, 4}, {427, 5}, {427, 6}}));
 }
 
+// Without its files nothing is drawn and the schedule is the same.
+TEST_F(Hardeath, WithoutItsFilesTheScheduleRunsTheSame) {
+    start_fx_hardeath(0x10, 0);
+    run_log r;
+    play(460, &r);
+    EXPECT_EQ(r.hits, (std::vector<frame_actor>{{417, 4}}));
+    EXPECT_EQ(r.end, 453);
+}
+
 // A second start after a turned one begins unturned, with the platform on the ground.
 TEST_F(Hardeath, ASecondStartBeginsFromTheSameState) {
     give_data();

@@ -318,6 +318,21 @@ TEST_F(Oxu, APauseAmongTheEmbersShiftsTheRestUnchanged) {
     EXPECT_GT(drawn, 25);
 }
 
+// Without its files (none loaded, or a smoke table of two frames for the sixteen the puffs
+// count) nothing is drawn wrongly and the schedule is the same.
+TEST_F(Oxu, WithoutItsFilesTheScheduleRunsTheSame) {
+    for (int smoke : {0, 2}) {
+        SCOPED_TRACE(smoke);
+        restart();
+        if (smoke) give_data(smoke);
+        start_fx_oxu(0x10, 0);
+        run_log r;
+        play(230, &r);
+        EXPECT_EQ(r.hits, (std::vector<frame_actor>{{197, 4}}));
+        EXPECT_EQ(r.end, 215);
+    }
+}
+
 // A pool with no free slot makes nothing and writes nothing; once slots free the timeline
 // runs on.
 TEST_F(Oxu, AFullPoolAddsNothing) {
