@@ -6,6 +6,7 @@
 #include "effects/summon/greldon.h"
 #include "effects/summon/greldon2.h"
 #include "effects/summon/greldon3.h"
+#include "effects/summon/hardeath.h"
 #include "effects/summon/morv1.h"
 #include "effects/summon/morv2.h"
 #include "effects/summon/oxu.h"
@@ -323,7 +324,7 @@ const render_file_entry fx_summon_hardeath_rows[] = {
     {0x80b1, 25, "light_2.rsd", nullptr, 0, 0},
     {0x80b4, 25, "ROPE_1.rsd", nullptr, 0, 0},
 };
-const fx_entry fx_summon_hardeath_entries[] = {{"start_fx_hardeath", nullptr}};
+const fx_entry fx_summon_hardeath_entries[] = {{"start_fx_hardeath", start_fx_hardeath}};
 const fx_reach fx_summon_hardeath_reach[] = {
     {FX_AT_PRELOAD, SUMMON_TYPE, 12, 0},
 };
@@ -502,7 +503,7 @@ const fx_module fx_summon_modules[] = {
      fx_summon_greldon2_reach, std::size(fx_summon_greldon2_reach), fx_summon_greldon2_preload,
      std::size(fx_summon_greldon2_preload)},
     {"summon/hardeath", FX_SUMMON, fx_summon_hardeath_rows, std::size(fx_summon_hardeath_rows),
-     nullptr, fx_summon_hardeath_entries, std::size(fx_summon_hardeath_entries),
+     load_fx_hardeath, fx_summon_hardeath_entries, std::size(fx_summon_hardeath_entries),
      fx_summon_hardeath_reach, std::size(fx_summon_hardeath_reach), fx_summon_hardeath_preload,
      std::size(fx_summon_hardeath_preload)},
     {"SUMMON/wirbo", FX_SUMMON, fx_summon_wirbo_rows, std::size(fx_summon_wirbo_rows), nullptr,

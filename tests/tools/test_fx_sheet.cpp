@@ -231,6 +231,8 @@ const sheet_row ROWS[] = {
     {"SPECIAL/PUNCH:2"},
     {"SPECIAL/LASBOSS1"},
     {"WEAPON/WEAPON2", "234"}, // the funnel opens at frame 5
+    // The stone platform summon.
+    {"summon/hardeath"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -830,6 +830,15 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // The funnel: the enemies are not seized, so nobody is hit; the camera ends it.
         {"WEAPON/WEAPON2", "5 sound 261|5 sound 383|5 sound 638|139 end|0 3 139",
          "5 sound 261|5 sound 383|5 sound 638|139 end|0 3 139"},
+        // summon/hardeath: every target struck at 417, the camera's script ending last.
+        {"summon/hardeath",
+         "5 sound 660|5 sound 661|5 sound 662|178 sound 663|178 sound 664|178 sound 665|276 sound "
+         "666|276 sound 667|276 sound 668|348 sound 669|348 sound 670|348 sound 671|417 hit 4|453 "
+         "end|1 12 453",
+         "5 sound 660|5 sound 661|5 sound 662|178 sound 663|178 sound 664|178 sound 665|276 sound "
+         "666|276 sound 667|276 sound 668|348 sound 669|348 sound 670|348 sound 671|417 hit 4|417 "
+         "hit 5|417 hit 6|453 end|3 12 453",
+         470},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -837,6 +846,7 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         SCOPED_TRACE(c.spec);
         // Listed as built (a module without a folder by its entries).
         const bool folderless = std::string(c.spec).rfind("start_fx_", 0) == 0;
+        const bool folderless = std::string(c.spec).rfind("start_", 0) == 0;
         const std::string folder = std::string(c.spec).substr(0, std::string(c.spec).find(':'));
         const size_t at = list.find(folderless ? "? entries " : folder + " entries ");
         ASSERT_NE(at, std::string::npos);

@@ -410,7 +410,7 @@ figure_colours colours_of(int i) {
 }
 
 // SUMMON/OXU's creature: the wyrm's frame of six bones, its smoke pouring from the jaw
-// (bone 5); body, wings, head, tail and jaw in its blues.
+// (bone 5); body, wings, head, tail and jaw in its cyans.
 enum { OXU_BODY, OXU_WING_L, OXU_WING_R, OXU_HEAD, OXU_TAIL, OXU_JAW, OXU_BONES };
 
 pose oxu_pose(int anim, double t) {
@@ -435,7 +435,7 @@ int oxu_creature_set(battle_model_set *set, std::string *error) {
     h.height_c = int16_t(h.height - 900);
     h.joints[0] = OXU_BODY;
     set->header = battle_model_header_bytes(h);
-    const uint8_t body[3] = {60, 140, 200}, wing[3] = {90, 190, 240}, dark[3] = {30, 70, 120};
+    const uint8_t body[3] = {40, 200, 200}, wing[3] = {60, 220, 220}, dark[3] = {20, 110, 110};
     const std::vector<std::vector<battle_box>> parts = {
         {box(-64, 64, -64, 64, -160, 240, body)},  {box(0, 600, -8, 8, -200, 280, wing)},
         {box(-600, 0, -8, 8, -200, 280, wing)},    {box(-48, 48, -40, 56, 240, 360, body)},
@@ -463,12 +463,15 @@ int sample_summon_models(std::vector<lgp_writer_file> *files, std::string *error
     if (!enemy_set(2, &wyrm, error) ||
         !battle_model_set_files(wyrm, "PIMOLIDA.DAT", 0, files, error))
         return 0;
-    // The creatures of summons 7 and 16: the wyrm's shape, its body in a colour of each
-    // one's own. Summon 2's has a frame of its own (its smoke pours from bone 5).
+    // The creatures of summons 7 and 16: the wyrm's shape, its body and wings in colours of
+    // each one's own. Summon 2's has a frame of its own (its smoke pours from bone 5). Each
+    // creature's hue is found nowhere else in the battle nor among its module's textures, so
+    // that a picture tells the creature from the rest.
     const struct {
         const char *name;
-        uint8_t body[3];
-    } others[] = {{"GRELDDAT.DAT", {200, 60, 40}}, {"DEBVELDA.DAT", {110, 200, 90}}};
+        uint8_t body[3], wing[3];
+    } others[] = {{"GRELDDAT.DAT", {150, 200, 30}, {180, 230, 60}},
+                  {"DEBVELDA.DAT", {40, 160, 220}, {80, 190, 250}}};
     battle_model_set oxu;
     if (!oxu_creature_set(&oxu, error) ||
         !battle_model_set_files(oxu, "OXURENDA.DAT", 0, files, error))
@@ -478,6 +481,8 @@ int sample_summon_models(std::vector<lgp_writer_file> *files, std::string *error
         if (!enemy_set(2, &set, error) ||
             !battle_box_part({box(-64, 64, -64, 64, -160, 240, o.body)}, &set.bones[0].part,
                              error) ||
+            !battle_box_part({box(0, 600, -8, 8, -200, 280, o.wing)}, &set.bones[1].part, error) ||
+            !battle_box_part({box(-600, 0, -8, 8, -200, 280, o.wing)}, &set.bones[2].part, error) ||
             !battle_model_set_files(set, o.name, 0, files, error))
             return 0;
     }

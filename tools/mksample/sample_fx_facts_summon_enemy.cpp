@@ -57,5 +57,11 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     {"SUMMON/OXU", "FLAME_1.TIM", 0, 0, 0, 0, 256, 256},
     // SUMMON/WARDENS: the backdrop's columns are 256 x 256 pictures of its one texture.
     {"SUMMON/WARDENS", "BG_1.TIM", 0, 0, 0, 0, 256, 256},
+    // summon/hardeath: the torch flames play eight frames, every particle set sixteen.
+    {"summon/hardeath", "FIRE_1.SPT", 8, 0, 0, 0, 0, 0},
+    {"summon/hardeath", "SMOKE_1.SPT", 16, 0, 0, 0, 0, 0},
+    // Its stored platform and pillars take their texture coordinates over a whole page.
+    {"summon/hardeath", "MAGIC_A.TIM", 0, 0, 0, 0, 256, 256},
+    {"summon/hardeath", "STONE.TIM", 0, 0, 0, 0, 256, 256},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);

@@ -64,6 +64,7 @@ struct ember_data {
     int16_t position[3];
     int16_t pad;
     int16_t velocity[3];
+    int16_t green; // the tile's green, drawn anew each frame it moves
 };
 struct burst_data {
     int16_t x, pad, z, pad2;
@@ -399,12 +400,16 @@ void fx_oxu_ember(int32_t) {
         fx_end(s);
         return;
     }
+    const bool held = fx_paused();
     if (!(flag & 0x60000)) {
+        // A paused frame keeps its green: a draw of rand there would shift every random
+        // choice after the pause.
+        if (!held) d.green = int16_t(host_rand() & 0xff);
         // Room for the recorder, which reads a tile as three points.
         uint8_t tile[24] = {};
         tile[3] = 3;
         tile[4] = 255;
-        tile[5] = uint8_t(host_rand() & 0xff);
+        tile[5] = uint8_t(d.green);
         tile[7] = 0x60;
         put_le16(tile + 8, uint16_t(screen[0]));
         put_le16(tile + 10, uint16_t(screen[1]));
@@ -413,7 +418,7 @@ void fx_oxu_ember(int32_t) {
         psx_set_2d(psx_get_last_z(), psx_get_last_w());
         fx_draw_prim(reinterpret_cast<const psx_prim_packet *>(tile));
     }
-    if (fx_paused()) return;
+    if (held) return;
     for (int32_t k = 0; k < 3; k++) {
         d.position[k] = int16_t(d.position[k] + d.velocity[k]);
         d.velocity[k] = int16_t(d.velocity[k] * 3584 >> 12);

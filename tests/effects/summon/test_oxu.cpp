@@ -291,6 +291,48 @@ TEST_F(Oxu, APauseHoldsEverything) {
     EXPECT_EQ(r.end, 230);
 }
 
+// The embers draw their colours only as they move: a pause while they fly leaves every
+// later random choice (the bursts' places and sizes) as an unpaused play makes them.
+TEST_F(Oxu, APauseAmongTheEmbersShiftsTheRestUnchanged) {
+    std::vector<std::vector<std::string>> frames[2];
+    for (int paused : {0, 1}) {
+        restart();
+        give_data();
+        start_fx_oxu(0x10, 0);
+        run_log r;
+        play(168, &r);
+        if (paused) {
+            fx_harness::set_paused(1);
+            battle_running = 1;
+            play(5, &r);
+            fx_harness::set_paused(0);
+        }
+        play(40, &r);
+        frames[paused] = r.lines;
+    }
+    int drawn = 0;
+    for (int f = 168; f < 200; f++) {
+        drawn += !frames[0][size_t(f)].empty();
+        EXPECT_EQ(frames[1][size_t(f + 5)], frames[0][size_t(f)]) << "frame " << f;
+    }
+    EXPECT_GT(drawn, 25);
+}
+
+// Without its files (none loaded, or a smoke table of two frames for the sixteen the puffs
+// count) nothing is drawn wrongly and the schedule is the same.
+TEST_F(Oxu, WithoutItsFilesTheScheduleRunsTheSame) {
+    for (int smoke : {0, 2}) {
+        SCOPED_TRACE(smoke);
+        restart();
+        if (smoke) give_data(smoke);
+        start_fx_oxu(0x10, 0);
+        run_log r;
+        play(230, &r);
+        EXPECT_EQ(r.hits, (std::vector<frame_actor>{{197, 4}}));
+        EXPECT_EQ(r.end, 215);
+    }
+}
+
 // A pool with no free slot makes nothing and writes nothing; once slots free the timeline
 // runs on.
 TEST_F(Oxu, AFullPoolAddsNothing) {

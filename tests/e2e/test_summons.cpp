@@ -1,0 +1,194 @@
+// The summons the battle's summon sequence plays, called by hand in the hall's battle:
+// Corvin, ready first, opens Call, whose list his all-summons orb fills with every summon,
+// and calls one on the enemies; the rest of the battle is fought by Attack. The party fades
+// out before the creature comes, frames during the show have the module's forms over the
+// targets (pixels in its folder's colours where the same frame of a battle fought by Attack
+// shows none) and the creature in its own colours, the party is back after it, the call is
+// paid for, the battle is won, and two runs of the same input repeat byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e/spell_cast.h"
+#include "menu/game_state.h"
+
+namespace {
+
+using namespace spell_cast;
+
+// Corvin's third row (Call), down the one-column list to summon `index`, confirmed, then
+// its target.
+recorded_input summon_walk(int index) {
+    recorded_input in = hall_walk(434);
+    in.press(KEY_DOWN, FIRST_TURN).press(KEY_DOWN, FIRST_TURN + 8);
+    in.press(KEY_CONFIRM, FIRST_TURN + 16);
+    int at = FIRST_TURN + 32;
+    for (int i = 0; i < index; i++, at += 6)
+        in.press(KEY_DOWN, at);
+    in.press(KEY_CONFIRM, at + 8).press(KEY_CONFIRM, at + 24);
+    return keep_confirming(in, at + 200);
+}
+
+// Hue in degrees, -1 for a grey.
+int hue_of(uint32_t c) {
+    const int r = red(c), g = green(c), b = blue(c);
+    const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    if (hi == lo) return -1;
+    const double d = hi - lo;
+    const double h = hi == r ? (g - b) / d : hi == g ? 2 + (b - r) / d : 4 + (r - g) / d;
+    return (int(h * 60) + 360) % 360;
+}
+// A lit or shaded pixel of a surface of colour `rgb`: its hue within `degrees`, its
+// saturation close.
+bool shade_of(uint32_t c, uint32_t rgb, int degrees, double saturation) {
+    const int hi = std::max({red(c), green(c), blue(c)}),
+              lo = std::min({red(c), green(c), blue(c)});
+    const int rh = std::max({red(rgb), green(rgb), blue(rgb)});
+    const int rl = std::min({red(rgb), green(rgb), blue(rgb)});
+    if (hi < 40 || hi - lo < 20) return false;
+    const int d = std::abs(hue_of(c) - hue_of(rgb));
+    return std::min(d, 360 - d) <= degrees &&
+           std::abs(double(hi - lo) / hi - double(rh - rl) / rh) < saturation;
+}
+// The members' tunics: blue, red and green.
+bool party(uint32_t c) {
+    for (uint32_t tunic : {0x2850C8u, 0xB42828u, 0x3C9646u})
+        if (shade_of(c, tunic, 6, 0.1)) return true;
+    return false;
+}
+
+// The battle above the menu, below the message bar.
+constexpr int FIELD_TOP = 64, FIELD_BOTTOM = 332;
+
+template <typename Test> int in_field(const snapshot &s, Test test) {
+    return count(s, 0, FIELD_TOP, 640, FIELD_BOTTOM - FIELD_TOP, test);
+}
+
+// The pixels in the folder's colours whose colour the battle fought by Attack shows nowhere
+// in the same frame: the figures and the stage keep their colours wherever they move.
+int form_pixels(const snapshot &with, const snapshot &without, int hue) {
+    std::set<uint32_t> seen;
+    for (int y = FIELD_TOP; y < FIELD_BOTTOM; y++)
+        for (int x = 0; x < 640; x++)
+            seen.insert(without.at(x, y));
+    int n = 0;
+    for (int y = FIELD_TOP; y < FIELD_BOTTOM; y++)
+        for (int x = 0; x < 640; x++) {
+            const uint32_t c = with.at(x, y);
+            const int hi = std::max({red(c), green(c), blue(c)});
+            const int lo = std::min({red(c), green(c), blue(c)});
+            if (hi - lo < 48 || lo * 2 > hi || seen.count(c)) continue;
+            n += (hue_of(c) - hue + 360) % 360 < 80;
+        }
+    return n;
+}
+
+// A summon the sequence plays: its place in the list, its module's folder, its creature's
+// body colour (the sample's creatures each have a hue of their own), the MP its list entry
+// asks, and frames of the battle: the party gone (the battle's camera still on, the show
+// not begun), the module's forms, the creature, and the party back.
+struct summon_row {
+    int index;
+    const char *folder;
+    uint32_t creature;
+    int cost;
+    std::vector<int> gone, forms, shown, back;
+};
+const summon_row ROWS[] = {
+    // The smoke puffs of the creature's run; the golden creature crossing the view.
+    {0, "SUMMON/VELUN", 0xAA6E1E, 14, {750}, {820, 830}, {810}, {930}},
+    // The ground plate and circle; the creature in its column of flame; the flame cone.
+    {2, "SUMMON/OXU", 0x28C8C8, 20, {790}, {800, 810, 940}, {840, 850}, {1040}},
+    // The flashes falling from the sky, the fireballs and explosions; the creature
+    // hovering before its breath.
+    {7, "SUMMON/GRELDON", 0x96C81E, 37, {790}, {820, 1120}, {930, 950}, {1190}},
+    // The puffs of the landing; the creature landed.
+    {15, "SUMMON/VELUN2", 0x28A0DC, 19, {840}, {890, 900}, {900, 910}, {970}},
+};
+
+class SummonsInBattle : public SampleRun {
+  protected:
+    // Plays the input to the battle's end, writing `frames` on the way; the saved state.
+    std::vector<uint8_t> fight(const std::string &input, const std::set<int> &frames,
+                               std::map<int, snapshot> *shots) {
+        std::string list;
+        for (int f : frames)
+            list += (list.empty() ? "" : ",") + std::to_string(f);
+        std::vector<uint8_t> state = play(input, BATTLE_OVER,
+                                          "HARROWMERE_SNAPSHOT_FRAME=" + list +
+                                              " HARROWMERE_SNAPSHOT=" + file("shot-%d.ppm"));
+        for (int f : frames) {
+            const std::string path = file("shot-" + std::to_string(f) + ".ppm");
+            (*shots)[f] = read_snapshot(path);
+            std::remove(path.c_str());
+        }
+        return state;
+    }
+};
+
+constexpr int BEFORE_FRAME = 720;
+
+TEST_F(SummonsInBattle, EachSummonShowsItsCreatureAndFormsAndThePartyComesBack) {
+    std::set<int> all = {BEFORE_FRAME};
+    for (const summon_row &r : ROWS)
+        for (const std::vector<int> *v : {&r.gone, &r.forms, &r.shown, &r.back})
+            all.insert(v->begin(), v->end());
+    std::map<int, snapshot> plain;
+    const std::vector<uint8_t> attacked = fight(attack_walk().lines(), all, &plain);
+    ASSERT_FALSE(attacked.empty());
+    const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
+    ASSERT_FALSE(before.empty());
+    const size_t mp = size_t(GS_CHARACTERS + CHARACTER_RECORD_SIZE * 2 + CR_CURRENT_MP);
+    for (const summon_row &r : ROWS) {
+        SCOPED_TRACE(std::string("summon ") + std::to_string(r.index) + " " + r.folder);
+        std::set<int> frames = {BEFORE_FRAME};
+        for (const std::vector<int> *v : {&r.gone, &r.forms, &r.shown, &r.back})
+            frames.insert(v->begin(), v->end());
+        const std::string input = summon_walk(r.index).lines();
+        std::map<int, snapshot> shots[2];
+        std::vector<uint8_t> states[2];
+        for (int k = 0; k < 2; k++)
+            states[k] = fight(input, frames, &shots[k]);
+        ASSERT_FALSE(states[0].empty());
+        EXPECT_TRUE(states[0] == states[1]) << "the saved state repeats";
+        for (int f : frames) {
+            ASSERT_EQ(shots[0][f].width, 640) << "frame " << f;
+            ASSERT_EQ(plain[f].width, 640) << "frame " << f;
+            EXPECT_TRUE(shots[0][f].rgb == shots[1][f].rgb) << "frame " << f << " repeats";
+        }
+        const std::map<int, snapshot> &s = shots[0];
+        // The party stands before the call, is gone while the sequence plays and is back
+        // after it.
+        EXPECT_GT(in_field(s.at(BEFORE_FRAME), party), 200);
+        for (int f : r.gone)
+            EXPECT_LT(in_field(s.at(f), party), 20) << "frame " << f;
+        for (int f : r.back)
+            EXPECT_GT(in_field(s.at(f), party), 200) << "frame " << f;
+        // The module's forms over the targets, and the creature, where the battle without
+        // the summon shows neither.
+        int forms = 0;
+        for (int f : r.forms)
+            forms = std::max(forms, form_pixels(s.at(f), plain[f], folder_hue(r.folder)));
+        EXPECT_GT(forms, 200);
+        int creature = 0;
+        for (int f : r.shown) {
+            const auto body = [&](uint32_t c) { return shade_of(c, r.creature, 8, 0.12); };
+            EXPECT_LT(in_field(plain[f], body), 20) << "frame " << f;
+            creature = std::max(creature, in_field(s.at(f), body));
+        }
+        EXPECT_GT(creature, 150);
+        // Paid for once (the rest of the battle is fought by Attack), and the battle won:
+        // its coins are in the purse and the field is back.
+        const std::vector<uint8_t> &after = states[0];
+        EXPECT_EQ(state_u16(after, mp), state_u16(attacked, mp) - r.cost);
+        EXPECT_GT(state_u32(after, GS_MONEY), state_u32(before, GS_MONEY));
+        EXPECT_EQ(saved_location(after).map, saved_location(before).map) << "the field is back";
+    }
+}
+
+} // namespace
