@@ -8,7 +8,7 @@
 // the preload table and index from the registry (registry.cpp).
 void install_effect_modules(void);
 // The battle ends: modules that hold their tasks for a later entry let the hold go and put
-// back the actors they moved (registry.cpp).
+// back the actors they moved, and what an effect cut off still holds is freed (registry.cpp).
 void end_effect_holds(void);
 
 // The stand-in: strikes each target (lowest first, one a frame) after a short delay, as

@@ -8,6 +8,7 @@
 #include "battle/fx/own/summon.h"
 #include "effects/effect_modules.h"
 #include "effects/limit/sulvinor.h"
+#include "effects/summon/greldon3.h"
 
 namespace {
 
@@ -145,4 +146,5 @@ void install_effect_modules(void) {
 
 void end_effect_holds(void) {
     end_fx_sulvinor_hold();
+    end_fx_greldon3_files();
 }

@@ -846,7 +846,6 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         SCOPED_TRACE(c.spec);
         // Listed as built (a module without a folder by its entries).
         const bool folderless = std::string(c.spec).rfind("start_fx_", 0) == 0;
-        const bool folderless = std::string(c.spec).rfind("start_", 0) == 0;
         const std::string folder = std::string(c.spec).substr(0, std::string(c.spec).find(':'));
         const size_t at = list.find(folderless ? "? entries " : folder + " entries ");
         ASSERT_NE(at, std::string::npos);

@@ -26,6 +26,7 @@
 #include "battle/scene/playback.h"
 #include "battle/scene/scene_places.h"
 #include "battle/scene/stage_draw.h"
+#include "effects/effect_modules.h"
 #include "effects/registry.h"
 #include "file/lgp.h"
 #include "graphics/draw_list.h"
@@ -150,6 +151,7 @@ battle_model *g_models[3];
 void take_down(void) {
     app_record *next = app_get();
     app_set(g_stage_app);
+    end_effect_holds();
     reset_task_pools();
     clear_battle_actors();
     if (b3d) destroy_b3d_data(b3d);
@@ -324,6 +326,7 @@ bool wanted(const std::vector<int32_t> &frames, int32_t f) {
 // A run's start on the stage: as a battle starts it, with the request's targets, actor and
 // seed; the entry comes next.
 void begin_run(const fx_trace_request &request, app_record *app) {
+    end_effect_holds();
     reset_task_pools();
     clear_effect_events();
     // The effects' data sets (key 0) go: the entry's loader reads its files again.
@@ -444,6 +447,8 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
     }
     fx_use_target(nullptr);
     sound_play_observer = nullptr;
+    // As a battle's end: what an effect cut off at the run's last frame holds is let go.
+    end_effect_holds();
     reset_task_pools();
     char last[96];
     snprintf(last, sizeof last, "hits %d sounds %d end %d draws %d", out->hits, out->sounds,

@@ -173,20 +173,22 @@ void poll_event(int16_t number) {
     summon_event(FX_EVENT_POLL_THREAD)->word[0] = number;
 }
 
+void free_sky_files(void) {
+    for (greldon3_file &f : greldon3_sky_files) {
+        if (f.data) mem_free(f.data, __FILE__, __LINE__);
+        f = {};
+    }
+}
+
 void load_sky_files(void) {
+    // A play cut off before its end left its files: they go first.
+    free_sky_files();
     for (int32_t k = 0; k < SKY_FILES; k++) {
         const char *path = fx_world.data_path(GRELDON3_SKY_NAMES[k]);
         int32_t size = 0;
         greldon3_sky_files[k].data =
             path ? static_cast<uint8_t *>(file_load(&size, path)) : nullptr;
         greldon3_sky_files[k].size = greldon3_sky_files[k].data ? size : 0;
-    }
-}
-
-void free_sky_files(void) {
-    for (greldon3_file &f : greldon3_sky_files) {
-        if (f.data) mem_free(f.data, __FILE__, __LINE__);
-        f = {};
     }
 }
 
@@ -407,4 +409,8 @@ int32_t start_fx_greldon3(uint16_t targets, int32_t actor) {
     load_fx_greldon3();
     begin_fx_greldon3(targets, actor);
     return 0;
+}
+
+void end_fx_greldon3_files(void) {
+    free_sky_files();
 }

@@ -22,6 +22,8 @@ struct effect_model_draw;
 extern render_object *greldon3_set;
 
 void load_fx_greldon3(void);
+// A battle that ends while the summon plays: the loose sky files it still holds go.
+void end_fx_greldon3_files(void);
 int32_t start_fx_greldon3(uint16_t targets, int32_t actor);
 
 // ---- shared state (reset by the entry)

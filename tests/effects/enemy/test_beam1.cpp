@@ -112,9 +112,9 @@ TEST_F(Beam1, TheBeamLiesFromTheSourceToTheTargetWithItsFaceToTheEye) {
     const psx_svector eye = {3000, -3000, 1525, 0};
     psx_matrix m{};
     beam1_matrix(&s, &t, &eye, 3, 4096, &m);
-    EXPECT_EQ(m.t[0], 0);
-    EXPECT_EQ(m.t[1], -1000);
-    EXPECT_EQ(m.t[2], 0);
+    EXPECT_EQ(int32_t(m.t[0]), 0);
+    EXPECT_EQ(int32_t(m.t[1]), -1000);
+    EXPECT_EQ(int32_t(m.t[2]), 0);
     // The model's -x end at the target: its 1525 units stretched to 3050.
     const psx_vector end = apply(m, -1525, 0, 0);
     EXPECT_NEAR(end.x, 0, 8);
