@@ -17,7 +17,8 @@ void load_fx_klomet2(void);
 // dispatch) is filled with it from the registry, hence the name of its own.
 int32_t start_fx_klomet2_all(uint16_t targets, int32_t actor);
 
-// The module's meshes as it carries them: 0 the ice block, 1 the crystal cluster.
+// The module's meshes as it carries them: 0 the ice block, 1 the crystal cluster (read by
+// the tests, which hold them to their generator).
 const uint8_t *klomet2_mesh_bytes(int32_t which, size_t *size);
 
 // What the tests read of a run: the shards cut from each mesh (256 and 192 once cut).

@@ -13,5 +13,5 @@ extern render_object *seald_handle;
 void load_fx_seald(void);
 int32_t start_fx_seald(uint16_t targets, int32_t actor);
 
-// The disc as the module carries it.
+// The disc as the module carries it (read by the tests, which hold it to its generator).
 const uint8_t *seald_mesh_bytes(size_t *size);
