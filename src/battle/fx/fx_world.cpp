@@ -43,6 +43,7 @@ enum hook : uint32_t {
     STAGE_PART,
     CAPTURE_FLOOR,
     STAGE_LAYER,
+    SET_CAMERA_PRESET,
     PAUSE_SHOWN,
     DRAW_BUFFER_INDEX,
     HOOKS,
@@ -76,6 +77,7 @@ const char *const HOOK_NAMES[HOOKS] = {
     "stage_part",
     "capture_floor",
     "stage_layer",
+    "set_camera_preset",
     "pause_shown",
     "draw_buffer_index",
 };
@@ -201,6 +203,9 @@ fx_stage_layer no_stage_layer(int32_t) {
     unset(STAGE_LAYER);
     return {nullptr, nullptr};
 }
+void no_camera_preset(int32_t) {
+    unset(SET_CAMERA_PRESET);
+}
 
 constexpr fx_world_record NO_WORLD = {
     .camera = still_camera,
@@ -231,6 +236,7 @@ constexpr fx_world_record NO_WORLD = {
     .stage_part = no_stage_part,
     .capture_floor = no_capture,
     .stage_layer = no_stage_layer,
+    .set_camera_preset = no_camera_preset,
     .pause_shown = &g_not_paused,
     .draw_buffer_index = &g_buffer_zero,
 };
@@ -278,6 +284,7 @@ int32_t fx_world_unset(const char **names, int32_t max) {
         w.stage_part == d.stage_part,
         w.capture_floor == d.capture_floor,
         w.stage_layer == d.stage_layer,
+        w.set_camera_preset == d.set_camera_preset,
         !w.pause_shown || w.pause_shown == d.pause_shown,
         !w.draw_buffer_index || w.draw_buffer_index == d.draw_buffer_index,
     };

@@ -95,6 +95,8 @@ struct fx_world_record {
     // The stage's animated layer `layer` (0-2): where the scene keeps its turn about z and
     // its height, which the effects may turn and move; null pointers without a stage.
     fx_stage_layer (*stage_layer)(int32_t layer);
+    // Chooses which of the scene's fixed cameras the battle camera stands at.
+    void (*set_camera_preset)(int32_t index);
     // The battle's shown pause byte and the draw-buffer index (0/1) toggled every frame.
     const uint8_t *pause_shown;
     const int32_t *draw_buffer_index;

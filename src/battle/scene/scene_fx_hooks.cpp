@@ -189,6 +189,10 @@ fx_stage_layer stage_layer(int32_t layer) {
     return {&f.rot_z, &f.ty};
 }
 
+void set_camera_preset(int32_t index) {
+    scene_camera_index = uint8_t(index);
+}
+
 int32_t capture_floor(const fx_floor_capture *r) {
     if (!b3d || !b3d->stage || !r || !r->matrix) return -1;
     rsd_resource *floor = stage_get_part(1, b3d->stage);
@@ -238,6 +242,7 @@ void install_scene_fx_hooks(void) {
     fx_world.play_sound = fx_sound;
     fx_world.capture_floor = capture_floor;
     fx_world.stage_layer = stage_layer;
+    fx_world.set_camera_preset = set_camera_preset;
     effect_model_loader = {load_battle_effect_model, draw_effect_model_of_actor};
     // The effects' camera scripts drive the live camera the stage is drawn through.
     camera_script_out = {&battle_camera.eye, &battle_camera.focus, &battle_projection_distance};

@@ -413,8 +413,7 @@ void fx_weapon1_main(int32_t) {
     }
     if (f == MAIN_LAST) {
         cursor_hidden = 0;
-        // The camera's fixed-position choice goes back to the scene's own when the
-        // action ends; no hook reaches it from here.
+        fx_world.set_camera_preset(1);
         free_layers();
         poly_model_free(&weapon1_model);
         fx_end(s);

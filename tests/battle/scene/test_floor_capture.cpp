@@ -8,6 +8,7 @@
 #include "battle/fx/fx_world.h"
 #include "battle/models/stage_model.h"
 #include "battle/scene/b3d_data.h"
+#include "battle/scene/camera.h"
 #include "battle/scene/scene_fx_hooks.h"
 #include "battle/scene/stage_draw.h"
 #include "polygon/rsd.h"
@@ -64,7 +65,7 @@ TEST(FloorCapture, LeftUninstalledNoPictureIsMade) {
 
 // The stage's animated layers the effects turn are the scene frames the rolling stage
 // turns: frames 1-3, their turn about z and their height; nothing past the third.
-TEST(FloorCapture, TheStagesAnimatedLayersAreSceneFramesOneToThree) {
+TEST(FloorCapture, TheStagesLayersAndFixedCamerasAreTheScenes) {
     fx_world_reset();
     install_scene_fx_hooks();
     for (int32_t i = 0; i < 3; i++) {
@@ -74,6 +75,10 @@ TEST(FloorCapture, TheStagesAnimatedLayersAreSceneFramesOneToThree) {
     }
     EXPECT_EQ(fx_world.stage_layer(3).angle_z, nullptr);
     EXPECT_EQ(fx_world.stage_layer(-1).height, nullptr);
+    // And the fixed camera an effect chooses is the scene's.
+    fx_world.set_camera_preset(2);
+    EXPECT_EQ(scene_camera_index, 2);
+    scene_camera_index = 0;
     fx_world_reset();
 }
 

@@ -96,10 +96,14 @@ constexpr int SPIKE_QUADS = 2 * 310;
 TEST_F(Sting, FirstEntryRaisesSpikesAndLimbsAndEndsAt84) {
     give_data();
     write_limbs(2);
+    static int presets;
+    presets = -1;
+    fx_world.set_camera_preset = [](int32_t index) { presets = index; };
     start_fx_weapon1_1(0x0010, 4);
     EXPECT_EQ(cursor_hidden, 1);
     run_log r;
     play(100, &r);
+    EXPECT_EQ(presets, 1) << "the battle camera back at its first fixed place";
     EXPECT_EQ(sounds, (std::vector<effect_log::frame_actor>{{1, 332}, {39, 338}}));
     EXPECT_TRUE(r.hits.empty()) << "nobody is hit";
     EXPECT_EQ(r.end, 84);
