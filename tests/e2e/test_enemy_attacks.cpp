@@ -9,11 +9,7 @@
 // spent.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -145,22 +141,6 @@ class EnemyAttacks : public SampleRun {
         std::filesystem::create_directories(file("kv3/save"));
         write(file("kv3/save/save00.kv3"), read(file("kv3/sample_save00.kv3")));
     }
-    // Plays `input` to `frames`, writing the frames `shots` on the way; the saved state.
-    std::vector<uint8_t> fight(const std::string &input, long frames, const std::set<int> &shots,
-                               std::map<int, snapshot> *taken) {
-        std::string list;
-        for (int f : shots)
-            list += (list.empty() ? "" : ",") + std::to_string(f);
-        std::vector<uint8_t> state = play(input, frames,
-                                          "HARROWMERE_SNAPSHOT_FRAME=" + list +
-                                              " HARROWMERE_SNAPSHOT=" + file("shot-%d.ppm"));
-        for (int f : shots) {
-            const std::string path = file("shot-" + std::to_string(f) + ".ppm");
-            (*taken)[f] = read_snapshot(path);
-            std::remove(path.c_str());
-        }
-        return state;
-    }
     // The state slot 4 starts from, as the save file holds it.
     std::vector<uint8_t> slot_state(void) {
         const std::vector<uint8_t> saves = read(file("kv3/sample_save00.kv3"));
@@ -172,24 +152,23 @@ class EnemyAttacks : public SampleRun {
 };
 
 TEST_F(EnemyAttacks, EveryRiteAndItemShowsItsEffectAndLands) {
-    std::map<int, snapshot> plain;
-    fight(plain_walk(), PLAIN_FRAMES.back() + 2, {PLAIN_FRAMES.begin(), PLAIN_FRAMES.end()},
-          &plain);
+    const std::string plain = plain_walk();
+    take_frames(plain, PLAIN_FRAMES);
     std::vector<bool> seen(1u << 24);
     for (int f : PLAIN_FRAMES) {
-        const snapshot &s = plain[f];
+        const snapshot s = frame_of(plain, f);
         ASSERT_EQ(s.width, 640) << "plain frame " << f;
         for (int y = FIELD_TOP; y < FIELD_BOTTOM; y++)
             for (int x = 0; x < 640; x++)
                 seen[s.at(x, y)] = true;
     }
 
-    std::set<int> frames;
+    std::vector<int> frames;
     for (const effect_seen &e : EFFECTS)
-        frames.insert(e.frames.begin(), e.frames.end());
-    std::map<int, snapshot> shots;
+        frames.insert(frames.end(), e.frames.begin(), e.frames.end());
+    const std::string input = rites_walk();
     const std::vector<uint8_t> before = slot_state();
-    const std::vector<uint8_t> after = fight(rites_walk(), BATTLE_OVER, frames, &shots);
+    const std::vector<uint8_t> after = take_frames(input, frames, BATTLE_OVER);
     ASSERT_EQ(before.size(), size_t(GAME_STATE_SIZE));
     ASSERT_FALSE(after.empty());
     for (const item_use &use : ITEMS)
@@ -200,8 +179,9 @@ TEST_F(EnemyAttacks, EveryRiteAndItemShowsItsEffectAndLands) {
         SCOPED_TRACE(std::string(e.what) + " (" + e.folder + ")");
         int best = 0, at = 0;
         for (int f : e.frames) {
-            ASSERT_EQ(shots[f].width, 640) << "frame " << f;
-            const int n = unseen_pixels(shots[f], seen, spell_cast::folder_hue(e.folder));
+            const snapshot shot = frame_of(input, f);
+            ASSERT_EQ(shot.width, 640) << "frame " << f;
+            const int n = unseen_pixels(shot, seen, spell_cast::folder_hue(e.folder));
             if (n > best) best = n, at = f;
         }
         EXPECT_GT(best, 1000) << "at its best at frame " << at;
@@ -229,14 +209,17 @@ TEST_F(EnemyAttacks, EveryRiteAndItemShowsItsEffectAndLands) {
 // The fixed clock repeats the run to the byte: its saved state and frames of its effects.
 TEST_F(EnemyAttacks, TheRunRepeatsByteForByte) {
     const std::string input = rites_walk();
-    std::map<int, snapshot> first, second;
-    const std::vector<uint8_t> a = fight(input, BATTLE_OVER, {864, 1252}, &first);
-    const std::vector<uint8_t> b = fight(input, BATTLE_OVER, {864, 1252}, &second);
+    const std::vector<int> frames = {864, 1252};
+    const std::vector<uint8_t> a = take_frames(input, frames, BATTLE_OVER);
+    std::vector<snapshot> first;
+    for (int f : frames)
+        first.push_back(frame_of(input, f));
+    const std::vector<uint8_t> b = take_frames(input, frames, BATTLE_OVER);
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(a, b);
-    for (int f : {864, 1252}) {
-        ASSERT_EQ(first[f].width, 640);
-        EXPECT_EQ(first[f].rgb, second[f].rgb) << "frame " << f;
+    for (size_t i = 0; i < frames.size(); i++) {
+        ASSERT_EQ(first[i].width, 640);
+        EXPECT_EQ(first[i].rgb, frame_of(input, frames[i]).rgb) << "frame " << frames[i];
     }
 }
 
