@@ -231,8 +231,10 @@ class SampleRun : public testing::Test {
     // after the last, for frame_of to hand out: a test that judges many frames of one input
     // names them first and plays it once. Each frame is the one a run ending after it shows
     // (the fixed clock repeats a run exactly). Writing a file through the fixture (but the
-    // play input) or choosing the display options drops what was taken.
-    void take_frames(const std::string &input, const std::vector<int> &frames) {
+    // play input) or choosing the display options drops what was taken. With `until` the run
+    // goes on to that frame; the saved state it ends with is returned.
+    std::vector<uint8_t> take_frames(const std::string &input, const std::vector<int> &frames,
+                                     long until = 0) {
         std::string list;
         int last = 0;
         for (int f : frames) {
@@ -240,12 +242,14 @@ class SampleRun : public testing::Test {
             last = std::max(last, f);
             std::remove(taken_file(f).c_str());
         }
-        play(input, last + 2,
-             "HARROWMERE_SNAPSHOT_FRAME=" + list + " HARROWMERE_SNAPSHOT=" + file("taken-%d.ppm"));
+        std::vector<uint8_t> state = play(input, std::max(until, long(last) + 2),
+                                          "HARROWMERE_SNAPSHOT_FRAME=" + list +
+                                              " HARROWMERE_SNAPSHOT=" + file("taken-%d.ppm"));
         for (int f : frames) {
             taken[{input, f}] = read_snapshot(taken_file(f));
             std::remove(taken_file(f).c_str());
         }
+        return state;
     }
     // Presented frame `frame` of the recorded input's run, which ends just after it.
     snapshot frame_of(const std::string &input, int frame) {

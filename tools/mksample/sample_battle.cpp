@@ -17,6 +17,9 @@ constexpr uint16_t ATTACK_DUST = 0x0151;
 constexpr uint16_t ATTACK_WING = 0x0152;
 constexpr uint16_t ATTACK_RITE = 0x0160;
 constexpr uint8_t COMMAND_ENEMY_ATTACK = 32;
+// The battle's own script that preloads the action's effect, waits for it and starts it:
+// the models' attack script only strikes, and would never play a rite's effect.
+constexpr uint8_t ENEMY_MAGIC_SCRIPT = 52;
 constexpr uint32_t STATUS_SLEEP = 1u << 5;
 
 // The enemy kinds' scripts: slot 1 is the actor's turn. Targets go into the AI's target
@@ -186,7 +189,7 @@ int sample_rites_spec(scene_spec *spec, std::string *error) {
         rite.effect = SAMPLE_RITE_EFFECTS[k];
         s.attacks[k] = attack(id, ("Rite " + std::to_string(k + 1)).c_str(), rite);
         caster.actions[k] = id;
-        caster.animations[k] = 8;
+        caster.animations[k] = ENEMY_MAGIC_SCRIPT;
         // Turn k casts rite k and moves the counter on.
         ai += "  load1 0x0000\n  push8 " + std::to_string(k) + "\n  eq\n  jz rite" +
               std::to_string(k + 1) + "\n  addr1 0x0000\n  push8 " +

@@ -181,7 +181,8 @@ script 3
     OP_RETURN
 entity rites
 script 0
-    OP_LINE_DEFINE 336, -928, 64, 420, -928, 64
+    # Short of the north wall, which the walker's collision radius keeps it 37 units off.
+    OP_LINE_DEFINE 336, -900, 64, 420, -900, 64
     OP_RETURN
     OP_RETURN
 script 3
