@@ -64,6 +64,7 @@ void slot_release(lgp_slot *s) {
     s->lookup = nullptr;
     lgp_free_conflicts(s);
     s->length = 0;
+    s->name[0] = 0;
 }
 
 // Reads a record of `size` file bytes from the stream through its field list.
