@@ -4,7 +4,8 @@
 Builds the sample data once with mksample, then for each case damages one file (or one
 member of an archive) of a copy of it: a truncation, flipped bytes, a zeroed header, a
 huge count or an offset outside the file. The program runs headless on the copy for a
-bounded number of frames, and the run is judged:
+bounded number of frames (a battle file's case walks into the hall's battle), and the run
+is judged:
 
   named   the program said what was wrong, in a line on standard error naming the file
   clean   no line at all and a normal exit: the damage changed nothing the game reads
@@ -55,6 +56,21 @@ MEMBERS = [
     ("kv3/data/menu/menu_us.lgp", "usfont_a_h.TEX"),
     ("kv3/data/menu/menu_us.lgp", "btl_win_h.TEX"),
 ]
+# The battle's files, read when the hall's battle comes: the scene archive, the camera
+# scripts, the shadow and marker models, the common effect texture, and the members of the
+# battle archive its models and stage come from (the party's three, the two enemies', the
+# stage's).
+BATTLE_FILES = [
+    "kv3/data/battle/demo.bin",
+    "kv3/data/battle/camdat0.bin",
+    "kv3/data/battle/KAGE.DAT",
+    "kv3/data/battle/MARK.DAT",
+    "kv3/data/battle/SEFFECT1.TEX",
+]
+BATTLE_MEMBERS = [("kv3/data/battle/bdemo.lgp", name) for name in [
+    "RSAA", "RSAB", "RSAN", "RSCK", "RSDA", "RTAA", "RTAB", "RTAO", "RTDA", "RUAA", "RUAB",
+    "RUAS", "RUDA", "DWAA", "DWAB", "DWAM", "DWDA", "DXAA", "DXAB", "DXCK", "DXDA", "OGAA",
+    "OGAB", "OGAM", "SBAA", "SBAB", "SBCK", "SBDA"]]
 KINDS = ["truncate", "flip", "zero_header", "huge_count", "offset_outside"]
 # Damage other than a truncation lands in a file's first bytes, where its counts,
 # offsets and headers lie: a flipped pixel or sample is no fault a reader can see.
@@ -62,6 +78,17 @@ HEAD = 256
 
 # Left Shift opens the main menu over the field, which reads the menu's textures.
 INPUT = "# corrupted-input campaign\n20 key 0x2A down\n22 key 0x2A up\n"
+# Up through the gateway, up and down the hall, and the last leg south released at frame
+# 434: with the fixed clock the hall's battle begins at 433 (as the e2e battle tests walk).
+BATTLE_INPUT = "".join("%d key 0x%02X %s\n" % line for line in [
+    (5, 0xC8, "down"), (105, 0xC8, "up"), (140, 0xC8, "down"), (230, 0xC8, "up"),
+    (232, 0xD0, "down"), (322, 0xD0, "up"), (324, 0xC8, "down"), (414, 0xC8, "up"),
+    (416, 0xD0, "down"), (434, 0xD0, "up")])
+BATTLE_FRAMES = 650
+
+
+def is_battle(path):
+    return any(path == p for p in BATTLE_FILES) or any(path == p for p, _ in BATTLE_MEMBERS)
 
 SANITIZER = re.compile(r"AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|"
                        r"runtime error:|ThreadSanitizer")
@@ -105,10 +132,19 @@ def damage(data, start, size, kind, rng):
     return bytes(out)
 
 
-def make_case(number, seed, pristine):
+def target_list(which):
+    """The damaged files and members of a set: "field" (what the first seconds read),
+    "battle", or "all" (the two, field first: a "field" case is the same case in "all" only
+    when it draws a field target)."""
+    field = [(f, None) for f in FILES] + MEMBERS
+    battle = [(f, None) for f in BATTLE_FILES] + BATTLE_MEMBERS
+    return {"field": field, "battle": battle, "all": field + battle}[which]
+
+
+def make_case(number, seed, pristine, which="all"):
     """The case's target, kind and damaged bytes, all drawn from its own seed."""
     rng = random.Random(seed * 1000003 + number)
-    targets = [(f, None) for f in FILES] + MEMBERS
+    targets = target_list(which)
     path, member = targets[rng.randrange(len(targets))]
     kind = KINDS[rng.randrange(len(KINDS))]
     with open(os.path.join(pristine, path), "rb") as f:
@@ -141,13 +177,15 @@ def names_file(line, path, member):
     return any(w.lower() in low for w in words)
 
 
-def run_program(args, root, debug=False):
+def run_program(args, root, debug=False, battle=False):
     """The program's exit status (None: the time bound passed) and standard error."""
     env = {k: v for k, v in os.environ.items() if not k.startswith("HARROWMERE_")}
     env.update(SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
                HARROWMERE_REGISTRY=os.path.join(root, "harrowmere.reg"),
-               HARROWMERE_ROOT=root, HARROWMERE_FRAMES=str(args.frames),
-               HARROWMERE_FIXED_CLOCK="17", HARROWMERE_INPUT=os.path.join(root, "play.txt"))
+               HARROWMERE_ROOT=root,
+               HARROWMERE_FRAMES=str(BATTLE_FRAMES if battle else args.frames),
+               HARROWMERE_FIXED_CLOCK="17",
+               HARROWMERE_INPUT=os.path.join(root, "battle.txt" if battle else "play.txt"))
     if debug:
         env["HARROWMERE_DEBUG"] = "1"
     try:
@@ -163,11 +201,13 @@ def refusals(err):
     return [l.strip() for l in err.splitlines() if "ERROR" in l or "refused" in l]
 
 
-def run_case(number, args, pristine, work, baseline):
-    path, member, kind, damaged = make_case(number, args.seed, pristine)
+def run_case(number, args, pristine, work, baselines):
+    path, member, kind, damaged = make_case(number, args.seed, pristine, args.targets)
+    battle = is_battle(path)
+    baseline = baselines[battle]
     root = os.path.join(work, "case%04d" % number)
     copy_tree(pristine, root, path, damaged)
-    code, err = run_program(args, root)
+    code, err = run_program(args, root, battle=battle)
     lines = [l for l in err.splitlines() if l.strip()]
     if code is None:
         verdict = "hang"
@@ -180,7 +220,7 @@ def run_case(number, args, pristine, work, baseline):
     elif code == 0 and not lines:
         verdict = "clean"
         # A reader that refuses in its debug line alone looks clean from outside.
-        _, debug_err = run_program(args, root, debug=True)
+        _, debug_err = run_program(args, root, debug=True, battle=battle)
         hidden = [l for l in refusals(debug_err) if l not in baseline]
         if hidden:
             verdict, lines = "silent", ["(debug output only) " + hidden[0]]
@@ -213,6 +253,8 @@ def main():
     parser.add_argument("--count", type=int, default=40, help="cases, numbered from --first")
     parser.add_argument("--first", type=int, default=0)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--targets", choices=["all", "field", "battle"], default="all",
+                        help="the files damaged: all, the field's first seconds, the battle's")
     parser.add_argument("--named", type=int, nargs="*", default=[],
                         help="cases of --seed run as well, each of which must be named")
     parser.add_argument("--frames", type=int, default=50, help="frames a run is bounded to")
@@ -229,19 +271,21 @@ def main():
     subprocess.run([args.mksample, pristine], check=True, stdout=subprocess.DEVNULL)
     with open(os.path.join(pristine, "play.txt"), "w") as f:
         f.write(INPUT)
+    with open(os.path.join(pristine, "battle.txt"), "w") as f:
+        f.write(BATTLE_INPUT)
     before = snapshot(pristine)
-    # The undamaged sample's own debug refusals are no case's.
+    # The undamaged sample's own debug refusals are no case's, on each of the two walks.
     undamaged = os.path.join(work, "undamaged")
     copy_tree(pristine, undamaged, "", b"")
-    _, pristine_err = run_program(args, undamaged, debug=True)
-    baseline = set(refusals(pristine_err))
+    baselines = {battle: set(refusals(run_program(args, undamaged, debug=True, battle=battle)[1]))
+                 for battle in (False, True)}
     shutil.rmtree(undamaged, ignore_errors=True)
 
     results = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
         cases = list(range(args.first, args.first + args.count))
         cases += [n for n in args.named if n not in cases]
-        for result in pool.map(lambda n: run_case(n, args, pristine, work, baseline), cases):
+        for result in pool.map(lambda n: run_case(n, args, pristine, work, baselines), cases):
             results.append(result)
 
     tally = {}

@@ -119,6 +119,29 @@ TEST_F(DebugRouting, RefusalsOfAFileAreToldOnceNamingIt) {
     EXPECT_STREQ(last, "");
 }
 
+// A file read from an archive under another name is found by the archive and its entry.
+TEST_F(DebugRouting, ARefusedArchiveEntryIsNamedByItsArchiveToo) {
+    auto read = [] {
+        debug_archive_entry("\\battle\\ROVA.P06", "bdemo.lgp", "RUAS");
+        debug_archive_entry("KAGE.DAT", "other.lgp", "KAGE.DAT");
+        {
+            data_file_reading reading("ROVA.P06");
+            debug_print("ERROR: POLYGON FILE ROVA.P06 IS TOO SHORT\n");
+        }
+        data_file_reading loose("LOOSE.P00");
+        debug_print("ERROR: POLYGON FILE LOOSE.P00 IS TOO SHORT\n");
+        // An entry the archive lacks is the fault of the file that named it.
+        data_file_reading set("FROG.DAT");
+        data_file_reading part("FROG.P00");
+        debug_archive_entry("FROG.P00", "bdemo.lgp", "RSAM");
+        debug_missing_file("FROG.P00");
+    };
+    EXPECT_EQ(captured(read), "ERROR: POLYGON FILE ROVA.P06 IS TOO SHORT (bdemo.lgp entry RUAS)\n"
+                              "ERROR: POLYGON FILE LOOSE.P00 IS TOO SHORT\n"
+                              "FROG.DAT: ERROR: COULD NOT OPEN FILE FROG.P00 (bdemo.lgp entry "
+                              "RSAM)\n");
+}
+
 // A file that proves missing is the fault of the file that named it, if one did.
 TEST_F(DebugRouting, AMissingFileIsTheFaultOfTheFileThatNamedIt) {
     auto read = [] {

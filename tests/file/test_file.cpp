@@ -115,13 +115,15 @@ TEST_F(file_test, archive_handles) {
 TEST_F(file_test, archive_open_failures) {
     std::string text;
     text = capture_debug([&] { EXPECT_EQ(file_open_mode(&archive, "none.bin"), nullptr); });
-    EXPECT_EQ(text, "OFFSET ERROR: none.bin \nERROR: COULD NOT OPEN FILE none.bin\n");
+    EXPECT_EQ(text, "OFFSET ERROR: none.bin \nERROR: COULD NOT OPEN FILE none.bin (data.lgp entry "
+                    "none.bin)\n");
 
     archive.map_name = [](const char *path, char *out) {
         snprintf(out, FILE_PATH_MAX, "m_%s", path);
     };
     text = capture_debug([&] { EXPECT_EQ(file_open_mode(&archive, "none.bin"), nullptr); });
-    EXPECT_EQ(text, "OFFSET ERROR: none.bin m_none.bin \nERROR: COULD NOT OPEN FILE none.bin\n");
+    EXPECT_EQ(text, "OFFSET ERROR: none.bin m_none.bin \nERROR: COULD NOT OPEN FILE none.bin "
+                    "(data.lgp entry m_none.bin)\n");
     archive.map_name = [](const char *, char *out) { snprintf(out, FILE_PATH_MAX, "ten.bin"); };
     file_handle *h = file_open_mode(&archive, "anything");
     ASSERT_NE(h, nullptr);

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -49,6 +50,25 @@ const char *base_name(const char *path) {
     return name;
 }
 
+// The last few archive entries opened on this thread, by the program's base name.
+struct archive_entry {
+    char name[64];
+    char label[128];
+};
+constexpr int ARCHIVE_ENTRIES = 8;
+thread_local archive_entry t_entries[ARCHIVE_ENTRIES];
+thread_local int t_next_entry;
+
+// The archive entry last opened on this thread as `path`, or null; `latest`: only when it
+// was the last archive open of all.
+const char *archive_label(const char *path, bool latest = false) {
+    for (int k = 1; k <= (latest ? 1 : ARCHIVE_ENTRIES); k++) {
+        const archive_entry &e = t_entries[(t_next_entry + ARCHIVE_ENTRIES - k) % ARCHIVE_ENTRIES];
+        if (e.name[0] && strcasecmp(e.name, base_name(path)) == 0) return e.label;
+    }
+    return nullptr;
+}
+
 bool names(const char *text, const char *name) {
     size_t n = strlen(name);
     if (!n) return true;
@@ -79,8 +99,23 @@ void debug_missing_file(const char *path) {
     const char *reading = t_data_file;
     if (reading && t_naming_file && path && !strcasecmp(base_name(reading), base_name(path)))
         t_data_file = t_naming_file;
-    debug_printf("ERROR: COULD NOT OPEN FILE %s\n", path ? path : "");
+    // A file just looked for in an archive: the line says which, and the entry it had to be.
+    const char *where = path ? archive_label(path, true) : nullptr;
+    debug_printf("ERROR: COULD NOT OPEN FILE %s%s%s%s\n", path ? path : "", where ? " (" : "",
+                 where ? where : "", where ? ")" : "");
     t_data_file = reading;
+}
+
+const char *debug_archive_entry_of(const char *path) {
+    return path ? archive_label(path) : nullptr;
+}
+
+void debug_archive_entry(const char *path, const char *archive, const char *entry) {
+    if (!path || !archive || !entry) return;
+    archive_entry &e = t_entries[t_next_entry];
+    t_next_entry = (t_next_entry + 1) % ARCHIVE_ENTRIES;
+    snprintf(e.name, sizeof e.name, "%s", base_name(path));
+    snprintf(e.label, sizeof e.label, "%s entry %s", archive, base_name(entry));
 }
 
 void debug_refusal(const char *file, const char *text) {
@@ -89,6 +124,8 @@ void debug_refusal(const char *file, const char *text) {
     std::string line = names(text, base_name(file)) ? text : std::string(file) + ": " + text;
     while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
         line.pop_back();
+    const char *label = archive_label(file);
+    if (label && !names(line.c_str(), label)) line += std::string(" (") + label + ")";
     bool first;
     {
         std::lock_guard<std::mutex> lock(g_refusal_lock);

@@ -43,6 +43,12 @@ const char *debug_data_file(const char *name);
 void debug_refusal(const char *file, const char *text);
 // The file this thread is reading, or null.
 const char *debug_data_file_read(void);
+// An archive open found `path` as `entry` of the archive file `archive`: a refusal of that
+// file on this thread names the archive and its entry too, which is what a person can find.
+void debug_archive_entry(const char *path, const char *archive, const char *entry);
+// "ARCHIVE entry ENTRY" of the archive entry last opened on this thread as `path`, or null:
+// for a reader that keeps it to name the file later, when the damage shows.
+const char *debug_archive_entry_of(const char *path);
 // The last refusal line of the run, without its line end ("" when none), into `text`.
 void debug_last_refusal(char *text, size_t size);
 // Forgets the last refusal line, before a load whose failure should give its own reason.

@@ -55,6 +55,9 @@ file_handle *open_archive(file_handle *handle, const char *path, const char *nam
     switch (handle->mode) {
     case FILE_MODE_READ: {
         lgp_set_current_slot(handle->slot);
+        // Lines about this file name the archive and the entry too, found or not.
+        const lgp_slot *archive = lgp_get_slot(handle->slot);
+        if (archive && archive->name[0]) debug_archive_entry(path, archive->name, name);
         uint32_t offset = lgp_find(name, handle->slot);
         if (offset) {
             if (lgp_seek(offset + LGP_DATA_HEADER, handle->slot)) {

@@ -1,6 +1,7 @@
 // LGP archives and the buffered-stream wrappers the reader uses.
 #include "file/lgp.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -63,6 +64,7 @@ void slot_release(lgp_slot *s) {
     s->lookup = nullptr;
     lgp_free_conflicts(s);
     s->length = 0;
+    s->name[0] = 0;
 }
 
 // Reads a record of `size` file bytes from the stream through its field list.
@@ -207,6 +209,10 @@ int lgp_open(const char *path, int slot) {
         return 0;
     }
     s->conflict_count = 0;
+    const char *base = path;
+    for (const char *c = path; *c; c++)
+        if (is_sep(*c)) base = c + 1;
+    snprintf(s->name, sizeof s->name, "%s", base);
     if (!lgp_read_directory(path, s) || !lgp_read_lookup(path, s) || !lgp_read_conflicts(path, s)) {
         slot_release(s);
         return 0;

@@ -106,6 +106,8 @@ struct lgp_slot {
     // against which every offset and size from the file is checked.
     int descriptor;
     int64_t length;
+    // The archive file's own name, for the lines that tell of a damaged entry.
+    char name[64];
 };
 
 // Opening and closing.

@@ -360,6 +360,9 @@ battle_model *build_char_model(int fx_folder, int32_t weapon_index, const anim_s
             int32_t size = 0;
             m->header = static_cast<uint8_t *>(file_load_mode(&setup->mode, &size, path));
             m->header_size = m->header ? size : 0;
+            const char *entry = debug_archive_entry_of(path);
+            snprintf(m->header_file, sizeof m->header_file, "%s%s%s%s", path, entry ? " (" : "",
+                     entry ? entry : "", entry ? ")" : "");
         }
         if (set->has_skeleton) m->skel = build_model_skeleton(0, 0, set, setup, name);
         if (weapon_index >= 0 && weapon_index < set->weapon_count) {
@@ -368,7 +371,17 @@ battle_model *build_char_model(int fx_folder, int32_t weapon_index, const anim_s
             m->weapons[weapon_index] = build_model_skeleton(1, weapon_index, set, setup, name);
             setup->blend_mode = blend;
         }
-        load_anim_pack(opts ? opts->negate_y : 1, 0, m->anim_count, m->anims, &setup->mode, name);
+        const int32_t got = load_anim_pack(opts ? opts->negate_y : 1, 0, m->anim_count, m->anims,
+                                           &setup->mode, name);
+        // The model's scripts play every animation its descriptor counts: a pack that gives
+        // fewer leaves actors standing still, which the person is told once.
+        if (got >= 0 && got < m->anim_count) {
+            char pack[FILE_PATH_MAX];
+            file_name_numbered('A', 0, name, pack);
+            data_file_reading reading(pack);
+            debug_printf("ERROR: ANIMATION PACK %s GAVE %d OF THE MODEL'S %d ANIMATIONS\n", pack,
+                         int(got), int(m->anim_count));
+        }
     }
     leave(fx_folder, &setup->mode, &save);
     return m;
@@ -393,6 +406,15 @@ static battle_model *load_model_set(int fx_folder, int32_t weapon,
         return raw;
     }
     battle_model_free(raw);
+    // An actor's scripts live in the model header: a descriptor without one gives an actor
+    // that only stands, which the person is told once.
+    if (!set->has_header) {
+        char descriptor[FILE_PATH_MAX];
+        file_replace_ext("D", name, descriptor);
+        data_file_reading naming(descriptor);
+        debug_printf("ERROR: MODEL DESCRIPTOR %s NAMES NO MODEL HEADER: THE ACTOR HAS NO SCRIPTS\n",
+                     descriptor);
+    }
     battle_model *m = build_char_model(fx_folder, weapon, set, opts, setup, name);
     free_anim_set(0, set);
     return m;

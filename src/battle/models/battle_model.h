@@ -35,6 +35,8 @@ struct battle_model {
     int32_t weapon_count;
     skeleton **weapons;
     anm_transform transform;
+    // The header's file (with its archive entry), named when its scripts prove damaged.
+    char header_file[96];
 };
 
 struct battle_load_opts {

@@ -131,8 +131,9 @@ const uint8_t *builtin_actor_script(int32_t id, int32_t *size) {
 }
 
 actor_script_table actor_scripts_of(const battle_model *model) {
-    if (!model || !model->header || model->header_size <= 0) return {nullptr, 0};
-    return {model->header, model->header_size};
+    if (!model || !model->header || model->header_size <= 0) return {nullptr, 0, nullptr};
+    return {model->header, model->header_size,
+            model->header_file[0] ? model->header_file : nullptr};
 }
 
 const uint8_t *actor_script_bytes(const actor_script_table &table, int32_t id, int32_t *size) {
@@ -165,9 +166,17 @@ uint16_t read_script_u16(int32_t actor, const uint8_t *script) {
 int32_t script_op(int32_t actor) {
     battle_actor &a = battle_actors[actor];
     if (!script_regs.script || a.script_pos >= script_regs.size) {
-        if (!script_regs.overrun)
+        if (!script_regs.overrun) {
+            // A script the model's header lacks, or one that runs past it, is the header's
+            // fault.
+            const actor_script_table &t = script_regs.table;
+            const bool in_header = t.block && t.file &&
+                                   (!script_regs.script || (script_regs.script >= t.block &&
+                                                            script_regs.script < t.block + t.size));
+            data_file_reading reading(in_header ? t.file : debug_data_file_read());
             debug_printf("ERROR: ACTOR %d SCRIPT %d READ PAST ITS END\n", int(actor),
                          int(a.script_id));
+        }
         script_regs.overrun = 1;
         return -1;
     }

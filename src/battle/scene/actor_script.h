@@ -25,6 +25,7 @@ constexpr int32_t TRANSFORM_FORMS = 7;
 struct actor_script_table {
     const uint8_t *block;
     int32_t size;
+    const char *file; // the block's file, for the line that tells of a script run past it
 };
 actor_script_table actor_scripts_of(const battle_model *model);
 // Script `id` of the table (the built-in script for 46-50 and 52-59) with the bytes it may

@@ -213,6 +213,8 @@ void load_camera_and_stage(void) {
     int32_t size = 0;
     auto *bytes = static_cast<uint8_t *>(file_load(&size, path));
     if (bytes) {
+        // A camera file refused leaves the built-in cameras: the person is told which file.
+        data_file_reading reading(path);
         camera_file_set(bytes, size_t(size > 0 ? size : 0));
         mem_free(bytes, SRC, __LINE__);
     } else {
