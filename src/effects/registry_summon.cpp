@@ -12,6 +12,7 @@
 #include "effects/summon/velun.h"
 #include "effects/summon/velun2.h"
 #include "effects/summon/wardens.h"
+#include "effects/summon/wirbo.h"
 
 namespace {
 
@@ -357,7 +358,7 @@ const render_file_entry fx_summon_wirbo_rows[] = {
     {0x783c, 25, "SKARVIN2.TIM", nullptr, 0, 0},
     {0x7839, 25, "SKARVIN2.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_summon_wirbo_entries[] = {{"start_fx_wirbo", nullptr}};
+const fx_entry fx_summon_wirbo_entries[] = {{"start_fx_wirbo", start_fx_wirbo}};
 const fx_reach fx_summon_wirbo_reach[] = {
     {FX_AT_PRELOAD, SUMMON_TYPE, 13, 0},
 };
@@ -505,8 +506,8 @@ const fx_module fx_summon_modules[] = {
      nullptr, fx_summon_hardeath_entries, std::size(fx_summon_hardeath_entries),
      fx_summon_hardeath_reach, std::size(fx_summon_hardeath_reach), fx_summon_hardeath_preload,
      std::size(fx_summon_hardeath_preload)},
-    {"SUMMON/wirbo", FX_SUMMON, fx_summon_wirbo_rows, std::size(fx_summon_wirbo_rows), nullptr,
-     fx_summon_wirbo_entries, std::size(fx_summon_wirbo_entries), fx_summon_wirbo_reach,
+    {"SUMMON/wirbo", FX_SUMMON, fx_summon_wirbo_rows, std::size(fx_summon_wirbo_rows),
+     load_fx_wirbo, fx_summon_wirbo_entries, std::size(fx_summon_wirbo_entries), fx_summon_wirbo_reach,
      std::size(fx_summon_wirbo_reach), fx_summon_wirbo_preload, std::size(fx_summon_wirbo_preload)},
     {"SUMMON/GRELDON3", FX_SUMMON, fx_summon_greldon3_rows, std::size(fx_summon_greldon3_rows),
      load_fx_greldon3, fx_summon_greldon3_entries, std::size(fx_summon_greldon3_entries),
