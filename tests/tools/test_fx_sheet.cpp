@@ -218,6 +218,8 @@ const sheet_row ROWS[] = {
     {"SUMMON/OXU"},
     // SUMMON/WARDENS: nothing is drawn before the floor is grabbed at frame 15.
     {"SUMMON/WARDENS", "234"},
+    // SUMMON/wirbo: the tinted stage from frame 0, the winds from 5.
+    {"SUMMON/wirbo"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -787,6 +787,16 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "850 sound 718|900 sound 719|900 sound 720|900 sound 721|1080 sound 728|1145 end|"
          "3 37 1145",
          1160},
+        // SUMMON/wirbo, reached only by its preload row: the targets struck at 405, the last
+        // torn stones' puffs ending at 420.
+        {"SUMMON/wirbo",
+         "5 sound 538|5 sound 539|5 sound 540|120 sound 541|120 sound 542|120 sound 543|"
+         "280 sound 544|280 sound 545|280 sound 546|310 sound 547|310 sound 548|310 sound 549|"
+         "405 hit 4|420 end|1 12 420",
+         "5 sound 538|5 sound 539|5 sound 540|120 sound 541|120 sound 542|120 sound 543|"
+         "280 sound 544|280 sound 545|280 sound 546|310 sound 547|310 sound 548|310 sound 549|"
+         "405 hit 4|405 hit 5|405 hit 6|420 end|3 12 420",
+         440},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -861,6 +871,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"special/joker2", {110}},     // the clock
         // SUMMON/WARDENS: the first warden's sparks flying to the target.
         {"SUMMON/WARDENS", {167}},
+        // SUMMON/wirbo: the funnel standing over the targets, smoke and rocks rising.
+        {"SUMMON/wirbo", {200}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
