@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "effects/registry.h"
+#include "effects/summon/bristam.h"
 #include "effects/summon/greldon.h"
 #include "effects/summon/greldon2.h"
 #include "effects/summon/greldon3.h"
@@ -257,7 +258,7 @@ const render_file_entry fx_summon_bristam_rows[] = {
     {0x2a39, 25, "BRIS2_02.TIM", "EXP_11.SPT", 0, 0},
     {0x2a39, 25, "BRIS2_02.TIM", "EXP_12.SPT", 0, 0},
 };
-const fx_entry fx_summon_bristam_entries[] = {{"start_fx_bristam", nullptr}};
+const fx_entry fx_summon_bristam_entries[] = {{"start_fx_bristam", start_fx_bristam}};
 const fx_reach fx_summon_bristam_reach[] = {
     {FX_AT_PRELOAD, SUMMON_TYPE, 9, 0},
 };
@@ -492,7 +493,7 @@ const fx_module fx_summon_modules[] = {
      fx_summon_vorne_entries, std::size(fx_summon_vorne_entries), fx_summon_vorne_reach,
      std::size(fx_summon_vorne_reach), fx_summon_vorne_preload, std::size(fx_summon_vorne_preload)},
     {"SUMMON/BRISTAM", FX_SUMMON, fx_summon_bristam_rows, std::size(fx_summon_bristam_rows),
-     nullptr, fx_summon_bristam_entries, std::size(fx_summon_bristam_entries),
+     load_fx_bristam, fx_summon_bristam_entries, std::size(fx_summon_bristam_entries),
      fx_summon_bristam_reach, std::size(fx_summon_bristam_reach), fx_summon_bristam_preload,
      std::size(fx_summon_bristam_preload)},
     {"SUMMON/SOLKA", FX_SUMMON, fx_summon_solka_rows, std::size(fx_summon_solka_rows), nullptr,

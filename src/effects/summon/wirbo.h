@@ -15,6 +15,7 @@
 #include "effects/frame/fx_particles.h"
 #include "graphics/psx.h"
 
+struct mesh_blob;
 struct render_object;
 
 extern render_object *wirbo_set;
@@ -64,6 +65,12 @@ void fx_wirbo_grab_ground(void);
 // Gives both layers back (the triangle layer first).
 void fx_wirbo_free_layers(void);
 void fx_wirbo_clear_particles(void);
+// A twenty-faced stone of the summons' ground (12 vertices, 20 textured triangles) in the
+// chunk-model layout, stretched to the extents, showing the patch uv (u0, u1, v0, v1) of
+// the ground picture, greys in the range; opened into out.
+constexpr int32_t WIRBO_ROCK_BYTES = 436;
+void wirbo_make_rock(uint8_t *bytes, const int16_t lo[3], const int16_t hi[3], const uint8_t uv[4],
+                     int32_t grey_lo, int32_t grey_hi, int32_t seed, mesh_blob *out);
 fx_particle *fx_wirbo_add_particle(fx_particle_fn callback);
 
 void fx_wirbo_rock_spawner(int32_t slot);

@@ -40,9 +40,8 @@ namespace {
 // 12 vertices and 20 textured triangles, built once into the module's data.
 
 constexpr int32_t ROCKS = 3, ROCK_VERTICES = 12, ROCK_FACES = 20;
-constexpr int32_t ROCK_BYTES = 4 + ROCK_VERTICES * 8 + 4 + ROCK_FACES * 16 + 3 * 4;
+static_assert(4 + ROCK_VERTICES * 8 + 4 + ROCK_FACES * 16 + 3 * 4 == WIRBO_ROCK_BYTES);
 constexpr int32_t ROCK_STRIDE = 440;
-static_assert(ROCK_BYTES <= ROCK_STRIDE);
 constexpr uint16_t ROCK_PAGE = 0x12c;
 
 struct extent {
@@ -71,36 +70,10 @@ void put16(uint8_t *&p, int32_t v) {
 
 void build_rocks(void) {
     if (rock_models[0].vertices) return;
-    for (int32_t r = 0; r < ROCKS; r++) {
-        uint8_t *p = rock_bytes[r];
-        put_le32(p, ROCK_VERTICES * 8);
-        p += 4;
-        const extent &e = ROCK_EXTENTS[r];
-        uint8_t u[ROCK_VERTICES], v[ROCK_VERTICES];
-        for (int32_t i = 0; i < ROCK_VERTICES; i++) {
-            int32_t c[3];
-            for (int32_t k = 0; k < 3; k++) {
-                const int32_t n = ICO[i][k] + 851; // 0 .. 1702
-                c[k] = e.lo[k] + n * (e.hi[k] - e.lo[k]) / 1702;
-                put16(p, c[k]);
-            }
-            put16(p, 0);
-            // The stone shows a patch of the ground picture under it.
-            u[i] = uint8_t(128 + (ICO[i][0] + 851) * 38 / 1702);
-            v[i] = uint8_t((ICO[i][2] + 851) * 42 / 1702);
-        }
-        put16(p, ROCK_FACES), put16(p, ROCK_PAGE);
-        for (int32_t f = 0; f < ROCK_FACES; f++) {
-            const uint8_t *t = ICO_FACES[f];
-            put16(p, t[0] * 8), put16(p, t[1] * 8), put16(p, t[2] * 8);
-            put16(p, 96 + (f * 41 + r * 17) % 124); // grey 96-219
-            *p++ = u[t[0]], *p++ = v[t[0]], put16(p, 0);
-            *p++ = u[t[1]], *p++ = v[t[1]], *p++ = u[t[2]], *p++ = v[t[2]];
-        }
-        for (int32_t k = 0; k < 3; k++)
-            put16(p, 0), put16(p, 0);
-        mesh_blob_open(rock_bytes[r], ROCK_BYTES, "WIRBO ROCK", &rock_models[r]);
-    }
+    static const uint8_t UV[4] = {128, 166, 0, 42};
+    for (int32_t r = 0; r < ROCKS; r++)
+        wirbo_make_rock(rock_bytes[r], ROCK_EXTENTS[r].lo, ROCK_EXTENTS[r].hi, UV, 96, 219, r,
+                        &rock_models[r]);
 }
 
 chunk_model_draw rock_record = {nullptr, MESH_OWN_INTENSITY, 0, 0, 0x20, 0};
@@ -292,6 +265,33 @@ void fx_wirbo_lift(int32_t) {
 }
 
 } // namespace
+
+void wirbo_make_rock(uint8_t *bytes, const int16_t lo[3], const int16_t hi[3], const uint8_t uv[4],
+                     int32_t grey_lo, int32_t grey_hi, int32_t seed, mesh_blob *out) {
+    uint8_t *p = bytes;
+    put_le32(p, ROCK_VERTICES * 8);
+    p += 4;
+    uint8_t u[ROCK_VERTICES], v[ROCK_VERTICES];
+    for (int32_t i = 0; i < ROCK_VERTICES; i++) {
+        for (int32_t k = 0; k < 3; k++)
+            put16(p, lo[k] + (ICO[i][k] + 851) * (hi[k] - lo[k]) / 1702);
+        put16(p, 0);
+        // The stone shows a patch of the ground picture.
+        u[i] = uint8_t(uv[0] + (ICO[i][0] + 851) * (uv[1] - uv[0]) / 1702);
+        v[i] = uint8_t(uv[2] + (ICO[i][2] + 851) * (uv[3] - uv[2]) / 1702);
+    }
+    put16(p, ROCK_FACES), put16(p, ROCK_PAGE);
+    for (int32_t f = 0; f < ROCK_FACES; f++) {
+        const uint8_t *t = ICO_FACES[f];
+        put16(p, t[0] * 8), put16(p, t[1] * 8), put16(p, t[2] * 8);
+        put16(p, grey_lo + (f * 41 + seed * 17) % (grey_hi - grey_lo + 1));
+        *p++ = u[t[0]], *p++ = v[t[0]], put16(p, 0);
+        *p++ = u[t[1]], *p++ = v[t[1]], *p++ = u[t[2]], *p++ = v[t[2]];
+    }
+    for (int32_t k = 0; k < 3; k++)
+        put16(p, 0), put16(p, 0);
+    mesh_blob_open(bytes, WIRBO_ROCK_BYTES, "ROCK", out);
+}
 
 psx_matrix *fx_wirbo_point_matrix(const psx_svector &point, int32_t scale, int32_t push) {
     static psx_matrix point_matrix;
