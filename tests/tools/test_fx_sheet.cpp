@@ -220,6 +220,8 @@ const sheet_row ROWS[] = {
     {"SUMMON/WARDENS", "234"},
     // SUMMON/wirbo: the tinted stage from frame 0, the winds from 5.
     {"SUMMON/wirbo"},
+    // SUMMON/BRISTAM: its first draws follow the ground grab at frame 5.
+    {"SUMMON/BRISTAM", "234"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.
