@@ -115,7 +115,8 @@ void build_pit(void) {
         plan_of(i, &x, &z, &fall);
         put16(p, x), put16(p, fall * STORED_DEPTH >> 12), put16(p, z), put16(p, 0);
         for (int32_t k = 0; k < BRISTAM_KEYFRAMES; k++)
-            keyframes[k][i] = {int16_t(x), int16_t(fall * KEY_DEPTH[k] >> 12), int16_t(z), 0};
+            keyframes[k][i] = {int16_t(x), int16_t(fall * fx_bristam_keyframe_depth(k) >> 12),
+                               int16_t(z), 0};
     }
     put16(p, TRIANGLES), put16(p, PAGE_WORD);
     for (int32_t j = 0; j < RING; j++)
@@ -138,8 +139,7 @@ void build_pit(void) {
 
 void morph_deltas(int32_t k) {
     for (int32_t i = 0; i < BRISTAM_PIT_VERTICES; i++) {
-        psx_svector v{};
-        mesh_get_vertex(&pit, i, &v);
+        const psx_svector v = fx_bristam_pit_vertex(i);
         deltas[i] = {int16_t(v.x - keyframes[k][i].x), int16_t(v.y - keyframes[k][i].y),
                      int16_t(v.z - keyframes[k][i].z), 0};
     }
