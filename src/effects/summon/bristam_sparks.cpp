@@ -11,6 +11,7 @@
 #include "effects/frame/fx_frame.h"
 #include "effects/summon/bristam.h"
 #include "effects/summon/summon_kit.h"
+#include "effects/summon/wirbo.h"
 #include "graphics/psxgraph.h"
 #include "graphics/render.h"
 #include "host/host_rand.h"
@@ -311,21 +312,7 @@ void fx_bristam_ray(int32_t) {
 
 psx_matrix *fx_bristam_point_matrix(const psx_svector &point, int32_t scale, int32_t push) {
     static psx_matrix point_matrix;
-    summon_load_matrix(&bristam_view_effect);
-    psx_vector v;
-    int32_t flag = 0;
-    psx_rot_trans(&point, &v, &flag);
-    if (push) {
-        psx_vector n;
-        psx_vector_normal(&v, &n);
-        v.x += push * n.x >> 12;
-        v.y += push * n.y >> 12;
-        v.z += push * n.z >> 12;
-    }
-    const int16_t s = int16_t(scale);
-    point_matrix = {{{s, 0, 0}, {0, s, 0}, {0, 0, s}}, {v.x, v.y, v.z}};
-    summon_load_matrix(&point_matrix);
-    return &point_matrix;
+    return summon_point_matrix_pushed(&bristam_view_effect, point, scale, push, &point_matrix);
 }
 
 void fx_bristam_clear_particles(void) {

@@ -61,6 +61,9 @@ extern int32_t wirbo_layers[2];
 // The sprite and model matrix at a point of the effect's frame, facing the screen; push
 // moves it along the ray from the eye (negative toward it). Made current.
 psx_matrix *fx_wirbo_point_matrix(const psx_svector &point, int32_t scale, int32_t push);
+// The same on any module's view x effect, into out (the ground summons share it).
+psx_matrix *summon_point_matrix_pushed(const psx_matrix *view_effect, const psx_svector &point,
+                                       int32_t scale, int32_t push, psx_matrix *out);
 void fx_wirbo_grab_ground(void);
 // Gives both layers back (the triangle layer first).
 void fx_wirbo_free_layers(void);

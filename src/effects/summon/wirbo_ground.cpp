@@ -293,9 +293,9 @@ void wirbo_make_rock(uint8_t *bytes, const int16_t lo[3], const int16_t hi[3], c
     mesh_blob_open(bytes, WIRBO_ROCK_BYTES, "ROCK", out);
 }
 
-psx_matrix *fx_wirbo_point_matrix(const psx_svector &point, int32_t scale, int32_t push) {
-    static psx_matrix point_matrix;
-    summon_load_matrix(&wirbo_view_effect);
+psx_matrix *summon_point_matrix_pushed(const psx_matrix *view_effect, const psx_svector &point,
+                                       int32_t scale, int32_t push, psx_matrix *out) {
+    summon_load_matrix(view_effect);
     psx_vector v;
     int32_t flag = 0;
     psx_rot_trans(&point, &v, &flag);
@@ -307,9 +307,14 @@ psx_matrix *fx_wirbo_point_matrix(const psx_svector &point, int32_t scale, int32
         v.z += push * n.z >> 12;
     }
     const int16_t s = int16_t(scale);
-    point_matrix = {{{s, 0, 0}, {0, s, 0}, {0, 0, s}}, {v.x, v.y, v.z}};
-    summon_load_matrix(&point_matrix);
-    return &point_matrix;
+    *out = {{{s, 0, 0}, {0, s, 0}, {0, 0, s}}, {v.x, v.y, v.z}};
+    summon_load_matrix(out);
+    return out;
+}
+
+psx_matrix *fx_wirbo_point_matrix(const psx_svector &point, int32_t scale, int32_t push) {
+    static psx_matrix point_matrix;
+    return summon_point_matrix_pushed(&wirbo_view_effect, point, scale, push, &point_matrix);
 }
 
 void fx_wirbo_grab_ground(void) {

@@ -79,21 +79,56 @@ int32_t spawn_count(int32_t b, int32_t rise, int32_t base, int32_t full, int32_t
     return count;
 }
 
+// A wind spawner's frame: held, or past its last frame (the task ends), it spawns nothing;
+// else the spawns of this frame, its frame number and its height and size factors (the
+// counter advanced).
+int32_t spawner_frame(int32_t rise, int32_t base, int32_t full, int32_t *b, int32_t *h,
+                      int32_t *sz) {
+    *b = *h = *sz = 0;
+    if (fx_timeline_held()) return 0;
+    task_slot &s = fx_running_slot();
+    *b = s.word1;
+    const int32_t n = spawn_count(*b, rise, base, full, h, sz);
+    if (n < 0) {
+        fx_end(s);
+        return 0;
+    }
+    s.word1++;
+    return n;
+}
+
+// A wind's start: within the radius round the origin, 4000-8000 up by the height factor.
+void spawn_point(int32_t radius, int32_t h, int16_t &x, int16_t &y, int16_t &z) {
+    const int32_t a = host_rand() & 0xfff;
+    const int32_t r = host_rand() % radius;
+    x = int16_t(r * psx_rsin(a) >> 12);
+    y = int16_t((host_rand() % 4000 - 8000) * h >> 12);
+    z = int16_t(r * psx_rcos(a) >> 12);
+}
+
+// From the winds' common frame 90 (the spawn frame plus the wind's own) every wind fades
+// out over ten frames while it widens to twice its width: 1 then (fade and width set), -1
+// at its end (the task ended), 0 before.
+int32_t closing_phase(task_slot &s, int32_t age, int32_t size, int32_t *fade, int32_t *width) {
+    if (age < 90) return 0;
+    const int32_t e = age - 90;
+    if (e >= 10) {
+        fx_end(s);
+        return -1;
+    }
+    *fade = e * 4096 / 10;
+    *width = size * (ease3(*fade) + 4096) >> 12;
+    return 1;
+}
+
 void fx_wirbo_swirl(int32_t) {
     task_slot &s = fx_running_slot();
     swirl_data &d = slot_data<swirl_data>(s);
     const int32_t c = s.word1;
-    int32_t fade, sx, sy;
-    if (c + d.born >= 90) {
-        const int32_t e = c + d.born - 90;
-        if (e >= 10) {
-            fx_end(s);
-            return;
-        }
-        fade = e * 4096 / 10;
-        sx = d.size * (ease3(fade) + 4096) >> 12;
-        sy = d.size;
-    } else {
+    int32_t fade, sx, sy = d.size;
+    const int32_t closing = closing_phase(s, c + d.born, d.size, &fade, &sx);
+    if (closing < 0) return;
+    if (!closing) {
         if (c >= 15) {
             fx_end(s);
             return;
@@ -124,15 +159,9 @@ void fx_wirbo_gust(int32_t) {
     gust_data &d = slot_data<gust_data>(s);
     const int32_t c = s.word1;
     int32_t fade, sx;
-    if (c + d.born >= 90) {
-        const int32_t e = c + d.born - 90;
-        if (e >= 10) {
-            fx_end(s);
-            return;
-        }
-        fade = e * 4096 / 10;
-        sx = d.size * (ease3(fade) + 4096) >> 12;
-    } else {
+    const int32_t closing = closing_phase(s, c + d.born, d.size, &fade, &sx);
+    if (closing < 0) return;
+    if (!closing) {
         if (c >= 30) {
             fx_end(s);
             return;
@@ -236,58 +265,34 @@ void funnel_draw(int32_t a, int32_t k) {
 } // namespace
 
 void fx_wirbo_swirl_spawner(int32_t) {
-    if (fx_timeline_held()) return;
-    task_slot &s = fx_running_slot();
-    const int32_t b = s.word1;
-    int32_t h = 0, sz = 0;
-    const int32_t n = spawn_count(b, 128, 128, 256, &h, &sz);
-    if (n < 0) {
-        fx_end(s);
-        return;
-    }
+    int32_t b, h, sz;
+    const int32_t n = spawner_frame(128, 128, 256, &b, &h, &sz);
     for (int32_t i = 0; i < n; i++) {
         swirl_data *d = fx_add<swirl_data>(fx_wirbo_swirl);
         if (!d) break;
-        const int32_t a = host_rand() & 0xfff;
-        const int32_t r = host_rand() % 300;
         d->born = int16_t(b);
-        d->x = int16_t(r * psx_rsin(a) >> 12);
-        d->y = int16_t((host_rand() % 4000 - 8000) * h >> 12);
-        d->z = int16_t(r * psx_rcos(a) >> 12);
+        spawn_point(300, h, d->x, d->y, d->z);
         d->speed = int16_t((host_rand() % 20 + 30) * h >> 12);
         d->angle[0] = uint8_t(((host_rand() & 0x3f) - 32) >> 4);
         d->angle[1] = uint8_t(host_rand() & 0xff);
         d->angle[2] = uint8_t(((host_rand() & 0x3f) - 32) >> 4);
         d->size = int16_t(((host_rand() & 0x1ff) + 0x700) * sz >> 12);
     }
-    s.word1++;
 }
 
 void fx_wirbo_gust_spawner(int32_t) {
-    if (fx_timeline_held()) return;
-    task_slot &s = fx_running_slot();
-    const int32_t b = s.word1;
-    int32_t h = 0, sz = 0;
-    const int32_t n = spawn_count(b, 48, 16, 64, &h, &sz);
-    if (n < 0) {
-        fx_end(s);
-        return;
-    }
+    int32_t b, h, sz;
+    const int32_t n = spawner_frame(48, 16, 64, &b, &h, &sz);
     for (int32_t i = 0; i < n; i++) {
         gust_data *d = fx_add<gust_data>(fx_wirbo_gust);
         if (!d) break;
-        const int32_t a = host_rand() & 0xfff;
-        const int32_t r = host_rand() % 200;
         d->born = int16_t(b);
-        d->x = int16_t(r * psx_rsin(a) >> 12);
-        d->y = int16_t((host_rand() % 4000 - 8000) * h >> 12);
-        d->z = int16_t(r * psx_rcos(a) >> 12);
+        spawn_point(200, h, d->x, d->y, d->z);
         d->angle[0] = 0;
         d->angle[1] = int16_t(host_rand() & 0xfff);
         d->angle[2] = 0;
         d->size = int16_t((host_rand() % 592 + 1536) * sz >> 12);
     }
-    s.word1++;
 }
 
 void fx_wirbo_smoke_spawner(int32_t) {
