@@ -14,6 +14,7 @@
 #include "battle/fx/fx_target.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/targeting.h"
+#include "battle/fx/task_pool.h"
 #include "bytes/bytes.h"
 #include "effects/frame/camera_player.h"
 #include "effects/frame/fx_frame.h"
@@ -109,14 +110,23 @@ void fx_wirbo_flash(int32_t) {
     draw_tile(colour, 0.1f);
 }
 
+// The flash task while it still runs: a reset of the pool may have handed its slot to
+// another task.
+task_slot *running_flash(void) {
+    if (!flash_task) return nullptr;
+    const ptrdiff_t i = flash_task - effect_tasks.slot;
+    if (effect_tasks.routine[i] != fx_wirbo_flash || flash_task->word0 == -1) flash_task = nullptr;
+    return flash_task;
+}
+
 void flash_in(int32_t n) {
-    if (flash_task) return;
+    if (running_flash()) return;
     flash_task = fx_add_task(fx_wirbo_flash);
     if (flash_task) slot_data<flash_data>(*flash_task) = {0, 0x10000 / n};
 }
 
 void flash_out(int32_t n) {
-    if (!flash_task) return;
+    if (!running_flash()) return;
     flash_data &d = slot_data<flash_data>(*flash_task);
     d.step = -d.level / n;
 }
