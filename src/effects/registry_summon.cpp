@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "effects/registry.h"
+#include "effects/summon/bristam.h"
 #include "effects/summon/greldon.h"
 #include "effects/summon/greldon2.h"
 #include "effects/summon/greldon3.h"
@@ -13,6 +14,7 @@
 #include "effects/summon/velun.h"
 #include "effects/summon/velun2.h"
 #include "effects/summon/wardens.h"
+#include "effects/summon/wirbo.h"
 
 namespace {
 
@@ -257,7 +259,7 @@ const render_file_entry fx_summon_bristam_rows[] = {
     {0x2a39, 25, "BRIS2_02.TIM", "EXP_11.SPT", 0, 0},
     {0x2a39, 25, "BRIS2_02.TIM", "EXP_12.SPT", 0, 0},
 };
-const fx_entry fx_summon_bristam_entries[] = {{"start_fx_bristam", nullptr}};
+const fx_entry fx_summon_bristam_entries[] = {{"start_fx_bristam", start_fx_bristam}};
 const fx_reach fx_summon_bristam_reach[] = {
     {FX_AT_PRELOAD, SUMMON_TYPE, 9, 0},
 };
@@ -358,7 +360,7 @@ const render_file_entry fx_summon_wirbo_rows[] = {
     {0x783c, 25, "SKARVIN2.TIM", nullptr, 0, 0},
     {0x7839, 25, "SKARVIN2.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_summon_wirbo_entries[] = {{"start_fx_wirbo", nullptr}};
+const fx_entry fx_summon_wirbo_entries[] = {{"start_fx_wirbo", start_fx_wirbo}};
 const fx_reach fx_summon_wirbo_reach[] = {
     {FX_AT_PRELOAD, SUMMON_TYPE, 13, 0},
 };
@@ -492,7 +494,7 @@ const fx_module fx_summon_modules[] = {
      fx_summon_vorne_entries, std::size(fx_summon_vorne_entries), fx_summon_vorne_reach,
      std::size(fx_summon_vorne_reach), fx_summon_vorne_preload, std::size(fx_summon_vorne_preload)},
     {"SUMMON/BRISTAM", FX_SUMMON, fx_summon_bristam_rows, std::size(fx_summon_bristam_rows),
-     nullptr, fx_summon_bristam_entries, std::size(fx_summon_bristam_entries),
+     load_fx_bristam, fx_summon_bristam_entries, std::size(fx_summon_bristam_entries),
      fx_summon_bristam_reach, std::size(fx_summon_bristam_reach), fx_summon_bristam_preload,
      std::size(fx_summon_bristam_preload)},
     {"SUMMON/SOLKA", FX_SUMMON, fx_summon_solka_rows, std::size(fx_summon_solka_rows), nullptr,
@@ -506,8 +508,8 @@ const fx_module fx_summon_modules[] = {
      load_fx_hardeath, fx_summon_hardeath_entries, std::size(fx_summon_hardeath_entries),
      fx_summon_hardeath_reach, std::size(fx_summon_hardeath_reach), fx_summon_hardeath_preload,
      std::size(fx_summon_hardeath_preload)},
-    {"SUMMON/wirbo", FX_SUMMON, fx_summon_wirbo_rows, std::size(fx_summon_wirbo_rows), nullptr,
-     fx_summon_wirbo_entries, std::size(fx_summon_wirbo_entries), fx_summon_wirbo_reach,
+    {"SUMMON/wirbo", FX_SUMMON, fx_summon_wirbo_rows, std::size(fx_summon_wirbo_rows),
+     load_fx_wirbo, fx_summon_wirbo_entries, std::size(fx_summon_wirbo_entries), fx_summon_wirbo_reach,
      std::size(fx_summon_wirbo_reach), fx_summon_wirbo_preload, std::size(fx_summon_wirbo_preload)},
     {"SUMMON/GRELDON3", FX_SUMMON, fx_summon_greldon3_rows, std::size(fx_summon_greldon3_rows),
      load_fx_greldon3, fx_summon_greldon3_entries, std::size(fx_summon_greldon3_entries),

@@ -233,6 +233,10 @@ const sheet_row ROWS[] = {
     {"WEAPON/WEAPON2", "234"}, // the funnel opens at frame 5
     // The stone platform summon.
     {"summon/hardeath"},
+    // SUMMON/wirbo: the tinted stage from frame 0, the winds from 5.
+    {"SUMMON/wirbo"},
+    // SUMMON/BRISTAM: its first draws follow the ground grab at frame 5.
+    {"SUMMON/BRISTAM", "234"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

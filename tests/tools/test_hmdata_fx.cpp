@@ -839,6 +839,26 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "666|276 sound 667|276 sound 668|348 sound 669|348 sound 670|348 sound 671|417 hit 4|417 "
          "hit 5|417 hit 6|453 end|3 12 453",
          470},
+        // SUMMON/wirbo, reached only by its preload row: the targets struck at 405, the last
+        // torn stones' puffs ending at 420.
+        {"SUMMON/wirbo",
+         "5 sound 538|5 sound 539|5 sound 540|120 sound 541|120 sound 542|120 sound 543|"
+         "280 sound 544|280 sound 545|280 sound 546|310 sound 547|310 sound 548|310 sound 549|"
+         "405 hit 4|420 end|1 12 420",
+         "5 sound 538|5 sound 539|5 sound 540|120 sound 541|120 sound 542|120 sound 543|"
+         "280 sound 544|280 sound 545|280 sound 546|310 sound 547|310 sound 548|310 sound 549|"
+         "405 hit 4|405 hit 5|405 hit 6|420 end|3 12 420",
+         440},
+        // SUMMON/BRISTAM, reached only by its preload row: every target struck at 291, the
+        // last dust of the pool ending at 316.
+        {"SUMMON/BRISTAM",
+         "5 sound 525|5 sound 526|5 sound 527|85 sound 528|85 sound 529|85 sound 530|"
+         "155 sound 531|155 sound 532|155 sound 533|215 sound 534|215 sound 535|215 sound 536|"
+         "291 hit 4|316 end|1 12 316",
+         "5 sound 525|5 sound 526|5 sound 527|85 sound 528|85 sound 529|85 sound 530|"
+         "155 sound 531|155 sound 532|155 sound 533|215 sound 534|215 sound 535|215 sound 536|"
+         "291 hit 4|291 hit 5|291 hit 6|316 end|3 12 316",
+         340},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -920,6 +940,10 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         // dust at the target, PUNCH at the fists' after-images.
         {"SPECIAL/TOSEKI", {22}},
         {"SPECIAL/PUNCH", {3}},
+        // SUMMON/wirbo: the funnel standing over the targets, smoke and rocks rising.
+        {"SUMMON/wirbo", {200}},
+        // SUMMON/BRISTAM: the circling dust and the dust falling by the risen creature.
+        {"SUMMON/BRISTAM", {120}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
