@@ -179,14 +179,15 @@ struct costliest {
     const char *module; // FOLDER[:ENTRY] as the trace names it
 };
 const costliest COSTLIEST[] = {
-    {"spells_first", "magic/klomet2"},  // about 450 draws a frame in its shard frames
-    {"spells_first", "MAGIC/THUNDER3"}, // 123, but its bolts cover much of the screen
-    {"spells_second", "blue/reazer"},   // 267
-    {"spells_third", "MAGIC/HITMARK"},  // up to 600 shard triangles
-    {"limits", "LIMIT/NERVUS"},         // 223
-    {"limits_hit", "limit2/rova1:6"},   // about 440 in its sixth hit
-    {"limits_last", "limit2/fendra"},   // about 670
-    {"summons", "SUMMON/GRELDON2"},     // about 420
+    {"spells_first", "magic/klomet2"},   // about 450 draws a frame in its shard frames
+    {"spells_first", "MAGIC/THUNDER3"},  // 123, but its bolts cover much of the screen
+    {"spells_second", "blue/reazer"},    // 267
+    {"spells_third", "MAGIC/HITMARK"},   // up to 600 shard triangles
+    {"limits", "LIMIT/NERVUS"},          // 223
+    {"limits_hit", "limit2/rova1:6"},    // about 440 in its sixth hit
+    {"limits_last", "limit2/fendra"},    // about 670
+    {"summons", "SUMMON/GRELDON2"},      // about 420
+    {"enemies_first", "WEAPON/WEAPON2"}, // about 690
 };
 constexpr double MESA_GOAL = 1.0 / 4, SOFTWARE_GOAL = 1.0 / 20;
 constexpr int32_t WARM_UP_FRAMES = 600;
