@@ -8,9 +8,11 @@
 #include <cctype>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
+#include "menu/game_state.h"
 
 namespace spell_cast {
 
@@ -41,6 +43,23 @@ inline recorded_input spell_walk(int spell) {
     return keep_confirming(in, at + 200);
 }
 
+// Corvin's fourth row (Use), down the list to entry `entry` (one row a press), confirmed,
+// the target pointer moved up `up` times from the enemy it starts on (one up is the middle
+// member), confirmed.
+inline recorded_input item_walk(int entry, int up) {
+    recorded_input in = hall_walk(434);
+    in.press(KEY_DOWN, FIRST_TURN).press(KEY_DOWN, FIRST_TURN + 6).press(KEY_DOWN, FIRST_TURN + 12);
+    in.press(KEY_CONFIRM, FIRST_TURN + 18);
+    int at = FIRST_TURN + 34;
+    for (int i = 0; i < entry; i++, at += 12)
+        in.press(KEY_DOWN, at);
+    in.press(KEY_CONFIRM, at);
+    for (int i = 0; i < up; i++)
+        in.press(KEY_UP, at + 12 + 8 * i);
+    in.press(KEY_CONFIRM, at + 12 + 8 * up);
+    return keep_confirming(in, at + 118 + 8 * up);
+}
+
 inline recorded_input attack_walk(void) {
     recorded_input in = hall_walk(434);
     return keep_confirming(in, FIRST_TURN);
@@ -55,13 +74,26 @@ inline int folder_hue(const std::string &folder) {
         h = (h ^ uint8_t(std::tolower(static_cast<unsigned char>(c)))) * 16777619u;
     return int(h % 360);
 }
-inline bool folder_coloured(uint32_t c, int hue) {
+// Whether a pixel's hue lies `width` degrees up from `from`.
+inline bool hue_in_band(uint32_t c, int from, int width) {
     const int r = red(c), g = green(c), b = blue(c);
     const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
     if (hi - lo < 64) return false;
     const double d = hi - lo;
     const double h = hi == r ? (g - b) / d : hi == g ? 2 + (b - r) / d : 4 + (r - g) / d;
-    return ((int(h * 60) + 360) % 360 - hue + 360) % 360 < 80;
+    return ((int(h * 60) + 360) % 360 - from + 360) % 360 < width;
+}
+inline bool folder_coloured(uint32_t c, int hue) {
+    return hue_in_band(c, hue, 80);
+}
+
+// The count of an item code in a saved inventory.
+inline int item_count(const std::vector<uint8_t> &state, int code) {
+    for (int i = 0; i < INVENTORY_COUNT; i++) {
+        const uint16_t word = state_u16(state, size_t(GS_INVENTORY + 2 * i));
+        if (word != 0xFFFF && (word & 0x1FF) == code) return word >> 9;
+    }
+    return 0;
 }
 
 } // namespace spell_cast

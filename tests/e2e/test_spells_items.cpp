@@ -1,0 +1,149 @@
+// The hall's battle fought by hand with the spells and items whose effects the battle plays
+// from the start table: Corvin, ready first, casts a spell from his all-magic orb or uses an
+// item, and the rest of the battle is fought by Attack. A frame while the effect plays shows
+// its forms over its targets (pixels in its textures' colours where the same frame of the
+// battle fought by Attack shows none), the saved state shows the spell paid for or the item
+// spent, the battle is won, and two runs of the same input repeat byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "e2e/spell_cast.h"
+#include "menu/game_state.h"
+
+namespace {
+
+using namespace spell_cast;
+
+// The battle below the message bar and above the menu.
+constexpr int FIELD_TOP = 64, FIELD_BOTTOM = 332;
+
+// The sparkles of the item rows draw from the battle's common effect texture, whose glow
+// is yellow; the camera's close shot on the target fills the screen with them.
+constexpr int GLOW_HUE = 20, GLOW_WIDTH = 40;
+
+// A use: the input, its module's colours (a folder's band, or the glow's when `folder` is
+// null) and a frame while it plays.
+struct use_row {
+    const char *name;
+    recorded_input walk;
+    const char *folder;
+    int frame;
+};
+
+struct judged_run {
+    snapshot shown;
+    std::vector<uint8_t> state;
+};
+
+class SpellsAndItemsInBattle : public SampleRun {
+  protected:
+    // Two runs of the whole battle, each writing the frame on its way: the frame and the
+    // saved state of the first, and whether the second repeats both.
+    judged_run play_twice(const use_row &r) {
+        judged_run runs[2];
+        for (int k = 0; k < 2; k++) {
+            const std::string name = "use-" + std::to_string(k) + ".ppm";
+            runs[k].state = play(r.walk.lines(), BATTLE_OVER, snapshot_at(r.frame, name));
+            runs[k].shown = read_snapshot(file(name));
+        }
+        EXPECT_TRUE(runs[0].shown.rgb == runs[1].shown.rgb) << "the frame repeats";
+        EXPECT_TRUE(runs[0].state == runs[1].state) << "the saved state repeats";
+        return runs[0];
+    }
+    // The pixels of the module's colours that the battle fought by Attack does not show at
+    // the same place.
+    int forms(const use_row &r, const snapshot &with) {
+        const snapshot without = frame_of(attack_walk().lines(), r.frame);
+        if (without.height != with.height || with.height != 480) return 0;
+        auto in_colours = [&r](uint32_t c) {
+            return r.folder ? folder_coloured(c, folder_hue(r.folder))
+                            : hue_in_band(c, GLOW_HUE, GLOW_WIDTH);
+        };
+        int n = 0;
+        for (int y = FIELD_TOP; y < FIELD_BOTTOM; y++)
+            for (int x = 0; x < 640; x++)
+                if (in_colours(with.at(x, y)) && !in_colours(without.at(x, y))) n++;
+        return n;
+    }
+    void take_plain(const std::vector<use_row> &rows) {
+        std::vector<int> frames;
+        for (const use_row &r : rows)
+            if (std::find(frames.begin(), frames.end(), r.frame) == frames.end())
+                frames.push_back(r.frame);
+        take_frames(attack_walk().lines(), frames);
+    }
+};
+
+size_t member_field(int slot, int field) {
+    return size_t(GS_CHARACTERS + CHARACTER_RECORD_SIZE * slot + field);
+}
+constexpr int CORVIN = 2;
+
+// The spells' MP costs, as the sample's kernel gives each attack record.
+int spell_cost(int spell) {
+    return 4 + spell * 3 % 40;
+}
+
+struct spell_row {
+    int spell;
+    const char *folder;
+    int frame;
+};
+
+// Spell n plays the start table's magic row n. Each frame lies in its effect's fullest part.
+const spell_row SPELLS[] = {
+    // The sparkles on Aren, the spell's own target, under the camera's close shot.
+    {0, nullptr, 740},
+    {1, nullptr, 740},
+    // The bubbles swelling over the target.
+    {10, "MAGIC/KROA", 792},
+    // The bolt's texture across the close shot of the moth.
+    {33, "MAGIC/THUNDER", 832},
+    // The rings about the moth.
+    {34, "MAGIC/KESTRAVO", 836},
+    // The flash of the bolt and its cross.
+    {35, "MAGIC/THUNDER3", 824},
+};
+
+TEST_F(SpellsAndItemsInBattle, EachSpellPlaysItsFormsAndIsPaidFor) {
+    std::vector<use_row> rows;
+    for (const spell_row &s : SPELLS)
+        rows.push_back({"spell", spell_walk(s.spell), s.folder, s.frame});
+    take_plain(rows);
+    const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
+    ASSERT_FALSE(before.empty());
+    const size_t mp = member_field(CORVIN, CR_CURRENT_MP);
+    for (size_t i = 0; i < rows.size(); i++) {
+        const spell_row &s = SPELLS[i];
+        SCOPED_TRACE("spell " + std::to_string(s.spell));
+        const judged_run run = play_twice(rows[i]);
+        ASSERT_EQ(run.shown.height, 480);
+        EXPECT_GT(forms(rows[i], run.shown), 1000) << "frame " << s.frame;
+        ASSERT_FALSE(run.state.empty());
+        // Paid for once (the rest of the battle is fought by Attack), and the battle won.
+        EXPECT_EQ(state_u16(run.state, mp), state_u16(before, mp) - spell_cost(s.spell));
+        EXPECT_EQ(state_u16(run.state, GS_BATTLE_COUNT), 1);
+        EXPECT_GT(state_u32(run.state, GS_MONEY), state_u32(before, GS_MONEY));
+    }
+}
+
+TEST_F(SpellsAndItemsInBattle, ATonicSparklesOnBrisaAndIsSpent) {
+    // The first item of the list, a Tonic (item row 0), on Brisa, the middle member.
+    const use_row tonic = {"Tonic", item_walk(0, 1), nullptr, 738};
+    take_plain({tonic});
+    const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
+    ASSERT_FALSE(before.empty());
+    const judged_run run = play_twice(tonic);
+    ASSERT_EQ(run.shown.height, 480);
+    EXPECT_GT(forms(tonic, run.shown), 1000);
+    ASSERT_FALSE(run.state.empty());
+    EXPECT_EQ(item_count(run.state, 0), item_count(before, 0) - 1) << "the Tonic is gone";
+    EXPECT_EQ(state_u16(run.state, member_field(CORVIN, CR_CURRENT_MP)),
+              state_u16(before, member_field(CORVIN, CR_CURRENT_MP)));
+    EXPECT_EQ(state_u16(run.state, GS_BATTLE_COUNT), 1);
+}
+
+} // namespace
