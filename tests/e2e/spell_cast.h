@@ -22,8 +22,8 @@ constexpr int FIRST_TURN = 604;
 constexpr int BATTLE_OVER = 2144;
 
 // Attack then its target, every 20 frames from `from`, until the battle is won.
-inline recorded_input &keep_confirming(recorded_input &in, int from) {
-    for (int f = from; f < 1944; f += 20)
+inline recorded_input &keep_confirming(recorded_input &in, int from, int to = 1944) {
+    for (int f = from; f < to; f += 20)
         in.press(KEY_CONFIRM, f);
     return in;
 }
@@ -43,21 +43,37 @@ inline recorded_input spell_walk(int spell) {
     return keep_confirming(in, at + 200);
 }
 
-// Corvin's fourth row (Use), down the list to entry `entry` (one row a press), confirmed,
-// the target pointer moved up `up` times from the enemy it starts on (one up is the middle
-// member), confirmed.
-inline recorded_input item_walk(int entry, int up) {
-    recorded_input in = hall_walk(434);
-    in.press(KEY_DOWN, FIRST_TURN).press(KEY_DOWN, FIRST_TURN + 6).press(KEY_DOWN, FIRST_TURN + 12);
-    in.press(KEY_CONFIRM, FIRST_TURN + 18);
-    int at = FIRST_TURN + 34;
+// A run from a save slot: the load screen (continue, file 1, down to the slot, load), then
+// the hall walk from LOADED, when the field is back, its last leg held on into the battle,
+// which begins LOADED frames later than from the start state.
+constexpr int LOADED = 190;
+inline recorded_input slot_hall_walk(int slot) {
+    recorded_input in;
+    in.press(KEY_CONFIRM, 40).press(KEY_CONFIRM, 60);
+    for (int i = 0; i < slot; i++)
+        in.press(KEY_DOWN, 100 + 10 * i);
+    in.press(KEY_CONFIRM, 180);
+    const int o = LOADED;
+    in.hold(KEY_UP, 5 + o, 105 + o).hold(KEY_UP, 140 + o, 230 + o).hold(KEY_DOWN, 232 + o, 322 + o);
+    in.hold(KEY_UP, 324 + o, 414 + o).hold(KEY_DOWN, 416 + o, 560 + o);
+    return in;
+}
+
+// Corvin's fourth row (Use) from his command window at `first_turn`, down the list to entry
+// `entry` (one row a press), confirmed, the target pointer moved up `up` times from the
+// enemy it starts on (one up is the middle member), confirmed; Attack after, until `to`.
+inline recorded_input item_walk(recorded_input in, int first_turn, int entry, int up,
+                                int to = 1944) {
+    in.press(KEY_DOWN, first_turn).press(KEY_DOWN, first_turn + 6);
+    in.press(KEY_DOWN, first_turn + 12).press(KEY_CONFIRM, first_turn + 18);
+    int at = first_turn + 34;
     for (int i = 0; i < entry; i++, at += 12)
         in.press(KEY_DOWN, at);
     in.press(KEY_CONFIRM, at);
     for (int i = 0; i < up; i++)
         in.press(KEY_UP, at + 12 + 8 * i);
     in.press(KEY_CONFIRM, at + 12 + 8 * up);
-    return keep_confirming(in, at + 118 + 8 * up);
+    return keep_confirming(in, at + 118 + 8 * up, to);
 }
 
 inline recorded_input attack_walk(void) {
