@@ -2,8 +2,9 @@
 // from the start table: Corvin, ready first, casts a spell from his all-magic orb or uses an
 // item, and the rest of the battle is fought by Attack. A frame while the effect plays shows
 // its forms over its targets (pixels in its textures' colours where the same frame of the
-// battle fought by Attack shows none), the saved state shows the spell paid for or the item
-// spent, the battle is won, and two runs of the same input repeat byte for byte.
+// battle without it, fought by Attack or stood through idle, shows none), the saved state
+// shows the spell paid for or the item spent, the battle is won, and two runs of the same
+// input repeat byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +35,13 @@ struct use_row {
     int frame;
     int shown = 1000; // the fewest pixels of its colours the frame shows
     int over = BATTLE_OVER;
+};
+
+struct item_row {
+    int reach; // j: the code 64 + j
+    const char *folder;
+    int frame;
+    int shown;
 };
 
 struct judged_run {
@@ -71,6 +79,7 @@ class SpellsAndItemsInBattle : public SampleRun {
                 if (in_colours(with.at(x, y)) && !in_colours(without.at(x, y))) n++;
         return n;
     }
+    void use_items(const std::vector<item_row> &items);
     void take_plain(const std::string &plain, const std::vector<use_row> &rows) {
         std::vector<int> frames;
         for (const use_row &r : rows)
@@ -160,16 +169,9 @@ constexpr int ITEM_TURN = FIRST_TURN + LOADED + 1, ITEM_CONFIRMS_END = 2200,
               ITEM_BATTLE_OVER = 2600;
 constexpr int REACH_ROWS[] = {0, 1, 3, 4, 5, 7, 8, 9, 10, 11, 13, 14, 21, 24, 34, 35, 50, 51, 53};
 
-struct item_row {
-    int reach; // j: the code 64 + j
-    const char *folder;
-    int frame;
-    int shown;
-};
-
 // Each on the enemy the pointer starts on. The sparkle rows but 7 and 8 fill the close shot
 // on the moth with their glow; 7 and 8 burst about it.
-const item_row ITEMS[] = {
+const std::vector<item_row> SPARKLE_ITEMS = {
     {0, nullptr, 1088, 50000},
     {1, nullptr, 1108, 50000},
     {2, nullptr, 1112, 50000},
@@ -177,28 +179,37 @@ const item_row ITEMS[] = {
     {4, nullptr, 1128, 50000},
     {5, nullptr, 1208, 2500},
     {6, nullptr, 1208, 2500},
+    // The sparkles falling about the moth.
+    {11, nullptr, 1256, 8000},
+};
+const std::vector<item_row> MODULE_ITEMS = {
     // The square of smoke over the moth.
     {7, "SPECIAL/KEMU1", 1212, 10000},
     // The bubbles.
     {8, "MAGIC/KROA", 1272, 3000},
     // The fizz.
     {9, "magic/wessoth", 1264, 2500},
-    // The sparkles falling about the moth.
-    {11, nullptr, 1256, 8000},
+    // The blue burst.
+    {10, "SPECIAL/HAKAI", 1240, 3000},
     // The bolt's flash and its crosses.
     {15, "MAGIC/THUNDER4", 1308, 3000},
     {16, "MAGIC/KROA", 1316, 3000},
     {17, "magic/wessoth", 1308, 2500},
+    // The rings about the moth, and the fire's small flame on it.
+    {14, "MAGIC/KESTRAVO", 1292, 6000},
+    {18, "MAGIC/FIRE", 1292, 300},
 };
 
-TEST_F(SpellsAndItemsInBattle, EachItemPlaysItsFormsAndIsSpent) {
+// The items used from slot 8, one run each.
+void SpellsAndItemsInBattle::use_items(const std::vector<item_row> &items) {
     // The sample save file where play opens on the load screen.
     std::filesystem::create_directories(file("kv3/save"));
     write(file("kv3/save/save00.kv3"), read(file("kv3/sample_save00.kv3")));
-    recorded_input attack_only = slot_hall_walk(ITEM_SLOT);
-    const std::string plain = keep_confirming(attack_only, ITEM_TURN, ITEM_CONFIRMS_END).lines();
+    // The battle without them: the party stands idle while the moths strike, so that the
+    // frames late in the battle are still of the battle.
+    const std::string plain = slot_hall_walk(ITEM_SLOT).lines();
     std::vector<use_row> rows;
-    for (const item_row &i : ITEMS) {
+    for (const item_row &i : items) {
         use_row r = {"item",
                      item_walk(slot_hall_walk(ITEM_SLOT), ITEM_TURN, STOCKED_KINDS + i.reach, 0,
                                ITEM_CONFIRMS_END),
@@ -210,7 +221,7 @@ TEST_F(SpellsAndItemsInBattle, EachItemPlaysItsFormsAndIsSpent) {
     }
     take_plain(plain, rows);
     for (size_t k = 0; k < rows.size(); k++) {
-        const item_row &i = ITEMS[k];
+        const item_row &i = items[k];
         const int code = FIRST_REACH_CODE + i.reach;
         SCOPED_TRACE("item " + std::to_string(code) + ", row " +
                      std::to_string(REACH_ROWS[i.reach]));
@@ -223,6 +234,14 @@ TEST_F(SpellsAndItemsInBattle, EachItemPlaysItsFormsAndIsSpent) {
         EXPECT_EQ(item_count(run.state, code == FIRST_REACH_CODE ? code + 1 : code - 1), 9);
         EXPECT_EQ(state_u16(run.state, GS_BATTLE_COUNT), 1);
     }
+}
+
+TEST_F(SpellsAndItemsInBattle, EachSparkleItemPlaysOverTheMothAndIsSpent) {
+    use_items(SPARKLE_ITEMS);
+}
+
+TEST_F(SpellsAndItemsInBattle, EachItemOfAModuleOfItsOwnPlaysItsFormsAndIsSpent) {
+    use_items(MODULE_ITEMS);
 }
 
 } // namespace
