@@ -29,7 +29,6 @@ constexpr int GLOW_HUE = 20, GLOW_WIDTH = 40;
 // A use: the input, its module's colours (a folder's band, or the glow's when `folder` is
 // null) and a frame while it plays.
 struct use_row {
-    const char *name;
     recorded_input walk;
     const char *folder;
     int frame;
@@ -123,7 +122,7 @@ const spell_row SPELLS[] = {
 TEST_F(SpellsAndItemsInBattle, EachSpellPlaysItsFormsAndIsPaidFor) {
     std::vector<use_row> rows;
     for (const spell_row &s : SPELLS)
-        rows.push_back({"spell", spell_walk(s.spell), s.folder, s.frame});
+        rows.push_back({spell_walk(s.spell), s.folder, s.frame});
     const std::string plain = attack_walk().lines();
     take_plain(plain, rows);
     const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
@@ -145,7 +144,7 @@ TEST_F(SpellsAndItemsInBattle, EachSpellPlaysItsFormsAndIsPaidFor) {
 
 TEST_F(SpellsAndItemsInBattle, ATonicSparklesOnBrisaAndIsSpent) {
     // The first item of the list, a Tonic (item row 0), on Brisa, the middle member.
-    const use_row tonic = {"Tonic", item_walk(hall_walk(434), FIRST_TURN, 0, 1), nullptr, 738};
+    const use_row tonic = {item_walk(hall_walk(434), FIRST_TURN, 0, 1), nullptr, 738};
     const std::string plain = attack_walk().lines();
     take_plain(plain, {tonic});
     const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
@@ -210,13 +209,9 @@ void SpellsAndItemsInBattle::use_items(const std::vector<item_row> &items) {
     const std::string plain = slot_hall_walk(ITEM_SLOT).lines();
     std::vector<use_row> rows;
     for (const item_row &i : items) {
-        use_row r = {"item",
-                     item_walk(slot_hall_walk(ITEM_SLOT), ITEM_TURN, STOCKED_KINDS + i.reach, 0,
+        use_row r = {item_walk(slot_hall_walk(ITEM_SLOT), ITEM_TURN, STOCKED_KINDS + i.reach, 0,
                                ITEM_CONFIRMS_END),
-                     i.folder,
-                     i.frame,
-                     i.shown,
-                     ITEM_BATTLE_OVER};
+                     i.folder, i.frame, i.shown, ITEM_BATTLE_OVER};
         rows.push_back(r);
     }
     take_plain(plain, rows);
