@@ -8,9 +8,11 @@
 #include <cctype>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
+#include "menu/game_state.h"
 
 namespace spell_cast {
 
@@ -20,8 +22,8 @@ constexpr int FIRST_TURN = 604;
 constexpr int BATTLE_OVER = 2144;
 
 // Attack then its target, every 20 frames from `from`, until the battle is won.
-inline recorded_input &keep_confirming(recorded_input &in, int from) {
-    for (int f = from; f < 1944; f += 20)
+inline recorded_input &keep_confirming(recorded_input &in, int from, int to = 1944) {
+    for (int f = from; f < to; f += 20)
         in.press(KEY_CONFIRM, f);
     return in;
 }
@@ -41,6 +43,39 @@ inline recorded_input spell_walk(int spell) {
     return keep_confirming(in, at + 200);
 }
 
+// A run from a save slot: the load screen (continue, file 1, down to the slot, load), then
+// the hall walk from LOADED, when the field is back, its last leg held on into the battle,
+// which begins LOADED frames later than from the start state.
+constexpr int LOADED = 190;
+inline recorded_input slot_hall_walk(int slot) {
+    recorded_input in;
+    in.press(KEY_CONFIRM, 40).press(KEY_CONFIRM, 60);
+    for (int i = 0; i < slot; i++)
+        in.press(KEY_DOWN, 100 + 10 * i);
+    in.press(KEY_CONFIRM, 180);
+    const int o = LOADED;
+    in.hold(KEY_UP, 5 + o, 105 + o).hold(KEY_UP, 140 + o, 230 + o).hold(KEY_DOWN, 232 + o, 322 + o);
+    in.hold(KEY_UP, 324 + o, 414 + o).hold(KEY_DOWN, 416 + o, 560 + o);
+    return in;
+}
+
+// Corvin's fourth row (Use) from his command window at `first_turn`, down the list to entry
+// `entry` (one row a press), confirmed, the target pointer moved up `up` times from the
+// enemy it starts on (one up is the middle member), confirmed; Attack after, until `to`.
+inline recorded_input item_walk(recorded_input in, int first_turn, int entry, int up,
+                                int to = 1944) {
+    in.press(KEY_DOWN, first_turn).press(KEY_DOWN, first_turn + 6);
+    in.press(KEY_DOWN, first_turn + 12).press(KEY_CONFIRM, first_turn + 18);
+    int at = first_turn + 34;
+    for (int i = 0; i < entry; i++, at += 12)
+        in.press(KEY_DOWN, at);
+    in.press(KEY_CONFIRM, at);
+    for (int i = 0; i < up; i++)
+        in.press(KEY_UP, at + 12 + 8 * i);
+    in.press(KEY_CONFIRM, at + 12 + 8 * up);
+    return keep_confirming(in, at + 118 + 8 * up, to);
+}
+
 inline recorded_input attack_walk(void) {
     recorded_input in = hall_walk(434);
     return keep_confirming(in, FIRST_TURN);
@@ -55,13 +90,26 @@ inline int folder_hue(const std::string &folder) {
         h = (h ^ uint8_t(std::tolower(static_cast<unsigned char>(c)))) * 16777619u;
     return int(h % 360);
 }
-inline bool folder_coloured(uint32_t c, int hue) {
+// Whether a pixel's hue lies `width` degrees up from `from`.
+inline bool hue_in_band(uint32_t c, int from, int width) {
     const int r = red(c), g = green(c), b = blue(c);
     const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
     if (hi - lo < 64) return false;
     const double d = hi - lo;
     const double h = hi == r ? (g - b) / d : hi == g ? 2 + (b - r) / d : 4 + (r - g) / d;
-    return ((int(h * 60) + 360) % 360 - hue + 360) % 360 < 80;
+    return ((int(h * 60) + 360) % 360 - from + 360) % 360 < width;
+}
+inline bool folder_coloured(uint32_t c, int hue) {
+    return hue_in_band(c, hue, 80);
+}
+
+// The count of an item code in a saved inventory.
+inline int item_count(const std::vector<uint8_t> &state, int code) {
+    for (int i = 0; i < INVENTORY_COUNT; i++) {
+        const uint16_t word = state_u16(state, size_t(GS_INVENTORY + 2 * i));
+        if (word != 0xFFFF && (word & 0x1FF) == code) return word >> 9;
+    }
+    return 0;
 }
 
 } // namespace spell_cast

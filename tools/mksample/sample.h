@@ -101,6 +101,8 @@ constexpr int32_t SAMPLE_REACH_ITEM_COUNT = 19;
 constexpr uint8_t SAMPLE_REACH_ITEMS[SAMPLE_REACH_ITEM_COUNT] = {
     0, 1, 3, 4, 5, 7, 8, 9, 10, 11, 13, 14, 21, 24, 34, 35, 50, 51, 53};
 constexpr int32_t SAMPLE_REACH_ITEM_FIRST = 64;
+// Save slot 8: the start state with the reach items of slot 4 and no limit ready.
+constexpr int32_t SAMPLE_ITEM_SLOT = 8;
 // The party's limits: the growth records' limit lists of characters 0-2 (entries 3 (L - 1)
 // to 3 (L - 1) + 2 offer limit level L, entry 9 level 4; 255 none). Character 2's limit
 // is the technique reels, which take the level's first entry; its battle model plays no

@@ -124,6 +124,9 @@ std::vector<uint8_t> sample_save_file(void) {
     for (int32_t j = 0; j < SAMPLE_REACH_ITEM_COUNT && at < INVENTORY_COUNT; j++, at++)
         put_le16(reach.data() + GS_INVENTORY + 2 * at,
                  uint16_t((SAMPLE_REACH_ITEM_FIRST + j) | (9 << 9)));
+    // Slot 8: the same inventory with the gauges as the start state has them, so that a
+    // battle fought with the items is fought by Attack beside them.
+    spec.slots[SAMPLE_ITEM_SLOT] = save_slot_make(reach);
     // Every limit learned, every gauge full but the reels' member's, whose first command
     // stays Attack for the blows that end a battle after the others' limits; slots 5-7 the
     // same at limit levels 2-4.

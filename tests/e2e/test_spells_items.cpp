@@ -1,0 +1,242 @@
+// The hall's battle fought by hand with the spells and items whose effects the battle plays
+// from the start table: Corvin, ready first, casts a spell from his all-magic orb or uses an
+// item, and the rest of the battle is fought by Attack. A frame while the effect plays shows
+// its forms over its targets (pixels in its textures' colours where the same frame of the
+// battle without it, fought by Attack or stood through idle, shows none), the saved state
+// shows the spell paid for or the item spent, the battle is won, and two runs of the same
+// input repeat byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/spell_cast.h"
+#include "menu/game_state.h"
+
+namespace {
+
+using namespace spell_cast;
+
+// The battle below the message bar and above the menu.
+constexpr int FIELD_TOP = 64, FIELD_BOTTOM = 332;
+
+// The sparkles of the item rows draw from the battle's common effect texture, whose glow
+// is yellow; the camera's close shot on the target fills the screen with them.
+constexpr int GLOW_HUE = 20, GLOW_WIDTH = 40;
+
+// A use: the input, its module's colours (a folder's band, or the glow's when `folder` is
+// null) and a frame while it plays.
+struct use_row {
+    recorded_input walk;
+    const char *folder;
+    int frame;
+    int shown = 1000; // the fewest pixels of its colours the frame shows
+    int over = BATTLE_OVER;
+};
+
+struct item_row {
+    int reach; // j: the code 64 + j
+    const char *folder;
+    int frame;
+    int shown;
+};
+
+struct judged_run {
+    snapshot shown;
+    std::vector<uint8_t> state;
+};
+
+class SpellsAndItemsInBattle : public SampleRun {
+  protected:
+    // Two runs of the whole battle, each writing the frame on its way: the frame and the
+    // saved state of the first, and whether the second repeats both.
+    judged_run play_twice(const use_row &r) {
+        judged_run runs[2];
+        for (int k = 0; k < 2; k++) {
+            const std::string name = "use-" + std::to_string(k) + ".ppm";
+            runs[k].state = play(r.walk.lines(), r.over, snapshot_at(r.frame, name));
+            runs[k].shown = read_snapshot(file(name));
+        }
+        EXPECT_TRUE(runs[0].shown.rgb == runs[1].shown.rgb) << "the frame repeats";
+        EXPECT_TRUE(runs[0].state == runs[1].state) << "the saved state repeats";
+        return runs[0];
+    }
+    // The pixels of the module's colours that the battle fought by Attack does not show at
+    // the same place.
+    int forms(const use_row &r, const snapshot &with, const std::string &plain) {
+        const snapshot without = frame_of(plain, r.frame);
+        if (without.height != with.height || with.height != 480) return 0;
+        auto in_colours = [&r](uint32_t c) {
+            return r.folder ? folder_coloured(c, folder_hue(r.folder))
+                            : hue_in_band(c, GLOW_HUE, GLOW_WIDTH);
+        };
+        int n = 0;
+        for (int y = FIELD_TOP; y < FIELD_BOTTOM; y++)
+            for (int x = 0; x < 640; x++)
+                if (in_colours(with.at(x, y)) && !in_colours(without.at(x, y))) n++;
+        return n;
+    }
+    void use_items(const std::vector<item_row> &items);
+    void take_plain(const std::string &plain, const std::vector<use_row> &rows) {
+        std::vector<int> frames;
+        for (const use_row &r : rows)
+            if (std::find(frames.begin(), frames.end(), r.frame) == frames.end())
+                frames.push_back(r.frame);
+        take_frames(plain, frames);
+    }
+};
+
+size_t member_field(int slot, int field) {
+    return size_t(GS_CHARACTERS + CHARACTER_RECORD_SIZE * slot + field);
+}
+constexpr int CORVIN = 2;
+
+// The spells' MP costs, as the sample's kernel gives each attack record.
+int spell_cost(int spell) {
+    return 4 + spell * 3 % 40;
+}
+
+struct spell_row {
+    int spell;
+    const char *folder;
+    int frame;
+};
+
+// Spell n plays the start table's magic row n. Each frame lies in its effect's fullest part.
+const spell_row SPELLS[] = {
+    // The sparkles on Aren, the spell's own target, under the camera's close shot.
+    {0, nullptr, 740},
+    {1, nullptr, 740},
+    // The bubbles swelling over the target.
+    {10, "MAGIC/KROA", 792},
+    // The bolt's texture across the close shot of the moth.
+    {33, "MAGIC/THUNDER", 832},
+    // The rings about the moth.
+    {34, "MAGIC/KESTRAVO", 836},
+    // The flash of the bolt and its cross.
+    {35, "MAGIC/THUNDER3", 824},
+};
+
+TEST_F(SpellsAndItemsInBattle, EachSpellPlaysItsFormsAndIsPaidFor) {
+    std::vector<use_row> rows;
+    for (const spell_row &s : SPELLS)
+        rows.push_back({spell_walk(s.spell), s.folder, s.frame});
+    const std::string plain = attack_walk().lines();
+    take_plain(plain, rows);
+    const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
+    ASSERT_FALSE(before.empty());
+    const size_t mp = member_field(CORVIN, CR_CURRENT_MP);
+    for (size_t i = 0; i < rows.size(); i++) {
+        const spell_row &s = SPELLS[i];
+        SCOPED_TRACE("spell " + std::to_string(s.spell));
+        const judged_run run = play_twice(rows[i]);
+        ASSERT_EQ(run.shown.height, 480);
+        EXPECT_GT(forms(rows[i], run.shown, plain), rows[i].shown) << "frame " << s.frame;
+        ASSERT_FALSE(run.state.empty());
+        // Paid for once (the rest of the battle is fought by Attack), and the battle won.
+        EXPECT_EQ(state_u16(run.state, mp), state_u16(before, mp) - spell_cost(s.spell));
+        EXPECT_EQ(state_u16(run.state, GS_BATTLE_COUNT), 1);
+        EXPECT_GT(state_u32(run.state, GS_MONEY), state_u32(before, GS_MONEY));
+    }
+}
+
+TEST_F(SpellsAndItemsInBattle, ATonicSparklesOnBrisaAndIsSpent) {
+    // The first item of the list, a Tonic (item row 0), on Brisa, the middle member.
+    const use_row tonic = {item_walk(hall_walk(434), FIRST_TURN, 0, 1), nullptr, 738};
+    const std::string plain = attack_walk().lines();
+    take_plain(plain, {tonic});
+    const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
+    ASSERT_FALSE(before.empty());
+    const judged_run run = play_twice(tonic);
+    ASSERT_EQ(run.shown.height, 480);
+    EXPECT_GT(forms(tonic, run.shown, plain), tonic.shown);
+    ASSERT_FALSE(run.state.empty());
+    EXPECT_EQ(item_count(run.state, 0), item_count(before, 0) - 1) << "the Tonic is gone";
+    EXPECT_EQ(state_u16(run.state, member_field(CORVIN, CR_CURRENT_MP)),
+              state_u16(before, member_field(CORVIN, CR_CURRENT_MP)));
+    EXPECT_EQ(state_u16(run.state, GS_BATTLE_COUNT), 1);
+}
+
+// Save slot 8 holds the start state with one item of each reach code after the twelve
+// stocked kinds: entry 12 + j of the battle's list is code 64 + j, which plays item row
+// REACH_ROWS[j]. Corvin's window opens by ITEM_TURN; the battle is won and paged through
+// by ITEM_BATTLE_OVER.
+constexpr int ITEM_SLOT = 8, STOCKED_KINDS = 12, FIRST_REACH_CODE = 64;
+constexpr int ITEM_TURN = FIRST_TURN + LOADED + 1, ITEM_CONFIRMS_END = 2200,
+              ITEM_BATTLE_OVER = 2600;
+constexpr int REACH_ROWS[] = {0, 1, 3, 4, 5, 7, 8, 9, 10, 11, 13, 14, 21, 24, 34, 35, 50, 51, 53};
+
+// Each on the enemy the pointer starts on. The sparkle rows but 7 and 8 fill the close shot
+// on the moth with their glow; 7 and 8 burst about it.
+const std::vector<item_row> SPARKLE_ITEMS = {
+    {0, nullptr, 1088, 50000},
+    {1, nullptr, 1108, 50000},
+    {2, nullptr, 1112, 50000},
+    {3, nullptr, 1108, 50000},
+    {4, nullptr, 1128, 50000},
+    {5, nullptr, 1208, 2500},
+    {6, nullptr, 1208, 2500},
+    // The sparkles falling about the moth.
+    {11, nullptr, 1256, 8000},
+};
+const std::vector<item_row> MODULE_ITEMS = {
+    // The square of smoke over the moth.
+    {7, "SPECIAL/KEMU1", 1212, 10000},
+    // The bubbles.
+    {8, "MAGIC/KROA", 1272, 3000},
+    // The fizz.
+    {9, "magic/wessoth", 1264, 2500},
+    // The blue burst.
+    {10, "SPECIAL/HAKAI", 1240, 3000},
+    // The bolt's flash and its crosses.
+    {15, "MAGIC/THUNDER4", 1308, 3000},
+    {16, "MAGIC/KROA", 1316, 3000},
+    {17, "magic/wessoth", 1308, 2500},
+    // The rings about the moth, and the fire's small flame on it.
+    {14, "MAGIC/KESTRAVO", 1292, 6000},
+    {18, "MAGIC/FIRE", 1292, 300},
+};
+
+// The items used from slot 8, one run each.
+void SpellsAndItemsInBattle::use_items(const std::vector<item_row> &items) {
+    // The sample save file where play opens on the load screen.
+    std::filesystem::create_directories(file("kv3/save"));
+    write(file("kv3/save/save00.kv3"), read(file("kv3/sample_save00.kv3")));
+    // The battle without them: the party stands idle while the moths strike, so that the
+    // frames late in the battle are still of the battle.
+    const std::string plain = slot_hall_walk(ITEM_SLOT).lines();
+    std::vector<use_row> rows;
+    for (const item_row &i : items) {
+        use_row r = {item_walk(slot_hall_walk(ITEM_SLOT), ITEM_TURN, STOCKED_KINDS + i.reach, 0,
+                               ITEM_CONFIRMS_END),
+                     i.folder, i.frame, i.shown, ITEM_BATTLE_OVER};
+        rows.push_back(r);
+    }
+    take_plain(plain, rows);
+    for (size_t k = 0; k < rows.size(); k++) {
+        const item_row &i = items[k];
+        const int code = FIRST_REACH_CODE + i.reach;
+        SCOPED_TRACE("item " + std::to_string(code) + ", row " +
+                     std::to_string(REACH_ROWS[i.reach]));
+        const judged_run run = play_twice(rows[k]);
+        ASSERT_EQ(run.shown.height, 480);
+        EXPECT_GT(forms(rows[k], run.shown, plain), i.shown) << "frame " << i.frame;
+        ASSERT_FALSE(run.state.empty());
+        // One of the nine spent, the others kept, and the battle won.
+        EXPECT_EQ(item_count(run.state, code), 8);
+        EXPECT_EQ(item_count(run.state, code == FIRST_REACH_CODE ? code + 1 : code - 1), 9);
+        EXPECT_EQ(state_u16(run.state, GS_BATTLE_COUNT), 1);
+    }
+}
+
+TEST_F(SpellsAndItemsInBattle, EachSparkleItemPlaysOverTheMothAndIsSpent) {
+    use_items(SPARKLE_ITEMS);
+}
+
+TEST_F(SpellsAndItemsInBattle, EachItemOfAModuleOfItsOwnPlaysItsFormsAndIsSpent) {
+    use_items(MODULE_ITEMS);
+}
+
+} // namespace
