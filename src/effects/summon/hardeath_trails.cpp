@@ -25,6 +25,12 @@
 
 namespace {
 
+// The matrix record is packed: its translation is copied word by word, never through a
+// reference to the array.
+void copy_translation(const psx_matrix &from, psx_matrix *to) {
+    to->t[0] = from.t[0], to->t[1] = from.t[1], to->t[2] = from.t[2];
+}
+
 // ---- rings of points
 
 constexpr int32_t RINGS = 32, RING_POINTS = 64, COLUMN_RING = 31;
@@ -228,7 +234,7 @@ void fx_hardeath_flare(int32_t) {
     for (int32_t k = 0; k < 2; k++)
         psx_apply_matrix_sv(&turn, &half[k], &e[k]);
     psx_matrix m = hardeath_view_place;
-    std::copy(std::begin(hardeath_view_platform.t), std::end(hardeath_view_platform.t), m.t);
+    copy_translation(hardeath_view_platform, &m);
     use_matrix(m);
     static const pair_colours COLOURS = {{{104, 104, 104}, {104, 104, 104}},
                                          {{2, 2, 48}, {2, 2, 48}}};
@@ -344,7 +350,7 @@ void fx_hardeath_column(int32_t) {
                         0};
         }
         psx_matrix m = hardeath_view_place;
-        std::copy(std::begin(hardeath_view_platform.t), std::end(hardeath_view_platform.t), m.t);
+        copy_translation(hardeath_view_platform, &m);
         use_matrix(m);
         fx_hardeath_column_project(cur);
         uint8_t prev_rgb[3], cur_rgb[3];

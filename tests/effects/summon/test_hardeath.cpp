@@ -192,13 +192,13 @@ TEST_F(Hardeath, ASecondStartBeginsFromTheSameState) {
     run_log r;
     play(200, &r);
     EXPECT_EQ(hardeath_yaw.y, 2048);
-    EXPECT_NE(hardeath_platform.t[1], 0);
+    EXPECT_NE(int32_t(hardeath_platform.t[1]), 0);
     restart();
     give_data();
     fx_actors[0].z = 6000;
     start_fx_hardeath(0x10, 0);
     EXPECT_EQ(hardeath_yaw.y, 0);
-    EXPECT_EQ(hardeath_platform.t[1], 0);
+    EXPECT_EQ(int32_t(hardeath_platform.t[1]), 0);
     EXPECT_EQ(hardeath_done, 0);
 }
 
