@@ -1,4 +1,4 @@
-// The multi-hit limits used by hand in the hall's battle: save slot 8 holds the party at
+// The multi-hit limits used by hand in the hall's battle: save slot 7 holds the party at
 // limit level 4 with full gauges, where the first member offers two multi-hit limits after
 // its level's first. Each run loads the slot, walks to the battle, passes the reels'
 // member's window on to the first member, who uses the level's k-th limit on the default
@@ -23,8 +23,8 @@
 
 namespace {
 
-// The load screen: continue, file 1, down to slot 8, load; the field is back at LOADED.
-constexpr int SLOT = 8, SLOT_CONFIRM = 180, LOADED = 190;
+// The load screen: continue, file 1, down to slot 7, load; the field is back at LOADED.
+constexpr int SLOT = 7, SLOT_CONFIRM = 180, LOADED = 190;
 // The battle's first command window opens by FIRST_TURN (the reels' member's).
 constexpr int FIRST_TURN = 795;
 // The battle is won and its results written back by then.
@@ -39,7 +39,7 @@ void choose_limit(recorded_input &in, int at, int entry) {
     in.press(KEY_CONFIRM, at + 32).press(KEY_CONFIRM, at + 52);
 }
 
-// Slot 8, the hall walk, then the first member's `entry`-th limit; the others' strikes end
+// Slot 7, the hall walk, then the first member's `entry`-th limit; the others' strikes end
 // the battle. The switch key passes the command window on to the next member. Without
 // `limits`: the battle fought without them, the reels' member's window left open.
 std::string hit_walk(int entry, bool limits = true) {

@@ -117,11 +117,9 @@ constexpr uint8_t SAMPLE_MEMBER_LIMITS[3][SAMPLE_LIMIT_ENTRIES] = {
     {2, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255},
 };
 // The multi-hit limits' first entry and their count; character 0's actor scripts for them
-// (sample_battle_models.cpp) name the hits they strike. Only save slot 8 (slot 7 with them
-// learned) offers them, so that slots 4-7 keep their level-4 lists.
+// (sample_battle_models.cpp) name the hits they strike.
 constexpr int32_t SAMPLE_HIT_LIMIT_ENTRY = 10;
 constexpr int32_t SAMPLE_HIT_LIMIT_SCRIPTS = 2;
-constexpr int32_t SAMPLE_HIT_LIMIT_SLOT = 8;
 // Save slots 4-7 carry every limit learned and full gauges, at limit levels 1-4 for
 // characters 0 and 1 (character 2 stays at level 1, where its reels are).
 constexpr int32_t SAMPLE_LIMIT_SLOT_FIRST = SAMPLE_REACH_SLOT;

@@ -130,7 +130,7 @@ std::vector<uint8_t> sample_save_file(void) {
     for (int32_t c = 0; c < 3; c++) {
         uint8_t *rec = reach.data() + GS_CHARACTERS + c * CHARACTER_RECORD_SIZE;
         uint16_t learned = 0;
-        for (int32_t j = 0; j < SAMPLE_HIT_LIMIT_ENTRY; j++)
+        for (int32_t j = 0; j < SAMPLE_LIMIT_ENTRIES; j++)
             if (SAMPLE_MEMBER_LIMITS[c][j] != 255) learned = uint16_t(learned | 1u << j);
         put_le16(rec + CR_LEARNED_LIMITS, learned);
         rec[CR_LIMIT_GAUGE] = c == SAMPLE_TECHNIQUE_MEMBER ? 0 : 255;
@@ -141,15 +141,6 @@ std::vector<uint8_t> sample_save_file(void) {
                 uint8_t(level);
         spec.slots[SAMPLE_LIMIT_SLOT_FIRST + level - 1] = save_slot_make(reach);
     }
-    // Slot 8: slot 7 with the multi-hit limits learned as well.
-    for (int32_t c = 0; c < 2; c++) {
-        uint8_t *rec = reach.data() + GS_CHARACTERS + c * CHARACTER_RECORD_SIZE;
-        uint16_t learned = le16(rec + CR_LEARNED_LIMITS);
-        for (int32_t j = SAMPLE_HIT_LIMIT_ENTRY; j < SAMPLE_LIMIT_ENTRIES; j++)
-            if (SAMPLE_MEMBER_LIMITS[c][j] != 255) learned = uint16_t(learned | 1u << j);
-        put_le16(rec + CR_LEARNED_LIMITS, learned);
-    }
-    spec.slots[SAMPLE_HIT_LIMIT_SLOT] = save_slot_make(reach);
     spec.position = 0x00;
     return save_file_make(spec);
 }
