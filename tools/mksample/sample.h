@@ -108,15 +108,20 @@ constexpr int32_t SAMPLE_ITEM_SLOT = 8;
 // is the technique reels, which take the level's first entry; its battle model plays no
 // limit effect, so character 1 offers that limit too. A battle of slots 4-7 plays one limit
 // of each of the first two members, character 0's first: the k-th entries of a level pair
-// up, limit 5's hold with limit 77's release among them.
+// up, limit 5's hold with limit 77's release among them. Character 0's entries 10 and 11
+// (level 4) are multi-hit limits whose blows its actor scripts strike one by one.
 constexpr int32_t SAMPLE_TECHNIQUE_MEMBER = 2;
 constexpr uint8_t SAMPLE_HOLDING_LIMIT = 5;
-constexpr int32_t SAMPLE_LIMIT_ENTRIES = 10;
+constexpr int32_t SAMPLE_LIMIT_ENTRIES = 12;
 constexpr uint8_t SAMPLE_MEMBER_LIMITS[3][SAMPLE_LIMIT_ENTRIES] = {
-    {0, 1, 4, 5, 11, 14, 15, 16, 18, 79},
-    {7, 8, 9, 77, 10, 12, 3, 17, 19, 2},
-    {2, 255, 255, 255, 255, 255, 255, 255, 255, 255},
+    {0, 1, 4, 5, 11, 14, 15, 16, 18, 79, 21, 23},
+    {7, 8, 9, 77, 10, 12, 3, 17, 19, 2, 255, 255},
+    {2, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255},
 };
+// The multi-hit limits' first entry and their count; character 0's actor scripts for them
+// (sample_battle_models.cpp) name the hits they strike.
+constexpr int32_t SAMPLE_HIT_LIMIT_ENTRY = 10;
+constexpr int32_t SAMPLE_HIT_LIMIT_SCRIPTS = 2;
 // Save slots 4-7 carry every limit learned and full gauges, at limit levels 1-4 for
 // characters 0 and 1 (character 2 stays at level 1, where its reels are).
 constexpr int32_t SAMPLE_LIMIT_SLOT_FIRST = SAMPLE_REACH_SLOT;

@@ -183,6 +183,10 @@ std::vector<std::vector<uint8_t>> scripts(bool enemy, bool limits = false) {
     return out;
 }
 
+// The multi-hit limits' scripts of party member `member`, the figure's character (end of
+// file).
+void add_limit_hit_scripts(int member, std::vector<std::vector<uint8_t>> *scripts);
+
 // A party model's weapon animations follow 52 body animations, an enemy's extra part's 16.
 constexpr int PARTY_BODY_ANIMS = 52, ENEMY_BODY_ANIMS = 16;
 // Header flag: the model has a second pass (a weapon or an extra part).
@@ -204,6 +208,7 @@ int figure_set(const figure_colours &c, int16_t model_word, bool limit_scripts,
     h.joints[2] = ARM_L;
     h.joints[3] = HEAD;
     h.scripts = scripts(false, limit_scripts);
+    if (limit_scripts) add_limit_hit_scripts(model_word, &h.scripts);
     set->header = battle_model_header_bytes(h);
     const std::vector<std::vector<battle_box>> parts = {
         {},
@@ -594,3 +599,36 @@ int sample_battle_models(const std::string &data, std::vector<lgp_writer_file> *
     }
     return 1;
 }
+
+namespace {
+
+// The multi-hit limits strike blow by blow: each hit byte names the kind of blow the limit
+// module draws and lands. The member steps up to its target, swings at every blow and
+// waits out each blow's timeline, then waits for the effects and the target before it goes
+// home. Every entry before 10 is filled, so entry 10 + k plays limit script 70 + k.
+// Character 0 alone has them: character 1's limit 2 plays its scripts 70 and 71 as they
+// are. Entry 10 strikes hits 0-4, entry 11 hit 5, a byte that names no hit, and hit 6.
+const std::vector<uint8_t> LIMIT_HITS[SAMPLE_HIT_LIMIT_SCRIPTS] = {{0, 1, 2, 3, 4}, {5, 7, 6}};
+// The frames a blow's timeline runs, by hit byte; 0 for a byte that starts nothing.
+constexpr uint8_t HIT_FRAMES[8] = {24, 32, 20, 52, 28, 64, 130, 0};
+
+void add_limit_hit_scripts(int member, std::vector<std::vector<uint8_t>> *scripts) {
+    if (member != 0) return;
+    for (int k = 0; k < SAMPLE_HIT_LIMIT_SCRIPTS; k++) {
+        // Preload the module and wait for the loading thread; face the target, step up,
+        // name the limit.
+        std::vector<uint8_t> s = {0xE8, 0xC9, 0xF4, 1, 0xF3, 0xCA, 0xFC, 0xD1, 150,
+                                  0,    0,    0,    6, 0xF4, 6,    0xF3, 0xEA};
+        for (uint8_t b : LIMIT_HITS[k]) {
+            s.insert(s.end(), {ATTACK, 0x9D, b});
+            if (HIT_FRAMES[b & 7]) s.insert(s.end(), {0xF4, HIT_FRAMES[b & 7], 0xF3});
+        }
+        // The effects and the target done, home again and facing front.
+        s.insert(s.end(), {0x9E, 0xA8, 0, 6, 0xF4, 6, 0xF3, 0xF9, 0xEE});
+        const size_t at = LIMIT_SCRIPT_FIRST + SAMPLE_HIT_LIMIT_ENTRY + size_t(k);
+        if (scripts->size() <= at) scripts->resize(at + 1, scripts->front());
+        (*scripts)[at] = s;
+    }
+}
+
+} // namespace
