@@ -233,6 +233,11 @@ const sheet_row ROWS[] = {
     {"WEAPON/WEAPON2", "234"}, // the funnel opens at frame 5
     // The stone platform summon.
     {"summon/hardeath"},
+    // SPECIAL/SEKIKA, NADARE and REITO: the beams, the avalanche's snow, the shards and
+    // the glow from frame 0.
+    {"SPECIAL/SEKIKA"},
+    {"SPECIAL/NADARE"},
+    {"SPECIAL/REITO"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.
