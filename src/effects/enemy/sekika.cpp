@@ -201,8 +201,7 @@ void fx_sekika_stone(int32_t) {
         psx_rot_matrix_yxz(&STONE_ANGLES, &spin);
         psx_rot_matrix_x((n - STONE_BURST) * 256, &spin);
         // Only the full crust bursts, whatever stage a later target's stone has reached.
-        shatter.model = CRUST[SEKIKA_CRUST_STAGES - 1];
-        shatter.size = CRUST_SIZE[SEKIKA_CRUST_STAGES - 1];
+        shatter.model = sekika_crust(SEKIKA_CRUST_STAGES - 1, &shatter.size);
         shatter.intensity = int16_t(368 - 8 * n);
         psx_bind_texture(9, 4, render_object_get_batch(ROW_CRUST_TEXTURE, sekika_set));
         draw_shattered_model(&shatter, sekika_fragment_positions, SEKIKA_FRAGMENTS, &view, &spin);

@@ -4,13 +4,10 @@
 // the working mound comes back whole at the next start; a full pool still strikes.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <memory>
-
 #include "battle/fx/task_pool.h"
 #include "effects/enemy/nadare.h"
 #include "effects/frame/poly_parts.h"
-#include "effects/magic/effect_log.h"
+#include "crust_fixture.h"
 
 namespace {
 
@@ -19,38 +16,15 @@ using effect_log::run_log;
 
 void idle(int32_t) {}
 
-class Nadare : public effect_log::fixture {
+class Nadare : public crust_fixture::fixture {
   protected:
-    std::vector<std::unique_ptr<fx_harness::fake_model>> models;
     void TearDown() override {
         nadare_set = nullptr;
         fixture::TearDown();
     }
-    void give_data() {
-        for (int row = 0; row < 2; row++) {
-            models.push_back(std::make_unique<fx_harness::fake_model>());
-            set.model(&models.back()->model);
-        }
-        for (int row = 2; row < 5; row++)
-            set.sprite(fx_harness::batch(row), effect_log::sprite_table(4));
-        for (int row = 5; row < 7; row++)
-            set.sprite(fx_harness::batch(row), nullptr);
-        nadare_set = set.done();
-    }
+    void give_data() { nadare_set = give_rows(2, 5, 7, 4); }
     // The mound packets of frame f whose grey is the given colour ("808080").
-    static int packets(int f, const char *grey = "") {
-        int n = 0;
-        for (const std::string &l : fx_harness::frame_lines(f + 1))
-            n += l.rfind("packet 26", 0) == 0 && l.find(grey) != std::string::npos;
-        return n;
-    }
-    static std::vector<frame_actor> played(int frames) {
-        std::vector<frame_actor> out;
-        for (int f = 0; f < frames; f++)
-            for (const std::string &l : fx_harness::frame_lines(f + 1))
-                if (l.rfind("sound ", 0) == 0) out.push_back({f, std::stoi(l.substr(6))});
-        return out;
-    }
+    static int packets(int f, const char *grey = "") { return count(f, "packet 26", grey); }
 };
 
 TEST_F(Nadare, EveryTargetIsStruckOnFrame90InActorOrder) {

@@ -4,11 +4,9 @@
 // triangles a frame from their frame 30; a full pool and missing data still strike.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "battle/fx/task_pool.h"
 #include "effects/enemy/reito.h"
-#include "effects/magic/effect_log.h"
+#include "crust_fixture.h"
 
 namespace {
 
@@ -17,37 +15,14 @@ using effect_log::run_log;
 
 void idle(int32_t) {}
 
-class Reito : public effect_log::fixture {
+class Reito : public crust_fixture::fixture {
   protected:
-    std::vector<std::unique_ptr<fx_harness::fake_model>> models;
     void TearDown() override {
         reito_set = nullptr;
         fixture::TearDown();
     }
-    void give_data() {
-        for (int row = 0; row < 10; row++) {
-            models.push_back(std::make_unique<fx_harness::fake_model>());
-            set.model(&models.back()->model);
-        }
-        for (int row = 10; row < 13; row++)
-            set.sprite(fx_harness::batch(row), effect_log::sprite_table(4));
-        for (int row = 13; row < 15; row++)
-            set.sprite(fx_harness::batch(row), nullptr);
-        reito_set = set.done();
-    }
-    static int packets(int f, const char *grey = "") {
-        int n = 0;
-        for (const std::string &l : fx_harness::frame_lines(f + 1))
-            n += l.rfind("packet 26", 0) == 0 && l.find(grey) != std::string::npos;
-        return n;
-    }
-    static std::vector<frame_actor> played(int frames) {
-        std::vector<frame_actor> out;
-        for (int f = 0; f < frames; f++)
-            for (const std::string &l : fx_harness::frame_lines(f + 1))
-                if (l.rfind("sound ", 0) == 0) out.push_back({f, std::stoi(l.substr(6))});
-        return out;
-    }
+    void give_data() { reito_set = give_rows(10, 13, 15, 4); }
+    static int packets(int f, const char *grey = "") { return count(f, "packet 26", grey); }
 };
 
 TEST_F(Reito, EachTargetIsFrozenAndStruckOnItsTimeline) {

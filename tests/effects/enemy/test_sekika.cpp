@@ -4,13 +4,10 @@
 // faults: tips without their tables, a full pool, the shared shatter record.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <memory>
-
 #include "battle/fx/task_pool.h"
 #include "effects/enemy/sekika.h"
 #include "effects/frame/poly_parts.h"
-#include "effects/magic/effect_log.h"
+#include "crust_fixture.h"
 
 namespace {
 
@@ -19,39 +16,14 @@ using effect_log::run_log;
 
 void idle(int32_t) {}
 
-class Sekika : public effect_log::fixture {
+class Sekika : public crust_fixture::fixture {
   protected:
-    std::vector<std::unique_ptr<fx_harness::fake_model>> models;
     void TearDown() override {
         sekika_set = nullptr;
         fixture::TearDown();
     }
     // Rows 0-10 models, 11-16 sprite rows with tables of `frames`, 17 the crust texture.
-    void give_data(int frames = 6) {
-        for (int row = 0; row < 11; row++) {
-            models.push_back(std::make_unique<fx_harness::fake_model>());
-            set.model(&models.back()->model);
-        }
-        for (int row = 11; row < 17; row++)
-            set.sprite(fx_harness::batch(row), effect_log::sprite_table(frames));
-        set.sprite(fx_harness::batch(17), nullptr);
-        sekika_set = set.done();
-    }
-    // (frame, id) of every sound the harness logged, in order.
-    static std::vector<frame_actor> played(int frames) {
-        std::vector<frame_actor> out;
-        for (int f = 0; f < frames; f++)
-            for (const std::string &l : fx_harness::frame_lines(f + 1))
-                if (l.rfind("sound ", 0) == 0) out.push_back({f, std::stoi(l.substr(6))});
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    static int count(int frame, const char *prefix) {
-        int n = 0;
-        for (const std::string &l : fx_harness::frame_lines(frame + 1))
-            n += l.rfind(prefix, 0) == 0;
-        return n;
-    }
+    void give_data(int frames = 6) { sekika_set = give_rows(11, 17, 18, frames); }
 };
 
 TEST_F(Sekika, EachTargetIsStonedAndStruckOnItsTimeline) {
@@ -81,8 +53,7 @@ TEST_F(Sekika, EachTargetIsStonedAndStruckOnItsTimeline) {
             for (int i = 0; i < int(c.hits.size()); i++)
                 want.push_back({(id == 392 ? 45 : id == 316 ? 55 : 85) + 4 * i, id});
         std::sort(want.begin(), want.end());
-        std::vector<frame_actor> got = played(140);
-        EXPECT_EQ(got, want);
+        EXPECT_EQ(played(140), want);
         // Each target's four beams add 8 and take 7: the counter collects 4 a target.
         EXPECT_EQ(sekika_fade, c.fade);
         // Dark from the start; the first timeline's end brings the stage back.
