@@ -25,12 +25,15 @@
 #include "effects/enemy/lasboss1.h"
 #include "effects/enemy/magend.h"
 #include "effects/enemy/mizu.h"
+#include "effects/enemy/nadare.h"
 #include "effects/enemy/punch.h"
 #include "effects/enemy/raku.h"
+#include "effects/enemy/reito.h"
 #include "effects/enemy/renbaku.h"
 #include "effects/enemy/reza2.h"
 #include "effects/enemy/s_nova.h"
 #include "effects/enemy/sander.h"
+#include "effects/enemy/sekika.h"
 #include "effects/enemy/sting.h"
 #include "effects/enemy/tane.h"
 #include "effects/enemy/toseki.h"
@@ -991,7 +994,7 @@ const render_file_entry fx_special_sekika_rows[] = {
     {0x2a39, 25, nullptr, "JO_A.SPT", 0, 0},
     {0x3c3c, 25, "ISI1.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_special_sekika_entries[] = {{"start_fx_sekika", nullptr}};
+const fx_entry fx_special_sekika_entries[] = {{"start_fx_sekika", start_fx_sekika}};
 const fx_reach fx_special_sekika_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 87, 0},
 };
@@ -1004,7 +1007,7 @@ const render_file_entry fx_special_nadare_rows[] = {
     {0x2a39, 25, nullptr, "JO_A.SPT", 0, 0},      {0x7c3c, 25, "KO-2.TIM", nullptr, 0, 0},
     {0x7c39, 25, "KO-2.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_special_nadare_entries[] = {{"start_fx_nadare", nullptr}};
+const fx_entry fx_special_nadare_entries[] = {{"start_fx_nadare", start_fx_nadare}};
 const fx_reach fx_special_nadare_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 33, 0},
 };
@@ -1021,7 +1024,7 @@ const render_file_entry fx_special_reito_rows[] = {
     {0x2a39, 25, "HASSYA.TIM", "HASSYA.SPT", 0, 0}, {0x7c3c, 25, "KO-2.TIM", nullptr, 0, 0},
     {0x7c39, 25, "KO-2.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_special_reito_entries[] = {{"start_fx_reito", nullptr}};
+const fx_entry fx_special_reito_entries[] = {{"start_fx_reito", start_fx_reito}};
 const fx_reach fx_special_reito_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 95, 0},
 };
@@ -2340,17 +2343,17 @@ const fx_module fx_enemy_modules[] = {
      fx_special_korosi_entries, std::size(fx_special_korosi_entries), fx_special_korosi_reach,
      std::size(fx_special_korosi_reach), fx_special_korosi_preload,
      std::size(fx_special_korosi_preload)},
-    {"SPECIAL/SEKIKA", FX_ENEMY, fx_special_sekika_rows, std::size(fx_special_sekika_rows), nullptr,
-     fx_special_sekika_entries, std::size(fx_special_sekika_entries), fx_special_sekika_reach,
-     std::size(fx_special_sekika_reach), fx_special_sekika_preload,
+    {"SPECIAL/SEKIKA", FX_ENEMY, fx_special_sekika_rows, std::size(fx_special_sekika_rows),
+     load_fx_sekika, fx_special_sekika_entries, std::size(fx_special_sekika_entries),
+     fx_special_sekika_reach, std::size(fx_special_sekika_reach), fx_special_sekika_preload,
      std::size(fx_special_sekika_preload)},
-    {"SPECIAL/NADARE", FX_ENEMY, fx_special_nadare_rows, std::size(fx_special_nadare_rows), nullptr,
-     fx_special_nadare_entries, std::size(fx_special_nadare_entries), fx_special_nadare_reach,
-     std::size(fx_special_nadare_reach), fx_special_nadare_preload,
+    {"SPECIAL/NADARE", FX_ENEMY, fx_special_nadare_rows, std::size(fx_special_nadare_rows),
+     load_fx_nadare, fx_special_nadare_entries, std::size(fx_special_nadare_entries),
+     fx_special_nadare_reach, std::size(fx_special_nadare_reach), fx_special_nadare_preload,
      std::size(fx_special_nadare_preload)},
-    {"SPECIAL/REITO", FX_ENEMY, fx_special_reito_rows, std::size(fx_special_reito_rows), nullptr,
-     fx_special_reito_entries, std::size(fx_special_reito_entries), fx_special_reito_reach,
-     std::size(fx_special_reito_reach), fx_special_reito_preload,
+    {"SPECIAL/REITO", FX_ENEMY, fx_special_reito_rows, std::size(fx_special_reito_rows),
+     load_fx_reito, fx_special_reito_entries, std::size(fx_special_reito_entries),
+     fx_special_reito_reach, std::size(fx_special_reito_reach), fx_special_reito_preload,
      std::size(fx_special_reito_preload)},
     {"SPECIAL/NAPARM", FX_ENEMY, fx_special_naparm_rows, std::size(fx_special_naparm_rows), nullptr,
      fx_special_naparm_entries, std::size(fx_special_naparm_entries), fx_special_naparm_reach,

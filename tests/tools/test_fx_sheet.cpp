@@ -237,6 +237,11 @@ const sheet_row ROWS[] = {
     {"SUMMON/wirbo"},
     // SUMMON/BRISTAM: its first draws follow the ground grab at frame 5.
     {"SUMMON/BRISTAM", "234"},
+    // SPECIAL/SEKIKA, NADARE and REITO: the beams, the avalanche's snow, the shards and
+    // the glow from frame 0.
+    {"SPECIAL/SEKIKA"},
+    {"SPECIAL/NADARE"},
+    {"SPECIAL/REITO"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -859,6 +859,20 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "155 sound 531|155 sound 532|155 sound 533|215 sound 534|215 sound 535|215 sound 536|"
          "291 hit 4|291 hit 5|291 hit 6|316 end|3 12 316",
          340},
+        // SPECIAL/SEKIKA: each target stoned and struck on its timeline's frame 85; the
+        // stage's return, started by the first timeline's end, finishes last.
+        {"SPECIAL/SEKIKA",
+         "0 sound 98|0 sound 98|45 sound 392|55 sound 316|85 sound 393|85 hit 4|108 end|1 5 108",
+         "0 sound 98|0 sound 98|4 sound 98|8 sound 98|45 sound 392|49 sound 392|53 sound "
+         "392|55 sound 316|59 sound 316|63 sound 316|85 sound 393|85 hit 4|89 sound 393|89 hit "
+         "5|93 sound 393|93 hit 6|108 end|3 13 108"},
+        // SPECIAL/NADARE: every target struck together on frame 90. SPECIAL/REITO: each on
+        // its timeline's frame 65; the last crystal ends last.
+        {"SPECIAL/NADARE", "0 sound 395|40 sound 393|70 sound 394|90 hit 4|99 end|1 3 99",
+         "0 sound 395|40 sound 393|70 sound 394|90 hit 4|90 hit 5|90 hit 6|99 end|3 3 99"},
+        {"SPECIAL/REITO", "0 sound 101|13 sound 391|65 hit 4|78 end|1 2 78",
+         "0 sound 101|13 sound 391|17 sound 391|21 sound 391|65 hit 4|69 hit 5|73 hit 6|80 "
+         "end|3 4 80"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -866,6 +880,7 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         SCOPED_TRACE(c.spec);
         // Listed as built (a module without a folder by its entries).
         const bool folderless = std::string(c.spec).rfind("start_fx_", 0) == 0;
+        const bool folderless = std::string(c.spec).rfind("start_", 0) == 0;
         const std::string folder = std::string(c.spec).substr(0, std::string(c.spec).find(':'));
         const size_t at = list.find(folderless ? "? entries " : folder + " entries ");
         ASSERT_NE(at, std::string::npos);
@@ -944,6 +959,11 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SUMMON/wirbo", {200}},
         // SUMMON/BRISTAM: the circling dust and the dust falling by the risen creature.
         {"SUMMON/BRISTAM", {120}},
+        // SPECIAL/SEKIKA: the beams reaching the target; the crust bursting.
+        {"SPECIAL/SEKIKA", {20, 90}},
+        // SPECIAL/NADARE: the mounds crumbling; SPECIAL/REITO: the crystal falling apart.
+        {"SPECIAL/NADARE", {80}},
+        {"SPECIAL/REITO", {50}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

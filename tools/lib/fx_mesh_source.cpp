@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "crust_mesh_writer.h"
 #include "fx_prims_writer.h"
 #include "ice_seal_mesh_writer.h"
 #include "limit_mesh_writer.h"
@@ -48,6 +49,26 @@ const std::vector<fx_mesh_file> &fx_mesh_files(void) {
          [] {
              return std::vector<fx_mesh_table>{{"NIGHT_FUNNEL_TABLE", night_funnel_bytes()},
                                                {"NIGHT_RIBBON_TABLE", night_ribbon_bytes()}};
+         }},
+        // The enemy attacks' carried coverings (petrifying gaze, avalanche, crystal).
+        {"stone_crust", "src/effects/enemy/sekika_crust.inc",
+         "The petrifying gaze's stone crust in its eight stages",
+         [] {
+             static const char *const names[SEKIKA_STAGES] = {
+                 "SEKIKA_STAGE_1", "SEKIKA_STAGE_2", "SEKIKA_STAGE_3", "SEKIKA_STAGE_4",
+                 "SEKIKA_STAGE_5", "SEKIKA_STAGE_6", "SEKIKA_STAGE_7", "SEKIKA_STAGE_8"};
+             std::vector<fx_mesh_table> t;
+             for (int32_t k = 0; k < SEKIKA_STAGES; k++)
+                 t.push_back({names[k], sekika_stage_bytes(k)});
+             return t;
+         }},
+        {"ice_crystal", "src/effects/enemy/reito_crystal.inc", "The freezing crystal",
+         [] {
+             return std::vector<fx_mesh_table>{{"REITO_CRYSTAL", reito_crystal_bytes()}};
+         }},
+        {"snow_mound", "src/effects/enemy/nadare_mound.inc", "The avalanche's snow mound",
+         [] {
+             return std::vector<fx_mesh_table>{{"NADARE_MOUND", nadare_mound_bytes()}};
          }},
     };
     return files;
