@@ -233,6 +233,8 @@ const sheet_row ROWS[] = {
     {"WEAPON/WEAPON2", "234"}, // the funnel opens at frame 5
     // The stone platform summon.
     {"summon/hardeath"},
+    // The ground summon: nothing is drawn before the mound at frame 4.
+    {"SUMMON/GORVEN", "234"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

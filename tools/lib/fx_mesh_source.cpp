@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "fx_prims_writer.h"
+#include "gorven_mesh_writer.h"
 #include "ice_seal_mesh_writer.h"
 #include "limit_mesh_writer.h"
 #include "shell_mesh_writer.h"
@@ -48,6 +49,15 @@ const std::vector<fx_mesh_file> &fx_mesh_files(void) {
          [] {
              return std::vector<fx_mesh_table>{{"NIGHT_FUNNEL_TABLE", night_funnel_bytes()},
                                                {"NIGHT_RIBBON_TABLE", night_ribbon_bytes()}};
+         }},
+        {"stone_ground", "src/effects/summon/gorven_ground.inc",
+         "The stone summon's mound and its hill, the slab, the pit and a debris chunk",
+         [] {
+             return std::vector<fx_mesh_table>{{"GORVEN_MOUND_BYTES", gorven_mound_bytes()},
+                                               {"GORVEN_HILL_BYTES", gorven_hill_bytes()},
+                                               {"GORVEN_SLAB_BYTES", gorven_slab_bytes()},
+                                               {"GORVEN_PIT_BYTES", gorven_pit_bytes()},
+                                               {"GORVEN_DEBRIS_BYTES", gorven_debris_bytes()}};
          }},
     };
     return files;
