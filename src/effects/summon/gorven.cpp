@@ -92,13 +92,6 @@ int16_t slot_of(const task_slot *s) {
     return int16_t(s - effect_tasks.slot);
 }
 
-psx_svector through_current(const psx_svector &v) {
-    psx_vector out;
-    int32_t flag = 0;
-    psx_rot_trans(&v, &out, &flag);
-    return {int16_t(out.x), int16_t(out.y), int16_t(out.z), 0};
-}
-
 void fx_gorven_camera_shaker(int32_t) {
     task_slot &s = fx_running_slot();
     if (s.word0 == -1) return;
@@ -294,7 +287,7 @@ void fx_gorven_puff_spawner(void) {
         const int32_t a = host_rand() & 0xfff;
         const psx_svector ring = {int16_t(r * psx_rsin(a) >> 12), 0, int16_t(r * psx_rcos(a) >> 12),
                                   0};
-        const psx_svector p = through_current(ring);
+        const psx_svector p = summon_transform(ring);
         const int16_t size = int16_t(host_rand() % 20480 + 12288);
         if (!d) continue;
         d->point[0] = p.x, d->point[1] = p.y, d->point[2] = p.z;
@@ -313,7 +306,7 @@ void fx_gorven_puff_burst(int32_t) {
     for (int32_t i = 0; i < 30; i++) {
         point_data *d = fx_add<point_data>(fx_gorven_puff);
         const psx_svector p =
-            through_current(fx_gorven_pit_vertex(host_rand() % GORVEN_PIT_VERTICES));
+            summon_transform(fx_gorven_pit_vertex(host_rand() % GORVEN_PIT_VERTICES));
         const int16_t size = int16_t((host_rand() & 0xfff) + 8192);
         if (!d) continue;
         d->point[0] = p.x, d->point[1] = p.y, d->point[2] = p.z;
@@ -338,7 +331,7 @@ void fx_gorven_smoke_burst(int32_t) {
         const int32_t qx = v.x + host_rand() % 600 - 300;
         const int32_t qz = v.z + host_rand() % 600 - 300;
         const psx_svector q = {int16_t(qx), 0, int16_t(qz), 0};
-        const psx_svector p = through_current(q);
+        const psx_svector p = summon_transform(q);
         const int16_t size = int16_t(host_rand() % 10240 + 10240);
         const int16_t tilt = int16_t(-((host_rand() & 0x1ff) + 512));
         if (!d) continue;

@@ -106,13 +106,6 @@ psx_svector vertex_at(const chunk_model &m, int32_t offset) {
     return v;
 }
 
-psx_svector through_current(const psx_svector &v) {
-    psx_vector out;
-    int32_t flag = 0;
-    psx_rot_trans(&v, &out, &flag);
-    return {int16_t(out.x), int16_t(out.y), int16_t(out.z), 0};
-}
-
 // One face of a block drawn as a piece under m, its corners about their centre.
 void draw_piece(const chunk_model &block, const uint8_t *rec, int32_t corners, gorven_fragment &f,
                 const psx_matrix &m, bool lands, uint16_t page) {
@@ -468,7 +461,7 @@ void fx_gorven_slab(int32_t) {
         for (int32_t i = 0; i < 2; i++) {
             debris_data *b = fx_add<debris_data>(fx_gorven_debris);
             const psx_svector at =
-                through_current(vertex_at(slab, host_rand() % GORVEN_SLAB_VERTICES * 8));
+                summon_transform(vertex_at(slab, host_rand() % GORVEN_SLAB_VERTICES * 8));
             uint8_t angles[3], spin[3];
             for (uint8_t &x : angles)
                 x = uint8_t(host_rand() & 0xff);
