@@ -258,6 +258,7 @@ psx_svector fx_gorven_pit_vertex(int32_t i) {
     return v;
 }
 
+// The pieces' tables, read only by the tests (the drawers walk them in place).
 const gorven_fragment *fx_gorven_mound_pieces(void) {
     return mound_pieces;
 }
