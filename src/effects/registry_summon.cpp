@@ -4,6 +4,7 @@
 
 #include "effects/registry.h"
 #include "effects/summon/bristam.h"
+#include "effects/summon/gorven.h"
 #include "effects/summon/greldon.h"
 #include "effects/summon/greldon2.h"
 #include "effects/summon/greldon3.h"
@@ -129,7 +130,7 @@ const render_file_entry fx_summon_gorven_rows[] = {
     {0x2a39, 25, nullptr, "KEMU_1.SPT", 0, 0},
     {0x2a39, 25, "GORVE.TIM", "SMOKE_1.SPT", 0, 0},
 };
-const fx_entry fx_summon_gorven_entries[] = {{"start_fx_gorven", nullptr}};
+const fx_entry fx_summon_gorven_entries[] = {{"start_fx_gorven", start_fx_gorven}};
 const fx_reach fx_summon_gorven_reach[] = {
     {FX_AT_PRELOAD, SUMMON_TYPE, 4, 0},
 };
@@ -475,9 +476,9 @@ const fx_module fx_summon_modules[] = {
     {"SUMMON/KESP", FX_SUMMON, fx_summon_kesp_rows, std::size(fx_summon_kesp_rows), nullptr,
      fx_summon_kesp_entries, std::size(fx_summon_kesp_entries), fx_summon_kesp_reach,
      std::size(fx_summon_kesp_reach), fx_summon_kesp_preload, std::size(fx_summon_kesp_preload)},
-    {"SUMMON/GORVEN", FX_SUMMON, fx_summon_gorven_rows, std::size(fx_summon_gorven_rows), nullptr,
-     fx_summon_gorven_entries, std::size(fx_summon_gorven_entries), fx_summon_gorven_reach,
-     std::size(fx_summon_gorven_reach), fx_summon_gorven_preload,
+    {"SUMMON/GORVEN", FX_SUMMON, fx_summon_gorven_rows, std::size(fx_summon_gorven_rows),
+     load_fx_gorven, fx_summon_gorven_entries, std::size(fx_summon_gorven_entries),
+     fx_summon_gorven_reach, std::size(fx_summon_gorven_reach), fx_summon_gorven_preload,
      std::size(fx_summon_gorven_preload)},
     {"SUMMON/morv2", FX_SUMMON, fx_summon_morv2_rows, std::size(fx_summon_morv2_rows),
      load_fx_morv2, fx_summon_morv2_entries, std::size(fx_summon_morv2_entries),

@@ -242,6 +242,8 @@ const sheet_row ROWS[] = {
     {"SPECIAL/SEKIKA"},
     {"SPECIAL/NADARE"},
     {"SPECIAL/REITO"},
+    // The ground summon: nothing is drawn before the mound at frame 4.
+    {"SUMMON/GORVEN", "234"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

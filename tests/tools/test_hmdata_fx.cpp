@@ -873,13 +873,22 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         {"SPECIAL/REITO", "0 sound 101|13 sound 391|65 hit 4|78 end|1 2 78",
          "0 sound 101|13 sound 391|17 sound 391|21 sound 391|65 hit 4|69 hit 5|73 hit 6|80 "
          "end|3 4 80"},
+        // SUMMON/GORVEN, reached only by its preload row: every target struck at 184, the
+        // timeline ending at 204 after the layers and the sounds are given back.
+        {"SUMMON/GORVEN",
+         "4 sound 329|4 sound 330|4 sound 331|19 sound 332|19 sound 333|19 sound 334|134 sound "
+         "335|134 sound 336|134 sound 337|164 sound 338|164 sound 339|164 sound 340|184 hit 4|204 "
+         "end|1 12 204",
+         "4 sound 329|4 sound 330|4 sound 331|19 sound 332|19 sound 333|19 sound 334|134 sound "
+         "335|134 sound 336|134 sound 337|164 sound 338|164 sound 339|164 sound 340|184 hit 4|184 "
+         "hit 5|184 hit 6|204 end|3 12 204",
+         240},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.spec);
         // Listed as built (a module without a folder by its entries).
-        const bool folderless = std::string(c.spec).rfind("start_fx_", 0) == 0;
         const bool folderless = std::string(c.spec).rfind("start_", 0) == 0;
         const std::string folder = std::string(c.spec).substr(0, std::string(c.spec).find(':'));
         const size_t at = list.find(folderless ? "? entries " : folder + " entries ");
@@ -964,6 +973,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         // SPECIAL/NADARE: the mounds crumbling; SPECIAL/REITO: the crystal falling apart.
         {"SPECIAL/NADARE", {80}},
         {"SPECIAL/REITO", {50}},
+        // SUMMON/GORVEN: the smoke where the slab lands.
+        {"SUMMON/GORVEN", {170}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

@@ -4,6 +4,7 @@
 
 #include "crust_mesh_writer.h"
 #include "fx_prims_writer.h"
+#include "gorven_mesh_writer.h"
 #include "ice_seal_mesh_writer.h"
 #include "limit_mesh_writer.h"
 #include "shell_mesh_writer.h"
@@ -69,6 +70,15 @@ const std::vector<fx_mesh_file> &fx_mesh_files(void) {
         {"snow_mound", "src/effects/enemy/nadare_mound.inc", "The avalanche's snow mound",
          [] {
              return std::vector<fx_mesh_table>{{"NADARE_MOUND", nadare_mound_bytes()}};
+         }},
+        {"stone_ground", "src/effects/summon/gorven_ground.inc",
+         "The stone summon's mound and its hill, the slab, the pit and a debris chunk",
+         [] {
+             return std::vector<fx_mesh_table>{{"GORVEN_MOUND_BYTES", gorven_mound_bytes()},
+                                               {"GORVEN_HILL_BYTES", gorven_hill_bytes()},
+                                               {"GORVEN_SLAB_BYTES", gorven_slab_bytes()},
+                                               {"GORVEN_PIT_BYTES", gorven_pit_bytes()},
+                                               {"GORVEN_DEBRIS_BYTES", gorven_debris_bytes()}};
          }},
     };
     return files;

@@ -63,5 +63,9 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     // Its stored platform and pillars take their texture coordinates over a whole page.
     {"summon/hardeath", "MAGIC_A.TIM", 0, 0, 0, 0, 256, 256},
     {"summon/hardeath", "STONE.TIM", 0, 0, 0, 0, 256, 256},
+    // SUMMON/GORVEN: five puffs a frame for 41 frames each play the puff table once, and
+    // with the bursts' puffs and smoke they share the effect pool: eight frames each.
+    {"SUMMON/GORVEN", "KEMU_1.SPT", 8, 0, 0, 0, 0, 0},
+    {"SUMMON/GORVEN", "SMOKE_1.SPT", 8, 0, 0, 0, 0, 0},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);
