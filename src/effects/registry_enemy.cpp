@@ -16,6 +16,7 @@
 #include "effects/enemy/cards/spade2.h"
 #include "effects/enemy/deadulm.h"
 #include "effects/enemy/dokufuki.h"
+#include "effects/enemy/hadoho.h"
 #include "effects/enemy/hakai.h"
 #include "effects/enemy/hari.h"
 #include "effects/enemy/jibaku2.h"
@@ -27,14 +28,17 @@
 #include "effects/enemy/mizu.h"
 #include "effects/enemy/punch.h"
 #include "effects/enemy/raku.h"
+#include "effects/enemy/re_do.h"
 #include "effects/enemy/renbaku.h"
 #include "effects/enemy/reza2.h"
 #include "effects/enemy/s_nova.h"
 #include "effects/enemy/sander.h"
 #include "effects/enemy/sting.h"
+#include "effects/enemy/syaku.h"
 #include "effects/enemy/tane.h"
 #include "effects/enemy/toseki.h"
 #include "effects/enemy/turara.h"
+#include "effects/enemy/tyokyu.h"
 #include "effects/enemy/weapon2.h"
 #include "effects/enemy/weapon3.h"
 #include "effects/enemy/weapon4.h"
@@ -624,7 +628,7 @@ const render_file_entry fx_special_tyokyu_rows[] = {
     {0x2a39, 25, "ENERGY03.TIM", "BAKU1.SPT", 0, 0},
     {0x2a39, 25, "ENERGY00.TIM", "KYU.SPT", 0, 0},
 };
-const fx_entry fx_special_tyokyu_entries[] = {{"start_fx_tyokyu", nullptr}};
+const fx_entry fx_special_tyokyu_entries[] = {{"start_fx_tyokyu", start_fx_tyokyu}};
 const fx_reach fx_special_tyokyu_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 141, 0},
 };
@@ -648,7 +652,7 @@ const render_file_entry fx_special_syaku_rows[] = {
     {0x2a39, 25, "SHAKU00.TIM", "HAHEN1.SPT", 0, 0},
     {0x2a39, 25, "BAKU1.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_syaku_entries[] = {{"start_fx_syaku", nullptr}};
+const fx_entry fx_special_syaku_entries[] = {{"start_fx_syaku", start_fx_syaku}};
 const fx_reach fx_special_syaku_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 109, 0},
 };
@@ -672,7 +676,7 @@ const render_file_entry fx_special_re_do_rows[] = {
     {0x2a39, 25, "energy00.tim", "hahen1.spt", 0, 0},
     {0x2a39, 25, "energy02.tim", "baku1.spt", 0, 0},
 };
-const fx_entry fx_special_re_do_entries[] = {{"start_fx_re_do", nullptr}};
+const fx_entry fx_special_re_do_entries[] = {{"start_fx_re_do", start_fx_re_do}};
 const fx_reach fx_special_re_do_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 110, 0},
 };
@@ -696,7 +700,7 @@ const render_file_entry fx_special_hadoho_rows[] = {
     {0x2a39, 25, "ENERGY00.TIM", "HAHEN1.SPT", 0, 0},
     {0x2a39, 25, "ENERGY02.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_hadoho_entries[] = {{"start_fx_hadoho", nullptr}};
+const fx_entry fx_special_hadoho_entries[] = {{"start_fx_hadoho", start_fx_hadoho}};
 const fx_reach fx_special_hadoho_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 69, 0},
 };
@@ -2271,21 +2275,21 @@ const fx_module fx_enemy_modules[] = {
      load_fx_joker2, fx_special_joker2_entries, std::size(fx_special_joker2_entries),
      fx_special_joker2_reach, std::size(fx_special_joker2_reach), fx_special_joker2_preload,
      std::size(fx_special_joker2_preload)},
-    {"SPECIAL/TYOKYU", FX_ENEMY, fx_special_tyokyu_rows, std::size(fx_special_tyokyu_rows), nullptr,
-     fx_special_tyokyu_entries, std::size(fx_special_tyokyu_entries), fx_special_tyokyu_reach,
-     std::size(fx_special_tyokyu_reach), fx_special_tyokyu_preload,
+    {"SPECIAL/TYOKYU", FX_ENEMY, fx_special_tyokyu_rows, std::size(fx_special_tyokyu_rows),
+     load_fx_tyokyu, fx_special_tyokyu_entries, std::size(fx_special_tyokyu_entries),
+     fx_special_tyokyu_reach, std::size(fx_special_tyokyu_reach), fx_special_tyokyu_preload,
      std::size(fx_special_tyokyu_preload)},
-    {"SPECIAL/SYAKU", FX_ENEMY, fx_special_syaku_rows, std::size(fx_special_syaku_rows), nullptr,
-     fx_special_syaku_entries, std::size(fx_special_syaku_entries), fx_special_syaku_reach,
-     std::size(fx_special_syaku_reach), fx_special_syaku_preload,
+    {"SPECIAL/SYAKU", FX_ENEMY, fx_special_syaku_rows, std::size(fx_special_syaku_rows),
+     load_fx_syaku, fx_special_syaku_entries, std::size(fx_special_syaku_entries),
+     fx_special_syaku_reach, std::size(fx_special_syaku_reach), fx_special_syaku_preload,
      std::size(fx_special_syaku_preload)},
-    {"SPECIAL/RE_DO", FX_ENEMY, fx_special_re_do_rows, std::size(fx_special_re_do_rows), nullptr,
-     fx_special_re_do_entries, std::size(fx_special_re_do_entries), fx_special_re_do_reach,
-     std::size(fx_special_re_do_reach), fx_special_re_do_preload,
+    {"SPECIAL/RE_DO", FX_ENEMY, fx_special_re_do_rows, std::size(fx_special_re_do_rows),
+     load_fx_re_do, fx_special_re_do_entries, std::size(fx_special_re_do_entries),
+     fx_special_re_do_reach, std::size(fx_special_re_do_reach), fx_special_re_do_preload,
      std::size(fx_special_re_do_preload)},
-    {"SPECIAL/HADOHO", FX_ENEMY, fx_special_hadoho_rows, std::size(fx_special_hadoho_rows), nullptr,
-     fx_special_hadoho_entries, std::size(fx_special_hadoho_entries), fx_special_hadoho_reach,
-     std::size(fx_special_hadoho_reach), fx_special_hadoho_preload,
+    {"SPECIAL/HADOHO", FX_ENEMY, fx_special_hadoho_rows, std::size(fx_special_hadoho_rows),
+     load_fx_hadoho, fx_special_hadoho_entries, std::size(fx_special_hadoho_entries),
+     fx_special_hadoho_reach, std::size(fx_special_hadoho_reach), fx_special_hadoho_preload,
      std::size(fx_special_hadoho_preload)},
     {"SPECIAL/HADO", FX_ENEMY, fx_special_hado_rows, std::size(fx_special_hado_rows), nullptr,
      fx_special_hado_entries, std::size(fx_special_hado_entries), fx_special_hado_reach,

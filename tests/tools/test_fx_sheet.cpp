@@ -233,6 +233,11 @@ const sheet_row ROWS[] = {
     {"WEAPON/WEAPON2", "234"}, // the funnel opens at frame 5
     // The stone platform summon.
     {"summon/hardeath"},
+    // The charged blasts; RE_DO draws nothing before it aims at frame 4.
+    {"SPECIAL/TYOKYU"},
+    {"SPECIAL/SYAKU"},
+    {"SPECIAL/RE_DO", "234"},
+    {"SPECIAL/HADOHO"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -839,6 +839,15 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "666|276 sound 667|276 sound 668|348 sound 669|348 sound 670|348 sound 671|417 hit 4|417 "
          "hit 5|417 hit 6|453 end|3 12 453",
          470},
+        // The charged blasts (SPECIAL/TYOKYU, SYAKU, RE_DO, HADOHO): every target at 40.
+        {"SPECIAL/TYOKYU", "0 sound 395|20 sound 374|40 sound 250|40 hit 4|69 end|1 3 69",
+         "0 sound 395|20 sound 374|40 sound 250|40 hit 4|40 hit 5|40 hit 6|69 end|3 3 69"},
+        {"SPECIAL/SYAKU", "0 sound 372|20 sound 374|40 sound 250|40 hit 4|69 end|1 3 69",
+         "0 sound 372|20 sound 374|40 sound 250|40 hit 4|40 hit 5|40 hit 6|69 end|3 3 69"},
+        {"SPECIAL/RE_DO", "4 sound 372|20 sound 356|40 sound 250|40 hit 4|69 end|1 3 69",
+         "4 sound 372|20 sound 356|40 sound 250|40 hit 4|40 hit 5|40 hit 6|69 end|3 3 69"},
+        {"SPECIAL/HADOHO", "0 sound 372|20 sound 374|40 sound 250|40 hit 4|74 end|1 3 74",
+         "0 sound 372|20 sound 374|40 sound 250|40 hit 4|40 hit 5|40 hit 6|74 end|3 3 74"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -921,6 +930,11 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         // dust at the target, PUNCH at the fists' after-images.
         {"SPECIAL/TOSEKI", {22}},
         {"SPECIAL/PUNCH", {3}},
+        // The charged blasts: the ball, cone and flash in flight.
+        {"SPECIAL/TYOKYU", {28}},
+        {"SPECIAL/SYAKU", {28}},
+        {"SPECIAL/RE_DO", {28}},
+        {"SPECIAL/HADOHO", {28}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

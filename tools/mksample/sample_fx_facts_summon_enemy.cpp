@@ -63,5 +63,14 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     // Its stored platform and pillars take their texture coordinates over a whole page.
     {"summon/hardeath", "MAGIC_A.TIM", 0, 0, 0, 0, 256, 256},
     {"summon/hardeath", "STONE.TIM", 0, 0, 0, 0, 256, 256},
+    // The charged blasts: the debris shows one of 7 frames, the blasts play 8.
+    {"SPECIAL/TYOKYU", "HAHEN1.SPT", 8, 0, 0, 0, 0, 0},
+    {"SPECIAL/TYOKYU", "BAKU1.SPT", 8, 0, 0, 0, 0, 0},
+    {"SPECIAL/SYAKU", "HAHEN1.SPT", 8, 0, 0, 0, 0, 0},
+    {"SPECIAL/SYAKU", "BAKU1.SPT", 8, 0, 0, 0, 0, 0},
+    {"SPECIAL/RE_DO", "hahen1.spt", 8, 0, 0, 0, 0, 0},
+    {"SPECIAL/RE_DO", "baku1.spt", 8, 0, 0, 0, 0, 0},
+    {"SPECIAL/HADOHO", "HAHEN1.SPT", 8, 0, 0, 0, 0, 0},
+    {"SPECIAL/HADOHO", "BAKU1.SPT", 8, 0, 0, 0, 0, 0},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);
