@@ -854,7 +854,6 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.spec);
         // Listed as built (a module without a folder by its entries).
-        const bool folderless = std::string(c.spec).rfind("start_fx_", 0) == 0;
         const bool folderless = std::string(c.spec).rfind("start_", 0) == 0;
         const std::string folder = std::string(c.spec).substr(0, std::string(c.spec).find(':'));
         const size_t at = list.find(folderless ? "? entries " : folder + " entries ");
@@ -930,11 +929,11 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         // dust at the target, PUNCH at the fists' after-images.
         {"SPECIAL/TOSEKI", {22}},
         {"SPECIAL/PUNCH", {3}},
-        // The charged blasts: the ball, cone and flash in flight.
-        {"SPECIAL/TYOKYU", {28}},
-        {"SPECIAL/SYAKU", {28}},
-        {"SPECIAL/RE_DO", {28}},
-        {"SPECIAL/HADOHO", {28}},
+        // The charged blasts: the light gathering at the caster, before the flash.
+        {"SPECIAL/TYOKYU", {10}},
+        {"SPECIAL/SYAKU", {10}},
+        {"SPECIAL/RE_DO", {10}},
+        {"SPECIAL/HADOHO", {10}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
