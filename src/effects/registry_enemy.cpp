@@ -16,9 +16,12 @@
 #include "effects/enemy/cards/spade2.h"
 #include "effects/enemy/deadulm.h"
 #include "effects/enemy/dokufuki.h"
+#include "effects/enemy/energy.h"
+#include "effects/enemy/hado.h"
 #include "effects/enemy/hadoho.h"
 #include "effects/enemy/hakai.h"
 #include "effects/enemy/hari.h"
+#include "effects/enemy/ho_den.h"
 #include "effects/enemy/jibaku2.h"
 #include "effects/enemy/kaen.h"
 #include "effects/enemy/kel_u.h"
@@ -30,6 +33,7 @@
 #include "effects/enemy/raku.h"
 #include "effects/enemy/re_do.h"
 #include "effects/enemy/renbaku.h"
+#include "effects/enemy/renmisa.h"
 #include "effects/enemy/reza2.h"
 #include "effects/enemy/s_nova.h"
 #include "effects/enemy/sander.h"
@@ -722,7 +726,7 @@ const render_file_entry fx_special_hado_rows[] = {
     {0x2a39, 25, "ENERGY00.TIM", "HAHEN1.SPT", 0, 0},
     {0x2a39, 25, "ENERGY02.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_hado_entries[] = {{"start_fx_hado", nullptr}};
+const fx_entry fx_special_hado_entries[] = {{"start_fx_hado", start_fx_hado}};
 const fx_reach fx_special_hado_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 42, 0},
 };
@@ -744,7 +748,7 @@ const render_file_entry fx_special_energy_rows[] = {
     {0xaa39, 25, "ENERGY00.TIM", "HAHEN1.SPT", 0, 0},
     {0x2a39, 25, "ENERGY03.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_energy_entries[] = {{"start_fx_energy", nullptr}};
+const fx_entry fx_special_energy_entries[] = {{"start_fx_energy", start_fx_energy}};
 const fx_reach fx_special_energy_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 101, 0},
 };
@@ -775,7 +779,7 @@ const render_file_entry fx_special_ho_den_rows[] = {
     {0x2a39, 25, "HO_DEN02.TIM", "HIKARI1.SPT", 0, 0},
     {0x2a39, 25, "HO_DEN03.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_ho_den_entries[] = {{"start_fx_ho_den", nullptr}};
+const fx_entry fx_special_ho_den_entries[] = {{"start_fx_ho_den", start_fx_ho_den}};
 const fx_reach fx_special_ho_den_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 43, 0},
 };
@@ -792,7 +796,7 @@ const render_file_entry fx_special_renmisa_rows[] = {
     {0x2a39, 25, "RENZOK00.TIM", "HAHEN1.SPT", 0, 0},
     {0x2a39, 25, nullptr, "JO_A.SPT", 0, 0},
 };
-const fx_entry fx_special_renmisa_entries[] = {{"start_fx_renmisa", nullptr}};
+const fx_entry fx_special_renmisa_entries[] = {{"start_fx_renmisa", start_fx_renmisa}};
 const fx_reach fx_special_renmisa_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 105, 0},
 };
@@ -2291,19 +2295,19 @@ const fx_module fx_enemy_modules[] = {
      load_fx_hadoho, fx_special_hadoho_entries, std::size(fx_special_hadoho_entries),
      fx_special_hadoho_reach, std::size(fx_special_hadoho_reach), fx_special_hadoho_preload,
      std::size(fx_special_hadoho_preload)},
-    {"SPECIAL/HADO", FX_ENEMY, fx_special_hado_rows, std::size(fx_special_hado_rows), nullptr,
+    {"SPECIAL/HADO", FX_ENEMY, fx_special_hado_rows, std::size(fx_special_hado_rows), load_fx_hado,
      fx_special_hado_entries, std::size(fx_special_hado_entries), fx_special_hado_reach,
      std::size(fx_special_hado_reach), fx_special_hado_preload, std::size(fx_special_hado_preload)},
-    {"SPECIAL/ENERGY", FX_ENEMY, fx_special_energy_rows, std::size(fx_special_energy_rows), nullptr,
-     fx_special_energy_entries, std::size(fx_special_energy_entries), fx_special_energy_reach,
-     std::size(fx_special_energy_reach), fx_special_energy_preload,
+    {"SPECIAL/ENERGY", FX_ENEMY, fx_special_energy_rows, std::size(fx_special_energy_rows),
+     load_fx_energy, fx_special_energy_entries, std::size(fx_special_energy_entries),
+     fx_special_energy_reach, std::size(fx_special_energy_reach), fx_special_energy_preload,
      std::size(fx_special_energy_preload)},
-    {"SPECIAL/HO_DEN", FX_ENEMY, fx_special_ho_den_rows, std::size(fx_special_ho_den_rows), nullptr,
-     fx_special_ho_den_entries, std::size(fx_special_ho_den_entries), fx_special_ho_den_reach,
-     std::size(fx_special_ho_den_reach), fx_special_ho_den_preload,
+    {"SPECIAL/HO_DEN", FX_ENEMY, fx_special_ho_den_rows, std::size(fx_special_ho_den_rows),
+     load_fx_ho_den, fx_special_ho_den_entries, std::size(fx_special_ho_den_entries),
+     fx_special_ho_den_reach, std::size(fx_special_ho_den_reach), fx_special_ho_den_preload,
      std::size(fx_special_ho_den_preload)},
     {"SPECIAL/RENMISA", FX_ENEMY, fx_special_renmisa_rows, std::size(fx_special_renmisa_rows),
-     nullptr, fx_special_renmisa_entries, std::size(fx_special_renmisa_entries),
+     load_fx_renmisa, fx_special_renmisa_entries, std::size(fx_special_renmisa_entries),
      fx_special_renmisa_reach, std::size(fx_special_renmisa_reach), fx_special_renmisa_preload,
      std::size(fx_special_renmisa_preload)},
     {"SPECIAL/SAIKYO", FX_ENEMY, fx_special_saikyo_rows, std::size(fx_special_saikyo_rows), nullptr,

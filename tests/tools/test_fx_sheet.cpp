@@ -238,6 +238,11 @@ const sheet_row ROWS[] = {
     {"SPECIAL/SYAKU"},
     {"SPECIAL/RE_DO", "234"},
     {"SPECIAL/HADOHO"},
+    // The per-target shots.
+    {"SPECIAL/HADO"},
+    {"SPECIAL/ENERGY"},
+    {"SPECIAL/HO_DEN"},
+    {"SPECIAL/RENMISA"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -848,6 +848,20 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "4 sound 372|20 sound 356|40 sound 250|40 hit 4|40 hit 5|40 hit 6|69 end|3 3 69"},
         {"SPECIAL/HADOHO", "0 sound 372|20 sound 374|40 sound 250|40 hit 4|74 end|1 3 74",
          "0 sound 372|20 sound 374|40 sound 250|40 hit 4|40 hit 5|40 hit 6|74 end|3 3 74"},
+        // The per-target shots (SPECIAL/HADO, ENERGY, HO_DEN, RENMISA), 4 frames apart; the
+        // stage's return from the first shot's frame 44 ends them (RENMISA does not dim).
+        {"SPECIAL/HADO", "0 sound 250|10 sound 374|35 hit 4|53 end|1 2 53",
+         "0 sound 250|4 sound 250|8 sound 250|10 sound 374|14 sound 374|18 sound 374|35 hit 4|"
+         "39 hit 5|43 hit 6|53 end|3 6 53"},
+        {"SPECIAL/ENERGY", "0 sound 250|10 sound 356|35 hit 4|53 end|1 2 53",
+         "0 sound 250|4 sound 250|8 sound 250|10 sound 356|14 sound 356|18 sound 356|35 hit 4|"
+         "39 hit 5|43 hit 6|53 end|3 6 53"},
+        {"SPECIAL/HO_DEN", "0 sound 456|35 sound 250|35 hit 4|53 end|1 2 53",
+         "0 sound 456|4 sound 456|8 sound 456|35 sound 250|35 hit 4|39 sound 250|39 hit 5|"
+         "43 sound 250|43 hit 6|53 end|3 6 53"},
+        {"SPECIAL/RENMISA", "0 sound 130|5 sound 130|20 sound 374|50 hit 4|59 end|1 3 59",
+         "0 sound 130|4 sound 130|5 sound 130|8 sound 130|9 sound 130|13 sound 130|20 sound 374|"
+         "24 sound 374|28 sound 374|50 hit 4|54 hit 5|58 hit 6|67 end|3 9 67"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -934,6 +948,11 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/SYAKU", {10}},
         {"SPECIAL/RE_DO", {10}},
         {"SPECIAL/HADOHO", {10}},
+        // The per-target shots: the impact at the target; HO_DEN's bolt.
+        {"SPECIAL/HADO", {12}},
+        {"SPECIAL/ENERGY", {12}},
+        {"SPECIAL/HO_DEN", {26}},
+        {"SPECIAL/RENMISA", {24}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

@@ -73,6 +73,10 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     {"SPECIAL/HADOHO", "HAHEN1.SPT", 8, 0, 0, 0, 0, 0},
     // HADOHO's glow plays its table once: 16 frames of gathering light.
     {"SPECIAL/HADOHO", "KOU.SPT", 16, 0, 0, 0, 0, 0},
+    // The per-target shots' impact debris shows one of 7 frames.
+    {"SPECIAL/HADO", "HAHEN1.SPT", 8, 0, 0, 0, 0, 0},
+    {"SPECIAL/ENERGY", "HAHEN1.SPT", 8, 0, 0, 0, 0, 0},
+    {"SPECIAL/RENMISA", "HAHEN1.SPT", 8, 0, 0, 0, 0, 0},
     {"SPECIAL/HADOHO", "BAKU1.SPT", 8, 0, 0, 0, 0, 0},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);
