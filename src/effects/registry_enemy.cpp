@@ -35,7 +35,9 @@
 #include "effects/enemy/renbaku.h"
 #include "effects/enemy/renmisa.h"
 #include "effects/enemy/reza2.h"
+#include "effects/enemy/s_bless.h"
 #include "effects/enemy/s_nova.h"
+#include "effects/enemy/saikyo.h"
 #include "effects/enemy/sander.h"
 #include "effects/enemy/sting.h"
 #include "effects/enemy/syaku.h"
@@ -830,7 +832,7 @@ const render_file_entry fx_special_saikyo_rows[] = {
     {0x2a39, 25, "breath02.tim", "onpa6.spt", 0, 0},
     {0x2a39, 25, "breath02.tim", "onpa7.spt", 0, 0},
 };
-const fx_entry fx_special_saikyo_entries[] = {{"start_fx_saikyo", nullptr}};
+const fx_entry fx_special_saikyo_entries[] = {{"start_fx_saikyo", start_fx_saikyo}};
 const fx_reach fx_special_saikyo_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 117, 0},
 };
@@ -864,7 +866,7 @@ const render_file_entry fx_special_s_bless_rows[] = {
     {0xaa39, 25, "BREATH02.TIM", "ELEC3.SPT", 0, 0},
     {0xaa39, 25, "BREATH02.TIM", "ELEC4.SPT", 0, 0},
 };
-const fx_entry fx_special_s_bless_entries[] = {{"start_fx_s_bless", nullptr}};
+const fx_entry fx_special_s_bless_entries[] = {{"start_fx_s_bless", start_fx_s_bless}};
 const fx_reach fx_special_s_bless_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 106, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 60, 0},
@@ -2310,12 +2312,12 @@ const fx_module fx_enemy_modules[] = {
      load_fx_renmisa, fx_special_renmisa_entries, std::size(fx_special_renmisa_entries),
      fx_special_renmisa_reach, std::size(fx_special_renmisa_reach), fx_special_renmisa_preload,
      std::size(fx_special_renmisa_preload)},
-    {"SPECIAL/SAIKYO", FX_ENEMY, fx_special_saikyo_rows, std::size(fx_special_saikyo_rows), nullptr,
-     fx_special_saikyo_entries, std::size(fx_special_saikyo_entries), fx_special_saikyo_reach,
-     std::size(fx_special_saikyo_reach), fx_special_saikyo_preload,
+    {"SPECIAL/SAIKYO", FX_ENEMY, fx_special_saikyo_rows, std::size(fx_special_saikyo_rows),
+     load_fx_saikyo, fx_special_saikyo_entries, std::size(fx_special_saikyo_entries),
+     fx_special_saikyo_reach, std::size(fx_special_saikyo_reach), fx_special_saikyo_preload,
      std::size(fx_special_saikyo_preload)},
     {"special/s_bless", FX_ENEMY, fx_special_s_bless_rows, std::size(fx_special_s_bless_rows),
-     nullptr, fx_special_s_bless_entries, std::size(fx_special_s_bless_entries),
+     load_fx_s_bless, fx_special_s_bless_entries, std::size(fx_special_s_bless_entries),
      fx_special_s_bless_reach, std::size(fx_special_s_bless_reach), fx_special_s_bless_preload,
      std::size(fx_special_s_bless_preload)},
     {"SPECIAL/GESUI1", FX_ENEMY, fx_special_gesui1_rows, std::size(fx_special_gesui1_rows), nullptr,

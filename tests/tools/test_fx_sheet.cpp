@@ -243,6 +243,9 @@ const sheet_row ROWS[] = {
     {"SPECIAL/ENERGY"},
     {"SPECIAL/HO_DEN"},
     {"SPECIAL/RENMISA"},
+    // The arena shockwaves.
+    {"SPECIAL/SAIKYO"},
+    {"special/s_bless"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

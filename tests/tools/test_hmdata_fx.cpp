@@ -862,6 +862,11 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         {"SPECIAL/RENMISA", "0 sound 130|5 sound 130|20 sound 374|50 hit 4|59 end|1 3 59",
          "0 sound 130|4 sound 130|5 sound 130|8 sound 130|9 sound 130|13 sound 130|20 sound 374|"
          "24 sound 374|28 sound 374|50 hit 4|54 hit 5|58 hit 6|67 end|3 9 67"},
+        // The arena shockwaves: every target at once, wherever it stands.
+        {"SPECIAL/SAIKYO", "0 sound 356|40 hit 4|49 end|1 1 49",
+         "0 sound 356|40 hit 4|40 hit 5|40 hit 6|49 end|3 1 49"},
+        {"special/s_bless", "0 sound 371|20 sound 356|60 hit 4|69 end|1 2 69",
+         "0 sound 371|20 sound 356|60 hit 4|60 hit 5|60 hit 6|69 end|3 2 69"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -953,6 +958,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/ENERGY", {12}},
         {"SPECIAL/HO_DEN", {26}},
         {"SPECIAL/RENMISA", {24}},
+        // SPECIAL/SAIKYO and special/s_bless play whatever the mask: their trace and sheet
+        // rows stand for them.
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
