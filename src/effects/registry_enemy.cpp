@@ -17,6 +17,7 @@
 #include "effects/enemy/deadulm.h"
 #include "effects/enemy/dokufuki.h"
 #include "effects/enemy/energy.h"
+#include "effects/enemy/gesui1.h"
 #include "effects/enemy/hado.h"
 #include "effects/enemy/hadoho.h"
 #include "effects/enemy/hakai.h"
@@ -29,6 +30,7 @@
 #include "effects/enemy/lasboss1.h"
 #include "effects/enemy/magend.h"
 #include "effects/enemy/mizu.h"
+#include "effects/enemy/mizufuki.h"
 #include "effects/enemy/punch.h"
 #include "effects/enemy/raku.h"
 #include "effects/enemy/re_do.h"
@@ -880,8 +882,8 @@ const render_file_entry fx_special_gesui1_rows[] = {
     {0x7a39, 25, "1.TIM", nullptr, 0, 0},
     {0x7a3c, 25, "1.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_special_gesui1_entries[] = {{"start_fx_gesui1_1", nullptr},
-                                              {"start_fx_gesui1_2", nullptr}};
+const fx_entry fx_special_gesui1_entries[] = {{"start_fx_gesui1_1", start_fx_gesui1_1},
+                                              {"start_fx_gesui1_2", start_fx_gesui1_2}};
 const fx_reach fx_special_gesui1_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 72, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 73, 0},
@@ -896,7 +898,7 @@ const render_file_entry fx_special_mizufuki_rows[] = {
     {0x2a39, 25, "DOKU00.TIM", "SNOW1.SPT", 0, 0}, {0x2a39, 25, "DOKU00.TIM", "SNOW2.SPT", 0, 0},
     {0x2a39, 25, "DOKU00.TIM", "MIZU.SPT", 0, 0},  {0x2a39, 25, "DOKU00.TIM", "TAMA.SPT", 0, 0},
 };
-const fx_entry fx_special_mizufuki_entries[] = {{"start_fx_mizufuki", nullptr}};
+const fx_entry fx_special_mizufuki_entries[] = {{"start_fx_mizufuki", start_fx_mizufuki}};
 const fx_reach fx_special_mizufuki_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 74, 0},
 };
@@ -2320,12 +2322,12 @@ const fx_module fx_enemy_modules[] = {
      load_fx_s_bless, fx_special_s_bless_entries, std::size(fx_special_s_bless_entries),
      fx_special_s_bless_reach, std::size(fx_special_s_bless_reach), fx_special_s_bless_preload,
      std::size(fx_special_s_bless_preload)},
-    {"SPECIAL/GESUI1", FX_ENEMY, fx_special_gesui1_rows, std::size(fx_special_gesui1_rows), nullptr,
-     fx_special_gesui1_entries, std::size(fx_special_gesui1_entries), fx_special_gesui1_reach,
-     std::size(fx_special_gesui1_reach), fx_special_gesui1_preload,
+    {"SPECIAL/GESUI1", FX_ENEMY, fx_special_gesui1_rows, std::size(fx_special_gesui1_rows),
+     load_fx_gesui1, fx_special_gesui1_entries, std::size(fx_special_gesui1_entries),
+     fx_special_gesui1_reach, std::size(fx_special_gesui1_reach), fx_special_gesui1_preload,
      std::size(fx_special_gesui1_preload)},
     {"SPECIAL/MIZUFUKI", FX_ENEMY, fx_special_mizufuki_rows, std::size(fx_special_mizufuki_rows),
-     nullptr, fx_special_mizufuki_entries, std::size(fx_special_mizufuki_entries),
+     load_fx_mizufuki, fx_special_mizufuki_entries, std::size(fx_special_mizufuki_entries),
      fx_special_mizufuki_reach, std::size(fx_special_mizufuki_reach), fx_special_mizufuki_preload,
      std::size(fx_special_mizufuki_preload)},
     {"SPECIAL/KAKUSAN", FX_ENEMY, fx_special_kakusan_rows, std::size(fx_special_kakusan_rows),

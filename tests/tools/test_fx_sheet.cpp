@@ -246,6 +246,10 @@ const sheet_row ROWS[] = {
     // The arena shockwaves.
     {"SPECIAL/SAIKYO"},
     {"special/s_bless"},
+    // The water attacks.
+    {"SPECIAL/GESUI1"},
+    {"SPECIAL/GESUI1:2"},
+    {"SPECIAL/MIZUFUKI"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

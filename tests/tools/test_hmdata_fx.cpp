@@ -867,6 +867,15 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 356|40 hit 4|40 hit 5|40 hit 6|49 end|3 1 49"},
         {"special/s_bless", "0 sound 371|20 sound 356|60 hit 4|69 end|1 2 69",
          "0 sound 371|20 sound 356|60 hit 4|60 hit 5|60 hit 6|69 end|3 2 69"},
+        // The water attacks: the flood's splashes, then every target at 40; the jet, 4 frames
+        // a target, ended by the first shot's stage return.
+        {"SPECIAL/GESUI1", "0 sound 306|40 hit 4|59 end|1 1 59",
+         "0 sound 306|40 hit 4|40 hit 5|40 hit 6|59 end|3 1 59"},
+        {"SPECIAL/GESUI1:2", "0 sound 306|40 hit 4|59 end|1 1 59",
+         "0 sound 306|40 hit 4|40 hit 5|40 hit 6|59 end|3 1 59"},
+        {"SPECIAL/MIZUFUKI", "0 sound 235|15 sound 446|55 hit 4|78 end|1 2 78",
+         "0 sound 235|4 sound 235|8 sound 235|15 sound 446|19 sound 446|23 sound 446|55 hit 4|"
+         "59 hit 5|63 hit 6|78 end|3 6 78"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -958,8 +967,9 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/ENERGY", {12}},
         {"SPECIAL/HO_DEN", {26}},
         {"SPECIAL/RENMISA", {24}},
-        // SPECIAL/SAIKYO and special/s_bless play whatever the mask: their trace and sheet
-        // rows stand for them.
+        // SPECIAL/SAIKYO, special/s_bless and SPECIAL/GESUI1's flood play whatever the mask:
+        // their trace and sheet rows stand for them. MIZUFUKI at the geyser.
+        {"SPECIAL/MIZUFUKI", {25}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
