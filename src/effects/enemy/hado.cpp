@@ -227,13 +227,8 @@ void shot_draw_aimed(shot_kit &k, const shot_data &d, int32_t row, const psx_vec
 }
 
 spt_record *shot_draw_sprite(shot_kit &k, int32_t row, int32_t frame, int32_t grey) {
-    k.sprite.table =
-        static_cast<spt_record *>(*k.set ? render_object_get_sprite(row, *k.set) : nullptr);
-    k.sprite.page_batch = *k.set ? render_object_get_batch(row, *k.set) : nullptr;
-    k.sprite.frame = uint16_t(frame);
     k.sprite.r = k.sprite.g = k.sprite.b = uint8_t(grey);
-    k.cursor = draw_effect_sprite(&k.sprite, nullptr, 12, k.cursor);
-    return k.sprite.table;
+    return limit_draw_sprite(&k.sprite, *k.set, row, frame, &k.cursor);
 }
 
 psx_svector shot_along(const shot_data &d, int32_t step, int32_t steps) {

@@ -215,17 +215,13 @@ void shock_draw_model(shock_kit &k, int32_t row, psx_matrix m, int32_t scale, co
 
 spt_record *shock_draw_sprite(shock_kit &k, int32_t row, int32_t frame, int32_t grey,
                               fx_pool pool) {
-    k.sprite.table =
-        static_cast<spt_record *>(*k.set ? render_object_get_sprite(row, *k.set) : nullptr);
-    k.sprite.page_batch = *k.set ? render_object_get_batch(row, *k.set) : nullptr;
-    k.sprite.frame = uint16_t(frame);
     k.sprite.r = k.sprite.g = k.sprite.b = uint8_t(grey);
-    if (pool == FX_SEQUENCE_POOL)
-        effect_cursor_cell =
-            static_cast<uint8_t *>(draw_effect_sprite(&k.sprite, nullptr, 12, effect_cursor_cell));
-    else
-        k.cursor = draw_effect_sprite(&k.sprite, nullptr, 12, k.cursor);
-    return k.sprite.table;
+    if (pool != FX_SEQUENCE_POOL)
+        return limit_draw_sprite(&k.sprite, *k.set, row, frame, &k.cursor);
+    void *cell = effect_cursor_cell;
+    spt_record *table = limit_draw_sprite(&k.sprite, *k.set, row, frame, &cell);
+    effect_cursor_cell = static_cast<uint8_t *>(cell);
+    return table;
 }
 
 void shock_wave(shock_kit *kit) {

@@ -92,16 +92,13 @@ void draw_model_here(charged_kit &k, int32_t row, int32_t fade) {
 // Sequence-pool pieces draw with the battle's cursor, the others with the module's.
 spt_record *draw_sprite(charged_kit &k, int32_t row, int32_t frame, int32_t grey,
                         fx_pool pool = FX_EFFECT_POOL) {
-    k.sprite.table = static_cast<spt_record *>(render_object_get_sprite(row, *k.set));
-    k.sprite.page_batch = render_object_get_batch(row, *k.set);
-    k.sprite.frame = uint16_t(frame);
     k.sprite.r = k.sprite.g = k.sprite.b = uint8_t(grey);
-    if (pool == FX_SEQUENCE_POOL)
-        effect_cursor_cell =
-            static_cast<uint8_t *>(draw_effect_sprite(&k.sprite, nullptr, 12, effect_cursor_cell));
-    else
-        k.cursor = draw_effect_sprite(&k.sprite, nullptr, 12, k.cursor);
-    return k.sprite.table;
+    if (pool != FX_SEQUENCE_POOL)
+        return limit_draw_sprite(&k.sprite, *k.set, row, frame, &k.cursor);
+    void *cell = effect_cursor_cell;
+    spt_record *table = limit_draw_sprite(&k.sprite, *k.set, row, frame, &cell);
+    effect_cursor_cell = static_cast<uint8_t *>(cell);
+    return table;
 }
 
 void step(psx_svector &p, const psx_svector &v) {
