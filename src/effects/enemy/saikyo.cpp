@@ -5,6 +5,7 @@
 #include "battle/fx/fx_world.h"
 #include "effects/enemy/blast_pieces.h"
 #include "effects/enemy/enemy_sound.h"
+#include "effects/enemy/tyokyu.h"
 #include "effects/frame/camera_player.h"
 #include "effects/limit/limit_kit.h"
 #include "graphics/psxgraph.h"
@@ -216,12 +217,7 @@ void shock_draw_model(shock_kit &k, int32_t row, psx_matrix m, int32_t scale, co
 spt_record *shock_draw_sprite(shock_kit &k, int32_t row, int32_t frame, int32_t grey,
                               fx_pool pool) {
     k.sprite.r = k.sprite.g = k.sprite.b = uint8_t(grey);
-    if (pool != FX_SEQUENCE_POOL)
-        return limit_draw_sprite(&k.sprite, *k.set, row, frame, &k.cursor);
-    void *cell = effect_cursor_cell;
-    spt_record *table = limit_draw_sprite(&k.sprite, *k.set, row, frame, &cell);
-    effect_cursor_cell = static_cast<uint8_t *>(cell);
-    return table;
+    return fx_pool_sprite(&k.sprite, *k.set, row, frame, &k.cursor, pool);
 }
 
 void shock_wave(shock_kit *kit) {

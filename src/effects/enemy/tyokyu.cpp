@@ -93,12 +93,7 @@ void draw_model_here(charged_kit &k, int32_t row, int32_t fade) {
 spt_record *draw_sprite(charged_kit &k, int32_t row, int32_t frame, int32_t grey,
                         fx_pool pool = FX_EFFECT_POOL) {
     k.sprite.r = k.sprite.g = k.sprite.b = uint8_t(grey);
-    if (pool != FX_SEQUENCE_POOL)
-        return limit_draw_sprite(&k.sprite, *k.set, row, frame, &k.cursor);
-    void *cell = effect_cursor_cell;
-    spt_record *table = limit_draw_sprite(&k.sprite, *k.set, row, frame, &cell);
-    effect_cursor_cell = static_cast<uint8_t *>(cell);
-    return table;
+    return fx_pool_sprite(&k.sprite, *k.set, row, frame, &k.cursor, pool);
 }
 
 void step(psx_svector &p, const psx_svector &v) {
@@ -392,6 +387,15 @@ void fx_charged_main(int32_t) {
 }
 
 } // namespace
+
+spt_record *fx_pool_sprite(effect_sprite_draw *record, render_object *set, int32_t row,
+                           int32_t frame, void **cursor, fx_pool pool) {
+    if (pool != FX_SEQUENCE_POOL) return limit_draw_sprite(record, set, row, frame, cursor);
+    void *cell = effect_cursor_cell;
+    spt_record *table = limit_draw_sprite(record, set, row, frame, &cell);
+    effect_cursor_cell = static_cast<uint8_t *>(cell);
+    return table;
+}
 
 void fx_bounce_step(psx_svector &position, psx_svector &velocity, int16_t &angle) {
     step(position, velocity);

@@ -11,9 +11,11 @@
 #include <cstdint>
 
 #include "battle/fx/fx_draw.h"
+#include "effects/frame/fx_frame.h"
 #include "graphics/psx.h"
 
 struct render_object;
+struct spt_record;
 
 enum charged_flash : uint8_t {
     CHARGED_BLUE,   // (0, 0, level)
@@ -68,6 +70,11 @@ void charged_begin(charged_kit *kit, uint16_t mask, int32_t actor);
 // The debris's bounce off the ground: moved by its velocity, back up at the ground with
 // its speed reversed, falling 20 faster each frame and turning 512.
 void fx_bounce_step(psx_svector &position, psx_svector &velocity, int16_t &angle);
+
+// A sprite of the set's row drawn in the record's colour: with the module's cursor in the
+// effect pool, with the battle's in the sequence pool. The table (null: none).
+spt_record *fx_pool_sprite(effect_sprite_draw *record, render_object *set, int32_t row,
+                           int32_t frame, void **cursor, fx_pool pool);
 
 extern render_object *tyokyu_set;
 extern charged_kit tyokyu_kit;
