@@ -16,8 +16,13 @@
 #include "effects/enemy/cards/spade2.h"
 #include "effects/enemy/deadulm.h"
 #include "effects/enemy/dokufuki.h"
+#include "effects/enemy/energy.h"
+#include "effects/enemy/gesui1.h"
+#include "effects/enemy/hado.h"
+#include "effects/enemy/hadoho.h"
 #include "effects/enemy/hakai.h"
 #include "effects/enemy/hari.h"
+#include "effects/enemy/ho_den.h"
 #include "effects/enemy/jibaku2.h"
 #include "effects/enemy/kaen.h"
 #include "effects/enemy/kel_u.h"
@@ -25,19 +30,26 @@
 #include "effects/enemy/lasboss1.h"
 #include "effects/enemy/magend.h"
 #include "effects/enemy/mizu.h"
+#include "effects/enemy/mizufuki.h"
 #include "effects/enemy/nadare.h"
 #include "effects/enemy/punch.h"
 #include "effects/enemy/raku.h"
+#include "effects/enemy/re_do.h"
 #include "effects/enemy/reito.h"
 #include "effects/enemy/renbaku.h"
+#include "effects/enemy/renmisa.h"
 #include "effects/enemy/reza2.h"
+#include "effects/enemy/s_bless.h"
 #include "effects/enemy/s_nova.h"
+#include "effects/enemy/saikyo.h"
 #include "effects/enemy/sander.h"
 #include "effects/enemy/sekika.h"
 #include "effects/enemy/sting.h"
+#include "effects/enemy/syaku.h"
 #include "effects/enemy/tane.h"
 #include "effects/enemy/toseki.h"
 #include "effects/enemy/turara.h"
+#include "effects/enemy/tyokyu.h"
 #include "effects/enemy/weapon2.h"
 #include "effects/enemy/weapon3.h"
 #include "effects/enemy/weapon4.h"
@@ -627,7 +639,7 @@ const render_file_entry fx_special_tyokyu_rows[] = {
     {0x2a39, 25, "ENERGY03.TIM", "BAKU1.SPT", 0, 0},
     {0x2a39, 25, "ENERGY00.TIM", "KYU.SPT", 0, 0},
 };
-const fx_entry fx_special_tyokyu_entries[] = {{"start_fx_tyokyu", nullptr}};
+const fx_entry fx_special_tyokyu_entries[] = {{"start_fx_tyokyu", start_fx_tyokyu}};
 const fx_reach fx_special_tyokyu_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 141, 0},
 };
@@ -651,7 +663,7 @@ const render_file_entry fx_special_syaku_rows[] = {
     {0x2a39, 25, "SHAKU00.TIM", "HAHEN1.SPT", 0, 0},
     {0x2a39, 25, "BAKU1.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_syaku_entries[] = {{"start_fx_syaku", nullptr}};
+const fx_entry fx_special_syaku_entries[] = {{"start_fx_syaku", start_fx_syaku}};
 const fx_reach fx_special_syaku_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 109, 0},
 };
@@ -675,7 +687,7 @@ const render_file_entry fx_special_re_do_rows[] = {
     {0x2a39, 25, "energy00.tim", "hahen1.spt", 0, 0},
     {0x2a39, 25, "energy02.tim", "baku1.spt", 0, 0},
 };
-const fx_entry fx_special_re_do_entries[] = {{"start_fx_re_do", nullptr}};
+const fx_entry fx_special_re_do_entries[] = {{"start_fx_re_do", start_fx_re_do}};
 const fx_reach fx_special_re_do_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 110, 0},
 };
@@ -699,7 +711,7 @@ const render_file_entry fx_special_hadoho_rows[] = {
     {0x2a39, 25, "ENERGY00.TIM", "HAHEN1.SPT", 0, 0},
     {0x2a39, 25, "ENERGY02.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_hadoho_entries[] = {{"start_fx_hadoho", nullptr}};
+const fx_entry fx_special_hadoho_entries[] = {{"start_fx_hadoho", start_fx_hadoho}};
 const fx_reach fx_special_hadoho_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 69, 0},
 };
@@ -721,7 +733,7 @@ const render_file_entry fx_special_hado_rows[] = {
     {0x2a39, 25, "ENERGY00.TIM", "HAHEN1.SPT", 0, 0},
     {0x2a39, 25, "ENERGY02.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_hado_entries[] = {{"start_fx_hado", nullptr}};
+const fx_entry fx_special_hado_entries[] = {{"start_fx_hado", start_fx_hado}};
 const fx_reach fx_special_hado_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 42, 0},
 };
@@ -743,7 +755,7 @@ const render_file_entry fx_special_energy_rows[] = {
     {0xaa39, 25, "ENERGY00.TIM", "HAHEN1.SPT", 0, 0},
     {0x2a39, 25, "ENERGY03.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_energy_entries[] = {{"start_fx_energy", nullptr}};
+const fx_entry fx_special_energy_entries[] = {{"start_fx_energy", start_fx_energy}};
 const fx_reach fx_special_energy_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 101, 0},
 };
@@ -774,7 +786,7 @@ const render_file_entry fx_special_ho_den_rows[] = {
     {0x2a39, 25, "HO_DEN02.TIM", "HIKARI1.SPT", 0, 0},
     {0x2a39, 25, "HO_DEN03.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_ho_den_entries[] = {{"start_fx_ho_den", nullptr}};
+const fx_entry fx_special_ho_den_entries[] = {{"start_fx_ho_den", start_fx_ho_den}};
 const fx_reach fx_special_ho_den_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 43, 0},
 };
@@ -791,7 +803,7 @@ const render_file_entry fx_special_renmisa_rows[] = {
     {0x2a39, 25, "RENZOK00.TIM", "HAHEN1.SPT", 0, 0},
     {0x2a39, 25, nullptr, "JO_A.SPT", 0, 0},
 };
-const fx_entry fx_special_renmisa_entries[] = {{"start_fx_renmisa", nullptr}};
+const fx_entry fx_special_renmisa_entries[] = {{"start_fx_renmisa", start_fx_renmisa}};
 const fx_reach fx_special_renmisa_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 105, 0},
 };
@@ -825,7 +837,7 @@ const render_file_entry fx_special_saikyo_rows[] = {
     {0x2a39, 25, "breath02.tim", "onpa6.spt", 0, 0},
     {0x2a39, 25, "breath02.tim", "onpa7.spt", 0, 0},
 };
-const fx_entry fx_special_saikyo_entries[] = {{"start_fx_saikyo", nullptr}};
+const fx_entry fx_special_saikyo_entries[] = {{"start_fx_saikyo", start_fx_saikyo}};
 const fx_reach fx_special_saikyo_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 117, 0},
 };
@@ -859,7 +871,7 @@ const render_file_entry fx_special_s_bless_rows[] = {
     {0xaa39, 25, "BREATH02.TIM", "ELEC3.SPT", 0, 0},
     {0xaa39, 25, "BREATH02.TIM", "ELEC4.SPT", 0, 0},
 };
-const fx_entry fx_special_s_bless_entries[] = {{"start_fx_s_bless", nullptr}};
+const fx_entry fx_special_s_bless_entries[] = {{"start_fx_s_bless", start_fx_s_bless}};
 const fx_reach fx_special_s_bless_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 106, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 60, 0},
@@ -873,8 +885,8 @@ const render_file_entry fx_special_gesui1_rows[] = {
     {0x7a39, 25, "1.TIM", nullptr, 0, 0},
     {0x7a3c, 25, "1.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_special_gesui1_entries[] = {{"start_fx_gesui1_1", nullptr},
-                                              {"start_fx_gesui1_2", nullptr}};
+const fx_entry fx_special_gesui1_entries[] = {{"start_fx_gesui1_1", start_fx_gesui1_1},
+                                              {"start_fx_gesui1_2", start_fx_gesui1_2}};
 const fx_reach fx_special_gesui1_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 72, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 73, 0},
@@ -889,7 +901,7 @@ const render_file_entry fx_special_mizufuki_rows[] = {
     {0x2a39, 25, "DOKU00.TIM", "SNOW1.SPT", 0, 0}, {0x2a39, 25, "DOKU00.TIM", "SNOW2.SPT", 0, 0},
     {0x2a39, 25, "DOKU00.TIM", "MIZU.SPT", 0, 0},  {0x2a39, 25, "DOKU00.TIM", "TAMA.SPT", 0, 0},
 };
-const fx_entry fx_special_mizufuki_entries[] = {{"start_fx_mizufuki", nullptr}};
+const fx_entry fx_special_mizufuki_entries[] = {{"start_fx_mizufuki", start_fx_mizufuki}};
 const fx_reach fx_special_mizufuki_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 74, 0},
 };
@@ -2274,51 +2286,51 @@ const fx_module fx_enemy_modules[] = {
      load_fx_joker2, fx_special_joker2_entries, std::size(fx_special_joker2_entries),
      fx_special_joker2_reach, std::size(fx_special_joker2_reach), fx_special_joker2_preload,
      std::size(fx_special_joker2_preload)},
-    {"SPECIAL/TYOKYU", FX_ENEMY, fx_special_tyokyu_rows, std::size(fx_special_tyokyu_rows), nullptr,
-     fx_special_tyokyu_entries, std::size(fx_special_tyokyu_entries), fx_special_tyokyu_reach,
-     std::size(fx_special_tyokyu_reach), fx_special_tyokyu_preload,
+    {"SPECIAL/TYOKYU", FX_ENEMY, fx_special_tyokyu_rows, std::size(fx_special_tyokyu_rows),
+     load_fx_tyokyu, fx_special_tyokyu_entries, std::size(fx_special_tyokyu_entries),
+     fx_special_tyokyu_reach, std::size(fx_special_tyokyu_reach), fx_special_tyokyu_preload,
      std::size(fx_special_tyokyu_preload)},
-    {"SPECIAL/SYAKU", FX_ENEMY, fx_special_syaku_rows, std::size(fx_special_syaku_rows), nullptr,
-     fx_special_syaku_entries, std::size(fx_special_syaku_entries), fx_special_syaku_reach,
-     std::size(fx_special_syaku_reach), fx_special_syaku_preload,
+    {"SPECIAL/SYAKU", FX_ENEMY, fx_special_syaku_rows, std::size(fx_special_syaku_rows),
+     load_fx_syaku, fx_special_syaku_entries, std::size(fx_special_syaku_entries),
+     fx_special_syaku_reach, std::size(fx_special_syaku_reach), fx_special_syaku_preload,
      std::size(fx_special_syaku_preload)},
-    {"SPECIAL/RE_DO", FX_ENEMY, fx_special_re_do_rows, std::size(fx_special_re_do_rows), nullptr,
-     fx_special_re_do_entries, std::size(fx_special_re_do_entries), fx_special_re_do_reach,
-     std::size(fx_special_re_do_reach), fx_special_re_do_preload,
+    {"SPECIAL/RE_DO", FX_ENEMY, fx_special_re_do_rows, std::size(fx_special_re_do_rows),
+     load_fx_re_do, fx_special_re_do_entries, std::size(fx_special_re_do_entries),
+     fx_special_re_do_reach, std::size(fx_special_re_do_reach), fx_special_re_do_preload,
      std::size(fx_special_re_do_preload)},
-    {"SPECIAL/HADOHO", FX_ENEMY, fx_special_hadoho_rows, std::size(fx_special_hadoho_rows), nullptr,
-     fx_special_hadoho_entries, std::size(fx_special_hadoho_entries), fx_special_hadoho_reach,
-     std::size(fx_special_hadoho_reach), fx_special_hadoho_preload,
+    {"SPECIAL/HADOHO", FX_ENEMY, fx_special_hadoho_rows, std::size(fx_special_hadoho_rows),
+     load_fx_hadoho, fx_special_hadoho_entries, std::size(fx_special_hadoho_entries),
+     fx_special_hadoho_reach, std::size(fx_special_hadoho_reach), fx_special_hadoho_preload,
      std::size(fx_special_hadoho_preload)},
-    {"SPECIAL/HADO", FX_ENEMY, fx_special_hado_rows, std::size(fx_special_hado_rows), nullptr,
+    {"SPECIAL/HADO", FX_ENEMY, fx_special_hado_rows, std::size(fx_special_hado_rows), load_fx_hado,
      fx_special_hado_entries, std::size(fx_special_hado_entries), fx_special_hado_reach,
      std::size(fx_special_hado_reach), fx_special_hado_preload, std::size(fx_special_hado_preload)},
-    {"SPECIAL/ENERGY", FX_ENEMY, fx_special_energy_rows, std::size(fx_special_energy_rows), nullptr,
-     fx_special_energy_entries, std::size(fx_special_energy_entries), fx_special_energy_reach,
-     std::size(fx_special_energy_reach), fx_special_energy_preload,
+    {"SPECIAL/ENERGY", FX_ENEMY, fx_special_energy_rows, std::size(fx_special_energy_rows),
+     load_fx_energy, fx_special_energy_entries, std::size(fx_special_energy_entries),
+     fx_special_energy_reach, std::size(fx_special_energy_reach), fx_special_energy_preload,
      std::size(fx_special_energy_preload)},
-    {"SPECIAL/HO_DEN", FX_ENEMY, fx_special_ho_den_rows, std::size(fx_special_ho_den_rows), nullptr,
-     fx_special_ho_den_entries, std::size(fx_special_ho_den_entries), fx_special_ho_den_reach,
-     std::size(fx_special_ho_den_reach), fx_special_ho_den_preload,
+    {"SPECIAL/HO_DEN", FX_ENEMY, fx_special_ho_den_rows, std::size(fx_special_ho_den_rows),
+     load_fx_ho_den, fx_special_ho_den_entries, std::size(fx_special_ho_den_entries),
+     fx_special_ho_den_reach, std::size(fx_special_ho_den_reach), fx_special_ho_den_preload,
      std::size(fx_special_ho_den_preload)},
     {"SPECIAL/RENMISA", FX_ENEMY, fx_special_renmisa_rows, std::size(fx_special_renmisa_rows),
-     nullptr, fx_special_renmisa_entries, std::size(fx_special_renmisa_entries),
+     load_fx_renmisa, fx_special_renmisa_entries, std::size(fx_special_renmisa_entries),
      fx_special_renmisa_reach, std::size(fx_special_renmisa_reach), fx_special_renmisa_preload,
      std::size(fx_special_renmisa_preload)},
-    {"SPECIAL/SAIKYO", FX_ENEMY, fx_special_saikyo_rows, std::size(fx_special_saikyo_rows), nullptr,
-     fx_special_saikyo_entries, std::size(fx_special_saikyo_entries), fx_special_saikyo_reach,
-     std::size(fx_special_saikyo_reach), fx_special_saikyo_preload,
+    {"SPECIAL/SAIKYO", FX_ENEMY, fx_special_saikyo_rows, std::size(fx_special_saikyo_rows),
+     load_fx_saikyo, fx_special_saikyo_entries, std::size(fx_special_saikyo_entries),
+     fx_special_saikyo_reach, std::size(fx_special_saikyo_reach), fx_special_saikyo_preload,
      std::size(fx_special_saikyo_preload)},
     {"special/s_bless", FX_ENEMY, fx_special_s_bless_rows, std::size(fx_special_s_bless_rows),
-     nullptr, fx_special_s_bless_entries, std::size(fx_special_s_bless_entries),
+     load_fx_s_bless, fx_special_s_bless_entries, std::size(fx_special_s_bless_entries),
      fx_special_s_bless_reach, std::size(fx_special_s_bless_reach), fx_special_s_bless_preload,
      std::size(fx_special_s_bless_preload)},
-    {"SPECIAL/GESUI1", FX_ENEMY, fx_special_gesui1_rows, std::size(fx_special_gesui1_rows), nullptr,
-     fx_special_gesui1_entries, std::size(fx_special_gesui1_entries), fx_special_gesui1_reach,
-     std::size(fx_special_gesui1_reach), fx_special_gesui1_preload,
+    {"SPECIAL/GESUI1", FX_ENEMY, fx_special_gesui1_rows, std::size(fx_special_gesui1_rows),
+     load_fx_gesui1, fx_special_gesui1_entries, std::size(fx_special_gesui1_entries),
+     fx_special_gesui1_reach, std::size(fx_special_gesui1_reach), fx_special_gesui1_preload,
      std::size(fx_special_gesui1_preload)},
     {"SPECIAL/MIZUFUKI", FX_ENEMY, fx_special_mizufuki_rows, std::size(fx_special_mizufuki_rows),
-     nullptr, fx_special_mizufuki_entries, std::size(fx_special_mizufuki_entries),
+     load_fx_mizufuki, fx_special_mizufuki_entries, std::size(fx_special_mizufuki_entries),
      fx_special_mizufuki_reach, std::size(fx_special_mizufuki_reach), fx_special_mizufuki_preload,
      std::size(fx_special_mizufuki_preload)},
     {"SPECIAL/KAKUSAN", FX_ENEMY, fx_special_kakusan_rows, std::size(fx_special_kakusan_rows),

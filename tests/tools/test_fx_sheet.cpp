@@ -244,6 +244,23 @@ const sheet_row ROWS[] = {
     {"SPECIAL/REITO"},
     // The ground summon: nothing is drawn before the mound at frame 4.
     {"SUMMON/GORVEN", "234"},
+    // The charged blasts; RE_DO draws nothing before it aims at frame 4.
+    {"SPECIAL/TYOKYU"},
+    {"SPECIAL/SYAKU"},
+    {"SPECIAL/RE_DO", "234"},
+    {"SPECIAL/HADOHO"},
+    // The per-target shots.
+    {"SPECIAL/HADO"},
+    {"SPECIAL/ENERGY"},
+    {"SPECIAL/HO_DEN"},
+    {"SPECIAL/RENMISA"},
+    // The arena shockwaves.
+    {"SPECIAL/SAIKYO"},
+    {"special/s_bless"},
+    // The water attacks.
+    {"SPECIAL/GESUI1"},
+    {"SPECIAL/GESUI1:2"},
+    {"SPECIAL/MIZUFUKI"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

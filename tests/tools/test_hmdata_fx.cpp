@@ -883,6 +883,43 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "335|134 sound 336|134 sound 337|164 sound 338|164 sound 339|164 sound 340|184 hit 4|184 "
          "hit 5|184 hit 6|204 end|3 12 204",
          240},
+        // The charged blasts (SPECIAL/TYOKYU, SYAKU, RE_DO, HADOHO): every target at 40.
+        {"SPECIAL/TYOKYU", "0 sound 395|20 sound 374|40 sound 250|40 hit 4|69 end|1 3 69",
+         "0 sound 395|20 sound 374|40 sound 250|40 hit 4|40 hit 5|40 hit 6|69 end|3 3 69"},
+        {"SPECIAL/SYAKU", "0 sound 372|20 sound 374|40 sound 250|40 hit 4|69 end|1 3 69",
+         "0 sound 372|20 sound 374|40 sound 250|40 hit 4|40 hit 5|40 hit 6|69 end|3 3 69"},
+        {"SPECIAL/RE_DO", "4 sound 372|20 sound 356|40 sound 250|40 hit 4|69 end|1 3 69",
+         "4 sound 372|20 sound 356|40 sound 250|40 hit 4|40 hit 5|40 hit 6|69 end|3 3 69"},
+        {"SPECIAL/HADOHO", "0 sound 372|20 sound 374|40 sound 250|40 hit 4|74 end|1 3 74",
+         "0 sound 372|20 sound 374|40 sound 250|40 hit 4|40 hit 5|40 hit 6|74 end|3 3 74"},
+        // The per-target shots (SPECIAL/HADO, ENERGY, HO_DEN, RENMISA), 4 frames apart; the
+        // stage's return from the first shot's frame 44 ends them (RENMISA does not dim).
+        {"SPECIAL/HADO", "0 sound 250|10 sound 374|35 hit 4|53 end|1 2 53",
+         "0 sound 250|4 sound 250|8 sound 250|10 sound 374|14 sound 374|18 sound 374|35 hit 4|"
+         "39 hit 5|43 hit 6|53 end|3 6 53"},
+        {"SPECIAL/ENERGY", "0 sound 250|10 sound 356|35 hit 4|53 end|1 2 53",
+         "0 sound 250|4 sound 250|8 sound 250|10 sound 356|14 sound 356|18 sound 356|35 hit 4|"
+         "39 hit 5|43 hit 6|53 end|3 6 53"},
+        {"SPECIAL/HO_DEN", "0 sound 456|35 sound 250|35 hit 4|53 end|1 2 53",
+         "0 sound 456|4 sound 456|8 sound 456|35 sound 250|35 hit 4|39 sound 250|39 hit 5|"
+         "43 sound 250|43 hit 6|53 end|3 6 53"},
+        {"SPECIAL/RENMISA", "0 sound 130|5 sound 130|20 sound 374|50 hit 4|59 end|1 3 59",
+         "0 sound 130|4 sound 130|5 sound 130|8 sound 130|9 sound 130|13 sound 130|20 sound 374|"
+         "24 sound 374|28 sound 374|50 hit 4|54 hit 5|58 hit 6|67 end|3 9 67"},
+        // The arena shockwaves: every target at once, wherever it stands.
+        {"SPECIAL/SAIKYO", "0 sound 356|40 hit 4|49 end|1 1 49",
+         "0 sound 356|40 hit 4|40 hit 5|40 hit 6|49 end|3 1 49"},
+        {"special/s_bless", "0 sound 371|20 sound 356|60 hit 4|69 end|1 2 69",
+         "0 sound 371|20 sound 356|60 hit 4|60 hit 5|60 hit 6|69 end|3 2 69"},
+        // The water attacks: the flood's splashes, then every target at 40; the jet, 4 frames
+        // a target, ended by the first shot's stage return.
+        {"SPECIAL/GESUI1", "0 sound 306|40 hit 4|59 end|1 1 59",
+         "0 sound 306|40 hit 4|40 hit 5|40 hit 6|59 end|3 1 59"},
+        {"SPECIAL/GESUI1:2", "0 sound 306|40 hit 4|59 end|1 1 59",
+         "0 sound 306|40 hit 4|40 hit 5|40 hit 6|59 end|3 1 59"},
+        {"SPECIAL/MIZUFUKI", "0 sound 235|15 sound 446|55 hit 4|78 end|1 2 78",
+         "0 sound 235|4 sound 235|8 sound 235|15 sound 446|19 sound 446|23 sound 446|55 hit 4|"
+         "59 hit 5|63 hit 6|78 end|3 6 78"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -975,6 +1012,19 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/REITO", {50}},
         // SUMMON/GORVEN: the smoke where the slab lands.
         {"SUMMON/GORVEN", {170}},
+        // The charged blasts: the light gathering at the caster, before the flash.
+        {"SPECIAL/TYOKYU", {10}},
+        {"SPECIAL/SYAKU", {10}},
+        {"SPECIAL/RE_DO", {10}},
+        {"SPECIAL/HADOHO", {10}},
+        // The per-target shots: the impact at the target; HO_DEN's bolt.
+        {"SPECIAL/HADO", {12}},
+        {"SPECIAL/ENERGY", {12}},
+        {"SPECIAL/HO_DEN", {26}},
+        {"SPECIAL/RENMISA", {24}},
+        // SPECIAL/SAIKYO, special/s_bless and SPECIAL/GESUI1's flood play whatever the mask:
+        // their trace and sheet rows stand for them. MIZUFUKI at the geyser.
+        {"SPECIAL/MIZUFUKI", {25}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

@@ -67,5 +67,20 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     // with the bursts' puffs and smoke they share the effect pool: eight frames each.
     {"SUMMON/GORVEN", "KEMU_1.SPT", 8, 0, 0, 0, 0, 0},
     {"SUMMON/GORVEN", "SMOKE_1.SPT", 8, 0, 0, 0, 0, 0},
+    // The charged blasts: the debris shows one of 7 frames, the blasts play 8.
+    {"SPECIAL/TYOKYU", "HAHEN1.SPT", 8, 0, 0, 0, 0, 0},
+    {"SPECIAL/TYOKYU", "BAKU1.SPT", 8, 0, 0, 0, 0, 0},
+    {"SPECIAL/SYAKU", "HAHEN1.SPT", 8, 0, 0, 0, 0, 0},
+    {"SPECIAL/SYAKU", "BAKU1.SPT", 8, 0, 0, 0, 0, 0},
+    {"SPECIAL/RE_DO", "hahen1.spt", 8, 0, 0, 0, 0, 0},
+    {"SPECIAL/RE_DO", "baku1.spt", 8, 0, 0, 0, 0, 0},
+    {"SPECIAL/HADOHO", "HAHEN1.SPT", 8, 0, 0, 0, 0, 0},
+    // HADOHO's glow plays its table once: 16 frames of gathering light.
+    {"SPECIAL/HADOHO", "KOU.SPT", 16, 0, 0, 0, 0, 0},
+    // The per-target shots' impact debris shows one of 7 frames.
+    {"SPECIAL/HADO", "HAHEN1.SPT", 8, 0, 0, 0, 0, 0},
+    {"SPECIAL/ENERGY", "HAHEN1.SPT", 8, 0, 0, 0, 0, 0},
+    {"SPECIAL/RENMISA", "HAHEN1.SPT", 8, 0, 0, 0, 0, 0},
+    {"SPECIAL/HADOHO", "BAKU1.SPT", 8, 0, 0, 0, 0, 0},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);
