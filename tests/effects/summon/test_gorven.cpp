@@ -108,7 +108,7 @@ TEST_F(Gorven, TheTargetsAreStruckAtFrame184) {
         play(210, &r);
         EXPECT_EQ(r.hits, c.hits);
         EXPECT_EQ(sounds, SOUNDS);
-        EXPECT_EQ(gorven.effect.t[2], c.z);
+        EXPECT_EQ(int32_t(gorven.effect.t[2]), c.z);
         EXPECT_EQ(creature,
                   (std::vector<creature_event>{{19, FX_EVENT_EXTRA_ENTER, 0, 0, c.z, c.facing},
                                                {134, FX_EVENT_EXTRA_LEAVE, 0, 0, 0, 0}}));
