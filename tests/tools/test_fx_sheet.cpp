@@ -237,6 +237,10 @@ const sheet_row ROWS[] = {
     {"SUMMON/wirbo"},
     // SUMMON/BRISTAM: its first draws follow the ground grab at frame 5.
     {"SUMMON/BRISTAM", "234"},
+    // The jet, breath and ink attacks.
+    {"SPECIAL/OIL", "3"},     // the jet leaves from inside the thrower; the sprays end at 12
+                              // and the puddle lives from 15 to 34
+    {"SPECIAL/COLD1", "234"}, // the first dots show at frame 2, the cone still in the mouth
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

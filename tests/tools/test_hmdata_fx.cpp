@@ -859,6 +859,16 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "155 sound 531|155 sound 532|155 sound 533|215 sound 534|215 sound 535|215 sound 536|"
          "291 hit 4|291 hit 5|291 hit 6|316 end|3 12 316",
          340},
+        // The jet, breath and ink attacks (OIL, COLD1), reached only by their preload rows:
+        // each target struck from its own timeline.
+        {"SPECIAL/OIL", "0 sound 213|15 sound 10|40 hit 4|49 end|1 2 49",
+         "0 sound 213|15 sound 10|19 sound 10|23 sound 10|40 hit 4|44 hit 5|48 hit 6|57 end|3 4 "
+         "57",
+         80},
+        {"SPECIAL/COLD1", "0 sound 176|40 sound 149|40 hit 4|49 end|1 2 49",
+         "0 sound 176|40 sound 149|40 hit 4|44 sound 149|44 hit 5|48 sound 149|48 hit 6|57 end|3 "
+         "4 57",
+         80},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -944,6 +954,10 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SUMMON/wirbo", {200}},
         // SUMMON/BRISTAM: the circling dust and the dust falling by the risen creature.
         {"SUMMON/BRISTAM", {120}},
+        // The jet, breath and ink attacks: OIL's jet and sprays on the target, COLD1's dots
+        // and ice block.
+        {"SPECIAL/OIL", {7}},
+        {"SPECIAL/COLD1", {25}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
