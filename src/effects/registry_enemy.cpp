@@ -34,6 +34,7 @@
 #include "effects/enemy/s_nova.h"
 #include "effects/enemy/sander.h"
 #include "effects/enemy/sting.h"
+#include "effects/enemy/sumi.h"
 #include "effects/enemy/tane.h"
 #include "effects/enemy/toseki.h"
 #include "effects/enemy/turara.h"
@@ -1763,8 +1764,8 @@ const render_file_entry fx_special_sumi_rows[] = {
     {0xaa39, 25, "sumi_a01.tim", "hit23.spt", 0, 0},
     {0xaa39, 25, "sumi_a01.tim", "hit24.spt", 0, 0},
 };
-const fx_entry fx_special_sumi_entries[] = {{"start_fx_sumi_0", nullptr},
-                                            {"start_fx_sumi_1", nullptr}};
+const fx_entry fx_special_sumi_entries[] = {{"start_fx_sumi_0", start_fx_sumi_0},
+                                            {"start_fx_sumi_1", start_fx_sumi_1}};
 const fx_reach fx_special_sumi_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 21, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 58, 0},
@@ -2530,9 +2531,8 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_oil_reach, fx_special_oil_preload, load_fx_oil),
     fx_module_of("SPECIAL/COLD1", FX_ENEMY, fx_special_cold1_rows, fx_special_cold1_entries,
                  fx_special_cold1_reach, fx_special_cold1_preload, load_fx_cold1),
-    {"SPECIAL/SUMI", FX_ENEMY, fx_special_sumi_rows, std::size(fx_special_sumi_rows), nullptr,
-     fx_special_sumi_entries, std::size(fx_special_sumi_entries), fx_special_sumi_reach,
-     std::size(fx_special_sumi_reach), fx_special_sumi_preload, std::size(fx_special_sumi_preload)},
+    fx_module_of("SPECIAL/SUMI", FX_ENEMY, fx_special_sumi_rows, fx_special_sumi_entries,
+                 fx_special_sumi_reach, fx_special_sumi_preload, load_fx_sumi),
     {"SPECIAL/NONOSI", FX_ENEMY, fx_special_nonosi_rows, std::size(fx_special_nonosi_rows), nullptr,
      fx_special_nonosi_entries, std::size(fx_special_nonosi_entries), fx_special_nonosi_reach,
      std::size(fx_special_nonosi_reach), fx_special_nonosi_preload,

@@ -166,14 +166,8 @@ void fx_cold1_cone(int32_t) {
 void fx_cold1_ice(int32_t) {
     task_slot &s = fx_running_slot();
     ice_data &d = slot_data<ice_data>(s);
-    psx_matrix local = {{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, {0, 0, 0}}, work{};
-    const int32_t size = 480 * s.word1;
-    const psx_vector scale = {size, size, size};
-    psx_scale_matrix(&local, &scale);
-    local.t[0] = d.position.x;
-    local.t[1] = d.position.y;
-    local.t[2] = d.position.z;
-    fx_local_current(&local, &work);
+    psx_matrix unit = {{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, {0, 0, 0}}, work{};
+    fx_turned_current(&unit, 480 * s.word1, &d.position, &work);
     psx_set_far_color(0, 0, 0);
     ice_model.model = render_object_get_model(ROW_ICE, cold1_handle);
     ice_model.fade = int16_t(512 * d.fade);

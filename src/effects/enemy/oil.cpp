@@ -96,14 +96,9 @@ void fx_oil_spray(int32_t) {
 void fx_oil_puddle(int32_t) {
     task_slot &s = fx_running_slot();
     puddle_data &d = slot_data<puddle_data>(s);
-    psx_matrix local{}, work{};
-    psx_rot_matrix_yxz(&PUDDLE_TURN, &local);
-    const psx_vector scale = {PUDDLE_SCALE, PUDDLE_SCALE, PUDDLE_SCALE};
-    psx_scale_matrix(&local, &scale);
-    local.t[0] = d.position.x;
-    local.t[1] = d.position.y;
-    local.t[2] = d.position.z;
-    fx_local_current(&local, &work);
+    psx_matrix turn{}, work{};
+    psx_rot_matrix_yxz(&PUDDLE_TURN, &turn);
+    fx_turned_current(&turn, PUDDLE_SCALE, &d.position, &work);
     psx_set_far_color(0, 0, 0);
     puddle_model.model =
         render_object_get_model(ROW_PUDDLE + (s.word1 & (PUDDLE_STEPS - 1)), oil_handle);
