@@ -14,6 +14,7 @@
 #include "effects/enemy/cards/joker2.h"
 #include "effects/enemy/cards/spade1.h"
 #include "effects/enemy/cards/spade2.h"
+#include "effects/enemy/cold1.h"
 #include "effects/enemy/deadulm.h"
 #include "effects/enemy/dokufuki.h"
 #include "effects/enemy/energy.h"
@@ -32,6 +33,7 @@
 #include "effects/enemy/mizu.h"
 #include "effects/enemy/mizufuki.h"
 #include "effects/enemy/nadare.h"
+#include "effects/enemy/oil.h"
 #include "effects/enemy/punch.h"
 #include "effects/enemy/raku.h"
 #include "effects/enemy/re_do.h"
@@ -45,6 +47,7 @@
 #include "effects/enemy/sander.h"
 #include "effects/enemy/sekika.h"
 #include "effects/enemy/sting.h"
+#include "effects/enemy/sumi.h"
 #include "effects/enemy/syaku.h"
 #include "effects/enemy/tane.h"
 #include "effects/enemy/toseki.h"
@@ -1749,7 +1752,7 @@ const render_file_entry fx_special_oil_rows[] = {
     {0x00b1, 25, "8.rsd", nullptr, 0, 0},         {0x2a39, 25, "oil02.tim", "oil1.spt", 0, 0},
     {0x2a39, 25, "oil03.tim", "baku1.spt", 0, 0}, {0x2a39, 25, "oil03.tim", "hit1.spt", 0, 0},
 };
-const fx_entry fx_special_oil_entries[] = {{"start_fx_oil", nullptr}};
+const fx_entry fx_special_oil_entries[] = {{"start_fx_oil", start_fx_oil}};
 const fx_reach fx_special_oil_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 15, 0},
 };
@@ -1761,7 +1764,7 @@ const render_file_entry fx_special_cold1_rows[] = {
     {0x00b1, 25, "KOURI.RSD", nullptr, 0, 0},
     {0x2a39, 25, "BAKU1.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_cold1_entries[] = {{"start_fx_cold1", nullptr}};
+const fx_entry fx_special_cold1_entries[] = {{"start_fx_cold1", start_fx_cold1}};
 const fx_reach fx_special_cold1_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 8, 0},
 };
@@ -1776,8 +1779,8 @@ const render_file_entry fx_special_sumi_rows[] = {
     {0xaa39, 25, "sumi_a01.tim", "hit23.spt", 0, 0},
     {0xaa39, 25, "sumi_a01.tim", "hit24.spt", 0, 0},
 };
-const fx_entry fx_special_sumi_entries[] = {{"start_fx_sumi_0", nullptr},
-                                            {"start_fx_sumi_1", nullptr}};
+const fx_entry fx_special_sumi_entries[] = {{"start_fx_sumi_0", start_fx_sumi_0},
+                                            {"start_fx_sumi_1", start_fx_sumi_1}};
 const fx_reach fx_special_sumi_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 21, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 58, 0},
@@ -2539,16 +2542,12 @@ const fx_module fx_enemy_modules[] = {
      fx_special_tunami_entries, std::size(fx_special_tunami_entries), fx_special_tunami_reach,
      std::size(fx_special_tunami_reach), fx_special_tunami_preload,
      std::size(fx_special_tunami_preload)},
-    {"SPECIAL/OIL", FX_ENEMY, fx_special_oil_rows, std::size(fx_special_oil_rows), nullptr,
-     fx_special_oil_entries, std::size(fx_special_oil_entries), fx_special_oil_reach,
-     std::size(fx_special_oil_reach), fx_special_oil_preload, std::size(fx_special_oil_preload)},
-    {"SPECIAL/COLD1", FX_ENEMY, fx_special_cold1_rows, std::size(fx_special_cold1_rows), nullptr,
-     fx_special_cold1_entries, std::size(fx_special_cold1_entries), fx_special_cold1_reach,
-     std::size(fx_special_cold1_reach), fx_special_cold1_preload,
-     std::size(fx_special_cold1_preload)},
-    {"SPECIAL/SUMI", FX_ENEMY, fx_special_sumi_rows, std::size(fx_special_sumi_rows), nullptr,
-     fx_special_sumi_entries, std::size(fx_special_sumi_entries), fx_special_sumi_reach,
-     std::size(fx_special_sumi_reach), fx_special_sumi_preload, std::size(fx_special_sumi_preload)},
+    fx_module_of("SPECIAL/OIL", FX_ENEMY, fx_special_oil_rows, fx_special_oil_entries,
+                 fx_special_oil_reach, fx_special_oil_preload, load_fx_oil),
+    fx_module_of("SPECIAL/COLD1", FX_ENEMY, fx_special_cold1_rows, fx_special_cold1_entries,
+                 fx_special_cold1_reach, fx_special_cold1_preload, load_fx_cold1),
+    fx_module_of("SPECIAL/SUMI", FX_ENEMY, fx_special_sumi_rows, fx_special_sumi_entries,
+                 fx_special_sumi_reach, fx_special_sumi_preload, load_fx_sumi),
     {"SPECIAL/NONOSI", FX_ENEMY, fx_special_nonosi_rows, std::size(fx_special_nonosi_rows), nullptr,
      fx_special_nonosi_entries, std::size(fx_special_nonosi_entries), fx_special_nonosi_reach,
      std::size(fx_special_nonosi_reach), fx_special_nonosi_preload,

@@ -261,6 +261,12 @@ const sheet_row ROWS[] = {
     {"SPECIAL/GESUI1"},
     {"SPECIAL/GESUI1:2"},
     {"SPECIAL/MIZUFUKI"},
+    // The jet, breath and ink attacks.
+    {"SPECIAL/OIL", "3"},     // the jet leaves from inside the thrower; the sprays end at 12
+                              // and the puddle lives from 15 to 34
+    {"SPECIAL/COLD1", "234"}, // the first dots show at frame 2, the cone still in the mouth
+    {"SPECIAL/SUMI"},
+    {"SPECIAL/SUMI:2"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

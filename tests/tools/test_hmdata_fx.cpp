@@ -920,6 +920,21 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         {"SPECIAL/MIZUFUKI", "0 sound 235|15 sound 446|55 hit 4|78 end|1 2 78",
          "0 sound 235|4 sound 235|8 sound 235|15 sound 446|19 sound 446|23 sound 446|55 hit 4|"
          "59 hit 5|63 hit 6|78 end|3 6 78"},
+        // The jet, breath and ink attacks (OIL, COLD1, SUMI), reached only by their preload rows:
+        // each target struck from its own timeline.
+        {"SPECIAL/OIL", "0 sound 213|15 sound 10|40 hit 4|49 end|1 2 49",
+         "0 sound 213|15 sound 10|19 sound 10|23 sound 10|40 hit 4|44 hit 5|48 hit 6|57 end|3 4 "
+         "57",
+         80},
+        {"SPECIAL/COLD1", "0 sound 176|40 sound 149|40 hit 4|49 end|1 2 49",
+         "0 sound 176|40 sound 149|40 hit 4|44 sound 149|44 hit 5|48 sound 149|48 hit 6|57 end|3 "
+         "4 57",
+         80},
+        // SUMI's splash and its droplets outlive the timelines.
+        {"SPECIAL/SUMI", "0 sound 138|12 hit 4|44 end|1 1 44",
+         "0 sound 138|12 hit 4|16 hit 5|20 hit 6|52 end|3 1 52", 80},
+        {"SPECIAL/SUMI:2", "0 sound 138|10 hit 4|40 end|1 1 40",
+         "0 sound 138|10 hit 4|14 hit 5|18 hit 6|48 end|3 1 48", 80},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1025,6 +1040,11 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         // SPECIAL/SAIKYO, special/s_bless and SPECIAL/GESUI1's flood play whatever the mask:
         // their trace and sheet rows stand for them. MIZUFUKI at the geyser.
         {"SPECIAL/MIZUFUKI", {25}},
+        // The jet, breath and ink attacks: OIL's jet and sprays on the target, COLD1's dots
+        // and ice block.
+        {"SPECIAL/OIL", {7}},
+        {"SPECIAL/COLD1", {25}},
+        {"SPECIAL/SUMI", {14}}, // the blobs arriving and the splash
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

@@ -89,5 +89,16 @@ const fx_model_size fx_model_sizes[] = {
     {"special/joker2", "HARI_1.RSD", 800},
     {"special/joker2", "STOP_1.RSD", 800},
     {"special/joker2", "STOP_2.RSD", 800},
+    // The jet, breath and ink attacks: OIL's jet stretched to its target like MIZU's, its
+    // puddle at two and a half times.
+    {"SPECIAL/OIL", "mizu.rsd", 500},
+    {"SPECIAL/OIL", "1.rsd", 400},
+    {"SPECIAL/OIL", "2.rsd", 400},
+    {"SPECIAL/OIL", "3.rsd", 400},
+    {"SPECIAL/OIL", "4.rsd", 400},
+    {"SPECIAL/OIL", "5.rsd", 400},
+    {"SPECIAL/OIL", "6.rsd", 400},
+    {"SPECIAL/OIL", "7.rsd", 400},
+    {"SPECIAL/OIL", "8.rsd", 400},
 };
 const int32_t fx_model_size_count = std::size(fx_model_sizes);
