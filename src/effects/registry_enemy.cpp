@@ -2,6 +2,7 @@
 // its data folder, its file rows and the places the battle reaches it from.
 #include <iterator>
 
+#include "effects/enemy/ayasii.h"
 #include "effects/enemy/bakyu.h"
 #include "effects/enemy/beam1.h"
 #include "effects/enemy/cards/club1.h"
@@ -14,10 +15,12 @@
 #include "effects/enemy/cards/joker2.h"
 #include "effects/enemy/cards/spade1.h"
 #include "effects/enemy/cards/spade2.h"
+#include "effects/enemy/daisenp.h"
 #include "effects/enemy/deadulm.h"
 #include "effects/enemy/dokufuki.h"
 #include "effects/enemy/hakai.h"
 #include "effects/enemy/hari.h"
+#include "effects/enemy/heatbu.h"
 #include "effects/enemy/jibaku2.h"
 #include "effects/enemy/kaen.h"
 #include "effects/enemy/kel_u.h"
@@ -35,9 +38,11 @@
 #include "effects/enemy/tane.h"
 #include "effects/enemy/toseki.h"
 #include "effects/enemy/turara.h"
+#include "effects/enemy/utagoe.h"
 #include "effects/enemy/weapon2.h"
 #include "effects/enemy/weapon3.h"
 #include "effects/enemy/weapon4.h"
+#include "effects/enemy/zenbaku.h"
 #include "effects/registry.h"
 #include "effects/registry_rows.h"
 
@@ -1314,7 +1319,7 @@ const render_file_entry fx_special_zenbaku_rows[] = {
     {0xaa39, 25, "BAKU1.TIM", "BAKU_1.SPT", 0, 0},
     {0xaa39, 25, "SMOKE_1.TIM", "SMOKE_1.SPT", 0, 0},
 };
-const fx_entry fx_special_zenbaku_entries[] = {{"start_fx_zenbaku", nullptr}};
+const fx_entry fx_special_zenbaku_entries[] = {{"start_fx_zenbaku", start_fx_zenbaku}};
 const fx_reach fx_special_zenbaku_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 93, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 22, 0},
@@ -1325,7 +1330,7 @@ const int16_t fx_special_zenbaku_preload[] = {154};
 const render_file_entry fx_special_utagoe_rows[] = {
     {0xaa39, 1, "ONPU1.TIM", "ONPU.SPT", 0, 0},
 };
-const fx_entry fx_special_utagoe_entries[] = {{"start_fx_utagoe", nullptr}};
+const fx_entry fx_special_utagoe_entries[] = {{"start_fx_utagoe", start_fx_utagoe}};
 const fx_reach fx_special_utagoe_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 116, 0},
 };
@@ -1335,8 +1340,8 @@ const int16_t fx_special_utagoe_preload[] = {153};
 const render_file_entry fx_special_daisenp_rows[] = {
     {0xaa39, 25, "DAISENP.TIM", "DAISENP.SPT", 0, 0},
 };
-const fx_entry fx_special_daisenp_entries[] = {{"start_fx_daisenp_0", nullptr},
-                                               {"start_fx_daisenp_1", nullptr}};
+const fx_entry fx_special_daisenp_entries[] = {{"start_fx_daisenp_0", start_fx_daisenp_0},
+                                               {"start_fx_daisenp_1", start_fx_daisenp_1}};
 const fx_reach fx_special_daisenp_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 85, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 86, 0},
@@ -1348,7 +1353,7 @@ const int16_t fx_special_daisenp_preload[] = {152};
 const render_file_entry fx_special_ayasii_rows[] = {
     {0xaa39, 25, "AYASII_1.TIM", "AYASII.SPT", 0, 0},
 };
-const fx_entry fx_special_ayasii_entries[] = {{"start_fx_ayasii", nullptr}};
+const fx_entry fx_special_ayasii_entries[] = {{"start_fx_ayasii", start_fx_ayasii}};
 const fx_reach fx_special_ayasii_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 77, 0},
 };
@@ -1358,7 +1363,7 @@ const int16_t fx_special_ayasii_preload[] = {151};
 const render_file_entry fx_special_heatbu_rows[] = {
     {0xaa39, 25, "HEAT.TIM", "MAGIKAL.SPT", 0, 0},
 };
-const fx_entry fx_special_heatbu_entries[] = {{"start_fx_heatbu", nullptr}};
+const fx_entry fx_special_heatbu_entries[] = {{"start_fx_heatbu", start_fx_heatbu}};
 const fx_reach fx_special_heatbu_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 102, 0},
 };
@@ -2411,26 +2416,16 @@ const fx_module fx_enemy_modules[] = {
     {"special/yami", FX_ENEMY, fx_special_yami_rows, std::size(fx_special_yami_rows), nullptr,
      fx_special_yami_entries, std::size(fx_special_yami_entries), fx_special_yami_reach,
      std::size(fx_special_yami_reach), fx_special_yami_preload, std::size(fx_special_yami_preload)},
-    {"special/zenbaku", FX_ENEMY, fx_special_zenbaku_rows, std::size(fx_special_zenbaku_rows),
-     nullptr, fx_special_zenbaku_entries, std::size(fx_special_zenbaku_entries),
-     fx_special_zenbaku_reach, std::size(fx_special_zenbaku_reach), fx_special_zenbaku_preload,
-     std::size(fx_special_zenbaku_preload)},
-    {"SPECIAL/UTAGOE", FX_ENEMY, fx_special_utagoe_rows, std::size(fx_special_utagoe_rows), nullptr,
-     fx_special_utagoe_entries, std::size(fx_special_utagoe_entries), fx_special_utagoe_reach,
-     std::size(fx_special_utagoe_reach), fx_special_utagoe_preload,
-     std::size(fx_special_utagoe_preload)},
-    {"special/daisenp", FX_ENEMY, fx_special_daisenp_rows, std::size(fx_special_daisenp_rows),
-     nullptr, fx_special_daisenp_entries, std::size(fx_special_daisenp_entries),
-     fx_special_daisenp_reach, std::size(fx_special_daisenp_reach), fx_special_daisenp_preload,
-     std::size(fx_special_daisenp_preload)},
-    {"special/ayasii", FX_ENEMY, fx_special_ayasii_rows, std::size(fx_special_ayasii_rows), nullptr,
-     fx_special_ayasii_entries, std::size(fx_special_ayasii_entries), fx_special_ayasii_reach,
-     std::size(fx_special_ayasii_reach), fx_special_ayasii_preload,
-     std::size(fx_special_ayasii_preload)},
-    {"special/heatbu", FX_ENEMY, fx_special_heatbu_rows, std::size(fx_special_heatbu_rows), nullptr,
-     fx_special_heatbu_entries, std::size(fx_special_heatbu_entries), fx_special_heatbu_reach,
-     std::size(fx_special_heatbu_reach), fx_special_heatbu_preload,
-     std::size(fx_special_heatbu_preload)},
+    fx_module_of("special/zenbaku", FX_ENEMY, fx_special_zenbaku_rows, fx_special_zenbaku_entries,
+                 fx_special_zenbaku_reach, fx_special_zenbaku_preload, load_fx_zenbaku),
+    fx_module_of("SPECIAL/UTAGOE", FX_ENEMY, fx_special_utagoe_rows, fx_special_utagoe_entries,
+                 fx_special_utagoe_reach, fx_special_utagoe_preload, load_fx_utagoe),
+    fx_module_of("special/daisenp", FX_ENEMY, fx_special_daisenp_rows, fx_special_daisenp_entries,
+                 fx_special_daisenp_reach, fx_special_daisenp_preload, load_fx_daisenp),
+    fx_module_of("special/ayasii", FX_ENEMY, fx_special_ayasii_rows, fx_special_ayasii_entries,
+                 fx_special_ayasii_reach, fx_special_ayasii_preload, load_fx_ayasii),
+    fx_module_of("special/heatbu", FX_ENEMY, fx_special_heatbu_rows, fx_special_heatbu_entries,
+                 fx_special_heatbu_reach, fx_special_heatbu_preload, load_fx_heatbu),
     {"SPECIAL/HIKARI3", FX_ENEMY, fx_special_hikari3_rows, std::size(fx_special_hikari3_rows),
      nullptr, fx_special_hikari3_entries, std::size(fx_special_hikari3_entries),
      fx_special_hikari3_reach, std::size(fx_special_hikari3_reach), fx_special_hikari3_preload,

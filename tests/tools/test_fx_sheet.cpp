@@ -237,6 +237,13 @@ const sheet_row ROWS[] = {
     {"SUMMON/wirbo"},
     // SUMMON/BRISTAM: its first draws follow the ground grab at frame 5.
     {"SUMMON/BRISTAM", "234"},
+    // The particle swarms: their spawners add the first sprites at frame 2.
+    {"special/zenbaku", "234"},
+    {"special/ayasii", "234"},
+    {"SPECIAL/UTAGOE", "234"},
+    {"special/heatbu", "234"},
+    {"special/daisenp", "234"},
+    {"special/daisenp:2", "234"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -859,6 +859,26 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "155 sound 531|155 sound 532|155 sound 533|215 sound 534|215 sound 535|215 sound 536|"
          "291 hit 4|291 hit 5|291 hit 6|316 end|3 12 316",
          340},
+        // The particle swarms (zenbaku, ayasii, UTAGOE, heatbu, daisenp), reached only by
+        // their preload rows: every target struck at one frame from the spawner.
+        {"special/zenbaku",
+         "2 sound 124|4 sound 124|6 sound 124|8 sound 124|10 sound 124|12 sound 124|14 sound "
+         "124|16 sound 124|18 sound 124|20 sound 124|22 sound 124|24 sound 124|26 sound 124|28 "
+         "sound 124|30 sound 124|32 sound 124|34 sound 124|36 sound 124|44 hit 4|53 end|1 18 53",
+         "2 sound 124|4 sound 124|6 sound 124|8 sound 124|10 sound 124|12 sound 124|14 sound "
+         "124|16 sound 124|18 sound 124|20 sound 124|22 sound 124|24 sound 124|26 sound 124|28 "
+         "sound 124|30 sound 124|32 sound 124|34 sound 124|36 sound 124|44 hit 4|44 hit 5|44 hit "
+         "6|53 end|3 18 53"},
+        {"special/ayasii", "0 sound 162|40 hit 4|48 end|1 1 48",
+         "0 sound 162|40 hit 4|40 hit 5|40 hit 6|48 end|3 1 48"},
+        {"SPECIAL/UTAGOE", "0 sound 367|53 hit 4|62 end|1 1 62",
+         "0 sound 367|53 hit 4|53 hit 5|53 hit 6|62 end|3 1 62"},
+        {"special/heatbu", "0 sound 357|45 hit 4|56 end|1 1 56",
+         "0 sound 357|45 hit 4|45 hit 5|45 hit 6|56 end|3 1 56"},
+        {"special/daisenp", "0 sound 362|55 hit 4|61 end|1 1 61",
+         "0 sound 362|55 hit 4|55 hit 5|55 hit 6|61 end|3 1 61"},
+        {"special/daisenp:2", "0 sound 362|55 hit 4|61 end|1 1 61",
+         "0 sound 362|55 hit 4|55 hit 5|55 hit 6|61 end|3 1 61"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -944,6 +964,12 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SUMMON/wirbo", {200}},
         // SUMMON/BRISTAM: the circling dust and the dust falling by the risen creature.
         {"SUMMON/BRISTAM", {120}},
+        // The particle swarms: the blasts and smoke, the mist, the notes, the heat, the dust.
+        {"special/zenbaku", {20}},
+        {"special/ayasii", {20}},
+        {"SPECIAL/UTAGOE", {30}},
+        {"special/heatbu", {25}},
+        {"special/daisenp", {30}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

@@ -63,5 +63,11 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     // Its stored platform and pillars take their texture coordinates over a whole page.
     {"summon/hardeath", "MAGIC_A.TIM", 0, 0, 0, 0, 256, 256},
     {"summon/hardeath", "STONE.TIM", 0, 0, 0, 0, 256, 256},
+    // The particle swarms: the explosions play 16 frames and their smoke 8; the mist and
+    // the whirlwind's dust and swirls 12 each.
+    {"special/zenbaku", "BAKU_1.SPT", 16, 0, 0, 0, 0, 0},
+    {"special/zenbaku", "SMOKE_1.SPT", 8, 0, 0, 0, 0, 0},
+    {"special/ayasii", "AYASII.SPT", 12, 0, 0, 0, 0, 0},
+    {"special/daisenp", "DAISENP.SPT", 12, 0, 0, 0, 0, 0},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);
