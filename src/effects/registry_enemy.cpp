@@ -21,6 +21,8 @@
 #include "effects/enemy/hakai.h"
 #include "effects/enemy/hari.h"
 #include "effects/enemy/heatbu.h"
+#include "effects/enemy/hikari2.h"
+#include "effects/enemy/hikari3.h"
 #include "effects/enemy/jibaku2.h"
 #include "effects/enemy/kaen.h"
 #include "effects/enemy/kel_u.h"
@@ -36,6 +38,7 @@
 #include "effects/enemy/sander.h"
 #include "effects/enemy/sting.h"
 #include "effects/enemy/tane.h"
+#include "effects/enemy/toboe2.h"
 #include "effects/enemy/toseki.h"
 #include "effects/enemy/turara.h"
 #include "effects/enemy/utagoe.h"
@@ -1374,7 +1377,7 @@ const render_file_entry fx_special_hikari3_rows[] = {
     {0x2a39, 25, "HIKARI1.TIM", "HIKARI1.SPT", 0, 0},
     {0x2a39, 25, "HIT1.TIM", "HIT1.SPT", 0, 0},
 };
-const fx_entry fx_special_hikari3_entries[] = {{"start_fx_hikari3", nullptr}};
+const fx_entry fx_special_hikari3_entries[] = {{"start_fx_hikari3", start_fx_hikari3}};
 const fx_reach fx_special_hikari3_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 99, 0},
 };
@@ -1385,7 +1388,7 @@ const render_file_entry fx_special_hikari2_rows[] = {
     {0x2a39, 25, "HIKARI1.TIM", "HIKARI1.SPT", 0, 0},
     {0x2a39, 25, "HIT1.TIM", "HIT1.SPT", 0, 0},
 };
-const fx_entry fx_special_hikari2_entries[] = {{"start_fx_hikari2", nullptr}};
+const fx_entry fx_special_hikari2_entries[] = {{"start_fx_hikari2", start_fx_hikari2}};
 const fx_reach fx_special_hikari2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 100, 0},
 };
@@ -1410,7 +1413,7 @@ const render_file_entry fx_special_toboe2_rows[] = {
     {0xc0b1, 25, "HIKARI.RSD", nullptr, 0, 0},
     {0xaa39, 25, "TOBOE00.TIM", "ONPA1.SPT", 0, 0},
 };
-const fx_entry fx_special_toboe2_entries[] = {{"start_fx_toboe2", nullptr}};
+const fx_entry fx_special_toboe2_entries[] = {{"start_fx_toboe2", start_fx_toboe2}};
 const fx_reach fx_special_toboe2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 61, 0},
 };
@@ -2426,22 +2429,16 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_ayasii_reach, fx_special_ayasii_preload, load_fx_ayasii),
     fx_module_of("special/heatbu", FX_ENEMY, fx_special_heatbu_rows, fx_special_heatbu_entries,
                  fx_special_heatbu_reach, fx_special_heatbu_preload, load_fx_heatbu),
-    {"SPECIAL/HIKARI3", FX_ENEMY, fx_special_hikari3_rows, std::size(fx_special_hikari3_rows),
-     nullptr, fx_special_hikari3_entries, std::size(fx_special_hikari3_entries),
-     fx_special_hikari3_reach, std::size(fx_special_hikari3_reach), fx_special_hikari3_preload,
-     std::size(fx_special_hikari3_preload)},
-    {"SPECIAL/HIKARI2", FX_ENEMY, fx_special_hikari2_rows, std::size(fx_special_hikari2_rows),
-     nullptr, fx_special_hikari2_entries, std::size(fx_special_hikari2_entries),
-     fx_special_hikari2_reach, std::size(fx_special_hikari2_reach), fx_special_hikari2_preload,
-     std::size(fx_special_hikari2_preload)},
+    fx_module_of("SPECIAL/HIKARI3", FX_ENEMY, fx_special_hikari3_rows, fx_special_hikari3_entries,
+                 fx_special_hikari3_reach, fx_special_hikari3_preload, load_fx_hikari3),
+    fx_module_of("SPECIAL/HIKARI2", FX_ENEMY, fx_special_hikari2_rows, fx_special_hikari2_entries,
+                 fx_special_hikari2_reach, fx_special_hikari2_preload, load_fx_hikari2),
     {"SPECIAL/WLASER", FX_ENEMY, fx_special_wlaser_rows, std::size(fx_special_wlaser_rows), nullptr,
      fx_special_wlaser_entries, std::size(fx_special_wlaser_entries), fx_special_wlaser_reach,
      std::size(fx_special_wlaser_reach), fx_special_wlaser_preload,
      std::size(fx_special_wlaser_preload)},
-    {"special/toboe2", FX_ENEMY, fx_special_toboe2_rows, std::size(fx_special_toboe2_rows), nullptr,
-     fx_special_toboe2_entries, std::size(fx_special_toboe2_entries), fx_special_toboe2_reach,
-     std::size(fx_special_toboe2_reach), fx_special_toboe2_preload,
-     std::size(fx_special_toboe2_preload)},
+    fx_module_of("special/toboe2", FX_ENEMY, fx_special_toboe2_rows, fx_special_toboe2_entries,
+                 fx_special_toboe2_reach, fx_special_toboe2_preload, load_fx_toboe2),
     {"SPECIAL/MAGMA", FX_ENEMY, fx_special_magma_rows, std::size(fx_special_magma_rows), nullptr,
      fx_special_magma_entries, std::size(fx_special_magma_entries), fx_special_magma_reach,
      std::size(fx_special_magma_reach), fx_special_magma_preload,

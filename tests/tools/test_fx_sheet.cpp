@@ -244,6 +244,10 @@ const sheet_row ROWS[] = {
     {"special/heatbu", "234"},
     {"special/daisenp", "234"},
     {"special/daisenp:2", "234"},
+    // The light-burst twins: the glow, the blackout, the flash.
+    {"SPECIAL/HIKARI3"},
+    {"SPECIAL/HIKARI2"},
+    {"special/toboe2"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

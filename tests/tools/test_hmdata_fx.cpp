@@ -879,6 +879,18 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 362|55 hit 4|55 hit 5|55 hit 6|61 end|3 1 61"},
         {"special/daisenp:2", "0 sound 362|55 hit 4|61 end|1 1 61",
          "0 sound 362|55 hit 4|55 hit 5|55 hit 6|61 end|3 1 61"},
+        // The light-burst twins (HIKARI3, HIKARI2): each target struck at its frame 30, 4
+        // frames apart; the flashes stepping one shared level all end.
+        {"SPECIAL/HIKARI3", "0 sound 107|30 sound 149|30 hit 4|39 end|1 2 39",
+         "0 sound 107|30 sound 149|30 hit 4|34 sound 149|34 hit 5|38 sound 149|38 hit 6|47 end|"
+         "3 4 47"},
+        {"SPECIAL/HIKARI2", "0 sound 107|30 sound 149|30 hit 4|39 end|1 2 39",
+         "0 sound 107|30 sound 149|30 hit 4|34 sound 149|34 hit 5|38 sound 149|38 hit 6|47 end|"
+         "3 4 47"},
+        // special/toboe2: the rings, then the flash and sparks; each target struck at its
+        // frame 39 through the hit queue.
+        {"special/toboe2", "0 sound 96|39 hit 4|39 end|1 1 39",
+         "0 sound 96|39 hit 4|43 hit 5|47 hit 6|47 end|3 1 47"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
