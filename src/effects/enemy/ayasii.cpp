@@ -46,12 +46,7 @@ void fx_ayasii_main(int32_t) {
         }
         if (swarm_sprite_data *d = fx_add<swarm_sprite_data>(fx_ayasii_mist)) d->first = first;
     }
-    if (f == HIT_FRAME) swarm_hits(ayasii_mask);
-    if (f >= END_FRAME) {
-        fx_end(s);
-        return;
-    }
-    s.word1++;
+    swarm_close(s, f, ayasii_mask, HIT_FRAME, END_FRAME);
 }
 
 void fx_ayasii_setup(int32_t) {

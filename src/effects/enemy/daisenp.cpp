@@ -146,15 +146,11 @@ void fx_daisenp_main(int32_t) {
     if (f >= SWIRL_FIRST && f <= SWIRL_LAST)
         for (int32_t i = 0; i < SWIRLS; i++)
             add_swirl(m, i);
-    if (f == HIT_FRAME) swarm_hits(daisenp_mask);
-    if (f >= END_FRAME) {
-        stage_fade_level = 0;
-        fx_end(s);
-        return;
+    if (f < END_FRAME) {
+        if (daisenp_variant == 1) travel(m);
+        daisenp_attractor = m.position;
     }
-    if (daisenp_variant == 1) travel(m);
-    daisenp_attractor = m.position;
-    s.word1++;
+    if (swarm_close(s, f, daisenp_mask, HIT_FRAME, END_FRAME)) stage_fade_level = 0;
 }
 
 void fx_daisenp_setup(int32_t) {

@@ -76,15 +76,11 @@ void fx_heatbu_main(int32_t) {
         stage_fade_level = int16_t(level < 0 ? 0 : level);
     }
     if (f >= FLAME_FIRST && f <= FLAME_LAST) add_flame(b);
-    if (f == HIT_FRAME) swarm_hits(heatbu_mask);
-    if (f >= END_FRAME) {
+    if (swarm_close(s, f, heatbu_mask, HIT_FRAME, END_FRAME)) {
         play_effect_sound(' ', pan_of_targets(heatbu_mask), 0);
         stage_colour[0] = 0;
         stage_fade_level = 0;
-        fx_end(s);
-        return;
     }
-    s.word1++;
 }
 
 void fx_heatbu_setup(int32_t) {

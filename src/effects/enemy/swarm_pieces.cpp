@@ -73,6 +73,16 @@ int32_t swarm_count(task_slot &s, int16_t last) {
     return 1;
 }
 
+int32_t swarm_close(task_slot &s, int16_t f, uint16_t mask, int16_t hit, int16_t last) {
+    if (f == hit) swarm_hits(mask);
+    if (f >= last) {
+        fx_end(s);
+        return 1;
+    }
+    s.word1++;
+    return 0;
+}
+
 void swarm_hits(uint16_t mask) {
     for (int16_t a = 0; a < 10; a++)
         if (mask & (1u << a)) queue_hit_event(a);

@@ -67,6 +67,9 @@ struct swarm_sprite_data {
 // The count of a sprite task after its drawing: ends it once its counter has reached
 // last, even while paused; else 0 while paused, 1 when it counted the frame.
 int32_t swarm_count(task_slot &s, int16_t last);
+// The close of a spawner's frame f: the hits at its hit frame; at its last frame it ends
+// the spawner and gives 1 (the caller then puts the stage back), else counts the frame.
+int32_t swarm_close(task_slot &s, int16_t f, uint16_t mask, int16_t hit, int16_t last);
 // Strikes every actor 0-9 of the mask, lowest first.
 void swarm_hits(uint16_t mask);
 // Draws one sprite of row 0 of the set at the point with the size, pushed toward the

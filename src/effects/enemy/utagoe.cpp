@@ -85,13 +85,9 @@ void fx_utagoe_main(int32_t) {
         add_note(b);
         add_note(b);
     }
-    if (f == HIT_FRAME) swarm_hits(utagoe_mask);
-    if (f >= END_FRAME) {
+    if (swarm_close(s, f, utagoe_mask, HIT_FRAME, END_FRAME)) {
         stage_fade_level = 0;
-        fx_end(s);
-        return;
     }
-    s.word1++;
 }
 
 void fx_utagoe_setup(int32_t) {

@@ -59,12 +59,7 @@ void fx_zenbaku_main(int32_t) {
             play_effect_sound(' ', pan_of_point(&centre), BLAST_SOUND);
         }
     }
-    if (f == HIT_FRAME) swarm_hits(zenbaku_mask);
-    if (f >= END_FRAME) {
-        fx_end(s);
-        return;
-    }
-    s.word1++;
+    swarm_close(s, f, zenbaku_mask, HIT_FRAME, END_FRAME);
 }
 
 void fx_zenbaku_setup(int32_t) {
