@@ -45,6 +45,7 @@
 #include "effects/enemy/weapon2.h"
 #include "effects/enemy/weapon3.h"
 #include "effects/enemy/weapon4.h"
+#include "effects/enemy/wlaser.h"
 #include "effects/enemy/zenbaku.h"
 #include "effects/registry.h"
 #include "effects/registry_rows.h"
@@ -1401,7 +1402,7 @@ const render_file_entry fx_special_wlaser_rows[] = {
     {0x2a39, 25, nullptr, "jo_c04.spt", 0, 0},
     {0x2a39, 25, "wlaser00.tim", "baku1.spt", 0, 0},
 };
-const fx_entry fx_special_wlaser_entries[] = {{"start_fx_wlaser", nullptr}};
+const fx_entry fx_special_wlaser_entries[] = {{"start_fx_wlaser", start_fx_wlaser}};
 const fx_reach fx_special_wlaser_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 91, 0},
 };
@@ -2433,10 +2434,8 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_hikari3_reach, fx_special_hikari3_preload, load_fx_hikari3),
     fx_module_of("SPECIAL/HIKARI2", FX_ENEMY, fx_special_hikari2_rows, fx_special_hikari2_entries,
                  fx_special_hikari2_reach, fx_special_hikari2_preload, load_fx_hikari2),
-    {"SPECIAL/WLASER", FX_ENEMY, fx_special_wlaser_rows, std::size(fx_special_wlaser_rows), nullptr,
-     fx_special_wlaser_entries, std::size(fx_special_wlaser_entries), fx_special_wlaser_reach,
-     std::size(fx_special_wlaser_reach), fx_special_wlaser_preload,
-     std::size(fx_special_wlaser_preload)},
+    fx_module_of("SPECIAL/WLASER", FX_ENEMY, fx_special_wlaser_rows, fx_special_wlaser_entries,
+                 fx_special_wlaser_reach, fx_special_wlaser_preload, load_fx_wlaser),
     fx_module_of("special/toboe2", FX_ENEMY, fx_special_toboe2_rows, fx_special_toboe2_entries,
                  fx_special_toboe2_reach, fx_special_toboe2_preload, load_fx_toboe2),
     {"SPECIAL/MAGMA", FX_ENEMY, fx_special_magma_rows, std::size(fx_special_magma_rows), nullptr,

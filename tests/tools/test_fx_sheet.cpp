@@ -248,6 +248,7 @@ const sheet_row ROWS[] = {
     {"SPECIAL/HIKARI3"},
     {"SPECIAL/HIKARI2"},
     {"special/toboe2"},
+    {"SPECIAL/WLASER", "123"}, // the last bursts play out before frame 25
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

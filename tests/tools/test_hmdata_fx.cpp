@@ -891,6 +891,11 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // frame 39 through the hit queue.
         {"special/toboe2", "0 sound 96|39 hit 4|39 end|1 1 39",
          "0 sound 96|39 hit 4|43 hit 5|47 hit 6|47 end|3 1 47"},
+        // SPECIAL/WLASER: the two beams, then the glows and bursts; each target struck at its
+        // frame 10.
+        {"SPECIAL/WLASER", "0 sound 58|10 sound 250|10 hit 4|34 end|1 2 34",
+         "0 sound 58|10 sound 250|10 hit 4|14 sound 250|14 hit 5|18 sound 250|18 hit 6|42 end|"
+         "3 4 42"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
