@@ -2,6 +2,7 @@
 // its data folder, its file rows and the places the battle reaches it from.
 #include <iterator>
 
+#include "effects/enemy/ayasii.h"
 #include "effects/enemy/bakyu.h"
 #include "effects/enemy/beam1.h"
 #include "effects/enemy/cards/club1.h"
@@ -15,6 +16,7 @@
 #include "effects/enemy/cards/spade1.h"
 #include "effects/enemy/cards/spade2.h"
 #include "effects/enemy/cold1.h"
+#include "effects/enemy/daisenp.h"
 #include "effects/enemy/deadulm.h"
 #include "effects/enemy/dokufuki.h"
 #include "effects/enemy/energy.h"
@@ -23,6 +25,9 @@
 #include "effects/enemy/hadoho.h"
 #include "effects/enemy/hakai.h"
 #include "effects/enemy/hari.h"
+#include "effects/enemy/heatbu.h"
+#include "effects/enemy/hikari2.h"
+#include "effects/enemy/hikari3.h"
 #include "effects/enemy/ho_den.h"
 #include "effects/enemy/jibaku2.h"
 #include "effects/enemy/kaen.h"
@@ -50,12 +55,16 @@
 #include "effects/enemy/sumi.h"
 #include "effects/enemy/syaku.h"
 #include "effects/enemy/tane.h"
+#include "effects/enemy/toboe2.h"
 #include "effects/enemy/toseki.h"
 #include "effects/enemy/turara.h"
 #include "effects/enemy/tyokyu.h"
+#include "effects/enemy/utagoe.h"
 #include "effects/enemy/weapon2.h"
 #include "effects/enemy/weapon3.h"
 #include "effects/enemy/weapon4.h"
+#include "effects/enemy/wlaser.h"
+#include "effects/enemy/zenbaku.h"
 #include "effects/registry.h"
 #include "effects/registry_rows.h"
 
@@ -1332,7 +1341,7 @@ const render_file_entry fx_special_zenbaku_rows[] = {
     {0xaa39, 25, "BAKU1.TIM", "BAKU_1.SPT", 0, 0},
     {0xaa39, 25, "SMOKE_1.TIM", "SMOKE_1.SPT", 0, 0},
 };
-const fx_entry fx_special_zenbaku_entries[] = {{"start_fx_zenbaku", nullptr}};
+const fx_entry fx_special_zenbaku_entries[] = {{"start_fx_zenbaku", start_fx_zenbaku}};
 const fx_reach fx_special_zenbaku_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 93, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 22, 0},
@@ -1343,7 +1352,7 @@ const int16_t fx_special_zenbaku_preload[] = {154};
 const render_file_entry fx_special_utagoe_rows[] = {
     {0xaa39, 1, "ONPU1.TIM", "ONPU.SPT", 0, 0},
 };
-const fx_entry fx_special_utagoe_entries[] = {{"start_fx_utagoe", nullptr}};
+const fx_entry fx_special_utagoe_entries[] = {{"start_fx_utagoe", start_fx_utagoe}};
 const fx_reach fx_special_utagoe_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 116, 0},
 };
@@ -1353,8 +1362,8 @@ const int16_t fx_special_utagoe_preload[] = {153};
 const render_file_entry fx_special_daisenp_rows[] = {
     {0xaa39, 25, "DAISENP.TIM", "DAISENP.SPT", 0, 0},
 };
-const fx_entry fx_special_daisenp_entries[] = {{"start_fx_daisenp_0", nullptr},
-                                               {"start_fx_daisenp_1", nullptr}};
+const fx_entry fx_special_daisenp_entries[] = {{"start_fx_daisenp_0", start_fx_daisenp_0},
+                                               {"start_fx_daisenp_1", start_fx_daisenp_1}};
 const fx_reach fx_special_daisenp_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 85, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 86, 0},
@@ -1366,7 +1375,7 @@ const int16_t fx_special_daisenp_preload[] = {152};
 const render_file_entry fx_special_ayasii_rows[] = {
     {0xaa39, 25, "AYASII_1.TIM", "AYASII.SPT", 0, 0},
 };
-const fx_entry fx_special_ayasii_entries[] = {{"start_fx_ayasii", nullptr}};
+const fx_entry fx_special_ayasii_entries[] = {{"start_fx_ayasii", start_fx_ayasii}};
 const fx_reach fx_special_ayasii_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 77, 0},
 };
@@ -1376,7 +1385,7 @@ const int16_t fx_special_ayasii_preload[] = {151};
 const render_file_entry fx_special_heatbu_rows[] = {
     {0xaa39, 25, "HEAT.TIM", "MAGIKAL.SPT", 0, 0},
 };
-const fx_entry fx_special_heatbu_entries[] = {{"start_fx_heatbu", nullptr}};
+const fx_entry fx_special_heatbu_entries[] = {{"start_fx_heatbu", start_fx_heatbu}};
 const fx_reach fx_special_heatbu_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 102, 0},
 };
@@ -1387,7 +1396,7 @@ const render_file_entry fx_special_hikari3_rows[] = {
     {0x2a39, 25, "HIKARI1.TIM", "HIKARI1.SPT", 0, 0},
     {0x2a39, 25, "HIT1.TIM", "HIT1.SPT", 0, 0},
 };
-const fx_entry fx_special_hikari3_entries[] = {{"start_fx_hikari3", nullptr}};
+const fx_entry fx_special_hikari3_entries[] = {{"start_fx_hikari3", start_fx_hikari3}};
 const fx_reach fx_special_hikari3_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 99, 0},
 };
@@ -1398,7 +1407,7 @@ const render_file_entry fx_special_hikari2_rows[] = {
     {0x2a39, 25, "HIKARI1.TIM", "HIKARI1.SPT", 0, 0},
     {0x2a39, 25, "HIT1.TIM", "HIT1.SPT", 0, 0},
 };
-const fx_entry fx_special_hikari2_entries[] = {{"start_fx_hikari2", nullptr}};
+const fx_entry fx_special_hikari2_entries[] = {{"start_fx_hikari2", start_fx_hikari2}};
 const fx_reach fx_special_hikari2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 100, 0},
 };
@@ -1411,7 +1420,7 @@ const render_file_entry fx_special_wlaser_rows[] = {
     {0x2a39, 25, nullptr, "jo_c04.spt", 0, 0},
     {0x2a39, 25, "wlaser00.tim", "baku1.spt", 0, 0},
 };
-const fx_entry fx_special_wlaser_entries[] = {{"start_fx_wlaser", nullptr}};
+const fx_entry fx_special_wlaser_entries[] = {{"start_fx_wlaser", start_fx_wlaser}};
 const fx_reach fx_special_wlaser_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 91, 0},
 };
@@ -1423,7 +1432,7 @@ const render_file_entry fx_special_toboe2_rows[] = {
     {0xc0b1, 25, "HIKARI.RSD", nullptr, 0, 0},
     {0xaa39, 25, "TOBOE00.TIM", "ONPA1.SPT", 0, 0},
 };
-const fx_entry fx_special_toboe2_entries[] = {{"start_fx_toboe2", nullptr}};
+const fx_entry fx_special_toboe2_entries[] = {{"start_fx_toboe2", start_fx_toboe2}};
 const fx_reach fx_special_toboe2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 61, 0},
 };
@@ -2429,42 +2438,24 @@ const fx_module fx_enemy_modules[] = {
     {"special/yami", FX_ENEMY, fx_special_yami_rows, std::size(fx_special_yami_rows), nullptr,
      fx_special_yami_entries, std::size(fx_special_yami_entries), fx_special_yami_reach,
      std::size(fx_special_yami_reach), fx_special_yami_preload, std::size(fx_special_yami_preload)},
-    {"special/zenbaku", FX_ENEMY, fx_special_zenbaku_rows, std::size(fx_special_zenbaku_rows),
-     nullptr, fx_special_zenbaku_entries, std::size(fx_special_zenbaku_entries),
-     fx_special_zenbaku_reach, std::size(fx_special_zenbaku_reach), fx_special_zenbaku_preload,
-     std::size(fx_special_zenbaku_preload)},
-    {"SPECIAL/UTAGOE", FX_ENEMY, fx_special_utagoe_rows, std::size(fx_special_utagoe_rows), nullptr,
-     fx_special_utagoe_entries, std::size(fx_special_utagoe_entries), fx_special_utagoe_reach,
-     std::size(fx_special_utagoe_reach), fx_special_utagoe_preload,
-     std::size(fx_special_utagoe_preload)},
-    {"special/daisenp", FX_ENEMY, fx_special_daisenp_rows, std::size(fx_special_daisenp_rows),
-     nullptr, fx_special_daisenp_entries, std::size(fx_special_daisenp_entries),
-     fx_special_daisenp_reach, std::size(fx_special_daisenp_reach), fx_special_daisenp_preload,
-     std::size(fx_special_daisenp_preload)},
-    {"special/ayasii", FX_ENEMY, fx_special_ayasii_rows, std::size(fx_special_ayasii_rows), nullptr,
-     fx_special_ayasii_entries, std::size(fx_special_ayasii_entries), fx_special_ayasii_reach,
-     std::size(fx_special_ayasii_reach), fx_special_ayasii_preload,
-     std::size(fx_special_ayasii_preload)},
-    {"special/heatbu", FX_ENEMY, fx_special_heatbu_rows, std::size(fx_special_heatbu_rows), nullptr,
-     fx_special_heatbu_entries, std::size(fx_special_heatbu_entries), fx_special_heatbu_reach,
-     std::size(fx_special_heatbu_reach), fx_special_heatbu_preload,
-     std::size(fx_special_heatbu_preload)},
-    {"SPECIAL/HIKARI3", FX_ENEMY, fx_special_hikari3_rows, std::size(fx_special_hikari3_rows),
-     nullptr, fx_special_hikari3_entries, std::size(fx_special_hikari3_entries),
-     fx_special_hikari3_reach, std::size(fx_special_hikari3_reach), fx_special_hikari3_preload,
-     std::size(fx_special_hikari3_preload)},
-    {"SPECIAL/HIKARI2", FX_ENEMY, fx_special_hikari2_rows, std::size(fx_special_hikari2_rows),
-     nullptr, fx_special_hikari2_entries, std::size(fx_special_hikari2_entries),
-     fx_special_hikari2_reach, std::size(fx_special_hikari2_reach), fx_special_hikari2_preload,
-     std::size(fx_special_hikari2_preload)},
-    {"SPECIAL/WLASER", FX_ENEMY, fx_special_wlaser_rows, std::size(fx_special_wlaser_rows), nullptr,
-     fx_special_wlaser_entries, std::size(fx_special_wlaser_entries), fx_special_wlaser_reach,
-     std::size(fx_special_wlaser_reach), fx_special_wlaser_preload,
-     std::size(fx_special_wlaser_preload)},
-    {"special/toboe2", FX_ENEMY, fx_special_toboe2_rows, std::size(fx_special_toboe2_rows), nullptr,
-     fx_special_toboe2_entries, std::size(fx_special_toboe2_entries), fx_special_toboe2_reach,
-     std::size(fx_special_toboe2_reach), fx_special_toboe2_preload,
-     std::size(fx_special_toboe2_preload)},
+    fx_module_of("special/zenbaku", FX_ENEMY, fx_special_zenbaku_rows, fx_special_zenbaku_entries,
+                 fx_special_zenbaku_reach, fx_special_zenbaku_preload, load_fx_zenbaku),
+    fx_module_of("SPECIAL/UTAGOE", FX_ENEMY, fx_special_utagoe_rows, fx_special_utagoe_entries,
+                 fx_special_utagoe_reach, fx_special_utagoe_preload, load_fx_utagoe),
+    fx_module_of("special/daisenp", FX_ENEMY, fx_special_daisenp_rows, fx_special_daisenp_entries,
+                 fx_special_daisenp_reach, fx_special_daisenp_preload, load_fx_daisenp),
+    fx_module_of("special/ayasii", FX_ENEMY, fx_special_ayasii_rows, fx_special_ayasii_entries,
+                 fx_special_ayasii_reach, fx_special_ayasii_preload, load_fx_ayasii),
+    fx_module_of("special/heatbu", FX_ENEMY, fx_special_heatbu_rows, fx_special_heatbu_entries,
+                 fx_special_heatbu_reach, fx_special_heatbu_preload, load_fx_heatbu),
+    fx_module_of("SPECIAL/HIKARI3", FX_ENEMY, fx_special_hikari3_rows, fx_special_hikari3_entries,
+                 fx_special_hikari3_reach, fx_special_hikari3_preload, load_fx_hikari3),
+    fx_module_of("SPECIAL/HIKARI2", FX_ENEMY, fx_special_hikari2_rows, fx_special_hikari2_entries,
+                 fx_special_hikari2_reach, fx_special_hikari2_preload, load_fx_hikari2),
+    fx_module_of("SPECIAL/WLASER", FX_ENEMY, fx_special_wlaser_rows, fx_special_wlaser_entries,
+                 fx_special_wlaser_reach, fx_special_wlaser_preload, load_fx_wlaser),
+    fx_module_of("special/toboe2", FX_ENEMY, fx_special_toboe2_rows, fx_special_toboe2_entries,
+                 fx_special_toboe2_reach, fx_special_toboe2_preload, load_fx_toboe2),
     {"SPECIAL/MAGMA", FX_ENEMY, fx_special_magma_rows, std::size(fx_special_magma_rows), nullptr,
      fx_special_magma_entries, std::size(fx_special_magma_entries), fx_special_magma_reach,
      std::size(fx_special_magma_reach), fx_special_magma_preload,

@@ -267,6 +267,18 @@ const sheet_row ROWS[] = {
     {"SPECIAL/COLD1", "234"}, // the first dots show at frame 2, the cone still in the mouth
     {"SPECIAL/SUMI"},
     {"SPECIAL/SUMI:2"},
+    // The particle swarms: their spawners add the first sprites at frame 2.
+    {"special/zenbaku", "234"},
+    {"special/ayasii", "234"},
+    {"SPECIAL/UTAGOE", "234"},
+    {"special/heatbu", "234"},
+    {"special/daisenp", "234"},
+    {"special/daisenp:2", "234"},
+    // The light-burst twins: the glow, the blackout, the flash.
+    {"SPECIAL/HIKARI3"},
+    {"SPECIAL/HIKARI2"},
+    {"special/toboe2"},
+    {"SPECIAL/WLASER", "123"}, // the last bursts play out before frame 25
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

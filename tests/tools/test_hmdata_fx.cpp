@@ -935,6 +935,43 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 138|12 hit 4|16 hit 5|20 hit 6|52 end|3 1 52", 80},
         {"SPECIAL/SUMI:2", "0 sound 138|10 hit 4|40 end|1 1 40",
          "0 sound 138|10 hit 4|14 hit 5|18 hit 6|48 end|3 1 48", 80},
+        // The particle swarms (zenbaku, ayasii, UTAGOE, heatbu, daisenp), reached only by
+        // their preload rows: every target struck at one frame from the spawner.
+        {"special/zenbaku",
+         "2 sound 124|4 sound 124|6 sound 124|8 sound 124|10 sound 124|12 sound 124|14 sound "
+         "124|16 sound 124|18 sound 124|20 sound 124|22 sound 124|24 sound 124|26 sound 124|28 "
+         "sound 124|30 sound 124|32 sound 124|34 sound 124|36 sound 124|44 hit 4|53 end|1 18 53",
+         "2 sound 124|4 sound 124|6 sound 124|8 sound 124|10 sound 124|12 sound 124|14 sound "
+         "124|16 sound 124|18 sound 124|20 sound 124|22 sound 124|24 sound 124|26 sound 124|28 "
+         "sound 124|30 sound 124|32 sound 124|34 sound 124|36 sound 124|44 hit 4|44 hit 5|44 hit "
+         "6|53 end|3 18 53"},
+        {"special/ayasii", "0 sound 162|40 hit 4|48 end|1 1 48",
+         "0 sound 162|40 hit 4|40 hit 5|40 hit 6|48 end|3 1 48"},
+        {"SPECIAL/UTAGOE", "0 sound 367|53 hit 4|62 end|1 1 62",
+         "0 sound 367|53 hit 4|53 hit 5|53 hit 6|62 end|3 1 62"},
+        {"special/heatbu", "0 sound 357|45 hit 4|56 end|1 1 56",
+         "0 sound 357|45 hit 4|45 hit 5|45 hit 6|56 end|3 1 56"},
+        {"special/daisenp", "0 sound 362|55 hit 4|61 end|1 1 61",
+         "0 sound 362|55 hit 4|55 hit 5|55 hit 6|61 end|3 1 61"},
+        {"special/daisenp:2", "0 sound 362|55 hit 4|61 end|1 1 61",
+         "0 sound 362|55 hit 4|55 hit 5|55 hit 6|61 end|3 1 61"},
+        // The light-burst twins (HIKARI3, HIKARI2): each target struck at its frame 30, 4
+        // frames apart; the flashes stepping one shared level all end.
+        {"SPECIAL/HIKARI3", "0 sound 107|30 sound 149|30 hit 4|39 end|1 2 39",
+         "0 sound 107|30 sound 149|30 hit 4|34 sound 149|34 hit 5|38 sound 149|38 hit 6|47 end|"
+         "3 4 47"},
+        {"SPECIAL/HIKARI2", "0 sound 107|30 sound 149|30 hit 4|39 end|1 2 39",
+         "0 sound 107|30 sound 149|30 hit 4|34 sound 149|34 hit 5|38 sound 149|38 hit 6|47 end|"
+         "3 4 47"},
+        // special/toboe2: the rings, then the flash and sparks; each target struck at its
+        // frame 39 through the hit queue.
+        {"special/toboe2", "0 sound 96|39 hit 4|39 end|1 1 39",
+         "0 sound 96|39 hit 4|43 hit 5|47 hit 6|47 end|3 1 47"},
+        // SPECIAL/WLASER: the two beams, then the glows and bursts; each target struck at its
+        // frame 10.
+        {"SPECIAL/WLASER", "0 sound 58|10 sound 250|10 hit 4|34 end|1 2 34",
+         "0 sound 58|10 sound 250|10 hit 4|14 sound 250|14 hit 5|18 sound 250|18 hit 6|42 end|"
+         "3 4 42"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1045,6 +1082,12 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/OIL", {7}},
         {"SPECIAL/COLD1", {25}},
         {"SPECIAL/SUMI", {14}}, // the blobs arriving and the splash
+        // The particle swarms: the blasts and smoke, the mist, the notes, the heat, the dust.
+        {"special/zenbaku", {20}},
+        {"special/ayasii", {20}},
+        {"SPECIAL/UTAGOE", {30}},
+        {"special/heatbu", {25}},
+        {"special/daisenp", {30}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

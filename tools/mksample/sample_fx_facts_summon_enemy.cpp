@@ -82,5 +82,11 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     {"SPECIAL/ENERGY", "HAHEN1.SPT", 8, 0, 0, 0, 0, 0},
     {"SPECIAL/RENMISA", "HAHEN1.SPT", 8, 0, 0, 0, 0, 0},
     {"SPECIAL/HADOHO", "BAKU1.SPT", 8, 0, 0, 0, 0, 0},
+    // The particle swarms: the explosions play 16 frames and their smoke 8; the mist and
+    // the whirlwind's dust and swirls 12 each.
+    {"special/zenbaku", "BAKU_1.SPT", 16, 0, 0, 0, 0, 0},
+    {"special/zenbaku", "SMOKE_1.SPT", 8, 0, 0, 0, 0, 0},
+    {"special/ayasii", "AYASII.SPT", 12, 0, 0, 0, 0, 0},
+    {"special/daisenp", "DAISENP.SPT", 12, 0, 0, 0, 0, 0},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);
