@@ -237,6 +237,8 @@ const sheet_row ROWS[] = {
     {"SUMMON/wirbo"},
     // SUMMON/BRISTAM: its first draws follow the ground grab at frame 5.
     {"SUMMON/BRISTAM", "234"},
+    // SUMMON/selm: the gathering drops from frame 0.
+    {"SUMMON/selm"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

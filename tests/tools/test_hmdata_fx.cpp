@@ -859,6 +859,11 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "155 sound 531|155 sound 532|155 sound 533|215 sound 534|215 sound 535|215 sound 536|"
          "291 hit 4|291 hit 5|291 hit 6|316 end|3 12 316",
          340},
+        // SUMMON/selm, reached only by its preload row: every target struck at 222, the
+        // timeline last at 257.
+        {"SUMMON/selm", "0 sound 19|105 sound 14|105 sound 17|222 hit 4|257 end|1 3 257",
+         "0 sound 19|105 sound 14|105 sound 17|222 hit 4|222 hit 5|222 hit 6|257 end|3 3 257",
+         300},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -944,6 +949,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SUMMON/wirbo", {200}},
         // SUMMON/BRISTAM: the circling dust and the dust falling by the risen creature.
         {"SUMMON/BRISTAM", {120}},
+        // SUMMON/selm: the burst's drops flying out from the sphere.
+        {"SUMMON/selm", {62}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
