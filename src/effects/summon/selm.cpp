@@ -41,7 +41,6 @@ constexpr int32_t ROW_WAVE = 4, ROW_WAVE_END = 5, ROW_SPLASH = 6, ROW_DROP = 7, 
 constexpr int16_t HIT_FRAME = 222, LAST_FRAME = 257;
 constexpr int32_t SOUNDS[3] = {14, 17, 19};
 constexpr uint8_t STAGE_FLAG = 0x08;
-constexpr int32_t CREATURE_JOINT = 8;
 
 // ---- the wave's key shapes: a grid of 24 by 20 points whose crest rises and leans
 // forward from shape to shape.
@@ -173,7 +172,8 @@ effect_sprite_draw splash_record = {nullptr, nullptr, 128, 128, 128, 0, 0, nullp
 camera_script_player camera = {&CAMERA_FORM_SUMMON, {}, {}, nullptr, 0, nullptr};
 
 // Opcodes of the common form: eye 0x40, focus 0x80 ORed onto WAIT 0, SET 1, LINE 2,
-// SWING 3, ATTACH 6, DETACH 7.
+// SWING 3, ATTACH 6, DETACH 7. Both fasten the camera to the creature's head, joint 8 of
+// actor 3, for 45 frames.
 const int16_t SCRIPT_A[] = {
     129,    0,      -1000, 0,      65,    -2000, -500,  15000, 128,    74,  64,  74,    129,
     0,      -2400,  1500,  65,     -1000, -2500, 4500,  128,   20,     64,  20,  129,   0,

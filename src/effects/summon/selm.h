@@ -27,8 +27,10 @@ struct selm_drop {
 };
 extern selm_drop selm_drops[SELM_DROPS];
 
-// The wave's key-shape index (0-7) and the sphere's primitive list and fragment motion.
+// The wave's key-shape index (0-7).
 extern int32_t selm_key_index;
+// The tests' view of the carried tables: the wave's key shapes and morph deltas, the
+// sphere's primitive list and its fragments' motion.
 const psx_svector &selm_key_point(int32_t key, int32_t vertex);
 const psx_svector &selm_wave_delta(int32_t vertex);
 const uint8_t *selm_sphere_list(size_t *size);

@@ -96,6 +96,32 @@ TEST_F(Selm, EveryTargetIsStruckAtFrame222) {
     }
 }
 
+// Either script opens on the sphere, then fastens both channels to the creature's head
+// (joint 8 of actor 3) for 45 frames.
+TEST_F(Selm, EitherScriptFollowsTheCreaturesHead) {
+    for (bool first : {true, false}) {
+        SCOPED_TRACE(first);
+        restart();
+        seed_for(first);
+        fx_harness::actor(3).joint_positions[8] = {100, -200, 300, 0};
+        give_data();
+        start_fx_selm(0x10, 0);
+        run_log r;
+        play(150, &r);
+        // Unturned origin at z -2000.
+        const auto at = [](const psx_svector &p, int x, int y, int z) {
+            return p.x == x && p.y == y && p.z == z;
+        };
+        EXPECT_TRUE(at(focuses[0], 0, -1000, -2000));
+        // The second script's eye sets out at once: a 74th of the way toward its end point.
+        EXPECT_TRUE(first ? at(eyes[0], -2000, -500, 13000) : at(eyes[0], 2027, -994, 3135));
+        EXPECT_TRUE(at(focuses[110], 100, 100, 300));
+        // The eye, fastened 10000 to the side at the head's height, swings from its first frame.
+        EXPECT_EQ(eyes[104].y, 100);
+        EXPECT_TRUE(first ? eyes[104].x < -9000 : eyes[104].x > 9000) << eyes[104].x;
+    }
+}
+
 // Two drops a frame gather for 14 frames each; 300 burst out at 60 and fall to the ground.
 TEST_F(Selm, TheDropsGatherAndFall) {
     give_data();
