@@ -5,6 +5,7 @@
 #include "fx_prims_writer.h"
 #include "ice_seal_mesh_writer.h"
 #include "limit_mesh_writer.h"
+#include "selm_mesh_writer.h"
 #include "shell_mesh_writer.h"
 #include "skill_mesh_writer.h"
 
@@ -49,6 +50,9 @@ const std::vector<fx_mesh_file> &fx_mesh_files(void) {
              return std::vector<fx_mesh_table>{{"NIGHT_FUNNEL_TABLE", night_funnel_bytes()},
                                                {"NIGHT_RIBBON_TABLE", night_ribbon_bytes()}};
          }},
+        {"water_sphere", "src/effects/summon/selm_sphere.inc",
+         "The water summon's sphere, which bursts into its quads",
+         [] { return std::vector<fx_mesh_table>{{"SELM_SPHERE_BYTES", selm_sphere_bytes()}}; }},
     };
     return files;
 }

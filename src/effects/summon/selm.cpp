@@ -60,90 +60,41 @@ void make_key_shapes(void) {
         }
 }
 
-// ---- the sphere: two poles and nine rings of 16 points; ten bands of 16 textured quads
-// (the bands at the poles meet in one corner).
-constexpr int32_t SPHERE_RING = 16, SPHERE_RINGS = 9, SPHERE_RADIUS = 512;
-constexpr int32_t QUAD_BYTES = 20;
-constexpr size_t SPHERE_BYTES =
-    4 + SELM_SPHERE_VERTICES * 8 + 4 * 4 + SELM_SPHERE_QUADS * QUAD_BYTES;
-uint8_t sphere_list[SPHERE_BYTES];
+// ---- the sphere (146 vertices, 160 textured quads) and its fragments' motion.
+#include "effects/summon/selm_sphere.inc"
+static_assert(sizeof SELM_SPHERE_BYTES ==
+              4 + SELM_SPHERE_VERTICES * 8 + 4 * 4 + SELM_SPHERE_QUADS * 20);
 psx_svector fragment_velocity[SELM_SPHERE_QUADS];
 psx_svector fragment_offset[SELM_SPHERE_QUADS];
 int32_t fragment_count;
 
-int32_t sphere_vertex(int32_t band_edge, int32_t j) {
-    if (band_edge == 0) return 0;
-    if (band_edge == SPHERE_RINGS + 1) return SELM_SPHERE_VERTICES - 1;
-    return 1 + (band_edge - 1) * SPHERE_RING + (j % SPHERE_RING);
-}
+struct fragment_walk {
+    effect_prim_list list;
+};
 
-void make_sphere(void) {
-    uint8_t *p = sphere_list;
-    put_le32(p, uint32_t(SELM_SPHERE_VERTICES * 8));
-    p += 4;
-    for (int32_t v = 0; v < SELM_SPHERE_VERTICES; v++, p += 8) {
-        int32_t x = 0, y = 0, z = 0;
-        if (v == 0 || v == SELM_SPHERE_VERTICES - 1) {
-            y = v == 0 ? -SPHERE_RADIUS : SPHERE_RADIUS;
-        } else {
-            const int32_t ring = (v - 1) / SPHERE_RING + 1, j = (v - 1) % SPHERE_RING;
-            const int32_t polar = ring * 2048 / (SPHERE_RINGS + 1);
-            const int32_t r = psx_rsin(polar) * SPHERE_RADIUS >> 12;
-            y = -(psx_rcos(polar) * SPHERE_RADIUS >> 12);
-            x = psx_rsin(j * 4096 / SPHERE_RING) * r >> 12;
-            z = psx_rcos(j * 4096 / SPHERE_RING) * r >> 12;
-        }
-        put_le16(p, uint16_t(x));
-        put_le16(p + 2, uint16_t(y));
-        put_le16(p + 4, uint16_t(z));
-        put_le16(p + 6, 0);
+// A textured triangle or quad flies off at half its centroid a frame; the gouraud groups
+// stay whole. Past the tables' room a primitive does not move.
+void add_fragment(const effect_prim_entry *e, void *context) {
+    if (e->group > 1 || fragment_count >= SELM_SPHERE_QUADS) return;
+    const effect_prim_list &list = static_cast<fragment_walk *>(context)->list;
+    int32_t sum[3] = {0, 0, 0};
+    for (int32_t c = 0; c < e->vertex_count; c++) {
+        psx_svector v{};
+        effect_prim_vertex(&list, e->refs[c], &v);
+        sum[0] += v.x, sum[1] += v.y, sum[2] += v.z;
     }
-    // Each group's count and word comes before its entries: no triangles, the quads, no
-    // gouraud primitives.
-    const auto group = [&p](uint16_t count, uint16_t word) {
-        put_le16(p, count);
-        put_le16(p + 2, word);
-        p += 4;
-    };
-    group(0, 0);
-    group(SELM_SPHERE_QUADS, 0x002e);
-    for (int32_t band = 0; band <= SPHERE_RINGS; band++)
-        for (int32_t j = 0; j < SPHERE_RING; j++, p += QUAD_BYTES) {
-            const int32_t corner[4] = {sphere_vertex(band, j), sphere_vertex(band, j + 1),
-                                       sphere_vertex(band + 1, j), sphere_vertex(band + 1, j + 1)};
-            for (int32_t k = 0; k < 4; k++)
-                put_le16(p + 2 * k, uint16_t(corner[k] * 8));
-            const uint32_t u0 = uint32_t(j * 15), u1 = uint32_t(j * 15 + 15);
-            const uint32_t v0 = uint32_t(band * 25), v1 = uint32_t(band * 25 + 25);
-            put_le32(p + 8, u0 | v0 << 8);
-            put_le16(p + 12, uint16_t(u1 | v0 << 8));
-            put_le16(p + 14, uint16_t(u0 | v1 << 8));
-            put_le16(p + 16, uint16_t(u1 | v1 << 8));
-            put_le16(p + 18, 128);
-        }
-    group(0, 0);
-    group(0, 0);
+    const int32_t half = e->vertex_count * 2;
+    fragment_velocity[fragment_count] = {int16_t(sum[0] / half), int16_t(sum[1] / half),
+                                         int16_t(sum[2] / half), 0};
+    fragment_offset[fragment_count] = {0, 0, 0, 0};
+    fragment_count++;
 }
 
-psx_svector list_vertex(int32_t offset) {
-    const uint8_t *v = sphere_list + 4 + offset;
-    return {int16_t(le16(v)), int16_t(le16(v + 2)), int16_t(le16(v + 4)), 0};
-}
-
-// Each primitive flies off at half its centroid a frame (the model has quads only).
 void fx_selm_init_fragments(void) {
-    const uint8_t *q = sphere_list + 4 + SELM_SPHERE_VERTICES * 8 + 8;
+    fragment_walk walk{};
     fragment_count = 0;
-    for (int32_t k = 0; k < SELM_SPHERE_QUADS; k++, q += QUAD_BYTES) {
-        int32_t sum[3] = {0, 0, 0};
-        for (int32_t c = 0; c < 4; c++) {
-            const psx_svector v = list_vertex(int16_t(le16(q + 2 * c)));
-            sum[0] += v.x, sum[1] += v.y, sum[2] += v.z;
-        }
-        fragment_velocity[k] = {int16_t(sum[0] / 8), int16_t(sum[1] / 8), int16_t(sum[2] / 8), 0};
-        fragment_offset[k] = {0, 0, 0, 0};
-        fragment_count++;
-    }
+    effect_prim_walk(SELM_SPHERE_BYTES, sizeof SELM_SPHERE_BYTES, &walk.list, nullptr, nullptr);
+    effect_prim_walk(SELM_SPHERE_BYTES, sizeof SELM_SPHERE_BYTES, nullptr, add_fragment, &walk);
 }
 
 // ---- module state
@@ -159,8 +110,8 @@ const psx_svector WAVE_ANGLES = {0, 2048, 0, 0};
 psx_svector gather_radius = {0, 0, 0, 0};
 
 effect_model_draw sphere_record = {nullptr, 0, 0, 0, 0, 0};
-effect_prim_draw fragments_record = {sphere_list,     SPHERE_BYTES,     0x28, 255, 0x20,
-                                     fragment_offset, SELM_SPHERE_QUADS};
+effect_prim_draw fragments_record = {SELM_SPHERE_BYTES, sizeof SELM_SPHERE_BYTES, 0x28, 255, 0x20,
+                                     fragment_offset,   SELM_SPHERE_QUADS};
 effect_cell_draw gather_record = {-24, -24, 128, 0, 48, 48, 128, 128, 128, 0x78c8, 0x002e, nullptr};
 effect_cell_draw splash_drop_record = {-24, -24, 128, 0,      48,     48,
                                        128, 128, 128, 0x78c8, 0x002e, nullptr};
@@ -197,7 +148,7 @@ static_assert(std::size(SCRIPT_B) == 105);
 
 // ---- helpers
 
-const bool tables_made = (make_key_shapes(), make_sphere(), true);
+const bool tables_made = (make_key_shapes(), true);
 
 void draw_model(effect_model_draw &record, int32_t row) {
     record.model = render_object_get_model(row, selm_set);
@@ -603,8 +554,8 @@ const psx_svector &selm_wave_delta(int32_t vertex) {
 }
 const uint8_t *selm_sphere_list(size_t *size) {
     (void)tables_made;
-    if (size) *size = SPHERE_BYTES;
-    return sphere_list;
+    if (size) *size = sizeof SELM_SPHERE_BYTES;
+    return SELM_SPHERE_BYTES;
 }
 const psx_svector *selm_fragment_velocities(int32_t *count) {
     if (count) *count = fragment_count;

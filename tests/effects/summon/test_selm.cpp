@@ -149,7 +149,7 @@ TEST_F(Selm, TheSphereBreaksIntoItsQuads) {
     EXPECT_EQ(walked.vertex_bytes, size_t(SELM_SPHERE_VERTICES * 8));
     EXPECT_EQ(walked.counts[1], SELM_SPHERE_QUADS);
     EXPECT_EQ(walked.counts[0] + walked.counts[2] + walked.counts[3], 0);
-    EXPECT_EQ(walked.group_words[1], 0x002e);
+    EXPECT_EQ(walked.group_words[0], 0x002e) << "the page word the drawer reads";
     give_data();
     start_fx_selm(0x10, 0);
     run_log r;
