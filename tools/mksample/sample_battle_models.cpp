@@ -425,16 +425,21 @@ pose oxu_pose(int anim, double t) {
     return p;
 }
 
-int oxu_creature_set(battle_model_set *set, std::string *error) {
-    set->kind = 0;
+// A summoned creature's header: its size, its height and the bone of its first joint.
+std::vector<uint8_t> creature_header(int16_t size, int16_t height, uint8_t root) {
     battle_model_header h;
     h.scripts = scripts(true);
     h.shadow_scale_x = h.shadow_scale_z = 3000;
-    h.size = 560;
-    h.height = h.height_b = -520;
+    h.size = size;
+    h.height = h.height_b = height;
     h.height_c = int16_t(h.height - 900);
-    h.joints[0] = OXU_BODY;
-    set->header = battle_model_header_bytes(h);
+    h.joints[0] = root;
+    return battle_model_header_bytes(h);
+}
+
+int oxu_creature_set(battle_model_set *set, std::string *error) {
+    set->kind = 0;
+    set->header = creature_header(560, -520, OXU_BODY);
     const uint8_t body[3] = {40, 200, 200}, wing[3] = {60, 220, 220}, dark[3] = {20, 110, 110};
     const std::vector<std::vector<battle_box>> parts = {
         {box(-64, 64, -64, 64, -160, 240, body)},  {box(0, 600, -8, 8, -200, 280, wing)},
@@ -614,14 +619,7 @@ pose selm_pose(int, double t) {
 int sample_selm_creature(std::vector<lgp_writer_file> *files, std::string *error) {
     battle_model_set set;
     set.kind = 0;
-    battle_model_header h;
-    h.scripts = scripts(true);
-    h.shadow_scale_x = h.shadow_scale_z = 3000;
-    h.size = 600;
-    h.height = h.height_b = -600;
-    h.height_c = int16_t(h.height - 900);
-    h.joints[0] = 0;
-    set.header = battle_model_header_bytes(h);
+    set.header = creature_header(600, -600, 0);
     const uint8_t looks[3][3] = {{30, 70, 230}, {60, 110, 250}, {20, 40, 160}};
     for (int b = 0; b < SELM_BONES; b++) {
         battle_set_bone bone;

@@ -154,12 +154,16 @@ TEST_F(Selm, TheSphereBreaksIntoItsQuads) {
     start_fx_selm(0x10, 0);
     run_log r;
     play(15 + 45 + 1, &r);
-    int32_t count = 0;
-    const psx_svector *v = selm_fragment_velocities(&count);
-    EXPECT_EQ(count, SELM_SPHERE_QUADS);
+    int32_t fragments = 0;
+    const psx_svector *v = selm_fragment_velocities(&fragments);
+    EXPECT_EQ(fragments, SELM_SPHERE_QUADS);
     // The band at the top pole: the pole twice and two points of the first ring.
     EXPECT_LT(v[0].y, 0);
     EXPECT_GT(v[SELM_SPHERE_QUADS - 1].y, 0);
+    // Whole until frame 59; from 60 its quads (both copies, those facing the eye) as packets.
+    EXPECT_EQ(count(r, 59, "packet 2e"), 0);
+    EXPECT_GT(count(r, 60, "packet 2e"), 0);
+    EXPECT_LE(count(r, 60, "packet 2e"), 2 * SELM_SPHERE_QUADS);
     const psx_svector o = selm_fragment_offsets()[0];
     EXPECT_EQ(o.y, v[0].y) << "one frame of flight";
 }
