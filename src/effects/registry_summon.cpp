@@ -12,6 +12,7 @@
 #include "effects/summon/morv1.h"
 #include "effects/summon/morv2.h"
 #include "effects/summon/oxu.h"
+#include "effects/summon/selm.h"
 #include "effects/summon/velun.h"
 #include "effects/summon/velun2.h"
 #include "effects/summon/wardens.h"
@@ -158,7 +159,7 @@ const render_file_entry fx_summon_selm_rows[] = {
     {0xaa39, 100, "wavehit.tim", "wavehit.spt", 0, 0}, {0xaa39, 1, "water.TIM", nullptr, 0, 0},
     {0xf839, 1, "WATER_1.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_summon_selm_entries[] = {{"start_fx_selm", nullptr}};
+const fx_entry fx_summon_selm_entries[] = {{"start_fx_selm", start_fx_selm}};
 const fx_reach fx_summon_selm_reach[] = {
     {FX_AT_PRELOAD, SUMMON_TYPE, 6, 0},
 };
@@ -484,7 +485,7 @@ const fx_module fx_summon_modules[] = {
      load_fx_morv2, fx_summon_morv2_entries, std::size(fx_summon_morv2_entries),
      fx_summon_morv2_reach, std::size(fx_summon_morv2_reach), fx_summon_morv2_preload,
      std::size(fx_summon_morv2_preload)},
-    {"SUMMON/selm", FX_SUMMON, fx_summon_selm_rows, std::size(fx_summon_selm_rows), nullptr,
+    {"SUMMON/selm", FX_SUMMON, fx_summon_selm_rows, std::size(fx_summon_selm_rows), load_fx_selm,
      fx_summon_selm_entries, std::size(fx_summon_selm_entries), fx_summon_selm_reach,
      std::size(fx_summon_selm_reach), fx_summon_selm_preload, std::size(fx_summon_selm_preload)},
     {"SUMMON/GRELDON", FX_SUMMON, fx_summon_greldon_rows, std::size(fx_summon_greldon_rows),

@@ -279,6 +279,8 @@ const sheet_row ROWS[] = {
     {"SPECIAL/HIKARI2"},
     {"special/toboe2"},
     {"SPECIAL/WLASER", "123"}, // the last bursts play out before frame 25
+    // SUMMON/selm: the gathering drops from frame 0.
+    {"SUMMON/selm"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

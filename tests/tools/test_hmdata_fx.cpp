@@ -972,6 +972,11 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         {"SPECIAL/WLASER", "0 sound 58|10 sound 250|10 hit 4|34 end|1 2 34",
          "0 sound 58|10 sound 250|10 hit 4|14 sound 250|14 hit 5|18 sound 250|18 hit 6|42 end|"
          "3 4 42"},
+        // SUMMON/selm, reached only by its preload row: every target struck at 222, the
+        // timeline last at 257.
+        {"SUMMON/selm", "0 sound 19|105 sound 14|105 sound 17|222 hit 4|257 end|1 3 257",
+         "0 sound 19|105 sound 14|105 sound 17|222 hit 4|222 hit 5|222 hit 6|257 end|3 3 257",
+         300},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1088,6 +1093,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/UTAGOE", {30}},
         {"special/heatbu", {25}},
         {"special/daisenp", {30}},
+        // SUMMON/selm: the burst's drops flying out from the sphere.
+        {"SUMMON/selm", {62}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

@@ -7,6 +7,7 @@
 #include "gorven_mesh_writer.h"
 #include "ice_seal_mesh_writer.h"
 #include "limit_mesh_writer.h"
+#include "selm_mesh_writer.h"
 #include "shell_mesh_writer.h"
 #include "skill_mesh_writer.h"
 
@@ -80,6 +81,9 @@ const std::vector<fx_mesh_file> &fx_mesh_files(void) {
                                                {"GORVEN_PIT_BYTES", gorven_pit_bytes()},
                                                {"GORVEN_DEBRIS_BYTES", gorven_debris_bytes()}};
          }},
+        {"water_sphere", "src/effects/summon/selm_sphere.inc",
+         "The water summon's sphere, which bursts into its quads",
+         [] { return std::vector<fx_mesh_table>{{"SELM_SPHERE_BYTES", selm_sphere_bytes()}}; }},
     };
     return files;
 }

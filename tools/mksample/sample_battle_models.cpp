@@ -430,16 +430,21 @@ pose oxu_pose(int anim, double t) {
     return p;
 }
 
-int oxu_creature_set(battle_model_set *set, std::string *error) {
-    set->kind = 0;
+// A summoned creature's header: its size, its height and the bone of its first joint.
+std::vector<uint8_t> creature_header(int16_t size, int16_t height, uint8_t root) {
     battle_model_header h;
     h.scripts = scripts(true);
     h.shadow_scale_x = h.shadow_scale_z = 3000;
-    h.size = 560;
-    h.height = h.height_b = -520;
+    h.size = size;
+    h.height = h.height_b = height;
     h.height_c = int16_t(h.height - 900);
-    h.joints[0] = OXU_BODY;
-    set->header = battle_model_header_bytes(h);
+    h.joints[0] = root;
+    return battle_model_header_bytes(h);
+}
+
+int oxu_creature_set(battle_model_set *set, std::string *error) {
+    set->kind = 0;
+    set->header = creature_header(560, -520, OXU_BODY);
     const uint8_t body[3] = {40, 200, 200}, wing[3] = {60, 220, 220}, dark[3] = {20, 110, 110};
     const std::vector<std::vector<battle_box>> parts = {
         {box(-64, 64, -64, 64, -160, 240, body)},  {box(0, 600, -8, 8, -200, 280, wing)},
@@ -632,3 +637,37 @@ void add_limit_hit_scripts(int member, std::vector<std::vector<uint8_t>> *script
 }
 
 } // namespace
+
+namespace {
+
+// SUMMON/selm's creature: a water serpent of nine bones, a chain of neck bones rising from
+// the body (bone 0) to the head (bone 8), where the camera fastens itself; blues of its own.
+constexpr int SELM_BONES = 9;
+
+pose selm_pose(int, double t) {
+    const double sway = std::sin(2.0 * 3.14159265 * t);
+    pose p{600.0, 0.0, 0.0, std::vector<std::array<double, 3>>(SELM_BONES)};
+    for (int b = 1; b < SELM_BONES; b++)
+        p.bones[size_t(b)][2] = 6.0 * sway;
+    return p;
+}
+
+} // namespace
+
+int sample_selm_creature(std::vector<lgp_writer_file> *files, std::string *error) {
+    battle_model_set set;
+    set.kind = 0;
+    set.header = creature_header(600, -600, 0);
+    const uint8_t looks[3][3] = {{30, 70, 230}, {60, 110, 250}, {20, 40, 160}};
+    for (int b = 0; b < SELM_BONES; b++) {
+        battle_set_bone bone;
+        bone.parent = b - 1;
+        bone.length = b == 0 ? 0.0f : 160.0f;
+        const uint8_t(&c)[3] = looks[b == 0 ? 0 : b == SELM_BONES - 1 ? 2 : 1];
+        const int w = b == 0 ? 120 : 60;
+        if (!battle_box_part({box(-w, w, -w, w, -160, 160, c)}, &bone.part, error)) return 0;
+        set.bones.push_back(bone);
+    }
+    return add_anims(SELM_BONES, selm_pose, &set, error) &&
+           battle_model_set_files(set, "SELMDAT.DAT", 0, files, error);
+}
