@@ -265,7 +265,12 @@ constexpr const char *GRELDON3_THREE =
 // The spells, item uses and limit breaks of the sample's battles, traced on the battle
 // scene for one target and for three: their hits and sounds by frame, the frame they end, and
 // drawing.
-TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
+// The table is long: its rows are traced in four shares, each a test of its own, so that
+// they run side by side.
+constexpr int TRACE_SHARES = 4;
+class HmdataFxTraces : public HmdataFx, public testing::WithParamInterface<int> {};
+
+TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
     struct {
         const char *spec;
         const char *one, *three; // the trace's event lines, its last line without the draws
@@ -980,7 +985,9 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
+    int index = 0;
     for (const auto &c : cases) {
+        if (index++ % TRACE_SHARES != GetParam()) continue;
         SCOPED_TRACE(c.spec);
         // Listed as built (a module without a folder by its entries).
         const bool folderless = std::string(c.spec).rfind("start_", 0) == 0;
@@ -1010,6 +1017,7 @@ TEST_F(HmdataFx, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         }
     }
 }
+INSTANTIATE_TEST_SUITE_P(Shares, HmdataFxTraces, testing::Range(0, TRACE_SHARES));
 
 // Limit modules that only their preload rows reach, drawn on the sample's battle stage:
 // at each frame given, pixels in the colours of the module's textures where the same
