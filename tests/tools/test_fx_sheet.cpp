@@ -158,12 +158,12 @@ const sheet_row ROWS[] = {
     {"LIMIT2/BROLEK", "34"}, // the fireball leaves at frame 32
     {"LIMIT2/PELOVAN"},      // the stage darkens from the start
     {"LIMIT2/KORVASSE"},
-    {"LIMIT2/VOSKEL", "34"},   // the first bolt falls at frame 22
-    {"LIMIT2/DRAVUNE", "234"}, // the lines gather from frame 20
-    {"LIMIT2/TARNIV", "4"},    // the columns rise at frame 60
-    {"LIMIT3/DUVEN", "34"},    // the blast rises at frame 40
-    {"limit2/gorath", "234"}, // the floor is pictured and the block starts at frame 16
-    {"limit2/night", "234"},  // the stage alone darkens at frame 1
+    {"LIMIT2/VOSKEL", "34"},    // the first bolt falls at frame 22
+    {"LIMIT2/DRAVUNE", "234"},  // the lines gather from frame 20
+    {"LIMIT2/TARNIV", "4"},     // the columns rise at frame 60
+    {"LIMIT3/DUVEN", "34"},     // the blast rises at frame 40
+    {"limit2/gorath", "234"},   // the floor is pictured and the block starts at frame 16
+    {"limit2/night", "234"},    // the stage alone darkens at frame 1
     {"SUMMON/GRELDON2", "234"}, // nothing before its first sparks at frame 5
     {"LIMIT2/SPARK"},
     {"limit2/fendra", "34"}, // the flares leave at 25
@@ -173,18 +173,18 @@ const sheet_row ROWS[] = {
     {"LIMIT2/CURIOBOX:3", "234"},
     {"LIMIT2/CURIOBOX:4", "234"},
     // The summons.
-    {"SUMMON/GRELDON", "234"}, // the stage goes black before the first flashes
-    {"SUMMON/morv1", "234"},   // the rain starts at frame 5
-    {"SUMMON/morv2", "234"},   // the night sky at frame 10
+    {"SUMMON/GRELDON", "234"},  // the stage goes black before the first flashes
+    {"SUMMON/morv1", "234"},    // the rain starts at frame 5
+    {"SUMMON/morv2", "234"},    // the night sky at frame 10
     {"SUMMON/GRELDON3", "234"}, // its first picture, the flash, comes at frame 5
     // The enemy attacks' smoke, sprays, bursts and throws.
     {"SPECIAL/KEMU1"},
     {"SPECIAL/DOKUFUKI:2"},
     {"SPECIAL/HAKAI"},
     {"special/renbaku", "34"}, // the blasts start at frame 2, below the view
-    {"SPECIAL/HARI", "23"}, // the needles leave from inside the thrower and end at 25
-    {"SPECIAL/TANE", "234"}, // the first seeds leave from inside the thrower
-    {"SPECIAL/MIZU", "34"}, // the jet leaves from inside the thrower
+    {"SPECIAL/HARI", "23"},    // the needles leave from inside the thrower and end at 25
+    {"SPECIAL/TANE", "234"},   // the first seeds leave from inside the thrower
+    {"SPECIAL/MIZU", "34"},    // the jet leaves from inside the thrower
     // The blast, bolt, beam, fireball, icicle and rock attacks.
     {"SPECIAL/JIBAKU2"},
     {"special/sander"},

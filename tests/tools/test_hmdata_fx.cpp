@@ -980,8 +980,7 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // SUMMON/selm, reached only by its preload row: every target struck at 222, the
         // timeline last at 257.
         {"SUMMON/selm", "0 sound 19|105 sound 14|105 sound 17|222 hit 4|257 end|1 3 257",
-         "0 sound 19|105 sound 14|105 sound 17|222 hit 4|222 hit 5|222 hit 6|257 end|3 3 257",
-         300},
+         "0 sound 19|105 sound 14|105 sound 17|222 hit 4|222 hit 5|222 hit 6|257 end|3 3 257", 300},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1027,13 +1026,13 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         const char *folder;
         std::vector<int> frames;
     } cases[] = {
-        {"limit3/mrk_toln", {30}},  // the sparks of the burst
-        {"LIMIT3/C_M", {140, 180}}, // the core and wave; the blast column
-        {"limit3/s_d", {45}},       // the falling stars and rings
-        {"limit3/e_r", {40}},       // the first strike's splash
-        {"limit3/w_lune", {30}},    // the moon
-        {"limit2/solvane", {10}},   // the columns and smoke
-        {"LIMIT2/SPARK", {45}},     // the crackles, power and spark models
+        {"limit3/mrk_toln", {30}},   // the sparks of the burst
+        {"LIMIT3/C_M", {140, 180}},  // the core and wave; the blast column
+        {"limit3/s_d", {45}},        // the falling stars and rings
+        {"limit3/e_r", {40}},        // the first strike's splash
+        {"limit3/w_lune", {30}},     // the moon
+        {"limit2/solvane", {10}},    // the columns and smoke
+        {"LIMIT2/SPARK", {45}},      // the crackles, power and spark models
         {"limit2/fendra", {40, 60}}, // the flares hovering; swelling
         {"limit/fortn", {20, 33}},   // the sign and floating heart; the targets' hearts
         {"LIMIT2/CURIOBOX", {14}},   // the hammer coming down, the dust

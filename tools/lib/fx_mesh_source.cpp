@@ -83,7 +83,9 @@ const std::vector<fx_mesh_file> &fx_mesh_files(void) {
          }},
         {"water_sphere", "src/effects/summon/selm_sphere.inc",
          "The water summon's sphere, which bursts into its quads",
-         [] { return std::vector<fx_mesh_table>{{"SELM_SPHERE_BYTES", selm_sphere_bytes()}}; }},
+         [] {
+             return std::vector<fx_mesh_table>{{"SELM_SPHERE_BYTES", selm_sphere_bytes()}};
+         }},
     };
     return files;
 }
