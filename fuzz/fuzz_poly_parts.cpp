@@ -1,7 +1,7 @@
-// Boss model files and primitive models fed any bytes: the part table is read, every part
-// taken into pieces, transformed into a working array and drawn from its block, the array
-// and the pieces; the same bytes are drawn as a primitive model broken up and whole, and
-// restored over a working copy of its own size.
+// Boss model files (what hmdata bossmodel dumps and writes) and primitive models fed any
+// bytes: the part table is read, every part taken into pieces, transformed into a working
+// array and drawn from its block, the array and the pieces; the same bytes are drawn as a
+// primitive model broken up and whole, and restored over a working copy of its own size.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
