@@ -20,16 +20,20 @@
 #include "effects/enemy/deadulm.h"
 #include "effects/enemy/dokufuki.h"
 #include "effects/enemy/energy.h"
+#include "effects/enemy/gas.h"
 #include "effects/enemy/gesui1.h"
 #include "effects/enemy/hado.h"
 #include "effects/enemy/hadoho.h"
 #include "effects/enemy/hakai.h"
+#include "effects/enemy/hakugek1.h"
+#include "effects/enemy/hakugek2.h"
 #include "effects/enemy/hari.h"
 #include "effects/enemy/heatbu.h"
 #include "effects/enemy/hikari2.h"
 #include "effects/enemy/hikari3.h"
 #include "effects/enemy/ho_den.h"
 #include "effects/enemy/jibaku2.h"
+#include "effects/enemy/jibasiri.h"
 #include "effects/enemy/kaen.h"
 #include "effects/enemy/kel_u.h"
 #include "effects/enemy/kemu1.h"
@@ -1189,7 +1193,7 @@ const render_file_entry fx_special_hakugek2_rows[] = {
     {0x00b1, 25, "IMPACT.RSD", nullptr, 0, 0},    {0x2a39, 25, "GEKI01.TIM", "KAKERA.SPT", 0, 0},
     {0x2a39, 25, "GEKI01.TIM", "BALL.SPT", 0, 0}, {0x2a39, 25, "GEKI00.TIM", "DOKKAN.SPT", 0, 0},
 };
-const fx_entry fx_special_hakugek2_entries[] = {{"start_fx_hakugek2", nullptr}};
+const fx_entry fx_special_hakugek2_entries[] = {{"start_fx_hakugek2", start_fx_hakugek2}};
 const fx_reach fx_special_hakugek2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 89, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 54, 0},
@@ -1203,7 +1207,7 @@ const render_file_entry fx_special_hakugek1_rows[] = {
     {0x40b1, 25, "IMPACT.RSD", nullptr, 0, 0},    {0x2a39, 25, "GEKI01.TIM", "KAKERA.SPT", 0, 0},
     {0x2a39, 25, "GEKI01.TIM", "BALL.SPT", 0, 0}, {0x2a39, 25, "GEKI00.TIM", "DOKKAN.SPT", 0, 0},
 };
-const fx_entry fx_special_hakugek1_entries[] = {{"start_fx_hakugek1", nullptr}};
+const fx_entry fx_special_hakugek1_entries[] = {{"start_fx_hakugek1", start_fx_hakugek1}};
 const fx_reach fx_special_hakugek1_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 88, 0},
 };
@@ -1219,7 +1223,7 @@ const render_file_entry fx_special_gas_rows[] = {
     {0x2a39, 25, "GAS03.TIM", "BAKU1.SPT", 0, 0},   {0x2a39, 25, "GAS02.TIM", "HASSYA1.SPT", 0, 0},
     {0x2a39, 25, "GAS02.TIM", "HAHEN.SPT", 0, 0},
 };
-const fx_entry fx_special_gas_entries[] = {{"start_fx_gas", nullptr}};
+const fx_entry fx_special_gas_entries[] = {{"start_fx_gas", start_fx_gas}};
 const fx_reach fx_special_gas_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 108, 0},
 };
@@ -1231,7 +1235,7 @@ const render_file_entry fx_special_jibasiri_rows[] = {
     {0x2a39, 25, "JI01.TIM", "BAKU1.SPT", 0, 0},  {0x2a39, 25, nullptr, "KEMU1.SPT", 0, 0},
     {0x2a39, 25, "JI00.TIM", "HAHEN1.SPT", 0, 0}, {0x2a39, 25, nullptr, "KEMU1.SPT", 0, 0},
 };
-const fx_entry fx_special_jibasiri_entries[] = {{"start_fx_jibasiri", nullptr}};
+const fx_entry fx_special_jibasiri_entries[] = {{"start_fx_jibasiri", start_fx_jibasiri}};
 const fx_reach fx_special_jibasiri_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 66, 0},
 };
@@ -2404,21 +2408,17 @@ const fx_module fx_enemy_modules[] = {
      fx_special_jammer_entries, std::size(fx_special_jammer_entries), fx_special_jammer_reach,
      std::size(fx_special_jammer_reach), fx_special_jammer_preload,
      std::size(fx_special_jammer_preload)},
-    {"SPECIAL/HAKUGEK2", FX_ENEMY, fx_special_hakugek2_rows, std::size(fx_special_hakugek2_rows),
-     nullptr, fx_special_hakugek2_entries, std::size(fx_special_hakugek2_entries),
-     fx_special_hakugek2_reach, std::size(fx_special_hakugek2_reach), fx_special_hakugek2_preload,
-     std::size(fx_special_hakugek2_preload)},
-    {"SPECIAL/HAKUGEK1", FX_ENEMY, fx_special_hakugek1_rows, std::size(fx_special_hakugek1_rows),
-     nullptr, fx_special_hakugek1_entries, std::size(fx_special_hakugek1_entries),
-     fx_special_hakugek1_reach, std::size(fx_special_hakugek1_reach), fx_special_hakugek1_preload,
-     std::size(fx_special_hakugek1_preload)},
-    {"SPECIAL/GAS", FX_ENEMY, fx_special_gas_rows, std::size(fx_special_gas_rows), nullptr,
-     fx_special_gas_entries, std::size(fx_special_gas_entries), fx_special_gas_reach,
-     std::size(fx_special_gas_reach), fx_special_gas_preload, std::size(fx_special_gas_preload)},
-    {"SPECIAL/JIBASIRI", FX_ENEMY, fx_special_jibasiri_rows, std::size(fx_special_jibasiri_rows),
-     nullptr, fx_special_jibasiri_entries, std::size(fx_special_jibasiri_entries),
-     fx_special_jibasiri_reach, std::size(fx_special_jibasiri_reach), fx_special_jibasiri_preload,
-     std::size(fx_special_jibasiri_preload)},
+    fx_module_of("SPECIAL/HAKUGEK2", FX_ENEMY, fx_special_hakugek2_rows,
+                 fx_special_hakugek2_entries, fx_special_hakugek2_reach,
+                 fx_special_hakugek2_preload, load_fx_hakugek2),
+    fx_module_of("SPECIAL/HAKUGEK1", FX_ENEMY, fx_special_hakugek1_rows,
+                 fx_special_hakugek1_entries, fx_special_hakugek1_reach,
+                 fx_special_hakugek1_preload, load_fx_hakugek1),
+    fx_module_of("SPECIAL/GAS", FX_ENEMY, fx_special_gas_rows, fx_special_gas_entries,
+                 fx_special_gas_reach, fx_special_gas_preload, load_fx_gas),
+    fx_module_of("SPECIAL/JIBASIRI", FX_ENEMY, fx_special_jibasiri_rows,
+                 fx_special_jibasiri_entries, fx_special_jibasiri_reach,
+                 fx_special_jibasiri_preload, load_fx_jibasiri),
     {"SPECIAL/TELE", FX_ENEMY, fx_special_tele_rows, std::size(fx_special_tele_rows), nullptr,
      fx_special_tele_entries, std::size(fx_special_tele_entries), fx_special_tele_reach,
      std::size(fx_special_tele_reach), fx_special_tele_preload, std::size(fx_special_tele_preload)},

@@ -281,6 +281,15 @@ const sheet_row ROWS[] = {
     {"SPECIAL/WLASER", "123"}, // the last bursts play out before frame 25
     // SUMMON/selm: the gathering drops from frame 0.
     {"SUMMON/selm"},
+    // The ground impacts: the burst at the attacker stands nearly edge-on to the camera and
+    // plays out before the eruption under the target at 20.
+    {"SPECIAL/HAKUGEK2", "34"},
+    {"SPECIAL/HAKUGEK1", "34"},
+    // The gas shell: the launch flash and the shell from frame 0; the fragments and smoke
+    // play out before frame 33.
+    {"SPECIAL/GAS", "123"},
+    // The ground crack: the red screen and the crack from frame 0.
+    {"SPECIAL/JIBASIRI"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

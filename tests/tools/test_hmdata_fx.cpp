@@ -981,6 +981,22 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // timeline last at 257.
         {"SUMMON/selm", "0 sound 19|105 sound 14|105 sound 17|222 hit 4|257 end|1 3 257",
          "0 sound 19|105 sound 14|105 sound 17|222 hit 4|222 hit 5|222 hit 6|257 end|3 3 257", 300},
+        // The ground impacts (HAKUGEK2, HAKUGEK1), reached only by their preload rows: each
+        // target's ground erupts at its frame 20 and it is struck at 35, 4 frames apart.
+        {"SPECIAL/HAKUGEK2", "0 sound 20|20 sound 250|35 hit 4|44 end|1 2 44",
+         "0 sound 20|4 sound 20|8 sound 20|20 sound 250|24 sound 250|28 sound 250|35 hit 4|"
+         "39 hit 5|43 hit 6|52 end|3 6 52"},
+        {"SPECIAL/HAKUGEK1", "0 sound 20|20 sound 250|35 hit 4|44 end|1 2 44",
+         "0 sound 20|4 sound 20|8 sound 20|20 sound 250|24 sound 250|28 sound 250|35 hit 4|"
+         "39 hit 5|43 hit 6|52 end|3 6 52"},
+        // The gas shell (GAS): each target's shell bursts at its frame 8, struck at 15.
+        {"SPECIAL/GAS", "0 sound 355|8 sound 250|15 hit 4|44 end|1 2 44",
+         "0 sound 355|4 sound 355|8 sound 355|8 sound 250|12 sound 250|15 hit 4|16 sound 250|"
+         "19 hit 5|23 hit 6|52 end|3 6 52"},
+        // The ground crack (JIBASIRI): each target's blast at its frame 10, struck at 12.
+        {"SPECIAL/JIBASIRI", "0 sound 371|10 sound 250|12 hit 4|39 end|1 2 39",
+         "0 sound 371|4 sound 371|8 sound 371|10 sound 250|12 hit 4|14 sound 250|16 hit 5|"
+         "18 sound 250|20 hit 6|47 end|3 6 47"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1102,6 +1118,13 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"special/daisenp", {30}},
         // SUMMON/selm: the burst's drops flying out from the sphere.
         {"SUMMON/selm", {62}},
+        // The ground impacts: the debris, rings and blast erupting under the target.
+        {"SPECIAL/HAKUGEK2", {25}},
+        {"SPECIAL/HAKUGEK1", {25}},
+        // The gas shell: the fragments and billowing smoke at the target.
+        {"SPECIAL/GAS", {14}},
+        // The ground crack: the crack, fragments and dust reaching the target.
+        {"SPECIAL/JIBASIRI", {12}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

@@ -1,0 +1,113 @@
+// SPECIAL/GAS over the frame-log harness: the shell from the attacker's joint reaching the
+// target point in its eighth frame, the fragments at 8 and the strike at 15, 4 frames
+// apart; the smoke in the sequence pool; a missing set still ends on time.
+#include "effects/enemy/gas.h"
+#include "effects/limit/limit_fixture.h"
+
+#include <array>
+#include <cstdio>
+
+namespace {
+
+using namespace limit_test;
+
+class Gas : public limit_fixture {
+  protected:
+    fx_harness::fake_model shells[8];
+    void SetUp() override {
+        limit_fixture::SetUp();
+        fx_world.play_sound = [](int32_t id, int32_t) {
+            sound_sink().push_back({sound_frame(), id});
+        };
+    }
+    void give_data() {
+        std::vector<rsd_resource *> models;
+        for (auto &m : shells)
+            models.push_back(&m.model);
+        gas_set = set({table(1), table(6), table(6), table(4), table(20)}, models);
+    }
+    void TearDown() override {
+        gas_set = nullptr;
+        limit_fixture::TearDown();
+    }
+    static std::array<float, 3> model_point(const std::string &l) {
+        std::array<float, 3> p{};
+        sscanf(l.c_str() + l.rfind(" at (") + 5, "%g,%g,%g", &p[0], &p[1], &p[2]);
+        return p;
+    }
+};
+
+TEST_F(Gas, EachShellBurstsAt8AndTheTargetIsStruckAt15) {
+    const struct {
+        uint16_t mask;
+        bool data;
+        std::vector<at> hits, sounds;
+        int end;
+    } cases[] = {
+        {0x10, true, {{15, 4}}, {{0, 355}, {8, 250}}, 44},
+        {0x70,
+         true,
+         {{15, 4}, {19, 5}, {23, 6}},
+         {{0, 355}, {4, 355}, {8, 355}, {8, 250}, {12, 250}, {16, 250}},
+         52},
+        {0x10, false, {{15, 4}}, {{0, 355}, {8, 250}}, 44},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.mask) + (c.data ? " data" : " none"));
+        SetUp();
+        if (c.data) give_data();
+        start_fx_gas(c.mask, 0);
+        const run_log r = run(70);
+        EXPECT_EQ(r.hits, c.hits);
+        EXPECT_EQ(r.sounds, c.sounds);
+        EXPECT_EQ(r.end, c.end);
+        if (c.data && c.mask == 0x10) {
+            // One shell model a frame for 8 frames.
+            const std::vector<int> models = r.per_frame("model");
+            EXPECT_EQ(r.first(models), 0);
+            EXPECT_EQ(r.last(models), 7);
+            EXPECT_EQ(r.total(models), 8);
+            // Twelve fragments from frame 8, bouncing for 20 frames.
+            const std::vector<int> quads = r.per_frame("quad");
+            EXPECT_GE(quads[27], 12);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(Gas, TheShellReachesTheTargetPointInItsEighthFrame) {
+    give_data();
+    // The target's hit joint 800 from the shell's start along each axis' eighths.
+    start_fx_gas(0x10, 0);
+    const run_log r = run(9);
+    std::vector<std::array<float, 3>> path;
+    for (int f = 0; f < 8; f++)
+        for (const std::string &l : r.draws[size_t(f)])
+            if (l.rfind("model", 0) == 0) path.push_back(model_point(l));
+    ASSERT_EQ(path.size(), 8u);
+    const fx_harness::fake_actor &t = fx_harness::actor(4);
+    for (int axis = 0; axis < 3; axis++) {
+        const float step = path[1][size_t(axis)] - path[0][size_t(axis)];
+        const float end = path[7][size_t(axis)] + step;
+        const float want = axis == 0   ? t.joint_positions[0].x
+                           : axis == 1 ? t.joint_positions[0].y
+                                       : t.joint_positions[0].z + CAMERA_Z;
+        EXPECT_NEAR(end, want, 8) << axis;
+    }
+}
+
+TEST_F(Gas, TheSmokeRunsInTheSequencePoolAndAFullPoolStillStrikes) {
+    give_data();
+    start_fx_gas(0x10, 0);
+    run(1);
+    EXPECT_EQ(sequence_tasks.live, 1) << "the launch flash";
+    TearDown();
+    SetUp();
+    give_data();
+    crowd_pool(1); // room for the spawner, none for the timeline
+    start_fx_gas(0x30, 0);
+    const run_log r = run(6);
+    EXPECT_EQ(r.hits, (std::vector<at>{{0, 4}, {4, 5}}));
+}
+
+} // namespace
