@@ -59,6 +59,7 @@
 #include "effects/enemy/sumi.h"
 #include "effects/enemy/syaku.h"
 #include "effects/enemy/tane.h"
+#include "effects/enemy/tele.h"
 #include "effects/enemy/toboe2.h"
 #include "effects/enemy/toseki.h"
 #include "effects/enemy/turara.h"
@@ -1251,7 +1252,7 @@ const render_file_entry fx_special_tele_rows[] = {
     {0xaa39, 25, nullptr, "KEMU1.SPT", 0, 0},       {0xaa39, 25, "TAIL02.TIM", "HIBANA.SPT", 0, 0},
     {0xaa39, 25, "TAIL03.TIM", "KEMU11.SPT", 0, 0},
 };
-const fx_entry fx_special_tele_entries[] = {{"start_fx_tele", nullptr}};
+const fx_entry fx_special_tele_entries[] = {{"start_fx_tele", start_fx_tele}};
 const fx_reach fx_special_tele_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 76, 0},
 };
@@ -2419,9 +2420,8 @@ const fx_module fx_enemy_modules[] = {
     fx_module_of("SPECIAL/JIBASIRI", FX_ENEMY, fx_special_jibasiri_rows,
                  fx_special_jibasiri_entries, fx_special_jibasiri_reach,
                  fx_special_jibasiri_preload, load_fx_jibasiri),
-    {"SPECIAL/TELE", FX_ENEMY, fx_special_tele_rows, std::size(fx_special_tele_rows), nullptr,
-     fx_special_tele_entries, std::size(fx_special_tele_entries), fx_special_tele_reach,
-     std::size(fx_special_tele_reach), fx_special_tele_preload, std::size(fx_special_tele_preload)},
+    fx_module_of("SPECIAL/TELE", FX_ENEMY, fx_special_tele_rows, fx_special_tele_entries,
+                 fx_special_tele_reach, fx_special_tele_preload, load_fx_tele),
     {"SPECIAL/DENGEKI", FX_ENEMY, fx_special_dengeki_rows, std::size(fx_special_dengeki_rows),
      nullptr, fx_special_dengeki_entries, std::size(fx_special_dengeki_entries),
      fx_special_dengeki_reach, std::size(fx_special_dengeki_reach), fx_special_dengeki_preload,

@@ -290,6 +290,8 @@ const sheet_row ROWS[] = {
     {"SPECIAL/GAS", "123"},
     // The ground crack: the red screen and the crack from frame 0.
     {"SPECIAL/JIBASIRI"},
+    // The sweeping beam: the orb and the beam from frame 0.
+    {"SPECIAL/TELE"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -997,6 +997,11 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         {"SPECIAL/JIBASIRI", "0 sound 371|10 sound 250|12 hit 4|39 end|1 2 39",
          "0 sound 371|4 sound 371|8 sound 371|10 sound 250|12 hit 4|14 sound 250|16 hit 5|"
          "18 sound 250|20 hit 6|47 end|3 6 47"},
+        // The sweeping beam (TELE): each target struck 20 frames after the sweep reaches
+        // it; the stage brought back after the timeline's 45 frames.
+        {"SPECIAL/TELE", "0 sound 371|6 sound 374|26 hit 4|53 end|1 2 53",
+         "0 sound 371|3 sound 374|6 sound 374|9 sound 374|23 hit 6|26 hit 5|29 hit 4|53 end|"
+         "3 4 53"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1125,6 +1130,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/GAS", {14}},
         // The ground crack: the crack, fragments and dust reaching the target.
         {"SPECIAL/JIBASIRI", {12}},
+        // The sweeping beam: the sparks, smoke and rings at the struck target.
+        {"SPECIAL/TELE", {24}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
