@@ -18,6 +18,7 @@
 #include "effects/enemy/cold1.h"
 #include "effects/enemy/daisenp.h"
 #include "effects/enemy/deadulm.h"
+#include "effects/enemy/dengeki.h"
 #include "effects/enemy/dokufuki.h"
 #include "effects/enemy/energy.h"
 #include "effects/enemy/gas.h"
@@ -1264,7 +1265,7 @@ const render_file_entry fx_special_dengeki_rows[] = {
     {0xaa39, 25, "TOLBEX01.TIM", "ELEC_4.SPT", 0, 0},
     {0xaa39, 25, "TOLBEX03.TIM", "GRAV_2.SPT", 0, 0},
 };
-const fx_entry fx_special_dengeki_entries[] = {{"start_fx_dengeki", nullptr}};
+const fx_entry fx_special_dengeki_entries[] = {{"start_fx_dengeki", start_fx_dengeki}};
 const fx_reach fx_special_dengeki_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 115, 0},
 };
@@ -2422,10 +2423,8 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_jibasiri_preload, load_fx_jibasiri),
     fx_module_of("SPECIAL/TELE", FX_ENEMY, fx_special_tele_rows, fx_special_tele_entries,
                  fx_special_tele_reach, fx_special_tele_preload, load_fx_tele),
-    {"SPECIAL/DENGEKI", FX_ENEMY, fx_special_dengeki_rows, std::size(fx_special_dengeki_rows),
-     nullptr, fx_special_dengeki_entries, std::size(fx_special_dengeki_entries),
-     fx_special_dengeki_reach, std::size(fx_special_dengeki_reach), fx_special_dengeki_preload,
-     std::size(fx_special_dengeki_preload)},
+    fx_module_of("SPECIAL/DENGEKI", FX_ENEMY, fx_special_dengeki_rows, fx_special_dengeki_entries,
+                 fx_special_dengeki_reach, fx_special_dengeki_preload, load_fx_dengeki),
     {"SPECIAL/KOUDAN2", FX_ENEMY, fx_special_koudan2_rows, std::size(fx_special_koudan2_rows),
      nullptr, fx_special_koudan2_entries, std::size(fx_special_koudan2_entries),
      fx_special_koudan2_reach, std::size(fx_special_koudan2_reach), fx_special_koudan2_preload,

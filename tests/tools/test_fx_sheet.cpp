@@ -292,6 +292,8 @@ const sheet_row ROWS[] = {
     {"SPECIAL/JIBASIRI"},
     // The sweeping beam: the orb and the beam from frame 0.
     {"SPECIAL/TELE"},
+    // The bolts: the charge at the attacker from frame 0.
+    {"SPECIAL/DENGEKI"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -1002,6 +1002,11 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         {"SPECIAL/TELE", "0 sound 371|6 sound 374|26 hit 4|53 end|1 2 53",
          "0 sound 371|3 sound 374|6 sound 374|9 sound 374|23 hit 6|26 hit 5|29 hit 4|53 end|"
          "3 4 53"},
+        // The bolts (DENGEKI): every bolt leaves at 15, every target struck at 23; the
+        // last flicker ends at 68.
+        {"SPECIAL/DENGEKI", "0 sound 319|15 sound 80|23 sound 75|23 hit 4|68 end|1 3 68",
+         "0 sound 319|15 sound 80|15 sound 80|15 sound 80|23 sound 75|23 sound 75|23 sound 75|"
+         "23 hit 4|23 hit 5|23 hit 6|68 end|3 7 68"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1132,6 +1137,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/JIBASIRI", {12}},
         // The sweeping beam: the sparks, smoke and rings at the struck target.
         {"SPECIAL/TELE", {24}},
+        // The bolts: the glow and the rings of sparks wrapping the target.
+        {"SPECIAL/DENGEKI", {30}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
