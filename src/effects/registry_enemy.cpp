@@ -38,6 +38,8 @@
 #include "effects/enemy/kaen.h"
 #include "effects/enemy/kel_u.h"
 #include "effects/enemy/kemu1.h"
+#include "effects/enemy/koudan1.h"
+#include "effects/enemy/koudan2.h"
 #include "effects/enemy/lasboss1.h"
 #include "effects/enemy/magend.h"
 #include "effects/enemy/mizu.h"
@@ -1293,7 +1295,7 @@ const render_file_entry fx_special_koudan2_rows[] = {
     {0x2a39, 25, "KOUDAN02.TIM", "HIKARI2.SPT", 0, 0},
     {0x2a39, 25, "KOUDAN02.TIM", "HIKARI3.SPT", 0, 0},
 };
-const fx_entry fx_special_koudan2_entries[] = {{"start_fx_koudan2", nullptr}};
+const fx_entry fx_special_koudan2_entries[] = {{"start_fx_koudan2", start_fx_koudan2}};
 const fx_reach fx_special_koudan2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 57, 0},
 };
@@ -1320,7 +1322,7 @@ const render_file_entry fx_special_koudan1_rows[] = {
     {0x2a39, 25, "KOUDAN02.TIM", "HIKARI2.SPT", 0, 0},
     {0x2a39, 25, "KOUDAN02.TIM", "HIKARI3.SPT", 0, 0},
 };
-const fx_entry fx_special_koudan1_entries[] = {{"start_fx_koudan1", nullptr}};
+const fx_entry fx_special_koudan1_entries[] = {{"start_fx_koudan1", start_fx_koudan1}};
 const fx_reach fx_special_koudan1_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 0, 0},
 };
@@ -2425,14 +2427,10 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_tele_reach, fx_special_tele_preload, load_fx_tele),
     fx_module_of("SPECIAL/DENGEKI", FX_ENEMY, fx_special_dengeki_rows, fx_special_dengeki_entries,
                  fx_special_dengeki_reach, fx_special_dengeki_preload, load_fx_dengeki),
-    {"SPECIAL/KOUDAN2", FX_ENEMY, fx_special_koudan2_rows, std::size(fx_special_koudan2_rows),
-     nullptr, fx_special_koudan2_entries, std::size(fx_special_koudan2_entries),
-     fx_special_koudan2_reach, std::size(fx_special_koudan2_reach), fx_special_koudan2_preload,
-     std::size(fx_special_koudan2_preload)},
-    {"SPECIAL/KOUDAN1", FX_ENEMY, fx_special_koudan1_rows, std::size(fx_special_koudan1_rows),
-     nullptr, fx_special_koudan1_entries, std::size(fx_special_koudan1_entries),
-     fx_special_koudan1_reach, std::size(fx_special_koudan1_reach), fx_special_koudan1_preload,
-     std::size(fx_special_koudan1_preload)},
+    fx_module_of("SPECIAL/KOUDAN2", FX_ENEMY, fx_special_koudan2_rows, fx_special_koudan2_entries,
+                 fx_special_koudan2_reach, fx_special_koudan2_preload, load_fx_koudan2),
+    fx_module_of("SPECIAL/KOUDAN1", FX_ENEMY, fx_special_koudan1_rows, fx_special_koudan1_entries,
+                 fx_special_koudan1_reach, fx_special_koudan1_preload, load_fx_koudan1),
     {"special/yami", FX_ENEMY, fx_special_yami_rows, std::size(fx_special_yami_rows), nullptr,
      fx_special_yami_entries, std::size(fx_special_yami_entries), fx_special_yami_reach,
      std::size(fx_special_yami_reach), fx_special_yami_preload, std::size(fx_special_yami_preload)},

@@ -294,6 +294,9 @@ const sheet_row ROWS[] = {
     {"SPECIAL/TELE"},
     // The bolts: the charge at the attacker from frame 0.
     {"SPECIAL/DENGEKI"},
+    // The bullets: the strings from frame 0.
+    {"SPECIAL/KOUDAN2"},
+    {"SPECIAL/KOUDAN1"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

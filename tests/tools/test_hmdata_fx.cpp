@@ -1007,6 +1007,14 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         {"SPECIAL/DENGEKI", "0 sound 319|15 sound 80|23 sound 75|23 hit 4|68 end|1 3 68",
          "0 sound 319|15 sound 80|15 sound 80|15 sound 80|23 sound 75|23 sound 75|23 sound 75|"
          "23 hit 4|23 hit 5|23 hit 6|68 end|3 7 68"},
+        // The bullets (KOUDAN2, KOUDAN1): each target struck at its frame 20, KOUDAN2's
+        // flash at 25, KOUDAN1's with the hit.
+        {"SPECIAL/KOUDAN2", "0 sound 392|20 hit 4|25 sound 393|49 end|1 2 49",
+         "0 sound 392|20 hit 4|24 hit 5|25 sound 393|28 hit 6|29 sound 393|33 sound 393|57 end|"
+         "3 4 57"},
+        {"SPECIAL/KOUDAN1", "0 sound 392|20 sound 393|20 hit 4|39 end|1 2 39",
+         "0 sound 392|20 sound 393|20 hit 4|24 sound 393|24 hit 5|28 sound 393|28 hit 6|"
+         "47 end|3 4 47"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1139,6 +1147,9 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/TELE", {24}},
         // The bolts: the glow and the rings of sparks wrapping the target.
         {"SPECIAL/DENGEKI", {30}},
+        // The bullets: the sparks and rings bursting from the target; KOUDAN1's string.
+        {"SPECIAL/KOUDAN2", {26}},
+        {"SPECIAL/KOUDAN1", {10}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
