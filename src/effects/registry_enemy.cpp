@@ -72,6 +72,7 @@
 #include "effects/enemy/weapon3.h"
 #include "effects/enemy/weapon4.h"
 #include "effects/enemy/wlaser.h"
+#include "effects/enemy/yami.h"
 #include "effects/enemy/zenbaku.h"
 #include "effects/registry.h"
 #include "effects/registry_rows.h"
@@ -1338,7 +1339,7 @@ const render_file_entry fx_special_yami_rows[] = {
     {0xaa39, 25, "YAMI00.TIM", "HUNSYA.SPT", 0, 0}, {0xaa39, 25, "YAMI00.TIM", "KEMU1.SPT", 0, 0},
     {0xaa39, 25, "YAMI03.TIM", "BAKU1.SPT", 0, 0},  {0xaa39, 25, "YAMI00.TIM", "HIT1.SPT", 0, 0},
 };
-const fx_entry fx_special_yami_entries[] = {{"start_fx_yami", nullptr}};
+const fx_entry fx_special_yami_entries[] = {{"start_fx_yami", start_fx_yami}};
 const fx_reach fx_special_yami_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 104, 0},
 };
@@ -2431,9 +2432,8 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_koudan2_reach, fx_special_koudan2_preload, load_fx_koudan2),
     fx_module_of("SPECIAL/KOUDAN1", FX_ENEMY, fx_special_koudan1_rows, fx_special_koudan1_entries,
                  fx_special_koudan1_reach, fx_special_koudan1_preload, load_fx_koudan1),
-    {"special/yami", FX_ENEMY, fx_special_yami_rows, std::size(fx_special_yami_rows), nullptr,
-     fx_special_yami_entries, std::size(fx_special_yami_entries), fx_special_yami_reach,
-     std::size(fx_special_yami_reach), fx_special_yami_preload, std::size(fx_special_yami_preload)},
+    fx_module_of("special/yami", FX_ENEMY, fx_special_yami_rows, fx_special_yami_entries,
+                 fx_special_yami_reach, fx_special_yami_preload, load_fx_yami),
     fx_module_of("special/zenbaku", FX_ENEMY, fx_special_zenbaku_rows, fx_special_zenbaku_entries,
                  fx_special_zenbaku_reach, fx_special_zenbaku_preload, load_fx_zenbaku),
     fx_module_of("SPECIAL/UTAGOE", FX_ENEMY, fx_special_utagoe_rows, fx_special_utagoe_entries,

@@ -297,6 +297,8 @@ const sheet_row ROWS[] = {
     // The bullets: the strings from frame 0.
     {"SPECIAL/KOUDAN2"},
     {"SPECIAL/KOUDAN1"},
+    // The dark missile: the flame at the attacker from frame 0.
+    {"special/yami"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -1015,6 +1015,10 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         {"SPECIAL/KOUDAN1", "0 sound 392|20 sound 393|20 hit 4|39 end|1 2 39",
          "0 sound 392|20 sound 393|20 hit 4|24 sound 393|24 hit 5|28 sound 393|28 hit 6|"
          "47 end|3 4 47"},
+        // The dark missile (yami): each target's burst and strike at its frame 35.
+        {"special/yami", "0 sound 130|35 sound 250|35 hit 4|44 end|1 2 44",
+         "0 sound 130|35 sound 250|35 hit 4|39 sound 250|39 hit 5|43 sound 250|43 hit 6|"
+         "52 end|3 4 52"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1150,6 +1154,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         // The bullets: the sparks and rings bursting from the target; KOUDAN1's string.
         {"SPECIAL/KOUDAN2", {26}},
         {"SPECIAL/KOUDAN1", {10}},
+        // The dark missile: its smoke streak; the bursts at the target.
+        {"special/yami", {26, 37}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

@@ -88,5 +88,15 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     {"special/zenbaku", "SMOKE_1.SPT", 8, 0, 0, 0, 0, 0},
     {"special/ayasii", "AYASII.SPT", 12, 0, 0, 0, 0, 0},
     {"special/daisenp", "DAISENP.SPT", 12, 0, 0, 0, 0, 0},
+    // The ground attacks' bouncing fragments show one of 20 frames; DENGEKI's flicker and
+    // charge run through 12 and its trail plays 5; KOUDAN2's rings show one of 7; yami's
+    // smoke streak steps through 6.
+    {"SPECIAL/GAS", "HAHEN.SPT", 20, 0, 0, 0, 0, 0},
+    {"SPECIAL/JIBASIRI", "HAHEN1.SPT", 20, 0, 0, 0, 0, 0},
+    {"SPECIAL/TELE", "HAHEN.SPT", 20, 0, 0, 0, 0, 0},
+    {"SPECIAL/DENGEKI", "ELEC_4.SPT", 12, 0, 0, 0, 0, 0},
+    {"SPECIAL/DENGEKI", "GRAV_2.SPT", 5, 0, 0, 0, 0, 0},
+    {"SPECIAL/KOUDAN2", "KOU1.SPT", 7, 0, 0, 0, 0, 0},
+    {"special/yami", "KEMU1.SPT", 6, 0, 0, 0, 0, 0},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);
