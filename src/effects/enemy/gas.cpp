@@ -61,15 +61,7 @@ struct shell_data {
 void fx_gas_shell(int32_t) {
     task_slot &s = fx_running_slot();
     shell_data &d = slot_data<shell_data>(s);
-    psx_matrix look{}, turn{}, local{}, work{};
-    look_matrix(&d.velocity, &look);
-    psx_rot_matrix_yxz(&SHELL_TURN, &turn);
-    psx_mul_matrix0(&look, &turn, &local);
-    psx_scale_matrix(&local, &SHELL_SCALE);
-    local.t[0] = d.position.x;
-    local.t[1] = d.position.y;
-    local.t[2] = d.position.z;
-    fx_local_current(&local, &work);
+    ground_look_current(d.velocity, SHELL_TURN, SHELL_SCALE, d.position);
     shell_model.model = static_cast<rsd_resource *>(render_object_get_model(s.word1, gas_set));
     shell_model.fade = 128;
     gas_cursor = draw_effect_model(&shell_model, nullptr, 12, gas_cursor);
@@ -163,6 +155,19 @@ void ground_sprite(ground_sprites *kit, const psx_svector &at, int16_t kind) {
     sprite_data &d = slot_data<sprite_data>(*s);
     d.position = at;
     d.kind = kind;
+}
+
+void ground_look_current(const psx_svector &direction, const psx_svector &turn,
+                         const psx_vector &scale, const psx_svector &at) {
+    psx_matrix look{}, turned{}, local{}, work{};
+    look_matrix(&direction, &look);
+    psx_rot_matrix_yxz(&turn, &turned);
+    psx_mul_matrix0(&look, &turned, &local);
+    psx_scale_matrix(&local, &scale);
+    local.t[0] = at.x;
+    local.t[1] = at.y;
+    local.t[2] = at.z;
+    fx_local_current(&local, &work);
 }
 
 void load_fx_gas(void) {

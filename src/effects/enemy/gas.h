@@ -30,3 +30,7 @@ struct ground_sprites {
 };
 // A sprite of the kind at the point; a kind outside the kit starts nothing.
 void ground_sprite(ground_sprites *kit, const psx_svector &at, int16_t kind);
+// A model laid along a direction: the look along it turned by the fixed angles, scaled,
+// moved to the point, composed with the camera's view and made current.
+void ground_look_current(const psx_svector &direction, const psx_svector &turn,
+                         const psx_vector &scale, const psx_svector &at);

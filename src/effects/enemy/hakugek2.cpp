@@ -24,7 +24,7 @@ namespace {
 constexpr int32_t LAUNCH_SOUND = 20, IMPACT_SOUND = 250;
 constexpr int16_t MAIN_LIFE = 45, IMPACT_FRAME = 20, HIT_FRAME = 35;
 constexpr int16_t PIECE_LIFE = 20;
-constexpr int32_t BURST_JOINT = 8;
+constexpr int32_t IMPACT_DISTANCE = 800;
 constexpr int32_t BURST_ROW = 7, SHOCK_ROW = 3;
 constexpr int32_t BURST_SCALE = 12288, DEBRIS_SCALE = 8192;
 constexpr int32_t DEBRIS_COUNT = 24, RING_COUNT = 5;
@@ -160,51 +160,8 @@ void fx_hakugek2_blast(int32_t) {
     fx_draw_advance(s, PIECE_LIFE);
 }
 
-hakugek_kit hakugek2_kit;
-void *hakugek2_cursor;
-
-void fx_hakugek2_main(int32_t) {
-    if (fx_timeline_held()) return;
-    task_slot &s = fx_running_slot();
-    const hakugek_timeline &d = slot_data<hakugek_timeline>(s);
-    const int16_t f = s.word1;
-    if (f == 0) hakugek_burst(&hakugek2_kit, skill_joint(d.actor, BURST_JOINT), hakugek_facing(d));
-    if (f == IMPACT_FRAME) {
-        hakugek_impact(&hakugek2_kit, {d.point.x, 0, d.point.z, 0});
-        fx_actor_sound(IMPACT_SOUND, d.target, 0);
-    }
-    if (f == HIT_FRAME) queue_hit_event(d.target);
-    if (++s.word1 >= MAIN_LIFE) fx_end(s);
-}
-
-void fx_hakugek2_launch(int16_t target, int16_t actor) {
-    hakugek_launch(fx_hakugek2_main, target, actor);
-}
-
-void begin_fx_hakugek2(uint16_t targets, int32_t actor) {
-    load_fx_hakugek2();
-    hakugek2_kit.set = &hakugek2_set;
-    hakugek2_kit.cursor = &hakugek2_cursor;
-    hakugek2_kit.far_black = 0;
-    hakugek_kit_reset(&hakugek2_kit);
-    limit_for_each_target(targets, int16_t(actor), 4, fx_hakugek2_launch);
-}
-
-} // namespace
-
-void hakugek_kit_reset(hakugek_kit *kit) {
-    kit->burst = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
-    kit->debris = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
-    kit->shock = {nullptr, 0, 0, 0, 0, 0};
-    kit->blast = {nullptr, 0, 0, 0, 0, 0};
-}
-
-void hakugek_burst(hakugek_kit *kit, const psx_svector &at, int16_t facing) {
-    if (burst_data *b = add_piece<burst_data>(kit, fx_hakugek2_burst))
-        *b = {at, {0, int16_t(facing + 1024), -512, 0}};
-}
-
-void hakugek_impact(hakugek_kit *kit, const psx_svector &ground) {
+// The eruption at a ground point: 24 debris, the blast and five shock rings.
+void impact(hakugek_kit *kit, const psx_svector &ground) {
     for (int32_t i = 0; i < DEBRIS_COUNT; i++) {
         const int16_t x = int16_t(ground.x + host_rand() % 400 - 200);
         const int16_t z = int16_t(ground.z + host_rand() % 400 - 200);
@@ -230,9 +187,80 @@ void hakugek_impact(hakugek_kit *kit, const psx_svector &ground) {
     }
 }
 
-void hakugek_launch(task_routine main, int16_t target, int16_t actor) {
+// The eruptions' ground points for the target point: under it, or 800 either side of it
+// at an eighth of a turn.
+int32_t impact_points(const hakugek_kit &kit, const psx_svector &target, psx_svector out[2]) {
+    if (kit.impacts < 2) {
+        out[0] = {target.x, 0, target.z, 0};
+        return 1;
+    }
+    for (int32_t i = 0; i < 2; i++) {
+        const int32_t a = 2048 * i + 512;
+        out[i] = {int16_t(target.x + (psx_rcos(a) * IMPACT_DISTANCE >> 12)), 0,
+                  int16_t(target.z + (psx_rsin(a) * IMPACT_DISTANCE >> 12)), 0};
+    }
+    return 2;
+}
+
+// Words 2-4 the attacker's hit joint, 6-8 the target's, 14 the target, 15 the actor.
+struct timeline_data {
+    psx_svector start;
+    psx_svector point;
+    int16_t pad[4]; // words 10-13
+    int16_t target;
+    int16_t actor;
+};
+
+void fx_hakugek2_main(int32_t) {
+    if (fx_timeline_held()) return;
+    task_slot &s = fx_running_slot();
+    hakugek_kit &k = kit_of(s);
+    const timeline_data &d = slot_data<timeline_data>(s);
+    const int16_t f = s.word1;
+    if (f == 0) {
+        const int16_t facing = fx_facing_toward(&d.start, &d.point);
+        for (int32_t i = 0; i < k.bursts; i++)
+            if (burst_data *b = add_piece<burst_data>(&k, fx_hakugek2_burst))
+                *b = {skill_joint(d.actor, k.burst_joints[i]),
+                      {0, int16_t(facing + 1024), -512, 0}};
+    }
+    if (f == IMPACT_FRAME) {
+        psx_svector points[2];
+        const int32_t n = impact_points(k, d.point, points);
+        for (int32_t i = 0; i < n; i++)
+            impact(&k, points[i]);
+        fx_actor_sound(IMPACT_SOUND, d.target, 0);
+    }
+    if (f == HIT_FRAME) queue_hit_event(d.target);
+    if (++s.word1 >= MAIN_LIFE) fx_end(s);
+}
+
+const int16_t BURST_JOINTS[] = {8};
+void *hakugek2_cursor;
+hakugek_kit hakugek2_kit = {&hakugek2_set, &hakugek2_cursor, 0, BURST_JOINTS, 1, 1, {}, {}, {}, {}};
+
+void fx_hakugek2_launch(int16_t target, int16_t actor) {
+    hakugek_launch(&hakugek2_kit, target, actor);
+}
+
+void begin_fx_hakugek2(uint16_t targets, int32_t actor) {
+    load_fx_hakugek2();
+    hakugek_kit_reset(&hakugek2_kit);
+    limit_for_each_target(targets, int16_t(actor), 4, fx_hakugek2_launch);
+}
+
+} // namespace
+
+void hakugek_kit_reset(hakugek_kit *kit) {
+    kit->burst = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
+    kit->debris = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
+    kit->shock = {nullptr, 0, 0, 0, 0, 0};
+    kit->blast = {nullptr, 0, 0, 0, 0, 0};
+}
+
+void hakugek_launch(hakugek_kit *kit, int16_t target, int16_t actor) {
     fx_actor_sound(LAUNCH_SOUND, actor, 0);
-    hakugek_timeline *d = fx_add<hakugek_timeline>(main);
+    timeline_data *d = add_piece<timeline_data>(kit, fx_hakugek2_main);
     if (!d) {
         limit_strike_now(target);
         return;
@@ -241,10 +269,6 @@ void hakugek_launch(task_routine main, int16_t target, int16_t actor) {
     d->point = skill_joint(target);
     d->target = target;
     d->actor = actor;
-}
-
-int16_t hakugek_facing(const hakugek_timeline &d) {
-    return fx_facing_toward(&d.start, &d.point);
 }
 
 void load_fx_hakugek2(void) {

@@ -13,7 +13,6 @@
 #include "effects/enemy/gas.h"
 #include "effects/frame/camera_player.h"
 #include "effects/frame/fx_frame.h"
-#include "effects/frame/fx_local.h"
 #include "effects/limit/limit_kit.h"
 #include "effects/magic/skill_kit.h"
 #include "graphics/render.h"
@@ -93,17 +92,8 @@ void fx_jibasiri_crack(int32_t) {
     const crack_data &d = slot_data<crack_data>(s);
     const psx_svector along = {int16_t(d.position.x - attacker_point.x), 0,
                                int16_t(d.position.z - attacker_point.z), 0};
-    psx_matrix look{}, turn{}, local{}, work{};
-    look_matrix(&along, &look);
-    psx_rot_matrix_yxz(&CRACK_TURN, &turn);
-    psx_mul_matrix0(&look, &turn, &local);
     const int32_t size = 384 * d.index + 3584;
-    const psx_vector scale = {size, size, size};
-    psx_scale_matrix(&local, &scale);
-    local.t[0] = d.position.x;
-    local.t[1] = 0;
-    local.t[2] = d.position.z;
-    fx_local_current(&local, &work);
+    ground_look_current(along, CRACK_TURN, {size, size, size}, {d.position.x, 0, d.position.z, 0});
     crack_model.model =
         static_cast<rsd_resource *>(render_object_get_model(CRACK_ROW, jibasiri_set));
     crack_model.fade = int16_t(96 - 24 * s.word1);

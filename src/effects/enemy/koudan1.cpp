@@ -7,7 +7,6 @@
 #include "effects/enemy/enemy_sound.h"
 #include "effects/enemy/koudan2.h"
 #include "effects/frame/fx_frame.h"
-#include "effects/limit/limit_kit.h"
 
 render_object *koudan1_set;
 
@@ -40,10 +39,7 @@ void fx_koudan1_launch(int16_t target, int16_t actor) {
 }
 
 void begin_fx_koudan1(uint16_t targets, int32_t actor) {
-    load_fx_koudan1();
-    koudan_kit_reset(&koudan1_kit);
-    limit_for_each_target(targets, int16_t(actor), 4, fx_koudan1_launch);
-    fx_actor_sound(KOUDAN_OPENING_SOUND, actor, KOUDAN_PAN);
+    koudan_begin(&koudan1_kit, load_fx_koudan1, fx_koudan1_launch, targets, actor);
 }
 
 } // namespace

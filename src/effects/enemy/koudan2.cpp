@@ -183,10 +183,7 @@ void fx_koudan2_launch(int16_t target, int16_t actor) {
 }
 
 void begin_fx_koudan2(uint16_t targets, int32_t actor) {
-    load_fx_koudan2();
-    koudan_kit_reset(&koudan2_kit);
-    limit_for_each_target(targets, int16_t(actor), 4, fx_koudan2_launch);
-    fx_actor_sound(KOUDAN_OPENING_SOUND, actor, KOUDAN_PAN);
+    koudan_begin(&koudan2_kit, load_fx_koudan2, fx_koudan2_launch, targets, actor);
 }
 
 } // namespace
@@ -228,6 +225,14 @@ void koudan_launch(task_routine main, int16_t target, int16_t actor) {
     if (!d) return;
     d->start = skill_joint(actor, START_JOINT);
     d->point = skill_joint(target);
+}
+
+void koudan_begin(koudan_kit *kit, void (*loader)(void), target_callback launch, uint16_t targets,
+                  int32_t actor) {
+    loader();
+    koudan_kit_reset(kit);
+    limit_for_each_target(targets, int16_t(actor), 4, launch);
+    fx_actor_sound(KOUDAN_OPENING_SOUND, actor, KOUDAN_PAN);
 }
 
 void load_fx_koudan2(void) {

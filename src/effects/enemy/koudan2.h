@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "battle/fx/fx_draw.h"
+#include "battle/fx/targeting.h"
 #include "battle/fx/task_pool.h"
 #include "graphics/psx.h"
 
@@ -39,5 +40,9 @@ psx_svector koudan_string_point(const psx_svector &start, const psx_svector &at,
 // Adds the target's timeline with the attacker's joint and the target's hit joint; a
 // timeline the pool has no room for strikes its target at once.
 void koudan_launch(task_routine main, int16_t target, int16_t actor);
+// The twins' begin: the module's loader, its kit's records reset, its launch for each
+// target 4 frames apart and the opening sound.
+void koudan_begin(koudan_kit *kit, void (*loader)(void), target_callback launch, uint16_t targets,
+                  int32_t actor);
 // The twins' sounds: the opening at the attacker, the flash at the target, panned 64.
 constexpr int32_t KOUDAN_OPENING_SOUND = 392, KOUDAN_FLASH_SOUND = 393, KOUDAN_PAN = 64;

@@ -104,16 +104,8 @@ void fx_tele_beam(int32_t) {
                            int16_t(b.point.z - attacker_point.z), 0};
     const int64_t square = int64_t(d.x) * d.x + int64_t(d.y) * d.y + int64_t(d.z) * d.z;
     const int32_t length = psx_sqrt(int32_t(square < INT32_MAX ? square : INT32_MAX));
-    psx_matrix look{}, turn{}, local{}, work{};
-    look_matrix(&d, &look);
-    psx_rot_matrix_yxz(&BEAM_TURN, &turn);
-    psx_mul_matrix0(&look, &turn, &local);
     beam_scale = {4096, length * 4096 / BEAM_LENGTH, 4096};
-    psx_scale_matrix(&local, &beam_scale);
-    local.t[0] = attacker_point.x;
-    local.t[1] = attacker_point.y;
-    local.t[2] = attacker_point.z;
-    fx_local_current(&local, &work);
+    ground_look_current(d, BEAM_TURN, beam_scale, attacker_point);
     draw_model(beam_model, BEAM_ROW, int16_t(1024 * s.word1));
     fx_draw_advance(s, BEAM_LIFE);
 }

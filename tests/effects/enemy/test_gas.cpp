@@ -2,24 +2,17 @@
 // target point in its eighth frame, the fragments at 8 and the strike at 15, 4 frames
 // apart; the smoke in the sequence pool; a missing set still ends on time.
 #include "effects/enemy/gas.h"
-#include "effects/limit/limit_fixture.h"
 
-#include <array>
-#include <cstdio>
+#include "attack_fixture.h"
 
 namespace {
 
 using namespace limit_test;
+using attack_test::attack_fixture;
 
-class Gas : public limit_fixture {
+class Gas : public attack_fixture {
   protected:
     fx_harness::fake_model shells[8];
-    void SetUp() override {
-        limit_fixture::SetUp();
-        fx_world.play_sound = [](int32_t id, int32_t) {
-            sound_sink().push_back({sound_frame(), id});
-        };
-    }
     void give_data() {
         std::vector<rsd_resource *> models;
         for (auto &m : shells)
@@ -28,22 +21,12 @@ class Gas : public limit_fixture {
     }
     void TearDown() override {
         gas_set = nullptr;
-        limit_fixture::TearDown();
-    }
-    static std::array<float, 3> model_point(const std::string &l) {
-        std::array<float, 3> p{};
-        sscanf(l.c_str() + l.rfind(" at (") + 5, "%g,%g,%g", &p[0], &p[1], &p[2]);
-        return p;
+        attack_fixture::TearDown();
     }
 };
 
 TEST_F(Gas, EachShellBurstsAt8AndTheTargetIsStruckAt15) {
-    const struct {
-        uint16_t mask;
-        bool data;
-        std::vector<at> hits, sounds;
-        int end;
-    } cases[] = {
+    const attack_test::timing_case cases[] = {
         {0x10, true, {{15, 4}}, {{0, 355}, {8, 250}}, 44},
         {0x70,
          true,
@@ -54,13 +37,7 @@ TEST_F(Gas, EachShellBurstsAt8AndTheTargetIsStruckAt15) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.mask) + (c.data ? " data" : " none"));
-        SetUp();
-        if (c.data) give_data();
-        start_fx_gas(c.mask, 0);
-        const run_log r = run(70);
-        EXPECT_EQ(r.hits, c.hits);
-        EXPECT_EQ(r.sounds, c.sounds);
-        EXPECT_EQ(r.end, c.end);
+        const run_log r = run_case(c, start_fx_gas, [&] { give_data(); });
         if (c.data && c.mask == 0x10) {
             // One shell model a frame for 8 frames.
             const std::vector<int> models = r.per_frame("model");
@@ -71,7 +48,6 @@ TEST_F(Gas, EachShellBurstsAt8AndTheTargetIsStruckAt15) {
             const std::vector<int> quads = r.per_frame("quad");
             EXPECT_GE(quads[27], 12);
         }
-        TearDown();
     }
 }
 
@@ -82,8 +58,8 @@ TEST_F(Gas, TheShellReachesTheTargetPointInItsEighthFrame) {
     const run_log r = run(9);
     std::vector<std::array<float, 3>> path;
     for (int f = 0; f < 8; f++)
-        for (const std::string &l : r.draws[size_t(f)])
-            if (l.rfind("model", 0) == 0) path.push_back(model_point(l));
+        for (const auto &p : model_points(r.draws[size_t(f)]))
+            path.push_back(p);
     ASSERT_EQ(path.size(), 8u);
     const fx_harness::fake_actor &t = fx_harness::actor(4);
     for (int axis = 0; axis < 3; axis++) {

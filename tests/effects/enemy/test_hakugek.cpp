@@ -4,13 +4,13 @@
 // 800 either side); debris ending after 20 frames; a full pool and a missing set.
 #include "effects/enemy/hakugek1.h"
 #include "effects/enemy/hakugek2.h"
-#include "effects/limit/limit_fixture.h"
 
-#include <cstdlib>
+#include "attack_fixture.h"
 
 namespace {
 
 using namespace limit_test;
+using attack_test::attack_fixture;
 
 struct twin {
     const char *name;
@@ -23,7 +23,7 @@ const twin TWINS[] = {
     {"HAKUGEK1", &hakugek1_set, start_fx_hakugek1, 2},
 };
 
-class Hakugek : public limit_fixture {
+class Hakugek : public attack_fixture {
   protected:
     fx_harness::fake_model models[5];
     void give_data(const twin &t) {
@@ -32,38 +32,15 @@ class Hakugek : public limit_fixture {
                      {&models[0].model, &models[1].model, &models[2].model, &models[3].model,
                       &models[4].model});
     }
-    void SetUp() override {
-        limit_fixture::SetUp();
-        // The battle sounds, panned by the actors, by frame.
-        fx_world.play_sound = [](int32_t id, int32_t) {
-            sound_sink().push_back({sound_frame(), id});
-        };
-    }
     void TearDown() override {
         hakugek2_set = hakugek1_set = nullptr;
-        limit_fixture::TearDown();
-    }
-    // The points of the frame's model draws ("at (x,y,z)").
-    static std::vector<std::array<float, 3>> model_points(const std::vector<std::string> &lines) {
-        std::vector<std::array<float, 3>> out;
-        for (const std::string &l : lines) {
-            if (l.rfind("model", 0) != 0) continue;
-            std::array<float, 3> p{};
-            sscanf(l.c_str() + l.rfind(" at (") + 5, "%g,%g,%g", &p[0], &p[1], &p[2]);
-            out.push_back(p);
-        }
-        return out;
+        attack_fixture::TearDown();
     }
 };
 
 TEST_F(Hakugek, EachTargetEruptsAt20AndIsStruckAt35) {
     for (const twin &t : TWINS) {
-        const struct {
-            uint16_t mask;
-            bool data;
-            std::vector<at> hits, sounds;
-            int end;
-        } cases[] = {
+        const attack_test::timing_case cases[] = {
             {0x10, true, {{35, 4}}, {{0, 20}, {20, 250}}, 44},
             {0x70,
              true,
@@ -75,13 +52,7 @@ TEST_F(Hakugek, EachTargetEruptsAt20AndIsStruckAt35) {
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(t.name) + " " + std::to_string(c.mask) +
                          (c.data ? " data" : " none"));
-            SetUp();
-            if (c.data) give_data(t);
-            t.start(c.mask, 0);
-            const run_log r = run(70);
-            EXPECT_EQ(r.hits, c.hits);
-            EXPECT_EQ(r.sounds, c.sounds);
-            EXPECT_EQ(r.end, c.end);
+            const run_log r = run_case(c, t.start, [&] { give_data(t); });
             if (c.data) {
                 const std::vector<int> models = r.per_frame("model");
                 // Four blast models and five rings an eruption, from frame 20 for 20 frames.
@@ -101,7 +72,6 @@ TEST_F(Hakugek, EachTargetEruptsAt20AndIsStruckAt35) {
                 // The burst at the attacker from frame 0 (two for HAKUGEK1).
                 EXPECT_EQ(quads[0], t.impacts);
             }
-            TearDown();
         }
     }
 }

@@ -4,35 +4,29 @@
 // channel sounds; a full pool and a missing set.
 #include "effects/enemy/jibasiri.h"
 #include "effects/frame/camera_player.h"
-#include "effects/limit/limit_fixture.h"
-#include "sound/sound.h"
+
+#include "attack_fixture.h"
 
 #include <algorithm>
 
 namespace {
 
 using namespace limit_test;
+using attack_test::attack_fixture;
 
-std::vector<at> *g_channel;
-
-class Jibasiri : public limit_fixture {
+class Jibasiri : public attack_fixture {
   protected:
     fx_harness::fake_model crack, blast;
-    std::vector<at> channel;
     psx_svector focus{0, -900, 0, 0};
     void SetUp() override {
-        limit_fixture::SetUp();
-        channel.clear();
-        g_channel = &channel;
-        sound_play_observer = [](int32_t id) { g_channel->push_back({sound_frame(), id}); };
+        attack_fixture::SetUp();
         focus = {0, -900, 0, 0};
         camera_script_out.focus = &focus;
     }
     void TearDown() override {
         camera_script_out.focus = nullptr;
-        sound_play_observer = nullptr;
         jibasiri_set = nullptr;
-        limit_fixture::TearDown();
+        attack_fixture::TearDown();
     }
     void give_data() {
         jibasiri_set = set({table(5), table(5), table(20), table(5)}, {&crack.model, &blast.model});
@@ -49,12 +43,7 @@ class Jibasiri : public limit_fixture {
 };
 
 TEST_F(Jibasiri, TheCrackReachesEachTargetAndStrikesAt12) {
-    const struct {
-        uint16_t mask;
-        bool data;
-        std::vector<at> hits, channel;
-        int end;
-    } cases[] = {
+    const attack_test::timing_case cases[] = {
         {0x10, true, {{12, 4}}, {{0, 371}, {10, 250}}, 39},
         {0x70,
          true,
@@ -65,13 +54,8 @@ TEST_F(Jibasiri, TheCrackReachesEachTargetAndStrikesAt12) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.mask) + (c.data ? " data" : " none"));
-        SetUp();
-        if (c.data) give_data();
-        start_fx_jibasiri(c.mask, 0);
-        const run_log r = run(70);
-        EXPECT_EQ(r.hits, c.hits);
-        EXPECT_EQ(channel, c.channel);
-        EXPECT_EQ(r.end, c.end);
+        const run_log r = run_case(
+            c, start_fx_jibasiri, [&] { give_data(); }, true);
         // The shake trembles from frame 7 and leaves the focus where it was.
         EXPECT_EQ(focus.y, -900);
         if (c.data && c.mask == 0x10) {
@@ -84,7 +68,6 @@ TEST_F(Jibasiri, TheCrackReachesEachTargetAndStrikesAt12) {
             EXPECT_EQ(models[15], 1);
             EXPECT_EQ(r.last(models), 39);
         }
-        TearDown();
     }
 }
 

@@ -4,24 +4,20 @@
 // string of sprites anchored at its start point; a full pool and a missing set.
 #include "effects/enemy/koudan1.h"
 #include "effects/enemy/koudan2.h"
-#include "effects/limit/limit_fixture.h"
+
+#include "attack_fixture.h"
 
 namespace {
 
 using namespace limit_test;
+using attack_test::attack_fixture;
 
-class Koudan : public limit_fixture {
+class Koudan : public attack_fixture {
   protected:
     fx_harness::fake_model flash;
-    void SetUp() override {
-        limit_fixture::SetUp();
-        fx_world.play_sound = [](int32_t id, int32_t) {
-            sound_sink().push_back({sound_frame(), id});
-        };
-    }
     void TearDown() override {
         koudan2_set = koudan1_set = nullptr;
-        limit_fixture::TearDown();
+        attack_fixture::TearDown();
     }
     void give_data(render_object **to, int rows) {
         std::vector<spt_record *> tables;

@@ -3,29 +3,20 @@
 // within 600 of its hit joint's x, once, in actor order; a target outside the swept span
 // struck when the sweep ends; the stage dimmed and brought back; a full pool.
 #include "effects/enemy/tele.h"
-#include "effects/limit/limit_fixture.h"
-#include "sound/sound.h"
+
+#include "attack_fixture.h"
 
 namespace {
 
 using namespace limit_test;
+using attack_test::attack_fixture;
 
-std::vector<at> *g_channel;
-
-class Tele : public limit_fixture {
+class Tele : public attack_fixture {
   protected:
     fx_harness::fake_model ring, orb, beam;
-    std::vector<at> channel;
-    void SetUp() override {
-        limit_fixture::SetUp();
-        channel.clear();
-        g_channel = &channel;
-        sound_play_observer = [](int32_t id) { g_channel->push_back({sound_frame(), id}); };
-    }
     void TearDown() override {
-        sound_play_observer = nullptr;
         tele_set = nullptr;
-        limit_fixture::TearDown();
+        attack_fixture::TearDown();
     }
     void give_data() {
         std::vector<spt_record *> tables;
