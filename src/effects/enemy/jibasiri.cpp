@@ -1,8 +1,8 @@
-// Every crack run starts from the one attacker point, the latest launch's. The targets'
-// red ramps add on the one level, drawn at most at full red. The shake gives the focus
-// back once it is over (its seven jolts alone would leave it 32 higher). The crack smoke's
-// row has no image of its own: it draws on the common effect texture, as the dust's
-// twin row does.
+// Every crack run starts from the one attacker point, the latest launch's; the first
+// crack, on that point, lies along the run. The targets' red ramps add on the one level,
+// drawn at most at full red. The shake gives the focus back once it is over (its seven
+// jolts alone would leave it 32 higher). The crack smoke's row has no image of its own: it
+// draws on the common effect texture, as the dust's twin row does.
 #include "effects/enemy/jibasiri.h"
 
 #include "battle/fx/event_ring.h"
@@ -69,7 +69,7 @@ struct runner_data {
     psx_svector velocity; // words 6-9
 };
 struct crack_data {
-    int16_t pad[4];       // words 2-5
+    psx_svector heading;  // words 2-5: the runner's step, for the crack at the attacker
     psx_svector position; // words 6-9
     int16_t pad2;         // word 10
     int16_t index;        // word 11
@@ -90,8 +90,11 @@ void add_fragment(const psx_svector &at, int16_t frame_base, int16_t frames) {
 void fx_jibasiri_crack(int32_t) {
     task_slot &s = fx_running_slot();
     const crack_data &d = slot_data<crack_data>(s);
-    const psx_svector along = {int16_t(d.position.x - attacker_point.x), 0,
-                               int16_t(d.position.z - attacker_point.z), 0};
+    psx_svector along = {int16_t(d.position.x - attacker_point.x), 0,
+                         int16_t(d.position.z - attacker_point.z), 0};
+    // The first crack stands on the attacker point itself: laid along the run instead of
+    // collapsing to nothing.
+    if (along.x == 0 && along.z == 0) along = {d.heading.x, 0, d.heading.z, 0};
     const int32_t size = 384 * d.index + 3584;
     ground_look_current(along, CRACK_TURN, {size, size, size}, {d.position.x, 0, d.position.z, 0});
     crack_model.model =
@@ -120,6 +123,7 @@ void fx_jibasiri_runner(int32_t) {
     task_slot &s = fx_running_slot();
     runner_data &d = slot_data<runner_data>(s);
     if (crack_data *c = fx_add<crack_data>(fx_jibasiri_crack)) {
+        c->heading = d.velocity;
         c->position = {d.position.x, 0, d.position.z, 0};
         c->index = s.word1;
     }

@@ -62,6 +62,12 @@ TEST_F(Jibasiri, TheCrackReachesEachTargetAndStrikesAt12) {
             // A crack a step, each 4 frames; the blast from 10 for 30 frames.
             const std::vector<int> models = r.per_frame("model");
             EXPECT_EQ(models[0], 1);
+            // The first crack, on the attacker point, is laid along the run, not collapsed.
+            for (const std::string &l : r.draws[0]) {
+                if (l.rfind("model", 0) == 0) {
+                    EXPECT_EQ(l.find("row0 (0,0,0)"), std::string::npos) << l;
+                }
+            }
             EXPECT_EQ(models[3], 4);
             EXPECT_EQ(models[10], 5);
             EXPECT_EQ(models[12], 4);
