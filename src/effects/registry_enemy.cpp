@@ -31,6 +31,7 @@
 #include "effects/enemy/ho_den.h"
 #include "effects/enemy/jibaku2.h"
 #include "effects/enemy/kaen.h"
+#include "effects/enemy/kakusan.h"
 #include "effects/enemy/kel_u.h"
 #include "effects/enemy/kemu1.h"
 #include "effects/enemy/lasboss1.h"
@@ -927,7 +928,7 @@ const render_file_entry fx_special_kakusan_rows[] = {
     {0x6a39, 25, "KAKU02.TIM", "REZA1.SPT", 0, 0},   {0x6a39, 25, "KAKU03.TIM", "BIMU1.SPT", 0, 0},
     {0x6a39, 25, "KAKU03.TIM", "BIMU2.SPT", 0, 0},   {0x2a39, 25, "KAKU00.TIM", "HIT1.SPT", 0, 0},
 };
-const fx_entry fx_special_kakusan_entries[] = {{"start_fx_kakusan", nullptr}};
+const fx_entry fx_special_kakusan_entries[] = {{"start_fx_kakusan", start_fx_kakusan}};
 const fx_reach fx_special_kakusan_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 140, 0},
 };
@@ -2344,10 +2345,8 @@ const fx_module fx_enemy_modules[] = {
      load_fx_mizufuki, fx_special_mizufuki_entries, std::size(fx_special_mizufuki_entries),
      fx_special_mizufuki_reach, std::size(fx_special_mizufuki_reach), fx_special_mizufuki_preload,
      std::size(fx_special_mizufuki_preload)},
-    {"SPECIAL/KAKUSAN", FX_ENEMY, fx_special_kakusan_rows, std::size(fx_special_kakusan_rows),
-     nullptr, fx_special_kakusan_entries, std::size(fx_special_kakusan_entries),
-     fx_special_kakusan_reach, std::size(fx_special_kakusan_reach), fx_special_kakusan_preload,
-     std::size(fx_special_kakusan_preload)},
+    fx_module_of("SPECIAL/KAKUSAN", FX_ENEMY, fx_special_kakusan_rows, fx_special_kakusan_entries,
+                 fx_special_kakusan_reach, fx_special_kakusan_preload, load_fx_kakusan),
     {"SPECIAL/FROG", FX_ENEMY, fx_special_frog_rows, std::size(fx_special_frog_rows), nullptr,
      fx_special_frog_entries, std::size(fx_special_frog_entries), fx_special_frog_reach,
      std::size(fx_special_frog_reach), fx_special_frog_preload, std::size(fx_special_frog_preload)},

@@ -981,6 +981,11 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // timeline last at 257.
         {"SUMMON/selm", "0 sound 19|105 sound 14|105 sound 17|222 hit 4|257 end|1 3 257",
          "0 sound 19|105 sound 14|105 sound 17|222 hit 4|222 hit 5|222 hit 6|257 end|3 3 257", 300},
+        // The beam, wave, breath, shield, slash and tidal attacks, reached only by their
+        // preload rows. SPECIAL/KAKUSAN: the fan of beams at the targets' average hit point,
+        // every target struck at 40; the stage comes back by 68.
+        {"SPECIAL/KAKUSAN", "0 sound 305|40 sound 149|40 hit 4|68 end|1 2 68",
+         "0 sound 305|40 sound 149|40 hit 4|40 hit 5|40 hit 6|68 end|3 2 68"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1102,6 +1107,9 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"special/daisenp", {30}},
         // SUMMON/selm: the burst's drops flying out from the sphere.
         {"SUMMON/selm", {62}},
+        // The beam, wave, breath, shield, slash and tidal attacks. KAKUSAN: the core, the
+        // beams and the sparks on the target.
+        {"SPECIAL/KAKUSAN", {10}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

@@ -88,5 +88,9 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     {"special/zenbaku", "SMOKE_1.SPT", 8, 0, 0, 0, 0, 0},
     {"special/ayasii", "AYASII.SPT", 12, 0, 0, 0, 0, 0},
     {"special/daisenp", "DAISENP.SPT", 12, 0, 0, 0, 0, 0},
+    // The beam, wave, breath, shield, slash and tidal attacks. KAKUSAN's beams play
+    // frames 1-16 of the first sheet and 1-8 of the second.
+    {"SPECIAL/KAKUSAN", "BIMU1.SPT", 17, 0, 0, 0, 0, 0},
+    {"SPECIAL/KAKUSAN", "BIMU2.SPT", 9, 0, 0, 0, 0, 0},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);
