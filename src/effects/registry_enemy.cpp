@@ -20,6 +20,7 @@
 #include "effects/enemy/deadulm.h"
 #include "effects/enemy/dokufuki.h"
 #include "effects/enemy/energy.h"
+#include "effects/enemy/frog.h"
 #include "effects/enemy/gesui1.h"
 #include "effects/enemy/hado.h"
 #include "effects/enemy/hadoho.h"
@@ -940,7 +941,7 @@ const render_file_entry fx_special_frog_rows[] = {
     {0x00b1, 25, "HIKARI.RSD", nullptr, 0, 0},     {0x2a39, 25, "HIT1.TIM", "HIT11.SPT", 0, 0},
     {0x2a39, 25, "BAKU1.TIM", "BAKU11.SPT", 0, 0}, {0x2a39, 25, "TODO_1.TIM", "TODO_1.SPT", 0, 0},
 };
-const fx_entry fx_special_frog_entries[] = {{"start_fx_frog", nullptr}};
+const fx_entry fx_special_frog_entries[] = {{"start_fx_frog", start_fx_frog}};
 const fx_reach fx_special_frog_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 126, 0},
 };
@@ -2347,9 +2348,8 @@ const fx_module fx_enemy_modules[] = {
      std::size(fx_special_mizufuki_preload)},
     fx_module_of("SPECIAL/KAKUSAN", FX_ENEMY, fx_special_kakusan_rows, fx_special_kakusan_entries,
                  fx_special_kakusan_reach, fx_special_kakusan_preload, load_fx_kakusan),
-    {"SPECIAL/FROG", FX_ENEMY, fx_special_frog_rows, std::size(fx_special_frog_rows), nullptr,
-     fx_special_frog_entries, std::size(fx_special_frog_entries), fx_special_frog_reach,
-     std::size(fx_special_frog_reach), fx_special_frog_preload, std::size(fx_special_frog_preload)},
+    fx_module_of("SPECIAL/FROG", FX_ENEMY, fx_special_frog_rows, fx_special_frog_entries,
+                 fx_special_frog_reach, fx_special_frog_preload, load_fx_frog),
     {"SPECIAL/DAIONPA", FX_ENEMY, fx_special_daionpa_rows, std::size(fx_special_daionpa_rows),
      nullptr, fx_special_daionpa_entries, std::size(fx_special_daionpa_entries),
      fx_special_daionpa_reach, std::size(fx_special_daionpa_reach), fx_special_daionpa_preload,

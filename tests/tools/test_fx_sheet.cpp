@@ -283,6 +283,7 @@ const sheet_row ROWS[] = {
     {"SUMMON/selm"},
     // The beam, wave, breath, shield, slash and tidal attacks.
     {"SPECIAL/KAKUSAN"},
+    {"SPECIAL/FROG"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -986,6 +986,11 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // every target struck at 40; the stage comes back by 68.
         {"SPECIAL/KAKUSAN", "0 sound 305|40 sound 149|40 hit 4|68 end|1 2 68",
          "0 sound 305|40 sound 149|40 hit 4|40 hit 5|40 hit 6|68 end|3 2 68"},
+        // SPECIAL/FROG: a shot a target 4 frames apart, each struck at its frame 50; the
+        // stage comes back from the first shot's frame 79.
+        {"SPECIAL/FROG", "0 sound 98|45 sound 308|50 hit 4|88 end|1 2 88",
+         "0 sound 98|4 sound 98|8 sound 98|45 sound 308|49 sound 308|50 hit 4|53 sound 308|54 "
+         "hit 5|58 hit 6|88 end|3 6 88"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1110,6 +1115,7 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         // The beam, wave, breath, shield, slash and tidal attacks. KAKUSAN: the core, the
         // beams and the sparks on the target.
         {"SPECIAL/KAKUSAN", {10}},
+        {"SPECIAL/FROG", {20}}, // the beams sweeping at the target, the tips
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
