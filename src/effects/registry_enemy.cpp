@@ -16,6 +16,7 @@
 #include "effects/enemy/cards/spade1.h"
 #include "effects/enemy/cards/spade2.h"
 #include "effects/enemy/cold1.h"
+#include "effects/enemy/daionpa.h"
 #include "effects/enemy/daisenp.h"
 #include "effects/enemy/deadulm.h"
 #include "effects/enemy/dokufuki.h"
@@ -958,7 +959,7 @@ const render_file_entry fx_special_daionpa_rows[] = {
     {0x2a39, 25, "JAM01.TIM", "BAKU1.SPT", 0, 0},   {0x2a39, 25, "JAM01.TIM", "BAKU2.SPT", 0, 0},
     {0x2a39, 25, "JAM01.TIM", "BAKU3.SPT", 0, 0},
 };
-const fx_entry fx_special_daionpa_entries[] = {{"start_fx_daionpa", nullptr}};
+const fx_entry fx_special_daionpa_entries[] = {{"start_fx_daionpa", start_fx_daionpa}};
 const fx_reach fx_special_daionpa_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 132, 0},
 };
@@ -2350,10 +2351,8 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_kakusan_reach, fx_special_kakusan_preload, load_fx_kakusan),
     fx_module_of("SPECIAL/FROG", FX_ENEMY, fx_special_frog_rows, fx_special_frog_entries,
                  fx_special_frog_reach, fx_special_frog_preload, load_fx_frog),
-    {"SPECIAL/DAIONPA", FX_ENEMY, fx_special_daionpa_rows, std::size(fx_special_daionpa_rows),
-     nullptr, fx_special_daionpa_entries, std::size(fx_special_daionpa_entries),
-     fx_special_daionpa_reach, std::size(fx_special_daionpa_reach), fx_special_daionpa_preload,
-     std::size(fx_special_daionpa_preload)},
+    fx_module_of("SPECIAL/DAIONPA", FX_ENEMY, fx_special_daionpa_rows, fx_special_daionpa_entries,
+                 fx_special_daionpa_reach, fx_special_daionpa_preload, load_fx_daionpa),
     {"BLUE/KAENN", FX_ENEMY, fx_blue_kaenn_rows, std::size(fx_blue_kaenn_rows), nullptr,
      fx_blue_kaenn_entries, std::size(fx_blue_kaenn_entries), fx_blue_kaenn_reach,
      std::size(fx_blue_kaenn_reach), fx_blue_kaenn_preload, std::size(fx_blue_kaenn_preload)},
