@@ -33,6 +33,7 @@
 #include "effects/enemy/ho_den.h"
 #include "effects/enemy/jibaku2.h"
 #include "effects/enemy/kaen.h"
+#include "effects/enemy/kaenn.h"
 #include "effects/enemy/kakusan.h"
 #include "effects/enemy/kel_u.h"
 #include "effects/enemy/kemu1.h"
@@ -970,7 +971,7 @@ const render_file_entry fx_blue_kaenn_rows[] = {
     {0x2a39, 25, "FLAME00.TIM", "KAENN.SPT", 0, 0},
     {0x2a39, 25, "FLAME01.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_blue_kaenn_entries[] = {{"start_fx_kaenn", nullptr}};
+const fx_entry fx_blue_kaenn_entries[] = {{"start_fx_kaenn", start_fx_kaenn}};
 const fx_reach fx_blue_kaenn_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 70, 0},
 };
@@ -2353,9 +2354,8 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_frog_reach, fx_special_frog_preload, load_fx_frog),
     fx_module_of("SPECIAL/DAIONPA", FX_ENEMY, fx_special_daionpa_rows, fx_special_daionpa_entries,
                  fx_special_daionpa_reach, fx_special_daionpa_preload, load_fx_daionpa),
-    {"BLUE/KAENN", FX_ENEMY, fx_blue_kaenn_rows, std::size(fx_blue_kaenn_rows), nullptr,
-     fx_blue_kaenn_entries, std::size(fx_blue_kaenn_entries), fx_blue_kaenn_reach,
-     std::size(fx_blue_kaenn_reach), fx_blue_kaenn_preload, std::size(fx_blue_kaenn_preload)},
+    fx_module_of("BLUE/KAENN", FX_ENEMY, fx_blue_kaenn_rows, fx_blue_kaenn_entries,
+                 fx_blue_kaenn_reach, fx_blue_kaenn_preload, load_fx_kaenn),
     {"SPECIAL/SHIELD", FX_ENEMY, fx_special_shield_rows, std::size(fx_special_shield_rows), nullptr,
      fx_special_shield_entries, std::size(fx_special_shield_entries), fx_special_shield_reach,
      std::size(fx_special_shield_reach), fx_special_shield_preload,

@@ -284,6 +284,8 @@ const sheet_row ROWS[] = {
     // The beam, wave, breath, shield, slash and tidal attacks.
     {"SPECIAL/KAKUSAN"},
     {"SPECIAL/FROG"},
+    {"SPECIAL/DAIONPA"},
+    {"BLUE/KAENN:8"}, // the enemy family's module over the folder, after the magic one
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -991,6 +991,15 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         {"SPECIAL/FROG", "0 sound 98|45 sound 308|50 hit 4|88 end|1 2 88",
          "0 sound 98|4 sound 98|8 sound 98|45 sound 308|49 sound 308|50 hit 4|53 sound 308|54 "
          "hit 5|58 hit 6|88 end|3 6 88"},
+        // SPECIAL/DAIONPA: the notes, the rainbow at 30, the flashes at 54, every target
+        // struck at 60; the stage comes back by 78.
+        {"SPECIAL/DAIONPA", "0 sound 280|30 sound 246|54 sound 393|60 hit 4|78 end|1 3 78",
+         "0 sound 280|30 sound 246|54 sound 393|60 hit 4|60 hit 5|60 hit 6|78 end|3 3 78"},
+        // BLUE/KAENN's second module over the folder (the magic family's comes first): the
+        // breath from the attacker's bone, every target struck at 50, the last flames out by
+        // 81.
+        {"BLUE/KAENN:8", "0 sound 136|50 hit 4|81 end|1 1 81",
+         "0 sound 136|50 hit 4|50 hit 5|50 hit 6|81 end|3 1 81"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1115,7 +1124,10 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         // The beam, wave, breath, shield, slash and tidal attacks. KAKUSAN: the core, the
         // beams and the sparks on the target.
         {"SPECIAL/KAKUSAN", {10}},
-        {"SPECIAL/FROG", {20}}, // the beams sweeping at the target, the tips
+        {"SPECIAL/FROG", {20}},    // the beams sweeping at the target, the tips
+        {"SPECIAL/DAIONPA", {58}}, // the flash and the light particles on the target
+        // BLUE/KAENN's flames do not depend on the targets: its trace and sheet rows stand
+        // for it.
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
