@@ -55,6 +55,7 @@
 #include "effects/enemy/saikyo.h"
 #include "effects/enemy/sander.h"
 #include "effects/enemy/sekika.h"
+#include "effects/enemy/shield.h"
 #include "effects/enemy/sting.h"
 #include "effects/enemy/sumi.h"
 #include "effects/enemy/syaku.h"
@@ -982,8 +983,8 @@ const render_file_entry fx_special_shield_rows[] = {
     {0x00b1, 25, "mag_a.rsd", nullptr, 0, 0},
     {0x00b1, 25, "mag_b.rsd", nullptr, 0, 0},
 };
-const fx_entry fx_special_shield_entries[] = {{"start_fx_shield_1", nullptr},
-                                              {"start_fx_shield_2", nullptr}};
+const fx_entry fx_special_shield_entries[] = {{"start_fx_shield_1", start_fx_shield_1},
+                                              {"start_fx_shield_2", start_fx_shield_2}};
 const fx_reach fx_special_shield_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 127, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 128, 0},
@@ -2356,10 +2357,8 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_daionpa_reach, fx_special_daionpa_preload, load_fx_daionpa),
     fx_module_of("BLUE/KAENN", FX_ENEMY, fx_blue_kaenn_rows, fx_blue_kaenn_entries,
                  fx_blue_kaenn_reach, fx_blue_kaenn_preload, load_fx_kaenn),
-    {"SPECIAL/SHIELD", FX_ENEMY, fx_special_shield_rows, std::size(fx_special_shield_rows), nullptr,
-     fx_special_shield_entries, std::size(fx_special_shield_entries), fx_special_shield_reach,
-     std::size(fx_special_shield_reach), fx_special_shield_preload,
-     std::size(fx_special_shield_preload)},
+    fx_module_of("SPECIAL/SHIELD", FX_ENEMY, fx_special_shield_rows, fx_special_shield_entries,
+                 fx_special_shield_reach, fx_special_shield_preload, load_fx_shield),
     {"special/korosi", FX_ENEMY, fx_special_korosi_rows, std::size(fx_special_korosi_rows), nullptr,
      fx_special_korosi_entries, std::size(fx_special_korosi_entries), fx_special_korosi_reach,
      std::size(fx_special_korosi_reach), fx_special_korosi_preload,
