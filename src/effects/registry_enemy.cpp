@@ -37,6 +37,7 @@
 #include "effects/enemy/kakusan.h"
 #include "effects/enemy/kel_u.h"
 #include "effects/enemy/kemu1.h"
+#include "effects/enemy/korosi.h"
 #include "effects/enemy/lasboss1.h"
 #include "effects/enemy/magend.h"
 #include "effects/enemy/mizu.h"
@@ -996,7 +997,7 @@ const render_file_entry fx_special_korosi_rows[] = {
     {0xaa39, 25, "HIT_1.TIM", "HIT.SPT", 0, 0},
     {0xaa39, 25, "JODETH1.TIM", "JODETH1.SPT", 0, 0},
 };
-const fx_entry fx_special_korosi_entries[] = {{"start_fx_korosi", nullptr}};
+const fx_entry fx_special_korosi_entries[] = {{"start_fx_korosi", start_fx_korosi}};
 const fx_reach fx_special_korosi_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 120, 0},
 };
@@ -2359,10 +2360,8 @@ const fx_module fx_enemy_modules[] = {
                  fx_blue_kaenn_reach, fx_blue_kaenn_preload, load_fx_kaenn),
     fx_module_of("SPECIAL/SHIELD", FX_ENEMY, fx_special_shield_rows, fx_special_shield_entries,
                  fx_special_shield_reach, fx_special_shield_preload, load_fx_shield),
-    {"special/korosi", FX_ENEMY, fx_special_korosi_rows, std::size(fx_special_korosi_rows), nullptr,
-     fx_special_korosi_entries, std::size(fx_special_korosi_entries), fx_special_korosi_reach,
-     std::size(fx_special_korosi_reach), fx_special_korosi_preload,
-     std::size(fx_special_korosi_preload)},
+    fx_module_of("special/korosi", FX_ENEMY, fx_special_korosi_rows, fx_special_korosi_entries,
+                 fx_special_korosi_reach, fx_special_korosi_preload, load_fx_korosi),
     {"SPECIAL/SEKIKA", FX_ENEMY, fx_special_sekika_rows, std::size(fx_special_sekika_rows),
      load_fx_sekika, fx_special_sekika_entries, std::size(fx_special_sekika_entries),
      fx_special_sekika_reach, std::size(fx_special_sekika_reach), fx_special_sekika_preload,

@@ -285,7 +285,10 @@ const sheet_row ROWS[] = {
     {"SPECIAL/KAKUSAN"},
     {"SPECIAL/FROG"},
     {"SPECIAL/DAIONPA"},
-    {"BLUE/KAENN:8"}, // the enemy family's module over the folder, after the magic one
+    {"BLUE/KAENN:8"},          // the enemy family's module over the folder, after the magic one
+    {"SPECIAL/SHIELD", "123"}, // the last trail fades by frame 9, the flash by 10
+    {"SPECIAL/SHIELD:2", "123"},
+    {"special/korosi", "234"}, // the first slash at frame 2
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -1000,6 +1000,15 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // 81.
         {"BLUE/KAENN:8", "0 sound 136|50 hit 4|81 end|1 1 81",
          "0 sound 136|50 hit 4|50 hit 5|50 hit 6|81 end|3 1 81"},
+        // SPECIAL/SHIELD, both entries: a shot a target 4 frames apart, each struck when its
+        // shields arrive at its frame 6.
+        {"SPECIAL/SHIELD", "0 sound 322|6 sound 20|6 hit 4|29 end|1 2 29",
+         "0 sound 322|6 sound 20|6 hit 4|10 sound 20|10 hit 5|14 sound 20|14 hit 6|37 end|3 4 37"},
+        {"SPECIAL/SHIELD:2", "0 sound 322|6 sound 20|6 hit 4|29 end|1 2 29",
+         "0 sound 322|6 sound 20|6 hit 4|10 sound 20|10 hit 5|14 sound 20|14 hit 6|37 end|3 4 37"},
+        // special/korosi: the first target alone, cut from 2 and struck at 35.
+        {"special/korosi", "2 sound 421|12 sound 420|35 sound 424|35 hit 4|41 end|1 3 41",
+         "2 sound 421|12 sound 420|35 sound 424|35 hit 4|41 end|1 3 41"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1126,6 +1135,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/KAKUSAN", {10}},
         {"SPECIAL/FROG", {20}},    // the beams sweeping at the target, the tips
         {"SPECIAL/DAIONPA", {58}}, // the flash and the light particles on the target
+        {"SPECIAL/SHIELD", {4}},   // the shields' trails on their way
+        {"special/korosi", {8}},   // the slashes across the target
         // BLUE/KAENN's flames do not depend on the targets: its trace and sheet rows stand
         // for it.
     };
