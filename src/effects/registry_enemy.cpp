@@ -63,6 +63,7 @@
 #include "effects/enemy/tane.h"
 #include "effects/enemy/toboe2.h"
 #include "effects/enemy/toseki.h"
+#include "effects/enemy/tunami.h"
 #include "effects/enemy/turara.h"
 #include "effects/enemy/tyokyu.h"
 #include "effects/enemy/utagoe.h"
@@ -1752,7 +1753,7 @@ const render_file_entry fx_special_tunami_rows[] = {
     {0x7a3c, 25, "1.TIM", nullptr, 0, 0},
     {0x7a39, 25, "1.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_special_tunami_entries[] = {{"start_fx_tunami", nullptr}};
+const fx_entry fx_special_tunami_entries[] = {{"start_fx_tunami", start_fx_tunami}};
 const fx_reach fx_special_tunami_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 26, 0},
 };
@@ -2524,10 +2525,8 @@ const fx_module fx_enemy_modules[] = {
      fx_special_kueisa_entries, std::size(fx_special_kueisa_entries), fx_special_kueisa_reach,
      std::size(fx_special_kueisa_reach), fx_special_kueisa_preload,
      std::size(fx_special_kueisa_preload)},
-    {"SPECIAL/TUNAMI", FX_ENEMY, fx_special_tunami_rows, std::size(fx_special_tunami_rows), nullptr,
-     fx_special_tunami_entries, std::size(fx_special_tunami_entries), fx_special_tunami_reach,
-     std::size(fx_special_tunami_reach), fx_special_tunami_preload,
-     std::size(fx_special_tunami_preload)},
+    fx_module_of("SPECIAL/TUNAMI", FX_ENEMY, fx_special_tunami_rows, fx_special_tunami_entries,
+                 fx_special_tunami_reach, fx_special_tunami_preload, load_fx_tunami),
     fx_module_of("SPECIAL/OIL", FX_ENEMY, fx_special_oil_rows, fx_special_oil_entries,
                  fx_special_oil_reach, fx_special_oil_preload, load_fx_oil),
     fx_module_of("SPECIAL/COLD1", FX_ENEMY, fx_special_cold1_rows, fx_special_cold1_entries,

@@ -289,6 +289,7 @@ const sheet_row ROWS[] = {
     {"SPECIAL/SHIELD", "123"}, // the last trail fades by frame 9, the flash by 10
     {"SPECIAL/SHIELD:2", "123"},
     {"special/korosi", "234"}, // the first slash at frame 2
+    {"SPECIAL/TUNAMI"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -1009,6 +1009,9 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // special/korosi: the first target alone, cut from 2 and struck at 35.
         {"special/korosi", "2 sound 421|12 sound 420|35 sound 424|35 hit 4|41 end|1 3 41",
          "2 sound 421|12 sound 420|35 sound 424|35 hit 4|41 end|1 3 41"},
+        // SPECIAL/TUNAMI: the flood across the arena, every target struck at 40.
+        {"SPECIAL/TUNAMI", "0 sound 306|40 hit 4|59 end|1 1 59",
+         "0 sound 306|40 hit 4|40 hit 5|40 hit 6|59 end|3 1 59"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1137,6 +1140,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/DAIONPA", {58}}, // the flash and the light particles on the target
         {"SPECIAL/SHIELD", {4}},   // the shields' trails on their way
         {"special/korosi", {8}},   // the slashes across the target
+        // SPECIAL/TUNAMI's flood rolls whatever the mask: its trace and sheet rows stand for
+        // it.
         // BLUE/KAENN's flames do not depend on the targets: its trace and sheet rows stand
         // for it.
     };

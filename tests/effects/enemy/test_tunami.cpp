@@ -1,0 +1,84 @@
+// SPECIAL/TUNAMI over the frame-log harness: every target hit at 40 after its splashes, the
+// stage's dark moment, the end; the flow turned back only when the targets lie nearer than
+// the attacker; the surface opaque at level 128 alone; no target: the flood still rolls.
+#include "battle/fx/fx_world.h"
+#include "effects/enemy/tunami.h"
+#include "effects/limit/limit_fixture.h"
+
+namespace {
+
+using namespace limit_test;
+
+constexpr int ATTACKER = 5;
+
+class Tunami : public limit_fixture {
+  protected:
+    void SetUp() override {
+        limit_fixture::SetUp();
+        fx_harness::fake_actor &a = fx_harness::actor(ATTACKER);
+        a.joints[9] = 9;
+        a.joint_positions[9] = {a.position.x, -1000, a.position.z, 0};
+        tunami_set = set({table(6), table(6), nullptr, nullptr});
+    }
+    void TearDown() override {
+        tunami_set = nullptr;
+        limit_fixture::TearDown();
+    }
+};
+
+TEST_F(Tunami, EveryTargetIsHitAtFortyAfterItsSplashes) {
+    for (uint16_t mask : {uint16_t(0x1), uint16_t(0x7)}) {
+        SCOPED_TRACE(mask);
+        SetUp();
+        static int opening;
+        opening = 0;
+        void (*harness_sound)(int32_t, int32_t) = fx_world.play_sound;
+        fx_world.play_sound = [](int32_t id, int32_t) { opening = id; };
+        start_fx_tunami(mask, ATTACKER);
+        fx_world.play_sound = harness_sound;
+        EXPECT_EQ(opening, 306);
+        const run_log r = run(70);
+        EXPECT_EQ(r.hits, hits_at(40, mask));
+        EXPECT_EQ(r.end, 59);
+        EXPECT_EQ(r.stage[3], 4096) << "dark over 4 frames";
+        EXPECT_EQ(r.stage[28], 0) << "back over 8 from 20";
+        const std::vector<int> splashes = r.per_frame("quad batch 10");
+        EXPECT_EQ(r.first(splashes), 37);
+        EXPECT_EQ(splashes[37], __builtin_popcount(mask));
+        TearDown();
+    }
+    SetUp();
+}
+
+TEST_F(Tunami, TheFlowTurnsBackOnlyWhenTheTargetsLieNearer) {
+    const struct { int16_t attacker_z, direction; } cases[] = {{2000, -1}, {-4000, 1}, {-2000, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.attacker_z);
+        fx_harness::actor(ATTACKER).joint_positions[9].z = c.attacker_z;
+        start_fx_tunami(0x1, ATTACKER);
+        EXPECT_EQ(tunami_flood.direction, c.direction);
+    }
+}
+
+TEST_F(Tunami, TheSurfaceIsOpaqueOnlyAtLevel128) {
+    start_fx_tunami(0x1, ATTACKER);
+    const run_log r = run(52);
+    const std::vector<int> solid = r.per_frame("packet 2c"), clear = r.per_frame("packet 2e");
+    for (int f = 0; f < 52; f++) {
+        SCOPED_TRACE(f);
+        const bool opaque = f >= 4 && f <= 43;
+        EXPECT_EQ(solid[size_t(f)] > 0, opaque && f < 50);
+        EXPECT_EQ(clear[size_t(f)] > 0, !opaque && f < 50);
+    }
+}
+
+TEST_F(Tunami, WithoutATargetTheFloodStillRolls) {
+    start_fx_tunami(0, ATTACKER);
+    const run_log r = run(70);
+    EXPECT_TRUE(r.hits.empty());
+    EXPECT_EQ(r.total(r.per_frame("quad batch 10")), 0);
+    EXPECT_GT(r.total(r.per_frame("packet 2c")), 0);
+    EXPECT_EQ(r.end, 59);
+}
+
+} // namespace
