@@ -161,13 +161,6 @@ void begin_fx_kaenn(uint16_t mask, int32_t actor) {
 
 } // namespace
 
-int32_t kaenn_live_particles(void) {
-    int32_t n = 0;
-    for (const kaenn_particle &p : kaenn_particles)
-        n += p.in_use == 0;
-    return n;
-}
-
 void load_fx_kaenn(void) {
     fx_load_module(&kaenn_set, "BLUE/KAENN");
 }

@@ -30,5 +30,3 @@ extern render_object *kaenn_set;
 extern kaenn_particle kaenn_particles[KAENN_PARTICLES];
 void load_fx_kaenn(void);
 int32_t start_fx_kaenn(uint16_t targets, int32_t actor);
-// Flames in use.
-int32_t kaenn_live_particles(void);

@@ -18,6 +18,13 @@ constexpr int ATTACKER = 4;
 
 void idle(int32_t) {}
 
+int live_particles() {
+    int n = 0;
+    for (const kaenn_particle &p : kaenn_particles)
+        n += p.in_use == 0;
+    return n;
+}
+
 class Kaenn : public effect_log::fixture {
   protected:
     void TearDown() override {
@@ -49,7 +56,7 @@ TEST_F(Kaenn, EveryTargetIsHitAtFiftyAndTheFlamesBurnOut) {
         int most = 0;
         for (int f = 0; f < 100; f++) {
             effect_log::run(1, &r);
-            most = std::max(most, kaenn_live_particles());
+            most = std::max(most, live_particles());
             if (f <= 57) EXPECT_GT(r.quads[size_t(f)], 0) << f;
         }
         std::vector<frame_actor> hits;
@@ -59,7 +66,7 @@ TEST_F(Kaenn, EveryTargetIsHitAtFiftyAndTheFlamesBurnOut) {
         EXPECT_EQ(sounds, (std::vector<frame_actor>{{0, 136}, {78, 0}}));
         EXPECT_LE(most, 192);
         EXPECT_GE(most, 100);
-        EXPECT_EQ(kaenn_live_particles(), 0);
+        EXPECT_EQ(live_particles(), 0);
         EXPECT_GE(r.end, 78);
         EXPECT_LE(r.end, 82) << "the last flames, born at 57, live at most 24 frames";
     }
