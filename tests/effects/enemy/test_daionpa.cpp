@@ -5,33 +5,24 @@
 
 #include "battle/fx/task_pool.h"
 #include "effects/enemy/daionpa.h"
-#include "effects/magic/effect_log.h"
+#include "attack_fixture.h"
 
 namespace {
 
-using effect_log::frame_actor;
-using effect_log::run_log;
+using attack_fixture::frame_actor;
+using attack_fixture::run_log;
+using attack_fixture::streamed;
 
-constexpr int ATTACKER = 0, FLASH_MODEL = 0, RAINBOW_MODEL = 1;
+constexpr int FLASH_MODEL = 0, RAINBOW_MODEL = 1;
 
 void idle(int32_t) {}
 
-std::vector<frame_actor> &streamed() {
-    static std::vector<frame_actor> s;
-    return s;
-}
-
-class Daionpa : public effect_log::fixture {
+class Daionpa : public attack_fixture::fixture {
   protected:
     fx_harness::fake_model models[2];
     void SetUp() override {
         fixture::SetUp();
-        streamed().clear();
-        fx_world.play_sound = [](int32_t id, int32_t) {
-            streamed().push_back({effect_log::g_frame, id});
-        };
-        effect_log::place_target(ATTACKER, 0, -3000);
-        fx_harness::actor(ATTACKER).joints[8] = 8;
+        place_attacker({8});
     }
     void TearDown() override {
         daionpa_set = nullptr;
@@ -45,12 +36,6 @@ class Daionpa : public effect_log::fixture {
         for (int row = 2; row < 15; row++)
             set.sprite(fx_harness::batch(row < 9 ? 2 : 9), effect_log::sprite_table(6));
         daionpa_set = set.done();
-    }
-    static int on_batch(const run_log &r, int frame, int batch) {
-        int n = 0;
-        for (const std::string &l : r.lines[size_t(frame)])
-            n += l.rfind("quad", 0) == 0 && effect_log::field(l, "batch") == std::to_string(batch);
-        return n;
     }
 };
 

@@ -7,33 +7,24 @@
 
 #include "battle/fx/task_pool.h"
 #include "effects/enemy/frog.h"
-#include "effects/magic/effect_log.h"
+#include "attack_fixture.h"
 
 namespace {
 
-using effect_log::frame_actor;
-using effect_log::run_log;
+using attack_fixture::frame_actor;
+using attack_fixture::run_log;
+using attack_fixture::streamed;
 
-constexpr int ATTACKER = 0, TIP_BATCH = 13;
+constexpr int TIP_BATCH = 13;
 
 void idle(int32_t) {}
 
-std::vector<frame_actor> &streamed() {
-    static std::vector<frame_actor> s;
-    return s;
-}
-
-class Frog : public effect_log::fixture {
+class Frog : public attack_fixture::fixture {
   protected:
     fx_harness::fake_model models[3];
     void SetUp() override {
         fixture::SetUp();
-        streamed().clear();
-        fx_world.play_sound = [](int32_t id, int32_t) {
-            streamed().push_back({effect_log::g_frame, id});
-        };
-        effect_log::place_target(ATTACKER, 0, -3000);
-        fx_harness::actor(ATTACKER).joints[9] = 9;
+        place_attacker({9});
     }
     void TearDown() override {
         frog_set = nullptr;

@@ -6,35 +6,24 @@
 
 #include "battle/fx/task_pool.h"
 #include "effects/enemy/kakusan.h"
-#include "effects/magic/effect_log.h"
+#include "attack_fixture.h"
 
 namespace {
 
-using effect_log::frame_actor;
-using effect_log::run_log;
+using attack_fixture::frame_actor;
+using attack_fixture::run_log;
+using attack_fixture::streamed;
 
-constexpr int ATTACKER = 0;
 constexpr int SPARK_BATCH = 19, BEAM_BATCHES[2] = {17, 18};
 
 void idle(int32_t) {}
 
-// The battle's streamed sounds by frame.
-std::vector<frame_actor> &streamed() {
-    static std::vector<frame_actor> s;
-    return s;
-}
-
-class Kakusan : public effect_log::fixture {
+class Kakusan : public attack_fixture::fixture {
   protected:
     fx_harness::fake_model models[4];
     void SetUp() override {
         fixture::SetUp();
-        streamed().clear();
-        fx_world.play_sound = [](int32_t id, int32_t) {
-            streamed().push_back({effect_log::g_frame, id});
-        };
-        effect_log::place_target(ATTACKER, 0, -3000);
-        fx_harness::actor(ATTACKER).joints[9] = 9;
+        place_attacker({9});
     }
     void TearDown() override {
         kakusan_set = nullptr;
@@ -47,12 +36,6 @@ class Kakusan : public effect_log::fixture {
         for (int row = 4; row < 10; row++)
             set.sprite(fx_harness::batch(10 + row), effect_log::sprite_table(6));
         kakusan_set = set.done();
-    }
-    static int on_batch(const run_log &r, int frame, int batch) {
-        int n = 0;
-        for (const std::string &l : r.lines[size_t(frame)])
-            n += l.rfind("quad", 0) == 0 && effect_log::field(l, "batch") == std::to_string(batch);
-        return n;
     }
 };
 

@@ -5,16 +5,16 @@
 
 #include "battle/fx/task_pool.h"
 #include "effects/enemy/korosi.h"
-#include "effects/magic/effect_log.h"
+#include "attack_fixture.h"
 
 namespace {
 
-using effect_log::frame_actor;
-using effect_log::run_log;
+using attack_fixture::frame_actor;
+using attack_fixture::run_log;
 
 void idle(int32_t) {}
 
-class Korosi : public effect_log::fixture {
+class Korosi : public attack_fixture::fixture {
   protected:
     void TearDown() override {
         korosi_set = nullptr;
@@ -25,13 +25,6 @@ class Korosi : public effect_log::fixture {
         set.sprite(fx_harness::batch(1), effect_log::sprite_table(12));
         set.sprite(fx_harness::batch(2), effect_log::sprite_table(1));
         korosi_set = set.done();
-    }
-    static std::vector<std::string> on_batch(const run_log &r, int frame, int batch) {
-        std::vector<std::string> out;
-        for (const std::string &l : r.lines[size_t(frame)])
-            if (l.rfind("quad", 0) == 0 && effect_log::field(l, "batch") == std::to_string(batch))
-                out.push_back(l);
-        return out;
     }
 };
 
@@ -50,11 +43,11 @@ TEST_F(Korosi, OnlyTheFirstTargetIsCutAndHitAtThirtyFive) {
         // Slashes from 2, 6 and 9, twelve frames each.
         const int slashes[] = {0, 0, 1, 1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 0};
         for (int f = 0; f < int(std::size(slashes)); f++)
-            EXPECT_EQ(on_batch(r, f, 1).size(), size_t(slashes[f])) << f;
-        EXPECT_EQ(on_batch(r, 11, 2).size(), 0u);
-        EXPECT_EQ(on_batch(r, 12, 2).size(), 1u);
-        EXPECT_EQ(on_batch(r, 37, 2).size(), 1u);
-        EXPECT_EQ(on_batch(r, 38, 2).size(), 0u);
+            EXPECT_EQ(batch_quads(r, f, 1).size(), size_t(slashes[f])) << f;
+        EXPECT_EQ(batch_quads(r, 11, 2).size(), 0u);
+        EXPECT_EQ(batch_quads(r, 12, 2).size(), 1u);
+        EXPECT_EQ(batch_quads(r, 37, 2).size(), 1u);
+        EXPECT_EQ(batch_quads(r, 38, 2).size(), 0u);
     }
 }
 
@@ -70,7 +63,7 @@ TEST_F(Korosi, TheBurstBrightensHoldsAndFades) {
     } cases[] = {
         {0, "ff000000"}, {3, "ff606060"}, {10, "ffc0c0c0"}, {20, "ff787878"}, {25, "ff000000"}};
     for (const auto &c : cases) {
-        const std::vector<std::string> b = on_batch(r, 12 + c.n, 2);
+        const std::vector<std::string> b = batch_quads(r, 12 + c.n, 2);
         ASSERT_EQ(b.size(), 1u) << c.n;
         EXPECT_EQ(effect_log::field(b[0], "argb"), c.argb) << c.n;
     }

@@ -7,36 +7,24 @@
 #include "battle/fx/task_pool.h"
 #include "effects/enemy/shield.h"
 #include "effects/frame/camera_player.h"
-#include "effects/magic/effect_log.h"
+#include "attack_fixture.h"
 
 namespace {
 
-using effect_log::frame_actor;
-using effect_log::run_log;
-
-constexpr int ATTACKER = 0;
+using attack_fixture::frame_actor;
+using attack_fixture::run_log;
+using attack_fixture::streamed;
 
 void idle(int32_t) {}
 
-std::vector<frame_actor> &streamed() {
-    static std::vector<frame_actor> s;
-    return s;
-}
-
-class Shield : public effect_log::fixture {
+class Shield : public attack_fixture::fixture {
   protected:
     fx_harness::fake_model models[2];
     psx_svector focus{};
     camera_script_camera saved{};
     void SetUp() override {
         fixture::SetUp();
-        streamed().clear();
-        fx_world.play_sound = [](int32_t id, int32_t) {
-            streamed().push_back({effect_log::g_frame, id});
-        };
-        effect_log::place_target(ATTACKER, 0, -3000);
-        fx_harness::actor(ATTACKER).joints[6] = 6;
-        fx_harness::actor(ATTACKER).joints[7] = 7;
+        place_attacker({6, 7});
         saved = camera_script_out;
         focus = {0, -500, 0, 0};
         camera_script_out.focus = &focus;
