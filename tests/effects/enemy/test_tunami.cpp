@@ -1,6 +1,6 @@
-// SPECIAL/TUNAMI over the frame-log harness: every target hit at 40 after its splashes, the
-// stage's dark moment, the end; the flow turned back only when the targets lie nearer than
-// the attacker; the surface opaque at level 128 alone; no target: the flood still rolls.
+// SPECIAL/TUNAMI over the frame-log harness (the flood's own laws are the sewer flood's
+// test's): every target splashed and hit at 40, the stage's dark moment and the end, with
+// no target too; the flow turned back only when the targets lie nearer than the attacker.
 #include "battle/fx/fx_world.h"
 #include "effects/enemy/tunami.h"
 #include "effects/limit/limit_fixture.h"
@@ -26,16 +26,17 @@ class Tunami : public limit_fixture {
     }
 };
 
-TEST_F(Tunami, EveryTargetIsHitAtFortyAfterItsSplashes) {
-    for (uint16_t mask : {uint16_t(0x1), uint16_t(0x7)}) {
+// With or without targets the flood rolls and the timeline ends at 59; splashes from 37,
+// two a target a frame, and the hits at 40.
+TEST_F(Tunami, EveryTargetIsSplashedAndHitAtForty) {
+    static int opening;
+    for (uint16_t mask : {uint16_t(0x0), uint16_t(0x1), uint16_t(0x7)}) {
         SCOPED_TRACE(mask);
+        TearDown();
         SetUp();
-        static int opening;
         opening = 0;
-        void (*harness_sound)(int32_t, int32_t) = fx_world.play_sound;
         fx_world.play_sound = [](int32_t id, int32_t) { opening = id; };
         start_fx_tunami(mask, ATTACKER);
-        fx_world.play_sound = harness_sound;
         EXPECT_EQ(opening, 306);
         const run_log r = run(70);
         EXPECT_EQ(r.hits, hits_at(40, mask));
@@ -43,11 +44,10 @@ TEST_F(Tunami, EveryTargetIsHitAtFortyAfterItsSplashes) {
         EXPECT_EQ(r.stage[3], 4096) << "dark over 4 frames";
         EXPECT_EQ(r.stage[28], 0) << "back over 8 from 20";
         const std::vector<int> splashes = r.per_frame("quad batch 10");
-        EXPECT_EQ(r.first(splashes), 37);
+        EXPECT_EQ(splashes[36], 0);
         EXPECT_EQ(splashes[37], __builtin_popcount(mask));
-        TearDown();
+        EXPECT_GT(r.total(r.per_frame("packet 2c")), 0);
     }
-    SetUp();
 }
 
 TEST_F(Tunami, TheFlowTurnsBackOnlyWhenTheTargetsLieNearer) {
@@ -58,27 +58,6 @@ TEST_F(Tunami, TheFlowTurnsBackOnlyWhenTheTargetsLieNearer) {
         start_fx_tunami(0x1, ATTACKER);
         EXPECT_EQ(tunami_flood.direction, c.direction);
     }
-}
-
-TEST_F(Tunami, TheSurfaceIsOpaqueOnlyAtLevel128) {
-    start_fx_tunami(0x1, ATTACKER);
-    const run_log r = run(52);
-    const std::vector<int> solid = r.per_frame("packet 2c"), clear = r.per_frame("packet 2e");
-    for (int f = 0; f < 52; f++) {
-        SCOPED_TRACE(f);
-        const bool opaque = f >= 4 && f <= 43;
-        EXPECT_EQ(solid[size_t(f)] > 0, opaque && f < 50);
-        EXPECT_EQ(clear[size_t(f)] > 0, !opaque && f < 50);
-    }
-}
-
-TEST_F(Tunami, WithoutATargetTheFloodStillRolls) {
-    start_fx_tunami(0, ATTACKER);
-    const run_log r = run(70);
-    EXPECT_TRUE(r.hits.empty());
-    EXPECT_EQ(r.total(r.per_frame("quad batch 10")), 0);
-    EXPECT_GT(r.total(r.per_frame("packet 2c")), 0);
-    EXPECT_EQ(r.end, 59);
 }
 
 } // namespace
