@@ -3,6 +3,7 @@
 // alive at once and the array of 200 never fills; a flame that finds none free is dropped.
 #include "effects/enemy/kaenn.h"
 
+#include "battle/fx/effect_thread.h"
 #include "battle/fx/event_ring.h"
 #include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_matrix.h"
@@ -11,6 +12,7 @@
 #include "battle/fx/task_pool.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/limit/limit_kit.h"
+#include "effects/registry.h"
 #include "dbg/dbg.h"
 #include "graphics/render.h"
 #include "host/host_rand.h"
@@ -161,8 +163,14 @@ void begin_fx_kaenn(uint16_t mask, int32_t actor) {
 
 } // namespace
 
+// The magic family's module over this folder stands first in the registry: this module's
+// own rows are those of the row whose loader it is.
 void load_fx_kaenn(void) {
-    fx_load_module(&kaenn_set, "BLUE/KAENN");
+    for (int32_t i = 0; i < fx_module_total(); i++) {
+        const fx_module *m = fx_module_at(i);
+        if (m && m->load == load_fx_kaenn)
+            return load_effect_module(&kaenn_set, m->folder, m->row_count, m->rows);
+    }
 }
 
 int32_t start_fx_kaenn(uint16_t targets, int32_t actor) {
