@@ -3,6 +3,9 @@
 // each start; no target, no data and a full pool.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "battle/fx/task_pool.h"
 #include "effects/enemy/daionpa.h"
 #include "attack_fixture.h"
@@ -75,6 +78,28 @@ TEST_F(Daionpa, TheWaveReachesEveryTargetAndHitsAtSixty) {
         EXPECT_EQ(on_batch(r, 63, 9), 12 * targets);
         EXPECT_EQ(on_batch(r, 69, 9), 0);
     }
+}
+
+// The notes fly from the attacker's joint at the targets' centre on the ground, (0, 0,
+// 3000) for targets 4-6, each straying up to 100 a frame about that line: none is near it
+// at frame 5, the two born at frame 0 stand within 15 x 100 of it at their frame 15.
+TEST_F(Daionpa, TheNotesFlyAtTheTargetsCentreOnTheGround) {
+    give_data();
+    start_fx_daionpa(0x70, ATTACKER);
+    run_log r;
+    effect_log::run(16, &r);
+    auto near_centre = [&](int frame) {
+        int near = 0;
+        for (const std::string &l : batch_quads(r, frame, 2)) {
+            int x = 0, y = 0, z = 0;
+            sscanf(l.c_str() + l.find(" at (") + 5, "%d,%d,%d", &x, &y, &z);
+            near += std::abs(x) <= 1520 && std::abs(y) <= 1520 && std::abs(z - 3000) <= 1520;
+        }
+        return near;
+    };
+    EXPECT_EQ(on_batch(r, 15, 2), 32);
+    EXPECT_EQ(near_centre(5), 0);
+    EXPECT_GE(near_centre(15), 2);
 }
 
 TEST_F(Daionpa, TheRainbowStartsFromDarkAtEveryUse) {
