@@ -16,6 +16,7 @@
 #include "host/host_rand.h"
 
 render_object *korosi_set;
+psx_matrix korosi_facing;
 
 namespace {
 
@@ -29,7 +30,6 @@ const psx_vector SLASH_DIRECTIONS[SLASHES] = {{128, -3078, 0}, {-2048, 2048, 0},
 
 int16_t korosi_target;
 int16_t korosi_facing_pending;
-psx_matrix korosi_facing;
 psx_vector korosi_slashes[SLASHES];
 effect_sprite_draw slash_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
 effect_sprite_draw burst_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};

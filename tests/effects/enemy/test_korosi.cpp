@@ -1,7 +1,9 @@
 // special/korosi over the frame-log harness: only the lowest target is cut and hit at 35;
 // the three slashes at 2, 6 and 9 and the burst at 12 with their sounds; the burst's
-// brightness law; no target and a full pool.
+// brightness law; the facing taken once a use; no target and a full pool.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "battle/fx/task_pool.h"
 #include "effects/enemy/korosi.h"
@@ -67,6 +69,23 @@ TEST_F(Korosi, TheBurstBrightensHoldsAndFades) {
         ASSERT_EQ(b.size(), 1u) << c.n;
         EXPECT_EQ(effect_log::field(b[0], "argb"), c.argb) << c.n;
     }
+}
+
+// The eye moves aside after the first slash: the later slashes keep the first facing; the
+// next use faces the eye where it now stands.
+TEST_F(Korosi, TheSlashesFaceTheCameraAsItStoodAtTheFirstSlash) {
+    give_data();
+    start_fx_korosi(0x10, 0);
+    run_log r;
+    effect_log::run(3, &r);
+    const psx_matrix first = korosi_facing;
+    EXPECT_NE(first.m[0][0], 4096) << "target 4 stands off the eye's line";
+    fx_harness::camera().t[0] = 3000;
+    effect_log::run(20, &r);
+    EXPECT_EQ(std::memcmp(&korosi_facing, &first, sizeof first), 0);
+    start_fx_korosi(0x10, 0);
+    effect_log::run(3, &r);
+    EXPECT_NE(std::memcmp(&korosi_facing, &first, sizeof first), 0);
 }
 
 TEST_F(Korosi, NoTargetAndAFullPool) {
