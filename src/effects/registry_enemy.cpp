@@ -16,11 +16,13 @@
 #include "effects/enemy/cards/spade1.h"
 #include "effects/enemy/cards/spade2.h"
 #include "effects/enemy/cold1.h"
+#include "effects/enemy/daionpa.h"
 #include "effects/enemy/daisenp.h"
 #include "effects/enemy/deadulm.h"
 #include "effects/enemy/dengeki.h"
 #include "effects/enemy/dokufuki.h"
 #include "effects/enemy/energy.h"
+#include "effects/enemy/frog.h"
 #include "effects/enemy/gas.h"
 #include "effects/enemy/gesui1.h"
 #include "effects/enemy/hado.h"
@@ -36,8 +38,11 @@
 #include "effects/enemy/jibaku2.h"
 #include "effects/enemy/jibasiri.h"
 #include "effects/enemy/kaen.h"
+#include "effects/enemy/kaenn.h"
+#include "effects/enemy/kakusan.h"
 #include "effects/enemy/kel_u.h"
 #include "effects/enemy/kemu1.h"
+#include "effects/enemy/korosi.h"
 #include "effects/enemy/koudan1.h"
 #include "effects/enemy/koudan2.h"
 #include "effects/enemy/lasboss1.h"
@@ -58,6 +63,7 @@
 #include "effects/enemy/saikyo.h"
 #include "effects/enemy/sander.h"
 #include "effects/enemy/sekika.h"
+#include "effects/enemy/shield.h"
 #include "effects/enemy/sting.h"
 #include "effects/enemy/sumi.h"
 #include "effects/enemy/syaku.h"
@@ -65,6 +71,7 @@
 #include "effects/enemy/tele.h"
 #include "effects/enemy/toboe2.h"
 #include "effects/enemy/toseki.h"
+#include "effects/enemy/tunami.h"
 #include "effects/enemy/turara.h"
 #include "effects/enemy/tyokyu.h"
 #include "effects/enemy/utagoe.h"
@@ -936,7 +943,7 @@ const render_file_entry fx_special_kakusan_rows[] = {
     {0x6a39, 25, "KAKU02.TIM", "REZA1.SPT", 0, 0},   {0x6a39, 25, "KAKU03.TIM", "BIMU1.SPT", 0, 0},
     {0x6a39, 25, "KAKU03.TIM", "BIMU2.SPT", 0, 0},   {0x2a39, 25, "KAKU00.TIM", "HIT1.SPT", 0, 0},
 };
-const fx_entry fx_special_kakusan_entries[] = {{"start_fx_kakusan", nullptr}};
+const fx_entry fx_special_kakusan_entries[] = {{"start_fx_kakusan", start_fx_kakusan}};
 const fx_reach fx_special_kakusan_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 140, 0},
 };
@@ -948,7 +955,7 @@ const render_file_entry fx_special_frog_rows[] = {
     {0x00b1, 25, "HIKARI.RSD", nullptr, 0, 0},     {0x2a39, 25, "HIT1.TIM", "HIT11.SPT", 0, 0},
     {0x2a39, 25, "BAKU1.TIM", "BAKU11.SPT", 0, 0}, {0x2a39, 25, "TODO_1.TIM", "TODO_1.SPT", 0, 0},
 };
-const fx_entry fx_special_frog_entries[] = {{"start_fx_frog", nullptr}};
+const fx_entry fx_special_frog_entries[] = {{"start_fx_frog", start_fx_frog}};
 const fx_reach fx_special_frog_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 126, 0},
 };
@@ -965,7 +972,7 @@ const render_file_entry fx_special_daionpa_rows[] = {
     {0x2a39, 25, "JAM01.TIM", "BAKU1.SPT", 0, 0},   {0x2a39, 25, "JAM01.TIM", "BAKU2.SPT", 0, 0},
     {0x2a39, 25, "JAM01.TIM", "BAKU3.SPT", 0, 0},
 };
-const fx_entry fx_special_daionpa_entries[] = {{"start_fx_daionpa", nullptr}};
+const fx_entry fx_special_daionpa_entries[] = {{"start_fx_daionpa", start_fx_daionpa}};
 const fx_reach fx_special_daionpa_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 132, 0},
 };
@@ -976,7 +983,7 @@ const render_file_entry fx_blue_kaenn_rows[] = {
     {0x2a39, 25, "FLAME00.TIM", "KAENN.SPT", 0, 0},
     {0x2a39, 25, "FLAME01.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_blue_kaenn_entries[] = {{"start_fx_kaenn", nullptr}};
+const fx_entry fx_blue_kaenn_entries[] = {{"start_fx_kaenn", start_fx_kaenn}};
 const fx_reach fx_blue_kaenn_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 70, 0},
 };
@@ -987,8 +994,8 @@ const render_file_entry fx_special_shield_rows[] = {
     {0x00b1, 25, "mag_a.rsd", nullptr, 0, 0},
     {0x00b1, 25, "mag_b.rsd", nullptr, 0, 0},
 };
-const fx_entry fx_special_shield_entries[] = {{"start_fx_shield_1", nullptr},
-                                              {"start_fx_shield_2", nullptr}};
+const fx_entry fx_special_shield_entries[] = {{"start_fx_shield_1", start_fx_shield_1},
+                                              {"start_fx_shield_2", start_fx_shield_2}};
 const fx_reach fx_special_shield_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 127, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 128, 0},
@@ -1000,7 +1007,7 @@ const render_file_entry fx_special_korosi_rows[] = {
     {0xaa39, 25, "HIT_1.TIM", "HIT.SPT", 0, 0},
     {0xaa39, 25, "JODETH1.TIM", "JODETH1.SPT", 0, 0},
 };
-const fx_entry fx_special_korosi_entries[] = {{"start_fx_korosi", nullptr}};
+const fx_entry fx_special_korosi_entries[] = {{"start_fx_korosi", start_fx_korosi}};
 const fx_reach fx_special_korosi_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 120, 0},
 };
@@ -1755,7 +1762,7 @@ const render_file_entry fx_special_tunami_rows[] = {
     {0x7a3c, 25, "1.TIM", nullptr, 0, 0},
     {0x7a39, 25, "1.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_special_tunami_entries[] = {{"start_fx_tunami", nullptr}};
+const fx_entry fx_special_tunami_entries[] = {{"start_fx_tunami", start_fx_tunami}};
 const fx_reach fx_special_tunami_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 26, 0},
 };
@@ -2353,28 +2360,18 @@ const fx_module fx_enemy_modules[] = {
      load_fx_mizufuki, fx_special_mizufuki_entries, std::size(fx_special_mizufuki_entries),
      fx_special_mizufuki_reach, std::size(fx_special_mizufuki_reach), fx_special_mizufuki_preload,
      std::size(fx_special_mizufuki_preload)},
-    {"SPECIAL/KAKUSAN", FX_ENEMY, fx_special_kakusan_rows, std::size(fx_special_kakusan_rows),
-     nullptr, fx_special_kakusan_entries, std::size(fx_special_kakusan_entries),
-     fx_special_kakusan_reach, std::size(fx_special_kakusan_reach), fx_special_kakusan_preload,
-     std::size(fx_special_kakusan_preload)},
-    {"SPECIAL/FROG", FX_ENEMY, fx_special_frog_rows, std::size(fx_special_frog_rows), nullptr,
-     fx_special_frog_entries, std::size(fx_special_frog_entries), fx_special_frog_reach,
-     std::size(fx_special_frog_reach), fx_special_frog_preload, std::size(fx_special_frog_preload)},
-    {"SPECIAL/DAIONPA", FX_ENEMY, fx_special_daionpa_rows, std::size(fx_special_daionpa_rows),
-     nullptr, fx_special_daionpa_entries, std::size(fx_special_daionpa_entries),
-     fx_special_daionpa_reach, std::size(fx_special_daionpa_reach), fx_special_daionpa_preload,
-     std::size(fx_special_daionpa_preload)},
-    {"BLUE/KAENN", FX_ENEMY, fx_blue_kaenn_rows, std::size(fx_blue_kaenn_rows), nullptr,
-     fx_blue_kaenn_entries, std::size(fx_blue_kaenn_entries), fx_blue_kaenn_reach,
-     std::size(fx_blue_kaenn_reach), fx_blue_kaenn_preload, std::size(fx_blue_kaenn_preload)},
-    {"SPECIAL/SHIELD", FX_ENEMY, fx_special_shield_rows, std::size(fx_special_shield_rows), nullptr,
-     fx_special_shield_entries, std::size(fx_special_shield_entries), fx_special_shield_reach,
-     std::size(fx_special_shield_reach), fx_special_shield_preload,
-     std::size(fx_special_shield_preload)},
-    {"special/korosi", FX_ENEMY, fx_special_korosi_rows, std::size(fx_special_korosi_rows), nullptr,
-     fx_special_korosi_entries, std::size(fx_special_korosi_entries), fx_special_korosi_reach,
-     std::size(fx_special_korosi_reach), fx_special_korosi_preload,
-     std::size(fx_special_korosi_preload)},
+    fx_module_of("SPECIAL/KAKUSAN", FX_ENEMY, fx_special_kakusan_rows, fx_special_kakusan_entries,
+                 fx_special_kakusan_reach, fx_special_kakusan_preload, load_fx_kakusan),
+    fx_module_of("SPECIAL/FROG", FX_ENEMY, fx_special_frog_rows, fx_special_frog_entries,
+                 fx_special_frog_reach, fx_special_frog_preload, load_fx_frog),
+    fx_module_of("SPECIAL/DAIONPA", FX_ENEMY, fx_special_daionpa_rows, fx_special_daionpa_entries,
+                 fx_special_daionpa_reach, fx_special_daionpa_preload, load_fx_daionpa),
+    fx_module_of("BLUE/KAENN", FX_ENEMY, fx_blue_kaenn_rows, fx_blue_kaenn_entries,
+                 fx_blue_kaenn_reach, fx_blue_kaenn_preload, load_fx_kaenn),
+    fx_module_of("SPECIAL/SHIELD", FX_ENEMY, fx_special_shield_rows, fx_special_shield_entries,
+                 fx_special_shield_reach, fx_special_shield_preload, load_fx_shield),
+    fx_module_of("special/korosi", FX_ENEMY, fx_special_korosi_rows, fx_special_korosi_entries,
+                 fx_special_korosi_reach, fx_special_korosi_preload, load_fx_korosi),
     {"SPECIAL/SEKIKA", FX_ENEMY, fx_special_sekika_rows, std::size(fx_special_sekika_rows),
      load_fx_sekika, fx_special_sekika_entries, std::size(fx_special_sekika_entries),
      fx_special_sekika_reach, std::size(fx_special_sekika_reach), fx_special_sekika_preload,
@@ -2525,10 +2522,8 @@ const fx_module fx_enemy_modules[] = {
      fx_special_kueisa_entries, std::size(fx_special_kueisa_entries), fx_special_kueisa_reach,
      std::size(fx_special_kueisa_reach), fx_special_kueisa_preload,
      std::size(fx_special_kueisa_preload)},
-    {"SPECIAL/TUNAMI", FX_ENEMY, fx_special_tunami_rows, std::size(fx_special_tunami_rows), nullptr,
-     fx_special_tunami_entries, std::size(fx_special_tunami_entries), fx_special_tunami_reach,
-     std::size(fx_special_tunami_reach), fx_special_tunami_preload,
-     std::size(fx_special_tunami_preload)},
+    fx_module_of("SPECIAL/TUNAMI", FX_ENEMY, fx_special_tunami_rows, fx_special_tunami_entries,
+                 fx_special_tunami_reach, fx_special_tunami_preload, load_fx_tunami),
     fx_module_of("SPECIAL/OIL", FX_ENEMY, fx_special_oil_rows, fx_special_oil_entries,
                  fx_special_oil_reach, fx_special_oil_preload, load_fx_oil),
     fx_module_of("SPECIAL/COLD1", FX_ENEMY, fx_special_cold1_rows, fx_special_cold1_entries,

@@ -299,6 +299,15 @@ const sheet_row ROWS[] = {
     {"SPECIAL/KOUDAN1"},
     // The dark missile: the flame at the attacker from frame 0.
     {"special/yami"},
+    // The beam, wave, breath, shield, slash and tidal attacks.
+    {"SPECIAL/KAKUSAN"},
+    {"SPECIAL/FROG"},
+    {"SPECIAL/DAIONPA"},
+    {"BLUE/KAENN:8"},          // the enemy family's module over the folder, after the magic one
+    {"SPECIAL/SHIELD", "123"}, // the last trail fades by frame 9, the flash by 10
+    {"SPECIAL/SHIELD:2", "123"},
+    {"special/korosi", "234"}, // the first slash at frame 2
+    {"SPECIAL/TUNAMI"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

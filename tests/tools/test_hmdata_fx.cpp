@@ -1019,6 +1019,37 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         {"special/yami", "0 sound 130|35 sound 250|35 hit 4|44 end|1 2 44",
          "0 sound 130|35 sound 250|35 hit 4|39 sound 250|39 hit 5|43 sound 250|43 hit 6|"
          "52 end|3 4 52"},
+        // The beam, wave, breath, shield, slash and tidal attacks, reached only by their
+        // preload rows. SPECIAL/KAKUSAN: the fan of beams at the targets' average hit point,
+        // every target struck at 40; the stage comes back by 68.
+        {"SPECIAL/KAKUSAN", "0 sound 305|40 sound 149|40 hit 4|68 end|1 2 68",
+         "0 sound 305|40 sound 149|40 hit 4|40 hit 5|40 hit 6|68 end|3 2 68"},
+        // SPECIAL/FROG: a shot a target 4 frames apart, each struck at its frame 50; the
+        // stage comes back from the first shot's frame 79.
+        {"SPECIAL/FROG", "0 sound 98|45 sound 308|50 hit 4|88 end|1 2 88",
+         "0 sound 98|4 sound 98|8 sound 98|45 sound 308|49 sound 308|50 hit 4|53 sound 308|54 "
+         "hit 5|58 hit 6|88 end|3 6 88"},
+        // SPECIAL/DAIONPA: the notes, the rainbow at 30, the flashes at 54, every target
+        // struck at 60; the stage comes back by 78.
+        {"SPECIAL/DAIONPA", "0 sound 280|30 sound 246|54 sound 393|60 hit 4|78 end|1 3 78",
+         "0 sound 280|30 sound 246|54 sound 393|60 hit 4|60 hit 5|60 hit 6|78 end|3 3 78"},
+        // BLUE/KAENN's second module over the folder (the magic family's comes first): the
+        // breath from the attacker's bone, every target struck at 50, the last flames out by
+        // 81.
+        {"BLUE/KAENN:8", "0 sound 136|50 hit 4|81 end|1 1 81",
+         "0 sound 136|50 hit 4|50 hit 5|50 hit 6|81 end|3 1 81"},
+        // SPECIAL/SHIELD, both entries: a shot a target 4 frames apart, each struck when its
+        // shields arrive at its frame 6.
+        {"SPECIAL/SHIELD", "0 sound 322|6 sound 20|6 hit 4|29 end|1 2 29",
+         "0 sound 322|6 sound 20|6 hit 4|10 sound 20|10 hit 5|14 sound 20|14 hit 6|37 end|3 4 37"},
+        {"SPECIAL/SHIELD:2", "0 sound 322|6 sound 20|6 hit 4|29 end|1 2 29",
+         "0 sound 322|6 sound 20|6 hit 4|10 sound 20|10 hit 5|14 sound 20|14 hit 6|37 end|3 4 37"},
+        // special/korosi: the first target alone, cut from 2 and struck at 35.
+        {"special/korosi", "2 sound 421|12 sound 420|35 sound 424|35 hit 4|41 end|1 3 41",
+         "2 sound 421|12 sound 420|35 sound 424|35 hit 4|41 end|1 3 41"},
+        // SPECIAL/TUNAMI: the flood across the arena, every target struck at 40.
+        {"SPECIAL/TUNAMI", "0 sound 306|40 hit 4|59 end|1 1 59",
+         "0 sound 306|40 hit 4|40 hit 5|40 hit 6|59 end|3 1 59"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1156,6 +1187,17 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/KOUDAN1", {10}},
         // The dark missile: its smoke streak; the bursts at the target.
         {"special/yami", {26, 37}},
+        // The beam, wave, breath, shield, slash and tidal attacks. KAKUSAN: the core, the
+        // beams and the sparks on the target.
+        {"SPECIAL/KAKUSAN", {10}},
+        {"SPECIAL/FROG", {20}},    // the beams sweeping at the target, the tips
+        {"SPECIAL/DAIONPA", {58}}, // the flash and the light particles on the target
+        {"SPECIAL/SHIELD", {4}},   // the shields' trails on their way
+        {"special/korosi", {8}},   // the slashes across the target
+        // SPECIAL/TUNAMI's flood rolls whatever the mask: its trace and sheet rows stand for
+        // it.
+        // BLUE/KAENN's flames do not depend on the targets: its trace and sheet rows stand
+        // for it.
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

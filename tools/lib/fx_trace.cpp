@@ -376,6 +376,17 @@ const fx_module *fx_trace_module(const std::string &spec, int32_t *entry, std::s
         *error = folder + ": no such module";
         return nullptr;
     }
+    // Modules over one folder number their entries on from the first one's.
+    for (int32_t i = 0, past = 0; n > m->entry_count && i < fx_module_total(); i++) {
+        const fx_module *at = fx_module_at(i);
+        if (at == m && !past) {
+            past = 1;
+            continue;
+        }
+        if (!past || !at->folder || strcmp(at->folder, m->folder) != 0) continue;
+        n -= m->entry_count;
+        m = at;
+    }
     if (n < 1 || n > m->entry_count) {
         *error = spec + ": the module has " + std::to_string(m->entry_count) + " entries";
         return nullptr;

@@ -98,5 +98,9 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     {"SPECIAL/DENGEKI", "GRAV_2.SPT", 5, 0, 0, 0, 0, 0},
     {"SPECIAL/KOUDAN2", "KOU1.SPT", 7, 0, 0, 0, 0, 0},
     {"special/yami", "KEMU1.SPT", 6, 0, 0, 0, 0, 0},
+    // The beam, wave, breath, shield, slash and tidal attacks. KAKUSAN's beams play
+    // frames 1-16 of the first sheet and 1-8 of the second.
+    {"SPECIAL/KAKUSAN", "BIMU1.SPT", 17, 0, 0, 0, 0, 0},
+    {"SPECIAL/KAKUSAN", "BIMU2.SPT", 9, 0, 0, 0, 0, 0},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);

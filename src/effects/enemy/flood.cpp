@@ -2,10 +2,18 @@
 
 #include <cstring>
 
+#include "battle/fx/fx_matrix.h"
+#include "battle/fx/fx_screen.h"
 #include "battle/fx/fx_target.h"
 #include "battle/fx/fx_world.h"
+#include "battle/fx/targeting.h"
+#include "effects/enemy/blast_pieces.h"
+#include "effects/enemy/enemy_sound.h"
+#include "effects/frame/fx_frame.h"
+#include "effects/limit/limit_kit.h"
 #include "graphics/psx.h"
 #include "graphics/psxgraph.h"
+#include "graphics/render.h"
 
 namespace {
 
@@ -105,4 +113,100 @@ void flood_step(flood_state *flood, int32_t n) {
     flood->speed = int16_t(flood->speed - 3);
     if (n < 4) flood->level = int16_t(flood->level + 32);
     if (n > 42) flood->level = int16_t(flood->level - 16);
+}
+
+namespace {
+
+constexpr int16_t ATTACK_SURFACE_LIFE = 50, ATTACK_UNDIM = 20, ATTACK_SPLASH_FIRST = 37,
+                  ATTACK_SPLASH_LAST = 43, ATTACK_HIT = 40, ATTACK_LAST = 59;
+constexpr int32_t ATTACK_SOUND = 306, ATTACK_JOINT = 9, ATTACK_COMMON_TEXTURE = 3;
+
+// Words 2-4 the attacker's joint (a splash's position), 6-8 the targets' centre, 11 a
+// splash's choice: 0 its own picture, 1 the common spray.
+struct flood_attack_data {
+    psx_svector position;
+    psx_svector centre;
+    int16_t pad;
+    int16_t choice;
+};
+
+prim_batch *attack_batch(const flood_attack &a, int32_t row) {
+    return *a.set ? render_object_get_batch(row, *a.set) : nullptr;
+}
+
+void add_attack_splash(task_routine splash, const psx_svector &at, int16_t choice) {
+    if (flood_attack_data *p = fx_add<flood_attack_data>(splash)) {
+        *p = {};
+        p->position = at;
+        p->choice = choice;
+    }
+}
+
+} // namespace
+
+void flood_attack_begin(flood_attack *a, uint16_t mask, int32_t actor, task_routine main,
+                        int32_t nearer) {
+    a->mask = mask;
+    a->cursor = psx_get_prim_buffer();
+    const psx_svector from = blast_joint_slot(actor, ATTACK_JOINT);
+    psx_svector centre{};
+    targets_centre(mask, &centre);
+    if (flood_attack_data *d = fx_add<flood_attack_data>(main)) {
+        *d = {};
+        d->position = from;
+        d->centre = centre;
+    } else {
+        for (int32_t t = 0; t < 10; t++)
+            if (mask >> t & 1) limit_strike_now(t);
+    }
+    if (nearer ? centre.z < from.z : from.z < centre.z) a->flood->direction = -1;
+    fx_actor_sound(ATTACK_SOUND, actor, 64);
+}
+
+void flood_attack_main(flood_attack *a, task_routine surface, task_routine splash) {
+    if (fx_timeline_held()) return;
+    task_slot &s = fx_running_slot();
+    const int32_t n = s.word1;
+    if (n == 0) {
+        stage_colour[0] = stage_colour[1] = stage_colour[2] = 0;
+        start_stage_dim(4096, 4);
+        fx_add_task(surface);
+    }
+    if (n == ATTACK_UNDIM) start_stage_dim(0, 8);
+    if (n >= ATTACK_SPLASH_FIRST && n <= ATTACK_SPLASH_LAST)
+        for (int16_t t = 0; t < 10; t++) {
+            if (!(a->mask >> t & 1)) continue;
+            psx_svector joint{};
+            limit_hit_point(t, &joint);
+            add_attack_splash(splash, blast_scatter(joint, 300), 1);
+            add_attack_splash(splash, blast_scatter(joint, 700), 0);
+        }
+    if (n == ATTACK_HIT) limit_strike_all(a->mask);
+    s.word1++;
+    if (n == ATTACK_LAST) fx_end(s);
+}
+
+void flood_attack_surface(flood_attack *a) {
+    task_slot &s = fx_running_slot();
+    flood_draw(*a->flood, s.word1, attack_batch(*a, a->opaque_row),
+               attack_batch(*a, a->blended_row));
+    if (fx_paused()) return;
+    flood_step(a->flood, s.word1);
+    fx_draw_advance(s, ATTACK_SURFACE_LIFE);
+}
+
+void flood_attack_splash(flood_attack *a) {
+    task_slot &s = fx_running_slot();
+    const flood_attack_data &d = slot_data<flood_attack_data>(s);
+    const bool spray = d.choice == 1;
+    effect_matrix_at(&d.position, spray ? 10240 : 6144, 0);
+    const int32_t row = spray ? a->spray_row : a->splash_row;
+    spt_record *table =
+        static_cast<spt_record *>(*a->set ? render_object_get_sprite(row, *a->set) : nullptr);
+    a->splash.table = table;
+    a->splash.page_batch =
+        spray ? fx_world.common_texture(ATTACK_COMMON_TEXTURE) : attack_batch(*a, row);
+    a->splash.frame = uint16_t(s.word1);
+    a->cursor = draw_effect_sprite(&a->splash, nullptr, 12, a->cursor);
+    fx_sprite_advance(s, table);
 }

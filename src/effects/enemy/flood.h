@@ -8,7 +8,11 @@
 
 #include <cstdint>
 
+#include "battle/fx/fx_draw.h"
+#include "battle/fx/task_pool.h"
+
 struct prim_batch;
+struct render_object;
 
 constexpr int32_t FLOOD_SINES = 4096;
 
@@ -32,3 +36,29 @@ void flood_draw(const flood_state &flood, int32_t n, prim_batch *opaque, prim_ba
 // After frame n's draw: slower by 3; the level 0, 32, 64, 96, then 128 from frame 4, down
 // by 16 a frame after frame 42.
 void flood_step(flood_state *flood, int32_t n);
+
+// The attacks built on a flood (the sewer flood, the tidal wave): one timeline for all targets
+// darkens the stage for a moment and starts the surface; splashes burst at every target from frame
+// 37 to 43 and all are hit at 40. Each module keeps its own record; its three tasks call the steps
+// below with it.
+struct flood_attack {
+    render_object **set;
+    flood_state *flood;
+    int16_t splash_row, spray_row;   // the splash's own picture; the spray on common texture 3
+    int16_t opaque_row, blended_row; // the surface's textures at level 128 and below it
+    uint16_t mask;
+    void *cursor;
+    effect_sprite_draw splash;
+};
+
+// The begin: the timeline added with the attacker's joint 9 and the targets' centre (every
+// target struck at once when it cannot be), the flow turned back to -1 when the centre
+// lies at a smaller z than the joint (nearer 1) or at a larger one (nearer 0), the opening
+// sound.
+void flood_attack_begin(flood_attack *attack, uint16_t mask, int32_t actor, task_routine main,
+                        int32_t nearer);
+// The running task's steps: the timeline's frame (surface and splash name the module's
+// tasks), the surface's frame (50 frames), a splash playing its table once.
+void flood_attack_main(flood_attack *attack, task_routine surface, task_routine splash);
+void flood_attack_surface(flood_attack *attack);
+void flood_attack_splash(flood_attack *attack);
