@@ -38,6 +38,7 @@
 #include "effects/enemy/mizu.h"
 #include "effects/enemy/mizufuki.h"
 #include "effects/enemy/nadare.h"
+#include "effects/enemy/naparm.h"
 #include "effects/enemy/oil.h"
 #include "effects/enemy/punch.h"
 #include "effects/enemy/raku.h"
@@ -46,6 +47,7 @@
 #include "effects/enemy/renbaku.h"
 #include "effects/enemy/renmisa.h"
 #include "effects/enemy/reza2.h"
+#include "effects/enemy/roket.h"
 #include "effects/enemy/s_bless.h"
 #include "effects/enemy/s_nova.h"
 #include "effects/enemy/saikyo.h"
@@ -1070,7 +1072,7 @@ const render_file_entry fx_special_naparm_rows[] = {
     {0x2a39, 25, "NAPALM01.TIM", "ENMAKU.SPT", 0, 0},
     {0x2a39, 25, "NAPALM02.TIM", "HAHEN1.SPT", 0, 0},
 };
-const fx_entry fx_special_naparm_entries[] = {{"start_fx_naparm", nullptr}};
+const fx_entry fx_special_naparm_entries[] = {{"start_fx_naparm", start_fx_naparm}};
 const fx_reach fx_special_naparm_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 107, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 55, 0},
@@ -1092,7 +1094,7 @@ const render_file_entry fx_special_roket_rows[] = {
     {0x2a39, 25, "ROCKET01.TIM", "ENMAKU.SPT", 0, 0},
     {0xaa39, 25, "ROCKET02.TIM", "HAHEN1.SPT", 0, 0},
 };
-const fx_entry fx_special_roket_entries[] = {{"start_fx_roket", nullptr}};
+const fx_entry fx_special_roket_entries[] = {{"start_fx_roket", start_fx_roket}};
 const fx_reach fx_special_roket_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 63, 0},
 };
@@ -2378,14 +2380,10 @@ const fx_module fx_enemy_modules[] = {
      load_fx_reito, fx_special_reito_entries, std::size(fx_special_reito_entries),
      fx_special_reito_reach, std::size(fx_special_reito_reach), fx_special_reito_preload,
      std::size(fx_special_reito_preload)},
-    {"SPECIAL/NAPARM", FX_ENEMY, fx_special_naparm_rows, std::size(fx_special_naparm_rows), nullptr,
-     fx_special_naparm_entries, std::size(fx_special_naparm_entries), fx_special_naparm_reach,
-     std::size(fx_special_naparm_reach), fx_special_naparm_preload,
-     std::size(fx_special_naparm_preload)},
-    {"SPECIAL/ROKET", FX_ENEMY, fx_special_roket_rows, std::size(fx_special_roket_rows), nullptr,
-     fx_special_roket_entries, std::size(fx_special_roket_entries), fx_special_roket_reach,
-     std::size(fx_special_roket_reach), fx_special_roket_preload,
-     std::size(fx_special_roket_preload)},
+    fx_module_of("SPECIAL/NAPARM", FX_ENEMY, fx_special_naparm_rows, fx_special_naparm_entries,
+                 fx_special_naparm_reach, fx_special_naparm_preload, load_fx_naparm),
+    fx_module_of("SPECIAL/ROKET", FX_ENEMY, fx_special_roket_rows, fx_special_roket_entries,
+                 fx_special_roket_reach, fx_special_roket_preload, load_fx_roket),
     {"SPECIAL/KONA", FX_ENEMY, fx_special_kona_rows, std::size(fx_special_kona_rows), nullptr,
      fx_special_kona_entries, std::size(fx_special_kona_entries), fx_special_kona_reach,
      std::size(fx_special_kona_reach), fx_special_kona_preload, std::size(fx_special_kona_preload)},

@@ -281,6 +281,9 @@ const sheet_row ROWS[] = {
     {"SPECIAL/WLASER", "123"}, // the last bursts play out before frame 25
     // SUMMON/selm: the gathering drops from frame 0.
     {"SUMMON/selm"},
+    // The napalm shell and rocket.
+    {"SPECIAL/NAPARM"},
+    {"SPECIAL/ROKET"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

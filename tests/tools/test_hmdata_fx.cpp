@@ -981,6 +981,16 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // timeline last at 257.
         {"SUMMON/selm", "0 sound 19|105 sound 14|105 sound 17|222 hit 4|257 end|1 3 257",
          "0 sound 19|105 sound 14|105 sound 17|222 hit 4|222 hit 5|222 hit 6|257 end|3 3 257", 300},
+        // The napalm shell and rocket (NAPARM, ROKET): each target struck from its own
+        // timeline; ROKET's stage ramp back is its last task.
+        {"SPECIAL/NAPARM", "0 sound 130|20 sound 374|40 hit 4|54 end|1 2 54",
+         "0 sound 130|4 sound 130|8 sound 130|20 sound 374|24 sound 374|28 sound 374|40 hit 4|44 "
+         "hit 5|48 hit 6|62 end|3 6 62",
+         100},
+        {"SPECIAL/ROKET", "0 sound 130|30 sound 374|50 hit 4|68 end|1 2 68",
+         "0 sound 130|30 sound 374|34 sound 374|38 sound 374|50 hit 4|54 hit 5|58 hit 6|68 end|3 4 "
+         "68",
+         100},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1102,6 +1112,9 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"special/daisenp", {30}},
         // SUMMON/selm: the burst's drops flying out from the sphere.
         {"SUMMON/selm", {62}},
+        // The napalm shell's dome, ring and fragments; the rocket in flight.
+        {"SPECIAL/NAPARM", {25}},
+        {"SPECIAL/ROKET", {15}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

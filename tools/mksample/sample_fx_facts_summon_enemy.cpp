@@ -88,5 +88,8 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     {"special/zenbaku", "SMOKE_1.SPT", 8, 0, 0, 0, 0, 0},
     {"special/ayasii", "AYASII.SPT", 12, 0, 0, 0, 0, 0},
     {"special/daisenp", "DAISENP.SPT", 12, 0, 0, 0, 0, 0},
+    // The napalm shell and rocket: the fragments show one of 7 frames.
+    {"SPECIAL/NAPARM", "HAHEN1.SPT", 8, 0, 0, 0, 0, 0},
+    {"SPECIAL/ROKET", "HAHEN1.SPT", 8, 0, 0, 0, 0, 0},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);
