@@ -33,6 +33,7 @@
 #include "effects/enemy/kaen.h"
 #include "effects/enemy/kel_u.h"
 #include "effects/enemy/kemu1.h"
+#include "effects/enemy/kona.h"
 #include "effects/enemy/lasboss1.h"
 #include "effects/enemy/magend.h"
 #include "effects/enemy/mizu.h"
@@ -40,6 +41,7 @@
 #include "effects/enemy/nadare.h"
 #include "effects/enemy/naparm.h"
 #include "effects/enemy/oil.h"
+#include "effects/enemy/pink.h"
 #include "effects/enemy/punch.h"
 #include "effects/enemy/raku.h"
 #include "effects/enemy/re_do.h"
@@ -53,6 +55,7 @@
 #include "effects/enemy/saikyo.h"
 #include "effects/enemy/sander.h"
 #include "effects/enemy/sekika.h"
+#include "effects/enemy/shower.h"
 #include "effects/enemy/sting.h"
 #include "effects/enemy/sumi.h"
 #include "effects/enemy/syaku.h"
@@ -1106,7 +1109,7 @@ const render_file_entry fx_special_kona_rows[] = {
     {0x2a39, 25, nullptr, "JO_A.SPT", 0, 0},       {0x2a39, 25, "DOKU02.TIM", "PINK.SPT", 0, 0},
     {0x2a39, 25, "DOKU01.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_kona_entries[] = {{"start_fx_kona", nullptr}};
+const fx_entry fx_special_kona_entries[] = {{"start_fx_kona", start_fx_kona}};
 const fx_reach fx_special_kona_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 111, 0},
 };
@@ -1118,7 +1121,7 @@ const render_file_entry fx_special_shower_rows[] = {
     {0x2a39, 25, "doku02.tim", "tama.spt", 0, 0}, {0x2a39, 25, "doku02.tim", "mizu.spt", 0, 0},
     {0x2a39, 25, nullptr, "jo_c01.spt", 0, 0},    {0x2a39, 25, "doku01.tim", "baku1.spt", 0, 0},
 };
-const fx_entry fx_special_shower_entries[] = {{"start_fx_shower", nullptr}};
+const fx_entry fx_special_shower_entries[] = {{"start_fx_shower", start_fx_shower}};
 const fx_reach fx_special_shower_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 80, 0},
 };
@@ -1130,7 +1133,7 @@ const render_file_entry fx_special_pink_rows[] = {
     {0x2a39, 1, "PINK00.TIM", "MARU.SPT", 0, 0},  {0x2a39, 25, "TAMA.TIM", "TAMA.SPT", 0, 0},
     {0x2a39, 1, "PINK00.TIM", "HEART.SPT", 0, 0}, {0x2a39, 25, "BAKU1.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_pink_entries[] = {{"start_fx_pink", nullptr}};
+const fx_entry fx_special_pink_entries[] = {{"start_fx_pink", start_fx_pink}};
 const fx_reach fx_special_pink_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 112, 0},
 };
@@ -2384,16 +2387,12 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_naparm_reach, fx_special_naparm_preload, load_fx_naparm),
     fx_module_of("SPECIAL/ROKET", FX_ENEMY, fx_special_roket_rows, fx_special_roket_entries,
                  fx_special_roket_reach, fx_special_roket_preload, load_fx_roket),
-    {"SPECIAL/KONA", FX_ENEMY, fx_special_kona_rows, std::size(fx_special_kona_rows), nullptr,
-     fx_special_kona_entries, std::size(fx_special_kona_entries), fx_special_kona_reach,
-     std::size(fx_special_kona_reach), fx_special_kona_preload, std::size(fx_special_kona_preload)},
-    {"SPECIAL/SHOWER", FX_ENEMY, fx_special_shower_rows, std::size(fx_special_shower_rows), nullptr,
-     fx_special_shower_entries, std::size(fx_special_shower_entries), fx_special_shower_reach,
-     std::size(fx_special_shower_reach), fx_special_shower_preload,
-     std::size(fx_special_shower_preload)},
-    {"SPECIAL/PINK", FX_ENEMY, fx_special_pink_rows, std::size(fx_special_pink_rows), nullptr,
-     fx_special_pink_entries, std::size(fx_special_pink_entries), fx_special_pink_reach,
-     std::size(fx_special_pink_reach), fx_special_pink_preload, std::size(fx_special_pink_preload)},
+    fx_module_of("SPECIAL/KONA", FX_ENEMY, fx_special_kona_rows, fx_special_kona_entries,
+                 fx_special_kona_reach, fx_special_kona_preload, load_fx_kona),
+    fx_module_of("SPECIAL/SHOWER", FX_ENEMY, fx_special_shower_rows, fx_special_shower_entries,
+                 fx_special_shower_reach, fx_special_shower_preload, load_fx_shower),
+    fx_module_of("SPECIAL/PINK", FX_ENEMY, fx_special_pink_rows, fx_special_pink_entries,
+                 fx_special_pink_reach, fx_special_pink_preload, load_fx_pink),
     {"SPECIAL/JAMMER2", FX_ENEMY, fx_special_jammer2_rows, std::size(fx_special_jammer2_rows),
      nullptr, fx_special_jammer2_entries, std::size(fx_special_jammer2_entries),
      fx_special_jammer2_reach, std::size(fx_special_jammer2_reach), fx_special_jammer2_preload,

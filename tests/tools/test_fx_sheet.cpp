@@ -284,6 +284,10 @@ const sheet_row ROWS[] = {
     // The napalm shell and rocket.
     {"SPECIAL/NAPARM"},
     {"SPECIAL/ROKET"},
+    // The powder, spray and pink breath.
+    {"SPECIAL/KONA"},
+    {"SPECIAL/SHOWER"},
+    {"SPECIAL/PINK"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -991,6 +991,19 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 130|30 sound 374|34 sound 374|38 sound 374|50 hit 4|54 hit 5|58 hit 6|68 end|3 4 "
          "68",
          100},
+        // The powder, spray and pink breath (KONA, SHOWER): each target struck from its own
+        // timeline; KONA's pool runner ends the frame after the tint.
+        {"SPECIAL/KONA", "0 sound 286|48 sound 411|70 hit 4|100 end|1 2 100",
+         "0 sound 286|48 sound 411|52 sound 411|56 sound 411|70 hit 4|74 hit 5|78 hit 6|100 end|3 "
+         "4 100",
+         120},
+        {"SPECIAL/SHOWER", "0 sound 287|32 sound 267|90 hit 4|111 end|1 2 111",
+         "0 sound 287|4 sound 287|8 sound 287|32 sound 267|36 sound 267|40 sound 267|90 hit 4|94 "
+         "hit 5|98 hit 6|119 end|3 6 119",
+         140},
+        // PINK: one timeline, every target struck at frame 80.
+        {"SPECIAL/PINK", "0 sound 287|48 sound 411|80 hit 4|109 end|1 2 109",
+         "0 sound 287|48 sound 411|80 hit 4|80 hit 5|80 hit 6|109 end|3 2 109", 140},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1115,6 +1128,11 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         // The napalm shell's dome, ring and fragments; the rocket in flight.
         {"SPECIAL/NAPARM", {25}},
         {"SPECIAL/ROKET", {15}},
+        // KONA's light and pink puffs on the target (its stream is drawn on the battle's
+        // common texture).
+        {"SPECIAL/KONA", {60}},
+        {"SPECIAL/SHOWER", {60}}, // the stream arriving, the flash and its drops
+        {"SPECIAL/PINK", {20}},   // the cone and the swarm of stars
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
