@@ -29,6 +29,8 @@
 #include "effects/enemy/hikari2.h"
 #include "effects/enemy/hikari3.h"
 #include "effects/enemy/ho_den.h"
+#include "effects/enemy/jammer.h"
+#include "effects/enemy/jammer2.h"
 #include "effects/enemy/jibaku2.h"
 #include "effects/enemy/kaen.h"
 #include "effects/enemy/kel_u.h"
@@ -1161,7 +1163,7 @@ const render_file_entry fx_special_jammer2_rows[] = {
     {0x2a39, 25, "JAMMA03.TIM", "BAKU6.SPT", 0, 0},
     {0x2a39, 25, "JAMMA03.TIM", "BAKU7.SPT", 0, 0},
 };
-const fx_entry fx_special_jammer2_entries[] = {{"start_fx_jammer2", nullptr}};
+const fx_entry fx_special_jammer2_entries[] = {{"start_fx_jammer2", start_fx_jammer2}};
 const fx_reach fx_special_jammer2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 137, 0},
 };
@@ -1181,7 +1183,7 @@ const render_file_entry fx_special_jammer_rows[] = {
     {0x2a39, 25, "JAMMA01.TIM", "HIKARI2.SPT", 0, 0},
     {0x2a39, 25, "JAMMA01.TIM", "HIKARI3.SPT", 0, 0},
 };
-const fx_entry fx_special_jammer_entries[] = {{"start_fx_jammer", nullptr}};
+const fx_entry fx_special_jammer_entries[] = {{"start_fx_jammer", start_fx_jammer}};
 const fx_reach fx_special_jammer_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 113, 0},
 };
@@ -2393,14 +2395,10 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_shower_reach, fx_special_shower_preload, load_fx_shower),
     fx_module_of("SPECIAL/PINK", FX_ENEMY, fx_special_pink_rows, fx_special_pink_entries,
                  fx_special_pink_reach, fx_special_pink_preload, load_fx_pink),
-    {"SPECIAL/JAMMER2", FX_ENEMY, fx_special_jammer2_rows, std::size(fx_special_jammer2_rows),
-     nullptr, fx_special_jammer2_entries, std::size(fx_special_jammer2_entries),
-     fx_special_jammer2_reach, std::size(fx_special_jammer2_reach), fx_special_jammer2_preload,
-     std::size(fx_special_jammer2_preload)},
-    {"SPECIAL/JAMMER", FX_ENEMY, fx_special_jammer_rows, std::size(fx_special_jammer_rows), nullptr,
-     fx_special_jammer_entries, std::size(fx_special_jammer_entries), fx_special_jammer_reach,
-     std::size(fx_special_jammer_reach), fx_special_jammer_preload,
-     std::size(fx_special_jammer_preload)},
+    fx_module_of("SPECIAL/JAMMER2", FX_ENEMY, fx_special_jammer2_rows, fx_special_jammer2_entries,
+                 fx_special_jammer2_reach, fx_special_jammer2_preload, load_fx_jammer2),
+    fx_module_of("SPECIAL/JAMMER", FX_ENEMY, fx_special_jammer_rows, fx_special_jammer_entries,
+                 fx_special_jammer_reach, fx_special_jammer_preload, load_fx_jammer),
     {"SPECIAL/HAKUGEK2", FX_ENEMY, fx_special_hakugek2_rows, std::size(fx_special_hakugek2_rows),
      nullptr, fx_special_hakugek2_entries, std::size(fx_special_hakugek2_entries),
      fx_special_hakugek2_reach, std::size(fx_special_hakugek2_reach), fx_special_hakugek2_preload,

@@ -288,6 +288,9 @@ const sheet_row ROWS[] = {
     {"SPECIAL/KONA"},
     {"SPECIAL/SHOWER"},
     {"SPECIAL/PINK"},
+    // The musical notes.
+    {"SPECIAL/JAMMER2"},
+    {"SPECIAL/JAMMER"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

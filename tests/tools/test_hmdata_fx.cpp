@@ -1004,6 +1004,14 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // PINK: one timeline, every target struck at frame 80.
         {"SPECIAL/PINK", "0 sound 287|48 sound 411|80 hit 4|109 end|1 2 109",
          "0 sound 287|48 sound 411|80 hit 4|80 hit 5|80 hit 6|109 end|3 2 109", 140},
+        // The musical notes: JAMMER2 strikes every target at 60, its stage ramp back the last
+        // task; JAMMER strikes each target at its own frame 30.
+        {"SPECIAL/JAMMER2", "0 sound 286|54 sound 393|60 hit 4|78 end|1 2 78",
+         "0 sound 286|54 sound 393|60 hit 4|60 hit 5|60 hit 6|78 end|3 2 78", 100},
+        {"SPECIAL/JAMMER", "0 sound 286|24 sound 393|30 hit 4|49 end|1 2 49",
+         "0 sound 286|4 sound 286|8 sound 286|24 sound 393|28 sound 393|30 hit 4|32 sound 393|34 "
+         "hit 5|38 hit 6|57 end|3 6 57",
+         100},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1131,8 +1139,10 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         // KONA's light and pink puffs on the target (its stream is drawn on the battle's
         // common texture).
         {"SPECIAL/KONA", {60}},
-        {"SPECIAL/SHOWER", {60}}, // the stream arriving, the flash and its drops
-        {"SPECIAL/PINK", {20}},   // the cone and the swarm of stars
+        {"SPECIAL/SHOWER", {60}},  // the stream arriving, the flash and its drops
+        {"SPECIAL/PINK", {20}},    // the cone and the swarm of stars
+        {"SPECIAL/JAMMER2", {12}}, // the notes on their way to the targets' centre
+        {"SPECIAL/JAMMER", {28}},  // the flash and sparks on the target
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

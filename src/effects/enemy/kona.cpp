@@ -58,15 +58,28 @@ int32_t particle_pool_run(particle_pool &pool, void (*particle)(particle_record 
     return 1;
 }
 
-void facing_model_matrix(const psx_svector &at, int32_t scale, const psx_svector &angles) {
+void facing_flash(effect_model_draw *record, render_object *set, int32_t row, const psx_svector &at,
+                  int32_t scale, int16_t fade, void **cursor) {
+    static const psx_svector back = {-1024, 0, 0, 0};
     psx_matrix m{};
-    psx_rot_matrix_yxz(&angles, &m);
+    psx_rot_matrix_yxz(&back, &m);
     const psx_vector s = {scale, scale, scale};
     psx_scale_matrix(&m, &s);
     effect_matrix_into(&at, 0, &m);
     psx_set_rot_matrix(&m);
     psx_set_trans_matrix(&m);
     psx_set_far_color(0, 0, 0);
+    record->model = render_object_get_model(row, set);
+    record->fade = fade;
+    *cursor = draw_effect_model(record, nullptr, 12, *cursor);
+}
+
+blast_timeline *stream_timeline(task_routine main, int16_t target, int16_t actor, int32_t slot) {
+    blast_timeline *d = blast_add_timeline(main, target, actor);
+    if (!d) return nullptr;
+    d->start = blast_joint_slot(actor, slot);
+    d->point = skill_joint(target);
+    return d;
 }
 
 namespace {
@@ -77,7 +90,6 @@ constexpr int16_t TINT_FRAMES = 100, MAIN_FRAMES = 80, EMITTER_FRAMES = 32, FLAS
 constexpr int16_t FLASH_AT = 48, HIT_AT = 70;
 constexpr int32_t ROW_FLASH = 0, ROW_PARTICLE = 1, ROW_PUFF = 3, ROW_STILL_PUFF = 4;
 constexpr int32_t PARTICLE_TEXTURE = 1, PARTICLE_SCALE = 8192;
-const psx_svector FLASH_TURN = {-1024, 0, 0, 0};
 
 void *kona_cursor;
 effect_sprite_draw particle_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
@@ -137,10 +149,8 @@ void fx_kona_flash(int32_t) {
     task_slot &s = fx_running_slot();
     const piece_data &d = slot_data<piece_data>(s);
     const int32_t n = s.word1;
-    facing_model_matrix(d.position, 300 * n + 2048, FLASH_TURN);
-    flash_model.model = render_object_get_model(ROW_FLASH, kona_handle);
-    flash_model.fade = int16_t(128 * n);
-    kona_cursor = draw_effect_model(&flash_model, nullptr, 12, kona_cursor);
+    facing_flash(&flash_model, kona_handle, ROW_FLASH, d.position, 300 * n + 2048, int16_t(128 * n),
+                 &kona_cursor);
     if (fx_paused()) return;
     if (n < 20)
         for (int32_t i = 0; i < 2; i++) {
@@ -219,10 +229,7 @@ void fx_kona_tint(int32_t) {
 }
 
 void fx_kona_launch(int16_t target, int16_t actor) {
-    blast_timeline *d = blast_add_timeline(fx_kona_main, target, actor);
-    if (!d) return;
-    d->start = blast_joint_slot(actor, LAUNCH_JOINT_SLOT);
-    d->point = skill_joint(target);
+    stream_timeline(fx_kona_main, target, actor, LAUNCH_JOINT_SLOT);
 }
 
 void begin_fx_kona(uint16_t targets, int32_t actor) {

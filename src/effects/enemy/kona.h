@@ -8,8 +8,10 @@
 #include <cstdint>
 
 #include "battle/fx/task_pool.h"
+#include "effects/enemy/blast_pieces.h"
 #include "graphics/psx.h"
 
+struct effect_model_draw;
 struct render_object;
 
 // A pool record of 32 bytes: state 0 free, 1 live, -1 finished.
@@ -38,9 +40,15 @@ particle_record &particle_pool_take(particle_pool &pool);
 int32_t particle_pool_run(particle_pool &pool, void (*particle)(particle_record &),
                           int16_t end_flag);
 
-// A model drawn at the point as seen by the camera, not turned with it: the uniform scale
-// times the turn (Y, X, Z order), far colour black, made current.
-void facing_model_matrix(const psx_svector &at, int32_t scale, const psx_svector &angles);
+// A flash model of the set's row at the point as the camera sees it, not turned with it:
+// the uniform scale times a quarter turn back about x, far colour black, the fade given and
+// the cursor carried.
+void facing_flash(effect_model_draw *record, render_object *set, int32_t row, const psx_svector &at,
+                  int32_t scale, int16_t fade, void **cursor);
+// A stream's timeline for a target: from the attacker's joint in the slot to the target's
+// hit joint, the target and actor kept. Null (the target struck at once) when the pool is
+// full.
+blast_timeline *stream_timeline(task_routine main, int16_t target, int16_t actor, int32_t slot);
 
 extern render_object *kona_handle;
 extern int16_t kona_tint, kona_end;

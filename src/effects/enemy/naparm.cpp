@@ -15,6 +15,7 @@
 #include "battle/fx/fx_world.h"
 #include "battle/fx/targeting.h"
 #include "effects/enemy/enemy_sound.h"
+#include "effects/enemy/kona.h"
 #include "effects/frame/camera_player.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
@@ -116,7 +117,6 @@ void naparm_records(naparm_module &m, naparm_module &self, int16_t fragment_row)
 void naparm_start(naparm_module &m) {
     m.level = LEVEL_START;
     m.step = 0;
-    m.cursor = nullptr;
     // Step 0 gives the dome its own shape back after a previous use.
     naparm_morph(m);
     blast_kit_reset(&m.fragments);
@@ -210,10 +210,7 @@ void naparm_dome(naparm_module &m) {
 }
 
 void naparm_launch(naparm_module &m, int16_t target, int16_t actor) {
-    blast_timeline *d = blast_add_timeline(m.tasks->main, target, actor);
-    if (!d) return;
-    d->start = blast_joint_slot(actor, LAUNCH_JOINT_SLOT);
-    d->point = skill_joint(target);
+    stream_timeline(m.tasks->main, target, actor, LAUNCH_JOINT_SLOT);
     if (m.launch_sound) fx_actor_sound(m.launch_sound, actor, CENTRE_PAN);
 }
 

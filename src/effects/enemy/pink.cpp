@@ -36,7 +36,6 @@ constexpr int16_t CONE_FRAMES = 45, FLASH_FRAMES = 40, PARTICLE_FRAMES = 30;
 constexpr int16_t STAR_LIFE = 24, SWARM_MIN = 25, SWARM_STEPS = 20;
 constexpr int32_t ROW_CONE = 0, ROW_FLASH = 1, ROW_STAR = 2;
 const int16_t PARTICLE_ROWS[2] = {3, 4};
-const psx_svector FLASH_TURN = {-1024, 0, 0, 0};
 
 uint16_t pink_targets;
 void *pink_cursor;
@@ -173,10 +172,8 @@ void fx_pink_flash(int32_t) {
     task_slot &s = fx_running_slot();
     const piece_data &d = slot_data<piece_data>(s);
     const int32_t n = s.word1;
-    facing_model_matrix(d.start, 240 * n + 2048, FLASH_TURN);
-    flash_model.model = render_object_get_model(ROW_FLASH, pink_handle);
-    flash_model.fade = int16_t(100 * n);
-    pink_cursor = draw_effect_model(&flash_model, nullptr, 12, pink_cursor);
+    facing_flash(&flash_model, pink_handle, ROW_FLASH, d.start, 240 * n + 2048, int16_t(100 * n),
+                 &pink_cursor);
     if (fx_paused()) return;
     if (n < 20) {
         const int16_t y = int16_t(-(host_rand() % 100));

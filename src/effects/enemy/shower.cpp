@@ -27,7 +27,6 @@ constexpr int32_t ROW_FLASH = 0, ROW_PARTICLE = 1, ROW_DROP = 2, ROW_DROPLET = 3
 constexpr int32_t BURST_TEXTURE = 3;
 const int16_t BURST_ROWS[2] = {4, 5};
 const int32_t BURST_SCALES[2] = {8192, 12288};
-const psx_svector FLASH_TURN = {-1024, 0, 0, 0};
 
 void *shower_cursor;
 effect_sprite_draw burst_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
@@ -123,10 +122,8 @@ void fx_shower_flash(int32_t) {
     task_slot &s = fx_running_slot();
     const piece_data &d = slot_data<piece_data>(s);
     const int32_t n = s.word1;
-    facing_model_matrix(d.position, 200 * n + 2048, FLASH_TURN);
-    flash_model.model = render_object_get_model(ROW_FLASH, shower_handle);
-    flash_model.fade = int16_t(64 * n);
-    shower_cursor = draw_effect_model(&flash_model, nullptr, 12, shower_cursor);
+    facing_flash(&flash_model, shower_handle, ROW_FLASH, d.position, 200 * n + 2048,
+                 int16_t(64 * n), &shower_cursor);
     if (fx_paused()) return;
     if (n < 35)
         for (int32_t i = 0; i < 2; i++) {
@@ -178,11 +175,7 @@ void fx_shower_main(int32_t) {
 }
 
 void fx_shower_launch(int16_t target, int16_t actor) {
-    blast_timeline *d = blast_add_timeline(fx_shower_main, target, actor);
-    if (d) {
-        d->start = blast_joint_slot(actor, LAUNCH_JOINT_SLOT);
-        d->point = skill_joint(target);
-    }
+    stream_timeline(fx_shower_main, target, actor, LAUNCH_JOINT_SLOT);
     fx_actor_sound(OPEN_SOUND, actor, 0);
 }
 

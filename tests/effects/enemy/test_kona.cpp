@@ -9,22 +9,14 @@
 
 #include "battle/fx/task_pool.h"
 #include "effects/enemy/kona.h"
+#include "effects/enemy/battle_sounds.h"
 #include "effects/magic/effect_log.h"
 
 namespace {
 
+using battle_sounds::heard;
 using effect_log::frame_actor;
 using effect_log::run_log;
-
-std::vector<frame_actor> heard() {
-    std::vector<frame_actor> out;
-    int frame = 0;
-    for (const std::string &l : fx_harness::lines()) {
-        if (l.rfind("frame ", 0) == 0) frame = std::stoi(l.substr(6)) - 1;
-        if (l.rfind("sound ", 0) == 0) out.push_back({frame, std::stoi(l.substr(6))});
-    }
-    return out;
-}
 
 int live(const particle_pool &pool) {
     int n = 0;

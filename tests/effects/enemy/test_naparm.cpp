@@ -11,11 +11,13 @@
 #include "effects/enemy/naparm.h"
 #include "effects/enemy/roket.h"
 #include "effects/frame/camera_player.h"
+#include "effects/enemy/battle_sounds.h"
 #include "effects/magic/effect_log.h"
 #include "effects/magic/key_shape_model.h"
 
 namespace {
 
+using battle_sounds::heard;
 using effect_log::frame_actor;
 using effect_log::run_log;
 
@@ -24,17 +26,6 @@ std::vector<polygon_vector> second_dome(int count) {
     std::vector<polygon_vector> out;
     for (int j = 0; j < count; j++)
         out.push_back({float(j), float(2 * j - 300), float(3 * j)});
-    return out;
-}
-
-// The battle sounds by frame: the entry's count in frame 0.
-std::vector<frame_actor> heard() {
-    std::vector<frame_actor> out;
-    int frame = 0;
-    for (const std::string &l : fx_harness::lines()) {
-        if (l.rfind("frame ", 0) == 0) frame = std::stoi(l.substr(6)) - 1;
-        if (l.rfind("sound ", 0) == 0) out.push_back({frame, std::stoi(l.substr(6))});
-    }
     return out;
 }
 
