@@ -96,15 +96,7 @@ effect_sprite_draw particle_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nul
 effect_sprite_draw puff_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
 effect_model_draw flash_model = {nullptr, 0, 0, 0, 0, 0};
 
-// Words 2-5 position, 6-9 velocity, 10 heading, 12 step length, 13 the puff's kind.
-struct piece_data {
-    psx_svector position;
-    psx_svector velocity;
-    int16_t heading;
-    int16_t pad;
-    int16_t step;
-    int16_t kind;
-};
+using piece_data = stream_piece;
 
 void fx_kona_particle(particle_record &r) {
     spt_record *table =

@@ -40,6 +40,17 @@ particle_record &particle_pool_take(particle_pool &pool);
 int32_t particle_pool_run(particle_pool &pool, void (*particle)(particle_record &),
                           int16_t end_flag);
 
+// The pieces of the two streams: words 2-5 position, 6-9 velocity, 10 heading, 12 the step
+// length (a drop's scale), 13 a puff's or burst's kind.
+struct stream_piece {
+    psx_svector position;
+    psx_svector velocity;
+    int16_t heading;
+    int16_t pad;
+    int16_t step;
+    int16_t kind;
+};
+
 // A flash model of the set's row at the point as the camera sees it, not turned with it:
 // the uniform scale times a quarter turn back about x, far colour black, the fade given and
 // the cursor carried.

@@ -35,15 +35,7 @@ effect_sprite_draw particle_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nul
 effect_sprite_draw droplet_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
 effect_model_draw flash_model = {nullptr, 0, 0, 0, 0, 0};
 
-// Words 2-5 position, 6-9 velocity, 10 heading, 12 step length or scale, 13 kind.
-struct piece_data {
-    psx_svector position;
-    psx_svector velocity;
-    int16_t heading;
-    int16_t pad;
-    int16_t step;
-    int16_t kind;
-};
+using piece_data = stream_piece;
 // A particle: words 2-5 position, 6-9 velocity, 10 angle, 11 radius, 12 scale, 13 frame.
 struct particle_data {
     psx_svector position;

@@ -4,9 +4,11 @@
 // 4 frames apart; the notes fly a fifteenth of the way a frame.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "battle/fx/fx_slots.h"
 #include "battle/fx/task_pool.h"
 #include "effects/enemy/jammer.h"
 #include "effects/enemy/jammer2.h"
@@ -104,6 +106,29 @@ TEST_F(Jammer, TheRainbowFadesInFromNothingAtEachStart) {
         // The same screen place whatever the camera does.
         fx_harness::camera().t[0] += 5000;
     }
+}
+
+TEST_F(Jammer, TheNotesReachTheTargetsCentreInTheir15thFrame) {
+    // Targets far apart: the notes fly to the middle of them at ground level, scattered
+    // only across their flight.
+    give_data(false);
+    effect_log::place_target(0, 0, -3000);
+    fx_harness::actor(0).joints[9] = 3; // the attacker's joint slot 9: (30, -800, -3000)
+    start_fx_jammer2(0x50, 0);
+    run_log r;
+    effect_log::run(15, &r);
+    const double cx = 0, cy = 0, cz = 3000, sx = 30, sz = -3000;
+    const double len = std::hypot(cx - sx, cz - sz), ux = (cx - sx) / len, uz = (cz - sz) / len;
+    int checked = 0;
+    for (int i = 0; i < EFFECT_TASK_SLOTS; i++) {
+        if (effect_tasks.slot[i].word0 < 0 || effect_tasks.routine[i] != jammer2.note) continue;
+        if (effect_tasks.slot[i].word1 != 15) continue; // the first two notes
+        const psx_svector &p = slot_data<psx_svector>(effect_tasks.slot[i]);
+        EXPECT_NEAR((p.x - cx) * ux + (p.z - cz) * uz, 0, 20) << "along the flight";
+        EXPECT_LE(std::hypot(p.x - cx, p.y - cy, p.z - cz), 15 * 100 + 30) << "the scatter";
+        checked++;
+    }
+    EXPECT_EQ(checked, 2);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "battle/fx/fx_slots.h"
 #include "battle/fx/task_pool.h"
 #include "effects/enemy/naparm.h"
 #include "effects/enemy/roket.h"
@@ -158,6 +159,29 @@ TEST_F(Naparm, TheSharedDomeLevelStopsAtZero) {
     }
     EXPECT_EQ(lowest, 0);
     EXPECT_EQ(naparm.level, 0);
+}
+
+TEST_F(Naparm, TheRocketEndsOverTheTarget300AboveItsLaunch) {
+    // Launched at frame 10 from (30, -800, -3000) at a target whose hit joint stands at
+    // (-1000, -500, 3000): a twentieth of the way across a frame on a parabola.
+    roket.handle = give(6, 6);
+    effect_log::place_target(0, 0, -3000);
+    fx_harness::actor(0).joints[9] = 3;
+    start_fx_roket(0x10, 0);
+    run_log r;
+    effect_log::run(29, &r); // the rocket's frame 18 done: one step left
+    int checked = 0;
+    for (int i = 0; i < EFFECT_TASK_SLOTS; i++) {
+        if (effect_tasks.slot[i].word0 < 0 || effect_tasks.routine[i] != roket.tasks->missile)
+            continue;
+        ASSERT_EQ(effect_tasks.slot[i].word1, 19);
+        const naparm_shot &d = slot_data<naparm_shot>(effect_tasks.slot[i]);
+        EXPECT_NEAR(d.position.x + d.velocity.x, -1000, 20);
+        EXPECT_NEAR(d.position.z + d.velocity.z, 3000, 20);
+        EXPECT_EQ(d.position.y + d.velocity.y, -800 - 300);
+        checked++;
+    }
+    EXPECT_EQ(checked, 1);
 }
 
 } // namespace
