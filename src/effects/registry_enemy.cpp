@@ -35,6 +35,8 @@
 #include "effects/enemy/hikari2.h"
 #include "effects/enemy/hikari3.h"
 #include "effects/enemy/ho_den.h"
+#include "effects/enemy/jammer.h"
+#include "effects/enemy/jammer2.h"
 #include "effects/enemy/jibaku2.h"
 #include "effects/enemy/jibasiri.h"
 #include "effects/enemy/kaen.h"
@@ -42,6 +44,7 @@
 #include "effects/enemy/kakusan.h"
 #include "effects/enemy/kel_u.h"
 #include "effects/enemy/kemu1.h"
+#include "effects/enemy/kona.h"
 #include "effects/enemy/korosi.h"
 #include "effects/enemy/koudan1.h"
 #include "effects/enemy/koudan2.h"
@@ -50,7 +53,9 @@
 #include "effects/enemy/mizu.h"
 #include "effects/enemy/mizufuki.h"
 #include "effects/enemy/nadare.h"
+#include "effects/enemy/naparm.h"
 #include "effects/enemy/oil.h"
+#include "effects/enemy/pink.h"
 #include "effects/enemy/punch.h"
 #include "effects/enemy/raku.h"
 #include "effects/enemy/re_do.h"
@@ -58,12 +63,14 @@
 #include "effects/enemy/renbaku.h"
 #include "effects/enemy/renmisa.h"
 #include "effects/enemy/reza2.h"
+#include "effects/enemy/roket.h"
 #include "effects/enemy/s_bless.h"
 #include "effects/enemy/s_nova.h"
 #include "effects/enemy/saikyo.h"
 #include "effects/enemy/sander.h"
 #include "effects/enemy/sekika.h"
 #include "effects/enemy/shield.h"
+#include "effects/enemy/shower.h"
 #include "effects/enemy/sting.h"
 #include "effects/enemy/sumi.h"
 #include "effects/enemy/syaku.h"
@@ -1086,7 +1093,7 @@ const render_file_entry fx_special_naparm_rows[] = {
     {0x2a39, 25, "NAPALM01.TIM", "ENMAKU.SPT", 0, 0},
     {0x2a39, 25, "NAPALM02.TIM", "HAHEN1.SPT", 0, 0},
 };
-const fx_entry fx_special_naparm_entries[] = {{"start_fx_naparm", nullptr}};
+const fx_entry fx_special_naparm_entries[] = {{"start_fx_naparm", start_fx_naparm}};
 const fx_reach fx_special_naparm_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 107, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 55, 0},
@@ -1108,7 +1115,7 @@ const render_file_entry fx_special_roket_rows[] = {
     {0x2a39, 25, "ROCKET01.TIM", "ENMAKU.SPT", 0, 0},
     {0xaa39, 25, "ROCKET02.TIM", "HAHEN1.SPT", 0, 0},
 };
-const fx_entry fx_special_roket_entries[] = {{"start_fx_roket", nullptr}};
+const fx_entry fx_special_roket_entries[] = {{"start_fx_roket", start_fx_roket}};
 const fx_reach fx_special_roket_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 63, 0},
 };
@@ -1120,7 +1127,7 @@ const render_file_entry fx_special_kona_rows[] = {
     {0x2a39, 25, nullptr, "JO_A.SPT", 0, 0},       {0x2a39, 25, "DOKU02.TIM", "PINK.SPT", 0, 0},
     {0x2a39, 25, "DOKU01.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_kona_entries[] = {{"start_fx_kona", nullptr}};
+const fx_entry fx_special_kona_entries[] = {{"start_fx_kona", start_fx_kona}};
 const fx_reach fx_special_kona_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 111, 0},
 };
@@ -1132,7 +1139,7 @@ const render_file_entry fx_special_shower_rows[] = {
     {0x2a39, 25, "doku02.tim", "tama.spt", 0, 0}, {0x2a39, 25, "doku02.tim", "mizu.spt", 0, 0},
     {0x2a39, 25, nullptr, "jo_c01.spt", 0, 0},    {0x2a39, 25, "doku01.tim", "baku1.spt", 0, 0},
 };
-const fx_entry fx_special_shower_entries[] = {{"start_fx_shower", nullptr}};
+const fx_entry fx_special_shower_entries[] = {{"start_fx_shower", start_fx_shower}};
 const fx_reach fx_special_shower_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 80, 0},
 };
@@ -1144,7 +1151,7 @@ const render_file_entry fx_special_pink_rows[] = {
     {0x2a39, 1, "PINK00.TIM", "MARU.SPT", 0, 0},  {0x2a39, 25, "TAMA.TIM", "TAMA.SPT", 0, 0},
     {0x2a39, 1, "PINK00.TIM", "HEART.SPT", 0, 0}, {0x2a39, 25, "BAKU1.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_pink_entries[] = {{"start_fx_pink", nullptr}};
+const fx_entry fx_special_pink_entries[] = {{"start_fx_pink", start_fx_pink}};
 const fx_reach fx_special_pink_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 112, 0},
 };
@@ -1172,7 +1179,7 @@ const render_file_entry fx_special_jammer2_rows[] = {
     {0x2a39, 25, "JAMMA03.TIM", "BAKU6.SPT", 0, 0},
     {0x2a39, 25, "JAMMA03.TIM", "BAKU7.SPT", 0, 0},
 };
-const fx_entry fx_special_jammer2_entries[] = {{"start_fx_jammer2", nullptr}};
+const fx_entry fx_special_jammer2_entries[] = {{"start_fx_jammer2", start_fx_jammer2}};
 const fx_reach fx_special_jammer2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 137, 0},
 };
@@ -1192,7 +1199,7 @@ const render_file_entry fx_special_jammer_rows[] = {
     {0x2a39, 25, "JAMMA01.TIM", "HIKARI2.SPT", 0, 0},
     {0x2a39, 25, "JAMMA01.TIM", "HIKARI3.SPT", 0, 0},
 };
-const fx_entry fx_special_jammer_entries[] = {{"start_fx_jammer", nullptr}};
+const fx_entry fx_special_jammer_entries[] = {{"start_fx_jammer", start_fx_jammer}};
 const fx_reach fx_special_jammer_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 113, 0},
 };
@@ -2384,32 +2391,20 @@ const fx_module fx_enemy_modules[] = {
      load_fx_reito, fx_special_reito_entries, std::size(fx_special_reito_entries),
      fx_special_reito_reach, std::size(fx_special_reito_reach), fx_special_reito_preload,
      std::size(fx_special_reito_preload)},
-    {"SPECIAL/NAPARM", FX_ENEMY, fx_special_naparm_rows, std::size(fx_special_naparm_rows), nullptr,
-     fx_special_naparm_entries, std::size(fx_special_naparm_entries), fx_special_naparm_reach,
-     std::size(fx_special_naparm_reach), fx_special_naparm_preload,
-     std::size(fx_special_naparm_preload)},
-    {"SPECIAL/ROKET", FX_ENEMY, fx_special_roket_rows, std::size(fx_special_roket_rows), nullptr,
-     fx_special_roket_entries, std::size(fx_special_roket_entries), fx_special_roket_reach,
-     std::size(fx_special_roket_reach), fx_special_roket_preload,
-     std::size(fx_special_roket_preload)},
-    {"SPECIAL/KONA", FX_ENEMY, fx_special_kona_rows, std::size(fx_special_kona_rows), nullptr,
-     fx_special_kona_entries, std::size(fx_special_kona_entries), fx_special_kona_reach,
-     std::size(fx_special_kona_reach), fx_special_kona_preload, std::size(fx_special_kona_preload)},
-    {"SPECIAL/SHOWER", FX_ENEMY, fx_special_shower_rows, std::size(fx_special_shower_rows), nullptr,
-     fx_special_shower_entries, std::size(fx_special_shower_entries), fx_special_shower_reach,
-     std::size(fx_special_shower_reach), fx_special_shower_preload,
-     std::size(fx_special_shower_preload)},
-    {"SPECIAL/PINK", FX_ENEMY, fx_special_pink_rows, std::size(fx_special_pink_rows), nullptr,
-     fx_special_pink_entries, std::size(fx_special_pink_entries), fx_special_pink_reach,
-     std::size(fx_special_pink_reach), fx_special_pink_preload, std::size(fx_special_pink_preload)},
-    {"SPECIAL/JAMMER2", FX_ENEMY, fx_special_jammer2_rows, std::size(fx_special_jammer2_rows),
-     nullptr, fx_special_jammer2_entries, std::size(fx_special_jammer2_entries),
-     fx_special_jammer2_reach, std::size(fx_special_jammer2_reach), fx_special_jammer2_preload,
-     std::size(fx_special_jammer2_preload)},
-    {"SPECIAL/JAMMER", FX_ENEMY, fx_special_jammer_rows, std::size(fx_special_jammer_rows), nullptr,
-     fx_special_jammer_entries, std::size(fx_special_jammer_entries), fx_special_jammer_reach,
-     std::size(fx_special_jammer_reach), fx_special_jammer_preload,
-     std::size(fx_special_jammer_preload)},
+    fx_module_of("SPECIAL/NAPARM", FX_ENEMY, fx_special_naparm_rows, fx_special_naparm_entries,
+                 fx_special_naparm_reach, fx_special_naparm_preload, load_fx_naparm),
+    fx_module_of("SPECIAL/ROKET", FX_ENEMY, fx_special_roket_rows, fx_special_roket_entries,
+                 fx_special_roket_reach, fx_special_roket_preload, load_fx_roket),
+    fx_module_of("SPECIAL/KONA", FX_ENEMY, fx_special_kona_rows, fx_special_kona_entries,
+                 fx_special_kona_reach, fx_special_kona_preload, load_fx_kona),
+    fx_module_of("SPECIAL/SHOWER", FX_ENEMY, fx_special_shower_rows, fx_special_shower_entries,
+                 fx_special_shower_reach, fx_special_shower_preload, load_fx_shower),
+    fx_module_of("SPECIAL/PINK", FX_ENEMY, fx_special_pink_rows, fx_special_pink_entries,
+                 fx_special_pink_reach, fx_special_pink_preload, load_fx_pink),
+    fx_module_of("SPECIAL/JAMMER2", FX_ENEMY, fx_special_jammer2_rows, fx_special_jammer2_entries,
+                 fx_special_jammer2_reach, fx_special_jammer2_preload, load_fx_jammer2),
+    fx_module_of("SPECIAL/JAMMER", FX_ENEMY, fx_special_jammer_rows, fx_special_jammer_entries,
+                 fx_special_jammer_reach, fx_special_jammer_preload, load_fx_jammer),
     fx_module_of("SPECIAL/HAKUGEK2", FX_ENEMY, fx_special_hakugek2_rows,
                  fx_special_hakugek2_entries, fx_special_hakugek2_reach,
                  fx_special_hakugek2_preload, load_fx_hakugek2),

@@ -308,6 +308,16 @@ const sheet_row ROWS[] = {
     {"SPECIAL/SHIELD:2", "123"},
     {"special/korosi", "234"}, // the first slash at frame 2
     {"SPECIAL/TUNAMI"},
+    // The napalm shell and rocket.
+    {"SPECIAL/NAPARM"},
+    {"SPECIAL/ROKET"},
+    // The powder, spray and pink breath.
+    {"SPECIAL/KONA"},
+    {"SPECIAL/SHOWER"},
+    {"SPECIAL/PINK"},
+    // The musical notes.
+    {"SPECIAL/JAMMER2"},
+    {"SPECIAL/JAMMER"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

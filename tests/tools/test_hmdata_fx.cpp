@@ -1050,6 +1050,37 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // SPECIAL/TUNAMI: the flood across the arena, every target struck at 40.
         {"SPECIAL/TUNAMI", "0 sound 306|40 hit 4|59 end|1 1 59",
          "0 sound 306|40 hit 4|40 hit 5|40 hit 6|59 end|3 1 59"},
+        // The napalm shell and rocket (NAPARM, ROKET): each target struck from its own
+        // timeline; ROKET's stage ramp back is its last task.
+        {"SPECIAL/NAPARM", "0 sound 130|20 sound 374|40 hit 4|54 end|1 2 54",
+         "0 sound 130|4 sound 130|8 sound 130|20 sound 374|24 sound 374|28 sound 374|40 hit 4|44 "
+         "hit 5|48 hit 6|62 end|3 6 62",
+         100},
+        {"SPECIAL/ROKET", "0 sound 130|30 sound 374|50 hit 4|68 end|1 2 68",
+         "0 sound 130|30 sound 374|34 sound 374|38 sound 374|50 hit 4|54 hit 5|58 hit 6|68 end|3 4 "
+         "68",
+         100},
+        // The powder, spray and pink breath (KONA, SHOWER): each target struck from its own
+        // timeline; KONA's pool runner ends the frame after the tint.
+        {"SPECIAL/KONA", "0 sound 286|48 sound 411|70 hit 4|100 end|1 2 100",
+         "0 sound 286|48 sound 411|52 sound 411|56 sound 411|70 hit 4|74 hit 5|78 hit 6|100 end|3 "
+         "4 100",
+         120},
+        {"SPECIAL/SHOWER", "0 sound 287|32 sound 267|90 hit 4|111 end|1 2 111",
+         "0 sound 287|4 sound 287|8 sound 287|32 sound 267|36 sound 267|40 sound 267|90 hit 4|94 "
+         "hit 5|98 hit 6|119 end|3 6 119",
+         140},
+        // PINK: one timeline, every target struck at frame 80.
+        {"SPECIAL/PINK", "0 sound 287|48 sound 411|80 hit 4|109 end|1 2 109",
+         "0 sound 287|48 sound 411|80 hit 4|80 hit 5|80 hit 6|109 end|3 2 109", 140},
+        // The musical notes: JAMMER2 strikes every target at 60, its stage ramp back the last
+        // task; JAMMER strikes each target at its own frame 30.
+        {"SPECIAL/JAMMER2", "0 sound 286|54 sound 393|60 hit 4|78 end|1 2 78",
+         "0 sound 286|54 sound 393|60 hit 4|60 hit 5|60 hit 6|78 end|3 2 78", 100},
+        {"SPECIAL/JAMMER", "0 sound 286|24 sound 393|30 hit 4|49 end|1 2 49",
+         "0 sound 286|4 sound 286|8 sound 286|24 sound 393|28 sound 393|30 hit 4|32 sound 393|34 "
+         "hit 5|38 hit 6|57 end|3 6 57",
+         100},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1198,6 +1229,16 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         // it.
         // BLUE/KAENN's flames do not depend on the targets: its trace and sheet rows stand
         // for it.
+        // The napalm shell's dome, ring and fragments; the rocket in flight.
+        {"SPECIAL/NAPARM", {25}},
+        {"SPECIAL/ROKET", {15}},
+        // KONA's light and pink puffs on the target (its stream is drawn on the battle's
+        // common texture).
+        {"SPECIAL/KONA", {60}},
+        {"SPECIAL/SHOWER", {60}},  // the stream arriving, the flash and its drops
+        {"SPECIAL/PINK", {20}},    // the cone and the swarm of stars
+        {"SPECIAL/JAMMER2", {12}}, // the notes on their way to the targets' centre
+        {"SPECIAL/JAMMER", {28}},  // the flash and sparks on the target
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

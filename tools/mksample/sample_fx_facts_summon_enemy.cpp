@@ -102,5 +102,8 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     // frames 1-16 of the first sheet and 1-8 of the second.
     {"SPECIAL/KAKUSAN", "BIMU1.SPT", 17, 0, 0, 0, 0, 0},
     {"SPECIAL/KAKUSAN", "BIMU2.SPT", 9, 0, 0, 0, 0, 0},
+    // The napalm shell and rocket: the fragments show one of 7 frames.
+    {"SPECIAL/NAPARM", "HAHEN1.SPT", 8, 0, 0, 0, 0, 0},
+    {"SPECIAL/ROKET", "HAHEN1.SPT", 8, 0, 0, 0, 0, 0},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);
