@@ -18,8 +18,10 @@
 #include "effects/enemy/cold1.h"
 #include "effects/enemy/daisenp.h"
 #include "effects/enemy/deadulm.h"
+#include "effects/enemy/dokueki.h"
 #include "effects/enemy/dokufuki.h"
 #include "effects/enemy/energy.h"
+#include "effects/enemy/geki1.h"
 #include "effects/enemy/gesui1.h"
 #include "effects/enemy/hado.h"
 #include "effects/enemy/hadoho.h"
@@ -31,6 +33,7 @@
 #include "effects/enemy/ho_den.h"
 #include "effects/enemy/jibaku2.h"
 #include "effects/enemy/kaen.h"
+#include "effects/enemy/kaen2.h"
 #include "effects/enemy/kel_u.h"
 #include "effects/enemy/kemu1.h"
 #include "effects/enemy/lasboss1.h"
@@ -51,6 +54,7 @@
 #include "effects/enemy/saikyo.h"
 #include "effects/enemy/sander.h"
 #include "effects/enemy/sekika.h"
+#include "effects/enemy/smog.h"
 #include "effects/enemy/sting.h"
 #include "effects/enemy/sumi.h"
 #include "effects/enemy/syaku.h"
@@ -1505,7 +1509,7 @@ const render_file_entry fx_special_kaen2_rows[] = {
     {0x2a39, 25, "KAEN203.TIM", "BAKU1.SPT", 0, 0},
     {0x2a39, 25, "KAEN202.TIM", "HAHEN.SPT", 0, 0},
 };
-const fx_entry fx_special_kaen2_entries[] = {{"start_fx_kaen2", nullptr}};
+const fx_entry fx_special_kaen2_entries[] = {{"start_fx_kaen2", start_fx_kaen2}};
 const fx_reach fx_special_kaen2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 58, 0},
 };
@@ -1517,7 +1521,7 @@ const render_file_entry fx_special_dokueki_rows[] = {
     {0x2a39, 25, "BAKU1.TIM", "BAKU1.SPT", 0, 0},
     {0x2a39, 25, nullptr, "JO_C03.SPT", 0, 0},
 };
-const fx_entry fx_special_dokueki_entries[] = {{"start_fx_dokueki", nullptr}};
+const fx_entry fx_special_dokueki_entries[] = {{"start_fx_dokueki", start_fx_dokueki}};
 const fx_reach fx_special_dokueki_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 60, 0},
 };
@@ -1536,7 +1540,7 @@ const render_file_entry fx_special_smog_rows[] = {
     {0x2a39, 25, nullptr, "JO_C01.SPT", 0, 0},
     {0x3a39, 25, "KEMU1.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_special_smog_entries[] = {{"start_fx_smog", nullptr}};
+const fx_entry fx_special_smog_entries[] = {{"start_fx_smog", start_fx_smog}};
 const fx_reach fx_special_smog_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 124, 0},
 };
@@ -1548,7 +1552,7 @@ const render_file_entry fx_special_geki1_rows[] = {
     {0x2a39, 25, nullptr, "JO_C01.SPT", 0, 0},     {0x2a39, 25, "GEKI00.TIM", "HAHEN1.SPT", 0, 0},
     {0x2a39, 25, "GEKI00.TIM", "KEMU1.SPT", 0, 0},
 };
-const fx_entry fx_special_geki1_entries[] = {{"start_fx_geki1", nullptr}};
+const fx_entry fx_special_geki1_entries[] = {{"start_fx_geki1", start_fx_geki1}};
 const fx_reach fx_special_geki1_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 24, 0},
 };
@@ -2475,20 +2479,20 @@ const fx_module fx_enemy_modules[] = {
      fx_special_kinzan_entries, std::size(fx_special_kinzan_entries), fx_special_kinzan_reach,
      std::size(fx_special_kinzan_reach), fx_special_kinzan_preload,
      std::size(fx_special_kinzan_preload)},
-    {"SPECIAL/KAEN2", FX_ENEMY, fx_special_kaen2_rows, std::size(fx_special_kaen2_rows), nullptr,
-     fx_special_kaen2_entries, std::size(fx_special_kaen2_entries), fx_special_kaen2_reach,
-     std::size(fx_special_kaen2_reach), fx_special_kaen2_preload,
+    {"SPECIAL/KAEN2", FX_ENEMY, fx_special_kaen2_rows, std::size(fx_special_kaen2_rows),
+     load_fx_kaen2, fx_special_kaen2_entries, std::size(fx_special_kaen2_entries),
+     fx_special_kaen2_reach, std::size(fx_special_kaen2_reach), fx_special_kaen2_preload,
      std::size(fx_special_kaen2_preload)},
     {"SPECIAL/DOKUEKI", FX_ENEMY, fx_special_dokueki_rows, std::size(fx_special_dokueki_rows),
-     nullptr, fx_special_dokueki_entries, std::size(fx_special_dokueki_entries),
+     load_fx_dokueki, fx_special_dokueki_entries, std::size(fx_special_dokueki_entries),
      fx_special_dokueki_reach, std::size(fx_special_dokueki_reach), fx_special_dokueki_preload,
      std::size(fx_special_dokueki_preload)},
-    {"SPECIAL/SMOG", FX_ENEMY, fx_special_smog_rows, std::size(fx_special_smog_rows), nullptr,
+    {"SPECIAL/SMOG", FX_ENEMY, fx_special_smog_rows, std::size(fx_special_smog_rows), load_fx_smog,
      fx_special_smog_entries, std::size(fx_special_smog_entries), fx_special_smog_reach,
      std::size(fx_special_smog_reach), fx_special_smog_preload, std::size(fx_special_smog_preload)},
-    {"SPECIAL/GEKI1", FX_ENEMY, fx_special_geki1_rows, std::size(fx_special_geki1_rows), nullptr,
-     fx_special_geki1_entries, std::size(fx_special_geki1_entries), fx_special_geki1_reach,
-     std::size(fx_special_geki1_reach), fx_special_geki1_preload,
+    {"SPECIAL/GEKI1", FX_ENEMY, fx_special_geki1_rows, std::size(fx_special_geki1_rows),
+     load_fx_geki1, fx_special_geki1_entries, std::size(fx_special_geki1_entries),
+     fx_special_geki1_reach, std::size(fx_special_geki1_reach), fx_special_geki1_preload,
      std::size(fx_special_geki1_preload)},
     {"SPECIAL/NETU", FX_ENEMY, fx_special_netu_rows, std::size(fx_special_netu_rows), nullptr,
      fx_special_netu_entries, std::size(fx_special_netu_entries), fx_special_netu_reach,

@@ -281,6 +281,11 @@ const sheet_row ROWS[] = {
     {"SPECIAL/WLASER", "123"}, // the last bursts play out before frame 25
     // SUMMON/selm: the gathering drops from frame 0.
     {"SUMMON/selm"},
+    // The projectile strikes.
+    {"SPECIAL/KAEN2"},
+    {"SPECIAL/DOKUEKI"},
+    {"SPECIAL/SMOG"},
+    {"SPECIAL/GEKI1"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

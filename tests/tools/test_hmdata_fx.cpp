@@ -981,6 +981,20 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // timeline last at 257.
         {"SUMMON/selm", "0 sound 19|105 sound 14|105 sound 17|222 hit 4|257 end|1 3 257",
          "0 sound 19|105 sound 14|105 sound 17|222 hit 4|222 hit 5|222 hit 6|257 end|3 3 257", 300},
+        // The projectile strikes, reached by their preload rows only: each target struck at
+        // its own frame (KAEN2 15, DOKUEKI 50, SMOG 25, GEKI1 12), 4 frames apart.
+        {"SPECIAL/KAEN2", "0 sound 355|4 sound 355|8 sound 355|14 sound 124|15 hit 4|39 end|1 4 39",
+         "0 sound 355|4 sound 355|4 sound 355|8 sound 355|8 sound 355|8 sound 355|12 sound 355|"
+         "12 sound 355|14 sound 124|15 hit 4|16 sound 355|18 sound 124|19 hit 5|22 sound 124|"
+         "23 hit 6|47 end|3 12 47"},
+        {"SPECIAL/DOKUEKI", "0 sound 178|50 sound 149|50 hit 4|59 end|1 2 59",
+         "0 sound 178|50 sound 149|50 hit 4|54 sound 149|54 hit 5|58 sound 149|58 hit 6|67 end|"
+         "3 4 67"},
+        {"SPECIAL/SMOG", "0 sound 138|25 hit 4|30 end|1 1 30",
+         "0 sound 138|25 hit 4|29 hit 5|33 hit 6|38 end|3 1 38"},
+        {"SPECIAL/GEKI1", "0 sound 371|10 sound 20|12 hit 4|34 end|1 2 34",
+         "0 sound 371|10 sound 20|12 hit 4|14 sound 20|16 hit 5|18 sound 20|20 hit 6|42 end|3 4 "
+         "42"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1102,6 +1116,12 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"special/daisenp", {30}},
         // SUMMON/selm: the burst's drops flying out from the sphere.
         {"SUMMON/selm", {62}},
+        // The projectile strikes: KAEN2's fireballs and flames, DOKUEKI's drops, SMOG's
+        // sheets and sparks, GEKI1's crack and bursts.
+        {"SPECIAL/KAEN2", {6, 15}},
+        {"SPECIAL/DOKUEKI", {20, 44}},
+        {"SPECIAL/SMOG", {12}},
+        {"SPECIAL/GEKI1", {8}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
