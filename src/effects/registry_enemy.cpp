@@ -15,6 +15,7 @@
 #include "effects/enemy/cards/joker2.h"
 #include "effects/enemy/cards/spade1.h"
 #include "effects/enemy/cards/spade2.h"
+#include "effects/enemy/chikasui.h"
 #include "effects/enemy/cold1.h"
 #include "effects/enemy/daisenp.h"
 #include "effects/enemy/deadulm.h"
@@ -22,6 +23,7 @@
 #include "effects/enemy/dokufuki.h"
 #include "effects/enemy/energy.h"
 #include "effects/enemy/geki1.h"
+#include "effects/enemy/geki2.h"
 #include "effects/enemy/gesui1.h"
 #include "effects/enemy/hado.h"
 #include "effects/enemy/hadoho.h"
@@ -36,15 +38,21 @@
 #include "effects/enemy/kaen2.h"
 #include "effects/enemy/kel_u.h"
 #include "effects/enemy/kemu1.h"
+#include "effects/enemy/kinzan.h"
 #include "effects/enemy/lasboss1.h"
 #include "effects/enemy/magend.h"
+#include "effects/enemy/magma.h"
+#include "effects/enemy/magma2.h"
 #include "effects/enemy/mizu.h"
 #include "effects/enemy/mizufuki.h"
 #include "effects/enemy/nadare.h"
+#include "effects/enemy/netu.h"
+#include "effects/enemy/onsen.h"
 #include "effects/enemy/oil.h"
 #include "effects/enemy/punch.h"
 #include "effects/enemy/raku.h"
 #include "effects/enemy/re_do.h"
+#include "effects/enemy/reiki.h"
 #include "effects/enemy/reito.h"
 #include "effects/enemy/renbaku.h"
 #include "effects/enemy/renmisa.h"
@@ -1446,7 +1454,7 @@ const int16_t fx_special_toboe2_preload[] = {125};
 const render_file_entry fx_special_magma_rows[] = {
     {0xaa39, 25, "CHIKA00.TIM", "MAGMA.SPT", 0, 0},
 };
-const fx_entry fx_special_magma_entries[] = {{"start_fx_magma", nullptr}};
+const fx_entry fx_special_magma_entries[] = {{"start_fx_magma", start_fx_magma}};
 const fx_reach fx_special_magma_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 83, 0},
 };
@@ -1456,7 +1464,7 @@ const int16_t fx_special_magma_preload[] = {134};
 const render_file_entry fx_special_magma2_rows[] = {
     {0xaa39, 25, "CHIKA00.TIM", "MAGMA.SPT", 0, 0},
 };
-const fx_entry fx_special_magma2_entries[] = {{"start_fx_magma2", nullptr}};
+const fx_entry fx_special_magma2_entries[] = {{"start_fx_magma2", start_fx_magma2}};
 const fx_reach fx_special_magma2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 118, 0},
 };
@@ -1466,7 +1474,7 @@ const int16_t fx_special_magma2_preload[] = {148};
 const render_file_entry fx_special_onsen_rows[] = {
     {0xaa39, 1, "ONSEN.TIM", "ONSEN.SPT", 0, 0},
 };
-const fx_entry fx_special_onsen_entries[] = {{"start_fx_onsen", nullptr}};
+const fx_entry fx_special_onsen_entries[] = {{"start_fx_onsen", start_fx_onsen}};
 const fx_reach fx_special_onsen_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 82, 0},
 };
@@ -1476,7 +1484,7 @@ const int16_t fx_special_onsen_preload[] = {133};
 const render_file_entry fx_special_chikasui_rows[] = {
     {0x2a39, 25, "MIZU.TIM", "MIZU.SPT", 0, 0},
 };
-const fx_entry fx_special_chikasui_entries[] = {{"start_fx_chikasui", nullptr}};
+const fx_entry fx_special_chikasui_entries[] = {{"start_fx_chikasui", start_fx_chikasui}};
 const fx_reach fx_special_chikasui_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 81, 0},
 };
@@ -1487,7 +1495,7 @@ const render_file_entry fx_special_kinzan_rows[] = {
     {0x2a39, 25, "COIN.TIM", "COIN.SPT", 0, 0},
     {0x2a3c, 25, "COIN.TIM", "COIN.SPT", 0, 0},
 };
-const fx_entry fx_special_kinzan_entries[] = {{"start_fx_kinzan", nullptr}};
+const fx_entry fx_special_kinzan_entries[] = {{"start_fx_kinzan", start_fx_kinzan}};
 const fx_reach fx_special_kinzan_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 84, 0},
 };
@@ -1571,7 +1579,7 @@ const render_file_entry fx_special_netu_rows[] = {
     {0x2a39, 25, "netsu03.tim", "hahen1.spt", 0, 0}, {0x2a39, 25, nullptr, "kemu1.spt", 0, 0},
     {0x2a39, 25, "netsu03.tim", "hikari.spt", 0, 0}, {0x2a39, 25, "netsu03.tim", "kage.spt", 0, 0},
 };
-const fx_entry fx_special_netu_entries[] = {{"start_fx_netu", nullptr}};
+const fx_entry fx_special_netu_entries[] = {{"start_fx_netu", start_fx_netu}};
 const fx_reach fx_special_netu_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 18, 0},
 };
@@ -1590,7 +1598,7 @@ const render_file_entry fx_special_reiki_rows[] = {
     {0x2a39, 25, "netsu03.tim", "hahen1.spt", 0, 0}, {0x2a39, 25, nullptr, "kemu1.spt", 0, 0},
     {0x2a39, 25, "netsu03.tim", "hikari.spt", 0, 0}, {0x2a39, 25, "netsu03.tim", "kage.spt", 0, 0},
 };
-const fx_entry fx_special_reiki_entries[] = {{"start_fx_reiki", nullptr}};
+const fx_entry fx_special_reiki_entries[] = {{"start_fx_reiki", start_fx_reiki}};
 const fx_reach fx_special_reiki_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 98, 0},
 };
@@ -1609,7 +1617,7 @@ const render_file_entry fx_special_geki2_rows[] = {
     {0x2a39, 25, "GEKI00.TIM", "HAHEN1.SPT", 0, 0},  {0x2a39, 25, "GEKI00.TIM", "HIBANA.SPT", 0, 0},
     {0x2a39, 25, "GEKI00.TIM", "HIKARI1.SPT", 0, 0}, {0x2a39, 25, nullptr, "JO_C01.SPT", 0, 0},
 };
-const fx_entry fx_special_geki2_entries[] = {{"start_fx_geki2", nullptr}};
+const fx_entry fx_special_geki2_entries[] = {{"start_fx_geki2", start_fx_geki2}};
 const fx_reach fx_special_geki2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 25, 0},
 };
@@ -2459,25 +2467,25 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_wlaser_reach, fx_special_wlaser_preload, load_fx_wlaser),
     fx_module_of("special/toboe2", FX_ENEMY, fx_special_toboe2_rows, fx_special_toboe2_entries,
                  fx_special_toboe2_reach, fx_special_toboe2_preload, load_fx_toboe2),
-    {"SPECIAL/MAGMA", FX_ENEMY, fx_special_magma_rows, std::size(fx_special_magma_rows), nullptr,
-     fx_special_magma_entries, std::size(fx_special_magma_entries), fx_special_magma_reach,
-     std::size(fx_special_magma_reach), fx_special_magma_preload,
+    {"SPECIAL/MAGMA", FX_ENEMY, fx_special_magma_rows, std::size(fx_special_magma_rows),
+     load_fx_magma, fx_special_magma_entries, std::size(fx_special_magma_entries),
+     fx_special_magma_reach, std::size(fx_special_magma_reach), fx_special_magma_preload,
      std::size(fx_special_magma_preload)},
-    {"SPECIAL/MAGMA2", FX_ENEMY, fx_special_magma2_rows, std::size(fx_special_magma2_rows), nullptr,
-     fx_special_magma2_entries, std::size(fx_special_magma2_entries), fx_special_magma2_reach,
-     std::size(fx_special_magma2_reach), fx_special_magma2_preload,
+    {"SPECIAL/MAGMA2", FX_ENEMY, fx_special_magma2_rows, std::size(fx_special_magma2_rows),
+     load_fx_magma2, fx_special_magma2_entries, std::size(fx_special_magma2_entries),
+     fx_special_magma2_reach, std::size(fx_special_magma2_reach), fx_special_magma2_preload,
      std::size(fx_special_magma2_preload)},
-    {"SPECIAL/ONSEN", FX_ENEMY, fx_special_onsen_rows, std::size(fx_special_onsen_rows), nullptr,
-     fx_special_onsen_entries, std::size(fx_special_onsen_entries), fx_special_onsen_reach,
-     std::size(fx_special_onsen_reach), fx_special_onsen_preload,
+    {"SPECIAL/ONSEN", FX_ENEMY, fx_special_onsen_rows, std::size(fx_special_onsen_rows),
+     load_fx_onsen, fx_special_onsen_entries, std::size(fx_special_onsen_entries),
+     fx_special_onsen_reach, std::size(fx_special_onsen_reach), fx_special_onsen_preload,
      std::size(fx_special_onsen_preload)},
     {"SPECIAL/CHIKASUI", FX_ENEMY, fx_special_chikasui_rows, std::size(fx_special_chikasui_rows),
-     nullptr, fx_special_chikasui_entries, std::size(fx_special_chikasui_entries),
+     load_fx_chikasui, fx_special_chikasui_entries, std::size(fx_special_chikasui_entries),
      fx_special_chikasui_reach, std::size(fx_special_chikasui_reach), fx_special_chikasui_preload,
      std::size(fx_special_chikasui_preload)},
-    {"SPECIAL/KINZAN", FX_ENEMY, fx_special_kinzan_rows, std::size(fx_special_kinzan_rows), nullptr,
-     fx_special_kinzan_entries, std::size(fx_special_kinzan_entries), fx_special_kinzan_reach,
-     std::size(fx_special_kinzan_reach), fx_special_kinzan_preload,
+    {"SPECIAL/KINZAN", FX_ENEMY, fx_special_kinzan_rows, std::size(fx_special_kinzan_rows),
+     load_fx_kinzan, fx_special_kinzan_entries, std::size(fx_special_kinzan_entries),
+     fx_special_kinzan_reach, std::size(fx_special_kinzan_reach), fx_special_kinzan_preload,
      std::size(fx_special_kinzan_preload)},
     {"SPECIAL/KAEN2", FX_ENEMY, fx_special_kaen2_rows, std::size(fx_special_kaen2_rows),
      load_fx_kaen2, fx_special_kaen2_entries, std::size(fx_special_kaen2_entries),
@@ -2494,16 +2502,16 @@ const fx_module fx_enemy_modules[] = {
      load_fx_geki1, fx_special_geki1_entries, std::size(fx_special_geki1_entries),
      fx_special_geki1_reach, std::size(fx_special_geki1_reach), fx_special_geki1_preload,
      std::size(fx_special_geki1_preload)},
-    {"SPECIAL/NETU", FX_ENEMY, fx_special_netu_rows, std::size(fx_special_netu_rows), nullptr,
+    {"SPECIAL/NETU", FX_ENEMY, fx_special_netu_rows, std::size(fx_special_netu_rows), load_fx_netu,
      fx_special_netu_entries, std::size(fx_special_netu_entries), fx_special_netu_reach,
      std::size(fx_special_netu_reach), fx_special_netu_preload, std::size(fx_special_netu_preload)},
-    {"SPECIAL/REIKI", FX_ENEMY, fx_special_reiki_rows, std::size(fx_special_reiki_rows), nullptr,
-     fx_special_reiki_entries, std::size(fx_special_reiki_entries), fx_special_reiki_reach,
-     std::size(fx_special_reiki_reach), fx_special_reiki_preload,
+    {"SPECIAL/REIKI", FX_ENEMY, fx_special_reiki_rows, std::size(fx_special_reiki_rows),
+     load_fx_reiki, fx_special_reiki_entries, std::size(fx_special_reiki_entries),
+     fx_special_reiki_reach, std::size(fx_special_reiki_reach), fx_special_reiki_preload,
      std::size(fx_special_reiki_preload)},
-    {"SPECIAL/GEKI2", FX_ENEMY, fx_special_geki2_rows, std::size(fx_special_geki2_rows), nullptr,
-     fx_special_geki2_entries, std::size(fx_special_geki2_entries), fx_special_geki2_reach,
-     std::size(fx_special_geki2_reach), fx_special_geki2_preload,
+    {"SPECIAL/GEKI2", FX_ENEMY, fx_special_geki2_rows, std::size(fx_special_geki2_rows),
+     load_fx_geki2, fx_special_geki2_entries, std::size(fx_special_geki2_entries),
+     fx_special_geki2_reach, std::size(fx_special_geki2_reach), fx_special_geki2_preload,
      std::size(fx_special_geki2_preload)},
     {"SPECIAL/AWA2", FX_ENEMY, fx_special_awa2_rows, std::size(fx_special_awa2_rows), nullptr,
      fx_special_awa2_entries, std::size(fx_special_awa2_entries), fx_special_awa2_reach,
