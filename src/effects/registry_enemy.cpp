@@ -15,15 +15,19 @@
 #include "effects/enemy/cards/joker2.h"
 #include "effects/enemy/cards/spade1.h"
 #include "effects/enemy/cards/spade2.h"
+#include "effects/enemy/chikasui.h"
 #include "effects/enemy/cold1.h"
 #include "effects/enemy/daionpa.h"
 #include "effects/enemy/daisenp.h"
 #include "effects/enemy/deadulm.h"
 #include "effects/enemy/dengeki.h"
+#include "effects/enemy/dokueki.h"
 #include "effects/enemy/dokufuki.h"
 #include "effects/enemy/energy.h"
 #include "effects/enemy/frog.h"
 #include "effects/enemy/gas.h"
+#include "effects/enemy/geki1.h"
+#include "effects/enemy/geki2.h"
 #include "effects/enemy/gesui1.h"
 #include "effects/enemy/hado.h"
 #include "effects/enemy/hadoho.h"
@@ -40,25 +44,32 @@
 #include "effects/enemy/jibaku2.h"
 #include "effects/enemy/jibasiri.h"
 #include "effects/enemy/kaen.h"
+#include "effects/enemy/kaen2.h"
 #include "effects/enemy/kaenn.h"
 #include "effects/enemy/kakusan.h"
 #include "effects/enemy/kel_u.h"
 #include "effects/enemy/kemu1.h"
+#include "effects/enemy/kinzan.h"
 #include "effects/enemy/kona.h"
 #include "effects/enemy/korosi.h"
 #include "effects/enemy/koudan1.h"
 #include "effects/enemy/koudan2.h"
 #include "effects/enemy/lasboss1.h"
 #include "effects/enemy/magend.h"
+#include "effects/enemy/magma.h"
+#include "effects/enemy/magma2.h"
 #include "effects/enemy/mizu.h"
 #include "effects/enemy/mizufuki.h"
 #include "effects/enemy/nadare.h"
 #include "effects/enemy/naparm.h"
+#include "effects/enemy/netu.h"
+#include "effects/enemy/onsen.h"
 #include "effects/enemy/oil.h"
 #include "effects/enemy/pink.h"
 #include "effects/enemy/punch.h"
 #include "effects/enemy/raku.h"
 #include "effects/enemy/re_do.h"
+#include "effects/enemy/reiki.h"
 #include "effects/enemy/reito.h"
 #include "effects/enemy/renbaku.h"
 #include "effects/enemy/renmisa.h"
@@ -71,6 +82,7 @@
 #include "effects/enemy/sekika.h"
 #include "effects/enemy/shield.h"
 #include "effects/enemy/shower.h"
+#include "effects/enemy/smog.h"
 #include "effects/enemy/sting.h"
 #include "effects/enemy/sumi.h"
 #include "effects/enemy/syaku.h"
@@ -1465,7 +1477,7 @@ const int16_t fx_special_toboe2_preload[] = {125};
 const render_file_entry fx_special_magma_rows[] = {
     {0xaa39, 25, "CHIKA00.TIM", "MAGMA.SPT", 0, 0},
 };
-const fx_entry fx_special_magma_entries[] = {{"start_fx_magma", nullptr}};
+const fx_entry fx_special_magma_entries[] = {{"start_fx_magma", start_fx_magma}};
 const fx_reach fx_special_magma_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 83, 0},
 };
@@ -1475,7 +1487,7 @@ const int16_t fx_special_magma_preload[] = {134};
 const render_file_entry fx_special_magma2_rows[] = {
     {0xaa39, 25, "CHIKA00.TIM", "MAGMA.SPT", 0, 0},
 };
-const fx_entry fx_special_magma2_entries[] = {{"start_fx_magma2", nullptr}};
+const fx_entry fx_special_magma2_entries[] = {{"start_fx_magma2", start_fx_magma2}};
 const fx_reach fx_special_magma2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 118, 0},
 };
@@ -1485,7 +1497,7 @@ const int16_t fx_special_magma2_preload[] = {148};
 const render_file_entry fx_special_onsen_rows[] = {
     {0xaa39, 1, "ONSEN.TIM", "ONSEN.SPT", 0, 0},
 };
-const fx_entry fx_special_onsen_entries[] = {{"start_fx_onsen", nullptr}};
+const fx_entry fx_special_onsen_entries[] = {{"start_fx_onsen", start_fx_onsen}};
 const fx_reach fx_special_onsen_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 82, 0},
 };
@@ -1495,7 +1507,7 @@ const int16_t fx_special_onsen_preload[] = {133};
 const render_file_entry fx_special_chikasui_rows[] = {
     {0x2a39, 25, "MIZU.TIM", "MIZU.SPT", 0, 0},
 };
-const fx_entry fx_special_chikasui_entries[] = {{"start_fx_chikasui", nullptr}};
+const fx_entry fx_special_chikasui_entries[] = {{"start_fx_chikasui", start_fx_chikasui}};
 const fx_reach fx_special_chikasui_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 81, 0},
 };
@@ -1506,7 +1518,7 @@ const render_file_entry fx_special_kinzan_rows[] = {
     {0x2a39, 25, "COIN.TIM", "COIN.SPT", 0, 0},
     {0x2a3c, 25, "COIN.TIM", "COIN.SPT", 0, 0},
 };
-const fx_entry fx_special_kinzan_entries[] = {{"start_fx_kinzan", nullptr}};
+const fx_entry fx_special_kinzan_entries[] = {{"start_fx_kinzan", start_fx_kinzan}};
 const fx_reach fx_special_kinzan_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 84, 0},
 };
@@ -1528,7 +1540,7 @@ const render_file_entry fx_special_kaen2_rows[] = {
     {0x2a39, 25, "KAEN203.TIM", "BAKU1.SPT", 0, 0},
     {0x2a39, 25, "KAEN202.TIM", "HAHEN.SPT", 0, 0},
 };
-const fx_entry fx_special_kaen2_entries[] = {{"start_fx_kaen2", nullptr}};
+const fx_entry fx_special_kaen2_entries[] = {{"start_fx_kaen2", start_fx_kaen2}};
 const fx_reach fx_special_kaen2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 58, 0},
 };
@@ -1540,7 +1552,7 @@ const render_file_entry fx_special_dokueki_rows[] = {
     {0x2a39, 25, "BAKU1.TIM", "BAKU1.SPT", 0, 0},
     {0x2a39, 25, nullptr, "JO_C03.SPT", 0, 0},
 };
-const fx_entry fx_special_dokueki_entries[] = {{"start_fx_dokueki", nullptr}};
+const fx_entry fx_special_dokueki_entries[] = {{"start_fx_dokueki", start_fx_dokueki}};
 const fx_reach fx_special_dokueki_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 60, 0},
 };
@@ -1559,7 +1571,7 @@ const render_file_entry fx_special_smog_rows[] = {
     {0x2a39, 25, nullptr, "JO_C01.SPT", 0, 0},
     {0x3a39, 25, "KEMU1.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_special_smog_entries[] = {{"start_fx_smog", nullptr}};
+const fx_entry fx_special_smog_entries[] = {{"start_fx_smog", start_fx_smog}};
 const fx_reach fx_special_smog_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 124, 0},
 };
@@ -1571,7 +1583,7 @@ const render_file_entry fx_special_geki1_rows[] = {
     {0x2a39, 25, nullptr, "JO_C01.SPT", 0, 0},     {0x2a39, 25, "GEKI00.TIM", "HAHEN1.SPT", 0, 0},
     {0x2a39, 25, "GEKI00.TIM", "KEMU1.SPT", 0, 0},
 };
-const fx_entry fx_special_geki1_entries[] = {{"start_fx_geki1", nullptr}};
+const fx_entry fx_special_geki1_entries[] = {{"start_fx_geki1", start_fx_geki1}};
 const fx_reach fx_special_geki1_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 24, 0},
 };
@@ -1590,7 +1602,7 @@ const render_file_entry fx_special_netu_rows[] = {
     {0x2a39, 25, "netsu03.tim", "hahen1.spt", 0, 0}, {0x2a39, 25, nullptr, "kemu1.spt", 0, 0},
     {0x2a39, 25, "netsu03.tim", "hikari.spt", 0, 0}, {0x2a39, 25, "netsu03.tim", "kage.spt", 0, 0},
 };
-const fx_entry fx_special_netu_entries[] = {{"start_fx_netu", nullptr}};
+const fx_entry fx_special_netu_entries[] = {{"start_fx_netu", start_fx_netu}};
 const fx_reach fx_special_netu_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 18, 0},
 };
@@ -1609,7 +1621,7 @@ const render_file_entry fx_special_reiki_rows[] = {
     {0x2a39, 25, "netsu03.tim", "hahen1.spt", 0, 0}, {0x2a39, 25, nullptr, "kemu1.spt", 0, 0},
     {0x2a39, 25, "netsu03.tim", "hikari.spt", 0, 0}, {0x2a39, 25, "netsu03.tim", "kage.spt", 0, 0},
 };
-const fx_entry fx_special_reiki_entries[] = {{"start_fx_reiki", nullptr}};
+const fx_entry fx_special_reiki_entries[] = {{"start_fx_reiki", start_fx_reiki}};
 const fx_reach fx_special_reiki_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 98, 0},
 };
@@ -1628,7 +1640,7 @@ const render_file_entry fx_special_geki2_rows[] = {
     {0x2a39, 25, "GEKI00.TIM", "HAHEN1.SPT", 0, 0},  {0x2a39, 25, "GEKI00.TIM", "HIBANA.SPT", 0, 0},
     {0x2a39, 25, "GEKI00.TIM", "HIKARI1.SPT", 0, 0}, {0x2a39, 25, nullptr, "JO_C01.SPT", 0, 0},
 };
-const fx_entry fx_special_geki2_entries[] = {{"start_fx_geki2", nullptr}};
+const fx_entry fx_special_geki2_entries[] = {{"start_fx_geki2", start_fx_geki2}};
 const fx_reach fx_special_geki2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 25, 0},
 };
@@ -2444,51 +2456,51 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_wlaser_reach, fx_special_wlaser_preload, load_fx_wlaser),
     fx_module_of("special/toboe2", FX_ENEMY, fx_special_toboe2_rows, fx_special_toboe2_entries,
                  fx_special_toboe2_reach, fx_special_toboe2_preload, load_fx_toboe2),
-    {"SPECIAL/MAGMA", FX_ENEMY, fx_special_magma_rows, std::size(fx_special_magma_rows), nullptr,
-     fx_special_magma_entries, std::size(fx_special_magma_entries), fx_special_magma_reach,
-     std::size(fx_special_magma_reach), fx_special_magma_preload,
+    {"SPECIAL/MAGMA", FX_ENEMY, fx_special_magma_rows, std::size(fx_special_magma_rows),
+     load_fx_magma, fx_special_magma_entries, std::size(fx_special_magma_entries),
+     fx_special_magma_reach, std::size(fx_special_magma_reach), fx_special_magma_preload,
      std::size(fx_special_magma_preload)},
-    {"SPECIAL/MAGMA2", FX_ENEMY, fx_special_magma2_rows, std::size(fx_special_magma2_rows), nullptr,
-     fx_special_magma2_entries, std::size(fx_special_magma2_entries), fx_special_magma2_reach,
-     std::size(fx_special_magma2_reach), fx_special_magma2_preload,
+    {"SPECIAL/MAGMA2", FX_ENEMY, fx_special_magma2_rows, std::size(fx_special_magma2_rows),
+     load_fx_magma2, fx_special_magma2_entries, std::size(fx_special_magma2_entries),
+     fx_special_magma2_reach, std::size(fx_special_magma2_reach), fx_special_magma2_preload,
      std::size(fx_special_magma2_preload)},
-    {"SPECIAL/ONSEN", FX_ENEMY, fx_special_onsen_rows, std::size(fx_special_onsen_rows), nullptr,
-     fx_special_onsen_entries, std::size(fx_special_onsen_entries), fx_special_onsen_reach,
-     std::size(fx_special_onsen_reach), fx_special_onsen_preload,
+    {"SPECIAL/ONSEN", FX_ENEMY, fx_special_onsen_rows, std::size(fx_special_onsen_rows),
+     load_fx_onsen, fx_special_onsen_entries, std::size(fx_special_onsen_entries),
+     fx_special_onsen_reach, std::size(fx_special_onsen_reach), fx_special_onsen_preload,
      std::size(fx_special_onsen_preload)},
     {"SPECIAL/CHIKASUI", FX_ENEMY, fx_special_chikasui_rows, std::size(fx_special_chikasui_rows),
-     nullptr, fx_special_chikasui_entries, std::size(fx_special_chikasui_entries),
+     load_fx_chikasui, fx_special_chikasui_entries, std::size(fx_special_chikasui_entries),
      fx_special_chikasui_reach, std::size(fx_special_chikasui_reach), fx_special_chikasui_preload,
      std::size(fx_special_chikasui_preload)},
-    {"SPECIAL/KINZAN", FX_ENEMY, fx_special_kinzan_rows, std::size(fx_special_kinzan_rows), nullptr,
-     fx_special_kinzan_entries, std::size(fx_special_kinzan_entries), fx_special_kinzan_reach,
-     std::size(fx_special_kinzan_reach), fx_special_kinzan_preload,
+    {"SPECIAL/KINZAN", FX_ENEMY, fx_special_kinzan_rows, std::size(fx_special_kinzan_rows),
+     load_fx_kinzan, fx_special_kinzan_entries, std::size(fx_special_kinzan_entries),
+     fx_special_kinzan_reach, std::size(fx_special_kinzan_reach), fx_special_kinzan_preload,
      std::size(fx_special_kinzan_preload)},
-    {"SPECIAL/KAEN2", FX_ENEMY, fx_special_kaen2_rows, std::size(fx_special_kaen2_rows), nullptr,
-     fx_special_kaen2_entries, std::size(fx_special_kaen2_entries), fx_special_kaen2_reach,
-     std::size(fx_special_kaen2_reach), fx_special_kaen2_preload,
+    {"SPECIAL/KAEN2", FX_ENEMY, fx_special_kaen2_rows, std::size(fx_special_kaen2_rows),
+     load_fx_kaen2, fx_special_kaen2_entries, std::size(fx_special_kaen2_entries),
+     fx_special_kaen2_reach, std::size(fx_special_kaen2_reach), fx_special_kaen2_preload,
      std::size(fx_special_kaen2_preload)},
     {"SPECIAL/DOKUEKI", FX_ENEMY, fx_special_dokueki_rows, std::size(fx_special_dokueki_rows),
-     nullptr, fx_special_dokueki_entries, std::size(fx_special_dokueki_entries),
+     load_fx_dokueki, fx_special_dokueki_entries, std::size(fx_special_dokueki_entries),
      fx_special_dokueki_reach, std::size(fx_special_dokueki_reach), fx_special_dokueki_preload,
      std::size(fx_special_dokueki_preload)},
-    {"SPECIAL/SMOG", FX_ENEMY, fx_special_smog_rows, std::size(fx_special_smog_rows), nullptr,
+    {"SPECIAL/SMOG", FX_ENEMY, fx_special_smog_rows, std::size(fx_special_smog_rows), load_fx_smog,
      fx_special_smog_entries, std::size(fx_special_smog_entries), fx_special_smog_reach,
      std::size(fx_special_smog_reach), fx_special_smog_preload, std::size(fx_special_smog_preload)},
-    {"SPECIAL/GEKI1", FX_ENEMY, fx_special_geki1_rows, std::size(fx_special_geki1_rows), nullptr,
-     fx_special_geki1_entries, std::size(fx_special_geki1_entries), fx_special_geki1_reach,
-     std::size(fx_special_geki1_reach), fx_special_geki1_preload,
+    {"SPECIAL/GEKI1", FX_ENEMY, fx_special_geki1_rows, std::size(fx_special_geki1_rows),
+     load_fx_geki1, fx_special_geki1_entries, std::size(fx_special_geki1_entries),
+     fx_special_geki1_reach, std::size(fx_special_geki1_reach), fx_special_geki1_preload,
      std::size(fx_special_geki1_preload)},
-    {"SPECIAL/NETU", FX_ENEMY, fx_special_netu_rows, std::size(fx_special_netu_rows), nullptr,
+    {"SPECIAL/NETU", FX_ENEMY, fx_special_netu_rows, std::size(fx_special_netu_rows), load_fx_netu,
      fx_special_netu_entries, std::size(fx_special_netu_entries), fx_special_netu_reach,
      std::size(fx_special_netu_reach), fx_special_netu_preload, std::size(fx_special_netu_preload)},
-    {"SPECIAL/REIKI", FX_ENEMY, fx_special_reiki_rows, std::size(fx_special_reiki_rows), nullptr,
-     fx_special_reiki_entries, std::size(fx_special_reiki_entries), fx_special_reiki_reach,
-     std::size(fx_special_reiki_reach), fx_special_reiki_preload,
+    {"SPECIAL/REIKI", FX_ENEMY, fx_special_reiki_rows, std::size(fx_special_reiki_rows),
+     load_fx_reiki, fx_special_reiki_entries, std::size(fx_special_reiki_entries),
+     fx_special_reiki_reach, std::size(fx_special_reiki_reach), fx_special_reiki_preload,
      std::size(fx_special_reiki_preload)},
-    {"SPECIAL/GEKI2", FX_ENEMY, fx_special_geki2_rows, std::size(fx_special_geki2_rows), nullptr,
-     fx_special_geki2_entries, std::size(fx_special_geki2_entries), fx_special_geki2_reach,
-     std::size(fx_special_geki2_reach), fx_special_geki2_preload,
+    {"SPECIAL/GEKI2", FX_ENEMY, fx_special_geki2_rows, std::size(fx_special_geki2_rows),
+     load_fx_geki2, fx_special_geki2_entries, std::size(fx_special_geki2_entries),
+     fx_special_geki2_reach, std::size(fx_special_geki2_reach), fx_special_geki2_preload,
      std::size(fx_special_geki2_preload)},
     {"SPECIAL/AWA2", FX_ENEMY, fx_special_awa2_rows, std::size(fx_special_awa2_rows), nullptr,
      fx_special_awa2_entries, std::size(fx_special_awa2_entries), fx_special_awa2_reach,

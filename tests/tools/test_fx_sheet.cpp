@@ -318,6 +318,21 @@ const sheet_row ROWS[] = {
     // The musical notes.
     {"SPECIAL/JAMMER2"},
     {"SPECIAL/JAMMER"},
+    // The projectile strikes.
+    {"SPECIAL/KAEN2"},
+    {"SPECIAL/DOKUEKI"},
+    {"SPECIAL/SMOG"},
+    {"SPECIAL/GEKI1"},
+    // The arena blasts.
+    {"SPECIAL/NETU"},
+    {"SPECIAL/REIKI"},
+    {"SPECIAL/GEKI2"},
+    // The fountains.
+    {"SPECIAL/MAGMA"},
+    {"SPECIAL/MAGMA2"},
+    {"SPECIAL/ONSEN"},
+    {"SPECIAL/CHIKASUI"},
+    {"SPECIAL/KINZAN"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -1081,6 +1081,40 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 286|4 sound 286|8 sound 286|24 sound 393|28 sound 393|30 hit 4|32 sound 393|34 "
          "hit 5|38 hit 6|57 end|3 6 57",
          100},
+        // The projectile strikes, reached by their preload rows only: each target struck at
+        // its own frame (KAEN2 15, DOKUEKI 50, SMOG 25, GEKI1 12), 4 frames apart.
+        {"SPECIAL/KAEN2", "0 sound 355|4 sound 355|8 sound 355|14 sound 124|15 hit 4|39 end|1 4 39",
+         "0 sound 355|4 sound 355|4 sound 355|8 sound 355|8 sound 355|8 sound 355|12 sound 355|"
+         "12 sound 355|14 sound 124|15 hit 4|16 sound 355|18 sound 124|19 hit 5|22 sound 124|"
+         "23 hit 6|47 end|3 12 47"},
+        {"SPECIAL/DOKUEKI", "0 sound 178|50 sound 149|50 hit 4|59 end|1 2 59",
+         "0 sound 178|50 sound 149|50 hit 4|54 sound 149|54 hit 5|58 sound 149|58 hit 6|67 end|"
+         "3 4 67"},
+        {"SPECIAL/SMOG", "0 sound 138|25 hit 4|30 end|1 1 30",
+         "0 sound 138|25 hit 4|29 hit 5|33 hit 6|38 end|3 1 38"},
+        {"SPECIAL/GEKI1", "0 sound 371|10 sound 20|12 hit 4|34 end|1 2 34",
+         "0 sound 371|10 sound 20|12 hit 4|14 sound 20|16 hit 5|18 sound 20|20 hit 6|42 end|3 4 "
+         "42"},
+        // The arena blasts, reached by their preload rows only: every target struck at 35.
+        {"SPECIAL/NETU", "35 hit 4|49 end|1 0 49", "35 hit 4|35 hit 5|35 hit 6|49 end|3 0 49"},
+        {"SPECIAL/REIKI", "0 sound 356|35 hit 4|49 end|1 1 49",
+         "0 sound 356|35 hit 4|35 hit 5|35 hit 6|49 end|3 1 49"},
+        {"SPECIAL/GEKI2", "0 sound 371|0 sound 124|25 sound 250|35 hit 4|54 end|1 3 54",
+         "0 sound 371|0 sound 124|25 sound 250|25 sound 250|25 sound 250|35 hit 4|35 hit 5|"
+         "35 hit 6|54 end|3 5 54"},
+        // The fountains, reached by their preload rows only: each target struck at its frame
+        // 60, 4 frames apart (MAGMA2 every target at once); the sprays end once their last
+        // particles have faded.
+        {"SPECIAL/MAGMA", "0 sound 357|60 hit 4|87 end|1 1 87",
+         "0 sound 357|60 hit 4|64 hit 5|68 hit 6|95 end|3 1 95"},
+        {"SPECIAL/MAGMA2", "0 sound 357|60 hit 4|87 end|1 1 87",
+         "0 sound 357|60 hit 4|60 hit 5|60 hit 6|87 end|3 1 87"},
+        {"SPECIAL/ONSEN", "0 sound 267|60 hit 4|87 end|1 1 87",
+         "0 sound 267|60 hit 4|64 hit 5|68 hit 6|95 end|3 1 95"},
+        {"SPECIAL/CHIKASUI", "0 sound 267|60 hit 4|87 end|1 1 87",
+         "0 sound 267|60 hit 4|64 hit 5|68 hit 6|95 end|3 1 95"},
+        {"SPECIAL/KINZAN", "0 sound 286|60 hit 4|69 end|1 1 69",
+         "0 sound 286|60 hit 4|64 hit 5|68 hit 6|77 end|3 1 77"},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1239,6 +1273,20 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/PINK", {20}},    // the cone and the swarm of stars
         {"SPECIAL/JAMMER2", {12}}, // the notes on their way to the targets' centre
         {"SPECIAL/JAMMER", {28}},  // the flash and sparks on the target
+        // The projectile strikes: KAEN2's fireballs and flames, DOKUEKI's drops, SMOG's
+        // sheets and sparks, GEKI1's crack and bursts.
+        {"SPECIAL/KAEN2", {6, 15}},
+        {"SPECIAL/DOKUEKI", {20, 44}},
+        {"SPECIAL/SMOG", {12}},
+        {"SPECIAL/GEKI1", {8}},
+        // The arena blasts (NETU, REIKI, GEKI2) play at the arena's middle whatever the mask:
+        // their trace and sheet rows stand for them.
+        // The fountains in full spray (MAGMA2, one for all targets, plays whatever the
+        // mask); KINZAN's coins.
+        {"SPECIAL/MAGMA", {30}},
+        {"SPECIAL/ONSEN", {30}},
+        {"SPECIAL/CHIKASUI", {30}},
+        {"SPECIAL/KINZAN", {20}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

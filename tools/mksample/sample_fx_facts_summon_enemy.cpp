@@ -105,5 +105,15 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     // The napalm shell and rocket: the fragments show one of 7 frames.
     {"SPECIAL/NAPARM", "HAHEN1.SPT", 8, 0, 0, 0, 0, 0},
     {"SPECIAL/ROKET", "HAHEN1.SPT", 8, 0, 0, 0, 0, 0},
+    // The projectile strikes, arena blasts and coins: the bouncing debris shows one of 20
+    // frames (GEKI2's shards 6, the ring's debris 16, the coins 4); the poison drops keep
+    // one of 16, the frame they are sprayed in / 2.
+    {"SPECIAL/KAEN2", "HAHEN.SPT", 20, 0, 0, 0, 0, 0},
+    {"SPECIAL/GEKI1", "HAHEN1.SPT", 20, 0, 0, 0, 0, 0},
+    {"SPECIAL/DOKUEKI", "DOKU1.SPT", 16, 0, 0, 0, 0, 0},
+    {"SPECIAL/NETU", "hahen1.spt", 16, 0, 0, 0, 0, 0},
+    {"SPECIAL/REIKI", "hahen1.spt", 16, 0, 0, 0, 0, 0},
+    {"SPECIAL/GEKI2", "HAHEN1.SPT", 6, 0, 0, 0, 0, 0},
+    {"SPECIAL/KINZAN", "COIN.SPT", 4, 0, 0, 0, 0, 0},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);
