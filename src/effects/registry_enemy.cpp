@@ -2,6 +2,7 @@
 // its data folder, its file rows and the places the battle reaches it from.
 #include <iterator>
 
+#include "effects/enemy/awa2.h"
 #include "effects/enemy/ayasii.h"
 #include "effects/enemy/bakyu.h"
 #include "effects/enemy/beam1.h"
@@ -29,8 +30,10 @@
 #include "effects/enemy/hikari2.h"
 #include "effects/enemy/hikari3.h"
 #include "effects/enemy/ho_den.h"
+#include "effects/enemy/hubuki.h"
 #include "effects/enemy/jibaku2.h"
 #include "effects/enemy/kaen.h"
+#include "effects/enemy/kahun.h"
 #include "effects/enemy/kel_u.h"
 #include "effects/enemy/kemu1.h"
 #include "effects/enemy/lasboss1.h"
@@ -1618,7 +1621,7 @@ const render_file_entry fx_special_awa2_rows[] = {
     {0x2a39, 25, "AWA.TIM", "BAKU1.SPT", 0, 0},
     {0x3a39, 25, "MIZU_1.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_special_awa2_entries[] = {{"start_fx_awa2", nullptr}};
+const fx_entry fx_special_awa2_entries[] = {{"start_fx_awa2", start_fx_awa2}};
 const fx_reach fx_special_awa2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 79, 0},
 };
@@ -1630,8 +1633,8 @@ const render_file_entry fx_special_kahun_rows[] = {
     {0x2a39, 25, "KAFUN03.TIM", "BAKU1.SPT", 0, 0},
     {0x2a39, 25, "KAFUN01.TIM", "KEMU.SPT", 0, 0},
 };
-const fx_entry fx_special_kahun_entries[] = {{"start_fx_kahun_0", nullptr},
-                                             {"start_fx_kahun_1", nullptr}};
+const fx_entry fx_special_kahun_entries[] = {{"start_fx_kahun_0", start_fx_kahun_0},
+                                             {"start_fx_kahun_1", start_fx_kahun_1}};
 const fx_reach fx_special_kahun_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 62, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 123, 0},
@@ -1645,7 +1648,7 @@ const render_file_entry fx_special_hubuki_rows[] = {
     {0x6a39, 25, "KEMU1.TIM", "KEMU1.SPT", 0, 0},
     {0x6a39, 25, "BAKU1.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_hubuki_entries[] = {{"start_fx_hubuki", nullptr}};
+const fx_entry fx_special_hubuki_entries[] = {{"start_fx_hubuki", start_fx_hubuki}};
 const fx_reach fx_special_hubuki_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 59, 0},
 };
@@ -2501,17 +2504,12 @@ const fx_module fx_enemy_modules[] = {
      fx_special_geki2_entries, std::size(fx_special_geki2_entries), fx_special_geki2_reach,
      std::size(fx_special_geki2_reach), fx_special_geki2_preload,
      std::size(fx_special_geki2_preload)},
-    {"SPECIAL/AWA2", FX_ENEMY, fx_special_awa2_rows, std::size(fx_special_awa2_rows), nullptr,
-     fx_special_awa2_entries, std::size(fx_special_awa2_entries), fx_special_awa2_reach,
-     std::size(fx_special_awa2_reach), fx_special_awa2_preload, std::size(fx_special_awa2_preload)},
-    {"SPECIAL/KAHUN", FX_ENEMY, fx_special_kahun_rows, std::size(fx_special_kahun_rows), nullptr,
-     fx_special_kahun_entries, std::size(fx_special_kahun_entries), fx_special_kahun_reach,
-     std::size(fx_special_kahun_reach), fx_special_kahun_preload,
-     std::size(fx_special_kahun_preload)},
-    {"SPECIAL/HUBUKI", FX_ENEMY, fx_special_hubuki_rows, std::size(fx_special_hubuki_rows), nullptr,
-     fx_special_hubuki_entries, std::size(fx_special_hubuki_entries), fx_special_hubuki_reach,
-     std::size(fx_special_hubuki_reach), fx_special_hubuki_preload,
-     std::size(fx_special_hubuki_preload)},
+    fx_module_of("SPECIAL/AWA2", FX_ENEMY, fx_special_awa2_rows, fx_special_awa2_entries,
+                 fx_special_awa2_reach, fx_special_awa2_preload, load_fx_awa2),
+    fx_module_of("SPECIAL/KAHUN", FX_ENEMY, fx_special_kahun_rows, fx_special_kahun_entries,
+                 fx_special_kahun_reach, fx_special_kahun_preload, load_fx_kahun),
+    fx_module_of("SPECIAL/HUBUKI", FX_ENEMY, fx_special_hubuki_rows, fx_special_hubuki_entries,
+                 fx_special_hubuki_reach, fx_special_hubuki_preload, load_fx_hubuki),
     {"SPECIAL/NOZAN", FX_ENEMY, fx_special_nozan_rows, std::size(fx_special_nozan_rows), nullptr,
      fx_special_nozan_entries, std::size(fx_special_nozan_entries), fx_special_nozan_reach,
      std::size(fx_special_nozan_reach), fx_special_nozan_preload,

@@ -281,6 +281,11 @@ const sheet_row ROWS[] = {
     {"SPECIAL/WLASER", "123"}, // the last bursts play out before frame 25
     // SUMMON/selm: the gathering drops from frame 0.
     {"SUMMON/selm"},
+    // The stream and storm attacks.
+    {"SPECIAL/AWA2", "234"}, // the ray fades in from nothing at frame 0, the first bubbles at 2
+    {"SPECIAL/KAHUN"},
+    {"SPECIAL/KAHUN:2"},
+    {"SPECIAL/HUBUKI"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

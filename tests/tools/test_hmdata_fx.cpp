@@ -981,6 +981,19 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // timeline last at 257.
         {"SUMMON/selm", "0 sound 19|105 sound 14|105 sound 17|222 hit 4|257 end|1 3 257",
          "0 sound 19|105 sound 14|105 sound 17|222 hit 4|222 hit 5|222 hit 6|257 end|3 3 257", 300},
+        // The stream and storm attacks (AWA2, KAHUN, HUBUKI), reached only by their preload
+        // rows: each target struck from its own timeline, 4 frames apart; AWA2's dim back
+        // ends at 78, HUBUKI's 9 frames after its last timeline.
+        {"SPECIAL/AWA2", "0 sound 287|60 hit 4|78 end|1 1 78",
+         "0 sound 287|60 hit 4|64 hit 5|68 hit 6|78 end|3 1 78", 100},
+        {"SPECIAL/KAHUN", "0 sound 105|40 hit 4|49 end|1 1 49",
+         "0 sound 105|40 hit 4|44 hit 5|48 hit 6|57 end|3 1 57", 80},
+        {"SPECIAL/KAHUN:2", "0 sound 105|40 hit 4|49 end|1 1 49",
+         "0 sound 105|40 hit 4|44 hit 5|48 hit 6|57 end|3 1 57", 80},
+        {"SPECIAL/HUBUKI", "8 sound 176|45 sound 149|45 hit 4|73 end|1 2 73",
+         "8 sound 176|12 sound 176|16 sound 176|45 sound 149|45 hit 4|49 sound 149|49 hit 5|53 "
+         "sound 149|53 hit 6|81 end|3 6 81",
+         100},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1102,6 +1115,11 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"special/daisenp", {30}},
         // SUMMON/selm: the burst's drops flying out from the sphere.
         {"SUMMON/selm", {62}},
+        // The stream and storm attacks: AWA2's bubbles and water sheet, KAHUN's ray and
+        // haze, HUBUKI's gust and ice.
+        {"SPECIAL/AWA2", {40}},
+        {"SPECIAL/KAHUN", {20}},
+        {"SPECIAL/HUBUKI", {20}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
