@@ -41,6 +41,7 @@
 #include "effects/enemy/mizu.h"
 #include "effects/enemy/mizufuki.h"
 #include "effects/enemy/nadare.h"
+#include "effects/enemy/nozan.h"
 #include "effects/enemy/oil.h"
 #include "effects/enemy/punch.h"
 #include "effects/enemy/raku.h"
@@ -53,6 +54,8 @@
 #include "effects/enemy/s_nova.h"
 #include "effects/enemy/saikyo.h"
 #include "effects/enemy/sander.h"
+#include "effects/enemy/sazan.h"
+#include "effects/enemy/scorp.h"
 #include "effects/enemy/sekika.h"
 #include "effects/enemy/sting.h"
 #include "effects/enemy/sumi.h"
@@ -1668,7 +1671,7 @@ const render_file_entry fx_special_nozan_rows[] = {
     {0x2a39, 25, "northe01.tim", "elehit4.spt", 0, 0},
     {0x2a39, 25, "northe00.tim", "baku1.spt", 0, 0},
 };
-const fx_entry fx_special_nozan_entries[] = {{"start_fx_nozan", nullptr}};
+const fx_entry fx_special_nozan_entries[] = {{"start_fx_nozan", start_fx_nozan}};
 const fx_reach fx_special_nozan_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 68, 0},
 };
@@ -1688,7 +1691,7 @@ const render_file_entry fx_special_sazan_rows[] = {
     {0x2a39, 25, "southe01.tim", "elehit4.spt", 0, 0},
     {0x2a39, 25, "southe00.tim", "baku1.spt", 0, 0},
 };
-const fx_entry fx_special_sazan_entries[] = {{"start_fx_sazan", nullptr}};
+const fx_entry fx_special_sazan_entries[] = {{"start_fx_sazan", start_fx_sazan}};
 const fx_reach fx_special_sazan_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 29, 0},
 };
@@ -1701,7 +1704,7 @@ const render_file_entry fx_special_scorp_rows[] = {
     {0xaa39, 25, "HIT1.TIM", "HIT11.SPT", 0, 0},
     {0xaa39, 25, "BAKU1.TIM", "BAKU11.SPT", 0, 0},
 };
-const fx_entry fx_special_scorp_entries[] = {{"start_fx_scorp", nullptr}};
+const fx_entry fx_special_scorp_entries[] = {{"start_fx_scorp", start_fx_scorp}};
 const fx_reach fx_special_scorp_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 75, 0},
 };
@@ -2510,18 +2513,12 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_kahun_reach, fx_special_kahun_preload, load_fx_kahun),
     fx_module_of("SPECIAL/HUBUKI", FX_ENEMY, fx_special_hubuki_rows, fx_special_hubuki_entries,
                  fx_special_hubuki_reach, fx_special_hubuki_preload, load_fx_hubuki),
-    {"SPECIAL/NOZAN", FX_ENEMY, fx_special_nozan_rows, std::size(fx_special_nozan_rows), nullptr,
-     fx_special_nozan_entries, std::size(fx_special_nozan_entries), fx_special_nozan_reach,
-     std::size(fx_special_nozan_reach), fx_special_nozan_preload,
-     std::size(fx_special_nozan_preload)},
-    {"SPECIAL/SAZAN", FX_ENEMY, fx_special_sazan_rows, std::size(fx_special_sazan_rows), nullptr,
-     fx_special_sazan_entries, std::size(fx_special_sazan_entries), fx_special_sazan_reach,
-     std::size(fx_special_sazan_reach), fx_special_sazan_preload,
-     std::size(fx_special_sazan_preload)},
-    {"SPECIAL/SCORP", FX_ENEMY, fx_special_scorp_rows, std::size(fx_special_scorp_rows), nullptr,
-     fx_special_scorp_entries, std::size(fx_special_scorp_entries), fx_special_scorp_reach,
-     std::size(fx_special_scorp_reach), fx_special_scorp_preload,
-     std::size(fx_special_scorp_preload)},
+    fx_module_of("SPECIAL/NOZAN", FX_ENEMY, fx_special_nozan_rows, fx_special_nozan_entries,
+                 fx_special_nozan_reach, fx_special_nozan_preload, load_fx_nozan),
+    fx_module_of("SPECIAL/SAZAN", FX_ENEMY, fx_special_sazan_rows, fx_special_sazan_entries,
+                 fx_special_sazan_reach, fx_special_sazan_preload, load_fx_sazan),
+    fx_module_of("SPECIAL/SCORP", FX_ENEMY, fx_special_scorp_rows, fx_special_scorp_entries,
+                 fx_special_scorp_reach, fx_special_scorp_preload, load_fx_scorp),
     {"SPECIAL/KUEISA", FX_ENEMY, fx_special_kueisa_rows, std::size(fx_special_kueisa_rows), nullptr,
      fx_special_kueisa_entries, std::size(fx_special_kueisa_entries), fx_special_kueisa_reach,
      std::size(fx_special_kueisa_reach), fx_special_kueisa_preload,

@@ -286,6 +286,10 @@ const sheet_row ROWS[] = {
     {"SPECIAL/KAHUN"},
     {"SPECIAL/KAHUN:2"},
     {"SPECIAL/HUBUKI"},
+    // The starfall twins and the tail.
+    {"SPECIAL/NOZAN"},
+    {"SPECIAL/SAZAN"},
+    {"SPECIAL/SCORP"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

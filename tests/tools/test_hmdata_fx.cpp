@@ -994,6 +994,14 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "8 sound 176|12 sound 176|16 sound 176|45 sound 149|45 hit 4|49 sound 149|49 hit 5|53 "
          "sound 149|53 hit 6|81 end|3 6 81",
          100},
+        // The starfall twins and the tail (NOZAN, SAZAN, SCORP), reached only by their
+        // preload rows: every target struck at one frame, the stage back from the last.
+        {"SPECIAL/NOZAN", "0 sound 291|70 sound 250|70 hit 4|98 end|1 2 98",
+         "0 sound 291|70 sound 250|70 hit 4|70 hit 5|70 hit 6|98 end|3 2 98", 120},
+        {"SPECIAL/SAZAN", "0 sound 291|70 sound 250|70 hit 4|98 end|1 2 98",
+         "0 sound 291|70 sound 250|70 hit 4|70 hit 5|70 hit 6|98 end|3 2 98", 120},
+        {"SPECIAL/SCORP", "0 sound 98|32 hit 4|48 end|1 1 48",
+         "0 sound 98|32 hit 4|32 hit 5|32 hit 6|48 end|3 1 48", 80},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1120,6 +1128,9 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/AWA2", {40}},
         {"SPECIAL/KAHUN", {20}},
         {"SPECIAL/HUBUKI", {20}},
+        // NOZAN and SAZAN fall over the origin without a target: their trace and sheet rows
+        // stand for them. SCORP's tail and tips.
+        {"SPECIAL/SCORP", {12}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
