@@ -36,6 +36,7 @@
 #include "effects/enemy/kahun.h"
 #include "effects/enemy/kel_u.h"
 #include "effects/enemy/kemu1.h"
+#include "effects/enemy/kueisa.h"
 #include "effects/enemy/lasboss1.h"
 #include "effects/enemy/magend.h"
 #include "effects/enemy/mizu.h"
@@ -1739,7 +1740,7 @@ const render_file_entry fx_special_kueisa_rows[] = {
     {0x2a39, 25, "quasar03.tim", "bimu2.spt", 0, 0},
     {0x2a39, 25, nullptr, "jo_c01.spt", 0, 0},
 };
-const fx_entry fx_special_kueisa_entries[] = {{"start_fx_kueisa", nullptr}};
+const fx_entry fx_special_kueisa_entries[] = {{"start_fx_kueisa", start_fx_kueisa}};
 const fx_reach fx_special_kueisa_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 32, 0},
 };
@@ -2519,10 +2520,8 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_sazan_reach, fx_special_sazan_preload, load_fx_sazan),
     fx_module_of("SPECIAL/SCORP", FX_ENEMY, fx_special_scorp_rows, fx_special_scorp_entries,
                  fx_special_scorp_reach, fx_special_scorp_preload, load_fx_scorp),
-    {"SPECIAL/KUEISA", FX_ENEMY, fx_special_kueisa_rows, std::size(fx_special_kueisa_rows), nullptr,
-     fx_special_kueisa_entries, std::size(fx_special_kueisa_entries), fx_special_kueisa_reach,
-     std::size(fx_special_kueisa_reach), fx_special_kueisa_preload,
-     std::size(fx_special_kueisa_preload)},
+    fx_module_of("SPECIAL/KUEISA", FX_ENEMY, fx_special_kueisa_rows, fx_special_kueisa_entries,
+                 fx_special_kueisa_reach, fx_special_kueisa_preload, load_fx_kueisa),
     {"SPECIAL/TUNAMI", FX_ENEMY, fx_special_tunami_rows, std::size(fx_special_tunami_rows), nullptr,
      fx_special_tunami_entries, std::size(fx_special_tunami_entries), fx_special_tunami_reach,
      std::size(fx_special_tunami_reach), fx_special_tunami_preload,

@@ -290,6 +290,8 @@ const sheet_row ROWS[] = {
     {"SPECIAL/NOZAN"},
     {"SPECIAL/SAZAN"},
     {"SPECIAL/SCORP"},
+    // The quasar burst.
+    {"SPECIAL/KUEISA"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

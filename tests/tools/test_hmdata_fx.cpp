@@ -1002,6 +1002,10 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 291|70 sound 250|70 hit 4|70 hit 5|70 hit 6|98 end|3 2 98", 120},
         {"SPECIAL/SCORP", "0 sound 98|32 hit 4|48 end|1 1 48",
          "0 sound 98|32 hit 4|32 hit 5|32 hit 6|48 end|3 1 48", 80},
+        // The quasar burst (KUEISA), reached only by its preload row: every target struck at
+        // 70, the stage back over 20 frames from 79.
+        {"SPECIAL/KUEISA", "0 sound 305|70 hit 4|98 end|1 1 98",
+         "0 sound 305|70 hit 4|70 hit 5|70 hit 6|98 end|3 1 98", 120},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1128,8 +1132,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/AWA2", {40}},
         {"SPECIAL/KAHUN", {20}},
         {"SPECIAL/HUBUKI", {20}},
-        // NOZAN and SAZAN fall over the origin without a target: their trace and sheet rows
-        // stand for them. SCORP's tail and tips.
+        // NOZAN, SAZAN and KUEISA play over the origin without a target: their trace and
+        // sheet rows stand for them. SCORP's tail and tips.
         {"SPECIAL/SCORP", {12}},
     };
     const std::string root = " --root '" + dir + "/sample'";
