@@ -34,7 +34,7 @@ namespace {
 constexpr int32_t OPEN_SOUND = 287, CENTRE_PAN = 64, SOURCE_JOINT = 8;
 constexpr int16_t SPLASH_FIRST = 21, SPLASH_LAST = 39, WAVE_FRAME = 30, HIT_FRAME = 60;
 constexpr int16_t MAIN_FRAMES = 70, WAVE_FRAMES = 40, TAKE_LAST = 24, TAKE_COUNT = 4;
-constexpr int16_t BUBBLE_LIFE = 25, STREAM_STEPS = 25;
+constexpr int16_t GRAIN_LIFE = 25, STREAM_STEPS = 25;
 constexpr int32_t ROW_BUBBLE = 1, ROW_SPLASH = 2, ROW_WAVE = 3;
 constexpr int32_t RAY_UNIT = 2800; // the ray model's length at scale 1
 constexpr uint16_t WAVE_PALETTE = 0x7908;
@@ -71,18 +71,8 @@ void fx_awa2_draw_bubbles(const stream_data &d) {
 
 void fx_awa2_stream(int32_t) {
     task_slot &s = fx_running_slot();
-    stream_data &d = slot_data<stream_data>(s);
-    fx_awa2_draw_bubbles(d);
-    if (fx_timeline_held()) return;
-    d.spread = int16_t(d.spread + 8);
-    if (s.word1 >= 1 && s.word1 <= TAKE_LAST)
-        for (int32_t n = 0; n < TAKE_COUNT; n++)
-            if (stream_grain *g = stream_take(&awa2_bubbles, d.owner)) {
-                g->radius = int16_t(host_rand() % 800);
-                g->angle = int16_t(host_rand() % 4096);
-            }
-    const int32_t active = stream_age(&awa2_bubbles, d.owner, BUBBLE_LIFE);
-    if (++s.word1 > STREAM_STEPS && !active) fx_end(s);
+    fx_awa2_draw_bubbles(slot_data<stream_data>(s));
+    stream_step(s, &awa2_bubbles, TAKE_COUNT, 800);
 }
 
 void fx_awa2_ray(int32_t) {
@@ -220,6 +210,20 @@ int32_t stream_age(stream_pool *pool, int16_t owner, int16_t life) {
     return active;
 }
 
+void stream_step(task_slot &s, stream_pool *pool, int32_t take, int32_t radius_range) {
+    if (fx_timeline_held()) return;
+    stream_data &d = slot_data<stream_data>(s);
+    d.spread = int16_t(d.spread + 8);
+    if (s.word1 >= 1 && s.word1 <= TAKE_LAST)
+        for (int32_t n = 0; n < take; n++)
+            if (stream_grain *g = stream_take(pool, d.owner)) {
+                g->radius = int16_t(host_rand() % radius_range);
+                g->angle = int16_t(host_rand() % 4096);
+            }
+    const int32_t active = stream_age(pool, d.owner, GRAIN_LIFE);
+    if (++s.word1 > STREAM_STEPS && !active) fx_end(s);
+}
+
 psx_svector stream_grain_point(const stream_data &d, const stream_grain &g) {
     // 64-bit: the disc's product passes 2^31 once the spread has grown past about 270.
     const int64_t widen = d.spread + 256;
@@ -237,7 +241,7 @@ psx_svector stream_grain_point(const stream_data &d, const stream_grain &g) {
 }
 
 int32_t stream_grain_level(const stream_grain &g) {
-    return g.age <= 16 ? 8 : BUBBLE_LIFE - g.age;
+    return g.age <= 16 ? 8 : GRAIN_LIFE - g.age;
 }
 
 void stream_launch(task_routine stream, task_routine ray, stream_ray_kit *kit, stream_pool *pool,

@@ -48,6 +48,10 @@ struct stream_data {
     int16_t pad;       // word 12
     int16_t spread;    // word 13
 };
+// A stream's frame after its drawing: unless paused, the spread 8 wider, `take` new
+// records in frames 1-24 (radius rand % radius_range, angle rand % 4096), its records
+// aged (life 25), ended once past frame 25 with none of them left.
+void stream_step(task_slot &s, stream_pool *pool, int32_t take, int32_t radius_range);
 // Where a record of the stream sits: its point on the disc of radius r x age / 20, widened
 // by (spread + 256) / 256, turned by the yaw and carried along the path by its age.
 psx_svector stream_grain_point(const stream_data &d, const stream_grain &g);

@@ -19,7 +19,6 @@
 #include "effects/magic/skill_kit.h"
 #include "graphics/psxgraph.h"
 #include "graphics/render.h"
-#include "host/host_rand.h"
 
 render_object *kahun_handle;
 int16_t kahun_joint = 8;
@@ -28,7 +27,7 @@ namespace {
 
 constexpr int32_t OPEN_SOUND = 105, CENTRE_PAN = 64;
 constexpr int16_t SPLASH_FIRST = 33, SPLASH_LAST = 43, HIT_FRAME = 40, MAIN_FRAMES = 50;
-constexpr int16_t TAKE_LAST = 24, TAKE_COUNT = 8, GRAIN_LIFE = 25, STREAM_STEPS = 25;
+constexpr int16_t TAKE_COUNT = 8;
 constexpr int32_t ROW_SPLASH = 1, ROW_HAZE = 2;
 
 void *kahun_cursor;
@@ -69,18 +68,8 @@ void fx_kahun_draw_pollen(const stream_data &d) {
 
 void fx_kahun_stream(int32_t) {
     task_slot &s = fx_running_slot();
-    stream_data &d = slot_data<stream_data>(s);
-    fx_kahun_draw_pollen(d);
-    if (fx_timeline_held()) return;
-    d.spread = int16_t(d.spread + 8);
-    if (s.word1 >= 1 && s.word1 <= TAKE_LAST)
-        for (int32_t n = 0; n < TAKE_COUNT; n++)
-            if (stream_grain *g = stream_take(&kahun_grains, d.owner)) {
-                g->radius = int16_t(host_rand() % 512);
-                g->angle = int16_t(host_rand() % 4096);
-            }
-    const int32_t active = stream_age(&kahun_grains, d.owner, GRAIN_LIFE);
-    if (++s.word1 > STREAM_STEPS && !active) fx_end(s);
+    fx_kahun_draw_pollen(slot_data<stream_data>(s));
+    stream_step(s, &kahun_grains, TAKE_COUNT, 512);
 }
 
 void fx_kahun_ray(int32_t) {
