@@ -139,6 +139,22 @@ TEST_F(Awa2, TheSheetRisesTo240AndFallsTo30) {
     EXPECT_EQ(count(50, "packet 2e"), 3 * 32);
 }
 
+// A pause holds every task: nothing is drawn while it lasts and the hits come 10 frames
+// later.
+TEST_F(Awa2, APauseHoldsEverything) {
+    give_data();
+    start_fx_awa2(0x30, 0);
+    run_log r;
+    effect_log::run(35, &r);
+    fx_harness::set_paused(1);
+    effect_log::run(10, &r);
+    for (int f = 35; f < 45; f++)
+        EXPECT_EQ(r.quads[size_t(f)] + r.models[size_t(f)] + int(r.lines[size_t(f)].size()), 0);
+    fx_harness::set_paused(0);
+    effect_log::run(60, &r);
+    EXPECT_EQ(r.hits, (std::vector<frame_actor>{{70, 4}, {74, 5}}));
+}
+
 TEST_F(Awa2, AFullPoolStillStrikes) {
     give_data();
     while (effect_tasks.live < EFFECT_TASK_SLOTS - 1)

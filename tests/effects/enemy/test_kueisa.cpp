@@ -161,6 +161,23 @@ TEST_F(Kueisa, EachStartBeginsAfresh) {
     }
 }
 
+// Paused across the burst: it comes 5 frames late, and so do the hits.
+TEST_F(Kueisa, APauseHoldsEverything) {
+    give_data();
+    start_fx_kueisa(0x10, 0);
+    run_log r;
+    effect_log::run(14, &r);
+    fx_harness::set_paused(1);
+    effect_log::run(5, &r);
+    for (int f = 14; f < 19; f++)
+        EXPECT_EQ(r.quads[size_t(f)] + r.models[size_t(f)], 0) << f;
+    fx_harness::set_paused(0);
+    effect_log::run(80, &r);
+    EXPECT_EQ(sprites(r, 19, "batch 21"), 0);
+    EXPECT_EQ(sprites(r, 20, "batch 21"), 1);
+    EXPECT_EQ(r.hits, (std::vector<frame_actor>{{75, 4}}));
+}
+
 TEST_F(Kueisa, AFullPoolStillStrikes) {
     give_data();
     while (effect_tasks.live < EFFECT_TASK_SLOTS)

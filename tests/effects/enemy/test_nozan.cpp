@@ -126,6 +126,20 @@ TEST_F(Starfall, TheTwinsBurstOnTheirOwnFrames) {
     }
 }
 
+TEST_F(Starfall, APauseHoldsEverything) {
+    nozan_handle = data();
+    start_fx_nozan(0x30, 0);
+    run_log r;
+    effect_log::run(25, &r);
+    fx_harness::set_paused(1);
+    effect_log::run(8, &r);
+    for (int f = 25; f < 33; f++)
+        EXPECT_EQ(r.quads[size_t(f)] + r.models[size_t(f)], 0) << f;
+    fx_harness::set_paused(0);
+    effect_log::run(60, &r);
+    EXPECT_EQ(r.hits, (std::vector<frame_actor>{{78, 4}, {78, 5}}));
+}
+
 TEST_F(Starfall, AFullPoolStillStrikes) {
     nozan_handle = data();
     while (effect_tasks.live < EFFECT_TASK_SLOTS)
