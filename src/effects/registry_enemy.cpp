@@ -2,6 +2,7 @@
 // its data folder, its file rows and the places the battle reaches it from.
 #include <iterator>
 
+#include "effects/enemy/awa2.h"
 #include "effects/enemy/ayasii.h"
 #include "effects/enemy/bakyu.h"
 #include "effects/enemy/beam1.h"
@@ -39,6 +40,7 @@
 #include "effects/enemy/hikari2.h"
 #include "effects/enemy/hikari3.h"
 #include "effects/enemy/ho_den.h"
+#include "effects/enemy/hubuki.h"
 #include "effects/enemy/jammer.h"
 #include "effects/enemy/jammer2.h"
 #include "effects/enemy/jibaku2.h"
@@ -46,6 +48,7 @@
 #include "effects/enemy/kaen.h"
 #include "effects/enemy/kaen2.h"
 #include "effects/enemy/kaenn.h"
+#include "effects/enemy/kahun.h"
 #include "effects/enemy/kakusan.h"
 #include "effects/enemy/kel_u.h"
 #include "effects/enemy/kemu1.h"
@@ -54,6 +57,7 @@
 #include "effects/enemy/korosi.h"
 #include "effects/enemy/koudan1.h"
 #include "effects/enemy/koudan2.h"
+#include "effects/enemy/kueisa.h"
 #include "effects/enemy/lasboss1.h"
 #include "effects/enemy/magend.h"
 #include "effects/enemy/magma.h"
@@ -63,6 +67,7 @@
 #include "effects/enemy/nadare.h"
 #include "effects/enemy/naparm.h"
 #include "effects/enemy/netu.h"
+#include "effects/enemy/nozan.h"
 #include "effects/enemy/onsen.h"
 #include "effects/enemy/oil.h"
 #include "effects/enemy/pink.h"
@@ -79,6 +84,8 @@
 #include "effects/enemy/s_nova.h"
 #include "effects/enemy/saikyo.h"
 #include "effects/enemy/sander.h"
+#include "effects/enemy/sazan.h"
+#include "effects/enemy/scorp.h"
 #include "effects/enemy/sekika.h"
 #include "effects/enemy/shield.h"
 #include "effects/enemy/shower.h"
@@ -1653,7 +1660,7 @@ const render_file_entry fx_special_awa2_rows[] = {
     {0x2a39, 25, "AWA.TIM", "BAKU1.SPT", 0, 0},
     {0x3a39, 25, "MIZU_1.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_special_awa2_entries[] = {{"start_fx_awa2", nullptr}};
+const fx_entry fx_special_awa2_entries[] = {{"start_fx_awa2", start_fx_awa2}};
 const fx_reach fx_special_awa2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 79, 0},
 };
@@ -1665,8 +1672,8 @@ const render_file_entry fx_special_kahun_rows[] = {
     {0x2a39, 25, "KAFUN03.TIM", "BAKU1.SPT", 0, 0},
     {0x2a39, 25, "KAFUN01.TIM", "KEMU.SPT", 0, 0},
 };
-const fx_entry fx_special_kahun_entries[] = {{"start_fx_kahun_0", nullptr},
-                                             {"start_fx_kahun_1", nullptr}};
+const fx_entry fx_special_kahun_entries[] = {{"start_fx_kahun_0", start_fx_kahun_0},
+                                             {"start_fx_kahun_1", start_fx_kahun_1}};
 const fx_reach fx_special_kahun_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 62, 0},
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 123, 0},
@@ -1680,7 +1687,7 @@ const render_file_entry fx_special_hubuki_rows[] = {
     {0x6a39, 25, "KEMU1.TIM", "KEMU1.SPT", 0, 0},
     {0x6a39, 25, "BAKU1.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_hubuki_entries[] = {{"start_fx_hubuki", nullptr}};
+const fx_entry fx_special_hubuki_entries[] = {{"start_fx_hubuki", start_fx_hubuki}};
 const fx_reach fx_special_hubuki_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 59, 0},
 };
@@ -1700,7 +1707,7 @@ const render_file_entry fx_special_nozan_rows[] = {
     {0x2a39, 25, "northe01.tim", "elehit4.spt", 0, 0},
     {0x2a39, 25, "northe00.tim", "baku1.spt", 0, 0},
 };
-const fx_entry fx_special_nozan_entries[] = {{"start_fx_nozan", nullptr}};
+const fx_entry fx_special_nozan_entries[] = {{"start_fx_nozan", start_fx_nozan}};
 const fx_reach fx_special_nozan_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 68, 0},
 };
@@ -1720,7 +1727,7 @@ const render_file_entry fx_special_sazan_rows[] = {
     {0x2a39, 25, "southe01.tim", "elehit4.spt", 0, 0},
     {0x2a39, 25, "southe00.tim", "baku1.spt", 0, 0},
 };
-const fx_entry fx_special_sazan_entries[] = {{"start_fx_sazan", nullptr}};
+const fx_entry fx_special_sazan_entries[] = {{"start_fx_sazan", start_fx_sazan}};
 const fx_reach fx_special_sazan_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 29, 0},
 };
@@ -1733,7 +1740,7 @@ const render_file_entry fx_special_scorp_rows[] = {
     {0xaa39, 25, "HIT1.TIM", "HIT11.SPT", 0, 0},
     {0xaa39, 25, "BAKU1.TIM", "BAKU11.SPT", 0, 0},
 };
-const fx_entry fx_special_scorp_entries[] = {{"start_fx_scorp", nullptr}};
+const fx_entry fx_special_scorp_entries[] = {{"start_fx_scorp", start_fx_scorp}};
 const fx_reach fx_special_scorp_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 75, 0},
 };
@@ -1768,7 +1775,7 @@ const render_file_entry fx_special_kueisa_rows[] = {
     {0x2a39, 25, "quasar03.tim", "bimu2.spt", 0, 0},
     {0x2a39, 25, nullptr, "jo_c01.spt", 0, 0},
 };
-const fx_entry fx_special_kueisa_entries[] = {{"start_fx_kueisa", nullptr}};
+const fx_entry fx_special_kueisa_entries[] = {{"start_fx_kueisa", start_fx_kueisa}};
 const fx_reach fx_special_kueisa_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 32, 0},
 };
@@ -2502,33 +2509,20 @@ const fx_module fx_enemy_modules[] = {
      load_fx_geki2, fx_special_geki2_entries, std::size(fx_special_geki2_entries),
      fx_special_geki2_reach, std::size(fx_special_geki2_reach), fx_special_geki2_preload,
      std::size(fx_special_geki2_preload)},
-    {"SPECIAL/AWA2", FX_ENEMY, fx_special_awa2_rows, std::size(fx_special_awa2_rows), nullptr,
-     fx_special_awa2_entries, std::size(fx_special_awa2_entries), fx_special_awa2_reach,
-     std::size(fx_special_awa2_reach), fx_special_awa2_preload, std::size(fx_special_awa2_preload)},
-    {"SPECIAL/KAHUN", FX_ENEMY, fx_special_kahun_rows, std::size(fx_special_kahun_rows), nullptr,
-     fx_special_kahun_entries, std::size(fx_special_kahun_entries), fx_special_kahun_reach,
-     std::size(fx_special_kahun_reach), fx_special_kahun_preload,
-     std::size(fx_special_kahun_preload)},
-    {"SPECIAL/HUBUKI", FX_ENEMY, fx_special_hubuki_rows, std::size(fx_special_hubuki_rows), nullptr,
-     fx_special_hubuki_entries, std::size(fx_special_hubuki_entries), fx_special_hubuki_reach,
-     std::size(fx_special_hubuki_reach), fx_special_hubuki_preload,
-     std::size(fx_special_hubuki_preload)},
-    {"SPECIAL/NOZAN", FX_ENEMY, fx_special_nozan_rows, std::size(fx_special_nozan_rows), nullptr,
-     fx_special_nozan_entries, std::size(fx_special_nozan_entries), fx_special_nozan_reach,
-     std::size(fx_special_nozan_reach), fx_special_nozan_preload,
-     std::size(fx_special_nozan_preload)},
-    {"SPECIAL/SAZAN", FX_ENEMY, fx_special_sazan_rows, std::size(fx_special_sazan_rows), nullptr,
-     fx_special_sazan_entries, std::size(fx_special_sazan_entries), fx_special_sazan_reach,
-     std::size(fx_special_sazan_reach), fx_special_sazan_preload,
-     std::size(fx_special_sazan_preload)},
-    {"SPECIAL/SCORP", FX_ENEMY, fx_special_scorp_rows, std::size(fx_special_scorp_rows), nullptr,
-     fx_special_scorp_entries, std::size(fx_special_scorp_entries), fx_special_scorp_reach,
-     std::size(fx_special_scorp_reach), fx_special_scorp_preload,
-     std::size(fx_special_scorp_preload)},
-    {"SPECIAL/KUEISA", FX_ENEMY, fx_special_kueisa_rows, std::size(fx_special_kueisa_rows), nullptr,
-     fx_special_kueisa_entries, std::size(fx_special_kueisa_entries), fx_special_kueisa_reach,
-     std::size(fx_special_kueisa_reach), fx_special_kueisa_preload,
-     std::size(fx_special_kueisa_preload)},
+    fx_module_of("SPECIAL/AWA2", FX_ENEMY, fx_special_awa2_rows, fx_special_awa2_entries,
+                 fx_special_awa2_reach, fx_special_awa2_preload, load_fx_awa2),
+    fx_module_of("SPECIAL/KAHUN", FX_ENEMY, fx_special_kahun_rows, fx_special_kahun_entries,
+                 fx_special_kahun_reach, fx_special_kahun_preload, load_fx_kahun),
+    fx_module_of("SPECIAL/HUBUKI", FX_ENEMY, fx_special_hubuki_rows, fx_special_hubuki_entries,
+                 fx_special_hubuki_reach, fx_special_hubuki_preload, load_fx_hubuki),
+    fx_module_of("SPECIAL/NOZAN", FX_ENEMY, fx_special_nozan_rows, fx_special_nozan_entries,
+                 fx_special_nozan_reach, fx_special_nozan_preload, load_fx_nozan),
+    fx_module_of("SPECIAL/SAZAN", FX_ENEMY, fx_special_sazan_rows, fx_special_sazan_entries,
+                 fx_special_sazan_reach, fx_special_sazan_preload, load_fx_sazan),
+    fx_module_of("SPECIAL/SCORP", FX_ENEMY, fx_special_scorp_rows, fx_special_scorp_entries,
+                 fx_special_scorp_reach, fx_special_scorp_preload, load_fx_scorp),
+    fx_module_of("SPECIAL/KUEISA", FX_ENEMY, fx_special_kueisa_rows, fx_special_kueisa_entries,
+                 fx_special_kueisa_reach, fx_special_kueisa_preload, load_fx_kueisa),
     fx_module_of("SPECIAL/TUNAMI", FX_ENEMY, fx_special_tunami_rows, fx_special_tunami_entries,
                  fx_special_tunami_reach, fx_special_tunami_preload, load_fx_tunami),
     fx_module_of("SPECIAL/OIL", FX_ENEMY, fx_special_oil_rows, fx_special_oil_entries,

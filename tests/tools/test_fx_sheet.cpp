@@ -333,6 +333,17 @@ const sheet_row ROWS[] = {
     {"SPECIAL/ONSEN"},
     {"SPECIAL/CHIKASUI"},
     {"SPECIAL/KINZAN"},
+    // The stream and storm attacks.
+    {"SPECIAL/AWA2", "234"}, // the ray fades in from nothing at frame 0, the first bubbles at 2
+    {"SPECIAL/KAHUN"},
+    {"SPECIAL/KAHUN:2"},
+    {"SPECIAL/HUBUKI"},
+    // The starfall twins and the tail.
+    {"SPECIAL/NOZAN"},
+    {"SPECIAL/SAZAN"},
+    {"SPECIAL/SCORP"},
+    // The quasar burst.
+    {"SPECIAL/KUEISA"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

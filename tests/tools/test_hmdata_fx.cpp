@@ -1115,6 +1115,31 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 267|60 hit 4|64 hit 5|68 hit 6|95 end|3 1 95"},
         {"SPECIAL/KINZAN", "0 sound 286|60 hit 4|69 end|1 1 69",
          "0 sound 286|60 hit 4|64 hit 5|68 hit 6|77 end|3 1 77"},
+        // The stream and storm attacks (AWA2, KAHUN, HUBUKI), reached only by their preload
+        // rows: each target struck from its own timeline, 4 frames apart; AWA2's dim back
+        // ends at 78, HUBUKI's 9 frames after its last timeline.
+        {"SPECIAL/AWA2", "0 sound 287|60 hit 4|78 end|1 1 78",
+         "0 sound 287|60 hit 4|64 hit 5|68 hit 6|78 end|3 1 78", 100},
+        {"SPECIAL/KAHUN", "0 sound 105|40 hit 4|49 end|1 1 49",
+         "0 sound 105|40 hit 4|44 hit 5|48 hit 6|57 end|3 1 57", 80},
+        {"SPECIAL/KAHUN:2", "0 sound 105|40 hit 4|49 end|1 1 49",
+         "0 sound 105|40 hit 4|44 hit 5|48 hit 6|57 end|3 1 57", 80},
+        {"SPECIAL/HUBUKI", "8 sound 176|45 sound 149|45 hit 4|73 end|1 2 73",
+         "8 sound 176|12 sound 176|16 sound 176|45 sound 149|45 hit 4|49 sound 149|49 hit 5|53 "
+         "sound 149|53 hit 6|81 end|3 6 81",
+         100},
+        // The starfall twins and the tail (NOZAN, SAZAN, SCORP), reached only by their
+        // preload rows: every target struck at one frame, the stage back from the last.
+        {"SPECIAL/NOZAN", "0 sound 291|70 sound 250|70 hit 4|98 end|1 2 98",
+         "0 sound 291|70 sound 250|70 hit 4|70 hit 5|70 hit 6|98 end|3 2 98", 120},
+        {"SPECIAL/SAZAN", "0 sound 291|70 sound 250|70 hit 4|98 end|1 2 98",
+         "0 sound 291|70 sound 250|70 hit 4|70 hit 5|70 hit 6|98 end|3 2 98", 120},
+        {"SPECIAL/SCORP", "0 sound 98|32 hit 4|48 end|1 1 48",
+         "0 sound 98|32 hit 4|32 hit 5|32 hit 6|48 end|3 1 48", 80},
+        // The quasar burst (KUEISA), reached only by its preload row: every target struck at
+        // 70, the stage back over 20 frames from 79.
+        {"SPECIAL/KUEISA", "0 sound 305|70 hit 4|98 end|1 1 98",
+         "0 sound 305|70 hit 4|70 hit 5|70 hit 6|98 end|3 1 98", 120},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1287,6 +1312,14 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/ONSEN", {30}},
         {"SPECIAL/CHIKASUI", {30}},
         {"SPECIAL/KINZAN", {20}},
+        // The stream and storm attacks: AWA2's bubbles and water sheet, KAHUN's ray and
+        // haze, HUBUKI's gust and ice.
+        {"SPECIAL/AWA2", {40}},
+        {"SPECIAL/KAHUN", {20}},
+        {"SPECIAL/HUBUKI", {20}},
+        // NOZAN, SAZAN and KUEISA play over the origin without a target: their trace and
+        // sheet rows stand for them. SCORP's tail and tips.
+        {"SPECIAL/SCORP", {12}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

@@ -115,5 +115,8 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     {"SPECIAL/REIKI", "hahen1.spt", 16, 0, 0, 0, 0, 0},
     {"SPECIAL/GEKI2", "HAHEN1.SPT", 6, 0, 0, 0, 0, 0},
     {"SPECIAL/KINZAN", "COIN.SPT", 4, 0, 0, 0, 0, 0},
+    // The quasar burst's beams play frames 1-16 (even beams) and 1-8 (odd ones).
+    {"SPECIAL/KUEISA", "bimu1.spt", 17, 0, 0, 0, 0, 0},
+    {"SPECIAL/KUEISA", "bimu2.spt", 9, 0, 0, 0, 0, 0},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);
