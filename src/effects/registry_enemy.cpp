@@ -38,6 +38,7 @@
 #include "effects/enemy/mizu.h"
 #include "effects/enemy/mizufuki.h"
 #include "effects/enemy/nadare.h"
+#include "effects/enemy/nonosi.h"
 #include "effects/enemy/oil.h"
 #include "effects/enemy/punch.h"
 #include "effects/enemy/raku.h"
@@ -1803,7 +1804,7 @@ const render_file_entry fx_special_nonosi_rows[] = {
     {0x00b4, 25, "MOZI5.RSD", nullptr, 0, 0},         {0x00b1, 60, "WA.RSD", nullptr, 0, 0},
     {0x2a39, 25, "HASSYA1.TIM", "HASSYA1.SPT", 0, 0}, {0x2a39, 25, nullptr, "JO_C04.SPT", 0, 0},
 };
-const fx_entry fx_special_nonosi_entries[] = {{"start_fx_nonosi", nullptr}};
+const fx_entry fx_special_nonosi_entries[] = {{"start_fx_nonosi", start_fx_nonosi}};
 const fx_reach fx_special_nonosi_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 10, 0},
 };
@@ -2538,10 +2539,8 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_cold1_reach, fx_special_cold1_preload, load_fx_cold1),
     fx_module_of("SPECIAL/SUMI", FX_ENEMY, fx_special_sumi_rows, fx_special_sumi_entries,
                  fx_special_sumi_reach, fx_special_sumi_preload, load_fx_sumi),
-    {"SPECIAL/NONOSI", FX_ENEMY, fx_special_nonosi_rows, std::size(fx_special_nonosi_rows), nullptr,
-     fx_special_nonosi_entries, std::size(fx_special_nonosi_entries), fx_special_nonosi_reach,
-     std::size(fx_special_nonosi_reach), fx_special_nonosi_preload,
-     std::size(fx_special_nonosi_preload)},
+    fx_module_of("SPECIAL/NONOSI", FX_ENEMY, fx_special_nonosi_rows, fx_special_nonosi_entries,
+                 fx_special_nonosi_reach, fx_special_nonosi_preload, load_fx_nonosi),
     {"SPECIAL/ATMIC", FX_ENEMY, fx_special_atmic_rows, std::size(fx_special_atmic_rows), nullptr,
      fx_special_atmic_entries, std::size(fx_special_atmic_entries), fx_special_atmic_reach,
      std::size(fx_special_atmic_reach), fx_special_atmic_preload,

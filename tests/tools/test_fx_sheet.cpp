@@ -281,6 +281,8 @@ const sheet_row ROWS[] = {
     {"SPECIAL/WLASER", "123"}, // the last bursts play out before frame 25
     // SUMMON/selm: the gathering drops from frame 0.
     {"SUMMON/selm"},
+    // The letter, atom, light triangle and missile attacks.
+    {"SPECIAL/NONOSI"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

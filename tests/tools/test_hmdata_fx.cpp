@@ -981,6 +981,10 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // timeline last at 257.
         {"SUMMON/selm", "0 sound 19|105 sound 14|105 sound 17|222 hit 4|257 end|1 3 257",
          "0 sound 19|105 sound 14|105 sound 17|222 hit 4|222 hit 5|222 hit 6|257 end|3 3 257", 300},
+        // The letter, atom, light triangle and missile attacks (NONOSI), reached only by their
+        // preload rows: each target struck from its own timeline.
+        {"SPECIAL/NONOSI", "0 sound 289|50 hit 4|79 end|1 1 79",
+         "0 sound 289|50 hit 4|54 hit 5|58 hit 6|87 end|3 1 87", 120},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1102,6 +1106,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"special/daisenp", {30}},
         // SUMMON/selm: the burst's drops flying out from the sphere.
         {"SUMMON/selm", {62}},
+        // The letter, atom, light triangle and missile attacks: NONOSI's launch flash.
+        {"SPECIAL/NONOSI", {8}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
