@@ -2,6 +2,7 @@
 // its data folder, its file rows and the places the battle reaches it from.
 #include <iterator>
 
+#include "effects/enemy/atmic.h"
 #include "effects/enemy/ayasii.h"
 #include "effects/enemy/bakyu.h"
 #include "effects/enemy/beam1.h"
@@ -58,6 +59,7 @@
 #include "effects/enemy/tane.h"
 #include "effects/enemy/toboe2.h"
 #include "effects/enemy/toseki.h"
+#include "effects/enemy/triangle.h"
 #include "effects/enemy/turara.h"
 #include "effects/enemy/tyokyu.h"
 #include "effects/enemy/utagoe.h"
@@ -1839,7 +1841,7 @@ const render_file_entry fx_special_atmic_rows[] = {
     {0x2a39, 25, "ATOMIC01.TIM", "HIT4.SPT", 0, 0},
     {0x2a39, 25, "ATOMIC02.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_atmic_entries[] = {{"start_fx_atmic", nullptr}};
+const fx_entry fx_special_atmic_entries[] = {{"start_fx_atmic", start_fx_atmic}};
 const fx_reach fx_special_atmic_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 40, 0},
 };
@@ -1859,7 +1861,7 @@ const render_file_entry fx_special_triangle_rows[] = {
     {0x2a39, 25, "tri02.tim", "t_1.spt", 0, 0},  {0x2a39, 25, "tri02.tim", "t_2.spt", 0, 0},
     {0x2a39, 25, "tri01.tim", "kou.spt", 0, 0},
 };
-const fx_entry fx_special_triangle_entries[] = {{"start_fx_triangle", nullptr}};
+const fx_entry fx_special_triangle_entries[] = {{"start_fx_triangle", start_fx_triangle}};
 const fx_reach fx_special_triangle_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 39, 0},
 };
@@ -2541,14 +2543,11 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_sumi_reach, fx_special_sumi_preload, load_fx_sumi),
     fx_module_of("SPECIAL/NONOSI", FX_ENEMY, fx_special_nonosi_rows, fx_special_nonosi_entries,
                  fx_special_nonosi_reach, fx_special_nonosi_preload, load_fx_nonosi),
-    {"SPECIAL/ATMIC", FX_ENEMY, fx_special_atmic_rows, std::size(fx_special_atmic_rows), nullptr,
-     fx_special_atmic_entries, std::size(fx_special_atmic_entries), fx_special_atmic_reach,
-     std::size(fx_special_atmic_reach), fx_special_atmic_preload,
-     std::size(fx_special_atmic_preload)},
-    {"SPECIAL/TRIANGLE", FX_ENEMY, fx_special_triangle_rows, std::size(fx_special_triangle_rows),
-     nullptr, fx_special_triangle_entries, std::size(fx_special_triangle_entries),
-     fx_special_triangle_reach, std::size(fx_special_triangle_reach), fx_special_triangle_preload,
-     std::size(fx_special_triangle_preload)},
+    fx_module_of("SPECIAL/ATMIC", FX_ENEMY, fx_special_atmic_rows, fx_special_atmic_entries,
+                 fx_special_atmic_reach, fx_special_atmic_preload, load_fx_atmic),
+    fx_module_of("SPECIAL/TRIANGLE", FX_ENEMY, fx_special_triangle_rows,
+                 fx_special_triangle_entries, fx_special_triangle_reach,
+                 fx_special_triangle_preload, load_fx_triangle),
     {"SPECIAL/MISAIRU", FX_ENEMY, fx_special_misairu_rows, std::size(fx_special_misairu_rows),
      nullptr, fx_special_misairu_entries, std::size(fx_special_misairu_entries),
      fx_special_misairu_reach, std::size(fx_special_misairu_reach), fx_special_misairu_preload,

@@ -283,6 +283,8 @@ const sheet_row ROWS[] = {
     {"SUMMON/selm"},
     // The letter, atom, light triangle and missile attacks.
     {"SPECIAL/NONOSI"},
+    {"SPECIAL/ATMIC"},
+    {"SPECIAL/TRIANGLE", "234"}, // the prism flickers in, drawn in even frames only
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -985,6 +985,15 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // preload rows: each target struck from its own timeline.
         {"SPECIAL/NONOSI", "0 sound 289|50 hit 4|79 end|1 1 79",
          "0 sound 289|50 hit 4|54 hit 5|58 hit 6|87 end|3 1 87", 120},
+        // ATMIC and TRIANGLE end with the stage's undimming.
+        {"SPECIAL/ATMIC", "0 sound 207|90 sound 250|90 hit 4|109 end|1 2 109",
+         "0 sound 207|90 sound 250|90 hit 4|94 sound 250|94 hit 5|98 sound 250|98 hit 6|109 "
+         "end|3 4 109",
+         140},
+        {"SPECIAL/TRIANGLE", "0 sound 255|63 sound 149|63 hit 4|88 end|1 2 88",
+         "0 sound 255|63 sound 149|63 hit 4|67 sound 149|67 hit 5|71 sound 149|71 hit 6|88 "
+         "end|3 4 88",
+         120},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1106,8 +1115,11 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"special/daisenp", {30}},
         // SUMMON/selm: the burst's drops flying out from the sphere.
         {"SUMMON/selm", {62}},
-        // The letter, atom, light triangle and missile attacks: NONOSI's launch flash.
+        // The letter, atom, light triangle and missile attacks: NONOSI's launch flash,
+        // ATMIC's domes and sparks round the atom, TRIANGLE's light over the target.
         {"SPECIAL/NONOSI", {8}},
+        {"SPECIAL/ATMIC", {35}},
+        {"SPECIAL/TRIANGLE", {45}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

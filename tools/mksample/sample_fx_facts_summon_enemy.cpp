@@ -88,5 +88,9 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     {"special/zenbaku", "SMOKE_1.SPT", 8, 0, 0, 0, 0, 0},
     {"special/ayasii", "AYASII.SPT", 12, 0, 0, 0, 0, 0},
     {"special/daisenp", "DAISENP.SPT", 12, 0, 0, 0, 0, 0},
+    // The atom attack: its ground sparks show frames 0-15 of their tables, its beam 0-5.
+    {"SPECIAL/ATMIC", "ELEC1.SPT", 16, 0, 0, 0, 0, 0},
+    {"SPECIAL/ATMIC", "ELEC2.SPT", 16, 0, 0, 0, 0, 0},
+    {"SPECIAL/ATMIC", "ELECBI.SPT", 6, 0, 0, 0, 0, 0},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);

@@ -12,12 +12,12 @@
 #include "battle/fx/fx_matrix.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/targeting.h"
+#include "effects/enemy/blast_pieces.h"
 #include "effects/enemy/enemy_sound.h"
 #include "effects/enemy/hari.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/poly_parts.h"
 #include "effects/limit/limit_kit.h"
-#include "effects/magic/skill_kit.h"
 #include "graphics/render.h"
 
 namespace {
@@ -80,14 +80,6 @@ struct point_data {
 
 psx_svector moved(const psx_svector &p, int32_t dx, int32_t dy, int32_t dz) {
     return {int16_t(p.x + dx), int16_t(p.y + dy), int16_t(p.z + dz), 0};
-}
-
-// The point moved by rand % (2 spread) - spread on each axis, x first.
-psx_svector scattered(const psx_svector &p, int32_t spread) {
-    const int32_t x = skill_rand_spread(spread);
-    const int32_t y = skill_rand_spread(spread);
-    const int32_t z = skill_rand_spread(spread);
-    return moved(p, x, y, z);
 }
 
 point_data *add_point(task_routine routine, const psx_svector &at, fx_pool pool) {
@@ -231,11 +223,11 @@ void fx_nonosi_main(int32_t) {
     const int16_t f = s.word1;
     if (f % LETTER_EVERY == 0 && f / LETTER_EVERY < LETTERS) {
         add_letter(d, int16_t(f / LETTER_EVERY));
-        add_point(fx_nonosi_flash, scattered(d.start, 200), FX_SEQUENCE_POOL);
+        add_point(fx_nonosi_flash, blast_scatter(d.start, 200), FX_SEQUENCE_POOL);
     }
     if (f >= SPARKS_FIRST && f <= SPARKS_LAST)
         for (int32_t i = 0; i < 2; i++)
-            add_point(fx_nonosi_spark, scattered(d.target, 500), FX_SEQUENCE_POOL);
+            add_point(fx_nonosi_spark, blast_scatter(d.target, 500), FX_SEQUENCE_POOL);
     if (f == HIT_FRAME) {
         add_point(fx_nonosi_ring, d.target, FX_EFFECT_POOL);
         queue_hit_event(d.actor);
