@@ -26,6 +26,7 @@
 #include "effects/enemy/hadoho.h"
 #include "effects/enemy/hakai.h"
 #include "effects/enemy/hari.h"
+#include "effects/enemy/harrier.h"
 #include "effects/enemy/heatbu.h"
 #include "effects/enemy/hikari2.h"
 #include "effects/enemy/hikari3.h"
@@ -36,6 +37,7 @@
 #include "effects/enemy/kemu1.h"
 #include "effects/enemy/lasboss1.h"
 #include "effects/enemy/magend.h"
+#include "effects/enemy/misairu.h"
 #include "effects/enemy/mizu.h"
 #include "effects/enemy/mizufuki.h"
 #include "effects/enemy/nadare.h"
@@ -1874,7 +1876,7 @@ const render_file_entry fx_special_misairu_rows[] = {
     {0x2a39, 25, "MISSIL00.TIM", "KEMU1.SPT", 0, 0},
     {0x2a39, 25, "MISSIL02.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_misairu_entries[] = {{"start_fx_misairu", nullptr}};
+const fx_entry fx_special_misairu_entries[] = {{"start_fx_misairu", start_fx_misairu}};
 const fx_reach fx_special_misairu_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 19, 0},
 };
@@ -1889,7 +1891,7 @@ const render_file_entry fx_special_harrier_rows[] = {
     {0x2a39, 25, nullptr, "JO_C01.SPT", 0, 0},
     {0x2a39, 25, "HARRIE02.TIM", "HASSYA.SPT", 0, 0},
 };
-const fx_entry fx_special_harrier_entries[] = {{"start_fx_harrier", nullptr}};
+const fx_entry fx_special_harrier_entries[] = {{"start_fx_harrier", start_fx_harrier}};
 const fx_reach fx_special_harrier_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 44, 0},
 };
@@ -2548,14 +2550,10 @@ const fx_module fx_enemy_modules[] = {
     fx_module_of("SPECIAL/TRIANGLE", FX_ENEMY, fx_special_triangle_rows,
                  fx_special_triangle_entries, fx_special_triangle_reach,
                  fx_special_triangle_preload, load_fx_triangle),
-    {"SPECIAL/MISAIRU", FX_ENEMY, fx_special_misairu_rows, std::size(fx_special_misairu_rows),
-     nullptr, fx_special_misairu_entries, std::size(fx_special_misairu_entries),
-     fx_special_misairu_reach, std::size(fx_special_misairu_reach), fx_special_misairu_preload,
-     std::size(fx_special_misairu_preload)},
-    {"SPECIAL/HARRIER", FX_ENEMY, fx_special_harrier_rows, std::size(fx_special_harrier_rows),
-     nullptr, fx_special_harrier_entries, std::size(fx_special_harrier_entries),
-     fx_special_harrier_reach, std::size(fx_special_harrier_reach), fx_special_harrier_preload,
-     std::size(fx_special_harrier_preload)},
+    fx_module_of("SPECIAL/MISAIRU", FX_ENEMY, fx_special_misairu_rows, fx_special_misairu_entries,
+                 fx_special_misairu_reach, fx_special_misairu_preload, load_fx_misairu),
+    fx_module_of("SPECIAL/HARRIER", FX_ENEMY, fx_special_harrier_rows, fx_special_harrier_entries,
+                 fx_special_harrier_reach, fx_special_harrier_preload, load_fx_harrier),
     {"SPECIAL/KAMA2", FX_ENEMY, fx_special_kama2_rows, std::size(fx_special_kama2_rows), nullptr,
      fx_special_kama2_entries, std::size(fx_special_kama2_entries), fx_special_kama2_reach,
      std::size(fx_special_kama2_reach), fx_special_kama2_preload,

@@ -994,6 +994,10 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 255|63 sound 149|63 hit 4|67 sound 149|67 hit 5|71 sound 149|71 hit 6|88 "
          "end|3 4 88",
          120},
+        {"SPECIAL/MISAIRU", "0 sound 130|20 hit 4|39 end|1 1 39",
+         "0 sound 130|20 hit 4|24 hit 5|28 hit 6|47 end|3 1 47", 80},
+        {"SPECIAL/HARRIER", "0 sound 101|15 hit 4|39 end|1 1 39",
+         "0 sound 101|15 hit 4|19 hit 5|23 hit 6|47 end|3 1 47", 80},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1116,10 +1120,13 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         // SUMMON/selm: the burst's drops flying out from the sphere.
         {"SUMMON/selm", {62}},
         // The letter, atom, light triangle and missile attacks: NONOSI's launch flash,
-        // ATMIC's domes and sparks round the atom, TRIANGLE's light over the target.
+        // ATMIC's domes and sparks round the atom, TRIANGLE's light over the target,
+        // MISAIRU's smoke line, HARRIER's volley.
         {"SPECIAL/NONOSI", {8}},
         {"SPECIAL/ATMIC", {35}},
         {"SPECIAL/TRIANGLE", {45}},
+        {"SPECIAL/MISAIRU", {10}},
+        {"SPECIAL/HARRIER", {6}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

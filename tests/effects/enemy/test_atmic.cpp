@@ -6,29 +6,20 @@
 // data still striking and ending.
 #include <gtest/gtest.h>
 
-#include "battle/fx/harness/fx_harness.h"
-#include "battle/fx/task_pool.h"
-#include "crust_fixture.h"
+#include "attack_fixture.h"
 #include "effects/enemy/atmic.h"
 
 namespace {
 
-using effect_log::frame_actor;
-using effect_log::run_log;
+using attack_fixture::frame_actor;
+using attack_fixture::run_log;
 
-void idle(int32_t) {}
-void brief(int32_t slot) {
-    task_slot &s = effect_tasks.slot[slot];
-    if (++s.word1 >= 2) s.word0 = -1;
-}
-
-class Atmic : public crust_fixture::fixture {
+class Atmic : public attack_fixture::fixture {
   protected:
-    void TearDown() override {
-        atmic_handle = nullptr;
-        fixture::TearDown();
+    void give_data() {
+        handle = &atmic_handle;
+        atmic_handle = give_rows(13, 26, 26, 16);
     }
-    void give_data() { atmic_handle = give_rows(13, 26, 26, 16); }
 };
 
 TEST_F(Atmic, EachTargetIsStruckAtFrameNinety) {
@@ -45,9 +36,7 @@ TEST_F(Atmic, EachTargetIsStruckAtFrameNinety) {
         restart();
         give_data();
         start_fx_atmic(c.mask, 0);
-        const std::vector<std::string> opening = fx_harness::pending();
-        ASSERT_EQ(opening.size(), 1u);
-        EXPECT_EQ(opening[0].rfind("sound 207 ", 0), 0u);
+        expect_opening(207);
         run_log r;
         effect_log::run(140, &r);
         EXPECT_EQ(r.hits, c.hits);
@@ -119,12 +108,7 @@ TEST_F(Atmic, ASecondUseStartsAfresh) {
 
 TEST_F(Atmic, AFullPoolStillStrikes) {
     give_data();
-    while (effect_tasks.live < EFFECT_TASK_SLOTS - 1)
-        add_effect_task(idle);
-    start_fx_atmic(0x10, 0);
-    run_log r;
-    effect_log::run(2, &r);
-    EXPECT_EQ(r.hits, (std::vector<frame_actor>{{0, 4}}));
+    expect_full_pool_strikes(start_fx_atmic);
 }
 
 // No room for the atom at frame 20: the beam still leaves from where the atom stands.
@@ -133,8 +117,7 @@ TEST_F(Atmic, WithoutItsAtomTheBeamLeavesItsPlace) {
     start_fx_atmic(0x10, 0);
     run_log r;
     effect_log::run(20, &r);
-    while (effect_tasks.live < EFFECT_TASK_SLOTS)
-        add_effect_task(brief);
+    fill_pool_briefly();
     effect_log::run(100, &r);
     EXPECT_EQ(atmic_atom_at[4].y, -400);
     EXPECT_EQ(atmic_shell, 0);
@@ -144,13 +127,9 @@ TEST_F(Atmic, WithoutItsAtomTheBeamLeavesItsPlace) {
 }
 
 // Nothing loaded: the hit sparks end at once rather than wait for a table; the timelines
-// still strike and end on their frames.
+// still strike and end on their frames, the last with the undimming from the first hit.
 TEST_F(Atmic, WithoutItsDataItStillStrikesAndEnds) {
-    start_fx_atmic(0x70, 0);
-    run_log r;
-    effect_log::run(140, &r);
-    EXPECT_EQ(r.hits, (std::vector<frame_actor>{{90, 4}, {94, 5}, {98, 6}}));
-    EXPECT_EQ(r.end, 109); // the stage's undimming from the first hit
+    expect_bare_run(start_fx_atmic, 140, {{90, 4}, {94, 5}, {98, 6}}, 109);
 }
 
 } // namespace

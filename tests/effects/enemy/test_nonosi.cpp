@@ -7,31 +7,21 @@
 
 #include <string>
 
-#include "battle/fx/harness/fx_harness.h"
-#include "battle/fx/task_pool.h"
-#include "crust_fixture.h"
+#include "attack_fixture.h"
 #include "effects/enemy/nonosi.h"
 #include "effects/frame/poly_parts.h"
 
 namespace {
 
-using effect_log::frame_actor;
-using effect_log::run_log;
+using attack_fixture::frame_actor;
+using attack_fixture::run_log;
 
-void idle(int32_t) {}
-// A task that holds its slot for two frames.
-void brief(int32_t slot) {
-    task_slot &s = effect_tasks.slot[slot];
-    if (++s.word1 >= 2) s.word0 = -1;
-}
-
-class Nonosi : public crust_fixture::fixture {
+class Nonosi : public attack_fixture::fixture {
   protected:
-    void TearDown() override {
-        nonosi_handle = nullptr;
-        fixture::TearDown();
+    void give_data() {
+        handle = &nonosi_handle;
+        nonosi_handle = give_rows(6, 8, 8, 4);
     }
-    void give_data() { nonosi_handle = give_rows(6, 8, 8, 4); }
     static int glyph_packets(int f) { return count(f, "packet 32"); }
 };
 
@@ -49,9 +39,7 @@ TEST_F(Nonosi, EachTargetIsStruckAtFrameFifty) {
         restart();
         give_data();
         start_fx_nonosi(c.mask, 0);
-        const std::vector<std::string> opening = fx_harness::pending();
-        ASSERT_EQ(opening.size(), 1u);
-        EXPECT_EQ(opening[0].rfind("sound 289 ", 0), 0u);
+        expect_opening(289);
         run_log r;
         effect_log::run(100, &r);
         EXPECT_EQ(r.hits, c.hits);
@@ -120,15 +108,7 @@ TEST_F(Nonosi, ThePiecesBounceOnTheFloor) {
 
 TEST_F(Nonosi, APauseHoldsEverything) {
     give_data();
-    start_fx_nonosi(0x10, 0);
-    run_log r;
-    effect_log::run(20, &r);
-    fx_harness::set_paused(1);
-    effect_log::run(10, &r);
-    fx_harness::set_paused(0);
-    effect_log::run(70, &r);
-    for (int f = 20; f < 30; f++)
-        EXPECT_EQ(r.models[size_t(f)], 0) << "frame " << f;
+    const run_log r = expect_paused_run(start_fx_nonosi, 20, 100);
     EXPECT_EQ(r.hits, (std::vector<frame_actor>{{60, 4}}));
     EXPECT_EQ(glyph_packets(62), 116);
     EXPECT_EQ(r.end, 89);
@@ -136,12 +116,7 @@ TEST_F(Nonosi, APauseHoldsEverything) {
 
 TEST_F(Nonosi, AFullPoolStillStrikes) {
     give_data();
-    while (effect_tasks.live < EFFECT_TASK_SLOTS - 1)
-        add_effect_task(idle);
-    start_fx_nonosi(0x10, 0);
-    run_log r;
-    effect_log::run(2, &r);
-    EXPECT_EQ(r.hits, (std::vector<frame_actor>{{0, 4}}));
+    expect_full_pool_strikes(start_fx_nonosi);
 }
 
 // The pool is full when the fifth letter is due: the timeline bursts the glyph in its
@@ -151,8 +126,7 @@ TEST_F(Nonosi, AMissingFifthLetterStillEndsTheLetters) {
     start_fx_nonosi(0x10, 0);
     run_log r;
     effect_log::run(12, &r);
-    while (effect_tasks.live < EFFECT_TASK_SLOTS)
-        add_effect_task(brief);
+    fill_pool_briefly();
     effect_log::run(88, &r);
     EXPECT_EQ(r.models[13], 4);
     EXPECT_EQ(glyph_packets(52), 116);
@@ -164,12 +138,7 @@ TEST_F(Nonosi, AMissingFifthLetterStillEndsTheLetters) {
 // Nothing loaded: the flashes and sparks end at once rather than wait for a table; the
 // timelines still strike and end on their frames.
 TEST_F(Nonosi, WithoutItsDataItStillStrikesAndEnds) {
-    start_fx_nonosi(0x70, 0);
-    run_log r;
-    effect_log::run(100, &r);
-    EXPECT_EQ(r.hits, (std::vector<frame_actor>{{50, 4}, {54, 5}, {58, 6}}));
-    EXPECT_EQ(r.end, 87);
-    EXPECT_EQ(sequence_tasks.live, 0);
+    expect_bare_run(start_fx_nonosi, 100, {{50, 4}, {54, 5}, {58, 6}}, 87);
 }
 
 TEST(NonosiGlyph, TheCarriedGlyphIsWhole) {

@@ -8,29 +8,19 @@
 #include <algorithm>
 #include <cstring>
 
-#include "battle/fx/task_pool.h"
-#include "crust_fixture.h"
+#include "attack_fixture.h"
 #include "effects/enemy/triangle.h"
 
 namespace {
 
-using effect_log::frame_actor;
-using effect_log::run_log;
+using attack_fixture::frame_actor;
+using attack_fixture::run_log;
 
-void idle(int32_t) {}
-
-class Triangle : public crust_fixture::fixture {
+class Triangle : public attack_fixture::fixture {
   protected:
-    void TearDown() override {
-        triangle_handle = nullptr;
-        fixture::TearDown();
-    }
-    void give_data(int frames = 4) { triangle_handle = give_rows(13, 21, 21, frames); }
-    static std::vector<std::string> models_of(const run_log &r, int frame) {
-        std::vector<std::string> out;
-        for (const std::string &l : r.lines[size_t(frame)])
-            if (l.rfind("model", 0) == 0) out.push_back(l);
-        return out;
+    void give_data(int frames = 4) {
+        handle = &triangle_handle;
+        triangle_handle = give_rows(13, 21, 21, frames);
     }
 };
 
@@ -48,9 +38,7 @@ TEST_F(Triangle, EachTargetIsStruckAtFrameSixtyThree) {
         restart();
         give_data();
         start_fx_triangle(c.mask, 0);
-        const std::vector<std::string> opening = fx_harness::pending();
-        ASSERT_EQ(opening.size(), 1u);
-        EXPECT_EQ(opening[0].rfind("sound 255 ", 0), 0u);
+        expect_opening(255);
         run_log r;
         effect_log::run(110, &r);
         EXPECT_EQ(r.hits, c.hits);
@@ -117,21 +105,11 @@ TEST_F(Triangle, ASecondUseFadesAsTheFirst) {
 
 TEST_F(Triangle, AFullPoolStillStrikes) {
     give_data();
-    while (effect_tasks.live < EFFECT_TASK_SLOTS - 1)
-        add_effect_task(idle);
-    start_fx_triangle(0x10, 0);
-    run_log r;
-    effect_log::run(2, &r);
-    EXPECT_EQ(r.hits, (std::vector<frame_actor>{{0, 4}}));
+    expect_full_pool_strikes(start_fx_triangle);
 }
 
 TEST_F(Triangle, WithoutItsDataItStillStrikesAndEnds) {
-    start_fx_triangle(0x70, 0);
-    run_log r;
-    effect_log::run(110, &r);
-    EXPECT_EQ(r.hits, (std::vector<frame_actor>{{63, 4}, {67, 5}, {71, 6}}));
-    EXPECT_EQ(r.end, 88);
-    EXPECT_EQ(sequence_tasks.live, 0);
+    expect_bare_run(start_fx_triangle, 110, {{63, 4}, {67, 5}, {71, 6}}, 88);
 }
 
 } // namespace
