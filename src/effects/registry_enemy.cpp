@@ -2,6 +2,7 @@
 // its data folder, its file rows and the places the battle reaches it from.
 #include <iterator>
 
+#include "effects/enemy/atmic.h"
 #include "effects/enemy/awa2.h"
 #include "effects/enemy/ayasii.h"
 #include "effects/enemy/bakyu.h"
@@ -36,6 +37,7 @@
 #include "effects/enemy/hakugek1.h"
 #include "effects/enemy/hakugek2.h"
 #include "effects/enemy/hari.h"
+#include "effects/enemy/harrier.h"
 #include "effects/enemy/heatbu.h"
 #include "effects/enemy/hikari2.h"
 #include "effects/enemy/hikari3.h"
@@ -62,11 +64,13 @@
 #include "effects/enemy/magend.h"
 #include "effects/enemy/magma.h"
 #include "effects/enemy/magma2.h"
+#include "effects/enemy/misairu.h"
 #include "effects/enemy/mizu.h"
 #include "effects/enemy/mizufuki.h"
 #include "effects/enemy/nadare.h"
 #include "effects/enemy/naparm.h"
 #include "effects/enemy/netu.h"
+#include "effects/enemy/nonosi.h"
 #include "effects/enemy/nozan.h"
 #include "effects/enemy/onsen.h"
 #include "effects/enemy/oil.h"
@@ -97,6 +101,7 @@
 #include "effects/enemy/tele.h"
 #include "effects/enemy/toboe2.h"
 #include "effects/enemy/toseki.h"
+#include "effects/enemy/triangle.h"
 #include "effects/enemy/tunami.h"
 #include "effects/enemy/turara.h"
 #include "effects/enemy/tyokyu.h"
@@ -1845,7 +1850,7 @@ const render_file_entry fx_special_nonosi_rows[] = {
     {0x00b4, 25, "MOZI5.RSD", nullptr, 0, 0},         {0x00b1, 60, "WA.RSD", nullptr, 0, 0},
     {0x2a39, 25, "HASSYA1.TIM", "HASSYA1.SPT", 0, 0}, {0x2a39, 25, nullptr, "JO_C04.SPT", 0, 0},
 };
-const fx_entry fx_special_nonosi_entries[] = {{"start_fx_nonosi", nullptr}};
+const fx_entry fx_special_nonosi_entries[] = {{"start_fx_nonosi", start_fx_nonosi}};
 const fx_reach fx_special_nonosi_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 10, 0},
 };
@@ -1880,7 +1885,7 @@ const render_file_entry fx_special_atmic_rows[] = {
     {0x2a39, 25, "ATOMIC01.TIM", "HIT4.SPT", 0, 0},
     {0x2a39, 25, "ATOMIC02.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_atmic_entries[] = {{"start_fx_atmic", nullptr}};
+const fx_entry fx_special_atmic_entries[] = {{"start_fx_atmic", start_fx_atmic}};
 const fx_reach fx_special_atmic_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 40, 0},
 };
@@ -1900,7 +1905,7 @@ const render_file_entry fx_special_triangle_rows[] = {
     {0x2a39, 25, "tri02.tim", "t_1.spt", 0, 0},  {0x2a39, 25, "tri02.tim", "t_2.spt", 0, 0},
     {0x2a39, 25, "tri01.tim", "kou.spt", 0, 0},
 };
-const fx_entry fx_special_triangle_entries[] = {{"start_fx_triangle", nullptr}};
+const fx_entry fx_special_triangle_entries[] = {{"start_fx_triangle", start_fx_triangle}};
 const fx_reach fx_special_triangle_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 39, 0},
 };
@@ -1913,7 +1918,7 @@ const render_file_entry fx_special_misairu_rows[] = {
     {0x2a39, 25, "MISSIL00.TIM", "KEMU1.SPT", 0, 0},
     {0x2a39, 25, "MISSIL02.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_misairu_entries[] = {{"start_fx_misairu", nullptr}};
+const fx_entry fx_special_misairu_entries[] = {{"start_fx_misairu", start_fx_misairu}};
 const fx_reach fx_special_misairu_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 19, 0},
 };
@@ -1928,7 +1933,7 @@ const render_file_entry fx_special_harrier_rows[] = {
     {0x2a39, 25, nullptr, "JO_C01.SPT", 0, 0},
     {0x2a39, 25, "HARRIE02.TIM", "HASSYA.SPT", 0, 0},
 };
-const fx_entry fx_special_harrier_entries[] = {{"start_fx_harrier", nullptr}};
+const fx_entry fx_special_harrier_entries[] = {{"start_fx_harrier", start_fx_harrier}};
 const fx_reach fx_special_harrier_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 44, 0},
 };
@@ -2531,26 +2536,17 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_cold1_reach, fx_special_cold1_preload, load_fx_cold1),
     fx_module_of("SPECIAL/SUMI", FX_ENEMY, fx_special_sumi_rows, fx_special_sumi_entries,
                  fx_special_sumi_reach, fx_special_sumi_preload, load_fx_sumi),
-    {"SPECIAL/NONOSI", FX_ENEMY, fx_special_nonosi_rows, std::size(fx_special_nonosi_rows), nullptr,
-     fx_special_nonosi_entries, std::size(fx_special_nonosi_entries), fx_special_nonosi_reach,
-     std::size(fx_special_nonosi_reach), fx_special_nonosi_preload,
-     std::size(fx_special_nonosi_preload)},
-    {"SPECIAL/ATMIC", FX_ENEMY, fx_special_atmic_rows, std::size(fx_special_atmic_rows), nullptr,
-     fx_special_atmic_entries, std::size(fx_special_atmic_entries), fx_special_atmic_reach,
-     std::size(fx_special_atmic_reach), fx_special_atmic_preload,
-     std::size(fx_special_atmic_preload)},
-    {"SPECIAL/TRIANGLE", FX_ENEMY, fx_special_triangle_rows, std::size(fx_special_triangle_rows),
-     nullptr, fx_special_triangle_entries, std::size(fx_special_triangle_entries),
-     fx_special_triangle_reach, std::size(fx_special_triangle_reach), fx_special_triangle_preload,
-     std::size(fx_special_triangle_preload)},
-    {"SPECIAL/MISAIRU", FX_ENEMY, fx_special_misairu_rows, std::size(fx_special_misairu_rows),
-     nullptr, fx_special_misairu_entries, std::size(fx_special_misairu_entries),
-     fx_special_misairu_reach, std::size(fx_special_misairu_reach), fx_special_misairu_preload,
-     std::size(fx_special_misairu_preload)},
-    {"SPECIAL/HARRIER", FX_ENEMY, fx_special_harrier_rows, std::size(fx_special_harrier_rows),
-     nullptr, fx_special_harrier_entries, std::size(fx_special_harrier_entries),
-     fx_special_harrier_reach, std::size(fx_special_harrier_reach), fx_special_harrier_preload,
-     std::size(fx_special_harrier_preload)},
+    fx_module_of("SPECIAL/NONOSI", FX_ENEMY, fx_special_nonosi_rows, fx_special_nonosi_entries,
+                 fx_special_nonosi_reach, fx_special_nonosi_preload, load_fx_nonosi),
+    fx_module_of("SPECIAL/ATMIC", FX_ENEMY, fx_special_atmic_rows, fx_special_atmic_entries,
+                 fx_special_atmic_reach, fx_special_atmic_preload, load_fx_atmic),
+    fx_module_of("SPECIAL/TRIANGLE", FX_ENEMY, fx_special_triangle_rows,
+                 fx_special_triangle_entries, fx_special_triangle_reach,
+                 fx_special_triangle_preload, load_fx_triangle),
+    fx_module_of("SPECIAL/MISAIRU", FX_ENEMY, fx_special_misairu_rows, fx_special_misairu_entries,
+                 fx_special_misairu_reach, fx_special_misairu_preload, load_fx_misairu),
+    fx_module_of("SPECIAL/HARRIER", FX_ENEMY, fx_special_harrier_rows, fx_special_harrier_entries,
+                 fx_special_harrier_reach, fx_special_harrier_preload, load_fx_harrier),
     {"SPECIAL/KAMA2", FX_ENEMY, fx_special_kama2_rows, std::size(fx_special_kama2_rows), nullptr,
      fx_special_kama2_entries, std::size(fx_special_kama2_entries), fx_special_kama2_reach,
      std::size(fx_special_kama2_reach), fx_special_kama2_preload,

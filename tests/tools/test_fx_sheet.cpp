@@ -344,6 +344,12 @@ const sheet_row ROWS[] = {
     {"SPECIAL/SCORP"},
     // The quasar burst.
     {"SPECIAL/KUEISA"},
+    // The letter, atom, light triangle and missile attacks.
+    {"SPECIAL/NONOSI"},
+    {"SPECIAL/ATMIC"},
+    {"SPECIAL/TRIANGLE", "234"}, // the prism flickers in, drawn in even frames only
+    {"SPECIAL/MISAIRU", "12"},   // the missile is gone at 20, its explosions (21-26) too by 29
+    {"SPECIAL/HARRIER", "123"},  // the last debris plays out before frame 29
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

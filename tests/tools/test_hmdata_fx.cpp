@@ -1140,6 +1140,23 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // 70, the stage back over 20 frames from 79.
         {"SPECIAL/KUEISA", "0 sound 305|70 hit 4|98 end|1 1 98",
          "0 sound 305|70 hit 4|70 hit 5|70 hit 6|98 end|3 1 98", 120},
+        // The letter, atom, light triangle and missile attacks (NONOSI), reached only by their
+        // preload rows: each target struck from its own timeline.
+        {"SPECIAL/NONOSI", "0 sound 289|50 hit 4|79 end|1 1 79",
+         "0 sound 289|50 hit 4|54 hit 5|58 hit 6|87 end|3 1 87", 120},
+        // ATMIC and TRIANGLE end with the stage's undimming.
+        {"SPECIAL/ATMIC", "0 sound 207|90 sound 250|90 hit 4|109 end|1 2 109",
+         "0 sound 207|90 sound 250|90 hit 4|94 sound 250|94 hit 5|98 sound 250|98 hit 6|109 "
+         "end|3 4 109",
+         140},
+        {"SPECIAL/TRIANGLE", "0 sound 255|63 sound 149|63 hit 4|88 end|1 2 88",
+         "0 sound 255|63 sound 149|63 hit 4|67 sound 149|67 hit 5|71 sound 149|71 hit 6|88 "
+         "end|3 4 88",
+         120},
+        {"SPECIAL/MISAIRU", "0 sound 130|20 hit 4|39 end|1 1 39",
+         "0 sound 130|20 hit 4|24 hit 5|28 hit 6|47 end|3 1 47", 80},
+        {"SPECIAL/HARRIER", "0 sound 101|15 hit 4|39 end|1 1 39",
+         "0 sound 101|15 hit 4|19 hit 5|23 hit 6|47 end|3 1 47", 80},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1320,6 +1337,14 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         // NOZAN, SAZAN and KUEISA play over the origin without a target: their trace and
         // sheet rows stand for them. SCORP's tail and tips.
         {"SPECIAL/SCORP", {12}},
+        // The letter, atom, light triangle and missile attacks: NONOSI's launch flash,
+        // ATMIC's domes and sparks round the atom, TRIANGLE's light over the target,
+        // MISAIRU's smoke line, HARRIER's volley.
+        {"SPECIAL/NONOSI", {8}},
+        {"SPECIAL/ATMIC", {35}},
+        {"SPECIAL/TRIANGLE", {45}},
+        {"SPECIAL/MISAIRU", {10}},
+        {"SPECIAL/HARRIER", {6}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

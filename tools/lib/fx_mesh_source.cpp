@@ -4,6 +4,7 @@
 
 #include "crust_mesh_writer.h"
 #include "fx_prims_writer.h"
+#include "glyph_mesh_writer.h"
 #include "gorven_mesh_writer.h"
 #include "ice_seal_mesh_writer.h"
 #include "limit_mesh_writer.h"
@@ -85,6 +86,11 @@ const std::vector<fx_mesh_file> &fx_mesh_files(void) {
          "The water summon's sphere, which bursts into its quads",
          [] {
              return std::vector<fx_mesh_table>{{"SELM_SPHERE_BYTES", selm_sphere_bytes()}};
+         }},
+        // The letter curse's glyph, which bursts into its triangles.
+        {"curse_glyph", "src/effects/enemy/nonosi_glyph.inc", "The letter curse's glyph",
+         [] {
+             return std::vector<fx_mesh_table>{{"NONOSI_GLYPH", nonosi_glyph_bytes()}};
          }},
     };
     return files;

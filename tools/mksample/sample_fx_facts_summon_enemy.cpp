@@ -118,5 +118,9 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     // The quasar burst's beams play frames 1-16 (even beams) and 1-8 (odd ones).
     {"SPECIAL/KUEISA", "bimu1.spt", 17, 0, 0, 0, 0, 0},
     {"SPECIAL/KUEISA", "bimu2.spt", 9, 0, 0, 0, 0, 0},
+    // The atom attack: its ground sparks show frames 0-15 of their tables, its beam 0-5.
+    {"SPECIAL/ATMIC", "ELEC1.SPT", 16, 0, 0, 0, 0, 0},
+    {"SPECIAL/ATMIC", "ELEC2.SPT", 16, 0, 0, 0, 0, 0},
+    {"SPECIAL/ATMIC", "ELECBI.SPT", 6, 0, 0, 0, 0, 0},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);

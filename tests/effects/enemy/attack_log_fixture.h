@@ -10,7 +10,7 @@
 #include "battle/fx/fx_world.h"
 #include "effects/magic/effect_log.h"
 
-namespace attack_fixture {
+namespace attack_log {
 
 using effect_log::frame_actor;
 using effect_log::run_log;
@@ -48,4 +48,4 @@ class fixture : public effect_log::fixture {
     }
 };
 
-} // namespace attack_fixture
+} // namespace attack_log

@@ -12,15 +12,15 @@
 
 namespace {
 
-using attack_fixture::frame_actor;
-using attack_fixture::run_log;
-using attack_fixture::streamed;
+using attack_log::frame_actor;
+using attack_log::run_log;
+using attack_log::streamed;
 
 constexpr int FLASH_MODEL = 0, RAINBOW_MODEL = 1;
 
 void idle(int32_t) {}
 
-class Daionpa : public attack_fixture::fixture {
+class Daionpa : public attack_log::fixture {
   protected:
     fx_harness::fake_model models[2];
     void SetUp() override {

@@ -11,15 +11,15 @@
 
 namespace {
 
-using attack_fixture::frame_actor;
-using attack_fixture::run_log;
-using attack_fixture::streamed;
+using attack_log::frame_actor;
+using attack_log::run_log;
+using attack_log::streamed;
 
 constexpr int TIP_BATCH = 13;
 
 void idle(int32_t) {}
 
-class Frog : public attack_fixture::fixture {
+class Frog : public attack_log::fixture {
   protected:
     fx_harness::fake_model models[3];
     void SetUp() override {

@@ -10,15 +10,15 @@
 
 namespace {
 
-using attack_fixture::frame_actor;
-using attack_fixture::run_log;
-using attack_fixture::streamed;
+using attack_log::frame_actor;
+using attack_log::run_log;
+using attack_log::streamed;
 
 constexpr int SPARK_BATCH = 19, BEAM_BATCHES[2] = {17, 18};
 
 void idle(int32_t) {}
 
-class Kakusan : public attack_fixture::fixture {
+class Kakusan : public attack_log::fixture {
   protected:
     fx_harness::fake_model models[4];
     void SetUp() override {

@@ -11,12 +11,12 @@
 
 namespace {
 
-using attack_fixture::frame_actor;
-using attack_fixture::run_log;
+using attack_log::frame_actor;
+using attack_log::run_log;
 
 void idle(int32_t) {}
 
-class Korosi : public attack_fixture::fixture {
+class Korosi : public attack_log::fixture {
   protected:
     void TearDown() override {
         korosi_set = nullptr;

@@ -11,13 +11,13 @@
 
 namespace {
 
-using attack_fixture::frame_actor;
-using attack_fixture::run_log;
-using attack_fixture::streamed;
+using attack_log::frame_actor;
+using attack_log::run_log;
+using attack_log::streamed;
 
 void idle(int32_t) {}
 
-class Shield : public attack_fixture::fixture {
+class Shield : public attack_log::fixture {
   protected:
     fx_harness::fake_model models[2];
     psx_svector focus{};
