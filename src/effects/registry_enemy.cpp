@@ -29,8 +29,11 @@
 #include "effects/enemy/hikari2.h"
 #include "effects/enemy/hikari3.h"
 #include "effects/enemy/ho_den.h"
+#include "effects/enemy/jibaku1.h"
 #include "effects/enemy/jibaku2.h"
 #include "effects/enemy/kaen.h"
+#include "effects/enemy/kama.h"
+#include "effects/enemy/kama2.h"
 #include "effects/enemy/kel_u.h"
 #include "effects/enemy/kemu1.h"
 #include "effects/enemy/lasboss1.h"
@@ -1899,7 +1902,7 @@ const render_file_entry fx_special_kama2_rows[] = {
     {0x2a39, 25, "KAMA00.TIM", "HIT21.SPT", 0, 0}, {0x2a39, 25, "KAMA00.TIM", "HIT22.SPT", 0, 0},
     {0x2a39, 25, "KAMA01.TIM", "HIT31.SPT", 0, 0},
 };
-const fx_entry fx_special_kama2_entries[] = {{"start_fx_kama2", nullptr}};
+const fx_entry fx_special_kama2_entries[] = {{"start_fx_kama2", start_fx_kama2}};
 const fx_reach fx_special_kama2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 56, 0},
 };
@@ -1912,7 +1915,7 @@ const render_file_entry fx_special_kama_rows[] = {
     {0x2a39, 25, "KAMA00.TIM", "HIT21.SPT", 0, 0}, {0x2a39, 25, "KAMA00.TIM", "HIT22.SPT", 0, 0},
     {0x2a39, 25, "KAMA01.TIM", "HIT31.SPT", 0, 0},
 };
-const fx_entry fx_special_kama_entries[] = {{"start_fx_kama", nullptr}};
+const fx_entry fx_special_kama_entries[] = {{"start_fx_kama", start_fx_kama}};
 const fx_reach fx_special_kama_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 34, 0},
 };
@@ -1922,7 +1925,7 @@ const int16_t fx_special_kama_preload[] = {103};
 const render_file_entry fx_special_jibaku1_rows[] = {
     {0x2a39, 25, "ZIBAKU1.TIM", "ZIBAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_jibaku1_entries[] = {{"start_fx_jibaku1", nullptr}};
+const fx_entry fx_special_jibaku1_entries[] = {{"start_fx_jibaku1", start_fx_jibaku1}};
 const fx_reach fx_special_jibaku1_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 28, 0},
 };
@@ -2558,17 +2561,13 @@ const fx_module fx_enemy_modules[] = {
      nullptr, fx_special_harrier_entries, std::size(fx_special_harrier_entries),
      fx_special_harrier_reach, std::size(fx_special_harrier_reach), fx_special_harrier_preload,
      std::size(fx_special_harrier_preload)},
-    {"SPECIAL/KAMA2", FX_ENEMY, fx_special_kama2_rows, std::size(fx_special_kama2_rows), nullptr,
-     fx_special_kama2_entries, std::size(fx_special_kama2_entries), fx_special_kama2_reach,
-     std::size(fx_special_kama2_reach), fx_special_kama2_preload,
-     std::size(fx_special_kama2_preload)},
-    {"SPECIAL/KAMA", FX_ENEMY, fx_special_kama_rows, std::size(fx_special_kama_rows), nullptr,
-     fx_special_kama_entries, std::size(fx_special_kama_entries), fx_special_kama_reach,
-     std::size(fx_special_kama_reach), fx_special_kama_preload, std::size(fx_special_kama_preload)},
-    {"SPECIAL/JIBAKU1", FX_ENEMY, fx_special_jibaku1_rows, std::size(fx_special_jibaku1_rows),
-     nullptr, fx_special_jibaku1_entries, std::size(fx_special_jibaku1_entries),
-     fx_special_jibaku1_reach, std::size(fx_special_jibaku1_reach), fx_special_jibaku1_preload,
-     std::size(fx_special_jibaku1_preload)},
+    fx_module_of("SPECIAL/KAMA2", FX_ENEMY, fx_special_kama2_rows, fx_special_kama2_entries,
+                 fx_special_kama2_reach, fx_special_kama2_preload, load_fx_kama2),
+    fx_module_of("SPECIAL/KAMA", FX_ENEMY, fx_special_kama_rows, fx_special_kama_entries,
+                 fx_special_kama_reach, fx_special_kama_preload, load_fx_kama),
+    fx_module_of("SPECIAL/JIBAKU1", FX_ENEMY, fx_special_jibaku1_rows,
+                 fx_special_jibaku1_entries, fx_special_jibaku1_reach,
+                 fx_special_jibaku1_preload, load_fx_jibaku1),
     {"SPECIAL/B_2", FX_ENEMY, fx_special_b_2_rows, std::size(fx_special_b_2_rows), nullptr,
      fx_special_b_2_entries, std::size(fx_special_b_2_entries), fx_special_b_2_reach,
      std::size(fx_special_b_2_reach), fx_special_b_2_preload, std::size(fx_special_b_2_preload)},

@@ -280,7 +280,10 @@ const sheet_row ROWS[] = {
     {"special/toboe2"},
     {"SPECIAL/WLASER", "123"}, // the last bursts play out before frame 25
     // SUMMON/selm: the gathering drops from frame 0.
-    {"SUMMON/selm"},
+    {"SUMMON/selm"},    // The sickle and self-destruct attacks.
+    {"SPECIAL/KAMA2"},
+    {"SPECIAL/KAMA"},
+    {"SPECIAL/JIBAKU1", "3"}, // the last blast has played out by frame 14
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

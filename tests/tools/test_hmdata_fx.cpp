@@ -981,6 +981,14 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // timeline last at 257.
         {"SUMMON/selm", "0 sound 19|105 sound 14|105 sound 17|222 hit 4|257 end|1 3 257",
          "0 sound 19|105 sound 14|105 sound 17|222 hit 4|222 hit 5|222 hit 6|257 end|3 3 257", 300},
+        // The sickle and self-destruct attacks (KAMA2, KAMA, JIBAKU1), reached only by their
+        // preload rows: the sickles strike each target at its frame 17, the small blast at once.
+        {"SPECIAL/KAMA2", "0 sound 131|17 hit 4|39 end|1 1 39",
+         "0 sound 131|17 hit 4|21 hit 5|25 hit 6|47 end|3 1 47", 80},
+        {"SPECIAL/KAMA", "0 sound 131|17 hit 4|39 end|1 1 39",
+         "0 sound 131|17 hit 4|21 hit 5|25 hit 6|47 end|3 1 47", 80},
+        {"SPECIAL/JIBAKU1", "0 sound 124|0 hit 4|19 end|1 1 19",
+         "0 sound 124|0 hit 4|4 hit 5|8 hit 6|27 end|3 1 27", 80},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1102,6 +1110,11 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"special/daisenp", {30}},
         // SUMMON/selm: the burst's drops flying out from the sphere.
         {"SUMMON/selm", {62}},
+        // The sickle and self-destruct attacks: the sickles at the target with the cuts; the
+        // blasts around the attacker.
+        {"SPECIAL/KAMA2", {16}},
+        {"SPECIAL/KAMA", {16}},
+        {"SPECIAL/JIBAKU1", {5}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
