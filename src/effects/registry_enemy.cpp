@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "effects/enemy/ayasii.h"
+#include "effects/enemy/b_2.h"
 #include "effects/enemy/bakyu.h"
 #include "effects/enemy/beam1.h"
 #include "effects/enemy/cards/club1.h"
@@ -1957,7 +1958,7 @@ const render_file_entry fx_special_b_2_rows[] = {
     {0x2a39, 25, "BLASTE03.TIM", "BAKU2.SPT", 0, 0},
     {0x2a39, 25, "BLASTE02.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_b_2_entries[] = {{"start_fx_b_2", nullptr}};
+const fx_entry fx_special_b_2_entries[] = {{"start_fx_b_2", start_fx_b_2}};
 const fx_reach fx_special_b_2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 38, 0},
 };
@@ -2568,9 +2569,8 @@ const fx_module fx_enemy_modules[] = {
     fx_module_of("SPECIAL/JIBAKU1", FX_ENEMY, fx_special_jibaku1_rows,
                  fx_special_jibaku1_entries, fx_special_jibaku1_reach,
                  fx_special_jibaku1_preload, load_fx_jibaku1),
-    {"SPECIAL/B_2", FX_ENEMY, fx_special_b_2_rows, std::size(fx_special_b_2_rows), nullptr,
-     fx_special_b_2_entries, std::size(fx_special_b_2_entries), fx_special_b_2_reach,
-     std::size(fx_special_b_2_reach), fx_special_b_2_preload, std::size(fx_special_b_2_preload)},
+    fx_module_of("SPECIAL/B_2", FX_ENEMY, fx_special_b_2_rows, fx_special_b_2_entries,
+                 fx_special_b_2_reach, fx_special_b_2_preload, load_fx_b_2),
     {"SPECIAL/KYUU2", FX_ENEMY, fx_special_kyuu2_rows, std::size(fx_special_kyuu2_rows), nullptr,
      fx_special_kyuu2_entries, std::size(fx_special_kyuu2_entries), fx_special_kyuu2_reach,
      std::size(fx_special_kyuu2_reach), fx_special_kyuu2_preload,

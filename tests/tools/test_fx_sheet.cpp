@@ -284,6 +284,7 @@ const sheet_row ROWS[] = {
     {"SPECIAL/KAMA2"},
     {"SPECIAL/KAMA"},
     {"SPECIAL/JIBAKU1", "3"}, // the last blast has played out by frame 14
+    {"SPECIAL/B_2"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -989,6 +989,11 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 131|17 hit 4|21 hit 5|25 hit 6|47 end|3 1 47", 80},
         {"SPECIAL/JIBAKU1", "0 sound 124|0 hit 4|19 end|1 1 19",
          "0 sound 124|0 hit 4|4 hit 5|8 hit 6|27 end|3 1 27", 80},
+        // SPECIAL/B_2: each target struck at its frame 72; the stage's return ends it.
+        {"SPECIAL/B_2", "0 sound 120|72 sound 250|72 hit 4|88 end|1 2 88",
+         "0 sound 120|72 sound 250|72 hit 4|76 sound 250|76 hit 5|80 sound 250|80 hit 6|88 end|"
+         "3 4 88",
+         100},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1115,6 +1120,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/KAMA2", {16}},
         {"SPECIAL/KAMA", {16}},
         {"SPECIAL/JIBAKU1", {5}},
+        // SPECIAL/B_2: the debris thrown up around the target.
+        {"SPECIAL/B_2", {56}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
