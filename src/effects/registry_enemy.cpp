@@ -37,6 +37,8 @@
 #include "effects/enemy/kama2.h"
 #include "effects/enemy/kel_u.h"
 #include "effects/enemy/kemu1.h"
+#include "effects/enemy/kyuu.h"
+#include "effects/enemy/kyuu2.h"
 #include "effects/enemy/lasboss1.h"
 #include "effects/enemy/magend.h"
 #include "effects/enemy/mizu.h"
@@ -1970,7 +1972,7 @@ const render_file_entry fx_special_kyuu2_rows[] = {
     {0x2a39, 25, "q_shu02.tim", "kira2.spt", 0, 0}, {0x2a39, 25, "q_shu03.tim", "titama.spt", 0, 0},
     {0x2a39, 25, "q_shu01.tim", "hit1.spt", 0, 0},
 };
-const fx_entry fx_special_kyuu2_entries[] = {{"start_fx_kyuu2", nullptr}};
+const fx_entry fx_special_kyuu2_entries[] = {{"start_fx_kyuu2", start_fx_kyuu2}};
 const fx_reach fx_special_kyuu2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 65, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 42, 0},
@@ -1985,7 +1987,7 @@ const render_file_entry fx_special_kyuu_rows[] = {
     {0x2a39, 25, "q_kets03.tim", "titama.spt", 0, 0},
     {0x2a39, 25, "q_kets01.tim", "hit1.spt", 0, 0},
 };
-const fx_entry fx_special_kyuu_entries[] = {{"start_fx_kyuu", nullptr}};
+const fx_entry fx_special_kyuu_entries[] = {{"start_fx_kyuu", start_fx_kyuu}};
 const fx_reach fx_special_kyuu_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 23, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 41, 0},
@@ -2571,13 +2573,10 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_jibaku1_preload, load_fx_jibaku1),
     fx_module_of("SPECIAL/B_2", FX_ENEMY, fx_special_b_2_rows, fx_special_b_2_entries,
                  fx_special_b_2_reach, fx_special_b_2_preload, load_fx_b_2),
-    {"SPECIAL/KYUU2", FX_ENEMY, fx_special_kyuu2_rows, std::size(fx_special_kyuu2_rows), nullptr,
-     fx_special_kyuu2_entries, std::size(fx_special_kyuu2_entries), fx_special_kyuu2_reach,
-     std::size(fx_special_kyuu2_reach), fx_special_kyuu2_preload,
-     std::size(fx_special_kyuu2_preload)},
-    {"SPECIAL/KYUU", FX_ENEMY, fx_special_kyuu_rows, std::size(fx_special_kyuu_rows), nullptr,
-     fx_special_kyuu_entries, std::size(fx_special_kyuu_entries), fx_special_kyuu_reach,
-     std::size(fx_special_kyuu_reach), fx_special_kyuu_preload, std::size(fx_special_kyuu_preload)},
+    fx_module_of("SPECIAL/KYUU2", FX_ENEMY, fx_special_kyuu2_rows, fx_special_kyuu2_entries,
+                 fx_special_kyuu2_reach, fx_special_kyuu2_preload, load_fx_kyuu2),
+    fx_module_of("SPECIAL/KYUU", FX_ENEMY, fx_special_kyuu_rows, fx_special_kyuu_entries,
+                 fx_special_kyuu_reach, fx_special_kyuu_preload, load_fx_kyuu),
     {"SPECIAL/OSEN", FX_ENEMY, fx_special_osen_rows, std::size(fx_special_osen_rows), nullptr,
      fx_special_osen_entries, std::size(fx_special_osen_entries), fx_special_osen_reach,
      std::size(fx_special_osen_reach), fx_special_osen_preload, std::size(fx_special_osen_preload)},

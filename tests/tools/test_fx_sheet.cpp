@@ -285,6 +285,8 @@ const sheet_row ROWS[] = {
     {"SPECIAL/KAMA"},
     {"SPECIAL/JIBAKU1", "3"}, // the last blast has played out by frame 14
     {"SPECIAL/B_2"},
+    {"SPECIAL/KYUU2"},
+    {"SPECIAL/KYUU"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

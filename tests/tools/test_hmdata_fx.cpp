@@ -994,6 +994,16 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 120|72 sound 250|72 hit 4|76 sound 250|76 hit 5|80 sound 250|80 hit 6|88 end|"
          "3 4 88",
          100},
+        // The draining orb twins (KYUU2, KYUU): each target struck at its frame 90 with the
+        // attacker's sound; the last drips fall to the frame after the last timeline.
+        {"SPECIAL/KYUU2", "0 sound 126|90 sound 31|90 hit 4|110 end|1 2 110",
+         "0 sound 126|90 sound 31|90 hit 4|94 sound 31|94 hit 5|98 sound 31|98 hit 6|118 end|"
+         "3 4 118",
+         140},
+        {"SPECIAL/KYUU", "0 sound 126|90 sound 7|90 hit 4|110 end|1 2 110",
+         "0 sound 126|90 sound 7|90 hit 4|94 sound 7|94 hit 5|98 sound 7|98 hit 6|118 end|"
+         "3 4 118",
+         140},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1122,6 +1132,9 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/JIBAKU1", {5}},
         // SPECIAL/B_2: the debris thrown up around the target.
         {"SPECIAL/B_2", {56}},
+        // The draining orbs: the orb over the target, the sparkles spiralling onto it.
+        {"SPECIAL/KYUU2", {25}},
+        {"SPECIAL/KYUU", {25}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
