@@ -61,6 +61,7 @@
 #include "effects/enemy/sumi.h"
 #include "effects/enemy/syaku.h"
 #include "effects/enemy/tane.h"
+#include "effects/enemy/timedmg.h"
 #include "effects/enemy/toboe2.h"
 #include "effects/enemy/toseki.h"
 #include "effects/enemy/turara.h"
@@ -2145,7 +2146,7 @@ const render_file_entry fx_special_timedmg_rows[] = {
     {0x6a39, 25, "TIMEDMG.TIM", "HARI.SPT", 0, 0},
     {0x6a39, 25, "TIMEDMG.TIM", "TAMA.SPT", 0, 0},
 };
-const fx_entry fx_special_timedmg_entries[] = {{"start_fx_timedmg", nullptr}};
+const fx_entry fx_special_timedmg_entries[] = {{"start_fx_timedmg", start_fx_timedmg}};
 const fx_reach fx_special_timedmg_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 119, 0},
 };
@@ -2616,10 +2617,9 @@ const fx_module fx_enemy_modules[] = {
     {"special/tan", FX_ENEMY, fx_special_tan_rows, std::size(fx_special_tan_rows), nullptr,
      fx_special_tan_entries, std::size(fx_special_tan_entries), fx_special_tan_reach,
      std::size(fx_special_tan_reach), fx_special_tan_preload, std::size(fx_special_tan_preload)},
-    {"SPECIAL/TIMEDMG", FX_ENEMY, fx_special_timedmg_rows, std::size(fx_special_timedmg_rows),
-     nullptr, fx_special_timedmg_entries, std::size(fx_special_timedmg_entries),
-     fx_special_timedmg_reach, std::size(fx_special_timedmg_reach), fx_special_timedmg_preload,
-     std::size(fx_special_timedmg_preload)},
+    fx_module_of("SPECIAL/TIMEDMG", FX_ENEMY, fx_special_timedmg_rows,
+                 fx_special_timedmg_entries, fx_special_timedmg_reach,
+                 fx_special_timedmg_preload, load_fx_timedmg),
     {"SPECIAL/UZUMAKI", FX_ENEMY, fx_special_uzumaki_rows, std::size(fx_special_uzumaki_rows),
      nullptr, fx_special_uzumaki_entries, std::size(fx_special_uzumaki_entries),
      fx_special_uzumaki_reach, std::size(fx_special_uzumaki_reach), fx_special_uzumaki_preload,

@@ -283,10 +283,11 @@ const sheet_row ROWS[] = {
     {"SUMMON/selm"},    // The sickle and self-destruct attacks.
     {"SPECIAL/KAMA2"},
     {"SPECIAL/KAMA"},
-    {"SPECIAL/JIBAKU1", "3"}, // the last blast has played out by frame 14
+    {"SPECIAL/JIBAKU1", "123"}, // the last blast has played out by frame 14
     {"SPECIAL/B_2"},
     {"SPECIAL/KYUU2"},
     {"SPECIAL/KYUU"},
+    {"SPECIAL/TIMEDMG", "234"}, // the mesh, dials and hands start at frame 4
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -1004,6 +1004,10 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 126|90 sound 7|90 hit 4|94 sound 7|94 hit 5|98 sound 7|98 hit 6|118 end|"
          "3 4 118",
          140},
+        // SPECIAL/TIMEDMG: only the first target warped and struck, at 39; the stage back
+        // once only the tracking is left.
+        {"SPECIAL/TIMEDMG", "4 sound 385|39 hit 4|53 end|1 1 53",
+         "4 sound 385|39 hit 4|53 end|1 1 53", 80},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1135,6 +1139,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         // The draining orbs: the orb over the target, the sparkles spiralling onto it.
         {"SPECIAL/KYUU2", {25}},
         {"SPECIAL/KYUU", {25}},
+        // SPECIAL/TIMEDMG: the dials tumbling around the target and the hands over it.
+        {"SPECIAL/TIMEDMG", {25}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
