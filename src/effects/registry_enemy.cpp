@@ -51,6 +51,7 @@
 #include "effects/enemy/reito.h"
 #include "effects/enemy/renbaku.h"
 #include "effects/enemy/renmisa.h"
+#include "effects/enemy/reza1.h"
 #include "effects/enemy/reza2.h"
 #include "effects/enemy/s_bless.h"
 #include "effects/enemy/s_nova.h"
@@ -67,6 +68,7 @@
 #include "effects/enemy/turara.h"
 #include "effects/enemy/tyokyu.h"
 #include "effects/enemy/utagoe.h"
+#include "effects/enemy/uzumaki.h"
 #include "effects/enemy/weapon2.h"
 #include "effects/enemy/weapon3.h"
 #include "effects/enemy/weapon4.h"
@@ -2158,7 +2160,7 @@ const render_file_entry fx_special_uzumaki_rows[] = {
     {0x00b1, 25, "TORNADO2.RSD", nullptr, 0, 0},
     {0x2a39, 25, "TORNAD00.TIM", "LINE.SPT", 0, 0},
 };
-const fx_entry fx_special_uzumaki_entries[] = {{"start_fx_uzumaki", nullptr}};
+const fx_entry fx_special_uzumaki_entries[] = {{"start_fx_uzumaki", start_fx_uzumaki}};
 const fx_reach fx_special_uzumaki_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 103, 0},
 };
@@ -2170,7 +2172,7 @@ const render_file_entry fx_special_reza1_rows[] = {
     {0x2a39, 25, "LASER00.TIM", "HIT1.SPT", 0, 0},
     {0x7a39, 25, "LASER02.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_special_reza1_entries[] = {{"start_fx_reza1", nullptr}};
+const fx_entry fx_special_reza1_entries[] = {{"start_fx_reza1", start_fx_reza1}};
 const fx_reach fx_special_reza1_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 4, 0},
 };
@@ -2620,13 +2622,10 @@ const fx_module fx_enemy_modules[] = {
     fx_module_of("SPECIAL/TIMEDMG", FX_ENEMY, fx_special_timedmg_rows,
                  fx_special_timedmg_entries, fx_special_timedmg_reach,
                  fx_special_timedmg_preload, load_fx_timedmg),
-    {"SPECIAL/UZUMAKI", FX_ENEMY, fx_special_uzumaki_rows, std::size(fx_special_uzumaki_rows),
-     nullptr, fx_special_uzumaki_entries, std::size(fx_special_uzumaki_entries),
-     fx_special_uzumaki_reach, std::size(fx_special_uzumaki_reach), fx_special_uzumaki_preload,
-     std::size(fx_special_uzumaki_preload)},
-    {"SPECIAL/REZA1", FX_ENEMY, fx_special_reza1_rows, std::size(fx_special_reza1_rows), nullptr,
-     fx_special_reza1_entries, std::size(fx_special_reza1_entries), fx_special_reza1_reach,
-     std::size(fx_special_reza1_reach), fx_special_reza1_preload,
-     std::size(fx_special_reza1_preload)},
+    fx_module_of("SPECIAL/UZUMAKI", FX_ENEMY, fx_special_uzumaki_rows,
+                 fx_special_uzumaki_entries, fx_special_uzumaki_reach,
+                 fx_special_uzumaki_preload, load_fx_uzumaki),
+    fx_module_of("SPECIAL/REZA1", FX_ENEMY, fx_special_reza1_rows, fx_special_reza1_entries,
+                 fx_special_reza1_reach, fx_special_reza1_preload, load_fx_reza1),
 };
 const int32_t fx_enemy_module_count = std::size(fx_enemy_modules);

@@ -288,6 +288,8 @@ const sheet_row ROWS[] = {
     {"SPECIAL/KYUU2"},
     {"SPECIAL/KYUU"},
     {"SPECIAL/TIMEDMG", "234"}, // the mesh, dials and hands start at frame 4
+    {"SPECIAL/UZUMAKI", "234"}, // the tornado and trails start at frame 4
+    {"SPECIAL/REZA1", "234"},   // the beam and glow start at frame 3
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -1008,6 +1008,12 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // once only the tracking is left.
         {"SPECIAL/TIMEDMG", "4 sound 385|39 hit 4|53 end|1 1 53",
          "4 sound 385|39 hit 4|53 end|1 1 53", 80},
+        // The whirlwind and the laser (UZUMAKI, REZA1): whirls 90 frames apart, each struck at
+        // its frame 34; beams a frame apart, each struck at its frame 7.
+        {"SPECIAL/UZUMAKI", "0 sound 78|34 hit 4|49 end|1 1 49",
+         "0 sound 78|34 hit 4|90 sound 78|124 hit 5|180 sound 78|214 hit 6|229 end|3 3 229", 260},
+        {"SPECIAL/REZA1", "3 sound 58|7 hit 4|14 end|1 1 14",
+         "3 sound 58|4 sound 58|5 sound 58|7 hit 4|8 hit 5|9 hit 6|16 end|3 3 16", 40},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1141,6 +1147,9 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/KYUU", {25}},
         // SPECIAL/TIMEDMG: the dials tumbling around the target and the hands over it.
         {"SPECIAL/TIMEDMG", {25}},
+        // The whirlwind's tornado, sparks and streamers; the laser's beam and glow.
+        {"SPECIAL/UZUMAKI", {20}},
+        {"SPECIAL/REZA1", {6}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
