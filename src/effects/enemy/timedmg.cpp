@@ -38,7 +38,6 @@ struct cell {
 };
 cell cells[CELLS];
 
-uint16_t timedmg_mask;
 float kept_z, kept_w = 1.0f;
 int32_t mesh_holds_layer; // the mesh frees the layer when it ends
 void *timedmg_cursor;
@@ -169,21 +168,25 @@ void fx_timedmg_mesh(int32_t) {
     if (!fx_paused()) s.word1++;
 }
 
-void colour_of(effect_sprite_draw &record, int32_t c) {
+// A dial's or the hands' frame: its record coloured and the dials' radius; 0, with the task
+// ended, once its 45 frames are over.
+int32_t piece_frame(task_slot &s, effect_sprite_draw &record, int32_t *radius) {
+    if (s.word1 >= PIECE_LIFE) {
+        fx_end(s);
+        return 0;
+    }
+    int32_t c = 0;
+    timedmg_dial(s.word1, &c, radius);
     record.r = record.g = record.b = uint8_t(c < 0 ? 0 : c > 255 ? 255 : c);
+    return 1;
 }
 
 void fx_timedmg_dial(int32_t) {
     task_slot &s = fx_running_slot();
     dial_data &d = slot_data<dial_data>(s);
     const int32_t b = s.word1;
-    if (b >= PIECE_LIFE) {
-        fx_end(s);
-        return;
-    }
-    int32_t c = 0, radius = 0;
-    timedmg_dial(b, &c, &radius);
-    colour_of(dial_sprite, c);
+    int32_t radius = 0;
+    if (!piece_frame(s, dial_sprite, &radius)) return;
     const int32_t h = psx_get_geom_screen() > 0 ? psx_get_geom_screen() : 1;
     const int32_t depth = h * 5 / 2;
     const screen_frame screen = screen_of_camera();
@@ -233,13 +236,8 @@ void draw_hand(int32_t angle, const psx_vector &scale, const screen_frame &scree
 void fx_timedmg_hands(int32_t) {
     task_slot &s = fx_running_slot();
     const int32_t b = s.word1;
-    if (b >= PIECE_LIFE) {
-        fx_end(s);
-        return;
-    }
-    int32_t c = 0, radius = 0;
-    timedmg_dial(b, &c, &radius);
-    colour_of(hands_sprite, c);
+    int32_t radius = 0;
+    if (!piece_frame(s, hands_sprite, &radius)) return;
     const screen_frame screen = screen_of_camera();
     draw_hand(256 * b, {512, 512, 512}, screen);
     draw_hand(256 * b / 12, {512, 384, 512}, screen);
@@ -275,7 +273,6 @@ void fx_timedmg_main(int32_t) {
 }
 
 void begin_fx_timedmg(uint16_t targets, int32_t) {
-    timedmg_mask = targets;
     if (!fx_has_targets(targets)) return;
     const int16_t first = int16_t(fx_first_target(targets));
     psx_svector point{};

@@ -8,11 +8,13 @@
 #include "battle/fx/fx_world.h"
 #include "effects/enemy/b_2.h"
 #include "effects/limit/limit_fixture.h"
+#include "effects/enemy/attack_log.h"
 #include "effects/magic/skill_kit.h"
 
 namespace {
 
 using namespace limit_test;
+using attack_log::of_frame;
 
 class B2 : public limit_fixture {
   protected:
@@ -35,13 +37,6 @@ class B2 : public limit_fixture {
     }
 };
 
-std::vector<std::string> of_frame(const run_log &r, int f, const std::string &prefix) {
-    std::vector<std::string> out;
-    for (const std::string &l : r.draws[size_t(f)])
-        if (l.rfind(prefix, 0) == 0) out.push_back(l);
-    return out;
-}
-
 TEST_F(B2, EachTargetIsChargedBeamedAndStruckAtSeventyTwo) {
     const struct {
         uint16_t mask;
@@ -60,14 +55,10 @@ TEST_F(B2, EachTargetIsChargedBeamedAndStruckAtSeventyTwo) {
         const run_log r = run(100);
         EXPECT_EQ(r.hits, c.hits);
         EXPECT_EQ(r.end, c.end);
-        std::vector<at> sounds;
-        for (int f = 0; f < 100; f++)
-            for (const std::string &l : of_frame(r, f, "sound "))
-                sounds.push_back({f, std::atoi(l.c_str() + 6)});
         std::vector<at> struck;
         for (const at &h : c.hits)
             struck.push_back({h.frame, 250});
-        EXPECT_EQ(sounds, struck);
+        EXPECT_EQ(attack_log::streamed(r), struck);
         // Dark red from the first explosion until after the last timeline's undim.
         EXPECT_EQ(stage_colour[0], 32);
         EXPECT_EQ(r.stage[35], 0);

@@ -6,10 +6,12 @@
 
 #include "effects/enemy/jibaku1.h"
 #include "effects/limit/limit_fixture.h"
+#include "effects/enemy/attack_log.h"
 
 namespace {
 
 using namespace limit_test;
+using attack_log::streamed;
 
 class Jibaku1 : public limit_fixture {
   protected:
@@ -22,23 +24,6 @@ class Jibaku1 : public limit_fixture {
         limit_fixture::TearDown();
     }
 };
-
-// The sounds of the harness's lines by frame (the battle's streamed sound).
-std::vector<at> streamed(const run_log &r) {
-    std::vector<at> out;
-    for (size_t f = 0; f < r.draws.size(); f++)
-        for (const std::string &l : r.draws[f])
-            if (l.rfind("sound ", 0) == 0) out.push_back({int(f), std::atoi(l.c_str() + 6)});
-    return out;
-}
-
-// The value after "key (" of a draw line: its first coordinate and the two after it.
-std::vector<double> triple(const std::string &line, const std::string &key) {
-    const size_t at = line.find(key + " (");
-    std::vector<double> out(3);
-    sscanf(line.c_str() + at + key.size() + 2, "%lf,%lf,%lf", &out[0], &out[1], &out[2]);
-    return out;
-}
 
 TEST_F(Jibaku1, EveryTargetIsStruckAtOnceWhileItsBlastsGoOff) {
     const struct {
@@ -72,7 +57,7 @@ TEST_F(Jibaku1, EveryTargetIsStruckAtOnceWhileItsBlastsGoOff) {
         // Around the attacker's hit joint (0, -100, -2000), seen from 6000 behind.
         for (const auto &frame : r.draws)
             for (const std::string &l : frame) {
-                const std::vector<double> p = triple(l, "at");
+                const std::array<double, 3> p = attack_log::at_of(l);
                 EXPECT_LE(std::abs(p[0] - -1000), 500) << l;
                 EXPECT_LE(std::abs(p[1] - -100), 500) << l;
                 EXPECT_LE(std::abs(p[2] - 4000), 500) << l;

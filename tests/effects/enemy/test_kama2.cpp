@@ -7,10 +7,12 @@
 #include "effects/enemy/kama.h"
 #include "effects/enemy/kama2.h"
 #include "effects/limit/limit_fixture.h"
+#include "effects/enemy/attack_log.h"
 
 namespace {
 
 using namespace limit_test;
+using attack_log::streamed;
 
 struct twin {
     const char *name;
@@ -46,15 +48,6 @@ class Kama : public limit_fixture {
         t.module->handle = set(rows, {&sickle.model});
     }
 };
-
-// The sounds of the harness's lines by frame (the battle's streamed sound).
-std::vector<at> streamed(const run_log &r) {
-    std::vector<at> out;
-    for (size_t f = 0; f < r.draws.size(); f++)
-        for (const std::string &l : r.draws[f])
-            if (l.rfind("sound ", 0) == 0) out.push_back({int(f), std::atoi(l.c_str() + 6)});
-    return out;
-}
 
 // Draw lines of the frame that hold the text.
 int count(const std::vector<std::string> &lines, const std::string &part) {

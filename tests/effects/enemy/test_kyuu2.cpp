@@ -10,10 +10,13 @@
 #include "effects/enemy/kyuu.h"
 #include "effects/enemy/kyuu2.h"
 #include "effects/limit/limit_fixture.h"
+#include "effects/enemy/attack_log.h"
 
 namespace {
 
 using namespace limit_test;
+using attack_log::of_frame;
+using attack_log::streamed;
 
 struct twin {
     const char *name;
@@ -44,21 +47,6 @@ class Kyuu : public limit_fixture {
         t.module->handle = set({table(4), table(4), table(4), table(4)}, {&orb.model});
     }
 };
-
-std::vector<std::string> of_frame(const run_log &r, int f, const std::string &prefix) {
-    std::vector<std::string> out;
-    for (const std::string &l : r.draws[size_t(f)])
-        if (l.rfind(prefix, 0) == 0) out.push_back(l);
-    return out;
-}
-
-std::vector<at> streamed(const run_log &r) {
-    std::vector<at> out;
-    for (size_t f = 0; f < r.draws.size(); f++)
-        for (const std::string &l : of_frame(r, int(f), "sound "))
-            out.push_back({int(f), std::atoi(l.c_str() + 6)});
-    return out;
-}
 
 TEST_F(Kyuu, EachOrbLivesSeventyFramesAndTheTargetIsStruckAtNinety) {
     const struct {
@@ -116,8 +104,7 @@ TEST_F(Kyuu, TheGlintsPickTheAttackersJointsAtRandom) {
         std::set<int> heights;
         for (int f = 87; f <= 101; f++)
             for (const std::string &l : of_frame(r, f, "quad batch 13 ")) {
-                double x, y, z;
-                ASSERT_EQ(sscanf(l.c_str() + l.find(" at (") + 5, "%lf,%lf,%lf", &x, &y, &z), 3);
+                const double y = attack_log::at_of(l)[1];
                 // Joint j stands at -100 (j + 1), the glint within 300 of it.
                 EXPECT_GE(y, -100 * (joints ? joints : 1) - 300) << l;
                 EXPECT_LE(y, -100 + 300) << l;

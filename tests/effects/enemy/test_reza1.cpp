@@ -7,6 +7,7 @@
 #include "battle/fx/fx_sound.h"
 #include "effects/enemy/reza1.h"
 #include "effects/limit/limit_fixture.h"
+#include "effects/enemy/attack_log.h"
 #include "effects/magic/skill_kit.h"
 
 namespace {
@@ -55,8 +56,7 @@ TEST_F(Reza1, TheGlowAndTheSoundAreAtTheMuzzle) {
     bool seen = false;
     for (const std::string &l : lines)
         if (l.rfind("quad batch 10 ", 0) == 0) {
-            double x, y, z;
-            ASSERT_EQ(sscanf(l.c_str() + l.find(" at (") + 5, "%lf,%lf,%lf", &x, &y, &z), 3);
+            const auto [x, y, z] = attack_log::at_of(l);
             // Pushed 200 toward the camera along the line of sight through the muzzle.
             const double depth = muzzle.z + CAMERA_Z;
             EXPECT_NEAR(x * depth, muzzle.x * z, 2 * depth);
