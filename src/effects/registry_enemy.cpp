@@ -5,6 +5,7 @@
 #include "effects/enemy/atmic.h"
 #include "effects/enemy/awa2.h"
 #include "effects/enemy/ayasii.h"
+#include "effects/enemy/b_2.h"
 #include "effects/enemy/bakyu.h"
 #include "effects/enemy/beam1.h"
 #include "effects/enemy/cards/club1.h"
@@ -45,6 +46,7 @@
 #include "effects/enemy/hubuki.h"
 #include "effects/enemy/jammer.h"
 #include "effects/enemy/jammer2.h"
+#include "effects/enemy/jibaku1.h"
 #include "effects/enemy/jibaku2.h"
 #include "effects/enemy/jibasiri.h"
 #include "effects/enemy/kaen.h"
@@ -52,6 +54,8 @@
 #include "effects/enemy/kaenn.h"
 #include "effects/enemy/kahun.h"
 #include "effects/enemy/kakusan.h"
+#include "effects/enemy/kama.h"
+#include "effects/enemy/kama2.h"
 #include "effects/enemy/kel_u.h"
 #include "effects/enemy/kemu1.h"
 #include "effects/enemy/kinzan.h"
@@ -60,6 +64,8 @@
 #include "effects/enemy/koudan1.h"
 #include "effects/enemy/koudan2.h"
 #include "effects/enemy/kueisa.h"
+#include "effects/enemy/kyuu.h"
+#include "effects/enemy/kyuu2.h"
 #include "effects/enemy/lasboss1.h"
 #include "effects/enemy/magend.h"
 #include "effects/enemy/magma.h"
@@ -82,6 +88,7 @@
 #include "effects/enemy/reito.h"
 #include "effects/enemy/renbaku.h"
 #include "effects/enemy/renmisa.h"
+#include "effects/enemy/reza1.h"
 #include "effects/enemy/reza2.h"
 #include "effects/enemy/roket.h"
 #include "effects/enemy/s_bless.h"
@@ -99,6 +106,7 @@
 #include "effects/enemy/syaku.h"
 #include "effects/enemy/tane.h"
 #include "effects/enemy/tele.h"
+#include "effects/enemy/timedmg.h"
 #include "effects/enemy/toboe2.h"
 #include "effects/enemy/toseki.h"
 #include "effects/enemy/triangle.h"
@@ -106,6 +114,7 @@
 #include "effects/enemy/turara.h"
 #include "effects/enemy/tyokyu.h"
 #include "effects/enemy/utagoe.h"
+#include "effects/enemy/uzumaki.h"
 #include "effects/enemy/weapon2.h"
 #include "effects/enemy/weapon3.h"
 #include "effects/enemy/weapon4.h"
@@ -1946,7 +1955,7 @@ const render_file_entry fx_special_kama2_rows[] = {
     {0x2a39, 25, "KAMA00.TIM", "HIT21.SPT", 0, 0}, {0x2a39, 25, "KAMA00.TIM", "HIT22.SPT", 0, 0},
     {0x2a39, 25, "KAMA01.TIM", "HIT31.SPT", 0, 0},
 };
-const fx_entry fx_special_kama2_entries[] = {{"start_fx_kama2", nullptr}};
+const fx_entry fx_special_kama2_entries[] = {{"start_fx_kama2", start_fx_kama2}};
 const fx_reach fx_special_kama2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 56, 0},
 };
@@ -1959,7 +1968,7 @@ const render_file_entry fx_special_kama_rows[] = {
     {0x2a39, 25, "KAMA00.TIM", "HIT21.SPT", 0, 0}, {0x2a39, 25, "KAMA00.TIM", "HIT22.SPT", 0, 0},
     {0x2a39, 25, "KAMA01.TIM", "HIT31.SPT", 0, 0},
 };
-const fx_entry fx_special_kama_entries[] = {{"start_fx_kama", nullptr}};
+const fx_entry fx_special_kama_entries[] = {{"start_fx_kama", start_fx_kama}};
 const fx_reach fx_special_kama_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 34, 0},
 };
@@ -1969,7 +1978,7 @@ const int16_t fx_special_kama_preload[] = {103};
 const render_file_entry fx_special_jibaku1_rows[] = {
     {0x2a39, 25, "ZIBAKU1.TIM", "ZIBAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_jibaku1_entries[] = {{"start_fx_jibaku1", nullptr}};
+const fx_entry fx_special_jibaku1_entries[] = {{"start_fx_jibaku1", start_fx_jibaku1}};
 const fx_reach fx_special_jibaku1_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 28, 0},
 };
@@ -2001,7 +2010,7 @@ const render_file_entry fx_special_b_2_rows[] = {
     {0x2a39, 25, "BLASTE03.TIM", "BAKU2.SPT", 0, 0},
     {0x2a39, 25, "BLASTE02.TIM", "BAKU1.SPT", 0, 0},
 };
-const fx_entry fx_special_b_2_entries[] = {{"start_fx_b_2", nullptr}};
+const fx_entry fx_special_b_2_entries[] = {{"start_fx_b_2", start_fx_b_2}};
 const fx_reach fx_special_b_2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 38, 0},
 };
@@ -2013,7 +2022,7 @@ const render_file_entry fx_special_kyuu2_rows[] = {
     {0x2a39, 25, "q_shu02.tim", "kira2.spt", 0, 0}, {0x2a39, 25, "q_shu03.tim", "titama.spt", 0, 0},
     {0x2a39, 25, "q_shu01.tim", "hit1.spt", 0, 0},
 };
-const fx_entry fx_special_kyuu2_entries[] = {{"start_fx_kyuu2", nullptr}};
+const fx_entry fx_special_kyuu2_entries[] = {{"start_fx_kyuu2", start_fx_kyuu2}};
 const fx_reach fx_special_kyuu2_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 65, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 42, 0},
@@ -2028,7 +2037,7 @@ const render_file_entry fx_special_kyuu_rows[] = {
     {0x2a39, 25, "q_kets03.tim", "titama.spt", 0, 0},
     {0x2a39, 25, "q_kets01.tim", "hit1.spt", 0, 0},
 };
-const fx_entry fx_special_kyuu_entries[] = {{"start_fx_kyuu", nullptr}};
+const fx_entry fx_special_kyuu_entries[] = {{"start_fx_kyuu", start_fx_kyuu}};
 const fx_reach fx_special_kyuu_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 23, 0},
     {FX_AT_PRELOAD, ITEM_TYPE, 41, 0},
@@ -2186,7 +2195,7 @@ const render_file_entry fx_special_timedmg_rows[] = {
     {0x6a39, 25, "TIMEDMG.TIM", "HARI.SPT", 0, 0},
     {0x6a39, 25, "TIMEDMG.TIM", "TAMA.SPT", 0, 0},
 };
-const fx_entry fx_special_timedmg_entries[] = {{"start_fx_timedmg", nullptr}};
+const fx_entry fx_special_timedmg_entries[] = {{"start_fx_timedmg", start_fx_timedmg}};
 const fx_reach fx_special_timedmg_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 119, 0},
 };
@@ -2198,7 +2207,7 @@ const render_file_entry fx_special_uzumaki_rows[] = {
     {0x00b1, 25, "TORNADO2.RSD", nullptr, 0, 0},
     {0x2a39, 25, "TORNAD00.TIM", "LINE.SPT", 0, 0},
 };
-const fx_entry fx_special_uzumaki_entries[] = {{"start_fx_uzumaki", nullptr}};
+const fx_entry fx_special_uzumaki_entries[] = {{"start_fx_uzumaki", start_fx_uzumaki}};
 const fx_reach fx_special_uzumaki_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 103, 0},
 };
@@ -2210,7 +2219,7 @@ const render_file_entry fx_special_reza1_rows[] = {
     {0x2a39, 25, "LASER00.TIM", "HIT1.SPT", 0, 0},
     {0x7a39, 25, "LASER02.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_special_reza1_entries[] = {{"start_fx_reza1", nullptr}};
+const fx_entry fx_special_reza1_entries[] = {{"start_fx_reza1", start_fx_reza1}};
 const fx_reach fx_special_reza1_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 4, 0},
 };
@@ -2547,27 +2556,19 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_misairu_reach, fx_special_misairu_preload, load_fx_misairu),
     fx_module_of("SPECIAL/HARRIER", FX_ENEMY, fx_special_harrier_rows, fx_special_harrier_entries,
                  fx_special_harrier_reach, fx_special_harrier_preload, load_fx_harrier),
-    {"SPECIAL/KAMA2", FX_ENEMY, fx_special_kama2_rows, std::size(fx_special_kama2_rows), nullptr,
-     fx_special_kama2_entries, std::size(fx_special_kama2_entries), fx_special_kama2_reach,
-     std::size(fx_special_kama2_reach), fx_special_kama2_preload,
-     std::size(fx_special_kama2_preload)},
-    {"SPECIAL/KAMA", FX_ENEMY, fx_special_kama_rows, std::size(fx_special_kama_rows), nullptr,
-     fx_special_kama_entries, std::size(fx_special_kama_entries), fx_special_kama_reach,
-     std::size(fx_special_kama_reach), fx_special_kama_preload, std::size(fx_special_kama_preload)},
-    {"SPECIAL/JIBAKU1", FX_ENEMY, fx_special_jibaku1_rows, std::size(fx_special_jibaku1_rows),
-     nullptr, fx_special_jibaku1_entries, std::size(fx_special_jibaku1_entries),
-     fx_special_jibaku1_reach, std::size(fx_special_jibaku1_reach), fx_special_jibaku1_preload,
-     std::size(fx_special_jibaku1_preload)},
-    {"SPECIAL/B_2", FX_ENEMY, fx_special_b_2_rows, std::size(fx_special_b_2_rows), nullptr,
-     fx_special_b_2_entries, std::size(fx_special_b_2_entries), fx_special_b_2_reach,
-     std::size(fx_special_b_2_reach), fx_special_b_2_preload, std::size(fx_special_b_2_preload)},
-    {"SPECIAL/KYUU2", FX_ENEMY, fx_special_kyuu2_rows, std::size(fx_special_kyuu2_rows), nullptr,
-     fx_special_kyuu2_entries, std::size(fx_special_kyuu2_entries), fx_special_kyuu2_reach,
-     std::size(fx_special_kyuu2_reach), fx_special_kyuu2_preload,
-     std::size(fx_special_kyuu2_preload)},
-    {"SPECIAL/KYUU", FX_ENEMY, fx_special_kyuu_rows, std::size(fx_special_kyuu_rows), nullptr,
-     fx_special_kyuu_entries, std::size(fx_special_kyuu_entries), fx_special_kyuu_reach,
-     std::size(fx_special_kyuu_reach), fx_special_kyuu_preload, std::size(fx_special_kyuu_preload)},
+    fx_module_of("SPECIAL/KAMA2", FX_ENEMY, fx_special_kama2_rows, fx_special_kama2_entries,
+                 fx_special_kama2_reach, fx_special_kama2_preload, load_fx_kama2),
+    fx_module_of("SPECIAL/KAMA", FX_ENEMY, fx_special_kama_rows, fx_special_kama_entries,
+                 fx_special_kama_reach, fx_special_kama_preload, load_fx_kama),
+    fx_module_of("SPECIAL/JIBAKU1", FX_ENEMY, fx_special_jibaku1_rows,
+                 fx_special_jibaku1_entries, fx_special_jibaku1_reach,
+                 fx_special_jibaku1_preload, load_fx_jibaku1),
+    fx_module_of("SPECIAL/B_2", FX_ENEMY, fx_special_b_2_rows, fx_special_b_2_entries,
+                 fx_special_b_2_reach, fx_special_b_2_preload, load_fx_b_2),
+    fx_module_of("SPECIAL/KYUU2", FX_ENEMY, fx_special_kyuu2_rows, fx_special_kyuu2_entries,
+                 fx_special_kyuu2_reach, fx_special_kyuu2_preload, load_fx_kyuu2),
+    fx_module_of("SPECIAL/KYUU", FX_ENEMY, fx_special_kyuu_rows, fx_special_kyuu_entries,
+                 fx_special_kyuu_reach, fx_special_kyuu_preload, load_fx_kyuu),
     {"SPECIAL/OSEN", FX_ENEMY, fx_special_osen_rows, std::size(fx_special_osen_rows), nullptr,
      fx_special_osen_entries, std::size(fx_special_osen_entries), fx_special_osen_reach,
      std::size(fx_special_osen_reach), fx_special_osen_preload, std::size(fx_special_osen_preload)},
@@ -2607,17 +2608,13 @@ const fx_module fx_enemy_modules[] = {
     {"special/tan", FX_ENEMY, fx_special_tan_rows, std::size(fx_special_tan_rows), nullptr,
      fx_special_tan_entries, std::size(fx_special_tan_entries), fx_special_tan_reach,
      std::size(fx_special_tan_reach), fx_special_tan_preload, std::size(fx_special_tan_preload)},
-    {"SPECIAL/TIMEDMG", FX_ENEMY, fx_special_timedmg_rows, std::size(fx_special_timedmg_rows),
-     nullptr, fx_special_timedmg_entries, std::size(fx_special_timedmg_entries),
-     fx_special_timedmg_reach, std::size(fx_special_timedmg_reach), fx_special_timedmg_preload,
-     std::size(fx_special_timedmg_preload)},
-    {"SPECIAL/UZUMAKI", FX_ENEMY, fx_special_uzumaki_rows, std::size(fx_special_uzumaki_rows),
-     nullptr, fx_special_uzumaki_entries, std::size(fx_special_uzumaki_entries),
-     fx_special_uzumaki_reach, std::size(fx_special_uzumaki_reach), fx_special_uzumaki_preload,
-     std::size(fx_special_uzumaki_preload)},
-    {"SPECIAL/REZA1", FX_ENEMY, fx_special_reza1_rows, std::size(fx_special_reza1_rows), nullptr,
-     fx_special_reza1_entries, std::size(fx_special_reza1_entries), fx_special_reza1_reach,
-     std::size(fx_special_reza1_reach), fx_special_reza1_preload,
-     std::size(fx_special_reza1_preload)},
+    fx_module_of("SPECIAL/TIMEDMG", FX_ENEMY, fx_special_timedmg_rows,
+                 fx_special_timedmg_entries, fx_special_timedmg_reach,
+                 fx_special_timedmg_preload, load_fx_timedmg),
+    fx_module_of("SPECIAL/UZUMAKI", FX_ENEMY, fx_special_uzumaki_rows,
+                 fx_special_uzumaki_entries, fx_special_uzumaki_reach,
+                 fx_special_uzumaki_preload, load_fx_uzumaki),
+    fx_module_of("SPECIAL/REZA1", FX_ENEMY, fx_special_reza1_rows, fx_special_reza1_entries,
+                 fx_special_reza1_reach, fx_special_reza1_preload, load_fx_reza1),
 };
 const int32_t fx_enemy_module_count = std::size(fx_enemy_modules);

@@ -350,6 +350,16 @@ const sheet_row ROWS[] = {
     {"SPECIAL/TRIANGLE", "234"}, // the prism flickers in, drawn in even frames only
     {"SPECIAL/MISAIRU", "12"},   // the missile is gone at 20, its explosions (21-26) too by 29
     {"SPECIAL/HARRIER", "123"},  // the last debris plays out before frame 29
+    {"SUMMON/selm"},    // The sickle and self-destruct attacks.
+    {"SPECIAL/KAMA2"},
+    {"SPECIAL/KAMA"},
+    {"SPECIAL/JIBAKU1", "123"}, // the last blast has played out by frame 14
+    {"SPECIAL/B_2"},
+    {"SPECIAL/KYUU2"},
+    {"SPECIAL/KYUU"},
+    {"SPECIAL/TIMEDMG", "234"}, // the mesh, dials and hands start at frame 4
+    {"SPECIAL/UZUMAKI", "234"}, // the tornado and trails start at frame 4
+    {"SPECIAL/REZA1", "234"},   // the beam and glow start at frame 3
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -1157,6 +1157,39 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 130|20 hit 4|24 hit 5|28 hit 6|47 end|3 1 47", 80},
         {"SPECIAL/HARRIER", "0 sound 101|15 hit 4|39 end|1 1 39",
          "0 sound 101|15 hit 4|19 hit 5|23 hit 6|47 end|3 1 47", 80},
+        // The sickle and self-destruct attacks (KAMA2, KAMA, JIBAKU1), reached only by their
+        // preload rows: the sickles strike each target at its frame 17, the small blast at once.
+        {"SPECIAL/KAMA2", "0 sound 131|17 hit 4|39 end|1 1 39",
+         "0 sound 131|17 hit 4|21 hit 5|25 hit 6|47 end|3 1 47", 80},
+        {"SPECIAL/KAMA", "0 sound 131|17 hit 4|39 end|1 1 39",
+         "0 sound 131|17 hit 4|21 hit 5|25 hit 6|47 end|3 1 47", 80},
+        {"SPECIAL/JIBAKU1", "0 sound 124|0 hit 4|19 end|1 1 19",
+         "0 sound 124|0 hit 4|4 hit 5|8 hit 6|27 end|3 1 27", 80},
+        // SPECIAL/B_2: each target struck at its frame 72; the stage's return ends it.
+        {"SPECIAL/B_2", "0 sound 120|72 sound 250|72 hit 4|88 end|1 2 88",
+         "0 sound 120|72 sound 250|72 hit 4|76 sound 250|76 hit 5|80 sound 250|80 hit 6|88 end|"
+         "3 4 88",
+         100},
+        // The draining orb twins (KYUU2, KYUU): each target struck at its frame 90 with the
+        // attacker's sound; the last drips fall to the frame after the last timeline.
+        {"SPECIAL/KYUU2", "0 sound 126|90 sound 31|90 hit 4|110 end|1 2 110",
+         "0 sound 126|90 sound 31|90 hit 4|94 sound 31|94 hit 5|98 sound 31|98 hit 6|118 end|"
+         "3 4 118",
+         140},
+        {"SPECIAL/KYUU", "0 sound 126|90 sound 7|90 hit 4|110 end|1 2 110",
+         "0 sound 126|90 sound 7|90 hit 4|94 sound 7|94 hit 5|98 sound 7|98 hit 6|118 end|"
+         "3 4 118",
+         140},
+        // SPECIAL/TIMEDMG: only the first target warped and struck, at 39; the stage back
+        // once only the tracking is left.
+        {"SPECIAL/TIMEDMG", "4 sound 385|39 hit 4|53 end|1 1 53",
+         "4 sound 385|39 hit 4|53 end|1 1 53", 80},
+        // The whirlwind and the laser (UZUMAKI, REZA1): whirls 90 frames apart, each struck at
+        // its frame 34; beams a frame apart, each struck at its frame 7.
+        {"SPECIAL/UZUMAKI", "0 sound 78|34 hit 4|49 end|1 1 49",
+         "0 sound 78|34 hit 4|90 sound 78|124 hit 5|180 sound 78|214 hit 6|229 end|3 3 229", 260},
+        {"SPECIAL/REZA1", "3 sound 58|7 hit 4|14 end|1 1 14",
+         "3 sound 58|4 sound 58|5 sound 58|7 hit 4|8 hit 5|9 hit 6|16 end|3 3 16", 40},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1345,6 +1378,21 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/TRIANGLE", {45}},
         {"SPECIAL/MISAIRU", {10}},
         {"SPECIAL/HARRIER", {6}},
+        // The sickle and self-destruct attacks: the sickles at the target with the cuts; the
+        // blasts around the attacker.
+        {"SPECIAL/KAMA2", {16}},
+        {"SPECIAL/KAMA", {16}},
+        {"SPECIAL/JIBAKU1", {5}},
+        // SPECIAL/B_2: the debris thrown up around the target.
+        {"SPECIAL/B_2", {56}},
+        // The draining orbs: the orb over the target, the sparkles spiralling onto it.
+        {"SPECIAL/KYUU2", {25}},
+        {"SPECIAL/KYUU", {25}},
+        // SPECIAL/TIMEDMG: the dials tumbling around the target and the hands over it.
+        {"SPECIAL/TIMEDMG", {25}},
+        // The whirlwind's tornado, sparks and streamers; the laser's beam and glow.
+        {"SPECIAL/UZUMAKI", {20}},
+        {"SPECIAL/REZA1", {6}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
