@@ -12,6 +12,7 @@
 #include "effects/summon/morv1.h"
 #include "effects/summon/morv2.h"
 #include "effects/summon/oxu.h"
+#include "effects/summon/pelo.h"
 #include "effects/summon/selm.h"
 #include "effects/summon/velun.h"
 #include "effects/summon/velun2.h"
@@ -59,7 +60,7 @@ const render_file_entry fx_summon_pelo_rows[] = {
     {0x2a39, 25, "PELO03.TIM", "SMOKE_1.SPT", 0, 0}, {0x2a39, 25, "PELO02.TIM", "SNOW_1.SPT", 0, 0},
     {0x7c3c, 25, "WATER1.TIM", nullptr, 0, 0},       {0x7c39, 25, "WATER1.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_summon_pelo_entries[] = {{"start_fx_pelo", nullptr}};
+const fx_entry fx_summon_pelo_entries[] = {{"start_fx_pelo", start_fx_pelo}};
 const fx_reach fx_summon_pelo_reach[] = {
     {FX_AT_PRELOAD, SUMMON_TYPE, 1, 0},
 };
@@ -468,7 +469,7 @@ const fx_module fx_summon_modules[] = {
      load_fx_velun, fx_summon_velun_entries, std::size(fx_summon_velun_entries),
      fx_summon_velun_reach, std::size(fx_summon_velun_reach), fx_summon_velun_preload,
      std::size(fx_summon_velun_preload)},
-    {"SUMMON/PELO", FX_SUMMON, fx_summon_pelo_rows, std::size(fx_summon_pelo_rows), nullptr,
+    {"SUMMON/PELO", FX_SUMMON, fx_summon_pelo_rows, std::size(fx_summon_pelo_rows), load_fx_pelo,
      fx_summon_pelo_entries, std::size(fx_summon_pelo_entries), fx_summon_pelo_reach,
      std::size(fx_summon_pelo_reach), fx_summon_pelo_preload, std::size(fx_summon_pelo_preload)},
     {"SUMMON/OXU", FX_SUMMON, fx_summon_oxu_rows, std::size(fx_summon_oxu_rows), load_fx_oxu,

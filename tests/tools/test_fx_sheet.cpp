@@ -281,6 +281,8 @@ const sheet_row ROWS[] = {
     {"SPECIAL/WLASER", "123"}, // the last bursts play out before frame 25
     // SUMMON/selm: the gathering drops from frame 0.
     {"SUMMON/selm"},
+    // SUMMON/PELO: the stage darkens from frame 0; the glow and the snow come at 5.
+    {"SUMMON/PELO", "234"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

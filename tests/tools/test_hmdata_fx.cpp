@@ -981,6 +981,15 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
         // timeline last at 257.
         {"SUMMON/selm", "0 sound 19|105 sound 14|105 sound 17|222 hit 4|257 end|1 3 257",
          "0 sound 19|105 sound 14|105 sound 17|222 hit 4|222 hit 5|222 hit 6|257 end|3 3 257", 300},
+        // SUMMON/PELO, reached only by its preload row: every target struck at 235; the
+        // snow's last flakes end it after the timeline's 255.
+        {"SUMMON/PELO",
+         "5 sound 612|5 sound 613|5 sound 614|85 sound 615|85 sound 616|170 sound 617|170 sound "
+         "618|170 sound 619|200 sound 620|200 sound 621|200 sound 622|235 hit 4|259 end|1 11 259",
+         "5 sound 612|5 sound 613|5 sound 614|85 sound 615|85 sound 616|170 sound 617|170 sound "
+         "618|170 sound 619|200 sound 620|200 sound 621|200 sound 622|235 hit 4|235 hit 5|235 hit "
+         "6|259 end|3 11 259",
+         300},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1102,6 +1111,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"special/daisenp", {30}},
         // SUMMON/selm: the burst's drops flying out from the sphere.
         {"SUMMON/selm", {62}},
+        // SUMMON/PELO: the ice blocks breaking into their triangles.
+        {"SUMMON/PELO", {228}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

@@ -7,6 +7,7 @@
 #include "gorven_mesh_writer.h"
 #include "ice_seal_mesh_writer.h"
 #include "limit_mesh_writer.h"
+#include "pelo_mesh_writer.h"
 #include "selm_mesh_writer.h"
 #include "shell_mesh_writer.h"
 #include "skill_mesh_writer.h"
@@ -85,6 +86,17 @@ const std::vector<fx_mesh_file> &fx_mesh_files(void) {
          "The water summon's sphere, which bursts into its quads",
          [] {
              return std::vector<fx_mesh_table>{{"SELM_SPHERE_BYTES", selm_sphere_bytes()}};
+         }},
+        // The ice summon's four blocks, which shatter into their triangles.
+        {"ice_fragments", "src/effects/summon/pelo_fragments.inc",
+         "The ice summon's four fragment models, one a block of ice",
+         [] {
+             std::vector<fx_mesh_table> t;
+             static const char *const names[4] = {"PELO_PIECE_0", "PELO_PIECE_1", "PELO_PIECE_2",
+                                                  "PELO_PIECE_3"};
+             for (int32_t k = 0; k < 4; k++)
+                 t.push_back({names[k], pelo_fragment_bytes(k)});
+             return t;
          }},
     };
     return files;
