@@ -9,6 +9,7 @@
 #include "effects/summon/greldon2.h"
 #include "effects/summon/greldon3.h"
 #include "effects/summon/hardeath.h"
+#include "effects/summon/kesp.h"
 #include "effects/summon/morv1.h"
 #include "effects/summon/morv2.h"
 #include "effects/summon/oxu.h"
@@ -120,7 +121,7 @@ const render_file_entry fx_summon_kesp_rows[] = {
     {0x783c, 25, "ROCK.TIM", nullptr, 0, 0},
     {0x7839, 25, "ROCK.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_summon_kesp_entries[] = {{"start_fx_kesp", nullptr}};
+const fx_entry fx_summon_kesp_entries[] = {{"start_fx_kesp", start_fx_kesp}};
 const fx_reach fx_summon_kesp_reach[] = {
     {FX_AT_PRELOAD, SUMMON_TYPE, 3, 0},
 };
@@ -475,7 +476,7 @@ const fx_module fx_summon_modules[] = {
     {"SUMMON/OXU", FX_SUMMON, fx_summon_oxu_rows, std::size(fx_summon_oxu_rows), load_fx_oxu,
      fx_summon_oxu_entries, std::size(fx_summon_oxu_entries), fx_summon_oxu_reach,
      std::size(fx_summon_oxu_reach), fx_summon_oxu_preload, std::size(fx_summon_oxu_preload)},
-    {"SUMMON/KESP", FX_SUMMON, fx_summon_kesp_rows, std::size(fx_summon_kesp_rows), nullptr,
+    {"SUMMON/KESP", FX_SUMMON, fx_summon_kesp_rows, std::size(fx_summon_kesp_rows), load_fx_kesp,
      fx_summon_kesp_entries, std::size(fx_summon_kesp_entries), fx_summon_kesp_reach,
      std::size(fx_summon_kesp_reach), fx_summon_kesp_preload, std::size(fx_summon_kesp_preload)},
     {"SUMMON/GORVEN", FX_SUMMON, fx_summon_gorven_rows, std::size(fx_summon_gorven_rows),

@@ -283,6 +283,8 @@ const sheet_row ROWS[] = {
     {"SUMMON/selm"},
     // SUMMON/PELO: the stage darkens from frame 0; the glow and the snow come at 5.
     {"SUMMON/PELO", "234"},
+    // SUMMON/KESP: the stage darkens from frame 0; the glow and the dust come at 4.
+    {"SUMMON/KESP", "234"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

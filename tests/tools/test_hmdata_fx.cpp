@@ -990,6 +990,16 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "618|170 sound 619|200 sound 620|200 sound 621|200 sound 622|235 hit 4|235 hit 5|235 hit "
          "6|259 end|3 11 259",
          300},
+        // SUMMON/KESP, reached only by its preload row: every target struck at 239; the
+        // stage's return after the timeline's 259 ends it.
+        {"SUMMON/KESP",
+         "4 sound 314|4 sound 315|4 sound 316|24 sound 317|24 sound 318|24 sound 319|104 sound "
+         "320|104 sound 321|104 sound 322|114 sound 323|114 sound 324|114 sound 325|184 sound "
+         "326|184 sound 327|184 sound 328|239 hit 4|262 end|1 15 262",
+         "4 sound 314|4 sound 315|4 sound 316|24 sound 317|24 sound 318|24 sound 319|104 sound "
+         "320|104 sound 321|104 sound 322|114 sound 323|114 sound 324|114 sound 325|184 sound "
+         "326|184 sound 327|184 sound 328|239 hit 4|239 hit 5|239 hit 6|262 end|3 15 262",
+         300},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1113,6 +1123,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SUMMON/selm", {62}},
         // SUMMON/PELO: the ice blocks breaking into their triangles.
         {"SUMMON/PELO", {228}},
+        // SUMMON/KESP: the bolts spinning out from the creature.
+        {"SUMMON/KESP", {200}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
