@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "effects/frame/chunk.h"
 #include "graphics/psx.h"
 
 struct render_object;
@@ -48,8 +47,7 @@ constexpr int32_t KESP_SUMMIT = 27;
 
 // The working mound back to its first shape.
 void fx_kesp_reset_mound(void);
-// The working mound (for the tests and the creature point).
-const chunk_model &fx_kesp_mound_model(void);
+// Vertex i of the working mound (the creature point's, and what the tests read).
 psx_svector fx_kesp_mound_vertex(int32_t i);
 // The morph: each delta term (key - vertex) / n; then the deltas added to every vertex.
 void fx_kesp_morph_begin(int32_t key, int32_t n);

@@ -8,6 +8,7 @@
 #include "battle/fx/fx_world.h"
 #include "bytes/bytes.h"
 #include "dbg/dbg.h"
+#include "effects/frame/chunk.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/magic/rocks.h"
 #include "effects/summon/kesp.h"
@@ -177,10 +178,6 @@ void fx_kesp_reset_mound(void) {
     if (!mesh_blob_open(working_bytes, sizeof working_bytes, "KESP MOUND", &working)) working = {};
     for (psx_svector &d : deltas)
         d = {};
-}
-
-const chunk_model &fx_kesp_mound_model(void) {
-    return working;
 }
 
 psx_svector fx_kesp_mound_vertex(int32_t i) {

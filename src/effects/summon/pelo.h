@@ -95,6 +95,7 @@ void fx_pelo_clear_subtasks(void);
 int16_t fx_pelo_start_subtasks(void);
 // Lists 1-3 (any other number leaves the active one).
 void fx_pelo_set_forces(int32_t list);
+// The active list, as the tests read it.
 const pelo_force_field *fx_pelo_active_forces(void);
 pelo_particle *fx_pelo_spawn_particle(const psx_svector &position, const psx_svector &velocity,
                                       int16_t life);
