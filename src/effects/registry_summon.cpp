@@ -15,6 +15,7 @@
 #include "effects/summon/oxu.h"
 #include "effects/summon/pelo.h"
 #include "effects/summon/selm.h"
+#include "effects/summon/solka.h"
 #include "effects/summon/velun.h"
 #include "effects/summon/velun2.h"
 #include "effects/summon/wardens.h"
@@ -281,7 +282,7 @@ const render_file_entry fx_summon_solka_rows[] = {
     {0xaa39, 200, "kira_1.tim", "kira_1.spt", 0, 0},
     {0xaa39, 200, "tama_2.tim", "tama_2.spt", 0, 0},
 };
-const fx_entry fx_summon_solka_entries[] = {{"start_fx_solka", nullptr}};
+const fx_entry fx_summon_solka_entries[] = {{"start_fx_solka", start_fx_solka}};
 const fx_reach fx_summon_solka_reach[] = {
     {FX_AT_PRELOAD, SUMMON_TYPE, 10, 0},
 };
@@ -501,9 +502,10 @@ const fx_module fx_summon_modules[] = {
      load_fx_bristam, fx_summon_bristam_entries, std::size(fx_summon_bristam_entries),
      fx_summon_bristam_reach, std::size(fx_summon_bristam_reach), fx_summon_bristam_preload,
      std::size(fx_summon_bristam_preload)},
-    {"SUMMON/SOLKA", FX_SUMMON, fx_summon_solka_rows, std::size(fx_summon_solka_rows), nullptr,
-     fx_summon_solka_entries, std::size(fx_summon_solka_entries), fx_summon_solka_reach,
-     std::size(fx_summon_solka_reach), fx_summon_solka_preload, std::size(fx_summon_solka_preload)},
+    {"SUMMON/SOLKA", FX_SUMMON, fx_summon_solka_rows, std::size(fx_summon_solka_rows),
+     load_fx_solka, fx_summon_solka_entries, std::size(fx_summon_solka_entries),
+     fx_summon_solka_reach, std::size(fx_summon_solka_reach), fx_summon_solka_preload,
+     std::size(fx_summon_solka_preload)},
     {"SUMMON/GRELDON2", FX_SUMMON, fx_summon_greldon2_rows, std::size(fx_summon_greldon2_rows),
      load_fx_greldon2, fx_summon_greldon2_entries, std::size(fx_summon_greldon2_entries),
      fx_summon_greldon2_reach, std::size(fx_summon_greldon2_reach), fx_summon_greldon2_preload,

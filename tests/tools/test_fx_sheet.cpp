@@ -285,6 +285,8 @@ const sheet_row ROWS[] = {
     {"SUMMON/PELO", "234"},
     // SUMMON/KESP: the stage darkens from frame 0; the glow and the dust come at 4.
     {"SUMMON/KESP", "234"},
+    // SUMMON/SOLKA: nothing is drawn before the ball and the ripple at frame 10.
+    {"SUMMON/SOLKA", "234"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -1000,6 +1000,14 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "320|104 sound 321|104 sound 322|114 sound 323|114 sound 324|114 sound 325|184 sound "
          "326|184 sound 327|184 sound 328|239 hit 4|239 hit 5|239 hit 6|262 end|3 15 262",
          300},
+        // SUMMON/SOLKA, reached only by its preload row: every target struck at 215; the
+        // camera player ends it at 229.
+        {"SUMMON/SOLKA",
+         "10 sound 497|10 sound 498|10 sound 499|55 sound 500|55 sound 501|55 sound 502|150 sound "
+         "503|150 sound 504|150 sound 505|215 hit 4|229 end|1 9 229",
+         "10 sound 497|10 sound 498|10 sound 499|55 sound 500|55 sound 501|55 sound 502|150 sound "
+         "503|150 sound 504|150 sound 505|215 hit 4|215 hit 5|215 hit 6|229 end|3 9 229",
+         300},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1125,6 +1133,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SUMMON/PELO", {228}},
         // SUMMON/KESP: the bolts spinning out from the creature.
         {"SUMMON/KESP", {200}},
+        // SUMMON/SOLKA: the flame stream, the streaks and the flying balls.
+        {"SUMMON/SOLKA", {180}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
