@@ -9,10 +9,13 @@
 #include "effects/summon/greldon2.h"
 #include "effects/summon/greldon3.h"
 #include "effects/summon/hardeath.h"
+#include "effects/summon/kesp.h"
 #include "effects/summon/morv1.h"
 #include "effects/summon/morv2.h"
 #include "effects/summon/oxu.h"
+#include "effects/summon/pelo.h"
 #include "effects/summon/selm.h"
+#include "effects/summon/solka.h"
 #include "effects/summon/velun.h"
 #include "effects/summon/velun2.h"
 #include "effects/summon/wardens.h"
@@ -59,7 +62,7 @@ const render_file_entry fx_summon_pelo_rows[] = {
     {0x2a39, 25, "PELO03.TIM", "SMOKE_1.SPT", 0, 0}, {0x2a39, 25, "PELO02.TIM", "SNOW_1.SPT", 0, 0},
     {0x7c3c, 25, "WATER1.TIM", nullptr, 0, 0},       {0x7c39, 25, "WATER1.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_summon_pelo_entries[] = {{"start_fx_pelo", nullptr}};
+const fx_entry fx_summon_pelo_entries[] = {{"start_fx_pelo", start_fx_pelo}};
 const fx_reach fx_summon_pelo_reach[] = {
     {FX_AT_PRELOAD, SUMMON_TYPE, 1, 0},
 };
@@ -119,7 +122,7 @@ const render_file_entry fx_summon_kesp_rows[] = {
     {0x783c, 25, "ROCK.TIM", nullptr, 0, 0},
     {0x7839, 25, "ROCK.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_summon_kesp_entries[] = {{"start_fx_kesp", nullptr}};
+const fx_entry fx_summon_kesp_entries[] = {{"start_fx_kesp", start_fx_kesp}};
 const fx_reach fx_summon_kesp_reach[] = {
     {FX_AT_PRELOAD, SUMMON_TYPE, 3, 0},
 };
@@ -279,7 +282,7 @@ const render_file_entry fx_summon_solka_rows[] = {
     {0xaa39, 200, "kira_1.tim", "kira_1.spt", 0, 0},
     {0xaa39, 200, "tama_2.tim", "tama_2.spt", 0, 0},
 };
-const fx_entry fx_summon_solka_entries[] = {{"start_fx_solka", nullptr}};
+const fx_entry fx_summon_solka_entries[] = {{"start_fx_solka", start_fx_solka}};
 const fx_reach fx_summon_solka_reach[] = {
     {FX_AT_PRELOAD, SUMMON_TYPE, 10, 0},
 };
@@ -468,13 +471,13 @@ const fx_module fx_summon_modules[] = {
      load_fx_velun, fx_summon_velun_entries, std::size(fx_summon_velun_entries),
      fx_summon_velun_reach, std::size(fx_summon_velun_reach), fx_summon_velun_preload,
      std::size(fx_summon_velun_preload)},
-    {"SUMMON/PELO", FX_SUMMON, fx_summon_pelo_rows, std::size(fx_summon_pelo_rows), nullptr,
+    {"SUMMON/PELO", FX_SUMMON, fx_summon_pelo_rows, std::size(fx_summon_pelo_rows), load_fx_pelo,
      fx_summon_pelo_entries, std::size(fx_summon_pelo_entries), fx_summon_pelo_reach,
      std::size(fx_summon_pelo_reach), fx_summon_pelo_preload, std::size(fx_summon_pelo_preload)},
     {"SUMMON/OXU", FX_SUMMON, fx_summon_oxu_rows, std::size(fx_summon_oxu_rows), load_fx_oxu,
      fx_summon_oxu_entries, std::size(fx_summon_oxu_entries), fx_summon_oxu_reach,
      std::size(fx_summon_oxu_reach), fx_summon_oxu_preload, std::size(fx_summon_oxu_preload)},
-    {"SUMMON/KESP", FX_SUMMON, fx_summon_kesp_rows, std::size(fx_summon_kesp_rows), nullptr,
+    {"SUMMON/KESP", FX_SUMMON, fx_summon_kesp_rows, std::size(fx_summon_kesp_rows), load_fx_kesp,
      fx_summon_kesp_entries, std::size(fx_summon_kesp_entries), fx_summon_kesp_reach,
      std::size(fx_summon_kesp_reach), fx_summon_kesp_preload, std::size(fx_summon_kesp_preload)},
     {"SUMMON/GORVEN", FX_SUMMON, fx_summon_gorven_rows, std::size(fx_summon_gorven_rows),
@@ -499,9 +502,10 @@ const fx_module fx_summon_modules[] = {
      load_fx_bristam, fx_summon_bristam_entries, std::size(fx_summon_bristam_entries),
      fx_summon_bristam_reach, std::size(fx_summon_bristam_reach), fx_summon_bristam_preload,
      std::size(fx_summon_bristam_preload)},
-    {"SUMMON/SOLKA", FX_SUMMON, fx_summon_solka_rows, std::size(fx_summon_solka_rows), nullptr,
-     fx_summon_solka_entries, std::size(fx_summon_solka_entries), fx_summon_solka_reach,
-     std::size(fx_summon_solka_reach), fx_summon_solka_preload, std::size(fx_summon_solka_preload)},
+    {"SUMMON/SOLKA", FX_SUMMON, fx_summon_solka_rows, std::size(fx_summon_solka_rows),
+     load_fx_solka, fx_summon_solka_entries, std::size(fx_summon_solka_entries),
+     fx_summon_solka_reach, std::size(fx_summon_solka_reach), fx_summon_solka_preload,
+     std::size(fx_summon_solka_preload)},
     {"SUMMON/GRELDON2", FX_SUMMON, fx_summon_greldon2_rows, std::size(fx_summon_greldon2_rows),
      load_fx_greldon2, fx_summon_greldon2_entries, std::size(fx_summon_greldon2_entries),
      fx_summon_greldon2_reach, std::size(fx_summon_greldon2_reach), fx_summon_greldon2_preload,

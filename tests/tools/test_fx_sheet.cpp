@@ -360,6 +360,12 @@ const sheet_row ROWS[] = {
     {"SPECIAL/TIMEDMG", "234"}, // the mesh, dials and hands start at frame 4
     {"SPECIAL/UZUMAKI", "234"}, // the tornado and trails start at frame 4
     {"SPECIAL/REZA1", "234"},   // the beam and glow start at frame 3
+    // SUMMON/PELO: the stage darkens from frame 0; the glow and the snow come at 5.
+    {"SUMMON/PELO", "234"},
+    // SUMMON/KESP: the stage darkens from frame 0; the glow and the dust come at 4.
+    {"SUMMON/KESP", "234"},
+    // SUMMON/SOLKA: nothing is drawn before the ball and the ripple at frame 10.
+    {"SUMMON/SOLKA", "234"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

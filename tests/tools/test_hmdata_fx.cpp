@@ -1190,6 +1190,33 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 78|34 hit 4|90 sound 78|124 hit 5|180 sound 78|214 hit 6|229 end|3 3 229", 260},
         {"SPECIAL/REZA1", "3 sound 58|7 hit 4|14 end|1 1 14",
          "3 sound 58|4 sound 58|5 sound 58|7 hit 4|8 hit 5|9 hit 6|16 end|3 3 16", 40},
+        // SUMMON/PELO, reached only by its preload row: every target struck at 235; the
+        // snow's last flakes end it after the timeline's 255.
+        {"SUMMON/PELO",
+         "5 sound 612|5 sound 613|5 sound 614|85 sound 615|85 sound 616|170 sound 617|170 sound "
+         "618|170 sound 619|200 sound 620|200 sound 621|200 sound 622|235 hit 4|259 end|1 11 259",
+         "5 sound 612|5 sound 613|5 sound 614|85 sound 615|85 sound 616|170 sound 617|170 sound "
+         "618|170 sound 619|200 sound 620|200 sound 621|200 sound 622|235 hit 4|235 hit 5|235 hit "
+         "6|259 end|3 11 259",
+         300},
+        // SUMMON/KESP, reached only by its preload row: every target struck at 239; the
+        // stage's return after the timeline's 259 ends it.
+        {"SUMMON/KESP",
+         "4 sound 314|4 sound 315|4 sound 316|24 sound 317|24 sound 318|24 sound 319|104 sound "
+         "320|104 sound 321|104 sound 322|114 sound 323|114 sound 324|114 sound 325|184 sound "
+         "326|184 sound 327|184 sound 328|239 hit 4|262 end|1 15 262",
+         "4 sound 314|4 sound 315|4 sound 316|24 sound 317|24 sound 318|24 sound 319|104 sound "
+         "320|104 sound 321|104 sound 322|114 sound 323|114 sound 324|114 sound 325|184 sound "
+         "326|184 sound 327|184 sound 328|239 hit 4|239 hit 5|239 hit 6|262 end|3 15 262",
+         300},
+        // SUMMON/SOLKA, reached only by its preload row: every target struck at 215; the
+        // camera player ends it at 229.
+        {"SUMMON/SOLKA",
+         "10 sound 497|10 sound 498|10 sound 499|55 sound 500|55 sound 501|55 sound 502|150 sound "
+         "503|150 sound 504|150 sound 505|215 hit 4|229 end|1 9 229",
+         "10 sound 497|10 sound 498|10 sound 499|55 sound 500|55 sound 501|55 sound 502|150 sound "
+         "503|150 sound 504|150 sound 505|215 hit 4|215 hit 5|215 hit 6|229 end|3 9 229",
+         300},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1393,6 +1420,12 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         // The whirlwind's tornado, sparks and streamers; the laser's beam and glow.
         {"SPECIAL/UZUMAKI", {20}},
         {"SPECIAL/REZA1", {6}},
+        // SUMMON/PELO: the ice blocks breaking into their triangles.
+        {"SUMMON/PELO", {228}},
+        // SUMMON/KESP: the bolts spinning out from the creature.
+        {"SUMMON/KESP", {200}},
+        // SUMMON/SOLKA: the flame stream, the streaks and the flying balls.
+        {"SUMMON/SOLKA", {180}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

@@ -7,7 +7,9 @@
 #include "glyph_mesh_writer.h"
 #include "gorven_mesh_writer.h"
 #include "ice_seal_mesh_writer.h"
+#include "kesp_mesh_writer.h"
 #include "limit_mesh_writer.h"
+#include "pelo_mesh_writer.h"
 #include "selm_mesh_writer.h"
 #include "shell_mesh_writer.h"
 #include "skill_mesh_writer.h"
@@ -91,6 +93,29 @@ const std::vector<fx_mesh_file> &fx_mesh_files(void) {
         {"curse_glyph", "src/effects/enemy/nonosi_glyph.inc", "The letter curse's glyph",
          [] {
              return std::vector<fx_mesh_table>{{"NONOSI_GLYPH", nonosi_glyph_bytes()}};
+         }},
+        // The ice summon's four blocks, which shatter into their triangles.
+        {"ice_fragments", "src/effects/summon/pelo_fragments.inc",
+         "The ice summon's four fragment models, one a block of ice",
+         [] {
+             std::vector<fx_mesh_table> t;
+             static const char *const names[4] = {"PELO_PIECE_0", "PELO_PIECE_1", "PELO_PIECE_2",
+                                                  "PELO_PIECE_3"};
+             for (int32_t k = 0; k < 4; k++)
+                 t.push_back({names[k], pelo_fragment_bytes(k)});
+             return t;
+         }},
+        // The rock summon's mound, its key shapes and its cell tables.
+        {"rock_summit", "src/effects/summon/kesp_mound.inc",
+         "The rock summon's mound, the key shapes it rises through and its cell tables",
+         [] {
+             return std::vector<fx_mesh_table>{
+                 {"KESP_MOUND", kesp_mound_bytes()},
+                 {"KESP_KEYS", kesp_key_shape_bytes()},
+                 {"KESP_GLOW_CELLS", kesp_cell_bytes(KESP_CELLS_GLOW)},
+                 {"KESP_BOLT_A_CELLS", kesp_cell_bytes(KESP_CELLS_BOLT_A)},
+                 {"KESP_BOLT_B_CELLS", kesp_cell_bytes(KESP_CELLS_BOLT_B)},
+                 {"KESP_FLASH_CELLS", kesp_cell_bytes(KESP_CELLS_FLASH)}};
          }},
     };
     return files;

@@ -178,6 +178,10 @@ int sample_convert_body(const std::vector<std::vector<battle_box>> &parts, battl
 int sample_summon_models(std::vector<lgp_writer_file> *files, std::string *error);
 // SUMMON/selm's creature, "LIMIT/SELMDAT.DAT": nine bones, its head at bone 8.
 int sample_selm_creature(std::vector<lgp_writer_file> *files, std::string *error);
+// SUMMON/PELO's creature, "LIMIT/PELUDAT.DAT": 49 bones, its wing tips at 47 and 48.
+int sample_pelo_creature(std::vector<lgp_writer_file> *files, std::string *error);
+// SUMMON/KESP's creature, "LIMIT/KESDAT.DAT": 46 bones, its head at bone 45.
+int sample_kesp_creature(std::vector<lgp_writer_file> *files, std::string *error);
 // The files of those folders (once written) for the magic archive, where the battle reads them.
 int sample_effect_archive(const std::string &data, std::vector<lgp_writer_file> *files,
                           std::string *error);

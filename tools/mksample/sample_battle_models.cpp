@@ -671,3 +671,77 @@ int sample_selm_creature(std::vector<lgp_writer_file> *files, std::string *error
     return add_anims(SELM_BONES, selm_pose, &set, error) &&
            battle_model_set_files(set, "SELMDAT.DAT", 0, files, error);
 }
+
+namespace {
+
+// SUMMON/PELO's creature: an ice bird of 49 bones, a body (bone 0) with two wings of
+// feather bones each hung from the one before; the core forms before bone 47 and the snow
+// swirls round bone 48, the two tips of the wings; pale blues of its own.
+constexpr int PELO_BONES = 49;
+
+pose pelo_pose(int, double t) {
+    const double flap = std::sin(2.0 * 3.14159265 * t);
+    pose p{1000.0 + 120.0 * flap, 0.0, 0.0, std::vector<std::array<double, 3>>(PELO_BONES)};
+    for (int b = 1; b < PELO_BONES; b++)
+        p.bones[size_t(b)][2] = (b % 2 ? 2.0 : -2.0) * flap;
+    return p;
+}
+
+} // namespace
+
+int sample_pelo_creature(std::vector<lgp_writer_file> *files, std::string *error) {
+    battle_model_set set;
+    set.kind = 0;
+    set.header = creature_header(700, -900, 0);
+    const uint8_t body[3] = {150, 210, 250}, feather[3] = {200, 235, 255};
+    for (int b = 0; b < PELO_BONES; b++) {
+        battle_set_bone bone;
+        // Odd bones the right wing, even the left, each after the last of its side.
+        bone.parent = b <= 2 ? (b == 0 ? -1 : 0) : b - 2;
+        bone.length = b == 0 ? 0.0f : 60.0f;
+        const int w = b == 0 ? 160 : 40;
+        if (!battle_box_part({box(-w, w, -w / 2, w / 2, -200, 200, b == 0 ? body : feather)},
+                             &bone.part, error))
+            return 0;
+        set.bones.push_back(bone);
+    }
+    return add_anims(PELO_BONES, pelo_pose, &set, error) &&
+           battle_model_set_files(set, "PELUDAT.DAT", 0, files, error);
+}
+
+namespace {
+
+// SUMMON/KESP's creature: a stone giant of 46 bones, a trunk (bone 0) with four limbs of
+// eleven bones each and a head (bone 45), before whose face the flash and the bolts form;
+// greys of its own.
+constexpr int KESP_BONES = 46;
+
+pose kesp_pose(int, double t) {
+    const double sway = std::sin(2.0 * 3.14159265 * t);
+    pose p{900.0, 0.0, 0.0, std::vector<std::array<double, 3>>(KESP_BONES)};
+    for (int b = 1; b < KESP_BONES - 1; b++)
+        p.bones[size_t(b)][0] = 1.5 * sway;
+    return p;
+}
+
+} // namespace
+
+int sample_kesp_creature(std::vector<lgp_writer_file> *files, std::string *error) {
+    battle_model_set set;
+    set.kind = 0;
+    set.header = creature_header(800, -1200, 0);
+    const uint8_t trunk[3] = {120, 110, 100}, limb[3] = {150, 140, 125}, head[3] = {90, 85, 80};
+    for (int b = 0; b < KESP_BONES; b++) {
+        battle_set_bone bone;
+        // Limb k's bones 1 + 11k .. 11 + 11k hang one from the next; the head from the trunk.
+        const bool first = b == KESP_BONES - 1 || (b - 1) % 11 == 0;
+        bone.parent = b == 0 ? -1 : first ? 0 : b - 1;
+        bone.length = b == 0 ? 0.0f : 50.0f;
+        const int w = b == 0 ? 220 : 60;
+        const uint8_t(&c)[3] = b == 0 ? trunk : b == KESP_BONES - 1 ? head : limb;
+        if (!battle_box_part({box(-w, w, -w, w, -120, 120, c)}, &bone.part, error)) return 0;
+        set.bones.push_back(bone);
+    }
+    return add_anims(KESP_BONES, kesp_pose, &set, error) &&
+           battle_model_set_files(set, "KESDAT.DAT", 0, files, error);
+}
