@@ -545,14 +545,10 @@ void field_module_mouse(uint32_t message, host_wparam wparam, host_lparam lparam
     app->mouse_y = int32_t(uint16_t((lparam >> 16) & 0xFFFF));
 }
 
-// Ctrl+Q closes the window as Q comes up. Ctrl counts when it is down now or was pressed
-// since the last query, so that a second Ctrl+Q with Ctrl still held works too.
+// The field reads no window keys of its own: Ctrl+Q, once the field's, is the window's now,
+// so that it ends play from every module.
 void field_module_message(uint32_t message, host_wparam wparam, host_lparam lparam,
-                          app_record *app) {
-    if (!app || message != HOST_MSG_KEYUP || wparam != 'Q') return;
-    if (host_get_async_key_state(HOST_VK_CONTROL) & 0x8001)
-        host_send_message(app->window, HOST_MSG_CLOSE, host_wparam(app->exit_code), 0);
-}
+                          app_record *app) {}
 
 // --- leaving
 // ----------------------------------------------------------------------------------------------

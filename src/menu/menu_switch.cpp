@@ -147,6 +147,10 @@ int32_t menu_frame(const uint8_t *stream, const uint8_t *stream_end) {
     menu_blink ^= 1;
     menu_frame_count += 1;
     if (menu_state == MENU_STATE_CLOSED) {
+        // A script the close cuts off ends as its end code would: left positioned, the next
+        // popup of a screen opened from the field would wait for a press its pad read never
+        // sees, and hold the game there.
+        if (menu_script_active) menu_popup_set_position(0, 0, 0);
         menu_script_active = 0;
         menu_setup_done = 0;
         if (!stream && !world_map_active) field_request.reason = REASON_NONE;

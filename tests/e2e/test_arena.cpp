@@ -70,4 +70,24 @@ TEST_F(Arena, TheReelSpinsInTheMiddleOfItsWindow) {
         EXPECT_FALSE(white(shot.at(270, y))) << y;
 }
 
+// Each fight's rat stands where its formation places it, in front of the party: its fur
+// (red over green over blue), which the stage's green floor and the shadows do not match.
+TEST_F(Arena, EachFightsRatIsDrawnWhereItsFormationPlacesIt) {
+    constexpr int FIRST_ROUND = 420, SECOND_ROUND_SHOWN = 660;
+    const std::string input = arena_walk();
+    take_frames(input, {FIRST_ROUND, SECOND_ROUND_SHOWN});
+    auto fur = [](uint32_t c) {
+        return red(c) > 75 && red(c) > green(c) + 8 && green(c) > blue(c) + 5;
+    };
+    struct {
+        int frame, x, y;
+    } fights[] = {{FIRST_ROUND, 320, 183}, {SECOND_ROUND_SHOWN, 320, 177}};
+    for (const auto &f : fights) {
+        SCOPED_TRACE(f.frame);
+        snapshot shot = frame_of(input, f.frame);
+        ASSERT_EQ(shot.width, 640);
+        EXPECT_GT(count(shot, f.x - 14, f.y - 14, 28, 24, fur), 30);
+    }
+}
+
 } // namespace

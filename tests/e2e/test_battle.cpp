@@ -55,4 +55,21 @@ TEST_F(Battle, WithNoInputTheEnemiesWinAndTheLostBattleEndsPlay) {
     EXPECT_EQ(again, after);
 }
 
+// Both shoulder buttons (Page Up and Page Down) held through the hall's battle run from
+// it: the escape is counted, the party keeps its HP, and the field is back.
+TEST_F(Battle, HeldShouldersRunFromTheHallsBattle) {
+    constexpr int KEY_PAGE_UP = 0xC9, KEY_PAGE_DOWN = 0xD1;
+    constexpr size_t ESCAPES = 3002; // u16 beside the battle count
+    recorded_input in = hall_walk(434);
+    in.hold(KEY_PAGE_UP, 440, 1000).hold(KEY_PAGE_DOWN, 440, 1000);
+    std::vector<uint8_t> state = play(in.lines(), 1050);
+    std::vector<uint8_t> stayed = play(hall_walk(434).lines(), 1050);
+    ASSERT_FALSE(state.empty() || stayed.empty());
+    EXPECT_EQ(state_u16(state, GS_BATTLE_COUNT), 1);
+    EXPECT_EQ(state_u16(state, ESCAPES), 1);
+    EXPECT_EQ(state_u16(stayed, ESCAPES), 0) << "without the shoulders the battle goes on";
+    for (int slot = 0; slot < PARTY_SLOT_COUNT; slot++)
+        EXPECT_GT(member_hp(state, slot), 0) << slot;
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // The real program, run headless without its data as a new user meets it: without a
 // settings file it says which file it looked for before any window opens; with one
-// but no data, start-up fails at the first archive. Both end with a failure status.
+// but no data, start-up fails at the first archive; with no display it says so and how to
+// run headless. All end with a failure status.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,12 +13,13 @@
 
 namespace {
 
-std::string run_in(const std::string &folder, const std::string &settings, int *code) {
+std::string run_in(const std::string &folder, const std::string &settings, int *code,
+                   const std::string &video = "SDL_VIDEODRIVER=offscreen") {
     std::string output;
     *code = run_command("cd " + folder + " && env -u HARROWMERE_REGISTRY -u HARROWMERE_ROOT " +
-                            "-u HARROWMERE_DEBUG " + settings +
-                            " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
-                            "HARROWMERE_FRAMES=20 timeout 600 " HM_PROGRAM_PATH,
+                            "-u HARROWMERE_DEBUG " + settings + " " + video +
+                            " SDL_AUDIODRIVER=dummy HARROWMERE_FRAMES=20 timeout 600 " +
+                            HM_PROGRAM_PATH,
                         &output);
     return output;
 }
@@ -80,3 +82,20 @@ TEST(Program, ADataPathThatCannotServeNamesTheSettingsFile) {
 }
 
 } // namespace
+
+// Without a display server the game would otherwise run unseen on a driver that shows
+// nothing; a driver asked for by name still runs headless (every other test here).
+TEST(Program, WithoutADisplaySaysHowToRunHeadlessAndFails) {
+    const std::filesystem::path folder = test_folder();
+    std::ofstream(folder / "harrowmere.reg") << "# no paths: the defaults\n";
+    int code = 0;
+    std::string output =
+        run_in(folder.string(), "", &code, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_EQ(code, 1) << output;
+    // The video library may say what it tried first; the game's line ends it.
+    const std::string last =
+        "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set): start the game in a "
+        "desktop session, or set SDL_VIDEODRIVER=offscreen to run it headless\n";
+    ASSERT_GE(output.size(), last.size()) << output;
+    EXPECT_EQ(output.substr(output.size() - last.size()), last);
+}

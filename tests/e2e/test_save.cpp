@@ -116,6 +116,39 @@ TEST_F(Save, SavedAtTheKeeperThenContinuedFromTheLoadScreen) {
         if (!ignored(at)) EXPECT_EQ(state[at], saved[at]) << "byte " << at;
 }
 
+// A newcomer's first save after the trigger line's tour: the tour's popup stood at a place
+// of its own, and the save's "Saved." box once opened there, waiting for a press the save
+// screen never passes it. Now the box closes by itself, the screen closes, the party walks
+// on and Ctrl+Q ends play (no frame is presented after it).
+TEST_F(Save, TheFirstSaveAfterTheTourClosesAndPlayGoesOn) {
+    constexpr int T = 1100; // the tour's popup closed and the field back
+    recorded_input in;
+    in.hold(KEY_UP, 5, 33).press(KEY_CONFIRM, 38).press(KEY_CONFIRM, 1000);
+    in.hold(KEY_UP, T, T + 12).hold(KEY_LEFT, T + 17, T + 52).press(KEY_CONFIRM, T + 62);
+    in.press(KEY_CONFIRM, T + 122).press(KEY_CONFIRM, T + 257).press(KEY_CONFIRM, T + 272);
+    in.press(KEY_RUN, T + 360).press(KEY_RUN, T + 380);
+    in.hold(KEY_DOWN, T + 440, T + 480);
+    in.hold(KEY_RUN, T + 550, T + 554).press(KEY_Q, T + 551);
+    const int saved_box = T + 330, walked = T + 500, after_quit = T + 650;
+    play(in.lines(), after_quit + 50,
+         "HARROWMERE_SNAPSHOT_FRAME=" + std::to_string(saved_box) + "," + std::to_string(walked) +
+             "," + std::to_string(after_quit) + " HARROWMERE_SNAPSHOT=" + file("shot-%d.ppm"));
+    auto shot = [&](int frame) {
+        return read_snapshot(file("shot-" + std::to_string(frame) + ".ppm"));
+    };
+
+    const std::vector<uint8_t> saved_file = read(save_file(0));
+    ASSERT_EQ(saved_file.size(), FILE_SIZE);
+    EXPECT_EQ(state_u32(saved_file, 5), 1u) << "slot 1 written";
+    snapshot box = shot(saved_box);
+    ASSERT_EQ(box.width, 640);
+    EXPECT_GT(count(box, 260, 205, 80, 40, white), 100) << "the box is centred";
+    snapshot field = shot(walked);
+    ASSERT_EQ(field.width, 640);
+    EXPECT_LT(count(field, 0, 0, 640, 480, fill), 640 * 480 / 2) << "the field, not the screen";
+    EXPECT_EQ(shot(after_quit).width, 0) << "Ctrl+Q ended play";
+}
+
 TEST_F(Save, ADamagedSlotIsRefusedAndTheOtherLoads) {
     std::vector<uint8_t> bytes = sample_file();
     ASSERT_EQ(bytes.size(), FILE_SIZE);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics/directx.h"
+#include "host/host_window.h"
 
 namespace {
 
@@ -148,6 +149,17 @@ TEST_F(WindowProc, QuitTakesExitCodeAndSystemKeysStayHere) {
     EXPECT_EQ(app_window_proc(nullptr, HOST_MSG_SYSKEYDOWN, 0, 0), 1);
     app_set(nullptr);
     EXPECT_EQ(app_window_proc(nullptr, HOST_MSG_SYSKEYDOWN, 0, 0), 0) << "no record: 0";
+}
+
+// Without Ctrl a released Q does nothing, and a pressed one never closes anything.
+TEST_F(WindowProc, QAloneOrOnKeyDownDoesNotClose) {
+    while (host_get_async_key_state(HOST_VK_CONTROL) & 1) {
+    }
+    ASSERT_EQ(host_get_async_key_state(HOST_VK_CONTROL), 0);
+    for (uint32_t message : {uint32_t(HOST_MSG_KEYUP), uint32_t(HOST_MSG_KEYDOWN)})
+        app_window_proc(nullptr, message, 'Q', 0);
+    app_window_proc(nullptr, HOST_MSG_KEYUP, 'W', 0);
+    EXPECT_EQ(app.quit, 0);
 }
 
 TEST_F(WindowProc, MessageBoxWithoutRecordReturnsTwo) {

@@ -37,9 +37,10 @@ int sample_arena_scene(std::vector<uint8_t> *out, std::string *error) {
         form.stage_id = 0;
         for (scene_placement_spec &p : form.placements)
             p = {};
+        // In front of the party as the hall's enemies stand, shown from the start.
         form.placements[0].enemy_id = 100;
-        form.placements[0].z = 1200;
-        form.placements[0].flags = 0x18;
+        form.placements[0].z = -1200;
+        form.placements[0].flags = 0x1D;
     }
     s.formations[0].arena_battles[0] = SAMPLE_ARENA_BATTLE + 1;
     return scene_build(s, out, error);

@@ -194,6 +194,12 @@ host_lresult app_window_proc(host_window window, uint32_t message, host_wparam w
     case HOST_MSG_KEYUP:
     case HOST_MSG_CHAR:
         if (cb.on_keys) cb.on_keys(message, wparam, lparam, app);
+        // Ctrl+Q ends play from every module, as Q comes up. Ctrl counts when it is down now
+        // or was pressed since the last query, so that a second Ctrl+Q with Ctrl still held
+        // works too.
+        if (message == HOST_MSG_KEYUP && wparam == 'Q' &&
+            (host_get_async_key_state(HOST_VK_CONTROL) & 0x8001))
+            host_send_message(window, HOST_MSG_CLOSE, host_wparam(app->exit_code), 0);
         return 0;
     case HOST_MSG_SYSKEYDOWN:
         return 1;

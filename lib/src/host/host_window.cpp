@@ -605,15 +605,46 @@ void frame_started(void) {
 
 // --- video start-up ----------------------------------------------------------------
 
+namespace {
+
+int no_display_server(void) {
+    const char *x = getenv("DISPLAY"), *wayland = getenv("WAYLAND_DISPLAY");
+    return !(x && x[0]) && !(wayland && wayland[0]);
+}
+
+int no_display(void) {
+    char line[256];
+    snprintf(line, sizeof line,
+             "No display found (%s): start the game in a desktop session, or set "
+             "SDL_VIDEODRIVER=offscreen to run it headless\n",
+             no_display_server() ? "neither DISPLAY nor WAYLAND_DISPLAY is set"
+                                 : "the display server did not answer");
+    host_notice(line);
+    host_set_exit_failure(line, 1);
+    return 0;
+}
+
+} // namespace
+
 int host_sdl_video_init(void) {
     std::lock_guard<std::mutex> lock(g_video_lock);
     if (g_video_up) return 1;
+    const char *asked = getenv("SDL_VIDEODRIVER");
+    const bool driver_asked = asked && asked[0];
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (!driver_asked && no_display_server()) return no_display();
         char line[256];
         snprintf(line, sizeof line, "SDL video start-up failed: %s\n", SDL_GetError());
         host_notice(line);
         host_set_exit_failure(line, 1);
         return 0;
+    }
+    // With no display server SDL falls back to a driver that shows nothing, and play would
+    // run unseen until killed: only a driver asked for by name may be one of those.
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (!driver_asked && driver && (!strcmp(driver, "offscreen") || !strcmp(driver, "dummy"))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return no_display();
     }
     g_video_up = 1;
     return 1;

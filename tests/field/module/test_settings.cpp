@@ -128,18 +128,6 @@ TEST(Callbacks, MouseTakesBothUnsignedHalves) {
     EXPECT_EQ(app.mouse_y, 200);
 }
 
-// Without Ctrl a released Q does nothing, and a pressed one never closes anything.
-TEST(Callbacks, QAloneOrOnKeyDownDoesNotClose) {
-    app_record app{};
-    while (host_get_async_key_state(HOST_VK_CONTROL) & 1) {
-    }
-    ASSERT_EQ(host_get_async_key_state(HOST_VK_CONTROL), 0);
-    for (uint32_t message : {uint32_t(HOST_MSG_KEYUP), uint32_t(HOST_MSG_KEYDOWN)})
-        field_module_message(message, 'Q', 0, &app);
-    field_module_message(HOST_MSG_KEYUP, 'W', 0, &app);
-    EXPECT_EQ(app.quit, 0);
-}
-
 class Pad : public testing::Test {
   protected:
     void SetUp() override {
