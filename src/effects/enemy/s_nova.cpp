@@ -322,6 +322,8 @@ void scene_events(int32_t f) {
     static const int16_t COMET_PATH[3] = {-1, 27, -54};
     switch (f) {
     case 0:
+        // The acting actor's action-flag bit 1 is not kept: the battle reads no action-flag
+        // bit but the action in progress (action_done), so nothing would see it.
         s_nova_select_faces(1);
         break;
     case 1:
@@ -492,6 +494,7 @@ void scene_events(int32_t f) {
         add_white(fx_s_nova_white_pulse, 60);
         break;
     case 1377:
+        // Bit 2 of every actor's action-flag byte is left unset for the same reason as bit 1.
         hide_actors(false);
         s_nova_stop = 0;
         break;
