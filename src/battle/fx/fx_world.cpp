@@ -37,6 +37,7 @@ enum hook : uint32_t {
     MARK_MODEL,
     ACTOR_ROOT_MATRIX,
     SHADOW_MODEL,
+    ACTOR_SHADOW,
     ALLOC_LAYER,
     LAYER_OBJECT,
     FREE_LAYER,
@@ -71,6 +72,7 @@ const char *const HOOK_NAMES[HOOKS] = {
     "mark_model",
     "actor_root_matrix",
     "shadow_model",
+    "actor_shadow",
     "alloc_layer",
     "layer_object",
     "free_layer",
@@ -179,6 +181,10 @@ rsd_resource *no_shadow(int32_t) {
     unset(SHADOW_MODEL);
     return nullptr;
 }
+fx_actor_shadow unit_shadow(int32_t) {
+    unset(ACTOR_SHADOW);
+    return {4096, 4096, -1, 0, 0};
+}
 
 render_layer_desc *no_layer(void) {
     unset(ALLOC_LAYER);
@@ -230,6 +236,7 @@ constexpr fx_world_record NO_WORLD = {
     .mark_model = no_mark,
     .actor_root_matrix = no_root,
     .shadow_model = no_shadow,
+    .actor_shadow = unit_shadow,
     .alloc_layer = no_layer,
     .layer_object = no_layer_object,
     .free_layer = no_free_layer,
@@ -278,6 +285,7 @@ int32_t fx_world_unset(const char **names, int32_t max) {
         w.mark_model == d.mark_model,
         w.actor_root_matrix == d.actor_root_matrix,
         w.shadow_model == d.shadow_model,
+        w.actor_shadow == d.actor_shadow,
         w.alloc_layer == d.alloc_layer,
         w.layer_object == d.layer_object,
         w.free_layer == d.free_layer,
@@ -324,4 +332,20 @@ int32_t intensity_of(int32_t fade) {
     if (fade >= 4096) return 0;
     const int32_t v = 255 - (fade >> 4);
     return v > 255 ? 255 : v;
+}
+
+int32_t fx_actor_shadow_matrix(int32_t actor, int32_t saved_y, psx_matrix *out) {
+    const psx_matrix *root = fx_world.actor_bone_matrix(actor, -1);
+    if (!root || !out) return 0;
+    const fx_actor_shadow shadow = fx_world.actor_shadow(actor);
+    psx_matrix m{};
+    psx_identity_matrix(&m);
+    const psx_vector size = {shadow.size_x, 0, shadow.size_z};
+    psx_scale_matrix(&m, &size);
+    const bool placed = shadow.shift != -1;
+    m.t[0] = placed ? shadow.place_x : 0;
+    m.t[1] = -saved_y;
+    m.t[2] = placed ? shadow.place_z + shadow.shift : 0;
+    psx_comp_matrix(root, &m, out);
+    return 1;
 }

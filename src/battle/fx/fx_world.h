@@ -38,6 +38,15 @@ struct fx_stage_layer {
     int16_t *height;
 };
 
+// An actor's shadow as the scene draws it: its size across and in depth (4096ths), its z
+// shift (-1: the default placement, which uses neither it nor the placement) and where it
+// lies under the model's root (x and z).
+struct fx_actor_shadow {
+    uint16_t size_x, size_z;
+    int16_t shift;
+    int16_t place_x, place_z;
+};
+
 struct fx_world_record {
     // The live battle camera's view matrix.
     const psx_matrix *(*camera)(void);
@@ -80,6 +89,8 @@ struct fx_world_record {
     // The battle's two shadow models (effects draw the second under flying pieces); null
     // without battle data.
     rsd_resource *(*shadow_model)(int32_t i);
+    // The actor's shadow (size, shift and placement), for effects that draw it themselves.
+    fx_actor_shadow (*actor_shadow)(int32_t actor);
     // The battle's four render layers that effects borrow (a screen grab, or a model
     // rendered apart, made a texture): a free one's description to fill (null when all are
     // taken), the built object of layer i (null until the scene has built it), layer i
@@ -108,6 +119,11 @@ extern fx_view_record fx_view;
 void fx_world_reset(void);
 // The names of the fields still at their defaults (at most max of them); their count.
 int32_t fx_world_unset(const char **names, int32_t max);
+
+// The matrix (with the camera) that lays the actor's shadow flat under its root as the
+// scene would: its size, and its shift and placement unless the shift is -1; its height
+// is saved_y above the root's. 0, out untouched, when the actor has no root.
+int32_t fx_actor_shadow_matrix(int32_t actor, int32_t saved_y, psx_matrix *out);
 
 const psx_matrix *fx_camera(void);
 int32_t fx_paused(void);

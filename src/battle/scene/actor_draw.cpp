@@ -308,6 +308,14 @@ rsd_resource *hook_shadow(int32_t i) {
     return b3d && i >= 0 && i <= 1 ? b3d->shadow[i] : nullptr;
 }
 
+// The shadow as draw_shadow places it: under the first bone, pushed back by the shift.
+fx_actor_shadow hook_actor_shadow(int32_t actor) {
+    if (actor < 0 || actor >= SCENE_ACTORS) return {4096, 4096, -1, 0, 0};
+    const battle_actor &a = battle_actors[actor];
+    return {a.shadow_scale_x, a.shadow_scale_z, a.shadow_offset, int16_t(a.joint_pos[0][0]),
+            int16_t(a.joint_pos[0][2])};
+}
+
 prim_batch *hook_window(int32_t i) {
     return i >= 0 && i <= 3 ? common_effect_texture(4 + i, b3d) : nullptr;
 }
@@ -422,6 +430,7 @@ void install_scene_fx_world(void) {
     fx_world.mark_model = hook_mark;
     fx_world.actor_root_matrix = hook_root;
     fx_world.shadow_model = hook_shadow;
+    fx_world.actor_shadow = hook_actor_shadow;
     fx_world.alloc_layer = alloc_b3d_layer;
     fx_world.layer_object = b3d_layer_object;
     fx_world.free_layer = [](int32_t i) { free_b3d_layer(i); };

@@ -343,18 +343,9 @@ void fx_weapon2_grit(int32_t) {
 }
 
 void draw_shadow(int32_t actor, int16_t saved_y) {
-    const psx_matrix *root =
-        fx_world.actor_bone_matrix ? fx_world.actor_bone_matrix(actor, -1) : nullptr;
     rsd_resource *model = fx_world.shadow_model ? fx_world.shadow_model(1) : nullptr;
-    if (!root || !model) return;
-    // The shadow lies flat at the ground's own level under the actor (the scene keeps no
-    // shadow sizes for the effects: the model's own size).
-    psx_matrix m{}, placed{};
-    psx_identity_matrix(&m);
-    const psx_vector flat = {4096, 0, 4096};
-    psx_scale_matrix(&m, &flat);
-    m.t[1] = -saved_y;
-    psx_comp_matrix(root, &m, &placed);
+    psx_matrix placed{};
+    if (!model || !fx_actor_shadow_matrix(actor, saved_y, &placed)) return;
     psx_set_rot_matrix(&placed);
     psx_set_trans_matrix(&placed);
     shadow_record.model = model;

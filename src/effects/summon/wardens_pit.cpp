@@ -201,13 +201,11 @@ struct lift_data {
 };
 
 // The shadow the scene no longer draws: flat under the actor on the sinking floor (its
-// height less where it stood) at the shadow model's own size (the toolkit does not reach
-// the model's shadow scale, 4096 for most).
-void draw_shadow(const fx_actor &a, const lift_data &d) {
-    const psx_matrix local = {{{4096, 0, 0}, {0, 0, 0}, {0, 0, 4096}},
-                              {a.x, a.y - d.saved[1], a.z}};
+// height less where it stood). An actor whose shift is -1 takes neither the shift nor the
+// placement: its shadow lies under the root.
+void draw_shadow(int32_t actor, const lift_data &d) {
     psx_matrix m;
-    psx_comp_matrix(fx_camera(), &local, &m);
+    if (!fx_actor_shadow_matrix(actor, d.saved[1], &m)) return;
     shadow_record.model = fx_world.shadow_model(1);
     psx_set_far_color(0, 0, 0);
     fx_wardens_draw(shadow_record, -1, m);
@@ -245,7 +243,7 @@ void fx_wardens_lift(int32_t) {
         // The distance goes to the depth function as it is: it takes the ring itself.
         const int32_t distance = psx_sqrt(dx * dx + dz * dz);
         a->y = int16_t(d.saved[1] + fx_wardens_floor_depth(distance));
-        if (!(d.flags & 0x10)) draw_shadow(*a, d);
+        if (!(d.flags & 0x10)) draw_shadow(d.actor, d);
     } else if (c <= 68) {
         if (c == 39) d.speed = 0;
         a->y = int16_t(a->y + d.speed > 25000 ? 25000 : a->y + d.speed);

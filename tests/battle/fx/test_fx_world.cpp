@@ -69,4 +69,35 @@ TEST(FxWorld, TheDrawListTakesThePacketBufferOfTheFramesIndex) {
     fx_world_reset();
 }
 
+// An effect that draws an actor's shadow itself lays it as the scene does: the model's
+// shadow size, and the shift and placement unless the shift is -1, under the root.
+TEST(FxWorld, AnActorsShadowTakesItsSizeShiftAndPlacement) {
+    fx_world_reset();
+    psx_set_matrix_layout(1); // the battle's
+    static const psx_matrix root = {{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, {100, 0, 50}};
+    fx_world.actor_bone_matrix = [](int32_t, int32_t) { return &root; };
+    struct {
+        fx_actor_shadow shadow;
+        int32_t x, z;
+    } cases[] = {{{8192, 2048, 30, 10, 20}, 110, 100}, {{8192, 2048, -1, 10, 20}, 100, 50}};
+    for (const auto &c : cases) {
+        static fx_actor_shadow given;
+        given = c.shadow;
+        fx_world.actor_shadow = [](int32_t) { return given; };
+        psx_matrix m{};
+        ASSERT_EQ(fx_actor_shadow_matrix(4, 200, &m), 1);
+        EXPECT_EQ(m.m[0][0], 8192);
+        EXPECT_EQ(m.m[1][1], 0) << "flat";
+        EXPECT_EQ(m.m[2][2], 2048);
+        EXPECT_EQ(int32_t(m.t[0]), c.x);
+        EXPECT_EQ(int32_t(m.t[1]), -200);
+        EXPECT_EQ(int32_t(m.t[2]), c.z);
+    }
+    fx_world.actor_bone_matrix = [](int32_t, int32_t) -> const psx_matrix * { return nullptr; };
+    psx_matrix untouched{};
+    EXPECT_EQ(fx_actor_shadow_matrix(4, 200, &untouched), 0) << "no root, no shadow";
+    psx_set_matrix_layout(0);
+    fx_world_reset();
+}
+
 } // namespace
