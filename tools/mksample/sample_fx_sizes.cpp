@@ -100,5 +100,7 @@ const fx_model_size fx_model_sizes[] = {
     {"SPECIAL/OIL", "6.rsd", 400},
     {"SPECIAL/OIL", "7.rsd", 400},
     {"SPECIAL/OIL", "8.rsd", 400},
+    // The blaster's beam shell stretched to its target, 2667 units of distance to its scale.
+    {"SPECIAL/B_2", "HONOU1.RSD", 480},
 };
 const int32_t fx_model_size_count = std::size(fx_model_sizes);

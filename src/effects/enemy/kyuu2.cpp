@@ -28,13 +28,8 @@ constexpr int32_t ROW_ORB = 0, ROW_TRAIL = 1, ROW_SWIRL = 2, ROW_DROP = 3, ROW_G
 constexpr int32_t ORB_SCALE = 12288, SPARK_SCALE = 8192;
 const int32_t DRIP_ROWS[] = {1, 2};
 
-struct main_data {
-    psx_svector start;    // words 2-5: the attacker's hit joint
-    psx_svector target;   // words 6-9: the target's
-    int16_t pad[4];       // words 10-13
-    int16_t target_actor; // word 14
-    int16_t actor;        // word 15
-};
+// The attacker's hit joint in the start, the target's in the point.
+using main_data = blast_timeline;
 struct swirl_data {
     psx_svector centre; // words 2-5
     int16_t pad[4];     // words 6-9
@@ -85,9 +80,9 @@ void kyuu_main(kyuu_module &m) {
         if (kyuu_orb_data *p = fx_add<kyuu_orb_data>(m.orb_task)) {
             const int16_t y = int16_t(d.start.y - 400);
             p->position = {d.start.x, y, d.start.z, 0};
-            p->velocity = {int16_t((d.target.x - d.start.x) / 20),
-                           int16_t((d.target.y - y - 800) / 20),
-                           int16_t((d.target.z - d.start.z) / 20), 0};
+            p->velocity = {int16_t((d.point.x - d.start.x) / 20),
+                           int16_t((d.point.y - y - 800) / 20),
+                           int16_t((d.point.z - d.start.z) / 20), 0};
             p->level = 0;
         }
     if (f >= GLINT_FIRST && f <= GLINT_LAST) {
@@ -99,7 +94,7 @@ void kyuu_main(kyuu_module &m) {
         }
     }
     if (f == HIT_FRAME) {
-        queue_hit_event(d.target_actor);
+        queue_hit_event(d.target);
         fx_actor_sound(m.drain_sound, d.actor, 64);
     }
     if (++s.word1 >= MAIN_LIFE) fx_end(s);
@@ -210,15 +205,10 @@ void kyuu_sparkle(kyuu_module &m, effect_sprite_draw &record, int32_t row) {
 }
 
 void kyuu_launch(task_routine main, int16_t target, int16_t actor) {
-    main_data *d = fx_add<main_data>(main);
-    if (!d) {
-        limit_strike_now(target);
-        return;
+    if (main_data *d = blast_add_timeline(main, target, actor)) {
+        d->start = skill_joint(actor);
+        d->point = skill_joint(target);
     }
-    d->start = skill_joint(actor);
-    d->target = skill_joint(target);
-    d->target_actor = target;
-    d->actor = actor;
 }
 
 void kyuu_begin(target_callback launch, uint16_t targets, int32_t actor) {

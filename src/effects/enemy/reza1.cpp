@@ -13,6 +13,7 @@
 #include "battle/fx/fx_target.h"
 #include "battle/fx/fx_world.h"
 #include "bytes/bytes.h"
+#include "effects/enemy/blast_pieces.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/limit/limit_kit.h"
 #include "effects/magic/skill_kit.h"
@@ -31,11 +32,7 @@ void *reza1_cursor;
 effect_sprite_draw glow_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
 effect_sprite_draw hit_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
 
-struct main_data {
-    int16_t pad[8]; // words 2-9
-    int16_t target; // word 10
-    int16_t actor;  // word 11
-};
+using main_data = blast_timeline;
 struct beam_data {
     psx_svector start; // words 2-5
     psx_svector end;   // words 6-9
@@ -122,13 +119,7 @@ void fx_reza1_main(int32_t) {
 }
 
 void fx_reza1_target(int16_t target, int16_t actor) {
-    main_data *d = fx_add<main_data>(fx_reza1_main);
-    if (!d) {
-        limit_strike_now(target);
-        return;
-    }
-    d->target = target;
-    d->actor = actor;
+    blast_add_timeline(fx_reza1_main, target, actor);
 }
 
 } // namespace

@@ -73,7 +73,13 @@ TEST_F(Kama, EachTargetIsStruckAtSeventeenAsTheSicklesPass) {
             give_data(t);
             t.start(c.mask, 0);
             const std::vector<std::string> opening = fx_harness::pending();
-            const run_log r = run(70);
+            // The hit marks are the module's only sequence tasks: the first at frame 17.
+            static int marked;
+            marked = -1;
+            const run_log r = run(70, [](int f) {
+                if (marked < 0 && sequence_tasks.live > 0) marked = f - 1;
+            });
+            EXPECT_EQ(marked, 17);
             EXPECT_EQ(r.hits, c.hits);
             EXPECT_EQ(opening, (std::vector<std::string>{"sound 131 pan 0"}));
             EXPECT_EQ(streamed(r), std::vector<at>{});
