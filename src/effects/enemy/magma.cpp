@@ -156,13 +156,6 @@ int16_t fountain_tint_step(const fountain_look &look, int16_t tint, int32_t n) {
     return tint;
 }
 
-int32_t fountain_in_use(const fountain_kit &k, int16_t owner) {
-    int32_t n = 0;
-    for (const fountain_particle &p : k.particles)
-        n += p.in_use == owner;
-    return n;
-}
-
 void fountain_serve(fountain_kit *k, int16_t target, int16_t actor) {
     // The timeline carries the hit: without it the target is struck at once.
     if (!add_timeline(k, target)) limit_strike_now(target);

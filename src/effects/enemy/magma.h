@@ -64,8 +64,6 @@ void fountain_begin(fountain_kit *k, target_callback serve, uint16_t mask, int32
 void fountain_serve(fountain_kit *k, int16_t target, int16_t actor);
 // MAGMA2's: one timeline and one spray for every target of the mask.
 void fountain_begin_all(fountain_kit *k, uint16_t mask, int32_t actor);
-// The particles the owner has in use.
-int32_t fountain_in_use(const fountain_kit &k, int16_t owner);
 
 extern render_object *magma_set;
 extern fountain_kit magma_kit;

@@ -13,6 +13,14 @@ namespace {
 
 using namespace limit_test;
 
+// The particles the owner (a target + 1) has in use.
+int fountain_in_use(const fountain_kit &k, int16_t owner) {
+    int n = 0;
+    for (const fountain_particle &p : k.particles)
+        n += p.in_use == owner;
+    return n;
+}
+
 struct fountain_case {
     const char *name;
     int32_t (*start)(uint16_t, int32_t);
