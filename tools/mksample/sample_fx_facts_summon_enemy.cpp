@@ -92,5 +92,7 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     // frames 1-16 of the first sheet and 1-8 of the second.
     {"SPECIAL/KAKUSAN", "BIMU1.SPT", 17, 0, 0, 0, 0, 0},
     {"SPECIAL/KAKUSAN", "BIMU2.SPT", 9, 0, 0, 0, 0, 0},
+    // korosi's slashes play frames 0-11 of their table.
+    {"special/korosi", "HIT.SPT", 12, 0, 0, 0, 0, 0},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);
