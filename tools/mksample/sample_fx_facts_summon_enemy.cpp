@@ -122,5 +122,7 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     {"SPECIAL/ATMIC", "ELEC1.SPT", 16, 0, 0, 0, 0, 0},
     {"SPECIAL/ATMIC", "ELEC2.SPT", 16, 0, 0, 0, 0, 0},
     {"SPECIAL/ATMIC", "ELECBI.SPT", 6, 0, 0, 0, 0, 0},
+    // korosi's slashes play frames 0-11 of their table.
+    {"special/korosi", "HIT.SPT", 12, 0, 0, 0, 0, 0},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);
