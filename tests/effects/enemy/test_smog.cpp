@@ -73,6 +73,7 @@ TEST_F(Smog, TheSheetIsEightSwayingQuadsDownItsTexture) {
     m.t[2] = 8000;
     psx_set_rot_matrix(&m);
     psx_set_trans_matrix(&m);
+    psx_update_transform(); // as the puff's matrix helpers leave it
     EXPECT_EQ(fx_smog_draw_wisp(8, 0, 800, 100), 8);
     const std::vector<std::string> lines = fx_harness::pending();
     ASSERT_EQ(lines.size(), 8u);
