@@ -181,7 +181,9 @@ TEST_F(Vorne, TheBoltsGrowATreeOf150NodesThatBecomesTheDome) {
     for (int k = 0; k < VORNE_TRIANGLES; k++) {
         SCOPED_TRACE(k);
         EXPECT_NE(vorne.start[k].x, 0x7777);
-        if (k & 1) EXPECT_EQ(vorne.start[k].z, vorne.start[k - 1].z);
+        if (k & 1) {
+            EXPECT_EQ(vorne.start[k].z, vorne.start[k - 1].z);
+        }
     }
     // The first bolt's first segment is drawn with the rest.
     int most = 0;
