@@ -197,66 +197,75 @@ void draw_bolt_layer(int32_t k, int32_t cue) {
     draw_triangle(128, cue, BOLT_PAGE, BOLT_PALETTE, vorne.uv[k]);
 }
 
-uint8_t *fx_vorne_draw_fly_in(int32_t e, int32_t f, const psx_matrix &w, psx_matrix &mm) {
+int32_t term(const vorne_table_entry &e, int32_t i) {
+    return i == 0 ? e.x : i == 1 ? e.y : e.z;
+}
+
+// Every triangle of the dome, each about its own centre m: place(k, m, t) gives its
+// translation under W, draw(k, rec, shown, g) its layers (shown: it is on screen).
+template <class Place, class Draw>
+void each_piece(const psx_matrix &w, psx_matrix &mm, Place place, Draw draw) {
     psx_set_far_color(0, 0, 0);
     for (int32_t k = 0; k < triangle_count(); k++) {
         const uint8_t *rec = dome_record_at(k);
         int32_t m[3], t[3];
         centre_of(rec, m);
-        const vorne_table_entry &s = vorne.start[k], &n = vorne.end[k];
-        const int32_t st[3] = {s.x, s.y, s.z}, en[3] = {n.x, n.y, n.z};
         for (int32_t i = 0; i < 3; i++)
-            t[i] = ((m[i] + en[i]) * e + st[i] * (4096 - e)) >> 12;
+            t[i] = place(k, m[i], i);
         psx_matrix g;
-        if (!project_triangle(rec, w, mm, t, &g)) continue;
-        // The bolt's own piece shows from the first frame (the dome layer is black then),
-        // so the segments go on without a gap after the bolts stop drawing.
-        draw_bolt_layer(k, f);
-        if (f) draw_dome_layer(rec, 4096 - f);
+        const int32_t shown = project_triangle(rec, w, mm, t, &g);
+        draw(k, rec, shown, g);
     }
+}
+
+// The record's sprite under g turned to the screen and scaled.
+void draw_sprite_at(psx_matrix &g, int32_t scale, const effect_sprite_draw &record) {
+    for (int32_t i = 0; i < 3; i++)
+        for (int32_t j = 0; j < 3; j++)
+            g.m[i][j] = int16_t(i == j ? scale : 0);
+    summon_load_matrix(&g);
+    psx_update_transform();
+    effect_cursor_cell =
+        static_cast<uint8_t *>(draw_effect_sprite(&record, nullptr, 12, effect_cursor_cell));
+}
+
+uint8_t *fx_vorne_draw_fly_in(int32_t e, int32_t f, const psx_matrix &w, psx_matrix &mm) {
+    each_piece(
+        w, mm,
+        [e](int32_t k, int32_t m, int32_t i) {
+            return ((m + term(vorne.end[k], i)) * e + term(vorne.start[k], i) * (4096 - e)) >> 12;
+        },
+        [f](int32_t k, const uint8_t *rec, int32_t shown, psx_matrix &) {
+            if (!shown) return;
+            // The bolt's own piece shows from the first frame (the dome layer is black
+            // then), so the segments go on without a gap after the bolts stop drawing.
+            draw_bolt_layer(k, f);
+            if (f) draw_dome_layer(rec, 4096 - f);
+        });
     return effect_cursor_cell;
 }
 
 uint8_t *fx_vorne_draw_contraction(int32_t a, int32_t f, const psx_matrix &w, psx_matrix &mm) {
-    psx_set_far_color(0, 0, 0);
-    for (int32_t k = 0; k < triangle_count(); k++) {
-        const uint8_t *rec = dome_record_at(k);
-        int32_t m[3], t[3];
-        centre_of(rec, m);
-        const vorne_table_entry &n = vorne.end[k];
-        const int32_t en[3] = {n.x, n.y, n.z};
-        for (int32_t i = 0; i < 3; i++)
-            t[i] = m[i] + (en[i] * a >> 12);
-        psx_matrix g;
-        if (!project_triangle(rec, w, mm, t, &g)) continue;
-        draw_dome_layer(rec, f);
-        if (f) draw_bolt_layer(k, 4096 - f);
-    }
+    each_piece(
+        w, mm,
+        [a](int32_t k, int32_t m, int32_t i) { return m + (term(vorne.end[k], i) * a >> 12); },
+        [f](int32_t k, const uint8_t *rec, int32_t shown, psx_matrix &) {
+            if (!shown) return;
+            draw_dome_layer(rec, f);
+            if (f) draw_bolt_layer(k, 4096 - f);
+        });
     return effect_cursor_cell;
 }
 
 uint8_t *fx_vorne_draw_shatter(int32_t e, int32_t f, const psx_matrix &w, psx_matrix &mm) {
-    psx_set_far_color(0, 0, 0);
-    for (int32_t k = 0; k < triangle_count(); k++) {
-        const uint8_t *rec = dome_record_at(k);
-        int32_t m[3], t[3];
-        centre_of(rec, m);
-        const vorne_table_entry &n = vorne.normal[k];
-        const int32_t no[3] = {n.x, n.y, n.z};
-        for (int32_t i = 0; i < 3; i++)
-            t[i] = m[i] + (no[i] * e >> 12);
-        psx_matrix g;
-        if (project_triangle(rec, w, mm, t, &g)) draw_dome_layer(rec, f);
-        if (!f || (k & 1)) continue;
-        // An explosion at every second piece, growing as the dome fades.
-        for (int32_t i = 0; i < 3; i++)
-            for (int32_t j = 0; j < 3; j++)
-                g.m[i][j] = int16_t(i == j ? 2 * f : 0);
-        summon_load_matrix(&g);
-        psx_update_transform();
-        effect_cursor_cell = static_cast<uint8_t *>(
-            draw_effect_sprite(&shatter_record, nullptr, 12, effect_cursor_cell));
-    }
+    each_piece(
+        w, mm,
+        [e](int32_t k, int32_t m, int32_t i) { return m + (term(vorne.normal[k], i) * e >> 12); },
+        [f](int32_t k, const uint8_t *rec, int32_t shown, psx_matrix &g) {
+            if (shown) draw_dome_layer(rec, f);
+            // An explosion at every second piece, growing as the dome fades.
+            if (f && !(k & 1)) draw_sprite_at(g, 2 * f, shatter_record);
+        });
     return effect_cursor_cell;
 }
 
@@ -264,19 +273,11 @@ uint8_t *fx_vorne_draw_converge(int32_t a, const psx_matrix &w, psx_matrix &mm) 
     for (int32_t k = 0; k < triangle_count(); k += 2) {
         int32_t m[3];
         centre_of(dome_record_at(k), m);
-        const vorne_table_entry &n = vorne.normal[k];
-        const int32_t no[3] = {n.x, n.y, n.z};
         for (int32_t i = 0; i < 3; i++)
-            mm.t[i] = (m[i] + no[i]) * a >> 12;
+            mm.t[i] = (m[i] + term(vorne.normal[k], i)) * a >> 12;
         psx_matrix g;
         psx_comp_matrix(&w, &mm, &g);
-        for (int32_t i = 0; i < 3; i++)
-            for (int32_t j = 0; j < 3; j++)
-                g.m[i][j] = int16_t(i == j ? 0x2000 : 0);
-        summon_load_matrix(&g);
-        psx_update_transform();
-        effect_cursor_cell = static_cast<uint8_t *>(
-            draw_effect_sprite(&converge_record, nullptr, 12, effect_cursor_cell));
+        draw_sprite_at(g, 0x2000, converge_record);
     }
     return effect_cursor_cell;
 }
@@ -468,8 +469,8 @@ void fx_vorne_draw_bolts(void) {
 void fx_vorne_bolts_to_triangles(void) {
     int32_t k = 0;
     for (int32_t i = 0; i < vorne.node_count && k < VORNE_TRIANGLES; i++) {
+        if (fx_vorne_node_parent(i) < 0) continue;
         const vorne_bolt_node &n = vorne.nodes[i];
-        if (n.parent == VORNE_NO_PARENT) continue;
         const psx_svector p = fx_vorne_displayed_point(n);
         const int32_t du = 64 * (n.cell & 3), dv = n.cell & 4 ? 64 : 0;
         static const uint8_t TRI[2][3][2] = {{{0, 0}, {63, 0}, {32, 32}},

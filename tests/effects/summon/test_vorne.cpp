@@ -1,8 +1,8 @@
 // SUMMON/VORNE over the frame-log harness: the strike, sounds, creature events and end for
 // one and three targets and either facing; the stage colour sequence; the bolt tree and its
-// triangles; the fireballs' hops onto the blast point; a pause; the bomb shells' turn kept
-// between plays; the ground picture's layer and its half-size coordinates; the enemies'
-// ride on the wave, one beyond the outermost ring; a full pool; a spark without its table.
+// triangles and the dome's phases; the fireballs' hops onto the blast point; a pause; the bomb
+// shells' turn kept between plays; the ground picture's layer and its half-size coordinates; the
+// enemies' ride on the wave, one beyond the outermost ring; a full pool; a spark without its table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -350,6 +350,45 @@ TEST_F(Vorne, ASparkWithoutItsTableEndsAtOnce) {
     }
     EXPECT_EQ(most[0], 0);
     EXPECT_GT(most[1], 0);
+}
+
+// The dome's phases by the packets and sprites of a frame: the fly-in's bolt pieces alone while f
+// is 0, then both layers; the contraction's two layers until f reaches 0, then the ice alone; the
+// whole dome with its back faces left out; the shatter's pieces with an explosion at every second
+// one once f grows; the 140 converging explosions.
+TEST_F(Vorne, TheDomeFliesInClosesStandsAndBursts) {
+    give_data();
+    fx_harness::camera() = FAR_CAMERA;
+    start_fx_vorne(0x10, 0);
+    run_log r;
+    play(146, &r);
+    struct {
+        int from, to, semi, opaque_least, sprites;
+    } phases[] = {
+        {50, 57, 280, 0, -1},    // fly-in, f = 0: the bolt pieces
+        {58, 64, 560, 0, 0},     // fly-in: bolt and ice cross-fade
+        {65, 72, 560, 0, 0},     // contraction: ice and the last of the bolt layer
+        {73, 79, 280, 0, 0},     // contraction: ice alone
+        {80, 99, 0, 100, 0},     // the whole dome, its front faces
+        {100, 110, 280, 0, 0},   // shatter, f = 0
+        {111, 119, 280, 0, 140}, // shatter with the explosions
+        {120, 144, 0, 0, 140},   // converging explosions
+    };
+    for (const auto &p : phases)
+        for (int f = p.from; f <= p.to; f++) {
+            SCOPED_TRACE(f);
+            EXPECT_EQ(count(r, f, "packet 26"), p.semi);
+            const int opaque = count(r, f, "packet 24");
+            if (p.opaque_least) {
+                EXPECT_GE(opaque, p.opaque_least);
+                EXPECT_LT(opaque, VORNE_TRIANGLES);
+            } else {
+                EXPECT_EQ(opaque, 0);
+            }
+            if (p.sprites >= 0) {
+                EXPECT_EQ(count(r, f, "quad"), p.sprites);
+            }
+        }
 }
 
 } // namespace
