@@ -187,6 +187,7 @@ const costliest COSTLIEST[] = {
     {"limits_hit", "limit2/rova1:6"},    // about 440 in its sixth hit
     {"limits_last", "limit2/fendra"},    // about 670
     {"summons", "SUMMON/GRELDON2"},      // about 420
+    {"summons_second", "SUMMON/wirbo"},  // about 430 (VORNE 210, BRISTAM 205)
     {"enemies_first", "WEAPON/WEAPON2"}, // about 690
 };
 constexpr double MESA_GOAL = 1.0 / 4, SOFTWARE_GOAL = 1.0 / 20;

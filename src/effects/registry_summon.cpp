@@ -18,6 +18,7 @@
 #include "effects/summon/solka.h"
 #include "effects/summon/velun.h"
 #include "effects/summon/velun2.h"
+#include "effects/summon/vorne.h"
 #include "effects/summon/wardens.h"
 #include "effects/summon/wirbo.h"
 
@@ -240,7 +241,7 @@ const render_file_entry fx_summon_vorne_rows[] = {
     {0x7c3c, 25, "VORNEL00.TIM", nullptr, 0, 0},
     {0x7c39, 25, "VORNEL00.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_summon_vorne_entries[] = {{"start_fx_vorne", nullptr}};
+const fx_entry fx_summon_vorne_entries[] = {{"start_fx_vorne", start_fx_vorne}};
 const fx_reach fx_summon_vorne_reach[] = {
     {FX_AT_PRELOAD, SUMMON_TYPE, 8, 0},
 };
@@ -495,9 +496,10 @@ const fx_module fx_summon_modules[] = {
      load_fx_greldon, fx_summon_greldon_entries, std::size(fx_summon_greldon_entries),
      fx_summon_greldon_reach, std::size(fx_summon_greldon_reach), fx_summon_greldon_preload,
      std::size(fx_summon_greldon_preload)},
-    {"SUMMON/VORNE", FX_SUMMON, fx_summon_vorne_rows, std::size(fx_summon_vorne_rows), nullptr,
-     fx_summon_vorne_entries, std::size(fx_summon_vorne_entries), fx_summon_vorne_reach,
-     std::size(fx_summon_vorne_reach), fx_summon_vorne_preload, std::size(fx_summon_vorne_preload)},
+    {"SUMMON/VORNE", FX_SUMMON, fx_summon_vorne_rows, std::size(fx_summon_vorne_rows),
+     load_fx_vorne, fx_summon_vorne_entries, std::size(fx_summon_vorne_entries),
+     fx_summon_vorne_reach, std::size(fx_summon_vorne_reach), fx_summon_vorne_preload,
+     std::size(fx_summon_vorne_preload)},
     {"SUMMON/BRISTAM", FX_SUMMON, fx_summon_bristam_rows, std::size(fx_summon_bristam_rows),
      load_fx_bristam, fx_summon_bristam_entries, std::size(fx_summon_bristam_entries),
      fx_summon_bristam_reach, std::size(fx_summon_bristam_reach), fx_summon_bristam_preload,

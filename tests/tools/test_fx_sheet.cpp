@@ -366,6 +366,8 @@ const sheet_row ROWS[] = {
     {"SUMMON/KESP", "234"},
     // SUMMON/SOLKA: nothing is drawn before the ball and the ripple at frame 10.
     {"SUMMON/SOLKA", "234"},
+    // SUMMON/VORNE: the tinted stage and the flash from frame 0, the bolts from 5.
+    {"SUMMON/VORNE"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

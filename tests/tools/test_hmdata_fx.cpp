@@ -1217,6 +1217,16 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "10 sound 497|10 sound 498|10 sound 499|55 sound 500|55 sound 501|55 sound 502|150 sound "
          "503|150 sound 504|150 sound 505|215 hit 4|215 hit 5|215 hit 6|229 end|3 9 229",
          300},
+        // SUMMON/VORNE, reached only by its preload row: every target struck at 305; the
+        // timeline, the scorch and the ground wave end together at 335.
+        {"SUMMON/VORNE",
+         "10 sound 623|10 sound 624|10 sound 625|90 sound 626|90 sound 627|90 sound 628|180 sound "
+         "629|180 sound 630|180 sound 631|268 sound 632|268 sound 633|268 sound 634|305 hit 4|335 "
+         "end|1 12 335",
+         "10 sound 623|10 sound 624|10 sound 625|90 sound 626|90 sound 627|90 sound 628|180 sound "
+         "629|180 sound 630|180 sound 631|268 sound 632|268 sound 633|268 sound 634|305 hit 4|305 "
+         "hit 5|305 hit 6|335 end|3 12 335",
+         400},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1426,6 +1436,8 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SUMMON/KESP", {200}},
         // SUMMON/SOLKA: the flame stream, the streaks and the flying balls.
         {"SUMMON/SOLKA", {180}},
+        // SUMMON/VORNE: the bolts falling, the dome flying in and bursting, the flames.
+        {"SUMMON/VORNE", {30, 55, 115, 150}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

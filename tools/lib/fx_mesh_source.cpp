@@ -13,6 +13,7 @@
 #include "selm_mesh_writer.h"
 #include "shell_mesh_writer.h"
 #include "skill_mesh_writer.h"
+#include "vorne_mesh_writer.h"
 
 const std::vector<fx_mesh_file> &fx_mesh_files(void) {
     static const std::vector<fx_mesh_file> files = {
@@ -116,6 +117,12 @@ const std::vector<fx_mesh_file> &fx_mesh_files(void) {
                  {"KESP_BOLT_A_CELLS", kesp_cell_bytes(KESP_CELLS_BOLT_A)},
                  {"KESP_BOLT_B_CELLS", kesp_cell_bytes(KESP_CELLS_BOLT_B)},
                  {"KESP_FLASH_CELLS", kesp_cell_bytes(KESP_CELLS_FLASH)}};
+         }},
+        // The thunder summon's dome, which the bolts become and which shatters.
+        {"thunder_dome", "src/effects/summon/vorne_dome.inc",
+         "The thunder summon's dome of 280 triangles",
+         [] {
+             return std::vector<fx_mesh_table>{{"VORNE_DOME_BYTES", vorne_dome_bytes()}};
          }},
     };
     return files;

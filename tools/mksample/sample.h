@@ -182,6 +182,8 @@ int sample_selm_creature(std::vector<lgp_writer_file> *files, std::string *error
 int sample_pelo_creature(std::vector<lgp_writer_file> *files, std::string *error);
 // SUMMON/KESP's creature, "LIMIT/KESDAT.DAT": 46 bones, its head at bone 45.
 int sample_kesp_creature(std::vector<lgp_writer_file> *files, std::string *error);
+// SUMMON/VORNE's creature, "LIMIT/VORNELDA.DAT": seven bones, none of them read.
+int sample_vorne_creature(std::vector<lgp_writer_file> *files, std::string *error);
 // The files of those folders (once written) for the magic archive, where the battle reads them.
 int sample_effect_archive(const std::string &data, std::vector<lgp_writer_file> *files,
                           std::string *error);

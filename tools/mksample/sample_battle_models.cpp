@@ -745,3 +745,40 @@ int sample_kesp_creature(std::vector<lgp_writer_file> *files, std::string *error
     return add_anims(KESP_BONES, kesp_pose, &set, error) &&
            battle_model_set_files(set, "KESDAT.DAT", 0, files, error);
 }
+
+namespace {
+
+// SUMMON/VORNE's creature: a winged beast of seven bones, a body (bone 0) with a neck and
+// head, two wings and a tail; it stands over the blast point from frame 229 to 333. The
+// module reads none of its bones. Reds of its own.
+constexpr int VORNE_BONES = 7;
+
+pose vorne_pose(int, double t) {
+    const double beat = std::sin(2.0 * 3.14159265 * t);
+    pose p{1200.0 + 80.0 * beat, 0.0, 0.0, std::vector<std::array<double, 3>>(VORNE_BONES)};
+    p.bones[3][2] = 12.0 * beat;
+    p.bones[4][2] = -12.0 * beat;
+    return p;
+}
+
+} // namespace
+
+int sample_vorne_creature(std::vector<lgp_writer_file> *files, std::string *error) {
+    battle_model_set set;
+    set.kind = 0;
+    set.header = creature_header(900, -1400, 0);
+    const uint8_t body[3] = {170, 40, 30}, wing[3] = {220, 90, 40}, head[3] = {120, 20, 20};
+    // Neck 1 and head 2 in a chain; wings 3 and 4 and tail 5 from the body; 6 the tail tip.
+    const int parents[VORNE_BONES] = {-1, 0, 1, 0, 0, 0, 5};
+    for (int b = 0; b < VORNE_BONES; b++) {
+        battle_set_bone bone;
+        bone.parent = parents[b];
+        bone.length = b == 0 ? 0.0f : 220.0f;
+        const uint8_t(&c)[3] = b == 0 ? body : b == 2 ? head : b == 3 || b == 4 ? wing : body;
+        const int w = b == 0 ? 260 : b == 3 || b == 4 ? 300 : 80;
+        if (!battle_box_part({box(-w, w, -60, 60, -140, 140, c)}, &bone.part, error)) return 0;
+        set.bones.push_back(bone);
+    }
+    return add_anims(VORNE_BONES, vorne_pose, &set, error) &&
+           battle_model_set_files(set, "VORNELDA.DAT", 0, files, error);
+}

@@ -124,5 +124,11 @@ const fx_file_fact fx_facts_summon_enemy[] = {
     {"SPECIAL/ATMIC", "ELECBI.SPT", 6, 0, 0, 0, 0, 0},
     // korosi's slashes play frames 0-11 of their table.
     {"special/korosi", "HIT.SPT", 12, 0, 0, 0, 0, 0},
+    // SUMMON/VORNE: a spark plays its table once, eight frames; the bolts' cells and their
+    // triangles take two rows of four 64 x 64 cells of the bolt texture, the dome's
+    // triangles the whole of the ice picture.
+    {"SUMMON/VORNE", "JO_C01.SPT", 8, 0, 0, 0, 0, 0},
+    {"SUMMON/VORNE", "VORNEL00.TIM", 0, 0, 0, 0, 256, 256},
+    {"SUMMON/VORNE", "ICE_1.TIM", 0, 0, 0, 0, 256, 256},
 };
 const int32_t fx_facts_summon_enemy_count = std::size(fx_facts_summon_enemy);

@@ -102,5 +102,15 @@ const fx_model_size fx_model_sizes[] = {
     {"SPECIAL/OIL", "8.rsd", 400},
     // The blaster's beam shell stretched to its target, 2667 units of distance to its scale.
     {"SPECIAL/B_2", "HONOU1.RSD", 480},
+    // SUMMON/VORNE: the flash a fiftieth in front of the eye as a flicker and six times as
+    // the burst; the streaks at four times, rays and flames at two, the shells and the
+    // shock ring swelling to 1.25, the core to 1.1.
+    {"SUMMON/VORNE", "FLASH_1.RSD", 1500},
+    {"SUMMON/VORNE", "LINE_1.RSD", 600},
+    {"SUMMON/VORNE", "LINE_2.RSD", 800},
+    {"SUMMON/VORNE", "FIRE_1.RSD", 1200},
+    {"SUMMON/VORNE", "FIRE_2.RSD", 700},
+    {"SUMMON/VORNE", "BOMB_1.RSD", 1000},
+    {"SUMMON/VORNE", "SONIC_1.RSD", 2400},
 };
 const int32_t fx_model_size_count = std::size(fx_model_sizes);
