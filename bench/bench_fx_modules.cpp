@@ -188,6 +188,7 @@ const costliest COSTLIEST[] = {
     {"limits_last", "limit2/fendra"},    // about 670
     {"summons", "SUMMON/GRELDON2"},      // about 420
     {"enemies_first", "WEAPON/WEAPON2"}, // about 690
+    {"enemy_attacks", "SPECIAL/HUBUKI"}, // about 1300
 };
 constexpr double MESA_GOAL = 1.0 / 4, SOFTWARE_GOAL = 1.0 / 20;
 constexpr int32_t WARM_UP_FRAMES = 600;
