@@ -15,6 +15,7 @@
 #include "effects/enemy/blast_pieces.h"
 #include "effects/enemy/enemy_sound.h"
 #include "effects/enemy/hari.h"
+#include "effects/enemy/placed_pieces.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/limit/limit_kit.h"
 #include "graphics/render.h"
@@ -51,17 +52,17 @@ const uint8_t SHELL_MODELS[SHELL_STEPS + 1] = {0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 
                                                3, 3, 4, 4, 1, 1, 2, 2, 3, 3, 4, 4, 1, 2, 3, 4};
 
 void *atmic_cursor;
-effect_sprite_draw hit_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
-effect_sprite_draw beam_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
-effect_sprite_draw orbit_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
-effect_sprite_draw flare_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
-effect_sprite_draw dome_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
-effect_sprite_draw spark_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
-effect_model_draw shell_model = {nullptr, 0, 0, 0, 0, 0};
-effect_model_draw inner_model = {nullptr, 0, 0, 0, 0, 0};
-effect_model_draw dome_model = {nullptr, 0, 0, 0, 0, 0};
-effect_model_draw smoke_model = {nullptr, 0, 0, 0, 0, 0};
-effect_model_draw ground_model = {nullptr, 0, 0, 0, 0, 0};
+effect_sprite_draw hit_sprite = FULL_SPRITE;
+effect_sprite_draw beam_sprite = FULL_SPRITE;
+effect_sprite_draw orbit_sprite = FULL_SPRITE;
+effect_sprite_draw flare_sprite = FULL_SPRITE;
+effect_sprite_draw dome_sprite = FULL_SPRITE;
+effect_sprite_draw spark_sprite = FULL_SPRITE;
+effect_model_draw shell_model{};
+effect_model_draw inner_model{};
+effect_model_draw dome_model{};
+effect_model_draw smoke_model{};
+effect_model_draw ground_model{};
 
 using main_data = hari_main_data;
 struct atom_data {
@@ -97,11 +98,9 @@ int16_t clamped_level(int16_t level) {
 }
 
 psx_matrix turned_at(const psx_svector &angles, const psx_vector &scale, const psx_svector &at) {
-    psx_matrix local{};
-    psx_rot_matrix_yxz(&angles, &local);
-    psx_scale_matrix(&local, &scale);
-    local.t[0] = at.x, local.t[1] = at.y, local.t[2] = at.z;
-    return local;
+    psx_matrix r{};
+    psx_rot_matrix_yxz(&angles, &r);
+    return placed_matrix(r, scale, at);
 }
 
 psx_matrix uniform_at(const psx_svector &angles, int32_t scale, const psx_svector &at) {
@@ -239,12 +238,7 @@ void fx_atmic_hit(int32_t) {
 }
 
 piece_data *add_piece(task_routine routine, const psx_svector &at, int16_t kind = 0) {
-    piece_data *p = fx_add<piece_data>(routine);
-    if (p) {
-        p->position = at;
-        p->kind = kind;
-    }
-    return p;
+    return add_placed_piece<piece_data>(routine, at, kind);
 }
 
 void add_hit(const psx_svector &target, int16_t kind) {

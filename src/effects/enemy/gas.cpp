@@ -31,23 +31,7 @@ void *gas_cursor;
 const int16_t SMOKE_ROWS[] = {9, 10, 11};
 const int32_t SMOKE_SCALES[] = {12288, 12288, 8192};
 ground_sprites gas_smoke_kit = {&gas_set, SMOKE_ROWS, SMOKE_SCALES, 3, 9, 3, {}};
-blast_kit gas_kit = {.set = &gas_set,
-                     .cursor = &gas_cursor,
-                     .spark_rows = nullptr,
-                     .spark_row_count = 0,
-                     .common_row = -1,
-                     .smoke_row = -1,
-                     .debris_row = FRAGMENT_ROW,
-                     .shard_row = -1,
-                     .ring_row = -1,
-                     .debris_small = 5120,
-                     .debris_large = 8192,
-                     .debris_life = 20,
-                     .burst_num = 0,
-                     .burst_den = 1,
-                     .trio_radius = 0,
-                     .spark_pool = FX_SEQUENCE_POOL,
-                     .debris_pool = FX_EFFECT_POOL};
+blast_kit gas_kit = ground_debris_kit(&gas_set, &gas_cursor, FRAGMENT_ROW, FX_SEQUENCE_POOL);
 effect_sprite_draw glow_sprite;
 effect_model_draw shell_model;
 const psx_svector SHELL_TURN = {-1024, 0, 0, 0};
@@ -90,13 +74,7 @@ void fx_gas_main(int32_t) {
                    int16_t((t.z - d.start.z) / 8), 0}};
     }
     if (f == FRAGMENT_FRAME) {
-        for (int32_t i = 0; i < 12; i++) {
-            const int16_t x = int16_t(t.x + host_rand() % 400 - 200);
-            const int16_t z = int16_t(t.z + host_rand() % 400 - 200);
-            psx_svector v{};
-            random_point_near(-250, 100, &v);
-            blast_debris(&gas_kit, {x, 0, z, 0}, v, int16_t(host_rand() % 20));
-        }
+        ground_debris(&gas_kit, t, 12);
         fx_actor_sound(BURST_SOUND, d.target, 0);
     }
     if (f >= SMOKE_FIRST && f <= SMOKE_LAST)
@@ -168,6 +146,36 @@ void ground_look_current(const psx_svector &direction, const psx_svector &turn,
     local.t[1] = at.y;
     local.t[2] = at.z;
     fx_local_current(&local, &work);
+}
+
+blast_kit ground_debris_kit(render_object **set, void **cursor, int16_t row, fx_pool spark_pool) {
+    return {.set = set,
+            .cursor = cursor,
+            .spark_rows = nullptr,
+            .spark_row_count = 0,
+            .common_row = -1,
+            .smoke_row = -1,
+            .debris_row = row,
+            .shard_row = -1,
+            .ring_row = -1,
+            .debris_small = 5120,
+            .debris_large = 8192,
+            .debris_life = 20,
+            .burst_num = 0,
+            .burst_den = 1,
+            .trio_radius = 0,
+            .spark_pool = spark_pool,
+            .debris_pool = FX_EFFECT_POOL};
+}
+
+void ground_debris(blast_kit *kit, const psx_svector &at, int32_t count) {
+    for (int32_t i = 0; i < count; i++) {
+        const int16_t x = int16_t(at.x + host_rand() % 400 - 200);
+        const int16_t z = int16_t(at.z + host_rand() % 400 - 200);
+        psx_svector v{};
+        random_point_near(-250, 100, &v);
+        blast_debris(kit, {x, 0, z, 0}, v, int16_t(host_rand() % 20));
+    }
 }
 
 void load_fx_gas(void) {

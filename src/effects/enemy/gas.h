@@ -7,8 +7,10 @@
 #include <cstdint>
 
 #include "battle/fx/fx_draw.h"
+#include "effects/frame/fx_frame.h"
 #include "graphics/psx.h"
 
+struct blast_kit;
 struct render_object;
 
 extern render_object *gas_set;
@@ -34,3 +36,9 @@ void ground_sprite(ground_sprites *kit, const psx_svector &at, int16_t kind);
 // moved to the point, composed with the camera's view and made current.
 void ground_look_current(const psx_svector &direction, const psx_svector &turn,
                          const psx_vector &scale, const psx_svector &at);
+// A kit of debris alone (the blasts' bouncing pieces) on the row, drawn with the module's
+// cursor in the effect pool; sizes 5120 then 8192, 20 frames.
+blast_kit ground_debris_kit(render_object **set, void **cursor, int16_t row, fx_pool spark_pool);
+// Pieces of debris springing from the ground within 200 of the point on x and z, thrown
+// up at random, each at a random frame of its 20.
+void ground_debris(blast_kit *kit, const psx_svector &at, int32_t count);

@@ -6,11 +6,10 @@
 #include "battle/fx/fx_world.h"
 #include "battle/fx/targeting.h"
 #include "effects/enemy/blast_pieces.h"
+#include "effects/enemy/gas.h"
 #include "effects/frame/fx_frame.h"
-#include "effects/frame/fx_local.h"
 #include "effects/limit/limit_kit.h"
 #include "graphics/render.h"
-#include "host/host_rand.h"
 
 render_object *kaen_set;
 
@@ -31,23 +30,7 @@ effect_sprite_draw kaen_burst = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr}
 effect_sprite_draw kaen_glow = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
 effect_model_draw kaen_ball_model = {nullptr, 0, 0, 128, 0, 0};
 // The embers bounce as the blasts' debris does.
-blast_kit kaen_embers = {.set = &kaen_set,
-                         .cursor = &kaen_cursor,
-                         .spark_rows = nullptr,
-                         .spark_row_count = 0,
-                         .common_row = -1,
-                         .smoke_row = -1,
-                         .debris_row = 12,
-                         .shard_row = -1,
-                         .ring_row = -1,
-                         .debris_small = 5120,
-                         .debris_large = 8192,
-                         .debris_life = 20,
-                         .burst_num = 0,
-                         .burst_den = 1,
-                         .trio_radius = 0,
-                         .spark_pool = FX_EFFECT_POOL,
-                         .debris_pool = FX_EFFECT_POOL};
+blast_kit kaen_embers = ground_debris_kit(&kaen_set, &kaen_cursor, 12, FX_EFFECT_POOL);
 
 // Start: the attacker's joint slot 8; point: the target's hit joint.
 using kaen_main_data = blast_timeline;
@@ -83,15 +66,7 @@ void add_burst(const psx_svector &at, int16_t kind) {
 void fx_kaen_ball(int32_t) {
     task_slot &s = fx_running_slot();
     kaen_piece_data &d = slot_data<kaen_piece_data>(s);
-    psx_matrix look{}, turn{}, local{}, work{};
-    look_matrix(&d.velocity, &look);
-    psx_rot_matrix_yxz(&BALL_TURN, &turn);
-    psx_mul_matrix0(&look, &turn, &local);
-    psx_scale_matrix(&local, &BALL_SCALE);
-    local.t[0] = d.position.x;
-    local.t[1] = d.position.y;
-    local.t[2] = d.position.z;
-    fx_local_current(&local, &work);
+    ground_look_current(d.velocity, BALL_TURN, BALL_SCALE, d.position);
     kaen_ball_model.model = render_object_get_model(s.word1 % BALL_MODELS, kaen_set);
     kaen_cursor = draw_effect_model(&kaen_ball_model, nullptr, 12, kaen_cursor);
     effect_matrix_at(&d.position, 4096, 0);
@@ -122,13 +97,7 @@ void fx_kaen_main(int32_t) {
         }
     }
     if (f == 8) {
-        for (int32_t i = 0; i < EMBERS; i++) {
-            const int16_t x = int16_t(t.x + host_rand() % 400 - 200);
-            const int16_t z = int16_t(t.z + host_rand() % 400 - 200);
-            psx_svector v{};
-            random_point_near(-250, 100, &v);
-            blast_debris(&kaen_embers, {x, 0, z, 0}, v, int16_t(host_rand() % 20));
-        }
+        ground_debris(&kaen_embers, t, EMBERS);
         limit_sound_at_actor(BURST_SOUND, d.target);
     }
     if (f >= 12 && f <= 18) add_burst(blast_scatter(t, 600), 1);

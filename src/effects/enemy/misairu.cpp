@@ -13,6 +13,7 @@
 #include "effects/enemy/blast_pieces.h"
 #include "effects/enemy/enemy_sound.h"
 #include "effects/enemy/hari.h"
+#include "effects/enemy/missile_pieces.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/limit/limit_kit.h"
 #include "graphics/psxgraph.h"
@@ -24,9 +25,8 @@ namespace {
 
 constexpr int32_t LAUNCH_SOUND = 130, CENTRE_PAN = 64, LAUNCHER_JOINT = 9;
 constexpr int16_t MAIN_FRAMES = 40, HIT_FRAME = 20, BLASTS_FIRST = 21, BLASTS_LAST = 23;
-constexpr int16_t MISSILE_FRAMES = 20, DROP_FRAMES = 6, FLIGHT_STEPS = 15, PUFFS = 12, DOTS = 10;
+constexpr int16_t MISSILE_FRAMES = 20, DROP_FRAMES = 6, FLIGHT_STEPS = 15;
 constexpr int32_t ROW_MISSILE = 0, ROW_FLAME = 1, ROW_SMOKE = 2, ROW_BLAST = 3;
-const psx_svector BODY_TURN = {-1024, -1024, 0, 0};
 
 void *misairu_cursor;
 uint8_t *misairu_packet;
@@ -48,44 +48,13 @@ struct blast_data {
     psx_svector position; // words 2-5
 };
 
-// Ten one-pixel orange dots about the flame, each drawn as soon as it is built.
-void draw_sparks(const psx_svector &flame) {
-    const psx_matrix *camera = fx_camera();
-    psx_set_rot_matrix(camera);
-    psx_set_trans_matrix(camera);
-    psx_update_transform();
-    for (int32_t i = 0; i < DOTS; i++) {
-        const psx_svector p = blast_scatter(flame, 200);
-        int32_t screen = 0, flag = 0;
-        if (psx_rot_trans_pers1(&p, &screen, &flag) <= 0) continue;
-        psx_prim_packet *dot = reinterpret_cast<psx_prim_packet *>(misairu_packet);
-        dot->tag = 2u << 24;
-        dot->r = 128, dot->g = 64, dot->b = 32;
-        dot->code = 0x6a;
-        reinterpret_cast<uint32_t *>(dot + 1)[0] = uint32_t(screen);
-        fx_draw_prim(dot);
-    }
-}
-
 void fx_misairu_missile(int32_t) {
     task_slot &s = fx_running_slot();
     missile_data &d = fx_own<missile_data>();
     const int16_t f = s.word1;
-    psx_matrix body{};
-    psx_rot_matrix(&BODY_TURN, &body);
-    psx_rot_matrix_y(d.heading, &body);
-    psx_scale_matrix(&body, &MISSILE_SCALE);
-    body.t[0] = d.position.x, body.t[1] = d.position.y, body.t[2] = d.position.z;
-    limit_draw_model(&missile_model, misairu_handle, ROW_MISSILE, body, 128, &misairu_cursor);
-    // The flame 100 behind the missile along its heading.
-    const psx_svector heading = {0, d.heading, 0, 0};
-    const psx_svector behind = {0, 0, -100, 0};
-    psx_matrix turn{};
-    psx_rot_matrix_yxz(&heading, &turn);
-    psx_svector back{};
-    psx_apply_matrix_sv(&turn, &behind, &back);
-    const psx_svector flame = {int16_t(d.position.x + back.x), int16_t(d.position.y + back.y),
-                               int16_t(d.position.z + back.z), 0};
+    limit_draw_model(&missile_model, misairu_handle, ROW_MISSILE,
+                     missile_body(d.heading, MISSILE_SCALE, d.position), 128, &misairu_cursor);
+    const psx_svector flame = missile_flame_point(d.position, d.heading);
     const auto *table =
         static_cast<spt_record *>(render_object_get_sprite(ROW_FLAME, misairu_handle));
     // A missing table is not drawn and lends no frame count.
@@ -94,29 +63,13 @@ void fx_misairu_missile(int32_t) {
         limit_draw_sprite(&flame_sprite, misairu_handle, ROW_FLAME,
                           fx_safe_mod(f, fx_sprite_frames(table)), &misairu_cursor);
     }
-    if (f >= DROP_FRAMES) {
-        const int32_t gap = f % 2 == 0 ? 80 : 160;
-        const int32_t dx = -psx_rsin(d.heading) * gap >> 12, dz = -psx_rcos(d.heading) * gap >> 12;
-        for (int32_t i = 0; i < PUFFS; i++) {
-            const psx_svector p = {int16_t(flame.x + i * dx), flame.y, int16_t(flame.z + i * dz),
-                                   0};
-            effect_matrix_at(&p, 8192, 0);
-            limit_draw_sprite(&smoke_sprite, misairu_handle, ROW_SMOKE, i / 2, &misairu_cursor);
-        }
-    }
+    if (f >= DROP_FRAMES)
+        missile_smoke_line(&smoke_sprite, misairu_handle, ROW_SMOKE, &misairu_cursor, flame,
+                           d.heading, f % 2 == 0 ? 80 : 160);
     if (fx_paused()) return;
-    draw_sparks(flame);
-    if (f < DROP_FRAMES) {
-        // A quarter of the speed while it drops and levels out.
-        d.position.x = int16_t(d.position.x + (d.velocity.x >> 2));
-        d.position.y = int16_t(d.position.y + d.drop + (d.velocity.y >> 2));
-        d.position.z = int16_t(d.position.z + (d.velocity.z >> 2));
-        d.drop = int16_t(d.drop - 5);
-    } else {
-        d.position.x = int16_t(d.position.x + d.velocity.x);
-        d.position.y = int16_t(d.position.y + d.velocity.y - 10);
-        d.position.z = int16_t(d.position.z + d.velocity.z);
-    }
+    missile_spark_dots(misairu_packet, flame);
+    // A quarter of the speed while it drops and levels out.
+    missile_fly(d.position, d.velocity, d.drop, f < DROP_FRAMES);
     fx_draw_advance(s, MISSILE_FRAMES);
 }
 

@@ -6,6 +6,7 @@
 #include "battle/fx/fx_world.h"
 #include "effects/enemy/blast_pieces.h"
 #include "effects/enemy/enemy_sound.h"
+#include "effects/enemy/missile_pieces.h"
 #include "effects/limit/limit_kit.h"
 #include "graphics/psxgraph.h"
 #include "graphics/render.h"
@@ -15,33 +16,14 @@ render_object *renmisa_set;
 
 namespace {
 
-constexpr int16_t MISSILE_LIFE = 20, BOOST_FRAMES = 6, PUFFS = 12, DOTS = 10;
+constexpr int16_t MISSILE_LIFE = 20, BOOST_FRAMES = 6;
 constexpr int16_t IMPACT_FRAME = 20, HIT_FRAME = 50, LAST_FRAME = 59;
 constexpr int16_t LAUNCH_SOUND = 130, IMPACT_SOUND = 374;
 constexpr int32_t ROW_MISSILE = 0, ROW_EXHAUST = 4, ROW_SMOKE = 5;
+const psx_vector MISSILE_SCALE = {2048, 2048, 2048};
 
 shot_kit &kit_of(task_slot &s) {
     return *static_cast<shot_kit *>(s.pointer[0]);
-}
-
-// Ten one-pixel dots about the exhaust, each drawn as soon as it is written.
-void spark_dots(shot_kit &k, const psx_svector &e) {
-    const psx_matrix *camera = fx_camera();
-    psx_set_rot_matrix(camera);
-    psx_set_trans_matrix(camera);
-    psx_update_transform();
-    for (int32_t i = 0; i < DOTS; i++) {
-        const psx_svector p = blast_scatter(e, 200);
-        int32_t screen = 0, flag = 0;
-        const int32_t depth = psx_rot_trans_pers1(&p, &screen, &flag);
-        if (depth <= 0) continue;
-        psx_prim_packet *dot = static_cast<psx_prim_packet *>(k.packet);
-        dot->tag = 2u << 24;
-        dot->r = 128, dot->g = 64, dot->b = 32;
-        dot->code = 0x6A;
-        reinterpret_cast<uint32_t *>(dot + 1)[0] = uint32_t(screen);
-        fx_draw_prim(dot);
-    }
 }
 
 // Words 2-4 the position, 6-8 the velocity, 10 the heading, 12 the lift.
@@ -50,45 +32,20 @@ void fx_renmisa_missile(int32_t) {
     shot_kit &k = kit_of(s);
     shot_data &d = slot_data<shot_data>(s);
     const int32_t n = s.word1;
-    psx_matrix body{}, turn{}, m{};
-    const psx_svector tilt = {-1024, -1024, 0, 0};
-    psx_rot_matrix(&tilt, &body);
-    psx_rot_matrix_y(d.angle, &turn);
-    psx_mul_matrix0(&turn, &body, &m);
-    const psx_vector scale = {2048, 2048, 2048};
-    psx_scale_matrix(&m, &scale);
-    m.t[0] = d.start.x, m.t[1] = d.start.y, m.t[2] = d.start.z;
-    limit_draw_model(&k.model, *k.set, ROW_MISSILE, m, 128, &k.cursor);
-    // The exhaust 100 behind along the heading.
-    const int16_t sh = int16_t(psx_rsin(d.angle)), ch = int16_t(psx_rcos(d.angle));
-    const psx_svector e = {int16_t(d.start.x - (100 * sh >> 12)), d.start.y,
-                           int16_t(d.start.z - (100 * ch >> 12)), 0};
+    limit_draw_model(&k.model, *k.set, ROW_MISSILE, missile_body(d.angle, MISSILE_SCALE, d.start),
+                     128, &k.cursor);
+    const psx_svector e = missile_flame_point(d.start, d.angle);
     effect_matrix_at(&e, 8192, 0);
     const spt_record *exhaust =
         static_cast<spt_record *>(*k.set ? render_object_get_sprite(ROW_EXHAUST, *k.set) : nullptr);
     // A missing table has no frames to cycle: frame 0.
     shot_draw_sprite(k, ROW_EXHAUST, fx_safe_mod(n, fx_sprite_frames(exhaust)), 128);
-    if (n >= BOOST_FRAMES) {
-        const int32_t gap = n % 2 == 0 ? 80 : 160;
-        for (int32_t i = 0; i < PUFFS; i++) {
-            const psx_svector p = {int16_t(e.x - (sh * gap * i >> 12)), e.y,
-                                   int16_t(e.z - (ch * gap * i >> 12)), 0};
-            effect_matrix_at(&p, 8192, 0);
-            shot_draw_sprite(k, ROW_SMOKE, i >> 1, 128);
-        }
-    }
+    if (n >= BOOST_FRAMES)
+        missile_smoke_line(&k.sprite, *k.set, ROW_SMOKE, &k.cursor, e, d.angle,
+                           n % 2 == 0 ? 80 : 160);
     if (fx_paused()) return;
-    spark_dots(k, e);
-    if (n < BOOST_FRAMES) {
-        d.start.x = int16_t(d.start.x + (d.point.x >> 2));
-        d.start.y = int16_t(d.start.y + (d.point.y >> 2) + d.length);
-        d.start.z = int16_t(d.start.z + (d.point.z >> 2));
-        d.length = int16_t(d.length - 5);
-    } else {
-        d.start.x = int16_t(d.start.x + d.point.x);
-        d.start.y = int16_t(d.start.y + d.point.y - 10);
-        d.start.z = int16_t(d.start.z + d.point.z);
-    }
+    missile_spark_dots(k.packet, e);
+    missile_fly(d.start, d.point, d.length, n < BOOST_FRAMES);
     fx_draw_advance(s, MISSILE_LIFE);
 }
 

@@ -15,6 +15,7 @@
 #include "effects/enemy/blast_pieces.h"
 #include "effects/enemy/enemy_sound.h"
 #include "effects/enemy/hari.h"
+#include "effects/enemy/placed_pieces.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/limit/limit_kit.h"
 #include "graphics/render.h"
@@ -37,14 +38,14 @@ const int32_t RAY_ROWS[2] = {18, 19};
 const int16_t RAY_ORDER[RAYS] = {2, 8, 5, 0, 3, 10, 1, 4, 6, 11, 7, 9};
 
 void *triangle_cursor;
-effect_sprite_draw spark_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
-effect_sprite_draw ray_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
-effect_sprite_draw light_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
-effect_model_draw lightning_model = {nullptr, 0, 0, 0, 0, 0};
-effect_model_draw body_model = {nullptr, 0, 0, 0, 0, 0};
-effect_model_draw corner_model = {nullptr, 0, 0, 0, 0, 0};
-effect_model_draw ring_model = {nullptr, 0, 0, 0, 0, 0};
-effect_model_draw glow_model = {nullptr, 0, 0, 0, 0, 0};
+effect_sprite_draw spark_sprite = FULL_SPRITE;
+effect_sprite_draw ray_sprite = FULL_SPRITE;
+effect_sprite_draw light_sprite = FULL_SPRITE;
+effect_model_draw lightning_model{};
+effect_model_draw body_model{};
+effect_model_draw corner_model{};
+effect_model_draw ring_model{};
+effect_model_draw glow_model{};
 psx_vector ring_scale = {12288, 8192, 12288};
 
 using main_data = hari_main_data;
@@ -65,13 +66,6 @@ int16_t held_fade(int32_t fade) {
     return int16_t(fade < 0 ? 0 : fade > 4096 ? 4096 : fade);
 }
 
-psx_matrix placed(const psx_matrix &rotation, const psx_vector &scale, const psx_svector &at) {
-    psx_matrix local = rotation;
-    psx_scale_matrix(&local, &scale);
-    local.t[0] = at.x, local.t[1] = at.y, local.t[2] = at.z;
-    return local;
-}
-
 void fx_triangle_prism(int32_t) {
     task_slot &s = fx_running_slot();
     prism_data &d = fx_own<prism_data>();
@@ -83,7 +77,7 @@ void fx_triangle_prism(int32_t) {
         psx_matrix r{};
         psx_rot_matrix_yxz(&angles, &r);
         const psx_vector scale = {d.scale, d.scale, d.scale};
-        const psx_matrix local = placed(r, scale, d.position);
+        const psx_matrix local = placed_matrix(r, scale, d.position);
         const int16_t solid = held_fade(4096 - 32 * c);
         limit_draw_model(&lightning_model, triangle_handle, f % 6, local, held_fade(c),
                          &triangle_cursor);
@@ -96,7 +90,7 @@ void fx_triangle_prism(int32_t) {
             psx_rot_matrix_yxz(&corner, &turn);
             psx_mul_matrix0(&r, &turn, &both);
             limit_draw_model(&corner_model, triangle_handle, ROW_CORNER,
-                             placed(both, scale, d.position), solid, &triangle_cursor);
+                             placed_matrix(both, scale, d.position), solid, &triangle_cursor);
         }
     }
     if (fx_paused()) return;
@@ -130,8 +124,8 @@ void fx_triangle_rings(int32_t) {
         psx_matrix r{};
         psx_rot_matrix(&angles, &r);
         ring_scale = turn > 0 ? psx_vector{12288, 8192, 12288} : psx_vector{20480, 8192, 20480};
-        limit_draw_model(&ring_model, triangle_handle, row, placed(r, ring_scale, floor), fade,
-                         &triangle_cursor);
+        limit_draw_model(&ring_model, triangle_handle, row, placed_matrix(r, ring_scale, floor),
+                         fade, &triangle_cursor);
     }
     if (fx_paused()) return;
     if (f <= 7) triangle_ring_level++;
@@ -205,12 +199,7 @@ void fx_triangle_spark(int32_t) {
 }
 
 piece_data *add_piece(task_routine routine, const psx_svector &at, int16_t kind = 0) {
-    piece_data *p = fx_add<piece_data>(routine);
-    if (p) {
-        p->position = at;
-        p->kind = kind;
-    }
-    return p;
+    return add_placed_piece<piece_data>(routine, at, kind);
 }
 
 void add_spark(const psx_svector &target, int16_t kind, int32_t spread) {

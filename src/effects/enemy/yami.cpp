@@ -12,6 +12,7 @@
 #include "battle/fx/fx_target.h"
 #include "effects/enemy/blast_pieces.h"
 #include "effects/enemy/enemy_sound.h"
+#include "effects/enemy/missile_pieces.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
 #include "effects/limit/limit_kit.h"
@@ -29,8 +30,7 @@ constexpr int16_t MAIN_LIFE = 45, HITS_FRAME = 33, BURST_FRAME = 35, MISSILE_LIF
 constexpr int16_t CREEP = 20, START_SINK = 20;
 constexpr int32_t START_JOINT = 9;
 constexpr int32_t FLAME_ROW = 10, SMOKE_ROW = 11, BURST_ROW = 12, HIT_ROW = 13;
-constexpr int32_t SPARKS = 10, BURSTS = 16, STREAK = 12;
-const psx_svector MISSILE_TURN = {-1024, -1024, 0, 0};
+constexpr int32_t BURSTS = 16;
 const psx_vector MISSILE_SCALE = {3072, 3072, 3072};
 
 void *yami_cursor;
@@ -56,38 +56,11 @@ int32_t missile_row(int32_t n) {
     return n <= 18 ? n - 10 : 9;
 }
 
-void draw_sparks(const psx_svector &exhaust) {
-    const psx_matrix *camera = fx_camera();
-    psx_set_rot_matrix(camera);
-    psx_set_trans_matrix(camera);
-    psx_update_transform();
-    for (int32_t i = 0; i < SPARKS; i++) {
-        const psx_svector p = blast_scatter(exhaust, 200);
-        int32_t screen = 0, flag = 0;
-        if (psx_rot_trans_pers1(&p, &screen, &flag) <= 0) continue;
-        psx_prim_packet *dot = reinterpret_cast<psx_prim_packet *>(psx_get_prim_buffer());
-        dot->tag = 2u << 24;
-        dot->r = 128;
-        dot->g = 64;
-        dot->b = 32;
-        dot->code = 0x6a;
-        reinterpret_cast<uint32_t *>(dot + 1)[0] = uint32_t(screen);
-        psx_set_2d_mode(0);
-        fx_draw_prim(dot);
-    }
-}
-
 void fx_yami_missile(int32_t) {
     task_slot &s = fx_running_slot();
     missile_data &d = slot_data<missile_data>(s);
     const int32_t n = s.word1;
-    psx_matrix local{}, work{};
-    psx_rot_matrix(&MISSILE_TURN, &local);
-    psx_rot_matrix_y(d.heading, &local);
-    psx_scale_matrix(&local, &MISSILE_SCALE);
-    local.t[0] = d.position.x;
-    local.t[1] = d.position.y;
-    local.t[2] = d.position.z;
+    psx_matrix local = missile_body(d.heading, MISSILE_SCALE, d.position), work{};
     fx_local_current(&local, &work);
     psx_set_far_color(0, 0, 0);
     missile_model.model =
@@ -95,30 +68,17 @@ void fx_yami_missile(int32_t) {
     missile_model.fade = 128;
     yami_cursor = draw_effect_model(&missile_model, nullptr, 12, yami_cursor);
     // The exhaust, 100 behind the missile along its heading.
-    psx_matrix turn{};
-    const psx_svector heading = {0, d.heading, 0, 0};
-    psx_rot_matrix_yxz(&heading, &turn);
-    const psx_svector back = {0, 0, -100, 0};
-    psx_svector e{};
-    psx_apply_matrix_sv(&turn, &back, &e);
-    e = {int16_t(e.x + d.position.x), int16_t(e.y + d.position.y), int16_t(e.z + d.position.z), 0};
+    const psx_svector e = missile_flame_point(d.position, d.heading);
     effect_matrix_at(&e, 8192, 0);
     const spt_record *flames =
         static_cast<spt_record *>(render_object_get_sprite(FLAME_ROW, yami_set));
     limit_draw_sprite(&flame_sprite, yami_set, FLAME_ROW, fx_safe_mod(n, fx_sprite_frames(flames)),
                       &yami_cursor);
-    if (n > CREEP - 1) {
-        const int32_t length = n % 2 == 0 ? 100 : 200;
-        psx_svector p = e;
-        for (int32_t i = 0; i < STREAK; i++) {
-            effect_matrix_at(&p, 8192, 0);
-            limit_draw_sprite(&smoke_sprite, yami_set, SMOKE_ROW, i >> 1, &yami_cursor);
-            p.x = int16_t(p.x + (-psx_rsin(d.heading) * length >> 12));
-            p.z = int16_t(p.z + (-psx_rcos(d.heading) * length >> 12));
-        }
-    }
+    if (n > CREEP - 1)
+        missile_smoke_line(&smoke_sprite, yami_set, SMOKE_ROW, &yami_cursor, e, d.heading,
+                           n % 2 == 0 ? 100 : 200);
     if (fx_paused()) return;
-    draw_sparks(e);
+    missile_spark_dots(psx_get_prim_buffer(), e, true);
     if (n < CREEP) {
         d.position = {int16_t(d.position.x + (d.velocity.x >> 3)),
                       int16_t(d.position.y + d.sink + (d.velocity.y >> 3)),
