@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,15 @@ const std::string &sample_root(void) {
         std::string r = mkdtemp(pattern) ? pattern : "";
         std::string error;
         if (!r.empty() && !sample_write_tree(r, &error)) r.clear();
+        // The sample goes with the run that made it.
+        if (!r.empty()) {
+            static std::string made;
+            made = r;
+            atexit([] {
+                std::error_code ignored;
+                std::filesystem::remove_all(made, ignored);
+            });
+        }
         return r;
     }();
     return root;
