@@ -60,6 +60,7 @@
 #include "effects/enemy/kemu1.h"
 #include "effects/enemy/kinzan.h"
 #include "effects/enemy/kona.h"
+#include "effects/enemy/konoha.h"
 #include "effects/enemy/korosi.h"
 #include "effects/enemy/koudan1.h"
 #include "effects/enemy/koudan2.h"
@@ -80,6 +81,7 @@
 #include "effects/enemy/nozan.h"
 #include "effects/enemy/onsen.h"
 #include "effects/enemy/oil.h"
+#include "effects/enemy/osen.h"
 #include "effects/enemy/pink.h"
 #include "effects/enemy/punch.h"
 #include "effects/enemy/raku.h"
@@ -103,6 +105,7 @@
 #include "effects/enemy/smog.h"
 #include "effects/enemy/sting.h"
 #include "effects/enemy/sumi.h"
+#include "effects/enemy/suna.h"
 #include "effects/enemy/syaku.h"
 #include "effects/enemy/tane.h"
 #include "effects/enemy/tele.h"
@@ -2054,7 +2057,7 @@ const render_file_entry fx_special_osen_rows[] = {
     {0x2a39, 25, "OSEN_A01.TIM", "OSEN.SPT", 0, 0},
     {0x3a39, 25, "OSEN_A02.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_special_osen_entries[] = {{"start_fx_osen", nullptr}};
+const fx_entry fx_special_osen_entries[] = {{"start_fx_osen", start_fx_osen}};
 const fx_reach fx_special_osen_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 20, 0},
 };
@@ -2066,7 +2069,7 @@ const render_file_entry fx_special_suna_rows[] = {
     {0xaa39, 25, "HIT1.TIM", "HIT2.SPT", 0, 0}, {0xaa39, 25, "HIT1.TIM", "HIT3.SPT", 0, 0},
     {0xaa39, 25, "HIT1.TIM", "HIT4.SPT", 0, 0},
 };
-const fx_entry fx_special_suna_entries[] = {{"start_fx_suna", nullptr}};
+const fx_entry fx_special_suna_entries[] = {{"start_fx_suna", start_fx_suna}};
 const fx_reach fx_special_suna_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 12, 0},
 };
@@ -2078,7 +2081,7 @@ const render_file_entry fx_special_konoha_rows[] = {
     {0x00b1, 25, "KONOHA2.RSD", nullptr, 0, 0},
     {0x00b1, 25, "KONOHA3.RSD", nullptr, 0, 0},
 };
-const fx_entry fx_special_konoha_entries[] = {{"start_fx_konoha", nullptr}};
+const fx_entry fx_special_konoha_entries[] = {{"start_fx_konoha", start_fx_konoha}};
 const fx_reach fx_special_konoha_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 35, 0},
 };
@@ -2569,16 +2572,12 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_kyuu2_reach, fx_special_kyuu2_preload, load_fx_kyuu2),
     fx_module_of("SPECIAL/KYUU", FX_ENEMY, fx_special_kyuu_rows, fx_special_kyuu_entries,
                  fx_special_kyuu_reach, fx_special_kyuu_preload, load_fx_kyuu),
-    {"SPECIAL/OSEN", FX_ENEMY, fx_special_osen_rows, std::size(fx_special_osen_rows), nullptr,
-     fx_special_osen_entries, std::size(fx_special_osen_entries), fx_special_osen_reach,
-     std::size(fx_special_osen_reach), fx_special_osen_preload, std::size(fx_special_osen_preload)},
-    {"SPECIAL/SUNA", FX_ENEMY, fx_special_suna_rows, std::size(fx_special_suna_rows), nullptr,
-     fx_special_suna_entries, std::size(fx_special_suna_entries), fx_special_suna_reach,
-     std::size(fx_special_suna_reach), fx_special_suna_preload, std::size(fx_special_suna_preload)},
-    {"SPECIAL/KONOHA", FX_ENEMY, fx_special_konoha_rows, std::size(fx_special_konoha_rows), nullptr,
-     fx_special_konoha_entries, std::size(fx_special_konoha_entries), fx_special_konoha_reach,
-     std::size(fx_special_konoha_reach), fx_special_konoha_preload,
-     std::size(fx_special_konoha_preload)},
+    fx_module_of("SPECIAL/OSEN", FX_ENEMY, fx_special_osen_rows, fx_special_osen_entries,
+                 fx_special_osen_reach, fx_special_osen_preload, load_fx_osen),
+    fx_module_of("SPECIAL/SUNA", FX_ENEMY, fx_special_suna_rows, fx_special_suna_entries,
+                 fx_special_suna_reach, fx_special_suna_preload, load_fx_suna),
+    fx_module_of("SPECIAL/KONOHA", FX_ENEMY, fx_special_konoha_rows, fx_special_konoha_entries,
+                 fx_special_konoha_reach, fx_special_konoha_preload, load_fx_konoha),
     {"SPECIAL/ITO", FX_ENEMY, fx_special_ito_rows, std::size(fx_special_ito_rows), nullptr,
      fx_special_ito_entries, std::size(fx_special_ito_entries), fx_special_ito_reach,
      std::size(fx_special_ito_reach), fx_special_ito_preload, std::size(fx_special_ito_preload)},

@@ -366,6 +366,10 @@ const sheet_row ROWS[] = {
     {"SUMMON/KESP", "234"},
     // SUMMON/SOLKA: nothing is drawn before the ball and the ripple at frame 10.
     {"SUMMON/SOLKA", "234"},
+    // The smog, sand and leaf attacks.
+    {"SPECIAL/OSEN"},
+    {"SPECIAL/SUNA", "234"}, // the first grains show at frame 2, the cone still in the mouth
+    {"SPECIAL/KONOHA"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

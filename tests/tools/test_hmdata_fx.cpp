@@ -1217,6 +1217,14 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "10 sound 497|10 sound 498|10 sound 499|55 sound 500|55 sound 501|55 sound 502|150 sound "
          "503|150 sound 504|150 sound 505|215 hit 4|215 hit 5|215 hit 6|229 end|3 9 229",
          300},
+        // The smog, sand and leaf attacks (OSEN, SUNA, KONOHA): one timeline for all the
+        // targets, every target struck in one frame (80, 35, 40); SUNA's last grains end it.
+        {"SPECIAL/OSEN", "0 sound 186|80 hit 4|99 end|1 1 99",
+         "0 sound 186|80 hit 4|80 hit 5|80 hit 6|99 end|3 1 99", 120},
+        {"SPECIAL/SUNA", "0 sound 105|35 hit 4|64 end|1 1 64",
+         "0 sound 105|35 hit 4|35 hit 5|35 hit 6|64 end|3 1 64", 80},
+        {"SPECIAL/KONOHA", "0 sound 104|40 hit 4|50 end|1 1 50",
+         "0 sound 104|40 hit 4|40 hit 5|40 hit 6|50 end|3 1 50", 70},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1426,6 +1434,11 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SUMMON/KESP", {200}},
         // SUMMON/SOLKA: the flame stream, the streaks and the flying balls.
         {"SUMMON/SOLKA", {180}},
+        // The smog, sand and leaf attacks: the bursts and sparks on the target; the sand
+        // hits on it; the whirlwind of leaves over it.
+        {"SPECIAL/OSEN", {36}},
+        {"SPECIAL/SUNA", {36}},
+        {"SPECIAL/KONOHA", {30}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
