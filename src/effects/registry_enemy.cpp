@@ -40,10 +40,12 @@
 #include "effects/enemy/hari.h"
 #include "effects/enemy/harrier.h"
 #include "effects/enemy/heatbu.h"
+#include "effects/enemy/hikari.h"
 #include "effects/enemy/hikari2.h"
 #include "effects/enemy/hikari3.h"
 #include "effects/enemy/ho_den.h"
 #include "effects/enemy/hubuki.h"
+#include "effects/enemy/ito.h"
 #include "effects/enemy/jammer.h"
 #include "effects/enemy/jammer2.h"
 #include "effects/enemy/jibaku1.h"
@@ -123,6 +125,7 @@
 #include "effects/enemy/weapon4.h"
 #include "effects/enemy/wlaser.h"
 #include "effects/enemy/yami.h"
+#include "effects/enemy/yuwaku.h"
 #include "effects/enemy/zenbaku.h"
 #include "effects/registry.h"
 #include "effects/registry_rows.h"
@@ -2094,7 +2097,7 @@ const render_file_entry fx_special_ito_rows[] = {
     {0x2a39, 25, nullptr, "JO_C03.SPT", 0, 0},
     {0x2a39, 25, "ITO1.TIM", "ITO1.SPT", 0, 0},
 };
-const fx_entry fx_special_ito_entries[] = {{"start_fx_ito", nullptr}};
+const fx_entry fx_special_ito_entries[] = {{"start_fx_ito", start_fx_ito}};
 const fx_reach fx_special_ito_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 2, 0},
 };
@@ -2105,7 +2108,7 @@ const render_file_entry fx_special_hikari_rows[] = {
     {0x2a39, 25, "HIKARI1.TIM", "HIKARI1.SPT", 0, 0},
     {0x2a39, 25, "HIT1.TIM", "HIT1.SPT", 0, 0},
 };
-const fx_entry fx_special_hikari_entries[] = {{"start_fx_hikari", nullptr}};
+const fx_entry fx_special_hikari_entries[] = {{"start_fx_hikari", start_fx_hikari}};
 const fx_reach fx_special_hikari_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 16, 0},
 };
@@ -2127,7 +2130,7 @@ const render_file_entry fx_special_yuwaku_rows[] = {
     {0xaa39, 25, "YUWAKU03.TIM", "KIRA5.SPT", 0, 0},
     {0xaa39, 25, "YUWAKU02.TIM", "HIT1.SPT", 0, 0},
 };
-const fx_entry fx_special_yuwaku_entries[] = {{"start_fx_yuwaku", nullptr}};
+const fx_entry fx_special_yuwaku_entries[] = {{"start_fx_yuwaku", start_fx_yuwaku}};
 const fx_reach fx_special_yuwaku_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 37, 0},
 };
@@ -2578,17 +2581,12 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_suna_reach, fx_special_suna_preload, load_fx_suna),
     fx_module_of("SPECIAL/KONOHA", FX_ENEMY, fx_special_konoha_rows, fx_special_konoha_entries,
                  fx_special_konoha_reach, fx_special_konoha_preload, load_fx_konoha),
-    {"SPECIAL/ITO", FX_ENEMY, fx_special_ito_rows, std::size(fx_special_ito_rows), nullptr,
-     fx_special_ito_entries, std::size(fx_special_ito_entries), fx_special_ito_reach,
-     std::size(fx_special_ito_reach), fx_special_ito_preload, std::size(fx_special_ito_preload)},
-    {"SPECIAL/HIKARI", FX_ENEMY, fx_special_hikari_rows, std::size(fx_special_hikari_rows), nullptr,
-     fx_special_hikari_entries, std::size(fx_special_hikari_entries), fx_special_hikari_reach,
-     std::size(fx_special_hikari_reach), fx_special_hikari_preload,
-     std::size(fx_special_hikari_preload)},
-    {"special/yuwaku", FX_ENEMY, fx_special_yuwaku_rows, std::size(fx_special_yuwaku_rows), nullptr,
-     fx_special_yuwaku_entries, std::size(fx_special_yuwaku_entries), fx_special_yuwaku_reach,
-     std::size(fx_special_yuwaku_reach), fx_special_yuwaku_preload,
-     std::size(fx_special_yuwaku_preload)},
+    fx_module_of("SPECIAL/ITO", FX_ENEMY, fx_special_ito_rows, fx_special_ito_entries,
+                 fx_special_ito_reach, fx_special_ito_preload, load_fx_ito),
+    fx_module_of("SPECIAL/HIKARI", FX_ENEMY, fx_special_hikari_rows, fx_special_hikari_entries,
+                 fx_special_hikari_reach, fx_special_hikari_preload, load_fx_hikari),
+    fx_module_of("special/yuwaku", FX_ENEMY, fx_special_yuwaku_rows, fx_special_yuwaku_entries,
+                 fx_special_yuwaku_reach, fx_special_yuwaku_preload, load_fx_yuwaku),
     {"SPECIAL/MGBEAM", FX_ENEMY, fx_special_mgbeam_rows, std::size(fx_special_mgbeam_rows), nullptr,
      fx_special_mgbeam_entries, std::size(fx_special_mgbeam_entries), fx_special_mgbeam_reach,
      std::size(fx_special_mgbeam_reach), fx_special_mgbeam_preload,

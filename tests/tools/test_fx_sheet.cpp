@@ -370,6 +370,10 @@ const sheet_row ROWS[] = {
     {"SPECIAL/OSEN"},
     {"SPECIAL/SUNA", "234"}, // the first grains show at frame 2, the cone still in the mouth
     {"SPECIAL/KONOHA"},
+    // The thread, flash and charm attacks.
+    {"SPECIAL/ITO"},
+    {"SPECIAL/HIKARI"},
+    {"special/yuwaku"},
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

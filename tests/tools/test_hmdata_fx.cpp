@@ -1225,6 +1225,17 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "0 sound 105|35 hit 4|35 hit 5|35 hit 6|64 end|3 1 64", 80},
         {"SPECIAL/KONOHA", "0 sound 104|40 hit 4|50 end|1 1 50",
          "0 sound 104|40 hit 4|40 hit 5|40 hit 6|50 end|3 1 50", 70},
+        // The thread, flash and charm attacks (ITO, HIKARI, yuwaku): each target struck at
+        // its frame 36, at 30 with its sound, or at 40; the charm's stage back after every
+        // other task.
+        {"SPECIAL/ITO", "0 sound 106|36 hit 4|49 end|1 1 49",
+         "0 sound 106|36 hit 4|40 hit 5|44 hit 6|57 end|3 1 57", 70},
+        {"SPECIAL/HIKARI", "0 sound 107|30 sound 149|30 hit 4|39 end|1 2 39",
+         "0 sound 107|30 sound 149|30 hit 4|34 sound 149|34 hit 5|38 sound 149|38 hit 6|47 end|"
+         "3 4 47",
+         70},
+        {"special/yuwaku", "0 sound 125|40 hit 4|69 end|1 1 69",
+         "0 sound 125|40 hit 4|44 hit 5|48 hit 6|77 end|3 1 77", 100},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1439,6 +1450,11 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/OSEN", {36}},
         {"SPECIAL/SUNA", {36}},
         {"SPECIAL/KONOHA", {30}},
+        // The threads circling the target; the flare and sparks on it; the heart gliding
+        // with its sparkles.
+        {"SPECIAL/ITO", {20}},
+        {"SPECIAL/HIKARI", {32}},
+        {"special/yuwaku", {15}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
