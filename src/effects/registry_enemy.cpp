@@ -60,6 +60,7 @@
 #include "effects/enemy/kama2.h"
 #include "effects/enemy/kel_u.h"
 #include "effects/enemy/kemu1.h"
+#include "effects/enemy/kiengiri.h"
 #include "effects/enemy/kinzan.h"
 #include "effects/enemy/kona.h"
 #include "effects/enemy/konoha.h"
@@ -73,6 +74,7 @@
 #include "effects/enemy/magend.h"
 #include "effects/enemy/magma.h"
 #include "effects/enemy/magma2.h"
+#include "effects/enemy/mgbeam.h"
 #include "effects/enemy/misairu.h"
 #include "effects/enemy/mizu.h"
 #include "effects/enemy/mizufuki.h"
@@ -81,6 +83,7 @@
 #include "effects/enemy/netu.h"
 #include "effects/enemy/nonosi.h"
 #include "effects/enemy/nozan.h"
+#include "effects/enemy/onpa.h"
 #include "effects/enemy/onsen.h"
 #include "effects/enemy/oil.h"
 #include "effects/enemy/osen.h"
@@ -99,6 +102,7 @@
 #include "effects/enemy/s_nova.h"
 #include "effects/enemy/saikyo.h"
 #include "effects/enemy/sander.h"
+#include "effects/enemy/sarchi.h"
 #include "effects/enemy/sazan.h"
 #include "effects/enemy/scorp.h"
 #include "effects/enemy/sekika.h"
@@ -109,6 +113,7 @@
 #include "effects/enemy/sumi.h"
 #include "effects/enemy/suna.h"
 #include "effects/enemy/syaku.h"
+#include "effects/enemy/tan.h"
 #include "effects/enemy/tane.h"
 #include "effects/enemy/tele.h"
 #include "effects/enemy/timedmg.h"
@@ -2142,7 +2147,7 @@ const render_file_entry fx_special_mgbeam_rows[] = {
     {0xaa39, 25, "HIT1.TIM", "HIT1.SPT", 0, 0x8000},
     {0x2a39, 25, "HASSYA.TIM", "HASSYA.SPT", 0, 0},
 };
-const fx_entry fx_special_mgbeam_entries[] = {{"start_fx_mgbeam", nullptr}};
+const fx_entry fx_special_mgbeam_entries[] = {{"start_fx_mgbeam", start_fx_mgbeam}};
 const fx_reach fx_special_mgbeam_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 22, 0},
 };
@@ -2155,7 +2160,7 @@ const render_file_entry fx_special_sarchi_rows[] = {
     {0xaa39, 25, "hit1.tim", "hit11.spt", 0, 0},
     {0xaa39, 25, "hit1.tim", "hit12.spt", 0, 0},
 };
-const fx_entry fx_special_sarchi_entries[] = {{"start_fx_sarchi", nullptr}};
+const fx_entry fx_special_sarchi_entries[] = {{"start_fx_sarchi", start_fx_sarchi}};
 const fx_reach fx_special_sarchi_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 17, 0},
 };
@@ -2166,7 +2171,7 @@ const render_file_entry fx_special_onpa_rows[] = {
     {0x00b1, 25, "onpa_11.rsd", nullptr, 0, 0},
     {0x2a39, 25, nullptr, "jo_c04.spt", 0, 0},
 };
-const fx_entry fx_special_onpa_entries[] = {{"start_fx_onpa", nullptr}};
+const fx_entry fx_special_onpa_entries[] = {{"start_fx_onpa", start_fx_onpa}};
 const fx_reach fx_special_onpa_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 11, 0},
 };
@@ -2179,7 +2184,7 @@ const render_file_entry fx_special_kiengiri_rows[] = {
     {0xaa39, 25, "KIEN00.TIM", "HIT22.SPT", 0, 0}, {0xaa39, 25, "KIEN01.TIM", "HIT31.SPT", 0, 0},
     {0xaa39, 25, "KIEN01.TIM", "HIT32.SPT", 0, 0}, {0xaa39, 25, "KIEN01.TIM", "HASSYA.SPT", 0, 0},
 };
-const fx_entry fx_special_kiengiri_entries[] = {{"start_fx_kiengiri", nullptr}};
+const fx_entry fx_special_kiengiri_entries[] = {{"start_fx_kiengiri", start_fx_kiengiri}};
 const fx_reach fx_special_kiengiri_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 14, 0},
 };
@@ -2190,7 +2195,7 @@ const render_file_entry fx_special_tan_rows[] = {
     {0xaa39, 25, "TAN00.TIM", "TAN2.SPT", 0, 0},
     {0xaa39, 25, "TAN00.TIM", "HIT1.SPT", 0, 0},
 };
-const fx_entry fx_special_tan_entries[] = {{"start_fx_tan", nullptr}};
+const fx_entry fx_special_tan_entries[] = {{"start_fx_tan", start_fx_tan}};
 const fx_reach fx_special_tan_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 3, 0},
 };
@@ -2587,24 +2592,17 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_hikari_reach, fx_special_hikari_preload, load_fx_hikari),
     fx_module_of("special/yuwaku", FX_ENEMY, fx_special_yuwaku_rows, fx_special_yuwaku_entries,
                  fx_special_yuwaku_reach, fx_special_yuwaku_preload, load_fx_yuwaku),
-    {"SPECIAL/MGBEAM", FX_ENEMY, fx_special_mgbeam_rows, std::size(fx_special_mgbeam_rows), nullptr,
-     fx_special_mgbeam_entries, std::size(fx_special_mgbeam_entries), fx_special_mgbeam_reach,
-     std::size(fx_special_mgbeam_reach), fx_special_mgbeam_preload,
-     std::size(fx_special_mgbeam_preload)},
-    {"SPECIAL/SARCHI", FX_ENEMY, fx_special_sarchi_rows, std::size(fx_special_sarchi_rows), nullptr,
-     fx_special_sarchi_entries, std::size(fx_special_sarchi_entries), fx_special_sarchi_reach,
-     std::size(fx_special_sarchi_reach), fx_special_sarchi_preload,
-     std::size(fx_special_sarchi_preload)},
-    {"SPECIAL/ONPA", FX_ENEMY, fx_special_onpa_rows, std::size(fx_special_onpa_rows), nullptr,
-     fx_special_onpa_entries, std::size(fx_special_onpa_entries), fx_special_onpa_reach,
-     std::size(fx_special_onpa_reach), fx_special_onpa_preload, std::size(fx_special_onpa_preload)},
-    {"SPECIAL/KIENGIRI", FX_ENEMY, fx_special_kiengiri_rows, std::size(fx_special_kiengiri_rows),
-     nullptr, fx_special_kiengiri_entries, std::size(fx_special_kiengiri_entries),
-     fx_special_kiengiri_reach, std::size(fx_special_kiengiri_reach), fx_special_kiengiri_preload,
-     std::size(fx_special_kiengiri_preload)},
-    {"special/tan", FX_ENEMY, fx_special_tan_rows, std::size(fx_special_tan_rows), nullptr,
-     fx_special_tan_entries, std::size(fx_special_tan_entries), fx_special_tan_reach,
-     std::size(fx_special_tan_reach), fx_special_tan_preload, std::size(fx_special_tan_preload)},
+    fx_module_of("SPECIAL/MGBEAM", FX_ENEMY, fx_special_mgbeam_rows, fx_special_mgbeam_entries,
+                 fx_special_mgbeam_reach, fx_special_mgbeam_preload, load_fx_mgbeam),
+    fx_module_of("SPECIAL/SARCHI", FX_ENEMY, fx_special_sarchi_rows, fx_special_sarchi_entries,
+                 fx_special_sarchi_reach, fx_special_sarchi_preload, load_fx_sarchi),
+    fx_module_of("SPECIAL/ONPA", FX_ENEMY, fx_special_onpa_rows, fx_special_onpa_entries,
+                 fx_special_onpa_reach, fx_special_onpa_preload, load_fx_onpa),
+    fx_module_of("SPECIAL/KIENGIRI", FX_ENEMY, fx_special_kiengiri_rows,
+                 fx_special_kiengiri_entries, fx_special_kiengiri_reach,
+                 fx_special_kiengiri_preload, load_fx_kiengiri),
+    fx_module_of("special/tan", FX_ENEMY, fx_special_tan_rows, fx_special_tan_entries,
+                 fx_special_tan_reach, fx_special_tan_preload, load_fx_tan),
     fx_module_of("SPECIAL/TIMEDMG", FX_ENEMY, fx_special_timedmg_rows,
                  fx_special_timedmg_entries, fx_special_timedmg_reach,
                  fx_special_timedmg_preload, load_fx_timedmg),

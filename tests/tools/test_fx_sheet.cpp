@@ -374,6 +374,12 @@ const sheet_row ROWS[] = {
     {"SPECIAL/ITO"},
     {"SPECIAL/HIKARI"},
     {"special/yuwaku"},
+    // The bullet, searchlight, wave, disc and spit attacks.
+    {"SPECIAL/MGBEAM"},
+    {"SPECIAL/SARCHI"},
+    {"SPECIAL/ONPA"},
+    {"SPECIAL/KIENGIRI", "23"}, // the launch flash stays within the attacker at 1; all is over by 29
+    {"special/tan", "123"},     // the last hit sprite has played out by frame 23
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -1236,6 +1236,19 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          70},
         {"special/yuwaku", "0 sound 125|40 hit 4|69 end|1 1 69",
          "0 sound 125|40 hit 4|44 hit 5|48 hit 6|77 end|3 1 77", 100},
+        // The bullet, searchlight, wave, disc and spit attacks (MGBEAM, SARCHI, ONPA,
+        // KIENGIRI, tan): each target struck at its frame 15, 16, 23, 16 or 12; SARCHI's
+        // stage back after its first timeline ends it.
+        {"SPECIAL/MGBEAM", "0 sound 101|15 hit 4|39 end|1 1 39",
+         "0 sound 101|15 hit 4|19 hit 5|23 hit 6|47 end|3 1 47", 70},
+        {"SPECIAL/SARCHI", "0 sound 98|16 hit 4|48 end|1 1 48",
+         "0 sound 98|16 hit 4|20 hit 5|24 hit 6|48 end|3 1 48", 70},
+        {"SPECIAL/ONPA", "0 sound 280|23 hit 4|28 end|1 1 28",
+         "0 sound 280|23 hit 4|27 hit 5|31 hit 6|36 end|3 1 36", 70},
+        {"SPECIAL/KIENGIRI", "0 sound 103|16 hit 4|39 end|1 1 39",
+         "0 sound 103|16 hit 4|20 hit 5|24 hit 6|47 end|3 1 47", 70},
+        {"special/tan", "0 sound 102|12 hit 4|39 end|1 1 39",
+         "0 sound 102|12 hit 4|16 hit 5|20 hit 6|47 end|3 1 47", 70},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1455,6 +1468,14 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SPECIAL/ITO", {20}},
         {"SPECIAL/HIKARI", {32}},
         {"special/yuwaku", {15}},
+        // The bullets' hits on the target; the sparks where the beams reach it; the cuts on
+        // it; the blobs reaching it with the hits. ONPA's rings show their backs to a view
+        // behind the attacker and its sparks are the battle's own texture: the contact
+        // sheet judges it instead.
+        {"SPECIAL/MGBEAM", {12}},
+        {"SPECIAL/SARCHI", {12}},
+        {"SPECIAL/KIENGIRI", {13}},
+        {"special/tan", {12}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {

@@ -29,26 +29,16 @@ class Konoha : public attack_test::attack_fixture {
 };
 
 TEST_F(Konoha, EveryTargetIsStruckAtFrameForty) {
-    const struct {
-        uint16_t mask;
-        bool data;
-        std::vector<at> hits;
-    } cases[] = {
-        {0x10, true, hits_at(40, 0x10)},
-        {0x70, true, hits_at(40, 0x70)},
-        {0x70, false, hits_at(40, 0x70)},
-        {0, true, {}},
+    const attack_test::timing_case cases[] = {
+        {0x10, true, hits_at(40, 0x10), {{0, 104}}, 49},
+        {0x70, true, hits_at(40, 0x70), {{0, 104}}, 49},
+        {0x70, false, hits_at(40, 0x70), {{0, 104}}, 49},
+        {0, true, {}, {{0, 104}}, 49}, // no target: the leaves still fly, toward (0, 0, 0)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.mask) + (c.data ? " data" : " none"));
-        TearDown();
-        SetUp();
-        if (c.data) give_data();
-        start_fx_konoha(c.mask, 0);
-        const run_log r = run(60);
-        EXPECT_EQ(r.hits, c.hits);
-        EXPECT_EQ(r.sounds, (std::vector<at>{{0, 104}}));
-        EXPECT_EQ(r.end, 49);
+        const run_log r = run_case(
+            c, start_fx_konoha, [&] { give_data(); }, false, 60);
         const std::vector<int> leaves = r.per_frame("model");
         for (int f = 0; f < 50; f++)
             EXPECT_EQ(leaves[size_t(f)], c.data && f < 45 ? 60 : 0) << "frame " << f;

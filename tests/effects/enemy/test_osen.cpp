@@ -3,6 +3,7 @@
 // on the screen, bursts and sparks on every target in frames 31-39.
 #include <string>
 
+#include "effects/enemy/attack_fixture.h"
 #include "effects/enemy/attack_log.h"
 #include "effects/enemy/osen.h"
 #include "effects/limit/limit_fixture.h"
@@ -13,16 +14,16 @@ using namespace limit_test;
 using attack_log::at_of;
 using attack_log::of_frame;
 
-class Osen : public limit_fixture {
+class Osen : public attack_test::attack_fixture {
   protected:
     fx_harness::fake_model backdrop;
     void SetUp() override {
-        limit_fixture::SetUp();
+        attack_fixture::SetUp();
         osen_handle = nullptr;
     }
     void TearDown() override {
         osen_handle = nullptr;
-        limit_fixture::TearDown();
+        attack_fixture::TearDown();
     }
     void give_data() {
         osen_handle =
@@ -31,26 +32,16 @@ class Osen : public limit_fixture {
 };
 
 TEST_F(Osen, EveryTargetIsStruckAtFrameEightyFromOneTimeline) {
-    const struct {
-        uint16_t mask;
-        bool data;
-        std::vector<at> hits;
-    } cases[] = {
-        {0x10, true, hits_at(80, 0x10)},
-        {0x70, true, hits_at(80, 0x70)},
-        {0x70, false, hits_at(80, 0x70)},
-        {0, true, {}}, // no target: the timeline still runs to its end
+    const attack_test::timing_case cases[] = {
+        {0x10, true, hits_at(80, 0x10), {{0, 186}}, 99},
+        {0x70, true, hits_at(80, 0x70), {{0, 186}}, 99},
+        {0x70, false, hits_at(80, 0x70), {{0, 186}}, 99},
+        {0, true, {}, {{0, 186}}, 99}, // no target: the timeline still runs to its end
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.mask) + (c.data ? " data" : " none"));
-        TearDown();
-        SetUp();
-        if (c.data) give_data();
-        start_fx_osen(c.mask, 0);
-        EXPECT_EQ(fx_harness::pending(), (std::vector<std::string>{"sound 186 pan 0"}));
-        const run_log r = run(110);
-        EXPECT_EQ(r.hits, c.hits);
-        EXPECT_EQ(r.end, 99);
+        run_case(
+            c, start_fx_osen, [&] { give_data(); }, false, 110);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "effects/enemy/attack_fixture.h"
 #include "effects/enemy/attack_log.h"
 #include "effects/enemy/suna.h"
 #include "effects/limit/limit_fixture.h"
@@ -13,16 +14,16 @@ namespace {
 using namespace limit_test;
 using attack_log::of_frame;
 
-class Suna : public limit_fixture {
+class Suna : public attack_test::attack_fixture {
   protected:
     fx_harness::fake_model cone;
     void SetUp() override {
-        limit_fixture::SetUp();
+        attack_fixture::SetUp();
         suna_handle = nullptr;
     }
     void TearDown() override {
         suna_handle = nullptr;
-        limit_fixture::TearDown();
+        attack_fixture::TearDown();
     }
     void give_data() { suna_handle = set({table(4), table(4), table(4), table(4)}, {&cone.model}); }
     static int live_grains() {
@@ -33,28 +34,18 @@ class Suna : public limit_fixture {
     }
 };
 
+// The grains of step 39 go out in step 63; the stream ends the step after.
 TEST_F(Suna, EveryTargetIsStruckAtFrameThirtyFive) {
-    const struct {
-        uint16_t mask;
-        bool data;
-        std::vector<at> hits;
-    } cases[] = {
-        {0x10, true, hits_at(35, 0x10)},
-        {0x70, true, hits_at(35, 0x70)},
-        {0x70, false, hits_at(35, 0x70)},
-        {0, true, {}},
+    const attack_test::timing_case cases[] = {
+        {0x10, true, hits_at(35, 0x10), {{0, 105}}, 64},
+        {0x70, true, hits_at(35, 0x70), {{0, 105}}, 64},
+        {0x70, false, hits_at(35, 0x70), {{0, 105}}, 64},
+        {0, true, {}, {{0, 105}}, 64},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.mask) + (c.data ? " data" : " none"));
-        TearDown();
-        SetUp();
-        if (c.data) give_data();
-        start_fx_suna(c.mask, 0);
-        EXPECT_EQ(fx_harness::pending(), (std::vector<std::string>{"sound 105 pan 0"}));
-        const run_log r = run(80);
-        EXPECT_EQ(r.hits, c.hits);
-        // The grains of step 39 go out in step 63; the stream ends the step after.
-        EXPECT_EQ(r.end, 64);
+        const run_log r = run_case(
+            c, start_fx_suna, [&] { give_data(); }, false, 80);
         // The cone in frames 0-52 alone is a model.
         if (c.data) {
             EXPECT_EQ(r.last(r.per_frame("model")), 52);
