@@ -40,10 +40,12 @@
 #include "effects/enemy/hari.h"
 #include "effects/enemy/harrier.h"
 #include "effects/enemy/heatbu.h"
+#include "effects/enemy/hikari.h"
 #include "effects/enemy/hikari2.h"
 #include "effects/enemy/hikari3.h"
 #include "effects/enemy/ho_den.h"
 #include "effects/enemy/hubuki.h"
+#include "effects/enemy/ito.h"
 #include "effects/enemy/jammer.h"
 #include "effects/enemy/jammer2.h"
 #include "effects/enemy/jibaku1.h"
@@ -58,8 +60,10 @@
 #include "effects/enemy/kama2.h"
 #include "effects/enemy/kel_u.h"
 #include "effects/enemy/kemu1.h"
+#include "effects/enemy/kiengiri.h"
 #include "effects/enemy/kinzan.h"
 #include "effects/enemy/kona.h"
+#include "effects/enemy/konoha.h"
 #include "effects/enemy/korosi.h"
 #include "effects/enemy/koudan1.h"
 #include "effects/enemy/koudan2.h"
@@ -70,6 +74,7 @@
 #include "effects/enemy/magend.h"
 #include "effects/enemy/magma.h"
 #include "effects/enemy/magma2.h"
+#include "effects/enemy/mgbeam.h"
 #include "effects/enemy/misairu.h"
 #include "effects/enemy/mizu.h"
 #include "effects/enemy/mizufuki.h"
@@ -78,8 +83,10 @@
 #include "effects/enemy/netu.h"
 #include "effects/enemy/nonosi.h"
 #include "effects/enemy/nozan.h"
+#include "effects/enemy/onpa.h"
 #include "effects/enemy/onsen.h"
 #include "effects/enemy/oil.h"
+#include "effects/enemy/osen.h"
 #include "effects/enemy/pink.h"
 #include "effects/enemy/punch.h"
 #include "effects/enemy/raku.h"
@@ -95,6 +102,7 @@
 #include "effects/enemy/s_nova.h"
 #include "effects/enemy/saikyo.h"
 #include "effects/enemy/sander.h"
+#include "effects/enemy/sarchi.h"
 #include "effects/enemy/sazan.h"
 #include "effects/enemy/scorp.h"
 #include "effects/enemy/sekika.h"
@@ -103,7 +111,9 @@
 #include "effects/enemy/smog.h"
 #include "effects/enemy/sting.h"
 #include "effects/enemy/sumi.h"
+#include "effects/enemy/suna.h"
 #include "effects/enemy/syaku.h"
+#include "effects/enemy/tan.h"
 #include "effects/enemy/tane.h"
 #include "effects/enemy/tele.h"
 #include "effects/enemy/timedmg.h"
@@ -120,6 +130,7 @@
 #include "effects/enemy/weapon4.h"
 #include "effects/enemy/wlaser.h"
 #include "effects/enemy/yami.h"
+#include "effects/enemy/yuwaku.h"
 #include "effects/enemy/zenbaku.h"
 #include "effects/registry.h"
 #include "effects/registry_rows.h"
@@ -2054,7 +2065,7 @@ const render_file_entry fx_special_osen_rows[] = {
     {0x2a39, 25, "OSEN_A01.TIM", "OSEN.SPT", 0, 0},
     {0x3a39, 25, "OSEN_A02.TIM", nullptr, 0, 0},
 };
-const fx_entry fx_special_osen_entries[] = {{"start_fx_osen", nullptr}};
+const fx_entry fx_special_osen_entries[] = {{"start_fx_osen", start_fx_osen}};
 const fx_reach fx_special_osen_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 20, 0},
 };
@@ -2066,7 +2077,7 @@ const render_file_entry fx_special_suna_rows[] = {
     {0xaa39, 25, "HIT1.TIM", "HIT2.SPT", 0, 0}, {0xaa39, 25, "HIT1.TIM", "HIT3.SPT", 0, 0},
     {0xaa39, 25, "HIT1.TIM", "HIT4.SPT", 0, 0},
 };
-const fx_entry fx_special_suna_entries[] = {{"start_fx_suna", nullptr}};
+const fx_entry fx_special_suna_entries[] = {{"start_fx_suna", start_fx_suna}};
 const fx_reach fx_special_suna_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 12, 0},
 };
@@ -2078,7 +2089,7 @@ const render_file_entry fx_special_konoha_rows[] = {
     {0x00b1, 25, "KONOHA2.RSD", nullptr, 0, 0},
     {0x00b1, 25, "KONOHA3.RSD", nullptr, 0, 0},
 };
-const fx_entry fx_special_konoha_entries[] = {{"start_fx_konoha", nullptr}};
+const fx_entry fx_special_konoha_entries[] = {{"start_fx_konoha", start_fx_konoha}};
 const fx_reach fx_special_konoha_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 35, 0},
 };
@@ -2091,7 +2102,7 @@ const render_file_entry fx_special_ito_rows[] = {
     {0x2a39, 25, nullptr, "JO_C03.SPT", 0, 0},
     {0x2a39, 25, "ITO1.TIM", "ITO1.SPT", 0, 0},
 };
-const fx_entry fx_special_ito_entries[] = {{"start_fx_ito", nullptr}};
+const fx_entry fx_special_ito_entries[] = {{"start_fx_ito", start_fx_ito}};
 const fx_reach fx_special_ito_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 2, 0},
 };
@@ -2102,7 +2113,7 @@ const render_file_entry fx_special_hikari_rows[] = {
     {0x2a39, 25, "HIKARI1.TIM", "HIKARI1.SPT", 0, 0},
     {0x2a39, 25, "HIT1.TIM", "HIT1.SPT", 0, 0},
 };
-const fx_entry fx_special_hikari_entries[] = {{"start_fx_hikari", nullptr}};
+const fx_entry fx_special_hikari_entries[] = {{"start_fx_hikari", start_fx_hikari}};
 const fx_reach fx_special_hikari_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 16, 0},
 };
@@ -2124,7 +2135,7 @@ const render_file_entry fx_special_yuwaku_rows[] = {
     {0xaa39, 25, "YUWAKU03.TIM", "KIRA5.SPT", 0, 0},
     {0xaa39, 25, "YUWAKU02.TIM", "HIT1.SPT", 0, 0},
 };
-const fx_entry fx_special_yuwaku_entries[] = {{"start_fx_yuwaku", nullptr}};
+const fx_entry fx_special_yuwaku_entries[] = {{"start_fx_yuwaku", start_fx_yuwaku}};
 const fx_reach fx_special_yuwaku_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 37, 0},
 };
@@ -2136,7 +2147,7 @@ const render_file_entry fx_special_mgbeam_rows[] = {
     {0xaa39, 25, "HIT1.TIM", "HIT1.SPT", 0, 0x8000},
     {0x2a39, 25, "HASSYA.TIM", "HASSYA.SPT", 0, 0},
 };
-const fx_entry fx_special_mgbeam_entries[] = {{"start_fx_mgbeam", nullptr}};
+const fx_entry fx_special_mgbeam_entries[] = {{"start_fx_mgbeam", start_fx_mgbeam}};
 const fx_reach fx_special_mgbeam_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 22, 0},
 };
@@ -2149,7 +2160,7 @@ const render_file_entry fx_special_sarchi_rows[] = {
     {0xaa39, 25, "hit1.tim", "hit11.spt", 0, 0},
     {0xaa39, 25, "hit1.tim", "hit12.spt", 0, 0},
 };
-const fx_entry fx_special_sarchi_entries[] = {{"start_fx_sarchi", nullptr}};
+const fx_entry fx_special_sarchi_entries[] = {{"start_fx_sarchi", start_fx_sarchi}};
 const fx_reach fx_special_sarchi_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 17, 0},
 };
@@ -2160,7 +2171,7 @@ const render_file_entry fx_special_onpa_rows[] = {
     {0x00b1, 25, "onpa_11.rsd", nullptr, 0, 0},
     {0x2a39, 25, nullptr, "jo_c04.spt", 0, 0},
 };
-const fx_entry fx_special_onpa_entries[] = {{"start_fx_onpa", nullptr}};
+const fx_entry fx_special_onpa_entries[] = {{"start_fx_onpa", start_fx_onpa}};
 const fx_reach fx_special_onpa_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 11, 0},
 };
@@ -2173,7 +2184,7 @@ const render_file_entry fx_special_kiengiri_rows[] = {
     {0xaa39, 25, "KIEN00.TIM", "HIT22.SPT", 0, 0}, {0xaa39, 25, "KIEN01.TIM", "HIT31.SPT", 0, 0},
     {0xaa39, 25, "KIEN01.TIM", "HIT32.SPT", 0, 0}, {0xaa39, 25, "KIEN01.TIM", "HASSYA.SPT", 0, 0},
 };
-const fx_entry fx_special_kiengiri_entries[] = {{"start_fx_kiengiri", nullptr}};
+const fx_entry fx_special_kiengiri_entries[] = {{"start_fx_kiengiri", start_fx_kiengiri}};
 const fx_reach fx_special_kiengiri_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 14, 0},
 };
@@ -2184,7 +2195,7 @@ const render_file_entry fx_special_tan_rows[] = {
     {0xaa39, 25, "TAN00.TIM", "TAN2.SPT", 0, 0},
     {0xaa39, 25, "TAN00.TIM", "HIT1.SPT", 0, 0},
 };
-const fx_entry fx_special_tan_entries[] = {{"start_fx_tan", nullptr}};
+const fx_entry fx_special_tan_entries[] = {{"start_fx_tan", start_fx_tan}};
 const fx_reach fx_special_tan_reach[] = {
     {FX_AT_PRELOAD, MONSTERMAG_TYPE, 3, 0},
 };
@@ -2569,45 +2580,29 @@ const fx_module fx_enemy_modules[] = {
                  fx_special_kyuu2_reach, fx_special_kyuu2_preload, load_fx_kyuu2),
     fx_module_of("SPECIAL/KYUU", FX_ENEMY, fx_special_kyuu_rows, fx_special_kyuu_entries,
                  fx_special_kyuu_reach, fx_special_kyuu_preload, load_fx_kyuu),
-    {"SPECIAL/OSEN", FX_ENEMY, fx_special_osen_rows, std::size(fx_special_osen_rows), nullptr,
-     fx_special_osen_entries, std::size(fx_special_osen_entries), fx_special_osen_reach,
-     std::size(fx_special_osen_reach), fx_special_osen_preload, std::size(fx_special_osen_preload)},
-    {"SPECIAL/SUNA", FX_ENEMY, fx_special_suna_rows, std::size(fx_special_suna_rows), nullptr,
-     fx_special_suna_entries, std::size(fx_special_suna_entries), fx_special_suna_reach,
-     std::size(fx_special_suna_reach), fx_special_suna_preload, std::size(fx_special_suna_preload)},
-    {"SPECIAL/KONOHA", FX_ENEMY, fx_special_konoha_rows, std::size(fx_special_konoha_rows), nullptr,
-     fx_special_konoha_entries, std::size(fx_special_konoha_entries), fx_special_konoha_reach,
-     std::size(fx_special_konoha_reach), fx_special_konoha_preload,
-     std::size(fx_special_konoha_preload)},
-    {"SPECIAL/ITO", FX_ENEMY, fx_special_ito_rows, std::size(fx_special_ito_rows), nullptr,
-     fx_special_ito_entries, std::size(fx_special_ito_entries), fx_special_ito_reach,
-     std::size(fx_special_ito_reach), fx_special_ito_preload, std::size(fx_special_ito_preload)},
-    {"SPECIAL/HIKARI", FX_ENEMY, fx_special_hikari_rows, std::size(fx_special_hikari_rows), nullptr,
-     fx_special_hikari_entries, std::size(fx_special_hikari_entries), fx_special_hikari_reach,
-     std::size(fx_special_hikari_reach), fx_special_hikari_preload,
-     std::size(fx_special_hikari_preload)},
-    {"special/yuwaku", FX_ENEMY, fx_special_yuwaku_rows, std::size(fx_special_yuwaku_rows), nullptr,
-     fx_special_yuwaku_entries, std::size(fx_special_yuwaku_entries), fx_special_yuwaku_reach,
-     std::size(fx_special_yuwaku_reach), fx_special_yuwaku_preload,
-     std::size(fx_special_yuwaku_preload)},
-    {"SPECIAL/MGBEAM", FX_ENEMY, fx_special_mgbeam_rows, std::size(fx_special_mgbeam_rows), nullptr,
-     fx_special_mgbeam_entries, std::size(fx_special_mgbeam_entries), fx_special_mgbeam_reach,
-     std::size(fx_special_mgbeam_reach), fx_special_mgbeam_preload,
-     std::size(fx_special_mgbeam_preload)},
-    {"SPECIAL/SARCHI", FX_ENEMY, fx_special_sarchi_rows, std::size(fx_special_sarchi_rows), nullptr,
-     fx_special_sarchi_entries, std::size(fx_special_sarchi_entries), fx_special_sarchi_reach,
-     std::size(fx_special_sarchi_reach), fx_special_sarchi_preload,
-     std::size(fx_special_sarchi_preload)},
-    {"SPECIAL/ONPA", FX_ENEMY, fx_special_onpa_rows, std::size(fx_special_onpa_rows), nullptr,
-     fx_special_onpa_entries, std::size(fx_special_onpa_entries), fx_special_onpa_reach,
-     std::size(fx_special_onpa_reach), fx_special_onpa_preload, std::size(fx_special_onpa_preload)},
-    {"SPECIAL/KIENGIRI", FX_ENEMY, fx_special_kiengiri_rows, std::size(fx_special_kiengiri_rows),
-     nullptr, fx_special_kiengiri_entries, std::size(fx_special_kiengiri_entries),
-     fx_special_kiengiri_reach, std::size(fx_special_kiengiri_reach), fx_special_kiengiri_preload,
-     std::size(fx_special_kiengiri_preload)},
-    {"special/tan", FX_ENEMY, fx_special_tan_rows, std::size(fx_special_tan_rows), nullptr,
-     fx_special_tan_entries, std::size(fx_special_tan_entries), fx_special_tan_reach,
-     std::size(fx_special_tan_reach), fx_special_tan_preload, std::size(fx_special_tan_preload)},
+    fx_module_of("SPECIAL/OSEN", FX_ENEMY, fx_special_osen_rows, fx_special_osen_entries,
+                 fx_special_osen_reach, fx_special_osen_preload, load_fx_osen),
+    fx_module_of("SPECIAL/SUNA", FX_ENEMY, fx_special_suna_rows, fx_special_suna_entries,
+                 fx_special_suna_reach, fx_special_suna_preload, load_fx_suna),
+    fx_module_of("SPECIAL/KONOHA", FX_ENEMY, fx_special_konoha_rows, fx_special_konoha_entries,
+                 fx_special_konoha_reach, fx_special_konoha_preload, load_fx_konoha),
+    fx_module_of("SPECIAL/ITO", FX_ENEMY, fx_special_ito_rows, fx_special_ito_entries,
+                 fx_special_ito_reach, fx_special_ito_preload, load_fx_ito),
+    fx_module_of("SPECIAL/HIKARI", FX_ENEMY, fx_special_hikari_rows, fx_special_hikari_entries,
+                 fx_special_hikari_reach, fx_special_hikari_preload, load_fx_hikari),
+    fx_module_of("special/yuwaku", FX_ENEMY, fx_special_yuwaku_rows, fx_special_yuwaku_entries,
+                 fx_special_yuwaku_reach, fx_special_yuwaku_preload, load_fx_yuwaku),
+    fx_module_of("SPECIAL/MGBEAM", FX_ENEMY, fx_special_mgbeam_rows, fx_special_mgbeam_entries,
+                 fx_special_mgbeam_reach, fx_special_mgbeam_preload, load_fx_mgbeam),
+    fx_module_of("SPECIAL/SARCHI", FX_ENEMY, fx_special_sarchi_rows, fx_special_sarchi_entries,
+                 fx_special_sarchi_reach, fx_special_sarchi_preload, load_fx_sarchi),
+    fx_module_of("SPECIAL/ONPA", FX_ENEMY, fx_special_onpa_rows, fx_special_onpa_entries,
+                 fx_special_onpa_reach, fx_special_onpa_preload, load_fx_onpa),
+    fx_module_of("SPECIAL/KIENGIRI", FX_ENEMY, fx_special_kiengiri_rows,
+                 fx_special_kiengiri_entries, fx_special_kiengiri_reach,
+                 fx_special_kiengiri_preload, load_fx_kiengiri),
+    fx_module_of("special/tan", FX_ENEMY, fx_special_tan_rows, fx_special_tan_entries,
+                 fx_special_tan_reach, fx_special_tan_preload, load_fx_tan),
     fx_module_of("SPECIAL/TIMEDMG", FX_ENEMY, fx_special_timedmg_rows,
                  fx_special_timedmg_entries, fx_special_timedmg_reach,
                  fx_special_timedmg_preload, load_fx_timedmg),

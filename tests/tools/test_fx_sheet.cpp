@@ -368,6 +368,20 @@ const sheet_row ROWS[] = {
     {"SUMMON/SOLKA", "234"},
     // SUMMON/VORNE: the tinted stage and the flash from frame 0, the bolts from 5.
     {"SUMMON/VORNE"},
+    // The smog, sand and leaf attacks.
+    {"SPECIAL/OSEN"},
+    {"SPECIAL/SUNA", "234"}, // the first grains show at frame 2, the cone still in the mouth
+    {"SPECIAL/KONOHA"},
+    // The thread, flash and charm attacks.
+    {"SPECIAL/ITO"},
+    {"SPECIAL/HIKARI"},
+    {"special/yuwaku"},
+    // The bullet, searchlight, wave, disc and spit attacks.
+    {"SPECIAL/MGBEAM"},
+    {"SPECIAL/SARCHI"},
+    {"SPECIAL/ONPA"},
+    {"SPECIAL/KIENGIRI", "23"}, // the launch flash stays within the attacker at 1; all is over by 29
+    {"special/tan", "123"},     // the last hit sprite has played out by frame 23
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.

@@ -1227,6 +1227,38 @@ TEST_P(HmdataFxTraces, TheSpellAndItemModulesStrikeAndEndOnTheirFrames) {
          "629|180 sound 630|180 sound 631|268 sound 632|268 sound 633|268 sound 634|305 hit 4|305 "
          "hit 5|305 hit 6|335 end|3 12 335",
          400},
+        // The smog, sand and leaf attacks (OSEN, SUNA, KONOHA): one timeline for all the
+        // targets, every target struck in one frame (80, 35, 40); SUNA's last grains end it.
+        {"SPECIAL/OSEN", "0 sound 186|80 hit 4|99 end|1 1 99",
+         "0 sound 186|80 hit 4|80 hit 5|80 hit 6|99 end|3 1 99", 120},
+        {"SPECIAL/SUNA", "0 sound 105|35 hit 4|64 end|1 1 64",
+         "0 sound 105|35 hit 4|35 hit 5|35 hit 6|64 end|3 1 64", 80},
+        {"SPECIAL/KONOHA", "0 sound 104|40 hit 4|50 end|1 1 50",
+         "0 sound 104|40 hit 4|40 hit 5|40 hit 6|50 end|3 1 50", 70},
+        // The thread, flash and charm attacks (ITO, HIKARI, yuwaku): each target struck at
+        // its frame 36, at 30 with its sound, or at 40; the charm's stage back after every
+        // other task.
+        {"SPECIAL/ITO", "0 sound 106|36 hit 4|49 end|1 1 49",
+         "0 sound 106|36 hit 4|40 hit 5|44 hit 6|57 end|3 1 57", 70},
+        {"SPECIAL/HIKARI", "0 sound 107|30 sound 149|30 hit 4|39 end|1 2 39",
+         "0 sound 107|30 sound 149|30 hit 4|34 sound 149|34 hit 5|38 sound 149|38 hit 6|47 end|"
+         "3 4 47",
+         70},
+        {"special/yuwaku", "0 sound 125|40 hit 4|69 end|1 1 69",
+         "0 sound 125|40 hit 4|44 hit 5|48 hit 6|77 end|3 1 77", 100},
+        // The bullet, searchlight, wave, disc and spit attacks (MGBEAM, SARCHI, ONPA,
+        // KIENGIRI, tan): each target struck at its frame 15, 16, 23, 16 or 12; SARCHI's
+        // stage back after its first timeline ends it.
+        {"SPECIAL/MGBEAM", "0 sound 101|15 hit 4|39 end|1 1 39",
+         "0 sound 101|15 hit 4|19 hit 5|23 hit 6|47 end|3 1 47", 70},
+        {"SPECIAL/SARCHI", "0 sound 98|16 hit 4|48 end|1 1 48",
+         "0 sound 98|16 hit 4|20 hit 5|24 hit 6|48 end|3 1 48", 70},
+        {"SPECIAL/ONPA", "0 sound 280|23 hit 4|28 end|1 1 28",
+         "0 sound 280|23 hit 4|27 hit 5|31 hit 6|36 end|3 1 36", 70},
+        {"SPECIAL/KIENGIRI", "0 sound 103|16 hit 4|39 end|1 1 39",
+         "0 sound 103|16 hit 4|20 hit 5|24 hit 6|47 end|3 1 47", 70},
+        {"special/tan", "0 sound 102|12 hit 4|39 end|1 1 39",
+         "0 sound 102|12 hit 4|16 hit 5|20 hit 6|47 end|3 1 47", 70},
     };
     std::string list;
     ASSERT_EQ(run("list", &list), 0);
@@ -1438,6 +1470,24 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"SUMMON/SOLKA", {180}},
         // SUMMON/VORNE: the bolts falling, the dome flying in and bursting, the flames.
         {"SUMMON/VORNE", {30, 55, 115, 150}},
+        // The smog, sand and leaf attacks: the bursts and sparks on the target; the sand
+        // hits on it; the whirlwind of leaves over it.
+        {"SPECIAL/OSEN", {36}},
+        {"SPECIAL/SUNA", {36}},
+        {"SPECIAL/KONOHA", {30}},
+        // The threads circling the target; the flare and sparks on it; the heart gliding
+        // with its sparkles.
+        {"SPECIAL/ITO", {20}},
+        {"SPECIAL/HIKARI", {32}},
+        {"special/yuwaku", {15}},
+        // The bullets' hits on the target; the sparks where the beams reach it; the cuts on
+        // it; the blobs reaching it with the hits. ONPA's rings show their backs to a view
+        // behind the attacker and its sparks are the battle's own texture: the contact
+        // sheet judges it instead.
+        {"SPECIAL/MGBEAM", {12}},
+        {"SPECIAL/SARCHI", {12}},
+        {"SPECIAL/KIENGIRI", {13}},
+        {"special/tan", {12}},
     };
     const std::string root = " --root '" + dir + "/sample'";
     for (const auto &c : cases) {
