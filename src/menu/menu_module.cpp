@@ -258,7 +258,12 @@ void menu_present_layers(void) {
     menu_texture_table &t = menu_textures;
     const bool lo = menu_low_res != 0;
     menu_select_pass(0, app);
-    submit(t.flat_add, app);
+    // Its rectangles are instances of its render group, which only the object slot draws;
+    // the group leaves its additive state behind, so the pass is selected again after it.
+    if (t.flat_add) {
+        gfx_draw_object(t.flat_add, app);
+        menu_select_pass(0, app);
+    }
     submit(t.gouraud_opaque, app);
     if (lo) {
         submit(menu_slot_batch(MENU_SLOT_WIN_LO), app);
@@ -288,6 +293,10 @@ void menu_present_layers(void) {
         submit(t.win_page_b_add, app);
         submit(t.win_page_d_add, app);
     }
+    // A back end that defers or depth-sorts blended groups (the rectangles) draws them here,
+    // under the fade.
+    draw_list_flush(app);
+    sort_list_draw(app);
     gfx_set_render_state(RS_DITHER, 1, app);
     submit(t.menu_fade_batch, app);
     gfx_set_viewport(menu_viewport(0), menu_viewport(1), menu_viewport(2), menu_viewport(3), app);

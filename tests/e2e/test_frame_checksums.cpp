@@ -43,7 +43,7 @@ TEST_F(FrameChecksums, FieldMenuAndMessageWindowFramesHoldTheirChecksums) {
     const frame_case cases[] = {
         {"field", recorded_input().hold(KEY_RIGHT, 5, 30).lines(), 36, 0x1b11939a3b66f5ebull},
         {"menu", recorded_input().press(KEY_MENU, menu_open).lines(), menu_open + MENU_OPEN_FRAMES,
-         0xd7b204b43500314bull},
+         0x79b74f13b78c4035ull},
         // The first page typed and waiting for confirm.
         {"message window", talk.finish(200), 105, 0x53d68f3c726114ffull},
     };

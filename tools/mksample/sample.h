@@ -44,6 +44,10 @@ int sample_write_tree(const std::string &root, std::string *error);
 // The menu archive's textures: font and window pages of both sets and layouts, the
 // faces and the load screen's picture (sample_menu.cpp).
 int sample_menu_files(std::vector<lgp_writer_file> *files, std::string *error);
+// The gate's music (sample_music.cpp): its tune as interleaved stereo frames with the loop's
+// first and end frame, and music.idx naming it music 1 with its WAV file in the folder.
+std::vector<int16_t> sample_gate_tune(uint32_t *loop_start, uint32_t *loop_end);
+int sample_music_files(const std::string &music_folder, std::string *error);
 // The battle menu's coin and arena strip textures, in the menu archive (sample_btlmenu.cpp).
 int sample_btlmenu_files(std::vector<lgp_writer_file> *files, std::string *error);
 // The field's marker texture, hand.tim and hand_1.tim, in data/field.

@@ -4,6 +4,7 @@
 // of their own, and the party equips them in linked pairs, so that the party statistics
 // and the orb modifiers have something to compute.
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "bytes/bytes.h"
@@ -238,6 +239,14 @@ const char *const MAGIC_NAMES[20] = {
 const char *const SUMMON_NAMES[5] = {"Wyrm", "Tide", "Golem", "Phoenix", "Colossus"};
 // By command id, as the battle rules number them (18 changes row, 19 defends, 20 is the
 // limit); 14-16 are no command and get the filler names.
+// The techniques by limit id, as the technique screen and the battle name them.
+const char *const TECHNIQUE_NAMES[] = {
+    "Cleave",     "Rising Arc", "Stone Fist",  "Thorn Rain", "Hollow Cut", "Gale Step",
+    "Ember Leap", "Iron Wall",  "Moon Slash",  "Tide Break", "Cinder",     "Shatter",
+    "Quake",      "Star Fall",  "Wild Charge", "Frost Bite", "Last Light", "Rend",
+    "Howl",       "Sky Lance",  "Dusk Blade",  "Lash",       "Pyre",       "Undertow",
+};
+
 const char *const COMMAND_NAMES[28] = {
     "",           "Strike",    "Spell",    "Call",   "Use",    "Pilfer", "Scan",
     "Coin Toss",  "Toss",      "Shift",    "Focus",  "Sway",   "Echo",   "Lore",
@@ -346,8 +355,10 @@ std::vector<std::string> names_of_section(int section) {
             texts.push_back(summon_name(i));
         for (int i = 0; i < 56; i++)
             texts.push_back(numbered("Skill", i));
+        // Kind 3 from 128: the techniques, by limit id.
         for (int i = 0; i < 96; i++)
-            texts.push_back(i < 28 && COMMAND_NAMES[i] ? COMMAND_NAMES[i] : numbered("Act", i));
+            texts.push_back(i < int(std::size(TECHNIQUE_NAMES)) ? TECHNIQUE_NAMES[i]
+                                                                : numbered("Technique", i));
         break;
     case 2: // items
         for (int i = 0; i < 128; i++)

@@ -458,6 +458,108 @@ void paint_pointer(tex_file *t, int x0, int y0, int w, int h) {
         }
 }
 
+// --- the equipment and orb cells ------------------------------------------------------
+
+// The orb icon's face takes its colour from the palette, so that an orb shows the colour
+// of its kind: the menus draw it with palettes 4, 5, 8, 9 and 10.
+const struct {
+    int palette;
+    uint32_t colour;
+} ORB_KIND_COLOURS[] = {
+    {4, 0xFFF0D030u}, {5, 0xFFE03830u}, {8, 0xFFB058E0u}, {9, 0xFF30C048u}, {10, 0xFF3868E8u}};
+
+void orb_palettes(tex_file *t) {
+    for (const auto &k : ORB_KIND_COLOURS)
+        t->palette[size_t(k.palette * ENTRIES + ORANGE)] = k.colour;
+}
+
+// A cell of the sheet, (u, v, w, h) in the 320x240 layout's units: painted by `paint`
+// (texel x, y within the cell, the cell's size) at twice the size on the 640x480 sheet
+// and 1:1 on the lone page.
+template <typename Paint>
+void paint_cell(sheet *s, tex_file *lo, int u, int v, int w, int h, Paint paint) {
+    for (int scale : {2, 1})
+        for (int y = 0; y < h * scale; y++)
+            for (int x = 0; x < w * scale; x++) {
+                const uint8_t index = paint(x, y, w * scale, h * scale);
+                if (!index) continue;
+                if (scale == 1) {
+                    put(lo, u + x, v + y, index);
+                    continue;
+                }
+                const int sx = 2 * u + x, sy = 2 * v + y;
+                const int page = (sx >= PAGE ? 1 : 0) + (sy >= PAGE ? 2 : 0);
+                put(&s->page[page], sx % PAGE, sy % PAGE, index);
+            }
+}
+
+// Distance from the cell's centre, 0 there and 1 at its inscribed circle.
+float from_centre(int x, int y, int w, int h) {
+    const float dx = (float(x) + 0.5f) / float(w) * 2 - 1,
+                dy = (float(y) + 0.5f) / float(h) * 2 - 1;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// A five-pointed star's test, u and v in -1..1.
+bool in_star(float u, float v) {
+    const float angle = std::atan2(u, -v), r = std::sqrt(u * u + v * v);
+    const float sector = 2 * float(M_PI) / 5;
+    const float a = std::fabs(std::fmod(angle + 2 * float(M_PI), sector) - sector / 2);
+    // Between the inner and the outer radius by the angle to the nearest point.
+    return r < 0.42f + 0.5f * (a / (sector / 2));
+}
+
+// The slot strips' cells: the socket of a slot of normal growth (112, 32) and of the other
+// growth (128, 48), the link between joined slots (112, 48), the orb (128, 32) in its
+// kind's colour, and an orb detail's lit (144, 32) and unlit (160, 32) star; the gauges'
+// frame (136, 8, 64 x 8).
+void paint_equipment_cells(sheet *s, tex_file *lo) {
+    auto socket = [](bool other) {
+        return [other](int x, int y, int w, int h) -> uint8_t {
+            const float d = from_centre(x, y, w, h);
+            if (d > 0.82f) return CLEAR;
+            if (d > 0.68f) return other ? YELLOW : MID;
+            if (d > 0.58f) return DARK;
+            return other && d < 0.2f ? uint8_t(YELLOW) : uint8_t(CLEAR);
+        };
+    };
+    paint_cell(s, lo, 112, 32, 16, 16, socket(false));
+    paint_cell(s, lo, 128, 48, 16, 16, socket(true));
+    paint_cell(s, lo, 112, 48, 16, 16, [](int x, int y, int w, int h) -> uint8_t {
+        const int band = std::max(1, h / 8);
+        if (std::abs(2 * y + 1 - h) > 2 * band) return CLEAR;
+        return x < w / 8 || x >= w - w / 8      ? uint8_t(CLEAR)
+               : std::abs(2 * y + 1 - h) > band ? uint8_t(DARK)
+                                                : uint8_t(LIGHT);
+    });
+    paint_cell(s, lo, 128, 32, 16, 16, [](int x, int y, int w, int h) -> uint8_t {
+        const float d = from_centre(x, y, w, h);
+        if (d > 0.58f) return CLEAR;
+        if (d > 0.48f) return INNER;
+        const float sx = (float(x) + 0.5f) / float(w) - 0.4f,
+                    sy = (float(y) + 0.5f) / float(h) - 0.4f;
+        return sx * sx + sy * sy < 0.006f ? uint8_t(WHITE) : uint8_t(ORANGE);
+    });
+    for (int lit : {1, 0})
+        paint_cell(
+            s, lo, lit ? 144 : 160, 32, 16, 16, [lit](int x, int y, int w, int h) -> uint8_t {
+                auto at = [&](int i, int j) {
+                    return i >= 0 && j >= 0 && i < w && j < h &&
+                           in_star((float(i) + 0.5f) / float(w) * 2 - 1,
+                                   (float(j) + 0.5f) / float(h) * 2 - 1);
+                };
+                if (!at(x, y)) return CLEAR;
+                const bool edge = !at(x - 1, y) || !at(x + 1, y) || !at(x, y - 1) || !at(x, y + 1);
+                return edge ? uint8_t(INNER) : lit ? uint8_t(ORANGE) : uint8_t(DARK);
+            });
+    paint_cell(s, lo, 136, 8, 64, 8, [](int x, int y, int w, int h) -> uint8_t {
+        const int rim = std::max(1, h / 8);
+        const bool outer = x < rim || y < rim || x >= w - rim || y >= h - rim;
+        const bool inner = x < 2 * rim || y < 2 * rim || x >= w - 2 * rim || y >= h - 2 * rim;
+        return outer ? uint8_t(LIGHT) : inner ? uint8_t(DARK) : uint8_t(CLEAR);
+    });
+}
+
 // The window pages of both layouts.
 int paint_windows(sheet *s, tex_file *lo, std::string *error) {
     for (tex_file &p : s->page)
@@ -521,6 +623,10 @@ int paint_windows(sheet *s, tex_file *lo, std::string *error) {
             paint_symbol(lo, x_lo, y_lo, 8, cell);
         }
     }
+    for (tex_file &p : s->page)
+        orb_palettes(&p);
+    orb_palettes(lo);
+    paint_equipment_cells(s, lo);
     paint_pointer(&s->page[PAGE_C], 0, 160, 96, 32);
     paint_pointer(lo, 0, 208, 48, 16);
     // Over the symbol cells that no symbol code reaches.
@@ -620,7 +726,11 @@ tex_file paint_face(const portrait &p, int size, int w, int h) {
 }
 
 // The load screen's picture: hills under an evening sky, a sun, a lake, dithered in
-// sixteen colours.
+// sixteen colours. The screen shows its top-left 150 x 150 texels, stretched to 300 x 321
+// pixels from (185, 180), so the screen's lower edge cuts the last 10 rows: the scene
+// lies in the rows it shows, with a dark sky at the top where the two entries stand.
+constexpr int PICTURE_TEXELS = 150, PICTURE_SHOWN_ROWS = 140;
+
 tex_file paint_picture(void) {
     tex_file t = new_texture(PAGE);
     const uint32_t colours[ENTRIES] = {
@@ -630,9 +740,9 @@ tex_file paint_picture(void) {
     };
     same_palettes(&t, colours);
     const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-    for (int y = 0; y < PAGE; y++)
-        for (int x = 0; x < PAGE; x++) {
-            const float u = float(x) / PAGE, v = float(y) / PAGE;
+    for (int y = 0; y < PICTURE_TEXELS; y++)
+        for (int x = 0; x < PICTURE_TEXELS; x++) {
+            const float u = float(x) / PICTURE_TEXELS, v = float(y) / PICTURE_SHOWN_ROWS;
             const float dither = (float(bayer[y % 4][x % 4]) + 0.5f) / 16;
             const float far_hill = 0.5f - 0.06f * std::sin(u * 9 + 1) - 0.04f * std::sin(u * 23);
             const float near_hill = 0.62f - 0.05f * std::sin(u * 5 + 2) - 0.02f * std::sin(u * 31);

@@ -61,9 +61,11 @@ int write_file(const std::string &path, const std::vector<uint8_t> &data, std::s
 
 // The effects (audio.fmt, audio.dat) and the music (music.idx and its WAV files).
 int write_sounds(const std::string &data, std::string *error) {
-    if (audio_write_sample(data + "/sound", data + "/music")) return 1;
-    *error = data + "/sound: the sample sounds could not be written";
-    return 0;
+    if (!audio_write_sample(data + "/sound", data + "/music")) {
+        *error = data + "/sound: the sample sounds could not be written";
+        return 0;
+    }
+    return sample_music_files(data + "/music", error);
 }
 
 } // namespace

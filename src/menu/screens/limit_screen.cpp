@@ -214,7 +214,7 @@ void limit_draw_top(int32_t frame) {
     const int32_t gauge = rec[CR_LIMIT_GAUGE];
     kit::bar(341, 45, gauge * 116 / 256, 11, status_gauge_colour(gauge, rec[CR_STATUS], frame),
              0.2f);
-    kit::sprite(337, 43, 0, 240, 64, 8, 1, 0.15f);
+    kit::gauge_frame(337, 43, 0.15f);
     kit::number(420, 23, rec[CR_LIMIT_LEVEL], 1, 7, 0.2f);
 }
 

@@ -359,7 +359,7 @@ void draw(int32_t frame) {
         if (!rec) continue;
         kit::text(320, 32 + 52 * row,
                   item_name_text(row == 0 ? 128 + rec[CR_WEAPON] : 256 + rec[CR_ARMOUR]), 7, 0.2f);
-        kit::text(220, 32 + 52 * row, kit::fixed(ROW_LABELS[row]), 5, 0.2f);
+        kit::text(262, 32 + 52 * row, kit::fixed(ROW_LABELS[row]), 5, 0.2f);
         uint32_t orbs[8];
         orb_row_read(rec, row, orbs);
         orb_draw_slots(357, 59 + 50 * row,

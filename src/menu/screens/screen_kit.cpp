@@ -117,6 +117,10 @@ void bar(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, float z) {
         menu_draw_gradient_bar(x, y, w, h, colour, z);
 }
 
+void gauge_frame(int32_t x, int32_t y, float z) {
+    sprite(x, y, 136, 8, 64, 8, 7, z);
+}
+
 void fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, float z) {
     menu_rect r;
     menu_rect_set(&r, at(x), at(y), at(w), at(h));

@@ -29,6 +29,8 @@ void symbol(int32_t x, int32_t y, int32_t code, int32_t palette, float z);
 void sprite(int32_t x, int32_t y, int32_t u, int32_t v, int32_t w, int32_t h, int32_t palette,
             float z);
 void bar(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, float z);
+// The 64x8 frame over a gauge bar: the cell the main menu's bars wear.
+void gauge_frame(int32_t x, int32_t y, float z);
 void fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, float z);
 void track(int32_t x, int32_t y, int32_t w, int32_t h, float z);
 void bevel(int32_t x, int32_t y, int32_t w, int32_t h, float z);

@@ -140,9 +140,10 @@ void draw_commands(const save_layout &l) {
     l.text(20, 66, text(T_GREETING), 7, Z_TEXT);
     const int32_t first = choice ? T_ITEMS : T_BUY, count = choice ? 2 : 3;
     for (int32_t i = 0; i < count; i++)
-        l.text(436 + 70 * i, 66, text(first + i), 7, Z_TEXT);
+        l.text(428 + 68 * i, 66, text(first + i), 7, Z_TEXT);
+    // Three commands in the 240-pixel window, the last ending inside its frame.
     const int32_t column = choice ? s.choice_nav.column : s.command_nav.column;
-    l.cursor(410 + 70 * column, 70, Z_CURSOR);
+    l.cursor(402 + 68 * column, 70, Z_CURSOR);
     l.window(0, 51, 400, 51, Z_WINDOW);
     l.window(400, 51, 240, 51, Z_WINDOW);
 }
@@ -222,9 +223,13 @@ void draw_buy(const save_layout &l) {
     if (s.shop_mode != SHOP_MODE_BUY_QUANTITY || (shop_frame_count & 2))
         l.cursor(4, 120 + ROW * nav.row, Z_CURSOR);
     l.window(0, 102, 400, 200, Z_WINDOW);
+    // The bar under the title says what the entry under the cursor is.
+    const shop_entry &e = shop_buy_entry();
+    l.text(20, 66,
+           e.kind ? get_game_text(13, int32_t(e.value), 0) : get_game_text(4, int32_t(e.value), 0),
+           7, Z_TEXT);
     l.window(0, 51, 640, 51, Z_WINDOW);
 
-    const shop_entry &e = shop_buy_entry();
     label_value(l, 412, 116, T_MONEY, money_get(), 7, Z_TEXT, 100, 8);
     label_value(l, 412, 148, T_HELD, uint32_t(shop_owned(e)), 7, Z_TEXT, 100, 8);
     label_value(l, 412, 180, T_EQUIPPED, uint32_t(shop_equipped(e)), 7, Z_TEXT, 100, 8);

@@ -108,9 +108,9 @@ void status_draw_top(int32_t frame) {
     const int32_t gauge = rec[CR_LIMIT_GAUGE];
     kit::bar(407, 90, gauge * 116 / 256, 12, status_gauge_colour(gauge, rec[CR_STATUS], frame),
              0.2f);
-    kit::sprite(403, 90, 0, 240, 64, 8, 1, 0.15f);
+    kit::gauge_frame(403, 90, 0.15f);
     kit::bar(329, 42, 2 * rec[CR_EXPERIENCE_BAR], 12, 0x80802020, 0.2f);
-    kit::sprite(328, 42, 0, 240, 64, 8, 1, 0.15f);
+    kit::gauge_frame(328, 42, 0.15f);
     kit::text(247, 13, kit::fixed(EXP_LABEL), 5, 0.2f);
     kit::text(247, 62, kit::fixed(NEXT_LABEL), 5, 0.2f);
     kit::number(337, 16, le32(rec + CR_EXPERIENCE), 10, 7, 0.2f);

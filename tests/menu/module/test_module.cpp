@@ -225,7 +225,8 @@ TEST_F(menu_module_test, layer_pass_draws_opaque_batches_and_faces_before_the_bl
     std::vector<std::string> events;
     for (const std::string &e : driver_events())
         if (e.rfind("pass", 0) == 0 || e.rfind("submit", 0) == 0) events.push_back(e);
-    const std::vector<std::string> expected = {"pass 0", "submit face 1", "pass 1",
+    // The opaque pass is selected again after the rectangles' render group.
+    const std::vector<std::string> expected = {"pass 0", "pass 0", "submit face 1", "pass 1",
                                                "submit menu_fade_batch"};
     EXPECT_EQ(events, expected);
     // The stand-alone screens' face drawing is an opaque pass of its own.

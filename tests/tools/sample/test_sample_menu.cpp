@@ -167,10 +167,17 @@ TEST_F(sample_menu, text_colours_are_the_even_palettes) {
     }
     EXPECT_EQ(full.size(), 8u);
     EXPECT_EQ(a.palette[7 * 2 * 16 + 15], 0xFFFFFFFFu);
-    // Every window page palette is the same, so any palette number shows the frame.
+    // Every window page palette is the same but the orb icon's face (entry 14), so any
+    // palette number shows the frame; the orb kinds' palettes colour the face each its own.
     const texture c = file("btl_win_c_l.TEX");
-    for (int p = 1; p < 16; p++)
-        EXPECT_TRUE(std::equal(&c.palette[0], &c.palette[16], &c.palette[size_t(p * 16)]));
+    for (int p = 1; p < 16; p++) {
+        EXPECT_TRUE(std::equal(&c.palette[0], &c.palette[14], &c.palette[size_t(p * 16)]));
+        EXPECT_EQ(c.palette[15], c.palette[size_t(p * 16 + 15)]);
+    }
+    std::set<uint32_t> faces;
+    for (int p : {4, 5, 8, 9, 10})
+        faces.insert(c.palette[size_t(p * 16 + 14)]);
+    EXPECT_EQ(faces.size(), 5u);
     EXPECT_NE(c.at(0, 192), 0); // the frame's top edge
     EXPECT_EQ(c.at(0, 208), 0); // the top-left corner is rounded
     EXPECT_NE(c.at(4, 212), 0);

@@ -162,7 +162,7 @@ TEST(sample_kernel, command_names_follow_the_battle_command_ids) {
     const auto texts = kernel_texts();
     ASSERT_EQ(texts.size(), 19u);
     const std::vector<std::string> &menu = texts[8];
-    const std::vector<std::string> &acts = texts[9]; // commands after 56 + 16 + 56 names
+    const std::vector<std::string> &names = texts[9]; // techniques after 56 + 16 + 56 names
     const struct {
         int id;
         const char *name;
@@ -172,9 +172,12 @@ TEST(sample_kernel, command_names_follow_the_battle_command_ids) {
     for (const auto &r : rows) {
         SCOPED_TRACE(r.id);
         EXPECT_EQ(menu.at(size_t(r.id)), r.name);
-        EXPECT_EQ(acts.at(size_t(128 + r.id)), r.name);
     }
     EXPECT_EQ(menu.at(15), "Note 15"); // no command
+    // Names looked up as techniques (kind 3, from 128) are techniques, not commands.
+    for (const auto &r : rows)
+        EXPECT_NE(names.at(size_t(128 + r.id)), r.name) << r.id;
+    EXPECT_EQ(names.at(128), "Cleave");
 }
 
 // The trigger line's action script opens the menu with the block that holds the tour,
