@@ -21,7 +21,7 @@ constexpr uint16_t WEAPON1_LIMBS = 0x60; // actors 5 and 6
 
 extern render_object *weapon1_set;
 extern poly_model weapon1_model;
-extern const psx_svector WEAPON1_KEY_SHAPES[WEAPON1_KEYS][WEAPON1_SPIKE_VERTICES];
+extern const psx_svector (&WEAPON1_KEY_SHAPES)[WEAPON1_KEYS][WEAPON1_SPIKE_VERTICES];
 extern int32_t weapon1_layers[2];
 extern int16_t weapon1_spike_fade;
 extern const int16_t WEAPON1_CAMERA_SCRIPT[];
