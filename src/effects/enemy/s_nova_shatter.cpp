@@ -33,13 +33,14 @@ constexpr int32_t ROW_PLUTO = 1, ROW_JUPITER = 9, ROW_SUN = 18, ROW_MERCURY = 28
 static_assert(sizeof S_NOVA_GIANT_SHAPES == 2 * GIANT_POINTS * 8);
 static_assert(sizeof S_NOVA_SUN_KEYS == SUN_KEYS * SUN_POINTS * 8);
 
-// Mesh 1 (258 vertices, 512 faces) and meshes 2 and 3 (162, 320), which share one table.
+// Mesh 1 (258 vertices, 512 faces) and meshes 2 and 3 (162, 320), which share one table;
+// any other number is a mesh of no faces.
 const prim_model_view &mesh(int32_t n) {
-    static prim_model_view views[3];
-    static bool parsed[3];
-    const int32_t k = std::clamp(n, 1, 3) - 1;
-    if (!parsed[k]) {
-        const bool dwarf = k == 0;
+    static prim_model_view views[4];
+    static bool parsed[4];
+    const int32_t k = n >= 1 && n <= 3 ? n : 0;
+    if (k && !parsed[k]) {
+        const bool dwarf = k == 1;
         if (!prim_model_parse(dwarf ? S_NOVA_DWARF_SPHERE : S_NOVA_INNER_SPHERE,
                               dwarf ? sizeof S_NOVA_DWARF_SPHERE : sizeof S_NOVA_INNER_SPHERE,
                               &views[k]))

@@ -480,11 +480,6 @@ void begin_common(void) {
 
 } // namespace
 
-const uint8_t *weapon1_pristine_mesh(size_t *size) {
-    *size = sizeof WEAPON1_SPIKE;
-    return WEAPON1_SPIKE;
-}
-
 // The tests read the deforming mesh through it.
 int32_t weapon1_working_vertex(int32_t i, psx_svector *out) {
     if (i < 0 || i >= WEAPON1_SPIKE_VERTICES || sizeof working < 4 + 8 * size_t(i + 1)) return 0;

@@ -27,8 +27,6 @@ extern int16_t weapon1_spike_fade;
 extern const int16_t WEAPON1_CAMERA_SCRIPT[];
 extern const int32_t WEAPON1_CAMERA_WORDS;
 
-// The untouched spike mesh (a part in the boss-part layout) and its bytes.
-const uint8_t *weapon1_pristine_mesh(size_t *size);
 // The working mesh the spikes deform: its vertex i, 0 outside.
 int32_t weapon1_working_vertex(int32_t i, psx_svector *out);
 

@@ -206,11 +206,6 @@ void begin_fx_toseki(uint16_t mask, int32_t actor) {
 
 } // namespace
 
-const uint8_t *toseki_stone_mesh(size_t *size) {
-    *size = sizeof TOSEKI_STONE;
-    return TOSEKI_STONE;
-}
-
 int32_t toseki_arc(int32_t n) {
     return psx_rsin(102 * n) * 2000 >> 12;
 }
