@@ -50,12 +50,15 @@ const prim_model_view &mesh(int32_t n) {
     return views[k];
 }
 
+// Point i of a vertex block or shape table, 8 bytes a point.
+psx_svector shape_point(const uint8_t *shape, int32_t i) {
+    const uint8_t *p = shape + 8 * i;
+    return {int16_t(le16(p)), int16_t(le16(p + 2)), int16_t(le16(p + 4)), 0};
+}
+
 psx_svector vertex(const prim_model_view &v, int32_t offset) {
-    psx_svector p{};
-    if (offset < 0 || size_t(offset) + 8 > v.vertex_bytes) return p;
-    const uint8_t *b = v.vertices + offset;
-    p.x = int16_t(le16(b)), p.y = int16_t(le16(b + 2)), p.z = int16_t(le16(b + 4));
-    return p;
+    if (offset < 0 || size_t(offset) + 8 > v.vertex_bytes) return {};
+    return shape_point(v.vertices + offset, 0);
 }
 
 const uint8_t *face_record(const prim_model_view &v, int32_t i) {
@@ -269,12 +272,6 @@ void fx_s_nova_venus_shatter(int32_t) {
 // ---- the morphs
 
 namespace {
-
-// Point i of a shape table, 8 bytes a point.
-psx_svector shape_point(const uint8_t *shape, int32_t i) {
-    const uint8_t *p = shape + 8 * i;
-    return {int16_t(le16(p)), int16_t(le16(p + 2)), int16_t(le16(p + 4)), 0};
-}
 
 const uint8_t *giant(int32_t t) {
     return S_NOVA_GIANT_SHAPES + (t & 1) * GIANT_POINTS * 8;

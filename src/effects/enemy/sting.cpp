@@ -31,16 +31,18 @@ namespace {
 #include "effects/enemy/sting_spike.inc"
 static_assert(sizeof WEAPON1_KEY_BYTES == WEAPON1_KEYS * WEAPON1_SPIKE_VERTICES * 8);
 
+psx_svector point_at(const uint8_t *p) {
+    return {int16_t(le16(p)), int16_t(le16(p + 2)), int16_t(le16(p + 4)), 0};
+}
+
 struct key_table {
     psx_svector shapes[WEAPON1_KEYS][WEAPON1_SPIKE_VERTICES];
 };
 const key_table KEYS = [] {
     key_table t{};
     for (int32_t k = 0; k < WEAPON1_KEYS; k++)
-        for (int32_t i = 0; i < WEAPON1_SPIKE_VERTICES; i++) {
-            const uint8_t *p = WEAPON1_KEY_BYTES + (k * WEAPON1_SPIKE_VERTICES + i) * 8;
-            t.shapes[k][i] = {int16_t(le16(p)), int16_t(le16(p + 2)), int16_t(le16(p + 4)), 0};
-        }
+        for (int32_t i = 0; i < WEAPON1_SPIKE_VERTICES; i++)
+            t.shapes[k][i] = point_at(WEAPON1_KEY_BYTES + (k * WEAPON1_SPIKE_VERTICES + i) * 8);
     return t;
 }();
 
@@ -97,8 +99,7 @@ struct limb_task {
 };
 
 void fetch_working(int32_t i, psx_svector *out) {
-    const uint8_t *p = working + 4 + 8 * i;
-    *out = {int16_t(le16(p)), int16_t(le16(p + 2)), int16_t(le16(p + 4)), 0};
+    *out = point_at(working + 4 + 8 * i);
 }
 
 void store_working(int32_t i, const psx_svector &v) {
