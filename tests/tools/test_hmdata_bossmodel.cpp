@@ -35,15 +35,4 @@ TEST_F(hmdata_bossmodel, SampleModelListsItsParts) {
     EXPECT_NE(run("bossmodel sample 100 x.dat 2>/dev/null"), 0);
 }
 
-// The spike module's tables are the generator's, and print as C++ table bodies.
-TEST_F(hmdata_bossmodel, SpikeTablesAreCurrent) {
-    std::string out;
-    ASSERT_EQ(run("bossmodel check", &out), 0) << out;
-    EXPECT_EQ(out, "spike current\nstone current\nkeys current\n");
-    ASSERT_EQ(run("bossmodel spike", &out), 0);
-    EXPECT_EQ(out.rfind("// Made by hmdata bossmodel spike: 8948 bytes.\n0xa8, 0x0a,", 0), 0u);
-    ASSERT_EQ(run("bossmodel keys", &out), 0);
-    EXPECT_NE(out.find("{ // key shape 6\n"), std::string::npos);
-}
-
 } // namespace

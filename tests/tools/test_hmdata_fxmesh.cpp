@@ -42,6 +42,20 @@ TEST_F(hmdata_fxmesh, TheCarriedMeshesAreTheGeneratorsOwn) {
     EXPECT_NE(run("fxmesh check 2>/dev/null"), 0);
 }
 
+// The boss parts the modules carry (the ground spike and its key shapes, the stone) are
+// in the one list, not a command of their own.
+TEST_F(hmdata_fxmesh, TheCarriedBossPartsAreListed) {
+    std::string out;
+    ASSERT_EQ(run("fxmesh ground_spike", &out), 0);
+    EXPECT_NE(out.find("const uint8_t WEAPON1_SPIKE[8948] = {\n    0xa8, 0x0a,"),
+              std::string::npos);
+    EXPECT_NE(out.find("const uint8_t WEAPON1_KEY_BYTES[19096] = {\n"), std::string::npos);
+    ASSERT_EQ(run("fxmesh thrown_stone", &out), 0);
+    EXPECT_NE(out.find("const uint8_t TOSEKI_STONE[436] = {\n"), std::string::npos);
+    for (const char *gone : {"spike", "keys", "stone", "check"})
+        EXPECT_NE(run(std::string("bossmodel ") + gone + " 2>/dev/null"), 0) << gone;
+}
+
 TEST_F(hmdata_fxmesh, AWriteRemakesAStaleTree) {
     std::string list, out;
     ASSERT_EQ(run("fxmesh list", &list), 0);

@@ -9,7 +9,10 @@
 #include "ice_seal_mesh_writer.h"
 #include "kesp_mesh_writer.h"
 #include "limit_mesh_writer.h"
+#include "nova_mesh_writer.h"
+#include "oxu_mesh_writer.h"
 #include "pelo_mesh_writer.h"
+#include "poly_parts_writer.h"
 #include "selm_mesh_writer.h"
 #include "shell_mesh_writer.h"
 #include "skill_mesh_writer.h"
@@ -90,6 +93,33 @@ const std::vector<fx_mesh_file> &fx_mesh_files(void) {
          [] {
              return std::vector<fx_mesh_table>{{"SELM_SPHERE_BYTES", selm_sphere_bytes()}};
          }},
+        // The ground spike and the thrown stone, parts in the boss-part layout.
+        {"ground_spike", "src/effects/enemy/sting_spike.inc",
+         "The ground spike as it first lies and the seven key shapes it rises through",
+         [] {
+             return std::vector<fx_mesh_table>{{"WEAPON1_SPIKE", fx_prims_bytes(spike_mesh())},
+                                               {"WEAPON1_KEY_BYTES", spike_key_bytes()}};
+         }},
+        {"thrown_stone", "src/effects/enemy/toseki_stone.inc",
+         "The thrown stone, which bursts into its faces",
+         [] {
+             return std::vector<fx_mesh_table>{{"TOSEKI_STONE", fx_prims_bytes(stone_mesh())}};
+         }},
+        // The solar-system attack's shattering planets and the shapes its models morph through.
+        {"nova_spheres", "src/effects/enemy/s_nova_meshes.inc",
+         "The solar-system attack's shattering spheres, the gas giant's two shapes and the "
+         "sun's eight key shapes",
+         [] {
+             return std::vector<fx_mesh_table>{{"S_NOVA_DWARF_SPHERE", nova_dwarf_sphere_bytes()},
+                                               {"S_NOVA_INNER_SPHERE", nova_inner_sphere_bytes()},
+                                               {"S_NOVA_GIANT_SHAPES", nova_giant_shape_bytes()},
+                                               {"S_NOVA_SUN_KEYS", nova_sun_key_bytes()}};
+         }},
+        {"water_wave", "src/effects/summon/selm_wave.inc",
+         "The water summon's wave in the eight key shapes it steps through",
+         [] {
+             return std::vector<fx_mesh_table>{{"SELM_WAVE_KEYS", selm_wave_key_bytes()}};
+         }},
         // The letter curse's glyph, which bursts into its triangles.
         {"curse_glyph", "src/effects/enemy/nonosi_glyph.inc", "The letter curse's glyph",
          [] {
@@ -105,6 +135,14 @@ const std::vector<fx_mesh_file> &fx_mesh_files(void) {
              for (int32_t k = 0; k < 4; k++)
                  t.push_back({names[k], pelo_fragment_bytes(k)});
              return t;
+         }},
+        // The fire summon's plate, the shapes it heaves through, and its flame cone.
+        {"fire_plate", "src/effects/summon/oxu_models.inc",
+         "The fire summon's ground plate, its nine key shapes and the flame cone",
+         [] {
+             return std::vector<fx_mesh_table>{{"OXU_GROUND", oxu_ground_bytes()},
+                                               {"OXU_KEYS", oxu_key_shape_bytes()},
+                                               {"OXU_FLAME", oxu_flame_bytes()}};
          }},
         // The rock summon's mound, its key shapes and its cell tables.
         {"rock_summit", "src/effects/summon/kesp_mound.inc",

@@ -206,6 +206,19 @@ std::vector<fx_prims_vertex> spike_key_shape(int32_t k) {
     return out;
 }
 
+std::vector<uint8_t> spike_key_bytes(void) {
+    std::vector<uint8_t> out;
+    byte_writer w(&out);
+    for (int32_t k = 0; k < SPIKE_KEYS; k++)
+        for (const fx_prims_vertex &v : spike_key_shape(k)) {
+            w.i16(v.x);
+            w.i16(v.y);
+            w.i16(v.z);
+            w.i16(0);
+        }
+    return out;
+}
+
 fx_prims_list stone_mesh(void) {
     fx_prims_list l;
     const double t = (1.0 + std::sqrt(5.0)) / 2.0;

@@ -51,6 +51,8 @@ constexpr int32_t SPIKE_RINGS = 11, SPIKE_AROUND = 31, SPIKE_KEYS = 7;
 constexpr int32_t SPIKE_VERTICES = SPIKE_RINGS * SPIKE_AROUND;
 fx_prims_list spike_mesh(void);
 std::vector<fx_prims_vertex> spike_key_shape(int32_t k);
+// The seven key shapes one after the other, 8 bytes a vertex (x, y, z, 0 as i16).
+std::vector<uint8_t> spike_key_bytes(void);
 
 // The thrown stone: an icosahedron of radius 160 (12 vertices) whose 20 faces are textured
 // triangles, each laid over the stone texture's corner cell, every grey 128; page 0.

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "bytes/bytes.h"
+#include "graphics/psx.h"
+
 namespace {
 
 constexpr int RING = 16, RINGS = 9, VERTICES = 2 + RING * RINGS;
@@ -56,4 +59,21 @@ fx_prims_list selm_sphere_mesh(void) {
 
 std::vector<uint8_t> selm_sphere_bytes(void) {
     return fx_prims_bytes(selm_sphere_mesh());
+}
+
+std::vector<uint8_t> selm_wave_key_bytes(void) {
+    constexpr int32_t KEYS = 8, POINTS = 480, COLUMNS = 24;
+    std::vector<uint8_t> out;
+    byte_writer w(&out);
+    for (int32_t k = 0; k < KEYS; k++)
+        for (int32_t i = 0; i < POINTS; i++) {
+            const int32_t col = i % COLUMNS, row = i / COLUMNS;
+            const int32_t height = 400 + 250 * k;
+            const int32_t lean = psx_rsin(row * 100) * (60 * k) >> 12;
+            w.i16(int16_t((col * 2 - 23) * 250));
+            w.i16(int16_t(-(psx_rsin(row * 100) * height >> 12)));
+            w.i16(int16_t((row * 2 - 19) * 150 + lean));
+            w.i16(0);
+        }
+    return out;
 }

@@ -10,3 +10,7 @@
 
 fx_prims_list selm_sphere_mesh(void);
 std::vector<uint8_t> selm_sphere_bytes(void);
+
+// The wave's eight key shapes one after the other, a grid of 24 by 20 points (x, y, z, pad
+// as i16) whose crest rises and leans forward from shape to shape.
+std::vector<uint8_t> selm_wave_key_bytes(void);

@@ -1,13 +1,9 @@
 // The solar-system attack's planets that shatter into their triangles, nearest the impact
 // first, and the models whose vertices are morphed between stored shapes. The three
-// meshes and the morph tables are the module's own data, made once at first use: spheres
-// of the sizes the planets' models have (a closed triangulated sphere has F / 2 + 2
-// vertices), the gas giant's second shape flattened at its poles and bulged at its
-// equator, the sun's eight key shapes swelling with rising ripples.
+// meshes (spheres of the sizes the planets' models have) and the morph tables (the gas
+// giant's two shapes, the sun's eight key shapes) are carried tables made by hmdata fxmesh.
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_matrix.h"
@@ -33,87 +29,36 @@ constexpr int32_t ROW_PLUTO = 1, ROW_JUPITER = 9, ROW_SUN = 18, ROW_MERCURY = 28
 
 // ---- the meshes
 
-// A sphere of radius r in the mesh layout: `rings` bands of `segments` faces pairs between
-// the poles; every face's colour byte 128, its texture a band of the 256 x 256 page.
-std::vector<uint8_t> sphere_mesh(int32_t rings, int32_t segments, int32_t r) {
-    std::vector<psx_svector> v;
-    v.push_back({0, int16_t(-r), 0, 0});
-    for (int32_t i = 1; i < rings; i++) {
-        const double a = M_PI * i / rings;
-        for (int32_t j = 0; j < segments; j++) {
-            const double b = 2 * M_PI * j / segments;
-            v.push_back({int16_t(std::lround(r * std::sin(a) * std::cos(b))),
-                         int16_t(std::lround(-r * std::cos(a))),
-                         int16_t(std::lround(r * std::sin(a) * std::sin(b))), 0});
-        }
+#include "effects/enemy/s_nova_meshes.inc"
+static_assert(sizeof S_NOVA_GIANT_SHAPES == 2 * GIANT_POINTS * 8);
+static_assert(sizeof S_NOVA_SUN_KEYS == SUN_KEYS * SUN_POINTS * 8);
+
+// Mesh 1 (258 vertices, 512 faces) and meshes 2 and 3 (162, 320), which share one table;
+// any other number is a mesh of no faces.
+const prim_model_view &mesh(int32_t n) {
+    static prim_model_view views[4];
+    static bool parsed[4];
+    const int32_t k = n >= 1 && n <= 3 ? n : 0;
+    if (k && !parsed[k]) {
+        const bool dwarf = k == 1;
+        if (!prim_model_parse(dwarf ? S_NOVA_DWARF_SPHERE : S_NOVA_INNER_SPHERE,
+                              dwarf ? sizeof S_NOVA_DWARF_SPHERE : sizeof S_NOVA_INNER_SPHERE,
+                              &views[k]))
+            views[k] = {};
+        parsed[k] = true;
     }
-    v.push_back({0, int16_t(r), 0, 0});
-    const int32_t last = int32_t(v.size()) - 1;
-    auto at = [&](int32_t ring, int32_t seg) {
-        if (ring <= 0) return 0;
-        if (ring >= rings) return last;
-        return 1 + (ring - 1) * segments + (seg % segments);
-    };
-    struct face {
-        int32_t a, b, c, ring, seg;
-    };
-    std::vector<face> faces;
-    for (int32_t i = 0; i < rings; i++)
-        for (int32_t j = 0; j < segments; j++) {
-            if (i > 0) faces.push_back({at(i, j), at(i, j + 1), at(i + 1, j), i, j});
-            if (i < rings - 1)
-                faces.push_back({at(i, j + 1), at(i + 1, j + 1), at(i + 1, j), i, j});
-        }
-    std::vector<uint8_t> out(4 + 8 * v.size() + 4 + 16 * faces.size() + 8, 0);
-    put_le32(out.data(), uint32_t(8 * v.size()));
-    for (size_t k = 0; k < v.size(); k++) {
-        uint8_t *p = out.data() + 4 + 8 * k;
-        put_le16(p, uint16_t(v[k].x));
-        put_le16(p + 2, uint16_t(v[k].y));
-        put_le16(p + 4, uint16_t(v[k].z));
-    }
-    uint8_t *q = out.data() + 4 + 8 * v.size();
-    put_le16(q, uint16_t(faces.size()));
-    put_le16(q + 2, 0x0100); // page 0, 8-bit texels
-    q += 4;
-    for (const face &f : faces) {
-        put_le16(q, uint16_t(8 * f.a));
-        put_le16(q + 2, uint16_t(8 * f.b));
-        put_le16(q + 4, uint16_t(8 * f.c));
-        q[6] = 128;
-        const int32_t u0 = f.seg * 256 / segments, u1 = std::min((f.seg + 1) * 256 / segments, 255);
-        const int32_t v0 = f.ring * 255 / rings, v1 = (f.ring + 1) * 255 / rings;
-        q[8] = uint8_t(u0), q[9] = uint8_t(v0);
-        put_le16(q + 10, 0);
-        q[12] = uint8_t(u1), q[13] = uint8_t(v0);
-        q[14] = uint8_t(u0), q[15] = uint8_t(v1);
-        q += 16;
-    }
-    return out;
+    return views[k];
 }
 
-struct shatter_mesh {
-    std::vector<uint8_t> bytes;
-    prim_model_view view;
-};
-
-// Mesh 1 (258 vertices, 512 faces) and meshes 2 and 3 (162, 320).
-shatter_mesh *mesh(int32_t n) {
-    static shatter_mesh meshes[3];
-    shatter_mesh &m = meshes[n - 1];
-    if (m.bytes.empty()) {
-        m.bytes = n == 1 ? sphere_mesh(17, 16, 1000) : sphere_mesh(11, 16, 1000);
-        if (!prim_model_parse(m.bytes.data(), m.bytes.size(), &m.view)) m.view = {};
-    }
-    return &m;
+// Point i of a vertex block or shape table, 8 bytes a point.
+psx_svector shape_point(const uint8_t *shape, int32_t i) {
+    const uint8_t *p = shape + 8 * i;
+    return {int16_t(le16(p)), int16_t(le16(p + 2)), int16_t(le16(p + 4)), 0};
 }
 
 psx_svector vertex(const prim_model_view &v, int32_t offset) {
-    psx_svector p{};
-    if (offset < 0 || size_t(offset) + 8 > v.vertex_bytes) return p;
-    const uint8_t *b = v.vertices + offset;
-    p.x = int16_t(le16(b)), p.y = int16_t(le16(b + 2)), p.z = int16_t(le16(b + 4));
-    return p;
+    if (offset < 0 || size_t(offset) + 8 > v.vertex_bytes) return {};
+    return shape_point(v.vertices + offset, 0);
 }
 
 const uint8_t *face_record(const prim_model_view &v, int32_t i) {
@@ -147,7 +92,7 @@ int32_t current_faces;
 } // namespace
 
 int32_t s_nova_mesh_faces(int32_t n) {
-    return std::min<int32_t>(mesh(n)->view.textured, MAX_FACES);
+    return std::min<int32_t>(mesh(n).textured, MAX_FACES);
 }
 
 const int16_t *s_nova_face_order(int32_t *count) {
@@ -160,7 +105,7 @@ namespace {
 void set_face_velocities(int32_t n, int32_t divisor) {
     current_mesh = n;
     current_faces = s_nova_mesh_faces(n);
-    const prim_model_view &v = mesh(n)->view;
+    const prim_model_view &v = mesh(n);
     for (int32_t i = 0; i < current_faces; i++) {
         const psx_svector a = vertex(v, int16_t(le16(face_record(v, i))));
         faces->velocity[i] = {int16_t(a.x / divisor), int16_t(a.y / divisor),
@@ -180,7 +125,7 @@ void advance_faces(void) {
 }
 
 void draw_shatter_mesh(int32_t n, const psx_matrix &object) {
-    const prim_model_view &v = mesh(n)->view;
+    const prim_model_view &v = mesh(n);
     const int32_t count = std::min(s_nova_mesh_faces(n), current_faces);
     const uint16_t page = uint16_t((v.page & 0x19f) | 0x20);
     for (int32_t i = 0; i < count; i++) {
@@ -264,7 +209,7 @@ void shatter_task(const shatter_form &form) {
 
 // The nearest face to the point among those not yet taken (the lowest index on a tie).
 int16_t nearest_face(const psx_svector &p) {
-    const prim_model_view &v = mesh(current_mesh)->view;
+    const prim_model_view &v = mesh(current_mesh);
     int16_t best = -1;
     uint32_t best_d = 0;
     for (int32_t i = 0; i < current_faces; i++) {
@@ -328,47 +273,27 @@ void fx_s_nova_venus_shatter(int32_t) {
 
 namespace {
 
-std::vector<psx_svector> sphere_points(int32_t rings, int32_t segments, double r, double flat,
-                                       double ripple, int32_t waves) {
-    std::vector<psx_svector> out;
-    for (int32_t i = 0; i < rings; i++) {
-        const double a = M_PI * (i + 0.5) / rings;
-        for (int32_t j = 0; j < segments; j++) {
-            const double b = 2 * M_PI * j / segments;
-            const double k = r * (1 + ripple * std::sin(waves * a) * std::cos(waves * b));
-            out.push_back({int16_t(std::lround(k * std::sin(a) * std::cos(b) * (1 + flat))),
-                           int16_t(std::lround(-k * std::cos(a) * (1 - flat))),
-                           int16_t(std::lround(k * std::sin(a) * std::sin(b) * (1 + flat))), 0});
-        }
-    }
-    return out;
+const uint8_t *giant(int32_t t) {
+    return S_NOVA_GIANT_SHAPES + (t & 1) * GIANT_POINTS * 8;
 }
 
-const std::vector<psx_svector> &giant(int32_t t) {
-    static const std::vector<psx_svector> tables[2] = {sphere_points(30, 36, 500, 0, 0, 0),
-                                                       sphere_points(30, 36, 500, 0.25, 0.04, 6)};
-    return tables[t & 1];
-}
-
-const std::vector<psx_svector> &sun_key(int32_t k) {
-    static std::vector<psx_svector> keys[SUN_KEYS];
-    std::vector<psx_svector> &key = keys[std::clamp(k, 0, SUN_KEYS - 1)];
-    if (key.empty()) key = sphere_points(24, 26, 300 + 60 * k, 0, 0.02 * k, 3 + k);
-    return key;
+const uint8_t *sun_key(int32_t k) {
+    return S_NOVA_SUN_KEYS + std::clamp(k, 0, SUN_KEYS - 1) * SUN_POINTS * 8;
 }
 
 int32_t giant_blend;
 int32_t sun_step, sun_blend;
 
 void giant_vertex(int32_t i, polygon_vector *, host_d3d_lvertex *out) {
-    const psx_svector &a = giant(0)[size_t(i)], &b = giant(1)[size_t(i)];
+    const psx_svector a = shape_point(giant(0), i), b = shape_point(giant(1), i);
     out->x = float(a.x + (giant_blend * (b.x - a.x) >> 8));
     out->y = float(a.y + (giant_blend * (b.y - a.y) >> 8));
     out->z = float(a.z + (giant_blend * (b.z - a.z) >> 8));
 }
 
 void sun_vertex(int32_t i, polygon_vector *, host_d3d_lvertex *out) {
-    const psx_svector &a = sun_key(sun_step)[size_t(i)], &b = sun_key(sun_step + 1)[size_t(i)];
+    const psx_svector a = shape_point(sun_key(sun_step), i),
+                      b = shape_point(sun_key(sun_step + 1), i);
     out->x = float(a.x + sun_blend * (b.x - a.x) / 3);
     out->y = float(a.y + sun_blend * (b.y - a.y) / 3);
     out->z = float(a.z + sun_blend * (b.z - a.z) / 3);

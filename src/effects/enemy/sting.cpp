@@ -1,4 +1,4 @@
-// The spike mesh and its key shapes are this program's own (hmdata bossmodel remakes
+// The spike mesh and its key shapes are this program's own (hmdata fxmesh remakes
 // them); the working copy is deformed in place and restored from the untouched one by the
 // first entry only, so the second entry finds it as the first left it. The limbs are
 // drawn from their model file, each part posed by its bone and cut at the ground, over
@@ -26,9 +26,29 @@ poly_model weapon1_model;
 int32_t weapon1_layers[2] = {-1, -1};
 int16_t weapon1_spike_fade;
 
-const psx_svector WEAPON1_KEY_SHAPES[WEAPON1_KEYS][WEAPON1_SPIKE_VERTICES] = {
-#include "effects/enemy/sting_keys.inc"
+namespace {
+
+#include "effects/enemy/sting_spike.inc"
+static_assert(sizeof WEAPON1_KEY_BYTES == WEAPON1_KEYS * WEAPON1_SPIKE_VERTICES * 8);
+
+psx_svector point_at(const uint8_t *p) {
+    return {int16_t(le16(p)), int16_t(le16(p + 2)), int16_t(le16(p + 4)), 0};
+}
+
+struct key_table {
+    psx_svector shapes[WEAPON1_KEYS][WEAPON1_SPIKE_VERTICES];
 };
+const key_table KEYS = [] {
+    key_table t{};
+    for (int32_t k = 0; k < WEAPON1_KEYS; k++)
+        for (int32_t i = 0; i < WEAPON1_SPIKE_VERTICES; i++)
+            t.shapes[k][i] = point_at(WEAPON1_KEY_BYTES + (k * WEAPON1_SPIKE_VERTICES + i) * 8);
+    return t;
+}();
+
+} // namespace
+
+const psx_svector (&WEAPON1_KEY_SHAPES)[WEAPON1_KEYS][WEAPON1_SPIKE_VERTICES] = KEYS.shapes;
 
 const int16_t WEAPON1_CAMERA_SCRIPT[] = {
     0x0089, 0,      0x0049, 0,      0x0081, 0,      0,     -5000, 0x0041, -15000, -5000,
@@ -39,14 +59,9 @@ const int32_t WEAPON1_CAMERA_WORDS = int32_t(sizeof WEAPON1_CAMERA_SCRIPT / size
 
 namespace {
 
-const uint8_t PRISTINE[] = {
-#include "effects/enemy/sting_spike.inc"
-};
 // As loaded, the working copy is the untouched mesh; the first entry copies it back.
-uint8_t working[] = {
-#include "effects/enemy/sting_spike.inc"
-};
-static_assert(sizeof working == sizeof PRISTINE);
+uint8_t working[sizeof WEAPON1_SPIKE];
+const bool working_loaded = (std::memcpy(working, WEAPON1_SPIKE, sizeof working), true);
 poly_part working_part;
 psx_svector deltas[WEAPON1_SPIKE_VERTICES];
 
@@ -84,8 +99,7 @@ struct limb_task {
 };
 
 void fetch_working(int32_t i, psx_svector *out) {
-    const uint8_t *p = working + 4 + 8 * i;
-    *out = {int16_t(le16(p)), int16_t(le16(p + 2)), int16_t(le16(p + 4)), 0};
+    *out = point_at(working + 4 + 8 * i);
 }
 
 void store_working(int32_t i, const psx_svector &v) {
@@ -467,11 +481,6 @@ void begin_common(void) {
 
 } // namespace
 
-const uint8_t *weapon1_pristine_mesh(size_t *size) {
-    *size = sizeof PRISTINE;
-    return PRISTINE;
-}
-
 // The tests read the deforming mesh through it.
 int32_t weapon1_working_vertex(int32_t i, psx_svector *out) {
     if (i < 0 || i >= WEAPON1_SPIKE_VERTICES || sizeof working < 4 + 8 * size_t(i + 1)) return 0;
@@ -499,7 +508,7 @@ void load_fx_weapon1(void) {
 }
 
 int32_t start_fx_weapon1_1(uint16_t, int32_t actor) {
-    std::memcpy(working, PRISTINE, sizeof working);
+    std::memcpy(working, WEAPON1_SPIKE, sizeof working);
     poly_part_open(working, sizeof working, "weapon/weapon1 spike", &working_part);
     reset_state();
     begin_common();

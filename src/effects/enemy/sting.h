@@ -21,14 +21,12 @@ constexpr uint16_t WEAPON1_LIMBS = 0x60; // actors 5 and 6
 
 extern render_object *weapon1_set;
 extern poly_model weapon1_model;
-extern const psx_svector WEAPON1_KEY_SHAPES[WEAPON1_KEYS][WEAPON1_SPIKE_VERTICES];
+extern const psx_svector (&WEAPON1_KEY_SHAPES)[WEAPON1_KEYS][WEAPON1_SPIKE_VERTICES];
 extern int32_t weapon1_layers[2];
 extern int16_t weapon1_spike_fade;
 extern const int16_t WEAPON1_CAMERA_SCRIPT[];
 extern const int32_t WEAPON1_CAMERA_WORDS;
 
-// The untouched spike mesh (a part in the boss-part layout) and its bytes.
-const uint8_t *weapon1_pristine_mesh(size_t *size);
 // The working mesh the spikes deform: its vertex i, 0 outside.
 int32_t weapon1_working_vertex(int32_t i, psx_svector *out);
 

@@ -1,4 +1,4 @@
-// The stone is a part of this program's own (hmdata bossmodel remakes it), drawn whole in
+// The stone is a part of this program's own (hmdata fxmesh remakes it), drawn whole in
 // flight and, once it bursts, as loose pieces: each face about its own centre, turned by
 // the burst angles and moved by its shard's offset. The twenty shard motions are drawn
 // once a start and shared by every target's stone.
@@ -22,9 +22,7 @@ psx_svector toseki_shard_velocities[TOSEKI_SHARDS];
 
 namespace {
 
-const uint8_t STONE[] = {
 #include "effects/enemy/toseki_stone.inc"
-};
 poly_part stone_part;
 poly_piece stone_faces[TOSEKI_SHARDS]; // each face about its centre, as modelled
 poly_piece shard_pieces[TOSEKI_SHARDS];
@@ -191,7 +189,8 @@ void fx_toseki_scatter(void) {
 // The stone's faces about their own centres, taken once from the model as it stands.
 void open_stone(void) {
     if (stone_part.data) return;
-    if (!poly_part_open(STONE, sizeof STONE, "SPECIAL/TOSEKI stone", &stone_part)) return;
+    if (!poly_part_open(TOSEKI_STONE, sizeof TOSEKI_STONE, "SPECIAL/TOSEKI stone", &stone_part))
+        return;
     psx_matrix identity{};
     psx_identity_matrix(&identity);
     psx_set_rot_matrix(&identity);
@@ -206,11 +205,6 @@ void begin_fx_toseki(uint16_t mask, int32_t actor) {
 }
 
 } // namespace
-
-const uint8_t *toseki_stone_mesh(size_t *size) {
-    *size = sizeof STONE;
-    return STONE;
-}
 
 int32_t toseki_arc(int32_t n) {
     return psx_rsin(102 * n) * 2000 >> 12;

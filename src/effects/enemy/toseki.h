@@ -16,8 +16,6 @@ extern render_object *toseki_set;
 extern psx_svector toseki_shard_offsets[TOSEKI_SHARDS];
 extern psx_svector toseki_shard_velocities[TOSEKI_SHARDS];
 
-// The stone, a part of 12 vertices and 20 textured triangles, and its bytes.
-const uint8_t *toseki_stone_mesh(size_t *size);
 void load_fx_toseki(void);
 int32_t start_fx_toseki(uint16_t targets, int32_t actor);
 // The stone's height above its straight path in flight frame n (0-19).

@@ -43,20 +43,17 @@ constexpr int32_t SOUNDS[3] = {14, 17, 19};
 constexpr uint8_t STAGE_FLAG = 0x08;
 
 // ---- the wave's key shapes: a grid of 24 by 20 points whose crest rises and leans
-// forward from shape to shape.
-constexpr int32_t WAVE_COLUMNS = 24;
+// forward from shape to shape, read once from the carried table.
+#include "effects/summon/selm_wave.inc"
+static_assert(sizeof SELM_WAVE_KEYS == SELM_KEY_SHAPES * SELM_WAVE_POINTS * 8);
 psx_svector key_shapes[SELM_KEY_SHAPES][SELM_WAVE_POINTS];
 psx_svector wave_delta[SELM_WAVE_POINTS];
 
 void make_key_shapes(void) {
     for (int32_t k = 0; k < SELM_KEY_SHAPES; k++)
         for (int32_t i = 0; i < SELM_WAVE_POINTS; i++) {
-            const int32_t col = i % WAVE_COLUMNS, row = i / WAVE_COLUMNS;
-            const int32_t height = 400 + 250 * k;
-            const int32_t lean = psx_rsin(row * 100) * (60 * k) >> 12;
-            key_shapes[k][i] = {int16_t((col * 2 - 23) * 250),
-                                int16_t(-(psx_rsin(row * 100) * height >> 12)),
-                                int16_t((row * 2 - 19) * 150 + lean), 0};
+            const uint8_t *p = SELM_WAVE_KEYS + (k * SELM_WAVE_POINTS + i) * 8;
+            key_shapes[k][i] = {int16_t(le16(p)), int16_t(le16(p + 2)), int16_t(le16(p + 4)), 0};
         }
 }
 

@@ -220,6 +220,8 @@ TEST_F(SNova, TheStarStreamDotsLiveTwentyFrames) {
 
 TEST_F(SNova, TheFacesAreOrderedNearestFirstAt64AFrame) {
     const struct { int mesh, faces, runs; } rows[] = {{1, 512, 9}, {2, 320, 6}, {3, 320, 6}};
+    EXPECT_EQ(s_nova_mesh_faces(0), 0) << "no such mesh";
+    EXPECT_EQ(s_nova_mesh_faces(4), 0) << "no such mesh";
     for (const auto &c : rows) {
         SCOPED_TRACE(c.mesh);
         EXPECT_EQ(s_nova_mesh_faces(c.mesh), c.faces);
