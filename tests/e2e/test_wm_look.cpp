@@ -2,7 +2,8 @@
 // world, half-transparent over the ground, with the player's icon in the lower right
 // corner, the party's figure standing on its shadow at the view's centre, the ground up to
 // the top of the screen under the camera looking down, and the greeting typed into its
-// window; lifted to the turning camera's view, the sky and its cloud band.
+// window; lifted to the turning camera's view, the sky and its cloud band; walked towards
+// the camera, the party faces it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,6 +82,24 @@ TEST_F(WorldMapLook, TheRearButtonLiftsTheViewToTheSkyAndItsBand) {
     EXPECT_EQ(count(s, 0, 400, 640, 80, sky), 0);
     auto tunic = [](uint32_t c) { return red(c) > 90 && blue(c) > 70 && green(c) < 60; };
     EXPECT_GT(count(s, 280, 160, 80, 140, tunic), 150);
+}
+
+// Each script turn eases the actor's facing towards its direction: walked towards the
+// camera, the party turns its face to it, the back of its head no longer showing.
+TEST_F(WorldMapLook, ThePartyTurnsToFaceTheWayItWalks) {
+    use_direct3d();
+    recorded_input in = to_world_map();
+    in.press(KEY_CONFIRM, 335).hold(KEY_LEFT, 345, 375).hold(KEY_DOWN, 378, 438);
+    snapshot s = frame_of(in.lines(), 802);
+    ASSERT_EQ(s.width, 640);
+    auto skin = [](uint32_t c) {
+        return red(c) > 120 && green(c) > 90 && blue(c) > 60 && blue(c) < 130 &&
+               red(c) > green(c) && green(c) > blue(c);
+    };
+    auto hair = [](uint32_t c) { return red(c) < 60 && green(c) < 40 && blue(c) < 40; };
+    const int face = count(s, 295, 200, 50, 40, skin), back = count(s, 295, 200, 50, 40, hair);
+    EXPECT_GT(face, 80);
+    EXPECT_GT(face, back);
 }
 
 // The software rasteriser draws the figure as solid as the device does: no blending left on

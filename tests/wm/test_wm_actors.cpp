@@ -199,10 +199,10 @@ TEST(WorldMapActors, TerrainEventsByModelAndHeight) {
     wm_actor *p = actor_at(0, 12 * 8192 + 100, 12 * 8192 + 100);
     wm_player = 0;
     auto requested = [&](uint16_t terrain) {
-        wm_scripts.system = {};
+        wm_system_actor.script = {};
         p->terrain = terrain;
         wm_terrain_event_check();
-        return wm_scripts.system.pc != 0;
+        return wm_system_actor.script.pc != 0;
     };
     constexpr uint16_t ENTRY = 3 << 5, NONE = 0, WALL = 7 << 5;
     EXPECT_TRUE(requested(ENTRY));

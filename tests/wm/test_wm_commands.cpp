@@ -47,7 +47,7 @@ TEST_F(WorldMapCommands, MovesWaitForTheirTurns) {
     ASSERT_NE(p, nullptr);
     for (int turn = 0; turn < 2; turn++) {
         EXPECT_EQ(p->model, 0);
-        wm_script_run(&wm_scripts.system);
+        wm_script_run(&wm_system_actor.script);
     }
     EXPECT_EQ(p->z, 8192 + 30);
     EXPECT_EQ(p->model, 7);
@@ -58,7 +58,7 @@ TEST_F(WorldMapCommands, MovesWaitForTheirTurns) {
     run_system(0);
     p = wm_player_actor();
     EXPECT_EQ(p->z, 8192 + 10);
-    wm_script_run(&wm_scripts.system);
+    wm_script_run(&wm_system_actor.script);
     EXPECT_EQ(p->z, 8192 + 20);
 }
 
@@ -206,8 +206,8 @@ TEST_F(WorldMapCommands, AFullPoolLeavesTheCurrentActorAsItWas) {
     for (int i = 0; i < WM_ACTORS; i++)
         wm_actor_create(i);
     wm_scripts.current = &wm_actors[2];
-    wm_request(&wm_scripts.system, 3, 1);
-    wm_script_run(&wm_scripts.system);
+    wm_request(&wm_system_actor.script, 3, 1);
+    wm_script_run(&wm_system_actor.script);
     EXPECT_EQ(wm_last_error, WM_ERROR_NO_ACTOR);
     // Neither the model of the actor that was current nor the list changed.
     EXPECT_EQ(wm_actors[2].model, 2);
@@ -269,30 +269,30 @@ TEST_F(WorldMapCommands, WaitsEndWithTheirConditionOrWhenLeaving) {
     load("script system 3\n  cmd wait_track\n  reset\n  push 9\n  cmd set_model\n  return\n"
          "script system 4\n  cmd wait_called\n  return\n");
     run_system(3);
-    const int16_t waiting = wm_scripts.system.pc;
+    const int16_t waiting = wm_system_actor.script.pc;
     EXPECT_NE(waiting, 0);
-    wm_script_run(&wm_scripts.system);
-    EXPECT_EQ(wm_scripts.system.pc, waiting);
+    wm_script_run(&wm_system_actor.script);
+    EXPECT_EQ(wm_system_actor.script.pc, waiting);
     wm_track.state = 2;
-    wm_script_run(&wm_scripts.system);
-    EXPECT_EQ(wm_scripts.system.pc, 0);
+    wm_script_run(&wm_system_actor.script);
+    EXPECT_EQ(wm_system_actor.script.pc, 0);
     // While leaving, a wait does not hold the script.
     wm_track.state = 1;
-    wm_scripts.system = {};
+    wm_system_actor.script = {};
     run_system(3);
     wm_scripts.leaving = 1;
-    wm_script_run(&wm_scripts.system);
-    EXPECT_EQ(wm_scripts.system.pc, 0);
+    wm_script_run(&wm_system_actor.script);
+    EXPECT_EQ(wm_system_actor.script.pc, 0);
     // The called actor's script holds the caller while it runs with a priority.
     wm_scripts.leaving = 0;
     wm_actor *called = wm_actor_create(5);
     called->script.priority = 2;
-    wm_scripts.system.called_model = 5;
+    wm_system_actor.script.called_model = 5;
     run_system(4);
-    EXPECT_NE(wm_scripts.system.pc, 0);
+    EXPECT_NE(wm_system_actor.script.pc, 0);
     called->script.priority = 0;
-    wm_script_run(&wm_scripts.system);
-    EXPECT_EQ(wm_scripts.system.pc, 0);
+    wm_script_run(&wm_system_actor.script);
+    EXPECT_EQ(wm_system_actor.script.pc, 0);
 }
 
 TEST_F(WorldMapCommands, MessagesTakeTheirGeometryAndAnswer) {

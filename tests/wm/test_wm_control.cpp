@@ -11,6 +11,7 @@
 #include "wm/draw/wm_draw.h"
 #include "wm/draw/wm_sky.h"
 #include "wm/module/wm_file.h"
+#include "wm/module/wm_save.h"
 #include "wm/module/wm_vehicle.h"
 #include "wm/terrain/wm_pass.h"
 #include "wm/wm_random.h"
@@ -460,6 +461,41 @@ TEST_F(ControlTest, ACarrierLeftBehindHearsOfItThoughItRefusesRequests) {
     EXPECT_EQ(wm_view_follow.roll, 0);
     EXPECT_EQ(wm_player_actor(), walker);
     EXPECT_EQ(carrier->carried, nullptr);
+}
+
+TEST_F(ControlTest, OffACarrierTheRiderIsCurrentAndThePlayerOnlyOff4And19) {
+    for (int32_t model : {41, 4}) {
+        SCOPED_TRACE(model);
+        SetUp();
+        // The party's special code names model 1, which no actor has here.
+        uint8_t *party = wm_saved_area() + WM_SAVE_PARTY;
+        party[0] = 1;
+        party[1] = 2;
+        party[2] = 3;
+        wm_actor *walker = p;
+        wm_actor *carrier = boarded(model);
+        ASSERT_EQ(carrier->carried, walker);
+        wm_ride.boarding_state = 2;
+        carrier->prev_x = carrier->x;
+        carrier->x += 300;
+        wm_boarding_step(0);
+        EXPECT_EQ(wm_scripts.current, walker);
+        EXPECT_EQ(walker->animation, 2);
+        EXPECT_EQ(wm_player_actor(), model == 4 ? walker : carrier);
+    }
+}
+
+TEST_F(ControlTest, GettingOffWithThePoolFullKeepsTheRide) {
+    wm_actor *boat = boarded(6);
+    while (wm_actor_count < WM_ACTORS)
+        ASSERT_NE(wm_actor_create(30), nullptr);
+    wm_ride.boarding_state = 2;
+    boat->prev_x = boat->x;
+    boat->x += 300;
+    wm_boarding_step(0);
+    EXPECT_EQ(wm_player_actor(), boat);
+    ASSERT_EQ(wm_ride.count, 1);
+    EXPECT_EQ(wm_ride.stack[0], 0);
 }
 
 TEST_F(ControlTest, LeavingTheFlyerBringsBackTheOverlayModeOfTheWalk) {

@@ -340,6 +340,13 @@ TEST_F(WorldMapModelRecords, ExtraIdsAreWantedAndReleasedWhenNoActorUsesThem) {
     EXPECT_EQ(wm_stream.streaming, 1);
 }
 
+// The update after a terrain pass that found every actor of the list on ready blocks.
+void update_placed(void) {
+    for (int32_t i = 0; i < wm_actor_count; i++)
+        wm_actors[wm_actor_list[i]].flags |= WM_ACTOR_ON_READY;
+    wm_actors_update_models(nullptr);
+}
+
 TEST_F(WorldMapModelRecords, TheUpdatePlacesPosesAndAnimatesTheActorsWithModels) {
     open_models(true);
     look_at_origin(0);
@@ -352,7 +359,7 @@ TEST_F(WorldMapModelRecords, TheUpdatePlacesPosesAndAnimatesTheActorsWithModels)
     // The party walks 20 units a frame; the rider stands far ahead, where it sinks.
     rider->z = rider->prev_z = 30000;
     party->x = 20;
-    wm_actors_update_models(nullptr);
+    update_placed();
     const wm_actor_look *p = wm_look_of(party), *r = wm_look_of(rider), *n = wm_look_of(none);
     ASSERT_TRUE(p && r && n);
     EXPECT_EQ(p->placed, 1);
@@ -370,27 +377,61 @@ TEST_F(WorldMapModelRecords, TheUpdatePlacesPosesAndAnimatesTheActorsWithModels)
     for (int i = 0; i < 7; i++) {
         wm_actor_frame_start(party);
         party->x += 20;
-        wm_actors_update_models(nullptr);
+        update_placed();
     }
     EXPECT_EQ(wm_look_of(party)->frame, 0);
     EXPECT_EQ(wm_look_of(party)->pose.frame, 7);
     wm_actor_frame_start(party);
-    wm_actors_update_models(nullptr);
+    update_placed();
     EXPECT_EQ(wm_look_of(party)->pose.animation, 0);
     EXPECT_EQ(wm_look_of(party)->pose.frame, 0);
     // Flying, the player's shadow lies on the ground the pass found under it.
     party->fixed_height = 1;
     party->y = 9000;
-    wm_pass.ground_y = 100;
-    wm_actors_update_models(nullptr);
+    party->ground_height = 100;
+    update_placed();
     EXPECT_EQ(wm_look_of(party)->draw_height, 100);
     EXPECT_NEAR(wm_look_of(party)->pose.position[1], 9000.0f, 1e-3f);
-    wm_pass.ground_y = 0;
+    party->ground_height = 0;
     // A hidden actor is not placed.
     party->hidden = 1;
-    wm_actors_update_models(nullptr);
+    update_placed();
     EXPECT_EQ(wm_look_of(party)->placed, 0);
     EXPECT_EQ(wm_look_of(party)->shadow, 0);
+}
+
+TEST_F(WorldMapModelRecords, OnlyPlacedActorsShowAndTheirShadowsLieOnTheSunkGround) {
+    open_models(true);
+    look_at_origin(0);
+    wm_actors_reset();
+    wm_actor *party = wm_actor_create(0);
+    wm_actor *rider = wm_actor_create(6);
+    ASSERT_TRUE(party && rider);
+    wm_player = int32_t(party - wm_actors);
+    // The rider stands far ahead on a block that is not ready: the pass did not place it.
+    rider->z = rider->prev_z = 30000;
+    rider->ground_height = 200;
+    rider->y = 500;
+    party->flags |= WM_ACTOR_ON_READY;
+    wm_actors_update_models(nullptr);
+    EXPECT_EQ(wm_look_of(party)->placed, 1);
+    EXPECT_EQ(wm_look_of(rider)->placed, 0);
+    EXPECT_EQ(wm_look_of(rider)->model, nullptr);
+    // Placed, the figure and its shadow sink by the same drop: the shadow from the ground
+    // under it, not from its own height.
+    update_placed();
+    const wm_actor_look *r = wm_look_of(rider);
+    ASSERT_EQ(r->placed, 1);
+    const int32_t drop = rider->y - int32_t(std::lround(r->pose.position[1]));
+    EXPECT_GT(drop, 0);
+    EXPECT_EQ(r->draw_height, rider->ground_height - drop);
+    // The player easing over a shoreline casts no shadow until the step ends.
+    wm_shoreline_step = 2;
+    update_placed();
+    EXPECT_EQ(wm_look_of(party)->shadow, 0);
+    wm_shoreline_step = 0;
+    update_placed();
+    EXPECT_EQ(wm_look_of(party)->shadow, 1);
 }
 
 TEST(WorldMapLean, TheGroundsSlopeIsTakenAboutEachAxisAndEasedTowards) {
@@ -440,7 +481,7 @@ TEST_F(WorldMapModelRecords, TheRiderLeansAndRaisesDustAndTheFlyerTilts) {
     wm_pass.ground_block = &block;
     wm_pass.ground_triangle = &triangle;
     // Standing, it neither leans nor raises dust.
-    wm_actors_update_models(nullptr);
+    update_placed();
     EXPECT_EQ(wm_lean[0], 0);
     EXPECT_EQ(wm_look_of(rider)->pose.root_offset[0], 0);
     EXPECT_EQ(wm_sprites_active(), 0);
@@ -450,7 +491,7 @@ TEST_F(WorldMapModelRecords, TheRiderLeansAndRaisesDustAndTheFlyerTilts) {
         wm_actor_frame_start(rider);
         rider->x += 50;
         rider->flags |= WM_ACTOR_MOVED;
-        wm_actors_update_models(nullptr);
+        update_placed();
     }
     EXPECT_LT(wm_lean[0], -128);
     EXPECT_EQ(wm_lean[1], 0);
@@ -470,7 +511,7 @@ TEST_F(WorldMapModelRecords, TheRiderLeansAndRaisesDustAndTheFlyerTilts) {
     wm_player_tilt[0] = 14;
     wm_player_tilt[1] = 40;
     wm_player_tilt[2] = -20;
-    wm_actors_update_models(nullptr);
+    update_placed();
     const wm_pose &flying = wm_look_of(party)->pose;
     EXPECT_EQ(flying.position[0], 0.0f);
     EXPECT_EQ(flying.position[2], 0.0f);
@@ -489,7 +530,7 @@ TEST_F(WorldMapModelRecords, ARefusedBattleJoltsThePlayersModelForThirtyPoses) {
     wm_actor *party = wm_actor_create(0);
     ASSERT_NE(party, nullptr);
     wm_player = int32_t(party - wm_actors);
-    wm_actors_update_models(nullptr);
+    update_placed();
     const float depth = wm_look_of(party)->pose.view_position[2];
     // With the field's battle lock on, the battle is refused and the encounters start over.
     wm_field_battle_lock = 1;
@@ -500,13 +541,13 @@ TEST_F(WorldMapModelRecords, ARefusedBattleJoltsThePlayersModelForThirtyPoses) {
     EXPECT_EQ(wm_refused_battle_counter, 30);
     EXPECT_EQ(wm_encounter_counter, -140);
     // The player's model is drawn at half the camera's distance while the counter runs.
-    wm_actors_update_models(nullptr);
+    update_placed();
     EXPECT_LT(wm_look_of(party)->pose.view_position[2], depth - 1000.0f);
     EXPECT_EQ(wm_refused_battle_counter, 29);
     for (int i = 0; i < 29; i++)
-        wm_actors_update_models(nullptr);
+        update_placed();
     EXPECT_EQ(wm_refused_battle_counter, 0);
-    wm_actors_update_models(nullptr);
+    update_placed();
     EXPECT_FLOAT_EQ(wm_look_of(party)->pose.view_position[2], depth);
     // Without the lock the world map leaves for the battle.
     wm_field_battle_lock = 0;

@@ -7,10 +7,12 @@
 #include "support/back_ends.h"
 #include "wm/draw/wm_draw.h"
 #include "wm/draw/wm_models.h"
+#include "wm/draw/wm_regions.h"
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_movers.h"
 #include "wm/module/wm_sound.h"
 #include "wm/module/wm_world.h"
+#include "wm/terrain/wm_block.h"
 #include "wm/terrain/wm_pass.h"
 #include "wm/wm_random.h"
 #include "wm_fixture.h"
@@ -129,6 +131,58 @@ TEST(WorldMapRoamer, ItStartsOnceWandersAndMeetsThePlayer) {
     p->x = 1000;
     wm_roamer_frame();
     EXPECT_EQ(wm_roamer.head, at);
+}
+
+TEST(WorldMapRoamer, ItsTwelvePlatesShowOnReadyBlocksNearTheView) {
+    wm_roamer_reset();
+    wm_stream_reset();
+    player_at(WM_ROAMER_ORIGIN_X + 30000, WM_ROAMER_ORIGIN_Z + 10000);
+    EXPECT_EQ(wm_draw_roamer(), 0) << "not yet active";
+    wm_roamer_activate();
+    // South of its line every trail point starts at (8,200, 25,400) from the area's
+    // origin: block (27, 19).
+    const int32_t x = WM_ROAMER_ORIGIN_X + 8200, z = WM_ROAMER_ORIGIN_Z + 25400;
+    ASSERT_EQ(x >> 13, 27);
+    ASSERT_EQ(z >> 13, 19);
+    wm_screen_x = wm_screen_y = 0;
+    wm_screen_width = 640;
+    wm_screen_height = 480;
+    wm_scale_f = 2.0f;
+    wm_view_origin_x = x;
+    wm_view_origin_z = z;
+    wm_set_view(x, 0, z, 0, WM_VIEW_ELEVATION, WM_VIEW_DISTANCE);
+    EXPECT_EQ(wm_draw_roamer(), 0) << "its block is not ready";
+    wm_stream.blocks[0].column = 27;
+    wm_stream.blocks[0].row = 19;
+    wm_stream.ready_blocks.item[0] = 0;
+    wm_stream.ready_blocks.count = 1;
+    EXPECT_EQ(wm_draw_roamer(), WM_ROAMER_QUADS);
+    // Far from the view centre it is not drawn.
+    wm_view_origin_x = x - 40000;
+    EXPECT_EQ(wm_draw_roamer(), 0);
+    wm_view_origin_x = wm_view_origin_z = 0;
+    wm_stream_reset();
+}
+
+TEST(WorldMapSound, Sound11FlashesTheScreen) {
+    wm_clear_flash();
+    wm_play_ui_sound(10);
+    EXPECT_EQ(wm_flash_flag, 0);
+    wm_play_ui_sound(11);
+    EXPECT_EQ(wm_flash_flag, 1);
+    wm_clear_flash();
+}
+
+TEST(WorldMapWander, TheTargetComesFromThePlayersFacing) {
+    wm_actor *p = player_at(8192, 8192);
+    p->facing = 512;
+    p->direction = 0;
+    wm_wander_state = {0, 100, 100, 16, 0};
+    wm_wander(0x1000, 0, 100);
+    EXPECT_EQ(wm_wander_state.target, 612);
+    // Below the threshold the player is turned to the target less the camera's angle.
+    wm_wander(0, 0, 100);
+    EXPECT_EQ(p->direction, 512);
 }
 
 TEST(WorldMapWander, TheDriftRunsBelowTheThreshold) {

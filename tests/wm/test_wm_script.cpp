@@ -24,7 +24,7 @@ TEST_F(WorldMapScript, OperatorsAndStoresLeaveTheirEntriesOnTheStack) {
     ASSERT_EQ(wm_scripts.sp, 1);
     EXPECT_EQ(wm_scripts.stack[0].value, 2);
     EXPECT_EQ(wm_scripts.stack[0].kind, WM_KIND_LITERAL);
-    wm_scripts.system = {};
+    wm_system_actor.script = {};
     memset(game_state + GS_SCRIPT_BANKS, 0, 16);
     run_system(3);
     EXPECT_EQ(game_state[GS_SCRIPT_BANKS + 10], 300 & 0xFF);
@@ -55,7 +55,7 @@ TEST_F(WorldMapScript, RequestsByPriorityAndSuspension) {
     load("script system 4\n  cmd 0x3FF\n  return\n"
          "script system 5\n  cmd 0x3FF\n  return\n"
          "script system 2\n  return\n");
-    wm_script_context &c = wm_scripts.system;
+    wm_script_context &c = wm_system_actor.script;
     EXPECT_EQ(wm_request(&c, 4, 2), 1);
     const int16_t first = c.pc;
     EXPECT_EQ(wm_request(&c, 5, 2), 0) << "equal priority is refused";
@@ -80,8 +80,8 @@ TEST_F(WorldMapScript, ReturnRequestsTheIdleFunction) {
     load("script system 0\n  return\n"
          "script system 2\n  push 1\n  return\n");
     run_system(0);
-    EXPECT_NE(wm_scripts.system.pc, 0) << "system function 2 waits for the next turn";
-    wm_script_run(&wm_scripts.system);
+    EXPECT_NE(wm_system_actor.script.pc, 0) << "system function 2 waits for the next turn";
+    wm_script_run(&wm_system_actor.script);
     EXPECT_EQ(wm_scripts.stack[0].value, 1);
 }
 
@@ -91,13 +91,13 @@ TEST_F(WorldMapScript, JumpsOutsideTheCodeEndTheScript) {
     const size_t at = 256 * 4 + 2 * 2;
     put_le16(&file[at], 0x7000);
     run_system(3);
-    EXPECT_EQ(wm_scripts.system.pc, 0);
+    EXPECT_EQ(wm_system_actor.script.pc, 0);
 }
 
 TEST_F(WorldMapScript, AScriptThatNeverEndsItsTurnIsStopped) {
     load("script system 3\nloop:\n  jump loop\n");
     run_system(3);
-    EXPECT_EQ(wm_scripts.system.pc, 0);
+    EXPECT_EQ(wm_system_actor.script.pc, 0);
 }
 
 TEST_F(WorldMapScript, CommandsPlaceAndMoveTheParty) {
@@ -111,8 +111,8 @@ TEST_F(WorldMapScript, CommandsPlaceAndMoveTheParty) {
     EXPECT_EQ(p->x, 12 * 8192 + 100 + 10);
     EXPECT_EQ(p->z, 13 * 8192 + 200);
     // The move waits for the next two turns.
-    wm_script_run(&wm_scripts.system);
-    wm_script_run(&wm_scripts.system);
+    wm_script_run(&wm_system_actor.script);
+    wm_script_run(&wm_system_actor.script);
     EXPECT_EQ(p->x, 12 * 8192 + 100 + 30);
 }
 
@@ -120,6 +120,50 @@ TEST_F(WorldMapScript, CommandsOnAMissingActorAreSkipped) {
     load("script system 3\n  reset\n  push 5\n  cmd speed\n  cmd remove\n  cmd move\n  return\n");
     run_system(3);
     EXPECT_EQ(wm_last_error, WM_ERROR_NO_CURRENT_ACTOR);
+}
+
+TEST_F(WorldMapScript, TheTurnEndsWithTheCurrentActorTurningToTheRunnersDirection) {
+    load("script model 5 0\n  reset\n  push 64\n  cmd direction\n  return\n"
+         "script model 5 2\n  cmd 0x3FF\n"
+         "script system 3\n  reset\n  push 5\n  cmd actor\n  cmd 0x3FF\n");
+    wm_actor *a = wm_actor_create(5);
+    ASSERT_NE(a, nullptr);
+    wm_scripts.current = a;
+    wm_request_current(0);
+    wm_script_run(&a->script);
+    // A quarter of the way towards its own new direction.
+    EXPECT_EQ(a->direction, 1024);
+    EXPECT_EQ(a->facing, 256);
+    wm_script_run(&a->script);
+    EXPECT_EQ(a->facing, 256 + 192);
+    // The system's turn leaves the actor current: it turns towards the system's record.
+    run_system(3);
+    EXPECT_EQ(a->facing, 448 - 112);
+}
+
+TEST_F(WorldMapScript, TheSystemContextIsARecordOfModel0) {
+    load("script system 3\n  reset\n  special 15\n  push 1\n  op add\n  push 100\n  call 5\n"
+         "script model 0 5\n  cmd 0x3FF\n"
+         "script model 5 4\n  reset\n  push 100\n  call 5\n"
+         "script model 5 5\n  cmd 0x3FF\n");
+    wm_actor *party = wm_actor_create(0);
+    wm_actor *other = wm_actor_create(5);
+    ASSERT_TRUE(party && other);
+    // Its turn reads its own record's model; a call above 63 runs model 0's function 5 on
+    // the system's record, not on the party's actor of model 0.
+    run_system(3);
+    EXPECT_EQ(wm_scripts.stack[0].value, 1);
+    EXPECT_EQ(wm_system_actor.script.called_model, 0);
+    EXPECT_NE(wm_system_actor.script.pc, 0);
+    EXPECT_EQ(party->script.pc, 0);
+    // An actor's call above 63 records its own model and asks itself.
+    wm_scripts.current = other;
+    wm_request_current(4);
+    wm_script_run(&other->script);
+    EXPECT_EQ(other->script.called_model, 5);
+    EXPECT_NE(other->script.pc, 0);
+    EXPECT_EQ(other->script.priority, 3);
+    EXPECT_EQ(other->script.suspended_count, 1);
 }
 
 TEST(WorldMapScriptText, TheDisassemblyAssemblesBack) {

@@ -7,6 +7,7 @@
 #include "wm/draw/wm_regions.h"
 #include "wm/draw/wm_sky.h"
 #include "wm/module/wm_actor.h"
+#include "wm/module/wm_camera.h"
 #include "wm/module/wm_module.h"
 #include "wm/module/wm_world.h"
 
@@ -21,15 +22,15 @@ class WorldMapLook : public ::testing::Test {
         wm_screen_x = wm_screen_y = 0;
         wm_screen_width = 320;
         wm_screen_height = 240;
-        wm_fog_distance = 5000;
+        wm_view_follow.fog_distance = 5000;
         wm_actors_reset();
         wm_world_reset();
     }
-    void TearDown() override { wm_fog_distance = 5000; }
+    void TearDown() override { wm_view_follow.fog_distance = 5000; }
 };
 
 TEST_F(WorldMapLook, TheBandScrollsWithTheCameraAndComesBack) {
-    wm_fog_distance = 3000;
+    wm_view_follow.fog_distance = 3000;
     wm_set_sky_band(100, 0);
     wm_draw_sky_band(2048);
     EXPECT_NE(wm_sky_band_offset(), 100);
@@ -42,7 +43,7 @@ TEST_F(WorldMapLook, TheBandScrollsWithTheCameraAndComesBack) {
         EXPECT_LE(wm_sky_band_offset(), 255);
     }
     // Without a camera distance the division takes 1.
-    wm_fog_distance = 0;
+    wm_view_follow.fog_distance = 0;
     wm_set_sky_band(40, 0);
     wm_draw_sky_band(1000);
     EXPECT_EQ(wm_sky_band_offset(), 40);

@@ -154,7 +154,7 @@ TEST_F(TrackTest, StoppingDuringABuildWaitsForItsEnd) {
     EXPECT_EQ(wm_camera.control_mode, 1);
     EXPECT_EQ(wm_camera.distance_override, 6000);
     EXPECT_EQ(wm_camera.pitch_override, 1500);
-    EXPECT_NE(wm_scripts.system.pc, 0);
+    EXPECT_NE(wm_system_actor.script.pc, 0);
     EXPECT_EQ(wm_track_data.stop_requested, 0);
     // Stopping a complete track makes it idle at once.
     wm_track_stop();

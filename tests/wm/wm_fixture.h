@@ -54,5 +54,5 @@ inline void wm_load_script(std::vector<uint8_t> *file, const std::string &text) 
 // Requests system function f and runs the system context's turn.
 inline void wm_run_system(int32_t f) {
     wm_request_system(f);
-    wm_script_run(&wm_scripts.system);
+    wm_script_run(&wm_system_actor.script);
 }

@@ -19,18 +19,12 @@
 #include "wm/terrain/wm_block.h"
 #include "wm/terrain/wm_pass.h"
 #include "wm/wm_random.h"
+#include "wm/module/wm_camera.h"
 
 // One more for the rider record.
 wm_actor_look wm_actor_looks[WM_ACTORS + 1];
 
 namespace {
-
-int32_t wrapped(int32_t v, int32_t size) {
-    v %= size;
-    if (v >= size / 2) v -= size;
-    if (v < -size / 2) v += size;
-    return v;
-}
 
 int32_t last_animation(const wm_model *m) {
     return m && m->animation_count > 0 ? m->animation_count - 1 : 0;
@@ -128,7 +122,9 @@ void wm_actors_update_models(app_record *app) {
         l->placed = 0;
         l->shadow = 0;
         l->model = l->carried_model = nullptr;
-        if (a->hidden || !a->in_use) continue;
+        // Only actors the terrain pass found on a ready block are placed this frame.
+        if (a->hidden) a->flags &= uint8_t(~WM_ACTOR_ON_READY);
+        if (!a->in_use || !(a->flags & WM_ACTOR_ON_READY)) continue;
         wm_model *m = wm_model_record(a->model);
         if (!m) continue;
         if (a->carried && !wm_model_record(a->carried->model)) {
@@ -136,8 +132,8 @@ void wm_actors_update_models(app_record *app) {
             continue;
         }
         l->placed = 1;
-        const int32_t dx = wrapped(a->x - a->prev_x, WM_WORLD_X);
-        const int32_t dz = wrapped(a->z - a->prev_z, WM_WORLD_Z);
+        const int32_t dx = wm_wrapped_offset(a->x - a->prev_x, WM_WORLD_X);
+        const int32_t dz = wm_wrapped_offset(a->z - a->prev_z, WM_WORLD_Z);
         const int64_t moved = int64_t(dx) * dx + int64_t(dz) * dz;
         const int32_t moved_squared = moved > INT32_MAX ? INT32_MAX : int32_t(moved);
         const bool is_player = a == player;
@@ -157,8 +153,8 @@ void wm_actors_update_models(app_record *app) {
         if (l->frame >= frames)
             l->frame = (a->flags & WM_ACTOR_HOLD_LAST) && frames > 0 ? frames - 1 : 0;
         // Placement relative to the view origin; others than the player sink with distance.
-        const int32_t rx = wrapped(a->x - wm_view_origin_x, WM_WORLD_X);
-        const int32_t rz = wrapped(a->z - wm_view_origin_z, WM_WORLD_Z);
+        const int32_t rx = wm_wrapped_offset(a->x - wm_view_origin_x, WM_WORLD_X);
+        const int32_t rz = wm_wrapped_offset(a->z - wm_view_origin_z, WM_WORLD_Z);
         const int32_t drop = is_player ? 0 : wm_distance_drop(rx, rz);
         wm_pose pose = {};
         const bool flying = is_player && a->fixed_height;
@@ -197,9 +193,9 @@ void wm_actors_update_models(app_record *app) {
             pose.root_offset[0] = wm_lean[0];
             pose.root_offset[2] = wm_lean[1];
         }
-        // The shadow lies on the ground: under a flying player, the ground the pass found.
-        const int32_t ground = is_player && a->fixed_height ? wm_pass.ground_y : a->y;
-        l->draw_height = ground - drop;
+        // The shadow lies on the ground under the actor, sunk by the same drop as its
+        // figure so that the two meet.
+        l->draw_height = a->ground_height - drop;
         if (app) {
             const int32_t tint =
                 a->model >= 0 && a->model < WM_MODELS ? wm_model_tints[a->model] : 0;
@@ -242,7 +238,7 @@ void wm_actors_update_models(app_record *app) {
     for (int32_t i = 0; i < wm_actor_count; i++) {
         wm_actor *a = &wm_actors[wm_actor_list[i]];
         if (wm_actor_look *l = wm_look_of(a))
-            l->shadow = l->placed && wm_actor_shadow_check(a, a->animation, 0);
+            l->shadow = l->placed && wm_actor_shadow_check(a, a->animation, wm_shoreline_step);
     }
 }
 
@@ -260,7 +256,7 @@ int32_t wm_distance_drop(int32_t x, int32_t z) {
     if (p[2] <= 0.0f) return 0;
     const wm_view &v = wm_current_view;
     const float sx = v.distance * p[0] / p[2] / wm_scale_f;
-    return wm_drop_of(int32_t(p[2]), int32_t(sx), wm_fog_distance);
+    return wm_drop_of(int32_t(p[2]), int32_t(sx), wm_view_follow.fog_distance);
 }
 
 int wm_actor_shadow_check(const wm_actor *a, int32_t script_animation, int shoreline_step) {

@@ -26,7 +26,6 @@ wm_vertex_table wm_vertices;
 int32_t wm_view_blocked;
 int32_t wm_blocking_depth = 5500;
 int32_t wm_fog_start;
-int32_t wm_fog_distance = 5000;
 int32_t wm_triangles_drawn;
 int32_t wm_texture_set = -1;
 prim_batch *wm_terrain_batches[WM_TERRAIN_TEXTURES];

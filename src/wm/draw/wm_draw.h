@@ -53,7 +53,6 @@ extern wm_vertex_table wm_vertices;
 extern int32_t wm_view_blocked;
 extern int32_t wm_blocking_depth;
 extern int32_t wm_fog_start;
-extern int32_t wm_fog_distance;
 // The terrain triangles drawn this frame.
 extern int32_t wm_triangles_drawn;
 extern int32_t wm_texture_set;

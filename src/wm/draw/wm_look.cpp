@@ -11,7 +11,9 @@
 #include "wm/draw/wm_regions.h"
 #include "wm/draw/wm_sky.h"
 #include "wm/module/wm_actor.h"
+#include "wm/module/wm_camera.h"
 #include "wm/module/wm_module.h"
+#include "wm/module/wm_movers.h"
 #include "wm/module/wm_world.h"
 
 void wm_look_reset(void) {
@@ -39,16 +41,17 @@ void wm_look_frame(void) {
     for (int32_t i = 0; i < wm_actor_count; i++) {
         const wm_actor *a = &wm_actors[wm_actor_list[i]];
         const wm_actor_look *l = wm_look_of(a);
-        if (l && l->shadow) wm_draw_shadow(a, l->draw_height, 0);
+        if (l && l->shadow) wm_draw_shadow(a, l->draw_height, wm_view_follow.roll);
     }
+    wm_draw_roamer();
     wm_sprites_frame();
 }
 
 void wm_flush_look(app_record *app) {
     wm_special_batches &s = wm_specials;
-    // The 2-D batches draw in order without a depth test: the models stand on the ground
-    // and its shadows, under the sprites and the overlay.
-    for (prim_batch *b : {s.sky_band, s.meteor, s.shadow})
+    // The 2-D batches draw in order without a depth test: the models stand on the ground,
+    // the roamer's plates and the shadows, under the sprites and the overlay.
+    for (prim_batch *b : {s.sky_band, s.meteor, s.city_plate, s.shadow})
         if (b) prim_batch_flush(b, app);
     wm_draw_actor_models(app);
     for (prim_batch *b : {s.overlay_shading, s.map, s.overlay, s.effects[0], s.effects[1],

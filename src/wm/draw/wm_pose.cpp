@@ -68,7 +68,7 @@ int wm_draw_ground_quad(int32_t a, int32_t b, int32_t y, int32_t angle, wm_groun
                   0xFF000000u,
                   float(q->u[i]) * batch->u_scale,
                   float(q->v[i]) * batch->v_scale};
-    wm_put_quad(batch, out);
+    wm_put_quad(batch, out, q->palette);
     return 1;
 }
 
@@ -98,9 +98,11 @@ wm_shadow_size wm_shadow_of(int32_t model, int32_t h) {
     return out;
 }
 
-int wm_draw_shadow(const wm_actor *a, int32_t ground, int32_t roll) {
+int wm_draw_shadow(const wm_actor *a, int32_t draw_height, int32_t roll) {
     if (!a) return 0;
-    const wm_shadow_size z = wm_shadow_of(a->model, a->y - ground);
+    // Darkness and size from the height above the ground itself; the quad lies at the
+    // draw height, which the distance drop has sunk.
+    const wm_shadow_size z = wm_shadow_of(a->model, a->y - a->ground_height);
     // High above the ground the shadow has gone (and its size would turn over).
     if (z.darkness <= 0 || z.half_width <= 0) return 0;
     wm_ground_quad q = {};
@@ -121,11 +123,6 @@ int wm_draw_shadow(const wm_actor *a, int32_t ground, int32_t roll) {
     const uint32_t d = uint32_t(z.darkness);
     q.colour = 0x80000000u | d * 0x010101u;
     q.batch = wm_specials.shadow;
-    auto wrap = [](int32_t v, int32_t size) {
-        if (v >= size / 2) v -= size;
-        if (v < -size / 2) v += size;
-        return v;
-    };
     // The long models' shadows sit off their centres, turned with them.
     int32_t ox = 0, oz = 0;
     if (a->model == 3) {
@@ -136,9 +133,11 @@ int wm_draw_shadow(const wm_actor *a, int32_t ground, int32_t roll) {
     }
     const double r = double((a->facing + a->turn + 4 * roll) & 4095) * (2.0 * M_PI / 4096.0);
     const double c = std::cos(r), s = std::sin(r);
-    q.x = wrap(a->x - wm_view_origin_x, WM_WORLD_X) + int32_t(std::lround(ox * c + oz * s));
-    q.z = wrap(a->z - wm_view_origin_z, WM_WORLD_Z) + int32_t(std::lround(-ox * s + oz * c));
-    return wm_draw_ground_quad(z.half_width, z.half_depth, ground,
+    q.x = wm_wrapped_offset(a->x - wm_view_origin_x, WM_WORLD_X) +
+          int32_t(std::lround(ox * c + oz * s));
+    q.z = wm_wrapped_offset(a->z - wm_view_origin_z, WM_WORLD_Z) +
+          int32_t(std::lround(-ox * s + oz * c));
+    return wm_draw_ground_quad(z.half_width, z.half_depth, draw_height,
                                a->direction + a->turn + 4 * roll + 2048, &q, 0);
 }
 

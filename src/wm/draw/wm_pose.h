@@ -65,8 +65,9 @@ struct wm_shadow_size {
     int32_t half_width, half_depth;
 };
 wm_shadow_size wm_shadow_of(int32_t model, int32_t height);
-// Draws the actor's shadow at the ground height into the shadow batch.
-int wm_draw_shadow(const wm_actor *actor, int32_t ground_height, int32_t roll);
+// Draws the actor's shadow at the draw height (its ground less the distance drop) into
+// the shadow batch, turned with the camera's roll.
+int wm_draw_shadow(const wm_actor *actor, int32_t draw_height, int32_t roll);
 
 // The fog strength of models 17, 18, 26, 27, 28 and 30 at a view depth; -1 for others.
 int32_t wm_fog_strength(int32_t model, int32_t depth);

@@ -12,10 +12,10 @@
 #include "wm/wm_random.h"
 
 wm_ramp_entry wm_depth_ramp[WM_RAMP_ENTRIES];
+int32_t wm_flash_flag;
 
 namespace {
 
-int32_t flash;
 int32_t light_values[3] = {WM_REGION_DEFAULT_LIGHT, WM_REGION_DEFAULT_LIGHT,
                            WM_REGION_DEFAULT_LIGHT};
 
@@ -79,11 +79,11 @@ void wm_region_light_values(int32_t out[3]) {
 }
 
 void wm_flash(void) {
-    flash = 1;
+    wm_flash_flag = 1;
 }
 
 void wm_clear_flash(void) {
-    flash = 0;
+    wm_flash_flag = 0;
 }
 
 void wm_fades_frame(void) {
@@ -103,10 +103,10 @@ void wm_fades_frame(void) {
         }
         if (c.level != 0) {
             if (n == 0) {
-                if (flash) {
+                if (wm_flash_flag) {
                     const uint32_t g = uint32_t(c.level) & 0xFF;
                     full_screen(wm_specials.fade, 0xFF000000u | g * 0x010101u, 0, 0, 0, 0);
-                    flash = 0;
+                    wm_flash_flag = 0;
                 } else {
                     full_screen(wm_specials.fade, uint32_t(before & 0xFF) << 24, 0, 0, 0, 0);
                 }

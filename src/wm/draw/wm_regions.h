@@ -12,6 +12,8 @@ void wm_region_light_values(int32_t out[3]);
 
 // Channel levels move, and the non-zero ones draw their full-screen quads.
 void wm_fades_frame(void);
+// The flash flag: channel 0 draws grey for the next update that it draws, then clears it.
+extern int32_t wm_flash_flag;
 void wm_flash(void);
 void wm_clear_flash(void);
 

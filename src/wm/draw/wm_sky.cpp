@@ -58,8 +58,9 @@ uint8_t wm_batch_alpha(const prim_batch *batch) {
     return batch && batch->state ? uint8_t(batch->state->alpha) : 255;
 }
 
-void wm_put_quad(prim_batch *batch, const host_d3d_tlvertex corners[4]) {
+void wm_put_quad(prim_batch *batch, const host_d3d_tlvertex corners[4], int32_t palette) {
     if (!batch || !prim_batch_begin(1, batch) || !batch->vertex_cursor) return;
+    if (palette >= 0 && batch->page_cursor) *batch->page_cursor = uint8_t(palette);
     // The batches take the left side first, then the right.
     host_d3d_tlvertex v[4] = {corners[0], corners[2], corners[1], corners[3]};
     // The device blends by the vertices' alpha: they carry the batch's own.
@@ -158,7 +159,7 @@ void wm_draw_screen_quad(const wm_screen_quad *q) {
 
 void wm_draw_sky_band(int32_t a) {
     band_count = 0;
-    const int32_t c = wm_fog_distance != 0 ? wm_fog_distance : 1;
+    const int32_t c = wm_view_follow.fog_distance != 0 ? wm_view_follow.fog_distance : 1;
     a &= 0xFFF;
     // Within half a turn of the angle the band last followed.
     int32_t p = band_angle;

@@ -48,8 +48,9 @@ void wm_draw_screen_quad(const wm_screen_quad *quad);
 void wm_draw_sky_gradient(void);
 
 struct host_d3d_tlvertex;
-// One screen quad into a batch: corners top left, top right, bottom left, bottom right.
-void wm_put_quad(prim_batch *batch, const host_d3d_tlvertex corners[4]);
+// One screen quad into a batch: corners top left, top right, bottom left, bottom right;
+// a palette row (0 or more) for batches that keep one per primitive.
+void wm_put_quad(prim_batch *batch, const host_d3d_tlvertex corners[4], int32_t palette = -1);
 // A console colour (0x80 full) as a vertex colour, the top byte as alpha.
 uint32_t wm_vertex_colour(uint32_t console, uint8_t alpha);
 // The vertex alpha a batch's blend mode draws with (255 without a state).

@@ -160,16 +160,10 @@ bool animate(wm_sprite &s) {
     return true;
 }
 
-int32_t wrap(int32_t d, int32_t size) {
-    if (d >= size / 2) d -= size;
-    if (d < -size / 2) d += size;
-    return d;
-}
-
 void draw(const wm_sprite &s) {
     const wm_sprite_frame &f = wm_sprite_frames[s.frame];
-    const int32_t rx = wrap(s.x - wm_view_origin_x, WM_WORLD_X);
-    const int32_t rz = wrap(s.z - wm_view_origin_z, WM_WORLD_Z);
+    const int32_t rx = wm_wrapped_offset(s.x - wm_view_origin_x, WM_WORLD_X);
+    const int32_t rz = wm_wrapped_offset(s.z - wm_view_origin_z, WM_WORLD_Z);
     if (rx < -29999 || rx > 29999 || rz < -29999 || rz > 29999) return;
     const float y = float(s.y - wm_distance_drop(rx, rz));
     const float hw = float(f.half_width) * 8.0f, hh = float(f.half_height) * 8.0f;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bytes/bytes.h"
+#include "dbg/dbg.h"
 
 #include "wm/module/wm_module.h"
 
@@ -15,6 +16,7 @@ int32_t wm_player = -1;
 
 int32_t wm_shoreline_step, wm_shoreline_counter;
 wm_actor wm_rider;
+wm_actor wm_system_actor;
 int32_t wm_carried_model_flag;
 int32_t wm_player_tilt[3];
 int32_t wm_lean[2];
@@ -44,20 +46,30 @@ wm_actor *wm_actor_of_model(int32_t model) {
     return nullptr;
 }
 
-wm_actor *wm_actor_create(int32_t model) {
+wm_actor *wm_actor_take(void) {
     for (int32_t i = 0; i < WM_ACTORS; i++) {
         wm_actor &a = wm_actors[i];
         if (a.in_use) continue;
         a = {};
         a.in_use = 1;
-        a.model = model;
-        if (model == 3 && !wm_carried_model_flag) a.carried = &wm_rider;
         wm_actor_list[wm_actor_count++] = int16_t(i);
-        wm_actor_restore_position(&a, wm_actor_save_table);
         return &a;
     }
     wm_error(WM_ERROR_NO_ACTOR);
     return nullptr;
+}
+
+void wm_actor_set_model(wm_actor *a, int32_t model) {
+    if (!a) return;
+    a->model = model;
+    if (model == 3 && !wm_carried_model_flag) a->carried = &wm_rider;
+    wm_actor_restore_position(a, wm_actor_save_table);
+}
+
+wm_actor *wm_actor_create(int32_t model) {
+    wm_actor *a = wm_actor_take();
+    wm_actor_set_model(a, model);
+    return a;
 }
 
 void wm_actor_leave_list(wm_actor *actor) {
@@ -91,6 +103,16 @@ void wm_actor_remove(wm_actor *actor) {
         if (a.touched == actor) a.touched = nullptr;
     }
     *actor = {};
+}
+
+int wm_set_player(const wm_actor *a) {
+    if (!wm_actor_in_pool(a)) {
+        // The system's record and the rider cannot be steered.
+        if (a) debug_printf("ERROR: WORLD MAP PLAYER MUST BE AN ACTOR OF THE LIST\n");
+        return 0;
+    }
+    wm_player = int32_t(a - wm_actors);
+    return 1;
 }
 
 wm_actor *wm_player_actor(void) {

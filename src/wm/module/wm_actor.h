@@ -51,6 +51,9 @@ extern int32_t wm_player;
 // The rider record: an actor of model 9 outside the pool and the list, which model 3
 // carries unless the carried-model flag (set at load from the progress stage) is on.
 extern wm_actor wm_rider;
+// The system context's record: an actor of model 0 outside the pool and the list, so that
+// its own turns have a current actor of their own.
+extern wm_actor wm_system_actor;
 extern int32_t wm_carried_model_flag;
 // 1 for a record of the pool (the rider is not one).
 int wm_actor_in_pool(const wm_actor *actor);
@@ -64,11 +67,19 @@ void wm_actors_reset(void);
 wm_actor *wm_actor_of_model(int32_t model);
 // A new actor of the model at the end of the list; null (error 50) when the pool is full.
 wm_actor *wm_actor_create(int32_t model);
+// A free record at the end of the list, its model not yet given; null (error 50) when the
+// pool is full.
+wm_actor *wm_actor_take(void);
+// Gives a model: model 3 carries the rider record unless the carried-model flag is on, and
+// the position saved for the model is restored.
+void wm_actor_set_model(wm_actor *actor, int32_t model);
 void wm_actor_remove(wm_actor *actor);
 // Takes an actor out of the script order, its record kept, or puts it back at the end.
 void wm_actor_leave_list(wm_actor *actor);
 void wm_actor_enter_list(wm_actor *actor);
 wm_actor *wm_player_actor(void);
+// Makes an actor of the pool the player; 0 (with an error line) for any other record.
+int wm_set_player(const wm_actor *actor);
 // Remembers the position as the previous one and clears the moved flag.
 void wm_actor_frame_start(wm_actor *actor);
 

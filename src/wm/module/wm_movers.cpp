@@ -6,7 +6,9 @@
 #include <initializer_list>
 
 #include "input/pad.h"
+#include "wm/draw/wm_actor_draw.h"
 #include "wm/draw/wm_draw.h"
+#include "wm/draw/wm_pose.h"
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_sound.h"
 #include "wm/module/wm_world.h"
@@ -248,6 +250,32 @@ const wm_roamer_point *wm_roamer_quad_point(int32_t quad) {
     return &wm_roamer.trail[i];
 }
 
+int32_t wm_draw_roamer(void) {
+    const wm_roamer_state &r = wm_roamer;
+    if (!r.active) return 0;
+    int32_t drawn = 0;
+    for (int32_t i = 0; i < WM_ROAMER_QUADS; i++) {
+        const wm_roamer_point &t = *wm_roamer_quad_point(i);
+        const int32_t x = WM_ROAMER_ORIGIN_X + t.x, z = WM_ROAMER_ORIGIN_Z + t.z;
+        if (!wm_block_ready(x >> 13, z >> 13)) continue;
+        const int32_t dx = wm_wrapped_offset(x - wm_view_origin_x, WM_WORLD_X);
+        const int32_t dz = wm_wrapped_offset(z - wm_view_origin_z, WM_WORLD_Z);
+        if (std::abs(dx) > 30000 || std::abs(dz) > 30000) continue;
+        // The plate's rows of the city texture darken towards both ends of the chain.
+        const int32_t row = i <= 3 ? 7 - i : i <= 7 ? 3 : 11 - i;
+        wm_ground_quad q = {};
+        wm_set_quad_texture(&q, 16 * row, 0, 15, 15);
+        q.palette = uint8_t(row);
+        q.colour = 0x80808080u;
+        q.batch = wm_specials.city_plate;
+        q.x = dx;
+        q.z = dz;
+        drawn += wm_draw_ground_quad(300, 300, t.height - 4 * wm_distance_drop(dx, dz),
+                                     t.heading + 2048, &q, 0);
+    }
+    return drawn;
+}
+
 void wm_wander_reset(int32_t model) {
     wm_wander_state = {};
     wm_wander_state.model = model % 3;
@@ -257,7 +285,7 @@ int32_t wm_wander(uint32_t held, int32_t spawn, int32_t a) {
     wm_wander_record &w = wm_wander_state;
     wm_actor *p = wm_player_actor();
     if (w.countdown == w.threshold) {
-        w.target = (p ? p->direction : 0) + a;
+        w.target = (p ? p->facing : 0) + a;
         wm_overlay_pulse(1);
         wm_overlay_pulse(2);
     }

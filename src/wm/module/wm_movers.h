@@ -61,6 +61,9 @@ void wm_roamer_frame(void);
 // A block drawn this update: the head's ground height when the head lies in it.
 void wm_roamer_ground(const wm_block *block);
 int32_t wm_roamer_flag(void);
+// Draws the roamer's twelve ground quads where their points' blocks are ready and near
+// the view centre; the number drawn.
+int32_t wm_draw_roamer(void);
 // The trail point that roamer quad i (0-11) stands on.
 const wm_roamer_point *wm_roamer_quad_point(int32_t quad);
 

@@ -4,8 +4,7 @@
 #include "dbg/dbg.h"
 #include "sound/midi1.h"
 #include "sound/sound.h"
-
-int32_t wm_flash_flag;
+#include "wm/draw/wm_regions.h"
 
 namespace {
 
@@ -86,7 +85,7 @@ void wm_replay_music(void) {
 
 void wm_play_ui_sound(int32_t id) {
     sound_play_ui(id);
-    if (id == 11) wm_flash_flag = 1;
+    if (id == 11) wm_flash();
 }
 
 void wm_stop_sounds(void) {

@@ -18,6 +18,7 @@ int32_t wm_music_previous_slot(void);
 int32_t wm_music_number(int32_t slot);
 void wm_play_music(int32_t slot);
 void wm_replay_music(void);
+// A user-interface sound; sound 11 also flashes the screen grey for one update.
 void wm_play_ui_sound(int32_t id);
 void wm_stop_sounds(void);
 void wm_set_music_volume(int32_t volume);
@@ -26,5 +27,3 @@ void wm_fade_sound_pitch(int32_t frames, int32_t target);
 // A looping effect: n above the playing one plays it; minus the playing one stops it;
 // otherwise the result is minus the playing one.
 int32_t wm_loop_effect(int32_t n);
-// Set when sound 11 plays (the screen flash reads it).
-extern int32_t wm_flash_flag;

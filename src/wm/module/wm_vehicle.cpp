@@ -61,10 +61,10 @@ void get_off(void) {
         int32_t popped;
         wm_ride_pop(&popped);
         const int32_t carrier_model = v->model;
-        wm_dismount(1);
-        wm_actor *rider = wm_player_actor() == v ? wm_scripts.current : wm_player_actor();
-        if (rider && rider != v) {
-            if (carrier_model == 4 || carrier_model == 19) wm_player = int32_t(rider - wm_actors);
+        // The rider steps down as the current actor; the player only off models 4 and 19.
+        if (wm_actor *rider = wm_dismount_from(v)) {
+            wm_scripts.current = rider;
+            if (carrier_model == 4 || carrier_model == 19) wm_set_player(rider);
             rider->animation = 2;
             rider->direction = int16_t((d - 1024) & 4095);
         }
@@ -72,22 +72,25 @@ void get_off(void) {
         wm_lock_control(6);
         if (carrier_model == 4) wm_request_track_start();
         if (carrier_model == 41 || carrier_model == 42)
-            if (wm_actor *a = wm_actor_of_model(wm_party_special_code()))
-                wm_player = int32_t(a - wm_actors);
+            wm_set_player(wm_actor_of_model(wm_party_special_code()));
         wm_ride.remembered_x = v->x;
         wm_ride.remembered_y = v->y;
         wm_ride.remembered_z = v->z;
         return;
     }
-    int32_t p = 0;
-    if (!wm_ride_pop(&p)) return;
-    wm_actor *rider = wm_actor_create(p);
+    // The new record comes first: with the pool full the ride stack stays as it was.
+    wm_actor *rider = wm_actor_take();
     if (!rider) return;
+    int32_t p = 0;
+    if (!wm_ride_pop(&p)) {
+        wm_actor_remove(rider);
+        return;
+    }
     if (wm_is_carrier(p)) {
         int32_t under = 0;
         wm_ride_peek(&under);
-        rider->model = under;
-        wm_player = int32_t(rider - wm_actors);
+        wm_actor_set_model(rider, under);
+        wm_set_player(rider);
         if (wm_actor *carrier = wm_actor_create(p)) {
             carrier->x = carrier->prev_x = v->x;
             carrier->y = carrier->prev_y = v->y;
@@ -96,7 +99,8 @@ void get_off(void) {
             wm_ride_link();
         }
     } else {
-        wm_player = int32_t(rider - wm_actors);
+        wm_actor_set_model(rider, p);
+        wm_set_player(rider);
         if (v->model == 3) wm_restore_overlay_mode();
     }
     rider->x = rider->prev_x = v->x;

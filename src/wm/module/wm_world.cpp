@@ -260,9 +260,17 @@ int wm_ride_peek(int32_t *model) {
 }
 
 void wm_dismount(int32_t for_player) {
-    wm_actor *carrier = for_player ? wm_player_actor() : wm_scripts.current;
+    wm_actor *rider = wm_dismount_from(for_player ? wm_player_actor() : wm_scripts.current);
+    if (!rider) return;
+    if (for_player)
+        wm_set_player(rider);
+    else
+        wm_scripts.current = rider;
+}
+
+wm_actor *wm_dismount_from(wm_actor *carrier) {
     // The rider record stays with its carrier: it has no place in the list.
-    if (!carrier || !wm_actor_in_pool(carrier->carried)) return;
+    if (!carrier || !wm_actor_in_pool(carrier->carried)) return nullptr;
     wm_actor *rider = carrier->carried;
     carrier->carried = nullptr;
     wm_actor_enter_list(rider);
@@ -278,15 +286,12 @@ void wm_dismount(int32_t for_player) {
     rider->direction = carrier->direction;
     rider->move_direction = carrier->move_direction;
     rider->flags |= WM_ACTOR_ON_READY;
-    if (for_player)
-        wm_player = int32_t(rider - wm_actors);
-    else
-        wm_scripts.current = rider;
+    return rider;
 }
 
 void wm_ride_link(void) {
     wm_actor *player = wm_player_actor(), *carrier = wm_scripts.current;
-    if (!player || !carrier || carrier == player || carrier->carried) return;
+    if (!player || !wm_actor_in_pool(carrier) || carrier == player || carrier->carried) return;
     wm_actor_leave_list(player);
     carrier->carried = player;
     wm_player = int32_t(carrier - wm_actors);
@@ -337,7 +342,7 @@ void wm_board(void) {
         wm_camera.take_off = 1;
         return;
     }
-    if (!a || !player || a == player || a->refuses) return;
+    if (!wm_actor_in_pool(a) || !player || a == player || a->refuses) return;
     wm_follow_view_centre(a->x, a->y, a->z, a->model == 3 ? -1 : 1);
     wm_ride_push(player->model);
     if (wm_is_carrier(a->model)) {

@@ -135,6 +135,9 @@ int wm_ride_peek(int32_t *model);
 // The carried actor of the current actor (or of the player) becomes current (or the
 // player) at its carrier's place.
 void wm_dismount(int32_t for_player);
+// The carrier's carried actor enters the list at the carrier's place and is returned;
+// null when it carries no actor of the pool.
+wm_actor *wm_dismount_from(wm_actor *carrier);
 void wm_ride_link(void);
 
 // Window 0's layout set by scripts (used when set), and the choice lines.

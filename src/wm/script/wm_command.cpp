@@ -88,6 +88,8 @@ void move_step(wm_actor *a) {
 // 0x343: the current actor rides the actor of model m, which becomes current.
 void mount(wm_actor *a, int32_t model) {
     wm_script_machine &m = wm_scripts;
+    // Only an actor of the list can ride; the system's record has no place to leave.
+    if (!wm_actor_in_pool(a)) return;
     wm_actor *carrier = wm_actor_of_model(model);
     // Without a record for the carrier the rider stays as it is, rather than leave the
     // list with nothing to carry it.
@@ -140,8 +142,7 @@ int32_t wm_run_command(uint16_t w) {
         if (wm_actor *found = wm_actor_of_model(op[0])) m.current = found;
         return 0;
     case 0x302:
-        wm_player = int32_t(a - wm_actors);
-        wm_camera.relative_direction = a->direction;
+        if (wm_set_player(a)) wm_camera.relative_direction = a->direction;
         return 0;
     case 0x31A:
         wm_actor_remove(a);

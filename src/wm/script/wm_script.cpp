@@ -246,10 +246,12 @@ bool jump_to(wm_script_context *c, int32_t target) {
 }
 
 bool is_system(const wm_script_context *c) {
-    return c == &wm_scripts.system;
+    return c == &wm_system_actor.script;
 }
 
+// The record a context belongs to: an actor of the pool or the system's.
 wm_actor *actor_of(wm_script_context *c) {
+    if (is_system(c)) return &wm_system_actor;
     for (wm_actor &a : wm_actors)
         if (a.in_use && &a.script == c) return &a;
     return nullptr;
@@ -271,7 +273,8 @@ void wm_scripts_init(const uint8_t *file, int32_t size) {
     m.file = file;
     m.file_size = file ? size : 0;
     m.code_words = m.file_size > HEADER_BYTES ? (m.file_size - HEADER_BYTES) / 2 : 0;
-    m.system = {};
+    wm_system_actor = {};
+    wm_system_actor.in_use = 1;
     m.running = nullptr;
     m.current = nullptr;
     m.sp = 0;
@@ -325,29 +328,37 @@ int wm_request(wm_script_context *c, uint16_t key, int32_t p) {
 }
 
 void wm_request_system(int32_t function) {
-    wm_scripts.current = nullptr;
+    wm_scripts.current = &wm_system_actor;
     if (function == 1) wm_scripts.leaving = 1;
-    wm_request(&wm_scripts.system, uint16_t(function), clamp_priority(function));
+    wm_request(&wm_system_actor.script, uint16_t(function), clamp_priority(function));
 }
 
-void wm_request_model(int32_t model, int32_t function) {
-    wm_actor *a = wm_actor_of_model(model);
-    if (a) wm_scripts.current = a;
-    a = wm_scripts.current;
+namespace {
+
+// A model's function requested on the current actor, unless it refuses requests.
+void request_on_current(int32_t model, int32_t function) {
+    wm_actor *a = wm_scripts.current;
     if (!a || a->refuses) return;
     const uint16_t key = uint16_t(0x4000 | ((model << 8) & 0x3FFF) | (function & 0xFF));
     wm_request(&a->script, key, clamp_priority(function));
 }
 
+} // namespace
+
+void wm_request_model(int32_t model, int32_t function) {
+    if (wm_actor *a = wm_actor_of_model(model)) wm_scripts.current = a;
+    request_on_current(model, function);
+}
+
 void wm_request_current(int32_t function) {
-    wm_actor *a = wm_scripts.current;
-    if (!a) return;
-    wm_request_model(a->model, function);
+    // On the current record itself: another actor of its model (or the party's, for the
+    // system's model 0) is not asked.
+    if (const wm_actor *a = wm_scripts.current) request_on_current(a->model, function);
 }
 
 void wm_request_block_event(int32_t column, int32_t row, int32_t event) {
     const uint16_t key = uint16_t(0x8000 | (((row * 36 + column) << 4) & 0x3FF0) | (event & 0xF));
-    wm_request(&wm_scripts.system, key, 3);
+    wm_request(&wm_system_actor.script, key, 3);
 }
 
 void wm_push(int32_t value, uint16_t kind) {
@@ -473,11 +484,14 @@ void wm_script_run(wm_script_context *c) {
         } else if (w < 0x300) {
             const int32_t f = int32_t(w) - 0x204;
             const int32_t model = wm_pop();
-            c->called_model = uint8_t(model);
-            if (model > 63)
+            if (model > 63) {
+                // Above 63 the call goes to the current actor, under its own model.
+                c->called_model = uint8_t(m.current ? m.current->model : model);
                 wm_request_current(f);
-            else
+            } else {
+                c->called_model = uint8_t(model);
                 wm_request_model(model, f);
+            }
             break;
         } else if (wm_run_command(w)) {
             break;
@@ -488,13 +502,15 @@ void wm_script_run(wm_script_context *c) {
         c->pc = 0;
         c->priority = 0;
     }
+    // Whoever the turn left current turns towards the direction of the record that ran.
+    if (const wm_actor *owner = actor_of(c)) wm_actor_turn(m.current, owner->direction);
     m.running = nullptr;
 }
 
 void wm_run_scripts(void) {
     wm_script_machine &m = wm_scripts;
-    m.current = nullptr;
-    wm_script_run(&m.system);
+    m.current = &wm_system_actor;
+    wm_script_run(&wm_system_actor.script);
     for (int32_t i = 0; i < wm_actor_count; i++) {
         wm_actor *a = &wm_actors[wm_actor_list[i]];
         m.current = a;
@@ -506,7 +522,7 @@ void wm_run_scripts(void) {
 }
 
 int wm_any_script_running(void) {
-    if (wm_scripts.system.pc != 0) return 1;
+    if (wm_system_actor.script.pc != 0) return 1;
     for (int32_t i = 0; i < wm_actor_count; i++)
         if (wm_actors[wm_actor_list[i]].script.pc != 0) return 1;
     return 0;

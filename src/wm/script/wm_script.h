@@ -53,9 +53,8 @@ struct wm_script_machine {
     const uint8_t *file; // the script file: header then code
     int32_t file_size;   // bytes
     int32_t code_words;  // words of code after the header
-    wm_script_context system;
     wm_script_context *running;
-    wm_actor *current; // null for the system context's own turns
+    wm_actor *current; // commands act on it; null once a script has removed it
     wm_stack_entry stack[WM_STACK_ENTRIES];
     int32_t sp; // entries in use
     int32_t moved;

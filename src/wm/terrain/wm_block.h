@@ -8,6 +8,13 @@
 constexpr int32_t WM_WORLD_X = 294912;
 constexpr int32_t WM_WORLD_Z = 229376;
 constexpr int32_t WM_BLOCK_SIZE = 8192;
+// A distance along one axis of the wrapping world taken the short way round.
+inline int32_t wm_wrapped_offset(int32_t v, int32_t size) {
+    v %= size;
+    if (v >= size / 2) v -= size;
+    if (v < -size / 2) v += size;
+    return v;
+}
 constexpr int32_t WM_BLOCK_COLUMNS = 36;
 constexpr int32_t WM_BLOCK_ROWS = 28;
 constexpr int32_t WM_SECTION_COLUMNS = 9;

@@ -52,7 +52,7 @@ void mark_drawn(const wm_block *block) {
 void place_block(const wm_block *block, bool players) {
     const float dx = float(wrap_half(block->column * WM_BLOCK_SIZE - wm_view_origin_x, WM_WORLD_X));
     const float dz = float(wrap_half(block->row * WM_BLOCK_SIZE - wm_view_origin_z, WM_WORLD_Z));
-    wm_block_vertices(block, dx, dz, float(wm_fog_distance));
+    wm_block_vertices(block, dx, dz, float(wm_view_follow.fog_distance));
     if (players) wm_current_push(block->column, block->row);
     wm_block_project(block);
     wm_place_actors_on_block(block, wm_vertices.local);
