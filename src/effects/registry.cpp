@@ -1,11 +1,11 @@
 // The registry's install is the one place that fills the dispatch tables: every reach of
-// every listed module goes to its table, the built modules' own entries and loaders, the
-// others' the stand-in's.
+// every listed module goes to its table, with the module's own entry and loader.
 #include "effects/registry.h"
 
 #include <cstring>
 
 #include "battle/fx/own/summon.h"
+#include "dbg/dbg.h"
 #include "effects/effect_modules.h"
 #include "effects/limit/sulvinor.h"
 #include "effects/summon/greldon3.h"
@@ -51,7 +51,11 @@ void install_reach(const fx_module &m, const fx_reach &r, int32_t built) {
         return;
     }
     effect_start entry = built && r.entry < m.entry_count ? m.entries[r.entry].start : nullptr;
-    if (!entry) entry = r.how == FX_AT_SUMMON ? start_summon_standin : start_fx_standin;
+    // A reach without its entry leaves its row empty, which plays nothing, as the empty
+    // rows of the tables do.
+    if (!entry)
+        debug_printf("ERROR: EFFECT MODULE %s REACHES ENTRY %d, WHICH IT HAS NOT\n",
+                     m.folder ? m.folder : "?", (int)r.entry);
     switch (r.how) {
     case FX_AT_START: {
         const int32_t row = effect_start_row(r.kind, uint8_t(r.id));

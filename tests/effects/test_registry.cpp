@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "battle/fx/dispatch.h"
 #include "battle/fx/fx_played.h"
@@ -12,6 +13,7 @@
 #include "effects/effect_modules.h"
 #include "effects/magic/magic.h"
 #include "effects/registry.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -85,24 +87,20 @@ TEST(Registry, FireIsReachedThroughTheDispatchItsRowsNameIt) {
     fx_played_reset();
 }
 
-TEST(Registry, TheStandInAnswersTheRowsOfModulesNotBuilt) {
-    install_effect_modules();
-    // The stand-in answers every start row of a module not yet built, and none of a
-    // built one's.
-    int32_t unbuilt_rows = 0;
+TEST(Registry, EveryModuleIsBuiltAndAnswersItsOwnRows) {
+    const std::string said = capture_debug([] { install_effect_modules(); });
+    EXPECT_EQ(said, "") << "a reach without its entry";
     for (int32_t i = 0; i < fx_module_total(); i++) {
         const fx_module *m = fx_module_at(i);
-        const int32_t built = fx_module_built(m);
+        EXPECT_TRUE(fx_module_built(m)) << m->folder;
         for (int32_t r = 0; r < m->reach_count; r++) {
             const fx_reach &at = m->reach[r];
             if (at.how != FX_AT_START) continue;
             const effect_start cell = effect_start_table[effect_start_row(at.kind, at.id)];
-            EXPECT_EQ(cell, built ? m->entries[at.entry].start : start_fx_standin)
+            EXPECT_EQ(cell, m->entries[at.entry].start)
                 << m->entries[at.entry].name << " " << int(at.kind) << " " << at.id;
-            unbuilt_rows += !built;
         }
     }
-    EXPECT_EQ(unbuilt_rows, 0) << "every start row the battle reaches has its module";
     EXPECT_NE(start_fx_durma3, nullptr);
     EXPECT_EQ(effect_start_table[effect_start_row(ITEM_TYPE, 35)], start_fx_thunder4);
     // A second install gives the same tables.

@@ -272,60 +272,12 @@ void end_extra_effect_task(int32_t slot) {
 
 namespace {
 
-// Frames of the stand-in: the creature in, its blow, out.
-constexpr int16_t STANDIN_STRIKE = 30, STANDIN_LEAVE = 60;
-// Where it stands: between the party and the enemies, facing them.
-constexpr int16_t STANDIN_Z = 600, STANDIN_FACING = 2048;
-
-struct standin_data {
-    uint16_t targets;
-};
-
-// A ring record is reused: no word of an earlier event may reach the scene.
-effect_event *clean_event(uint32_t code) {
-    effect_event *e = push_effect_event(code);
-    for (int16_t &w : e->word)
-        w = 0;
-    return e;
-}
-
-void summon_standin_task(int32_t slot) {
-    if (fx_paused()) return;
-    task_slot &s = effect_tasks.slot[slot];
-    const int16_t frame = s.word1++;
-    if (frame == 0) {
-        effect_event *e = clean_event(FX_EVENT_EXTRA_ENTER);
-        e->word[4] = STANDIN_Z;
-        e->word[8] = STANDIN_FACING;
-    } else if (frame == STANDIN_STRIKE) {
-        const uint16_t targets = slot_data<standin_data>(s).targets;
-        for (int16_t i = 0; i < 10; i++)
-            if (targets >> i & 1) queue_hit_event(i);
-    } else if (frame == STANDIN_LEAVE) {
-        clean_event(FX_EVENT_EXTRA_LEAVE);
-        end_effect_task(slot);
-    }
-}
-
 void load_and_free(int32_t blend_mode, const char *name) {
     if (!name || !extra_hooks.load_model) return;
     battle_model *m = extra_hooks.load_model(blend_mode, name);
     if (m && extra_hooks.free_model) extra_hooks.free_model(m);
 }
 } // namespace
-
-int32_t start_summon_standin(uint16_t targets, int32_t) {
-    const int16_t slot = add_effect_task(summon_standin_task);
-    if (slot < 0) {
-        // No room: the blow lands at once and the creature is not seen.
-        for (int16_t i = 0; i < 10; i++)
-            if (targets >> i & 1) queue_hit_event(i);
-        return 0;
-    }
-    effect_tasks.slot[slot].word1 = 0;
-    slot_data<standin_data>(effect_tasks.slot[slot]).targets = targets;
-    return 0;
-}
 
 // Only preload_effect_models calls these two, and nothing calls it.
 void preload_summon_models(void) {

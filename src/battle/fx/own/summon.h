@@ -83,7 +83,4 @@ void end_extra_effect_task(int32_t slot);
 void run_extra_model_script(void);
 void reset_extra_actor(void);
 void preload_summon_models(void);
-// Stands in for a summon's own module until it is built: the creature steps in as actor 3,
-// strikes every target once and leaves again.
-int32_t start_summon_standin(uint16_t targets, int32_t actor);
 void preload_extra_models(void);

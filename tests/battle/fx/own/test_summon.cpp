@@ -125,35 +125,6 @@ TEST_F(Summon, FadesThePartyLoadsTheCreatureAndBringsThePartyBack) {
     EXPECT_EQ(sequence_tasks.live, 0);
 }
 
-// The events a frame leaves in the ring, as "code actor" pairs.
-std::vector<std::string> drained_events(void) {
-    std::vector<std::string> out;
-    effect_event *e = nullptr;
-    while (uint32_t code = pop_effect_event(&e))
-        out.push_back(std::to_string(code) + " " + std::to_string(e->word[0]));
-    return out;
-}
-
-TEST_F(Summon, TheStandInBringsTheCreatureInStrikesAndTakesItOut) {
-    while (pop_effect_event(nullptr) != FX_EVENT_NONE) {
-    }
-    start_summon_standin(0x30, 1);
-    fx_harness::frame();
-    effect_event *e = nullptr;
-    ASSERT_EQ(pop_effect_event(&e), uint32_t(FX_EVENT_EXTRA_ENTER));
-    EXPECT_EQ(e->word[4], 600);
-    EXPECT_EQ(e->word[8], 2048);
-    fx_harness::frames(29);
-    EXPECT_TRUE(drained_events().empty());
-    fx_harness::frame(); // the 31st: every target struck once
-    EXPECT_EQ(drained_events(), (std::vector<std::string>{"4 4", "4 5"}));
-    fx_harness::frames(29);
-    EXPECT_EQ(effect_tasks.live, 1);
-    fx_harness::frame();
-    EXPECT_EQ(drained_events(), (std::vector<std::string>{"2 0"}));
-    EXPECT_EQ(effect_tasks.live, 0);
-}
-
 TEST_F(Summon, LayoutFourHidesOnlyTheBystanders) {
     extra_scene.battle_layout = 4;
     extra_scene.target_mask = 1 << 5;

@@ -1,6 +1,6 @@
 // The effect tables as the modules fill them: the filled rows, the all-target forms and
-// the summon and extra-model rows play the stand-in, which strikes each target through the
-// ring after its delay.
+// the summon and extra-model rows each get their module's entry, and the rows no module
+// serves stay empty.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -36,47 +36,19 @@ TEST(EffectModules, TheNamedRowsAreFilledAndTheOthersStayEmpty) {
     for (const row &c : cases)
         EXPECT_EQ(effect_start_table[effect_start_row(c.kind, c.id)], c.entry)
             << int(c.kind) << " " << int(c.id);
-    // Rows of modules that may or may not be built yet: filled either way (the module's
-    // entry or the stand-in; the registry's own test tells which).
+    // Rows whose modules the registry's own test names: filled.
     for (auto [kind, id] : {std::pair<uint8_t, uint8_t>{MONSTERMAG_TYPE, 122}, {LIMIT_TYPE, 77}})
         EXPECT_NE(effect_start_table[effect_start_row(kind, id)], nullptr)
             << int(kind) << " " << int(id);
     EXPECT_NE(start_fx_lastboss, nullptr);
     EXPECT_NE(summon_module_starts[16], nullptr);
-    // An extra-model row the registry names gets its module's entry (or the stand-in);
-    // a row no module serves starts nothing.
+    // An extra-model row the registry names gets its module's entry; a row no module
+    // serves starts nothing.
     for (const extra_start_row &r : extra_start_table) {
         if (r.kind == MONSTERMAG_TYPE && r.id == 50) {
             EXPECT_NE(r.start, nullptr);
         }
     }
-}
-
-TEST(EffectModules, TheStandInStrikesEachTargetOnceAfterItsDelayAndEnds) {
-    reset_task_pools();
-    battle_running = 1;
-    clear_effect_events();
-    fx_world_reset();
-    fx_played_reset();
-    static const uint16_t masks[RESULT_FLAG_MASKS] = {0, 1 << 6};
-    fx_played.result_flag_masks = masks;
-    start_fx_standin(0b1000110000, 0);
-    std::vector<std::vector<int>> seen;
-    for (int f = 0; f < 20; f++) {
-        run_effect_tasks();
-        effect_event *e = nullptr;
-        while (uint32_t code = pop_effect_event(&e))
-            seen.push_back({f, int(code), e->word[0]});
-    }
-    EXPECT_EQ(seen, (std::vector<std::vector<int>>{{10, 4, 4}, {11, 4, 5}, {12, 4, 9}}));
-    EXPECT_EQ(effect_tasks.live, 0);
-    start_fx_standin(0b1000000, 0);
-    for (int f = 0; f < 12; f++)
-        run_effect_tasks();
-    effect_event *e = nullptr;
-    EXPECT_EQ(pop_effect_event(&e), FX_EVENT_BARRIER_HIT);
-    EXPECT_EQ(start_fx_standin(0, 0), 0);
-    EXPECT_EQ(effect_tasks.live, 0);
 }
 
 } // namespace
