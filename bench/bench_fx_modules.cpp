@@ -200,6 +200,7 @@ const costliest COSTLIEST[] = {
     {"summons_second", "SUMMON/wirbo"},  // about 430 (VORNE 210, BRISTAM 205)
     {"enemies_first", "WEAPON/WEAPON2"}, // about 690
     {"enemy_attacks", "SPECIAL/HUBUKI"}, // about 1300
+    {"enemy_attacks_last", "SPECIAL/COLD1"}, // about 140 (SUNA 121, ITO 116)
 };
 constexpr double MESA_GOAL = 1.0 / 4, SOFTWARE_GOAL = 1.0 / 20;
 constexpr int32_t WARM_UP_FRAMES = 600;
