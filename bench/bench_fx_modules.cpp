@@ -189,17 +189,17 @@ struct costliest {
     const char *module; // FOLDER[:ENTRY] as the trace names it
 };
 const costliest COSTLIEST[] = {
-    {"spells_first", "magic/klomet2"},   // about 450 draws a frame in its shard frames
-    {"spells_first", "MAGIC/THUNDER3"},  // 123, but its bolts cover much of the screen
-    {"spells_second", "blue/reazer"},    // 267
-    {"spells_third", "MAGIC/HITMARK"},   // up to 600 shard triangles
-    {"limits", "LIMIT/NERVUS"},          // 223
-    {"limits_hit", "limit2/rova1:6"},    // about 440 in its sixth hit
-    {"limits_last", "limit2/fendra"},    // about 670
-    {"summons", "SUMMON/GRELDON2"},      // about 420
-    {"summons_second", "SUMMON/wirbo"},  // about 430 (VORNE 210, BRISTAM 205)
-    {"enemies_first", "WEAPON/WEAPON2"}, // about 690
-    {"enemy_attacks", "SPECIAL/HUBUKI"}, // about 1300
+    {"spells_first", "magic/klomet2"},       // about 450 draws a frame in its shard frames
+    {"spells_first", "MAGIC/THUNDER3"},      // 123, but its bolts cover much of the screen
+    {"spells_second", "blue/reazer"},        // 267
+    {"spells_third", "MAGIC/HITMARK"},       // up to 600 shard triangles
+    {"limits", "LIMIT/NERVUS"},              // 223
+    {"limits_hit", "limit2/rova1:6"},        // about 440 in its sixth hit
+    {"limits_last", "limit2/fendra"},        // about 670
+    {"summons", "SUMMON/GRELDON2"},          // about 420
+    {"summons_second", "SUMMON/wirbo"},      // about 430 (VORNE 210, BRISTAM 205)
+    {"enemies_first", "WEAPON/WEAPON2"},     // about 690
+    {"enemy_attacks", "SPECIAL/HUBUKI"},     // about 1300
     {"enemy_attacks_last", "SPECIAL/COLD1"}, // about 140 (SUNA 121, ITO 116)
 };
 constexpr double MESA_GOAL = 1.0 / 4, SOFTWARE_GOAL = 1.0 / 20;
