@@ -67,6 +67,8 @@ int32_t wm_error_count;
 int32_t wm_timer_failed;
 uint32_t (*wm_timer_start)(uint32_t, host_timer_proc, uintptr_t) = host_timer_set;
 
+int32_t wm_last_event_code;
+
 namespace {
 
 constexpr uint32_t TIMER_MS = 17;
@@ -79,8 +81,6 @@ int32_t control_off;
 int32_t lock_owner;
 int32_t last_record;
 int32_t saved_variant;
-// The player's last terrain event code.
-int32_t last_event_code;
 app_record *g_app;
 
 void timer_tick(uint32_t, uintptr_t) {
@@ -160,7 +160,7 @@ void load(uint32_t *entry_kind, uint32_t *destination) {
     wm_camera_follow_reset();
     wm_destination_code = dest << 8;
     wm_exit_battle_word = 0;
-    last_event_code = 0;
+    wm_last_event_code = 0;
     // The exit kind starts as the entry kind: the scripts read it to tell a return
     // from a battle or a saved game from an arrival.
     wm_restore_state(kind, dest);
@@ -258,11 +258,11 @@ void wm_terrain_event_check(void) {
     if (p->model == 13 ? p->y - p->ground_height >= 500 : p->fixed_height != 0) return;
     const int32_t code = (p->terrain >> 5) & 7;
     if (code < 3) {
-        last_event_code = 0;
+        wm_last_event_code = 0;
         return;
     }
-    if (code == last_event_code) return;
-    last_event_code = code;
+    if (code == wm_last_event_code) return;
+    wm_last_event_code = code;
     int32_t column, row;
     wm_block_of_position(p->x, p->z, nullptr, nullptr, &column, &row);
     wm_request_block_event(column, row, code - 3);

@@ -114,3 +114,5 @@ int wm_control_on(void);
 // Once a frame after the terrain: the player's terrain event codes 3-7 request the
 // block's event script once each; code 7 also puts the player back.
 void wm_terrain_event_check(void);
+// The player's last terrain event code: a code is requested once until it changes.
+extern int32_t wm_last_event_code;

@@ -280,7 +280,7 @@ void wm_scripts_init(const uint8_t *file, int32_t size) {
     m.sp = 0;
     m.moved = 0;
     m.leaving = 0;
-    m.last_event = 0;
+    wm_last_event_code = 0;
     memset(m.temp_bank, 0, sizeof m.temp_bank);
     for (wm_saved_point &p : wm_saved_points)
         p = {};

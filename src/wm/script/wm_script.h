@@ -60,7 +60,6 @@ struct wm_script_machine {
     int32_t moved;
     int32_t leaving;
     uint8_t temp_bank[WM_TEMP_BANK_BYTES];
-    int32_t last_event;
 };
 extern wm_script_machine wm_scripts;
 
