@@ -372,8 +372,8 @@ TEST_F(Save, TheMerchantBuysBackRemediesButNotWhatCannotBeSold) {
 }
 
 // Talked to a second time, the scribe names the second character, typed on the keyboard,
-// who joins: levelled to the others' average with the experience for it, and HP and MP
-// full.
+// who joins: at least at the others' average level with the experience for it, and HP and
+// MP full.
 TEST_F(Save, TheScribesSecondNameJoinsTheSecondCharacter) {
     constexpr int KEY_START = 0xD2;
     auto talks = [](int times) {
@@ -415,9 +415,11 @@ TEST_F(Save, TheScribesSecondNameJoinsTheSecondCharacter) {
         }
     ASSERT_GT(count, 0);
     EXPECT_GE(after[CR_LEVEL], sum / count);
-    EXPECT_GT(state_u32_at(after + CR_EXPERIENCE), state_u32_at(before + CR_EXPERIENCE));
-    EXPECT_EQ(state_u16_at(after + CR_CURRENT_HP), state_u16_at(after + CR_BASE_MAX_HP));
-    EXPECT_EQ(state_u16_at(after + CR_CURRENT_MP), state_u16_at(after + CR_BASE_MAX_MP));
+    // Experience she already has counts towards the joining level.
+    EXPECT_GE(state_u32_at(after + CR_EXPERIENCE), state_u32_at(before + CR_EXPERIENCE));
+    // Full: the maxima her orbs give her.
+    EXPECT_EQ(state_u16_at(after + CR_CURRENT_HP), state_u16_at(after + CR_MAX_HP));
+    EXPECT_EQ(state_u16_at(after + CR_CURRENT_MP), state_u16_at(after + CR_MAX_MP));
     EXPECT_EQ(memcmp(record(once, 0), record(twice, 0), CHARACTER_RECORD_SIZE), 0)
         << "the first character is not touched again";
 }

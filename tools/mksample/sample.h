@@ -132,6 +132,8 @@ constexpr int32_t SAMPLE_LIMIT_SLOT_FIRST = SAMPLE_REACH_SLOT;
 constexpr int32_t SAMPLE_LIMIT_SLOTS = 4;
 int sample_demo_bin(std::vector<uint8_t> *out, std::string *error);
 std::vector<uint8_t> sample_battle_rules(void);
+// The experience a character of the sample needs to reach `level` + 1 (its growth curve).
+uint32_t sample_exp_needed(int level);
 int sample_write_field_figure(const std::string &root, std::string *error);
 // The jointed figures' bones (sample_models.cpp): the hips (the root), the body (a torso
 // long), the head and both arms on the body, both legs on the hips, each carrying its

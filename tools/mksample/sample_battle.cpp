@@ -1,6 +1,7 @@
 // The sample's battles: the scene archive demo.bin with the hall's scene of our own
 // enemies (a rat that bites the weakest member, a moth that casts a sleeping dust every
 // other turn) in three formations, and the kernel's battle rules section they run on.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -244,6 +245,22 @@ int sample_demo_bin(std::vector<uint8_t> *out, std::string *error) {
         !scene_build(rites_spec, &rites, error))
         return 0;
     return scene_archive_pack({scene, arena, rain, rites}, out, error);
+}
+
+namespace {
+// The experience curve's gradient in the bracket of `level` (curve 8 below: 60 + 10 b).
+int exp_gradient(int level) {
+    const int bracket = level <= 60 ? (level - 1) / 10 : std::min(7, (level - 61) / 20 + 6);
+    return 60 + 10 * bracket;
+}
+} // namespace
+
+uint32_t sample_exp_needed(int level) {
+    // As the battle rules sum it: the gradient of the level's own bracket for every term.
+    uint32_t sum = 0;
+    for (int i = 1; level > 0 && i <= level; i++)
+        sum += uint32_t(exp_gradient(level) * i * i / 10);
+    return sum;
 }
 
 std::vector<uint8_t> sample_battle_rules(void) {

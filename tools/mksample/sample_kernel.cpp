@@ -9,6 +9,7 @@
 
 #include "bytes/bytes.h"
 #include "battle/battle.h"
+#include "battle/init/battle_records.h"
 #include "battle/init/kernel_tables.h"
 #include "kernel_writer.h"
 #include "menu/game_state.h"
@@ -232,13 +233,16 @@ const sample_character CHARACTERS[9] = {
 
 // --- texts ------------------------------------------------------------------------------
 
-const char *const MAGIC_NAMES[20] = {
+constexpr int MAGIC_NAME_COUNT = 20;
+const char *const MAGIC_NAMES[MAGIC_NAME_COUNT] = {
     "Ember",    "Ember II",  "Ember III",  "Frost",    "Frost II", "Frost III", "Spark",
     "Spark II", "Spark III", "Mend",       "Mend II",  "Mend III", "Restore",   "Restore II",
     "Tremor",   "Tremor II", "Tremor III", "Slowfall", "Quicken",  "Halt"};
+// The spells that aid their target: Mend, Restore and Quicken.
+bool spell_aids(int spell) {
+    return (spell >= 9 && spell <= 13) || spell == 18;
+}
 const char *const SUMMON_NAMES[5] = {"Wyrm", "Tide", "Golem", "Phoenix", "Colossus"};
-// By command id, as the battle rules number them (18 changes row, 19 defends, 20 is the
-// limit); 14-16 are no command and get the filler names.
 // The techniques by limit id, as the technique screen and the battle name them.
 const char *const TECHNIQUE_NAMES[] = {
     "Cleave",     "Rising Arc", "Stone Fist",  "Thorn Rain", "Hollow Cut", "Gale Step",
@@ -247,26 +251,56 @@ const char *const TECHNIQUE_NAMES[] = {
     "Howl",       "Sky Lance",  "Dusk Blade",  "Lash",       "Pyre",       "Undertow",
 };
 
+// By command id, as the battle rules number them (18 changes row, 19 defends, 20 is the
+// limit); 14-16 are no command and get the filler names. Each fits the battle menu's
+// command column (88 pixels at 640x480), so a grid of four columns never overprints;
+// command 7 takes turns with command 8's name.
 const char *const COMMAND_NAMES[28] = {
-    "",           "Strike",    "Spell",    "Call",   "Use",    "Pilfer", "Scan",
-    "Coin Toss",  "Toss",      "Shift",    "Focus",  "Sway",   "Echo",   "Lore",
-    nullptr,      nullptr,     nullptr,    "Snatch", "Change", "Defend", "Limit",
-    "Twin Spell", "Twin Call", "Twin Use", "Sweep",  "Double", "Flurry", "Quad"};
+    "",      "Strike", "Spell", "Call",  "Use",   "Pilfer", "Scan",   "Coins",  "Toss",   "Shift",
+    "Focus", "Sway",   "Echo",  "Lore",  nullptr, nullptr,  nullptr,  "Snatch", "Change", "Defend",
+    "Limit", "Spells", "Calls", "Items", "Sweep", "Double", "Flurry", "Quad"};
 constexpr int ITEM_NAME_COUNT = 8;
+constexpr int LIFE_FEATHER = 2;
 const char *const ITEM_NAMES[ITEM_NAME_COUNT] = {"Tonic",       "Draught",    "Life Feather",
                                                  "Clear Water", "Salve",      "Spirit Tea",
                                                  "Smoke Ball",  "Bright Lamp"};
+// The key items: their names and what each is for.
+struct key_item {
+    const char *name, *help;
+};
+constexpr int KEY_ITEM_COUNT = 16;
+const key_item KEY_ITEMS[KEY_ITEM_COUNT] = {
+    {"Gate Key", "Opens the gate of Harrowmere."},
+    {"Old Map", "Shows the lands beyond the gate."},
+    {"Hall Pass", "Lets the bearer into the hall."},
+    {"Moth Wing", "A wing from the hall's moths."},
+    {"Keeper Seal", "The keeper's seal of trust."},
+    {"Ink Pot", "The scribe's ink."},
+    {"Torch Oil", "Keeps the torches burning."},
+    {"Merchant Note", "A note of credit from the merchant."},
+    {"Silver Bell", "Rings clear across the vale."},
+    {"Stone Tablet", "Carved with an old tale."},
+    {"Sea Shell", "Holds the sound of the tide."},
+    {"Iron Ring", "A ring of plain iron."},
+    {"Star Chart", "Maps the night sky."},
+    {"Wyrm Scale", "A scale shed by the Wyrm."},
+    {"Phoenix Ash", "Still warm to the touch."},
+    {"Sealed Letter", "A letter not to be opened."},
+};
 const char *const METALS[4] = {"Iron", "Steel", "Silver", "Star"};
 const char *const WEAPON_KINDS[9] = {"Sword", "Staff", "Axe", "Bow",  "Spear",
                                      "Wand",  "Maul",  "Rod", "Lance"};
 const char *const CHARACTER_NAMES[9] = {"Aren",  "Brisa",  "Corvin", "Dalla", "Eskel",
                                         "Fenra", "Gorran", "Hesper", "Idris"};
 
-// The results screen's phrases among the battle messages (section 16).
+// The results screen's phrases among the battle messages (section 16), and the name
+// entry's title.
 const char *results_phrase(int index) {
     switch (index) {
     case 9:
         return "Experience";
+    case 10: // the name entry screen's title
+        return "Enter a name";
     case 16:
         return "The battle is won!";
     case 19:
@@ -350,7 +384,7 @@ std::vector<std::string> names_of_section(int section) {
         break;
     case 1: // kinds 0-3: magic, summons, enemy skills, commands
         for (int i = 0; i < 56; i++)
-            texts.push_back(i < 20 ? MAGIC_NAMES[i] : numbered("Spell", i));
+            texts.push_back(i < MAGIC_NAME_COUNT ? MAGIC_NAMES[i] : numbered("Spell", i));
         for (int i = 0; i < 16; i++)
             texts.push_back(summon_name(i));
         for (int i = 0; i < 56; i++)
@@ -384,9 +418,9 @@ std::vector<std::string> names_of_section(int section) {
             texts.push_back(i < int(orbs.size()) ? orbs[i].name : numbered("Orb", i));
         break;
     }
-    case 7:
-        for (int i = 0; i < 16; i++)
-            texts.push_back(numbered("Relic", i));
+    case 7: // key items
+        for (int i = 0; i < KEY_ITEM_COUNT; i++)
+            texts.push_back(KEY_ITEMS[i].name);
         break;
     default:
         break;
@@ -394,16 +428,129 @@ std::vector<std::string> names_of_section(int section) {
     return texts;
 }
 
+// The help texts of the battle commands, by command id.
+const char *command_help(int id) {
+    switch (id) {
+    case 1:
+        return "Strikes one foe with the weapon.";
+    case 2:
+        return "Casts a spell.";
+    case 3:
+        return "Calls a summoned ally.";
+    case 4:
+        return "Uses an item.";
+    case 5:
+        return "Steals an item from a foe.";
+    case 6:
+        return "Reads a foe's hit points.";
+    case 7:
+        return "Throws coins at a foe.";
+    case 8:
+        return "Throws an item at a foe.";
+    case 9:
+        return "Turns a felled foe into an item.";
+    case 10:
+        return "A blow that lands hard or not at all.";
+    case 11:
+        return "Takes a foe under control.";
+    case 12:
+        return "Repeats the last action taken.";
+    case 13:
+        return "Uses a skill learned from a foe.";
+    case 17:
+        return "Strikes a foe and steals from it.";
+    case 18:
+        return "Changes the member's row.";
+    case 19:
+        return "Guards until the next turn.";
+    case 20:
+        return "Unleashes a limit technique.";
+    case 21:
+        return "Casts two spells at once.";
+    case 22:
+        return "Calls two summons at once.";
+    case 23:
+        return "Uses two items at once.";
+    case 24:
+        return "Strikes every foe.";
+    case 25:
+        return "Strikes twice.";
+    case 26:
+        return "A flash of blows on every foe.";
+    case 27:
+        return "Strikes four times.";
+    default:
+        return "Not a command.";
+    }
+}
+
+const char *const MAGIC_HELP[MAGIC_NAME_COUNT] = {"Burns one foe.",
+                                                  "Burns one foe fiercely.",
+                                                  "Burns one foe with fury.",
+                                                  "Chills one foe.",
+                                                  "Freezes one foe.",
+                                                  "Freezes one foe solid.",
+                                                  "Shocks one foe.",
+                                                  "Jolts one foe.",
+                                                  "Strikes one foe with lightning.",
+                                                  "Restores an ally's HP.",
+                                                  "Restores more HP.",
+                                                  "Restores much HP.",
+                                                  "Cures an ailment.",
+                                                  "Cures every ailment.",
+                                                  "Shakes the ground under a foe.",
+                                                  "Quakes under a foe.",
+                                                  "Splits the earth under a foe.",
+                                                  "Slows one foe.",
+                                                  "Hastens one ally.",
+                                                  "Stops one foe in time."};
+const char *const SUMMON_HELP[5] = {"The Wyrm breathes on the foes.",
+                                    "The Tide washes over the foes.", "The Golem crushes the foes.",
+                                    "The Phoenix burns the foes.",
+                                    "The Colossus tramples the foes."};
+const char *const ITEM_HELP[ITEM_NAME_COUNT] = {
+    "A remedy for one member's HP.", "A remedy for one member's MP.",
+    "Raises a fallen member.",       "A remedy for one member's ailments.",
+    "A salve for one member's HP.",  "A tea for one member's MP.",
+    "A smoke that hides the party.", "A lamp that lights the way."};
+
+// What the name of section `section` + 8 at `index` does, in plain words; the rows that
+// only carry an effect, and the equipment, say so briefly (the text area is small).
+std::string help_text(int section, int index) {
+    switch (section) {
+    case 0:
+        return command_help(index);
+    case 1: // spells, summons, enemy skills, limits
+        if (index < 56) return index < MAGIC_NAME_COUNT ? MAGIC_HELP[index] : "Effect row.";
+        if (index < 72) return index - 56 < 5 ? SUMMON_HELP[index - 56] : "Effect row.";
+        if (index < 128) return "Foe skill.";
+        return "Limit.";
+    case 2:
+        return index < ITEM_NAME_COUNT ? ITEM_HELP[index] : "Effect row.";
+    case 3:
+        return index / 12 < 9 ? std::string("For ") + CHARACTER_NAMES[index / 12] + "." : "Weapon.";
+    case 4:
+        return "Armour.";
+    case 5:
+        return "Accessory.";
+    case 6:
+        return "An orb.";
+    case 7:
+        return index < KEY_ITEM_COUNT ? KEY_ITEMS[index].help : "A key item.";
+    default:
+        return "";
+    }
+}
+
 // The names lie in sections 8-15, where the menus' lookups (variant 8) find them; the
-// descriptions of sections 0-7 say what the name of section s + 8 is, and repeat their
-// first words through back-references.
+// help texts of sections 0-7 say what the name of section s + 8 does.
 std::vector<std::string> section_texts(int section) {
     if (section >= 8 && section < 16) return names_of_section(section - 8);
     if (section < 8) {
         std::vector<std::string> texts;
         size_t count = names_of_section(section).size();
         for (size_t i = 0; i < count; i++)
-            texts.push_back(i % 2 ? "Aids all. Aids{ref 10 4}" : "Hits one.");
+            texts.push_back(help_text(section, int(i)));
         return texts;
     }
     std::vector<std::string> texts;
@@ -516,6 +663,10 @@ std::vector<uint8_t> attack_table(void) {
     // cursor on the enemies' side, several targets), so that a cast by hand plays it.
     for (int i : {29, 41, 44})
         t[i * ATTACK_RECORD_SIZE + 12] = 0x07;
+    // The harmful named spells start on the enemies' side, the cursor free; the healing
+    // ones and the haste keep the aims their effect rows are shown with.
+    for (int i = 0; i < MAGIC_NAME_COUNT; i++)
+        if (!spell_aids(i)) t[i * ATTACK_RECORD_SIZE + 12] = 0x03;
     t[(56 + SAMPLE_SUMMON_SECOND_FORM_SLOT) * ATTACK_RECORD_SIZE + 13] = SAMPLE_SUMMON_SECOND_FORM;
     sample_technique_attacks(t.data());
     return t;
@@ -530,6 +681,13 @@ std::vector<uint8_t> item_table(void) {
         if (i < ITEM_NAME_COUNT) r[3] = 0x01;
     }
     t[6 * ITEM_RECORD_SIZE + 10] = 0x01; // item 6 cannot be sold
+    // The Life Feather raises a fallen member: it takes the down status away, every time.
+    // Its preview is the hit points; byte 16 also holds the usable-where bits the battle
+    // reads, and bit 1 there would keep it out of the battle's item list.
+    uint8_t *feather = &t[LIFE_FEATHER * ITEM_RECORD_SIZE];
+    feather[16] = 0;
+    feather[17] = 0x7F; // remove, chance 252
+    put_le32(feather + 20, STATUS_DOWN);
     // The reach items: each plays one filled item row of the effect start table on one
     // actor, the cursor free.
     for (int32_t j = 0; j < SAMPLE_REACH_ITEM_COUNT; j++) {
@@ -656,17 +814,22 @@ std::vector<uint8_t> sample_character_records(void) {
         r[CR_ARMOUR] = c.armour;
         r[CR_ACCESSORY] = c.accessory;
         r[CR_ROW] = 1;
-        r[CR_EXPERIENCE_BAR] = uint8_t((i * 7) % 61);
+        // Experience within the level, as the growth curve counts it: a battle's worth
+        // more raises no level before its threshold.
+        const uint32_t start = sample_exp_needed(c.level - 1), next = sample_exp_needed(c.level);
+        const uint32_t bar = uint32_t((i * 7) % 61);
+        const uint32_t experience = start + ((next - start) * bar + 60) / 61;
+        r[CR_EXPERIENCE_BAR] = uint8_t(bar); // the gauge of that experience
         put_le16(r + CR_CURRENT_HP, c.hp);
         put_le16(r + CR_BASE_MAX_HP, c.max_hp);
         put_le16(r + CR_CURRENT_MP, c.mp);
         put_le16(r + CR_BASE_MAX_MP, c.max_mp);
         put_le16(r + CR_MAX_HP, c.max_hp);
         put_le16(r + CR_MAX_MP, c.max_mp);
-        put_le32(r + 60, uint32_t(c.level) * c.level * 120); // experience
+        put_le32(r + CR_EXPERIENCE, experience);
         for (int k = 0; k < 16; k++)
             put_le32(r + CR_ORB_SLOTS + 4 * k, c.orbs[k]);
-        put_le32(r + 128, uint32_t(c.level + 1) * 240); // to the next level
+        put_le32(r + CR_EXP_TO_NEXT, next - experience);
     }
     sample_reel_member(t.data());
     return t;

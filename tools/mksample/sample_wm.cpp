@@ -19,6 +19,12 @@
 
 namespace {
 
+// The place names of the terrain's regions (0 the land about the gate, and the region of
+// the battles), then the greeting's text number.
+const char *const REGION_NAMES[2] = {"Eastern Wilds", "Moth Fields"};
+static_assert(SAMPLE_WM_BATTLE_REGION == 1);
+constexpr int GREETING = 2;
+
 // Terrain kinds: grass and sand walk, water does not.
 constexpr uint8_t KIND_GRASS = 0, KIND_SAND = 1, KIND_WATER = 3;
 constexpr uint8_t EVENT_ENTRY = 3 << 5;
@@ -242,7 +248,7 @@ std::string sample_wm_script(void) {
              "  reset\n  push %d\n  push %d\n  cmd block\n"
              "  reset\n  push %d\n  push %d\n  cmd offset\n"
              "  reset\n  push 16\n  push 16\n  push 288\n  push 41\n  cmd message_geometry\n"
-             "  reset\n  push 0\n  cmd message\n"
+             "  reset\n  push %d\n  cmd message\n"
              "placed:\n"
              "  reset\n  push %d\n  cmd actor\n"
              "  return\n"
@@ -252,7 +258,7 @@ std::string sample_wm_script(void) {
              "script event %d %d 0\n"
              "  reset\n  push %d\n  push 0\n  cmd to_field\n"
              "  return\n",
-             col, row, SAMPLE_WM_START_X & 0x1FFF, SAMPLE_WM_START_Z & 0x1FFF,
+             col, row, SAMPLE_WM_START_X & 0x1FFF, SAMPLE_WM_START_Z & 0x1FFF, GREETING,
              SAMPLE_WM_VEHICLE_MODEL, entry_col, entry_row, SAMPLE_WM_DESTINATION);
     // The start's script goes on with what the world map shows beyond its terrain.
     std::string out = text;
@@ -278,7 +284,10 @@ int sample_wm_archive(std::vector<lgp_writer_file> *files, std::string *error) {
     back.direction = 0;
     files->push_back({"wm.ta", wm_ta_build({})});
     files->push_back({"WM0.EV", script});
-    files->push_back({"mes", wm_mes_build({codes("Welcome to the world beyond the gate."),
+    // The texts open with the regions' names, by region number, which the menu shows as
+    // the location; the messages follow.
+    files->push_back({"mes", wm_mes_build({codes(REGION_NAMES[0]), codes(REGION_NAMES[1]),
+                                           codes("Welcome to the world beyond the gate."),
                                            codes("The gate lies to the north.")})});
     files->push_back({"field.tbl", wm_field_table_build(entries)});
     files->push_back({"atn.tbl", wm_atn_build()});

@@ -325,8 +325,13 @@ void init_joining_member(uint8_t *record) {
         for (int32_t &v : g.values)
             v = 1;
     }
+    // The record grows to the experience of the joining level; experience it already has
+    // counts towards it instead of being added on top, so a member who stands at or above
+    // that level keeps it.
+    const uint32_t needed = exp_needed(id, level - 1);
+    const uint32_t x = needed > g.experience ? needed - g.experience : 0;
     uint32_t kept[16], start, total;
-    grow_and_store(g, exp_needed(id, level - 1), record, kept, &start, &total);
+    grow_and_store(g, x, record, kept, &start, &total);
 }
 
 void fill_member_result(int32_t slot) {

@@ -5,6 +5,7 @@
 #include "battle/battle.h"
 #include "input/input.h"
 #include "input/pad.h"
+#include "main/party_stats.h"
 #include "main/text.h"
 #include "menu/game_ops.h"
 #include "menu/game_state.h"
@@ -238,6 +239,26 @@ void put_default_record(const default_member &d) {
         cr_set_orb_word(k, 0xFFFFFFFFu, rec);
 }
 
+// The slot's statistics computed again from its record; the record takes the maxima.
+void recompute_slot(int32_t slot) {
+    party_recompute_stats(slot);
+    recompute_member_stats(slot);
+}
+
+// A member who stands in the party has maxima that its orbs move away from the base ones:
+// full HP and MP are those, once its statistics are computed again (the other members'
+// records are left as they are).
+void fill_to_party_maxima(uint8_t *rec) {
+    for (int32_t slot = 0; slot < PARTY_SLOT_COUNT; slot++) {
+        if (party_slot_id(slot) != rec[CR_ID]) continue;
+        recompute_slot(slot);
+        cr_set_i16(CR_CURRENT_HP, cr_i16(CR_MAX_HP, rec), rec);
+        cr_set_i16(CR_CURRENT_MP, cr_i16(CR_MAX_MP, rec), rec);
+        recompute_slot(slot);
+        return;
+    }
+}
+
 void finish(void) {
     const int32_t number = name_entry.name_number;
     if (number >= 1 && number <= 8) {
@@ -245,6 +266,7 @@ void finish(void) {
         if (battle_module.init_joining_member) battle_module.init_joining_member(rec);
         cr_set_i16(CR_CURRENT_HP, cr_i16(CR_BASE_MAX_HP, rec), rec);
         cr_set_i16(CR_CURRENT_MP, cr_i16(CR_BASE_MAX_MP, rec), rec);
+        fill_to_party_maxima(rec);
     }
     party_faces_reorder();
     menu_all_faces_flag = 0;

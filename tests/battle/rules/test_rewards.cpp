@@ -250,4 +250,32 @@ TEST_F(rewards_test, a_joining_member_with_a_fixed_level_starts_from_level_1) {
     EXPECT_EQ(rec[CR_LEVEL], 12);
 }
 
+// Experience a joining record already holds counts towards the joining level: added on
+// top, a member of level 11 would climb past the level the join gives.
+TEST_F(rewards_test, a_joining_member_keeps_the_experience_it_has) {
+    growth(0)[GROWTH_JOIN] = 0;
+    uint8_t *other = character_record(1);
+    other[CR_ID] = 1;
+    other[CR_LEVEL] = 10;
+    gs_set_u16(GS_PARTY_MASK, 0x0003);
+    const struct {
+        int level;
+        uint32_t experience;
+        int level_after;
+        uint32_t experience_after;
+    } rows[] = {
+        {11, exp_needed(0, 10) + 5, 11, exp_needed(0, 10) + 5}, // above the join: kept
+        {10, exp_needed(0, 9), 10, exp_needed(0, 9)},           // at it: kept
+        {4, exp_needed(0, 3) + 7, 10, exp_needed(0, 9)},        // below: raised to it
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.level);
+        rec[CR_LEVEL] = uint8_t(r.level);
+        put_le32(rec + CR_EXPERIENCE, r.experience);
+        init_joining_member(rec);
+        EXPECT_EQ(rec[CR_LEVEL], r.level_after);
+        EXPECT_EQ(le32(rec + CR_EXPERIENCE), r.experience_after);
+    }
+}
+
 } // namespace

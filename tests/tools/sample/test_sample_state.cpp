@@ -180,6 +180,30 @@ TEST(sample_kernel, command_names_follow_the_battle_command_ids) {
     EXPECT_EQ(names.at(128), "Cleave");
 }
 
+// Every command name of the battle menu's grid fits its column: 88 pixels at 640x480, each
+// glyph's lead and advance doubled.
+TEST(sample_kernel, command_names_fit_the_battle_menus_columns) {
+    const auto texts = kernel_texts();
+    ASSERT_EQ(texts.size(), 19u);
+    bytes window;
+    std::vector<kernel_section> sections;
+    std::string error;
+    ASSERT_TRUE(sample_window_bin(&window, &error)) << error;
+    ASSERT_TRUE(kernel_archive_unpack(window.data(), window.size(), &sections, &error)) << error;
+    ASSERT_EQ(sections.size(), 2u);
+    const bytes &widths = sections[1].data;
+    for (int id = 1; id < 28; id++) {
+        if (id >= 14 && id <= 16) continue; // no command
+        const std::string &name = texts[8].at(size_t(id));
+        bytes codes;
+        ASSERT_TRUE(text_encode(name, &codes, &error)) << error;
+        int width = 0;
+        for (uint8_t c : codes)
+            if (c != 0xFF) width += 2 * ((widths.at(c) >> 5) + (widths.at(c) & 31));
+        EXPECT_LE(width, 88) << id << " " << name;
+    }
+}
+
 // The trigger line's action script opens the menu with the block that holds the tour,
 // and the tour needs no button before its last popup.
 TEST(sample_field, the_gate_opens_the_menu_tour_from_the_trigger_lines_action) {
