@@ -543,8 +543,6 @@ std::vector<uint8_t> item_table(void) {
         r[16] = 0; // usable with the battle's item command
         r[ITEM_TARGET_BYTE] = 0x03;
         r[ITEM_EFFECT_BYTE] = SAMPLE_REACH_ITEMS[j];
-        // The smoke rises about its target, above the first camera's close shot.
-        if (SAMPLE_REACH_ITEMS[j] == 24) put_le16(r + 8, SAMPLE_FIELD_CAMERA);
     }
     return t;
 }
