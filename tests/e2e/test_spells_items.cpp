@@ -102,13 +102,18 @@ struct spell_row {
     int spell;
     const char *folder;
     int frame;
+    int shown = 1000;
 };
 
-// Spell n plays the start table's magic row n. Each frame lies in its effect's fullest part.
+// Spell n plays the start table's magic row n, but for spells 36-38, which play spells 29,
+// 32 and 35 aimed the other way. Each frame lies in its effect's fullest part; the spells
+// from 9 on watch the whole field.
 const spell_row SPELLS[] = {
     // The sparkles on Aren, the spell's own target, under the camera's close shot.
     {0, nullptr, 740},
     {1, nullptr, 740},
+    // The fizz over the middle moth.
+    {9, "magic/wessoth", 796, 2500},
     // The bubbles swelling over the target.
     {10, "MAGIC/KROA", 792},
     // The bolt's texture across the close shot of the moth.
@@ -117,12 +122,18 @@ const spell_row SPELLS[] = {
     {34, "MAGIC/KESTRAVO", 836},
     // The flash of the bolt and its cross.
     {35, "MAGIC/THUNDER3", 824},
+    // Spell 29 on one moth: the cloud about it.
+    {36, "magic/durma", 852, 5000},
+    // Spell 32 on all: the shell's burst over the enemies' row.
+    {37, "magic/klomet2", 860, 5000},
+    // Spell 35 on all: the flash over the enemies.
+    {38, "MAGIC/THUNDER4", 848, 5000},
 };
 
 TEST_F(SpellsAndItemsInBattle, EachSpellPlaysItsFormsAndIsPaidFor) {
     std::vector<use_row> rows;
     for (const spell_row &s : SPELLS)
-        rows.push_back({spell_walk(s.spell), s.folder, s.frame});
+        rows.push_back({spell_walk(s.spell), s.folder, s.frame, s.shown});
     const std::string plain = attack_walk().lines();
     take_plain(plain, rows);
     const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);

@@ -24,6 +24,8 @@ constexpr uint8_t NONE = 255;
 // Where an item record keeps its targets and its effect (the attack-record layout).
 constexpr int32_t ITEM_TARGET_BYTE = 12;
 constexpr int32_t ITEM_EFFECT_BYTE = 13;
+// The battle camera that watches the whole field.
+constexpr uint16_t SAMPLE_FIELD_CAMERA = 2;
 
 // --- orbs -------------------------------------------------------------------------------
 
@@ -667,6 +669,20 @@ std::vector<uint8_t> attack_table(void) {
     // ones and the haste keep the aims their effect rows are shown with.
     for (int i = 0; i < MAGIC_NAME_COUNT; i++)
         if (!spell_aids(i)) t[i * ATTACK_RECORD_SIZE + 12] = 0x03;
+    // Spells 36-38, whose own rows play nothing, lend the other aim to the spells with
+    // both forms: 36 plays spell 29 on one enemy, 37 and 38 spells 32 and 35 on all.
+    const int other_aim[][3] = {{36, 29, 0x03}, {37, 32, 0x07}, {38, 35, 0x07}};
+    for (const auto &a : other_aim) {
+        t[a[0] * ATTACK_RECORD_SIZE + 13] = uint8_t(a[1]);
+        t[a[0] * ATTACK_RECORD_SIZE + 12] = uint8_t(a[2]);
+    }
+    // The spells whose forms spread over the enemies' row watch the whole field (camera 2):
+    // the first camera's close shot on the target would leave them out of view. Spell 9,
+    // aimed at one enemy, bubbles over it there.
+    t[9 * ATTACK_RECORD_SIZE + 12] = 0x03;
+    for (int i : {9, 36, 37, 38})
+        for (int word = 0; word < 2; word++) // one target, several
+            put_le16(&t[i * ATTACK_RECORD_SIZE + 8 + 2 * word], SAMPLE_FIELD_CAMERA);
     t[(56 + SAMPLE_SUMMON_SECOND_FORM_SLOT) * ATTACK_RECORD_SIZE + 13] = SAMPLE_SUMMON_SECOND_FORM;
     sample_technique_attacks(t.data());
     return t;
