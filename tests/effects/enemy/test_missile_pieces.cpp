@@ -21,9 +21,9 @@ TEST(MissilePieces, TheBodyKeepsItsSizeAndPlaceAtEveryHeading) {
         const psx_matrix m = missile_body(heading, {2048, 2048, 2048}, at);
         for (int c = 0; c < 3; c++)
             EXPECT_NEAR(column_length(m, c), 2048, 8);
-        EXPECT_EQ(m.t[0], 300);
-        EXPECT_EQ(m.t[1], -200);
-        EXPECT_EQ(m.t[2], 1500);
+        EXPECT_EQ(int32_t(m.t[0]), 300);
+        EXPECT_EQ(int32_t(m.t[1]), -200);
+        EXPECT_EQ(int32_t(m.t[2]), 1500);
     }
 }
 

@@ -248,7 +248,7 @@ TEST_F(Vorne, TheBombShellsKeepTheirTurnBetweenPlays) {
     const double a = std::atan2(double(once.m[0][2]), double(once.m[0][0])) +
                      2.0 * 3.14159265358979 * 1920.0 / 4096.0;
     EXPECT_NEAR(vorne.bombs[0].m[0][0], 4096.0 * std::cos(a), 60.0);
-    EXPECT_EQ(vorne.bombs[0].t[2], VORNE_BLAST_Z);
+    EXPECT_EQ(int32_t(vorne.bombs[0].t[2]), VORNE_BLAST_Z);
     EXPECT_EQ(vorne.bombs[2].m[0][0], 4096);
 }
 
