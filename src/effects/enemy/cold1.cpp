@@ -127,17 +127,9 @@ void fx_cold1_cone(int32_t) {
     task_slot &s = fx_running_slot();
     cone_data &d = slot_data<cone_data>(s);
     d.angles.x = int16_t(-128 * s.word1);
-    psx_matrix local{}, work{};
-    psx_rot_matrix_yxz(&d.angles, &local);
     cone_scale.y = d.length;
-    psx_scale_matrix(&local, &cone_scale);
-    local.t[0] = d.start.x;
-    local.t[1] = d.start.y;
-    local.t[2] = d.start.z;
-    fx_local_current(&local, &work);
-    cone_model.model = render_object_get_model(ROW_CONE, cold1_handle);
-    cone_model.fade = int16_t(16 * d.fade);
-    cold1_cursor = draw_effect_model(&cone_model, nullptr, 12, cold1_cursor);
+    cold1_cursor = draw_breath_cone(cone_model, d.angles, cone_scale, d.start, cold1_handle,
+                                    ROW_CONE, int16_t(16 * d.fade), cold1_cursor);
     if (fx_timeline_held()) return;
     if (s.word1 < CONE_RISE_END)
         d.fade++;

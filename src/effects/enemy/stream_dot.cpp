@@ -1,7 +1,10 @@
 #include "effects/enemy/stream_dot.h"
 
+#include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_target.h"
+#include "effects/frame/fx_local.h"
 #include "graphics/psxgraph.h"
+#include "graphics/render.h"
 
 psx_matrix stream_turn(int16_t heading) {
     const psx_svector turn = {0, heading, 0, 0};
@@ -32,4 +35,19 @@ void draw_stream_dot(const psx_matrix *camera, const psx_matrix &turn, const psx
     reinterpret_cast<uint32_t *>(dot + 1)[0] = uint32_t(screen);
     psx_set_2d_mode(0);
     fx_draw_prim(dot);
+}
+
+void *draw_breath_cone(effect_model_draw &model, const psx_svector &angles, const psx_vector &scale,
+                       const psx_svector &start, render_object *set, int32_t row, int16_t fade,
+                       void *cursor) {
+    psx_matrix local{}, work{};
+    psx_rot_matrix_yxz(&angles, &local);
+    psx_scale_matrix(&local, &scale);
+    local.t[0] = start.x;
+    local.t[1] = start.y;
+    local.t[2] = start.z;
+    fx_local_current(&local, &work);
+    model.model = render_object_get_model(row, set);
+    model.fade = fade;
+    return draw_effect_model(&model, nullptr, 12, cursor);
 }

@@ -119,18 +119,10 @@ void fx_suna_cone(int32_t) {
     task_slot &s = fx_running_slot();
     cone_data &d = slot_data<cone_data>(s);
     d.angles.x = int16_t(-128 * s.word1);
-    psx_matrix local{}, work{};
-    psx_rot_matrix_yxz(&d.angles, &local);
     cone_scale.x = cone_scale.z = 6656 + 26 * d.spread;
     cone_scale.y = d.length;
-    psx_scale_matrix(&local, &cone_scale);
-    local.t[0] = d.start.x;
-    local.t[1] = d.start.y;
-    local.t[2] = d.start.z;
-    fx_local_current(&local, &work);
-    cone_model.model = render_object_get_model(ROW_CONE, suna_handle);
-    cone_model.fade = int16_t(16 * suna_cone_level);
-    suna_cursor = draw_effect_model(&cone_model, nullptr, 12, suna_cursor);
+    suna_cursor = draw_breath_cone(cone_model, d.angles, cone_scale, d.start, suna_handle, ROW_CONE,
+                                   int16_t(16 * suna_cone_level), suna_cursor);
     if (fx_timeline_held()) return;
     d.spread = int16_t(d.spread + 8);
     if (s.word1 < CONE_RISE_END)
