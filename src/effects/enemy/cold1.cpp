@@ -13,6 +13,7 @@
 #include "battle/fx/fx_target.h"
 #include "battle/fx/fx_world.h"
 #include "effects/enemy/enemy_sound.h"
+#include "effects/enemy/stream_dot.h"
 #include "effects/enemy/hari.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
@@ -89,33 +90,15 @@ cold1_particle *fx_cold1_new_particle(int16_t owner) {
 }
 
 void fx_cold1_draw_particles(const stream_data &d) {
-    const psx_svector turn = {0, d.facing, 0, 0};
-    psx_matrix rotation{};
-    psx_rot_matrix_yxz(&turn, &rotation);
+    const psx_matrix rotation = stream_turn(d.facing);
     const psx_matrix *camera = fx_camera();
     for (const cold1_particle &p : cold1_particles) {
         if (p.owner != d.owner) continue;
         const int32_t r = p.radius * p.age / 20;
         const psx_svector ring = {int16_t(((psx_rcos(p.angle) * r) << 8) >> 20),
                                   int16_t(((psx_rsin(p.angle) * r) << 8) >> 20), 0, 0};
-        psx_svector turned{};
-        psx_apply_matrix_sv(&rotation, &ring, &turned);
-        const psx_svector at = {int16_t(turned.x + d.start.x + d.step.x * p.age),
-                                int16_t(turned.y + d.start.y + d.step.y * p.age),
-                                int16_t(turned.z + d.start.z + d.step.z * p.age), 0};
-        psx_set_rot_matrix(camera);
-        psx_set_trans_matrix(camera);
-        psx_update_transform();
-        int32_t screen = 0, flag = 0;
-        psx_rot_trans_pers1(&at, &screen, &flag);
-        const uint8_t grey = uint8_t(16 * (p.age < 17 ? 8 : DOT_LIFE - p.age));
-        psx_prim_packet *dot = reinterpret_cast<psx_prim_packet *>(cold1_packets);
-        dot->tag = 2u << 24;
-        dot->r = dot->g = dot->b = grey;
-        dot->code = 0x6a;
-        reinterpret_cast<uint32_t *>(dot + 1)[0] = uint32_t(screen);
-        psx_set_2d_mode(0);
-        fx_draw_prim(dot);
+        draw_stream_dot(camera, rotation, ring, d.start, d.step, p.age, DOT_LIFE, true,
+                        cold1_packets);
     }
 }
 
@@ -144,17 +127,9 @@ void fx_cold1_cone(int32_t) {
     task_slot &s = fx_running_slot();
     cone_data &d = slot_data<cone_data>(s);
     d.angles.x = int16_t(-128 * s.word1);
-    psx_matrix local{}, work{};
-    psx_rot_matrix_yxz(&d.angles, &local);
     cone_scale.y = d.length;
-    psx_scale_matrix(&local, &cone_scale);
-    local.t[0] = d.start.x;
-    local.t[1] = d.start.y;
-    local.t[2] = d.start.z;
-    fx_local_current(&local, &work);
-    cone_model.model = render_object_get_model(ROW_CONE, cold1_handle);
-    cone_model.fade = int16_t(16 * d.fade);
-    cold1_cursor = draw_effect_model(&cone_model, nullptr, 12, cold1_cursor);
+    cold1_cursor = draw_breath_cone(cone_model, d.angles, cone_scale, d.start, cold1_handle,
+                                    ROW_CONE, int16_t(16 * d.fade), cold1_cursor);
     if (fx_timeline_held()) return;
     if (s.word1 < CONE_RISE_END)
         d.fade++;

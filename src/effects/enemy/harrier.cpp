@@ -11,6 +11,7 @@
 #include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_matrix.h"
 #include "battle/fx/fx_world.h"
+#include "effects/enemy/aim_volley.h"
 #include "effects/enemy/blast_pieces.h"
 #include "effects/enemy/enemy_sound.h"
 #include "effects/enemy/hari.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr int32_t LAUNCH_SOUND = 101, CENTRE_PAN = 64, LAUNCH_JOINT = 6, SPARK_TEXTURE = 3;
 constexpr int16_t MAIN_FRAMES = 40, VOLLEY_LAST = 14, CRACKLE_FIRST = 5, HIT_FRAME = 15,
                   DEBRIS_FIRST = 16, DEBRIS_LAST = 18;
-constexpr int16_t MISSILE_FRAMES = 8, MUZZLE_FRAMES = 20, FLIGHT_STEPS = 8;
+constexpr int16_t MISSILE_FRAMES = 8, MUZZLE_FRAMES = 20;
 constexpr int32_t ROW_NOSE = 0, ROW_TAIL = 1, ROW_MUZZLE = 5;
 const int32_t SPARK_SCALES[3] = {12288, 8192, 4096};
 const int32_t SPARK_ROWS[3] = {2, 3, 4};
@@ -52,31 +53,10 @@ const psx_matrix &aim_of(int32_t target) {
     return harrier_aim[target >= 0 && target < 10 ? target : 0];
 }
 
-// A point of the aim's frame in the world.
-psx_svector on_aim(const psx_matrix &aim, int32_t x, int32_t y, int32_t z) {
-    const psx_svector local = {int16_t(x), int16_t(y), int16_t(z), 0};
-    psx_svector turned{};
-    psx_apply_matrix_sv(&aim, &local, &turned);
-    return {int16_t(turned.x + aim.t[0]), int16_t(turned.y + aim.t[1]),
-            int16_t(turned.z + aim.t[2]), 0};
-}
-
-// The aim turned by the angles, scaled, at the point.
-psx_matrix along_aim(const psx_matrix &aim, const psx_svector &angles, int32_t scale,
-                     const psx_svector &at) {
-    psx_matrix turn{}, local{};
-    psx_rot_matrix_yxz(&angles, &turn);
-    psx_mul_matrix0(&aim, &turn, &local);
-    const psx_vector s = {scale, scale, scale};
-    psx_scale_matrix(&local, &s);
-    local.t[0] = at.x, local.t[1] = at.y, local.t[2] = at.z;
-    return local;
-}
-
 void fx_harrier_missile(int32_t) {
     task_slot &s = fx_running_slot();
     shot_data &d = fx_own<shot_data>();
-    const psx_matrix local = along_aim(aim_of(d.target), MISSILE_ANGLES, 1024, d.position);
+    const psx_matrix local = volley_along_aim(aim_of(d.target), MISSILE_ANGLES, 1024, d.position);
     limit_draw_model(&missile_model, harrier_handle, ROW_NOSE, local, 0, &harrier_cursor);
     limit_draw_model(&missile_model, harrier_handle, ROW_TAIL, local, 0, &harrier_cursor);
     if (fx_paused()) return;
@@ -93,7 +73,8 @@ void fx_harrier_muzzle(int32_t) {
     // A missing table is not drawn and lends no frame count.
     if (table) {
         psx_matrix m{};
-        const psx_matrix local = along_aim(aim_of(d.target), MUZZLE_ANGLES, 6144, d.position);
+        const psx_matrix local =
+            volley_along_aim(aim_of(d.target), MUZZLE_ANGLES, 6144, d.position);
         psx_comp_matrix(fx_camera(), &local, &m);
         psx_set_rot_matrix(&m);
         psx_set_trans_matrix(&m);
@@ -133,31 +114,19 @@ shot_data *add_shot(task_routine routine, const psx_svector &at, const psx_svect
     return p;
 }
 
+void add_volley_shot(task_routine routine, const psx_svector &at, const psx_svector &velocity,
+                     int16_t target) {
+    add_shot(routine, at, velocity, 0, target);
+}
+
 void fx_harrier_main(int32_t) {
     if (fx_timeline_held()) return;
     task_slot &s = fx_running_slot();
     main_data &d = fx_own<main_data>();
     psx_matrix &aim = harrier_aim[d.actor % 10];
     const int16_t f = s.word1;
-    if (f == 0) {
-        aim.t[0] = d.start.x, aim.t[1] = d.start.y, aim.t[2] = d.start.z;
-        d.start = on_aim(aim, 0, 0, 200);
-        add_shot(fx_harrier_muzzle, d.start, {}, 0, d.actor);
-    }
-    if (f <= VOLLEY_LAST) {
-        aim.t[0] = d.start.x, aim.t[1] = d.start.y, aim.t[2] = d.start.z;
-        const psx_svector step = {int16_t((d.target.x - d.start.x) / FLIGHT_STEPS),
-                                  int16_t((d.target.y - d.start.y) / FLIGHT_STEPS),
-                                  int16_t((d.target.z - d.start.z) / FLIGHT_STEPS), 0};
-        // Three 120 degrees apart on a circle of 128 about the launch line, turning 45
-        // degrees a frame.
-        for (int32_t i = 0; i < 3; i++) {
-            const int32_t a = 512 * f + 1365 * i;
-            const int32_t lag = host_rand() % 100 - 50;
-            add_shot(fx_harrier_missile, on_aim(aim, psx_rcos(a) >> 5, psx_rsin(a) >> 5, lag), step,
-                     0, d.actor);
-        }
-    }
+    volley_frame(aim, d, f, 200, VOLLEY_LAST, fx_harrier_muzzle, fx_harrier_missile,
+                 add_volley_shot);
     if (f >= CRACKLE_FIRST && f <= VOLLEY_LAST)
         for (int16_t kind : {1, 2})
             add_shot(fx_harrier_spark, blast_scatter(d.target, 400), {}, kind, d.actor);
@@ -175,14 +144,7 @@ void fx_harrier_main(int32_t) {
 }
 
 void fx_harrier_launch(int16_t target, int16_t actor) {
-    hari_launch(fx_harrier_main, target, actor, LAUNCH_JOINT);
-    // The aim along an eighth of the way, built whether or not the timeline could start.
-    const psx_svector start = blast_joint_slot(actor, LAUNCH_JOINT);
-    const psx_svector aim_point = blast_joint_slot(target, 0);
-    const psx_svector toward = {int16_t((aim_point.x - start.x) / 8),
-                                int16_t((aim_point.y - start.y) / 8),
-                                int16_t((aim_point.z - start.z) / 8), 0};
-    look_matrix(&toward, &harrier_aim[target % 10]);
+    volley_launch(fx_harrier_main, harrier_aim, target, actor, LAUNCH_JOINT);
 }
 
 int32_t begin_fx_harrier(uint16_t targets, int32_t actor) {

@@ -35,23 +35,13 @@ psx_svector attacker_point;
 const int16_t DUST_ROWS[] = {2, 3};
 const int32_t DUST_SCALES[] = {8192, 8192};
 ground_sprites dust_kit = {&jibasiri_set, DUST_ROWS, DUST_SCALES, 2, 3, COMMON_TEXTURE, {}};
-blast_kit jibasiri_kit = {.set = &jibasiri_set,
-                          .cursor = &jibasiri_cursor,
-                          .spark_rows = nullptr,
-                          .spark_row_count = 0,
-                          .common_row = -1,
-                          .smoke_row = -1,
-                          .debris_row = 4,
-                          .shard_row = -1,
-                          .ring_row = 1,
-                          .debris_small = 5120,
-                          .debris_large = 8192,
-                          .debris_life = 15,
-                          .burst_num = 0,
-                          .burst_den = 1,
-                          .trio_radius = 0,
-                          .spark_pool = FX_SEQUENCE_POOL,
-                          .debris_pool = FX_EFFECT_POOL};
+// The ground debris kit with the kit's ring on row 1 and shorter-lived pieces.
+blast_kit jibasiri_kit = [] {
+    blast_kit kit = ground_debris_kit(&jibasiri_set, &jibasiri_cursor, 4, FX_SEQUENCE_POOL);
+    kit.ring_row = 1;
+    kit.debris_life = 15;
+    return kit;
+}();
 effect_sprite_draw smoke_sprite;
 effect_model_draw crack_model;
 const psx_svector CRACK_TURN = {1024, -1024, 0, 0};

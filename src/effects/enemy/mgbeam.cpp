@@ -8,6 +8,7 @@
 #include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_matrix.h"
 #include "battle/fx/fx_world.h"
+#include "effects/enemy/aim_volley.h"
 #include "effects/enemy/blast_pieces.h"
 #include "effects/enemy/enemy_sound.h"
 #include "effects/enemy/hari.h"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr int32_t FIRE_SOUND = 101, LAUNCH_JOINT = 6, PUSH = 500;
 constexpr int16_t MAIN_FRAMES = 40, VOLLEY_LAST = 14, HIT_AT = 15, HITS_FIRST = 9, HITS_LAST = 27;
-constexpr int16_t BULLET_FRAMES = 7, FLIGHT_STEPS = 8;
+constexpr int16_t BULLET_FRAMES = 7;
 constexpr int32_t ROW_BULLET = 0, ROW_HIT = 1, ROW_MUZZLE = 2;
 const psx_svector MUZZLE_ANGLES = {0, -1024, 0, 0};
 const psx_svector BULLET_ANGLES = {-1024, 0, 0, 0};
@@ -44,31 +45,10 @@ const psx_matrix &aim_of(int32_t target) {
     return mgbeam_aim[target >= 0 && target < 10 ? target : 0];
 }
 
-// A point of the aim's frame in the world.
-psx_svector on_aim(const psx_matrix &aim, int32_t x, int32_t y, int32_t z) {
-    const psx_svector local = {int16_t(x), int16_t(y), int16_t(z), 0};
-    psx_svector turned{};
-    psx_apply_matrix_sv(&aim, &local, &turned);
-    return {int16_t(turned.x + aim.t[0]), int16_t(turned.y + aim.t[1]),
-            int16_t(turned.z + aim.t[2]), 0};
-}
-
-// The aim turned by the angles, scaled, at the point.
-psx_matrix along_aim(const psx_matrix &aim, const psx_svector &angles, int32_t scale,
-                     const psx_svector &at) {
-    psx_matrix turn{}, local{};
-    psx_rot_matrix_yxz(&angles, &turn);
-    psx_mul_matrix0(&aim, &turn, &local);
-    const psx_vector s = {scale, scale, scale};
-    psx_scale_matrix(&local, &s);
-    local.t[0] = at.x, local.t[1] = at.y, local.t[2] = at.z;
-    return local;
-}
-
 void fx_mgbeam_bullet(int32_t) {
     task_slot &s = fx_running_slot();
     shot_data &d = fx_own<shot_data>();
-    const psx_matrix local = along_aim(aim_of(d.target), BULLET_ANGLES, 1280, d.position);
+    const psx_matrix local = volley_along_aim(aim_of(d.target), BULLET_ANGLES, 1280, d.position);
     limit_draw_model(&bullet_model, mgbeam_handle, ROW_BULLET, local, 0, &mgbeam_cursor);
     if (fx_paused()) return;
     d.position = {int16_t(d.position.x + d.velocity.x), int16_t(d.position.y + d.velocity.y),
@@ -83,7 +63,8 @@ void fx_mgbeam_muzzle(int32_t) {
         static_cast<spt_record *>(render_object_get_sprite(ROW_MUZZLE, mgbeam_handle));
     if (table) {
         psx_matrix m{};
-        const psx_matrix local = along_aim(aim_of(d.target), MUZZLE_ANGLES, 8192, d.position);
+        const psx_matrix local =
+            volley_along_aim(aim_of(d.target), MUZZLE_ANGLES, 8192, d.position);
         psx_comp_matrix(fx_camera(), &local, &m);
         psx_set_rot_matrix(&m);
         psx_set_trans_matrix(&m);
@@ -118,25 +99,7 @@ void fx_mgbeam_main(int32_t) {
     hari_main_data &d = fx_own<hari_main_data>();
     psx_matrix &aim = mgbeam_aim[d.actor % 10];
     const int16_t f = s.word1;
-    if (f == 0) {
-        aim.t[0] = d.start.x, aim.t[1] = d.start.y, aim.t[2] = d.start.z;
-        d.start = on_aim(aim, 0, 0, PUSH);
-        add_shot(fx_mgbeam_muzzle, d.start, {}, d.actor);
-    }
-    if (f <= VOLLEY_LAST) {
-        aim.t[0] = d.start.x, aim.t[1] = d.start.y, aim.t[2] = d.start.z;
-        const psx_svector step = {int16_t((d.target.x - d.start.x) / FLIGHT_STEPS),
-                                  int16_t((d.target.y - d.start.y) / FLIGHT_STEPS),
-                                  int16_t((d.target.z - d.start.z) / FLIGHT_STEPS), 0};
-        // Three 120 degrees apart on a circle of 128 about the launch line, turning 45
-        // degrees a frame.
-        for (int32_t i = 0; i < 3; i++) {
-            const int32_t a = 512 * f + 1365 * i;
-            const int32_t lag = host_rand() % 100 - 50;
-            add_shot(fx_mgbeam_bullet, on_aim(aim, psx_rcos(a) >> 5, psx_rsin(a) >> 5, lag), step,
-                     d.actor);
-        }
-    }
+    volley_frame(aim, d, f, PUSH, VOLLEY_LAST, fx_mgbeam_muzzle, fx_mgbeam_bullet, add_shot);
     if (f >= HITS_FIRST && f <= HITS_LAST)
         add_shot(fx_mgbeam_hit, blast_scatter(d.target, 400), {}, d.actor);
     if (f == HIT_AT) queue_hit_event(d.actor);
@@ -144,14 +107,7 @@ void fx_mgbeam_main(int32_t) {
 }
 
 void fx_mgbeam_launch(int16_t target, int16_t actor) {
-    hari_launch(fx_mgbeam_main, target, actor, LAUNCH_JOINT);
-    // The aim along an eighth of the way, built whether or not the timeline could start.
-    const psx_svector start = blast_joint_slot(actor, LAUNCH_JOINT);
-    const psx_svector aim_point = blast_joint_slot(target, 0);
-    const psx_svector toward = {int16_t((aim_point.x - start.x) / 8),
-                                int16_t((aim_point.y - start.y) / 8),
-                                int16_t((aim_point.z - start.z) / 8), 0};
-    look_matrix(&toward, &mgbeam_aim[target % 10]);
+    volley_launch(fx_mgbeam_main, mgbeam_aim, target, actor, LAUNCH_JOINT);
 }
 
 void begin_fx_mgbeam(uint16_t targets, int32_t actor) {

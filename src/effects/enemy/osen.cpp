@@ -12,6 +12,7 @@
 #include "bytes/bytes.h"
 #include "effects/enemy/blast_pieces.h"
 #include "effects/enemy/enemy_sound.h"
+#include "effects/enemy/wave_strip.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/limit/limit_kit.h"
 #include "effects/magic/skill_kit.h"
@@ -212,39 +213,10 @@ void begin_fx_osen(uint16_t targets, int32_t actor) {
 } // namespace
 
 int32_t fx_osen_draw_strip(int32_t amplitude, int32_t phase, int32_t step, int32_t grey) {
+    // The right half of the texture, 1016 units a side.
+    static constexpr wave_strip_layout STRIP = {127, 63, 128, 255, true};
     prim_batch *texture = osen_handle ? render_object_get_batch(ROW_STRIP, osen_handle) : nullptr;
-    if (!texture) return 0;
-    int32_t drawn = 0;
-    for (int32_t i = 0; i < 8; i++) {
-        const int32_t xa = psx_rsin(phase + i * step) * amplitude >> 12;
-        const int32_t xb = psx_rsin(phase + (i + 1) * step) * amplitude >> 12;
-        const int32_t va = i * 127 / 8, vb = (i + 1) * 127 / 8;
-        const int16_t ya = int16_t((va - 63) * 8), yb = int16_t((vb - 63) * 8);
-        const psx_svector c0 = {int16_t((xa - 63) * 8), ya, 0, 0};
-        const psx_svector c1 = {int16_t((xa + 63) * 8), ya, 0, 0};
-        const psx_svector c2 = {int16_t((xb - 63) * 8), yb, 0, 0};
-        const psx_svector c3 = {int16_t((xb + 63) * 8), yb, 0, 0};
-        uint8_t *b = psx_get_prim_buffer();
-        int32_t screen = 0, flag = 0;
-        if (psx_rot_average4(&c0, &c1, &c2, &c3, &screen, &flag) <= 0) continue;
-        for (int32_t n = 0; n < 40; n++)
-            b[n] = 0;
-        put_le32(b, 0x09000000);
-        b[4] = b[5] = b[6] = uint8_t(grey);
-        b[7] = 0x2e;
-        const uint8_t uv[4][2] = {
-            {128, uint8_t(va)}, {255, uint8_t(va)}, {128, uint8_t(vb)}, {255, uint8_t(vb)}};
-        for (int32_t v = 0; v < 4; v++) {
-            b[12 + 8 * v] = uv[v][0];
-            b[13 + 8 * v] = uv[v][1];
-        }
-        put_le16(b + 14, 0x78c8);
-        put_le16(b + 22, 0);
-        psx_bind_texture(11, 1, texture);
-        fx_draw_prim(reinterpret_cast<const psx_prim_packet *>(b));
-        drawn++;
-    }
-    return drawn;
+    return draw_wave_strip(texture, STRIP, amplitude, phase, step, grey);
 }
 
 void load_fx_osen(void) {

@@ -8,6 +8,7 @@
 #include "effects/enemy/blast_pieces.h"
 #include "effects/enemy/debris_pieces.h"
 #include "effects/enemy/enemy_sound.h"
+#include "effects/enemy/wave_strip.h"
 #include "effects/limit/limit_kit.h"
 #include "graphics/psxgraph.h"
 #include "graphics/render.h"
@@ -130,38 +131,10 @@ void begin_fx_smog(uint16_t targets, int32_t actor) {
 piece_kit smog_kit = {&smog_set, &smog_cursor};
 
 int32_t fx_smog_draw_wisp(int32_t amplitude, int32_t phase, int32_t step, int32_t grey) {
+    // Row 9's left half, 1024 units a side, in slices of 16 rows.
+    static constexpr wave_strip_layout WISP = {128, 64, 0, 128, false};
     prim_batch *texture = smog_set ? render_object_get_batch(WISP_ROW, smog_set) : nullptr;
-    if (!texture) return 0;
-    uint8_t *b = psx_get_prim_buffer();
-    psx_bind_texture(11, 1, texture);
-    int32_t drawn = 0;
-    for (int32_t i = 0; i < 8; i++) {
-        const int32_t s0 = amplitude * psx_rsin(phase + i * step) / 4096;
-        const int32_t s1 = amplitude * psx_rsin(phase + (i + 1) * step) / 4096;
-        const int16_t top = int16_t((16 * i - 64) * 8), bottom = int16_t((16 * i - 48) * 8);
-        const psx_svector c0 = {int16_t((s0 - 64) * 8), top, 0, 0};
-        const psx_svector c1 = {int16_t((s0 + 64) * 8), top, 0, 0};
-        const psx_svector c2 = {int16_t((s1 - 64) * 8), bottom, 0, 0};
-        const psx_svector c3 = {int16_t((s1 + 64) * 8), bottom, 0, 0};
-        int32_t screen = 0, flag = 0;
-        if (psx_rot_average4(&c0, &c1, &c2, &c3, &screen, &flag) <= 0) continue;
-        for (int32_t n = 0; n < 40; n++)
-            b[n] = 0;
-        put_le32(b, 0x09000000);
-        b[4] = b[5] = b[6] = uint8_t(grey);
-        b[7] = 0x2e;
-        const uint8_t v0 = uint8_t(16 * i), v1 = uint8_t(16 * i + 16);
-        const uint8_t uv[4][2] = {{0, v0}, {128, v0}, {0, v1}, {128, v1}};
-        for (int32_t v = 0; v < 4; v++) {
-            b[12 + 8 * v] = uv[v][0];
-            b[13 + 8 * v] = uv[v][1];
-        }
-        put_le16(b + 14, 0x78c8);
-        put_le16(b + 22, 0);
-        fx_draw_prim(reinterpret_cast<const psx_prim_packet *>(b));
-        drawn++;
-    }
-    return drawn;
+    return draw_wave_strip(texture, WISP, amplitude, phase, step, grey);
 }
 
 void load_fx_smog(void) {

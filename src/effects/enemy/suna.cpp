@@ -13,6 +13,7 @@
 #include "battle/fx/targeting.h"
 #include "effects/enemy/blast_pieces.h"
 #include "effects/enemy/enemy_sound.h"
+#include "effects/enemy/stream_dot.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
 #include "effects/limit/limit_kit.h"
@@ -79,9 +80,7 @@ suna_grain *fx_suna_new_grain() {
 
 // Each grain on its ring about the line from the start, the ring wider with the spread.
 void fx_suna_draw_grains(const stream_data &d) {
-    const psx_svector turn = {0, d.heading, 0, 0};
-    psx_matrix rotation{};
-    psx_rot_matrix_yxz(&turn, &rotation);
+    const psx_matrix rotation = stream_turn(d.heading);
     const psx_matrix *camera = fx_camera();
     for (const suna_grain &g : suna_grains) {
         if (!g.active) continue;
@@ -89,25 +88,8 @@ void fx_suna_draw_grains(const stream_data &d) {
         const int64_t cx = int64_t(psx_rcos(g.angle)) * g.radius * g.age / 20 * widen >> 20;
         const int64_t cy = int64_t(psx_rsin(g.angle)) * g.radius * g.age / 20 * widen >> 20;
         const psx_svector ring = {int16_t(cx), int16_t(cy), 0, 0};
-        psx_svector turned{};
-        psx_apply_matrix_sv(&rotation, &ring, &turned);
-        const psx_svector at = {int16_t(turned.x + d.start.x + d.step.x * g.age),
-                                int16_t(turned.y + d.start.y + d.step.y * g.age),
-                                int16_t(turned.z + d.start.z + d.step.z * g.age), 0};
-        psx_set_rot_matrix(camera);
-        psx_set_trans_matrix(camera);
-        psx_update_transform();
-        int32_t screen = 0, flag = 0;
-        psx_rot_trans_pers1(&at, &screen, &flag);
-        const uint8_t level = uint8_t(16 * (g.age < 17 ? 8 : GRAIN_LIFE - g.age));
-        psx_prim_packet *dot = reinterpret_cast<psx_prim_packet *>(suna_packets);
-        dot->tag = 2u << 24;
-        dot->r = dot->g = level;
-        dot->b = 0;
-        dot->code = 0x6a;
-        reinterpret_cast<uint32_t *>(dot + 1)[0] = uint32_t(screen);
-        psx_set_2d_mode(0);
-        fx_draw_prim(dot);
+        draw_stream_dot(camera, rotation, ring, d.start, d.step, g.age, GRAIN_LIFE, false,
+                        suna_packets);
     }
 }
 
@@ -137,18 +119,10 @@ void fx_suna_cone(int32_t) {
     task_slot &s = fx_running_slot();
     cone_data &d = slot_data<cone_data>(s);
     d.angles.x = int16_t(-128 * s.word1);
-    psx_matrix local{}, work{};
-    psx_rot_matrix_yxz(&d.angles, &local);
     cone_scale.x = cone_scale.z = 6656 + 26 * d.spread;
     cone_scale.y = d.length;
-    psx_scale_matrix(&local, &cone_scale);
-    local.t[0] = d.start.x;
-    local.t[1] = d.start.y;
-    local.t[2] = d.start.z;
-    fx_local_current(&local, &work);
-    cone_model.model = render_object_get_model(ROW_CONE, suna_handle);
-    cone_model.fade = int16_t(16 * suna_cone_level);
-    suna_cursor = draw_effect_model(&cone_model, nullptr, 12, suna_cursor);
+    suna_cursor = draw_breath_cone(cone_model, d.angles, cone_scale, d.start, suna_handle, ROW_CONE,
+                                   int16_t(16 * suna_cone_level), suna_cursor);
     if (fx_timeline_held()) return;
     d.spread = int16_t(d.spread + 8);
     if (s.word1 < CONE_RISE_END)

@@ -41,23 +41,16 @@ psx_svector attacker_point;
 const int16_t DUST_ROWS[] = {5, 6, 7, 8, 9, 10};
 const int32_t DUST_SCALES[] = {8192, 8192, 8192, 8192, 8192, 8192};
 ground_sprites dust_kit = {&tele_set, DUST_ROWS, DUST_SCALES, 6, 10, 1, {}};
-blast_kit tele_kit = {.set = &tele_set,
-                      .cursor = &tele_cursor,
-                      .spark_rows = nullptr,
-                      .spark_row_count = 0,
-                      .common_row = -1,
-                      .smoke_row = 12,
-                      .debris_row = 4,
-                      .shard_row = 11,
-                      .ring_row = -1,
-                      .debris_small = 5120,
-                      .debris_large = 8192,
-                      .debris_life = 15,
-                      .burst_num = 160,
-                      .burst_den = 4096,
-                      .trio_radius = 0,
-                      .spark_pool = FX_SEQUENCE_POOL,
-                      .debris_pool = FX_EFFECT_POOL};
+// The ground debris kit with the blasts' smoke and shard burst and shorter-lived pieces.
+blast_kit tele_kit = [] {
+    blast_kit kit = ground_debris_kit(&tele_set, &tele_cursor, 4, FX_SEQUENCE_POOL);
+    kit.smoke_row = 12;
+    kit.shard_row = 11;
+    kit.debris_life = 15;
+    kit.burst_num = 160;
+    kit.burst_den = 4096;
+    return kit;
+}();
 effect_sprite_draw glow_sprite;
 effect_model_draw orb_model, beam_model, ring_model;
 const psx_svector BEAM_TURN = {-1024, 0, 0, 0};
