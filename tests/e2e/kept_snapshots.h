@@ -11,6 +11,7 @@
 
 #include "e2e/sample_run.h"
 #include "png_writer.h"
+#include "support/test_paths.h"
 
 inline void keep_snapshot(const snapshot &s, const std::string &name) {
     namespace fs = std::filesystem;

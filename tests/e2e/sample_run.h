@@ -19,6 +19,7 @@
 #include "menu/game_state.h"
 #include "support/process.h"
 #include "support/test_folder.h"
+#include "support/test_paths.h"
 
 struct game_run {
     int exit_code; // -1 when the program died of a signal
@@ -144,7 +145,7 @@ class SampleRun : public testing::Test {
     // runs every test on Direct3D.
     void SetUp() override {
         root = test_folder();
-        std::string command = HM_BUILD_DIR "/tools/mksample " + root + " >/dev/null";
+        std::string command = std::string(HM_BUILD_DIR) + "/tools/mksample " + root + " >/dev/null";
         ASSERT_EQ(system(command.c_str()), 0) << command;
         const char *direct3d = getenv("HM_E2E_DIRECT3D");
         if (!direct3d || std::string(direct3d) != "1")
@@ -176,7 +177,8 @@ class SampleRun : public testing::Test {
                               " -u HARROWMERE_STATE_OUT -u HARROWMERE_FRAMES";
         if (frames) command += " HARROWMERE_FRAMES=" + std::to_string(frames);
         if (!extra.empty()) command += " " + extra;
-        command += " " + base_environment() + " " + hang_guard() + " " HM_PROGRAM_PATH;
+        command +=
+            " " + base_environment() + " " + hang_guard() + " " + std::string(HM_PROGRAM_PATH);
         game_run result;
         result.exit_code = run_command(command, &result.output);
         if (result.exit_code == TIMED_OUT) result.output += hang_guard_fired();

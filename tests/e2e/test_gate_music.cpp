@@ -12,6 +12,7 @@
 
 #include "e2e/sample_run.h"
 #include "support/process.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ class GateMusic : public SampleRun {
         const std::string command =
             "env -u HARROWMERE_INPUT -u HARROWMERE_RECORD -u HARROWMERE_STATE_OUT " +
             base_environment() + " SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw +
-            " HARROWMERE_FIXED_CLOCK=17 HARROWMERE_FRAMES=3000 " + hang_guard() +
-            " " HM_PROGRAM_PATH;
+            " HARROWMERE_FIXED_CLOCK=17 HARROWMERE_FRAMES=3000 " + hang_guard() + " " +
+            std::string(HM_PROGRAM_PATH);
         std::string output;
         EXPECT_EQ(run_command(command, &output), 0) << output;
         const std::vector<uint8_t> bytes = read(raw);

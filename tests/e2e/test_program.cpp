@@ -10,6 +10,7 @@
 
 #include "support/process.h"
 #include "support/test_folder.h"
+#include "support/test_paths.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
 #include "menu/game_state.h"
+#include "support/test_paths.h"
 
 namespace {
 

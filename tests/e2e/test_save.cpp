@@ -13,6 +13,7 @@
 
 #include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -248,7 +249,8 @@ TEST_F(Save, ASaveOnAFullDiskFailsAndKeepsTheEarlierFile) {
     std::string command =
         "sh -c \"ulimit -f 40; exec env HARROWMERE_FIXED_CLOCK=17 HARROWMERE_DEBUG=1"
         " HARROWMERE_INPUT=" +
-        file("play.txt") + " " + base_environment() + " " + hang_guard() + " " HM_PROGRAM_PATH "\"";
+        file("play.txt") + " " + base_environment() + " " + hang_guard() + " " +
+        std::string(HM_PROGRAM_PATH) + "\"";
     std::string output;
     EXPECT_EQ(run_command(command, &output), 0) << output;
     EXPECT_NE(output.find("Cannot write the save file"), std::string::npos) << output;
@@ -280,7 +282,9 @@ TEST_F(Save, AKilledSaveLeavesOneOfTheTwoWholeFiles) {
         " " + base_environment();
     // An uncut run first: how long it takes, and that it saves.
     auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(run_command("env " + environment + " " + hang_guard() + " " HM_PROGRAM_PATH), 0);
+    ASSERT_EQ(
+        run_command("env " + environment + " " + hang_guard() + " " + std::string(HM_PROGRAM_PATH)),
+        0);
     const double whole =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     ASSERT_NE(read(save_file(2)), before);
@@ -303,7 +307,8 @@ TEST_F(Save, AKilledSaveLeavesOneOfTheTwoWholeFiles) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            execl("/bin/sh", "sh", "-c", ("exec env " + environment + " " HM_PROGRAM_PATH).c_str(),
+            execl("/bin/sh", "sh", "-c",
+                  ("exec env " + environment + " " + std::string(HM_PROGRAM_PATH)).c_str(),
                   (char *)nullptr);
             _exit(127);
         }

@@ -19,6 +19,7 @@
 #include "movie/movie.h"
 #include "fake_field.h"
 #include "support/test_folder.h"
+#include "support/test_paths.h"
 
 inline std::vector<std::string> &boot_trace() {
     static std::vector<std::string> calls;
@@ -68,7 +69,7 @@ class boot_root_test : public testing::Test {
     }
     // Builds the sample data set into the root with the real builder.
     void build_sample() {
-        std::string command = HM_BUILD_DIR "/tools/mksample " + root;
+        std::string command = std::string(HM_BUILD_DIR) + "/tools/mksample " + root;
         ASSERT_EQ(system(command.c_str()), 0) << command;
     }
     void write_registry(const std::string &text) {

@@ -19,6 +19,7 @@
 #include "text_writer.h"
 #include "tool_file.h"
 #include "support/test_folder.h"
+#include "support/test_paths.h"
 
 namespace {
 

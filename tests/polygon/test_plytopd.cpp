@@ -11,6 +11,7 @@
 #include "support/capture.h"
 #include "support/process.h"
 #include "token/token.h"
+#include "support/test_paths.h"
 
 namespace {
 

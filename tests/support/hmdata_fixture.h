@@ -13,6 +13,7 @@
 #include "support/process.h"
 #include "tool_file.h"
 #include "support/test_folder.h"
+#include "support/test_paths.h"
 
 class hmdata_fixture : public testing::Test {
   protected:

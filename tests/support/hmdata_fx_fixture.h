@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/hmdata_fixture.h"
+#include "support/test_paths.h"
 
 class hmdata_fx_fixture : public hmdata_fixture {
   protected:

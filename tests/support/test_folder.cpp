@@ -13,6 +13,7 @@
 #include <system_error>
 #include <unistd.h>
 #include <vector>
+#include "support/test_paths.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "lgp_writer.h"
 #include "tool_file.h"
 #include "support/test_folder.h"
+#include "support/test_paths.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/hmdata_fixture.h"
+#include "support/test_paths.h"
 
 namespace {
 

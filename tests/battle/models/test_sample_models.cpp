@@ -18,6 +18,7 @@
 #include "polygon/rsd.h"
 #include "support/process.h"
 #include "support/test_folder.h"
+#include "support/test_paths.h"
 
 namespace {
 

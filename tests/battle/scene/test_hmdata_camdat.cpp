@@ -6,6 +6,7 @@
 #include "battle/fx/task_pool.h"
 #include "battle/scene/camera.h"
 #include "support/hmdata_fixture.h"
+#include "support/test_paths.h"
 
 namespace {
 

@@ -44,6 +44,7 @@
 #include "memory_surface.h"
 #include "support/back_ends.h"
 #include "support/test_folder.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ class SamplePaths : public bg_test {
   protected:
     static void SetUpTestSuite() {
         root = test_folder();
-        const std::string command = HM_BUILD_DIR "/tools/mksample " + root;
+        const std::string command = std::string(HM_BUILD_DIR) + "/tools/mksample " + root;
         ASSERT_EQ(system(command.c_str()), 0) << command;
     }
     static void TearDownTestSuite() { root.clear(); }
