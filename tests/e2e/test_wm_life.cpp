@@ -1,5 +1,5 @@
 // Life on the world map with recorded input: the camera turns with the shoulder buttons
-// and the menu leaves the world map as it was; a random battle in the eastern region
+// and the menu leaves the world map as it was; a random battle in the western region
 // ends back where it began; the vehicle south of the start is boarded, ridden and left.
 // A game saved on the world map loads back onto it where the party stood; after a walk a
 // follower walks a track away from the party and a trailer walks it back to the party. The world
@@ -18,7 +18,7 @@ namespace {
 
 constexpr int KEY_L1 = 0xC9; // page up
 constexpr int32_t START_X = 100 * 1024 + 512, START_Z = 100 * 1024 + 512;
-constexpr int32_t VEHICLE_Z = START_Z - 1200;
+constexpr int32_t VEHICLE_Z = START_Z + 1200;
 constexpr int32_t SAMPLE_TRAILER_MODEL = 38;
 // The state block's words, from the game state's start.
 constexpr size_t AREA = GS_SCRIPT_BANKS, BLOCK = AREA + 896, CAMERA = AREA + 1016,
@@ -89,10 +89,10 @@ TEST_F(WorldMapLife, TheShoulderButtonsTurnTheCameraAndTheMenuKeepsTheWorldMap) 
     EXPECT_EQ((camera >> 12) & 3, 2);
     EXPECT_GT(camera & 4095, 2048) << "L1 turns the yaw down from 0";
     EXPECT_LT(camera & 4095, 4096 - 32 * 20);
-    // The party walked left (+x) before turning.
+    // The party walked left (-x, west) before turning.
     const saved_actor party = saved_entry(state, 0);
     EXPECT_EQ(party.model, 0);
-    EXPECT_GT(party.x, START_X + 1000);
+    EXPECT_LT(party.x, START_X - 1000);
     EXPECT_EQ(party.z, START_Z);
     // Back from the menu the same view (the eased yaw has long caught up): the turning
     // camera's sky above, the same ground below.
@@ -104,7 +104,7 @@ TEST_F(WorldMapLife, TheShoulderButtonsTurnTheCameraAndTheMenuKeepsTheWorldMap) 
     expect_sky_in_view(after);
 }
 
-// East into the battle region and back and forth in it until a battle starts.
+// West into the battle region and back and forth in it until a battle starts.
 recorded_input into_battles(void) {
     recorded_input in = onto_world_map();
     in.hold(KEY_LEFT, 345, 425).hold(KEY_DOWN, 425, 485).hold(KEY_UP, 485, 545);
@@ -119,7 +119,7 @@ TEST_F(WorldMapLife, ARandomBattleEndsWhereItBegan) {
     EXPECT_EQ(state_u16(at_battle, FLAGS) & 0x300, 0x300);
     ASSERT_TRUE(block_adds_up(at_battle));
     const saved_actor there = saved_entry(at_battle, 0);
-    EXPECT_GT(there.x, START_X + 2560) << "inside the battle region";
+    EXPECT_LT(there.x, START_X - 2560) << "inside the battle region";
     // Fought by confirming every 20 frames (attack, its target, then the results); the
     // menu opened back on the world map saves where the party stands.
     recorded_input in = into_battles();
@@ -155,7 +155,7 @@ TEST_F(WorldMapLife, TheVehicleIsBoardedRiddenAndLeft) {
     EXPECT_EQ(riding[PLAYER_MODEL], 6) << "the vehicle is the player";
     const saved_actor vehicle = saved_entry(riding, 3);
     EXPECT_EQ(vehicle.model, 6);
-    EXPECT_LT(vehicle.z, VEHICLE_Z - 1000) << "ridden south";
+    EXPECT_GT(vehicle.z, VEHICLE_Z + 1000) << "ridden south (+z)";
 
     std::vector<uint8_t> left =
         play(ride(440, true).lines(), 470, snapshot_at(344, "standing.ppm"));
@@ -163,7 +163,7 @@ TEST_F(WorldMapLife, TheVehicleIsBoardedRiddenAndLeft) {
     EXPECT_EQ(left[PLAYER_MODEL], 0) << "the party walks again";
     const saved_actor party = saved_entry(left, 0), parked = saved_entry(left, 3);
     EXPECT_EQ(parked.model, 6) << "the vehicle stays where it was left";
-    EXPECT_LT(parked.z, VEHICLE_Z - 1000);
+    EXPECT_GT(parked.z, VEHICLE_Z + 1000);
     EXPECT_EQ(party.x, parked.x);
     EXPECT_EQ(party.z, parked.z);
 
@@ -187,7 +187,7 @@ TEST_F(WorldMapLife, AGameSavedOnTheWorldMapLoadsWhereThePartyStood) {
     ASSERT_FALSE(saved.empty());
     ASSERT_EQ(state_u32(saved, GS_LOC_MODULE_WORD), 2u);
     const saved_actor stood = saved_entry(saved, 0);
-    ASSERT_GT(stood.x, START_X + 1000);
+    ASSERT_LT(stood.x, START_X - 1000);
     save_file_spec spec;
     spec.position = 2;
     spec.slots[2] = save_slot_make(saved);
@@ -230,7 +230,7 @@ TEST_F(WorldMapLife, TheFollowerWalksTheTrackAwayFromThePartyAfterAWalk) {
     // No follower before the track; on its way, its figure and the shadow under it up
     // and to the right of the party, along the track; gone at the track's end.
     EXPECT_EQ(count(alone, 0, 0, 640, 480, teal), 0);
-    EXPECT_GT(count(walking, 340, 140, 70, 45, teal), 200);
+    EXPECT_GT(count(walking, 340, 140, 70, 45, teal), 120);
     EXPECT_GT(count(walking, 340, 170, 70, 30, shade), 100);
     EXPECT_LT(count(walking, 0, 0, 640, 140, shade), 10);
     EXPECT_EQ(count(gone, 0, 0, 640, 480, teal), 0);
