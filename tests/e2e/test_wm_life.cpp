@@ -2,8 +2,9 @@
 // and the menu leaves the world map as it was; a random battle in the western region
 // ends back where it began; the vehicle south of the start is boarded, ridden and left.
 // A game saved on the world map loads back onto it where the party stood; after a walk a
-// follower walks a track away from the party and a trailer walks it back to the party. The world
-// map's state block in the saved script area tells where everything stood.
+// follower walks a track away from the party and a trailer walks it back to the party. Up
+// in the first camera walks north (-z), and a saved yaw turns the camera and the walk. The
+// world map's state block in the saved script area tells where everything stood.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -69,7 +70,21 @@ void expect_sky_in_view(const snapshot &shot) {
     EXPECT_EQ(count(shot, 0, 400, 640, 80, sky), 0);
 }
 
-class WorldMapLife : public SampleRun {};
+class WorldMapLife : public SampleRun {
+  protected:
+    // The state as a saved game in the slot the load list opens on, and the input that
+    // loads it: continue, file 1, that slot.
+    recorded_input load_saved_game(const std::vector<uint8_t> &state) {
+        save_file_spec spec;
+        spec.position = 2;
+        spec.slots[2] = save_slot_make(state);
+        std::filesystem::create_directories(file("kv3/save"));
+        write(file("kv3/save/save00.kv3"), save_file_make(spec));
+        recorded_input load;
+        load.press(KEY_CONFIRM, 40).press(KEY_CONFIRM, 60).press(KEY_CONFIRM, 150);
+        return load;
+    }
+};
 
 TEST_F(WorldMapLife, TheShoulderButtonsTurnTheCameraAndTheMenuKeepsTheWorldMap) {
     constexpr int MENU = 520, BEFORE = 516,
@@ -188,14 +203,8 @@ TEST_F(WorldMapLife, AGameSavedOnTheWorldMapLoadsWhereThePartyStood) {
     ASSERT_EQ(state_u32(saved, GS_LOC_MODULE_WORD), 2u);
     const saved_actor stood = saved_entry(saved, 0);
     ASSERT_LT(stood.x, START_X - 1000);
-    save_file_spec spec;
-    spec.position = 2;
-    spec.slots[2] = save_slot_make(saved);
-    std::filesystem::create_directories(file("kv3/save"));
-    write(file("kv3/save/save00.kv3"), save_file_make(spec));
-    // The load screen: continue, file 1, the slot the list opens on; then the menu again.
-    recorded_input load;
-    load.press(KEY_CONFIRM, 40).press(KEY_CONFIRM, 60).press(KEY_CONFIRM, 150);
+    // Loaded, then the menu again.
+    recorded_input load = load_saved_game(saved);
     load.press(KEY_MENU, 400);
     const std::vector<uint8_t> loaded = play(load.lines(), 430, snapshot_at(390, "loaded.ppm"));
     ASSERT_FALSE(loaded.empty());
@@ -264,6 +273,50 @@ TEST_F(WorldMapLife, TheTrailerWalksTheTrackBackToTheParty) {
     EXPECT_EQ(apart(saved_entry(walking, 0), party), 0);
     EXPECT_GT(apart(saved_entry(walking, 4), party), 8000);
     EXPECT_LT(apart(saved_entry(arrived, 4), party), 1500);
+}
+
+TEST_F(WorldMapLife, UpInTheFirstCameraWalksNorthAlongMinusZ) {
+    recorded_input in = onto_world_map();
+    in.hold(KEY_UP, 345, 365).press(KEY_MENU, 380);
+    const std::vector<uint8_t> state = play(in.lines(), 410);
+    ASSERT_FALSE(state.empty());
+    EXPECT_EQ((state_u16(state, CAMERA) >> 12) & 3, 0) << "the first camera";
+    const saved_actor at = saved_entry(state, 0);
+    EXPECT_EQ(at.x, START_X);
+    EXPECT_LT(at.z, START_Z - 300);
+}
+
+TEST_F(WorldMapLife, ASavedYawTurnsTheCameraAndTheWalk) {
+    // A game saved on the world map standing at the start, its camera word changed to the
+    // turning camera at a quarter turn of yaw (the checksum byte brings the block's sum
+    // back to 0).
+    recorded_input stand = onto_world_map();
+    stand.press(KEY_MENU, 360);
+    std::vector<uint8_t> saved = play(stand.lines(), 390);
+    ASSERT_FALSE(saved.empty());
+    ASSERT_EQ(state_u32(saved, GS_LOC_MODULE_WORD), 2u);
+    const saved_actor stood = saved_entry(saved, 0);
+    const uint16_t word = uint16_t((state_u16(saved, CAMERA) & 0xC000) | 2 << 12 | 1024);
+    saved[CAMERA] = uint8_t(word);
+    saved[CAMERA + 1] = uint8_t(word >> 8);
+    unsigned sum = 0;
+    for (size_t i = BLOCK; i < BLOCK + 127; i++)
+        sum += saved[i];
+    saved[BLOCK + 127] = uint8_t(-sum);
+    ASSERT_TRUE(block_adds_up(saved));
+    // Loaded (confirm closes the greeting), the camera keeps the yaw: up walks where it
+    // looks, along +x.
+    recorded_input load = load_saved_game(saved);
+    load.press(KEY_CONFIRM, 330).hold(KEY_UP, 345, 365).press(KEY_MENU, 400);
+    const std::vector<uint8_t> loaded = play(load.lines(), 430);
+    ASSERT_FALSE(loaded.empty());
+    EXPECT_EQ(state_u32(loaded, GS_LOC_MODULE_WORD), 2u) << "the world map again";
+    const uint16_t camera = state_u16(loaded, CAMERA);
+    EXPECT_EQ((camera >> 12) & 3, 2);
+    EXPECT_EQ(camera & 4095, 1024);
+    const saved_actor walked = saved_entry(loaded, 0);
+    EXPECT_GT(walked.x, stood.x + 300);
+    EXPECT_EQ(walked.z, stood.z);
 }
 
 } // namespace

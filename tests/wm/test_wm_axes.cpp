@@ -32,12 +32,7 @@ struct AxesTest : ::testing::Test {
         p->x = p->prev_x = 100000;
         p->z = p->prev_z = 100000;
         wm_phase = 1;
-        wm_screen_x = wm_screen_y = 0;
-        wm_screen_width = 640;
-        wm_screen_height = 480;
-        wm_scale = 2;
-        wm_scale_f = 2.0f;
-        wm_view_origin_x = wm_view_origin_z = 0;
+        wm_use_full_screen();
         wm_push_x = wm_push_z = 0;
     }
     void TearDown() override {

@@ -289,12 +289,7 @@ screen_point on_screen(float x, float y, float z) {
 
 TEST_F(ControlTest, EachCameraModeSeesTheWorldFromItsPitchAndDistance) {
     load_arctangents();
-    wm_screen_x = wm_screen_y = 0;
-    wm_screen_width = 640;
-    wm_screen_height = 480;
-    wm_scale = 2;
-    wm_scale_f = 2.0f;
-    wm_view_origin_x = wm_view_origin_z = 0;
+    wm_use_full_screen();
     // Per mode: the looked-at point's screen row (the centre's 120 or 160 layout rows),
     // where a point 1,000 to the side lands (+x to the screen's right, nearer cameras
     // spread it wider), and where the ground 49,152 ahead of the point (at -z) lies: above

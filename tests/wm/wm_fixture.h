@@ -23,7 +23,18 @@ constexpr int32_t WM_VIEW_DISTANCE = 11000;
 
 #include <cmath>
 
+#include "wm/draw/wm_draw.h"
 #include "wm/module/wm_camera.h"
+
+// The 640 x 480 layout at scale 2 with the view origin at the world's.
+inline void wm_use_full_screen(void) {
+    wm_screen_x = wm_screen_y = 0;
+    wm_screen_width = 640;
+    wm_screen_height = 480;
+    wm_scale = 2;
+    wm_scale_f = 2.0f;
+    wm_view_origin_x = wm_view_origin_z = 0;
+}
 
 // The camera's matrix for a fixed view: looking down by `elevation` at the point (x, y, z)
 // from `distance` away, turned by `yaw`, with no roll, then the view drawn from it.
