@@ -54,7 +54,8 @@ int32_t wm_camera_facing(void);
 // The angle the terrain frame looks ahead and streams by: it turns its look-ahead by the
 // negative of it, so it is the negative facing.
 int32_t wm_camera_look_ahead_angle(void);
-// The camera's pitch angle (the view angle the sky reads).
+// The camera's pitch angle (the matrix's view angle). A getter of the camera's state: the
+// sky finds its horizon through the view drawn from the matrix, so nothing reads it yet.
 int32_t wm_camera_pitch_angle(void);
 // First step of a frame: the projection centre, shaken while the screen shake is on.
 void wm_set_projection(void);

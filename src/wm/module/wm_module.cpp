@@ -413,8 +413,8 @@ int32_t wm_frame(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_w
             for (int32_t i = 0; i < wm_actor_count; i++)
                 wm_actor_frame_start(&wm_actors[wm_actor_list[i]]);
             if (wm_phase >= 1) control_step();
-            wm_run_scripts();
             wm_camera_control_step();
+            wm_run_scripts();
             wm_camera_pitch();
             wm_camera_matrix(wm_camera.smoothed_yaw);
             wm_terrain_frame(wm_camera_look_ahead_angle(), 1);
