@@ -13,6 +13,9 @@
 
 #include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
+#include "lgp_writer.h"
+#include "sample_wm.h"
+#include "wm_script_asm.h"
 #include "save_writer.h"
 
 namespace {
@@ -275,6 +278,21 @@ TEST_F(WorldMapLife, TheTrailerWalksTheTrackBackToTheParty) {
     EXPECT_LT(apart(saved_entry(arrived, 4), party), 1500);
 }
 
+// The rider's shaded yellows, the vehicle south of the start: neither the grass, the grey
+// rock nor the party's colours.
+bool rider_yellow(uint32_t c) {
+    return red(c) > 110 && red(c) > green(c) + 15 && green(c) > 50 && blue(c) < 50;
+}
+// Looking along +x (yaw 1024) the vehicle south (+z) of the party stands on the screen's
+// right; the overlay's corner is left out.
+void expect_vehicle_on_the_right(const snapshot &shot) {
+    ASSERT_EQ(shot.width, 640);
+    const int right = count(shot, 330, 100, 310, 200, rider_yellow),
+              left = count(shot, 0, 100, 310, 380, rider_yellow);
+    EXPECT_GT(right, 100);
+    EXPECT_LT(left, 10);
+}
+
 TEST_F(WorldMapLife, UpInTheFirstCameraWalksNorthAlongMinusZ) {
     recorded_input in = onto_world_map();
     in.hold(KEY_UP, 345, 365).press(KEY_MENU, 380);
@@ -308,15 +326,45 @@ TEST_F(WorldMapLife, ASavedYawTurnsTheCameraAndTheWalk) {
     // looks, along +x.
     recorded_input load = load_saved_game(saved);
     load.press(KEY_CONFIRM, 330).hold(KEY_UP, 345, 365).press(KEY_MENU, 400);
-    const std::vector<uint8_t> loaded = play(load.lines(), 430);
+    const std::vector<uint8_t> loaded = play(load.lines(), 430, snapshot_at(340, "loaded.ppm"));
     ASSERT_FALSE(loaded.empty());
     EXPECT_EQ(state_u32(loaded, GS_LOC_MODULE_WORD), 2u) << "the world map again";
     const uint16_t camera = state_u16(loaded, CAMERA);
     EXPECT_EQ((camera >> 12) & 3, 2);
     EXPECT_EQ(camera & 4095, 1024);
+    expect_vehicle_on_the_right(read_snapshot(file("loaded.ppm")));
     const saved_actor walked = saved_entry(loaded, 0);
     EXPECT_GT(walked.x, stood.x + 300);
     EXPECT_EQ(walked.z, stood.z);
+}
+
+TEST_F(WorldMapLife, AScriptSetYawTurnsTheCameraAndTheWalk) {
+    // The sample's world map with its arrival turning the camera: the turning camera at
+    // a quarter turn of yaw and smoothed yaw at once.
+    std::vector<lgp_writer_file> files;
+    std::string why;
+    ASSERT_TRUE(sample_wm_archive(&files, &why)) << why;
+    std::string text = sample_wm_script();
+    text.insert(text.find("placed:\n"),
+                "  reset\n  push 2\n  cmd camera_mode\n  reset\n  push 64\n  cmd yaw\n");
+    std::vector<uint8_t> script;
+    ASSERT_TRUE(wm_script_assemble(text, &script, &why)) << why;
+    for (lgp_writer_file &f : files)
+        if (f.path == "WM0.EV") f.data = script;
+    ASSERT_TRUE(lgp_write_file(data("wm/world_us.lgp").c_str(), files, &why)) << why;
+    recorded_input in = onto_world_map();
+    in.hold(KEY_UP, 345, 365).press(KEY_MENU, 400);
+    const std::vector<uint8_t> state = play(in.lines(), 430, snapshot_at(340, "turned.ppm"));
+    ASSERT_FALSE(state.empty());
+    const uint16_t camera = state_u16(state, CAMERA);
+    EXPECT_EQ((camera >> 12) & 3, 2);
+    EXPECT_EQ(camera & 4095, 1024);
+    // The camera looks along +x: the vehicle to the south is on its right, and up walks
+    // along +x.
+    expect_vehicle_on_the_right(read_snapshot(file("turned.ppm")));
+    const saved_actor walked = saved_entry(state, 0);
+    EXPECT_GT(walked.x, START_X + 300);
+    EXPECT_EQ(walked.z, START_Z);
 }
 
 } // namespace
