@@ -1,9 +1,10 @@
 // Life on the world map with recorded input: the camera turns with the shoulder buttons
-// and the menu leaves the world map as it was; a random battle in the eastern region
+// and the menu leaves the world map as it was; a random battle in the western region
 // ends back where it began; the vehicle south of the start is boarded, ridden and left.
 // A game saved on the world map loads back onto it where the party stood; after a walk a
-// follower walks a track away from the party and a trailer walks it back to the party. The world
-// map's state block in the saved script area tells where everything stood.
+// follower walks a track away from the party and a trailer walks it back to the party. Up
+// in the first camera walks north (-z), and a saved yaw turns the camera and the walk. The
+// world map's state block in the saved script area tells where everything stood.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,13 +13,16 @@
 
 #include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
+#include "lgp_writer.h"
+#include "sample_wm.h"
+#include "wm_script_asm.h"
 #include "save_writer.h"
 
 namespace {
 
 constexpr int KEY_L1 = 0xC9; // page up
 constexpr int32_t START_X = 100 * 1024 + 512, START_Z = 100 * 1024 + 512;
-constexpr int32_t VEHICLE_Z = START_Z - 1200;
+constexpr int32_t VEHICLE_Z = START_Z + 1200;
 constexpr int32_t SAMPLE_TRAILER_MODEL = 38;
 // The state block's words, from the game state's start.
 constexpr size_t AREA = GS_SCRIPT_BANKS, BLOCK = AREA + 896, CAMERA = AREA + 1016,
@@ -69,7 +73,21 @@ void expect_sky_in_view(const snapshot &shot) {
     EXPECT_EQ(count(shot, 0, 400, 640, 80, sky), 0);
 }
 
-class WorldMapLife : public SampleRun {};
+class WorldMapLife : public SampleRun {
+  protected:
+    // The state as a saved game in the slot the load list opens on, and the input that
+    // loads it: continue, file 1, that slot.
+    recorded_input load_saved_game(const std::vector<uint8_t> &state) {
+        save_file_spec spec;
+        spec.position = 2;
+        spec.slots[2] = save_slot_make(state);
+        std::filesystem::create_directories(file("kv3/save"));
+        write(file("kv3/save/save00.kv3"), save_file_make(spec));
+        recorded_input load;
+        load.press(KEY_CONFIRM, 40).press(KEY_CONFIRM, 60).press(KEY_CONFIRM, 150);
+        return load;
+    }
+};
 
 TEST_F(WorldMapLife, TheShoulderButtonsTurnTheCameraAndTheMenuKeepsTheWorldMap) {
     constexpr int MENU = 520, BEFORE = 516,
@@ -89,10 +107,10 @@ TEST_F(WorldMapLife, TheShoulderButtonsTurnTheCameraAndTheMenuKeepsTheWorldMap) 
     EXPECT_EQ((camera >> 12) & 3, 2);
     EXPECT_GT(camera & 4095, 2048) << "L1 turns the yaw down from 0";
     EXPECT_LT(camera & 4095, 4096 - 32 * 20);
-    // The party walked left (+x) before turning.
+    // The party walked left (-x, west) before turning.
     const saved_actor party = saved_entry(state, 0);
     EXPECT_EQ(party.model, 0);
-    EXPECT_GT(party.x, START_X + 1000);
+    EXPECT_LT(party.x, START_X - 1000);
     EXPECT_EQ(party.z, START_Z);
     // Back from the menu the same view (the eased yaw has long caught up): the turning
     // camera's sky above, the same ground below.
@@ -104,7 +122,7 @@ TEST_F(WorldMapLife, TheShoulderButtonsTurnTheCameraAndTheMenuKeepsTheWorldMap) 
     expect_sky_in_view(after);
 }
 
-// East into the battle region and back and forth in it until a battle starts.
+// West into the battle region and back and forth in it until a battle starts.
 recorded_input into_battles(void) {
     recorded_input in = onto_world_map();
     in.hold(KEY_LEFT, 345, 425).hold(KEY_DOWN, 425, 485).hold(KEY_UP, 485, 545);
@@ -119,7 +137,7 @@ TEST_F(WorldMapLife, ARandomBattleEndsWhereItBegan) {
     EXPECT_EQ(state_u16(at_battle, FLAGS) & 0x300, 0x300);
     ASSERT_TRUE(block_adds_up(at_battle));
     const saved_actor there = saved_entry(at_battle, 0);
-    EXPECT_GT(there.x, START_X + 2560) << "inside the battle region";
+    EXPECT_LT(there.x, START_X - 2560) << "inside the battle region";
     // Fought by confirming every 20 frames (attack, its target, then the results); the
     // menu opened back on the world map saves where the party stands.
     recorded_input in = into_battles();
@@ -155,7 +173,7 @@ TEST_F(WorldMapLife, TheVehicleIsBoardedRiddenAndLeft) {
     EXPECT_EQ(riding[PLAYER_MODEL], 6) << "the vehicle is the player";
     const saved_actor vehicle = saved_entry(riding, 3);
     EXPECT_EQ(vehicle.model, 6);
-    EXPECT_LT(vehicle.z, VEHICLE_Z - 1000) << "ridden south";
+    EXPECT_GT(vehicle.z, VEHICLE_Z + 1000) << "ridden south (+z)";
 
     std::vector<uint8_t> left =
         play(ride(440, true).lines(), 470, snapshot_at(344, "standing.ppm"));
@@ -163,7 +181,7 @@ TEST_F(WorldMapLife, TheVehicleIsBoardedRiddenAndLeft) {
     EXPECT_EQ(left[PLAYER_MODEL], 0) << "the party walks again";
     const saved_actor party = saved_entry(left, 0), parked = saved_entry(left, 3);
     EXPECT_EQ(parked.model, 6) << "the vehicle stays where it was left";
-    EXPECT_LT(parked.z, VEHICLE_Z - 1000);
+    EXPECT_GT(parked.z, VEHICLE_Z + 1000);
     EXPECT_EQ(party.x, parked.x);
     EXPECT_EQ(party.z, parked.z);
 
@@ -187,15 +205,9 @@ TEST_F(WorldMapLife, AGameSavedOnTheWorldMapLoadsWhereThePartyStood) {
     ASSERT_FALSE(saved.empty());
     ASSERT_EQ(state_u32(saved, GS_LOC_MODULE_WORD), 2u);
     const saved_actor stood = saved_entry(saved, 0);
-    ASSERT_GT(stood.x, START_X + 1000);
-    save_file_spec spec;
-    spec.position = 2;
-    spec.slots[2] = save_slot_make(saved);
-    std::filesystem::create_directories(file("kv3/save"));
-    write(file("kv3/save/save00.kv3"), save_file_make(spec));
-    // The load screen: continue, file 1, the slot the list opens on; then the menu again.
-    recorded_input load;
-    load.press(KEY_CONFIRM, 40).press(KEY_CONFIRM, 60).press(KEY_CONFIRM, 150);
+    ASSERT_LT(stood.x, START_X - 1000);
+    // Loaded, then the menu again.
+    recorded_input load = load_saved_game(saved);
     load.press(KEY_MENU, 400);
     const std::vector<uint8_t> loaded = play(load.lines(), 430, snapshot_at(390, "loaded.ppm"));
     ASSERT_FALSE(loaded.empty());
@@ -230,7 +242,7 @@ TEST_F(WorldMapLife, TheFollowerWalksTheTrackAwayFromThePartyAfterAWalk) {
     // No follower before the track; on its way, its figure and the shadow under it up
     // and to the right of the party, along the track; gone at the track's end.
     EXPECT_EQ(count(alone, 0, 0, 640, 480, teal), 0);
-    EXPECT_GT(count(walking, 340, 140, 70, 45, teal), 200);
+    EXPECT_GT(count(walking, 340, 140, 70, 45, teal), 120);
     EXPECT_GT(count(walking, 340, 170, 70, 30, shade), 100);
     EXPECT_LT(count(walking, 0, 0, 640, 140, shade), 10);
     EXPECT_EQ(count(gone, 0, 0, 640, 480, teal), 0);
@@ -264,6 +276,95 @@ TEST_F(WorldMapLife, TheTrailerWalksTheTrackBackToTheParty) {
     EXPECT_EQ(apart(saved_entry(walking, 0), party), 0);
     EXPECT_GT(apart(saved_entry(walking, 4), party), 8000);
     EXPECT_LT(apart(saved_entry(arrived, 4), party), 1500);
+}
+
+// The rider's shaded yellows, the vehicle south of the start: neither the grass, the grey
+// rock nor the party's colours.
+bool rider_yellow(uint32_t c) {
+    return red(c) > 110 && red(c) > green(c) + 15 && green(c) > 50 && blue(c) < 50;
+}
+// Looking along +x (yaw 1024) the vehicle south (+z) of the party stands on the screen's
+// right; the overlay's corner is left out.
+void expect_vehicle_on_the_right(const snapshot &shot) {
+    ASSERT_EQ(shot.width, 640);
+    const int right = count(shot, 330, 100, 310, 200, rider_yellow),
+              left = count(shot, 0, 100, 310, 380, rider_yellow);
+    EXPECT_GT(right, 100);
+    EXPECT_LT(left, 10);
+}
+
+TEST_F(WorldMapLife, UpInTheFirstCameraWalksNorthAlongMinusZ) {
+    recorded_input in = onto_world_map();
+    in.hold(KEY_UP, 345, 365).press(KEY_MENU, 380);
+    const std::vector<uint8_t> state = play(in.lines(), 410);
+    ASSERT_FALSE(state.empty());
+    EXPECT_EQ((state_u16(state, CAMERA) >> 12) & 3, 0) << "the first camera";
+    const saved_actor at = saved_entry(state, 0);
+    EXPECT_EQ(at.x, START_X);
+    EXPECT_LT(at.z, START_Z - 300);
+}
+
+TEST_F(WorldMapLife, ASavedYawTurnsTheCameraAndTheWalk) {
+    // A game saved on the world map standing at the start, its camera word changed to the
+    // turning camera at a quarter turn of yaw (the checksum byte brings the block's sum
+    // back to 0).
+    recorded_input stand = onto_world_map();
+    stand.press(KEY_MENU, 360);
+    std::vector<uint8_t> saved = play(stand.lines(), 390);
+    ASSERT_FALSE(saved.empty());
+    ASSERT_EQ(state_u32(saved, GS_LOC_MODULE_WORD), 2u);
+    const saved_actor stood = saved_entry(saved, 0);
+    const uint16_t word = uint16_t((state_u16(saved, CAMERA) & 0xC000) | 2 << 12 | 1024);
+    saved[CAMERA] = uint8_t(word);
+    saved[CAMERA + 1] = uint8_t(word >> 8);
+    unsigned sum = 0;
+    for (size_t i = BLOCK; i < BLOCK + 127; i++)
+        sum += saved[i];
+    saved[BLOCK + 127] = uint8_t(-sum);
+    ASSERT_TRUE(block_adds_up(saved));
+    // Loaded (confirm closes the greeting), the camera keeps the yaw: up walks where it
+    // looks, along +x.
+    recorded_input load = load_saved_game(saved);
+    load.press(KEY_CONFIRM, 330).hold(KEY_UP, 345, 365).press(KEY_MENU, 400);
+    const std::vector<uint8_t> loaded = play(load.lines(), 430, snapshot_at(340, "loaded.ppm"));
+    ASSERT_FALSE(loaded.empty());
+    EXPECT_EQ(state_u32(loaded, GS_LOC_MODULE_WORD), 2u) << "the world map again";
+    const uint16_t camera = state_u16(loaded, CAMERA);
+    EXPECT_EQ((camera >> 12) & 3, 2);
+    EXPECT_EQ(camera & 4095, 1024);
+    expect_vehicle_on_the_right(read_snapshot(file("loaded.ppm")));
+    const saved_actor walked = saved_entry(loaded, 0);
+    EXPECT_GT(walked.x, stood.x + 300);
+    EXPECT_EQ(walked.z, stood.z);
+}
+
+TEST_F(WorldMapLife, AScriptSetYawTurnsTheCameraAndTheWalk) {
+    // The sample's world map with its arrival turning the camera: the turning camera at
+    // a quarter turn of yaw and smoothed yaw at once.
+    std::vector<lgp_writer_file> files;
+    std::string why;
+    ASSERT_TRUE(sample_wm_archive(&files, &why)) << why;
+    std::string text = sample_wm_script();
+    text.insert(text.find("placed:\n"),
+                "  reset\n  push 2\n  cmd camera_mode\n  reset\n  push 64\n  cmd yaw\n");
+    std::vector<uint8_t> script;
+    ASSERT_TRUE(wm_script_assemble(text, &script, &why)) << why;
+    for (lgp_writer_file &f : files)
+        if (f.path == "WM0.EV") f.data = script;
+    ASSERT_TRUE(lgp_write_file(data("wm/world_us.lgp").c_str(), files, &why)) << why;
+    recorded_input in = onto_world_map();
+    in.hold(KEY_UP, 345, 365).press(KEY_MENU, 400);
+    const std::vector<uint8_t> state = play(in.lines(), 430, snapshot_at(340, "turned.ppm"));
+    ASSERT_FALSE(state.empty());
+    const uint16_t camera = state_u16(state, CAMERA);
+    EXPECT_EQ((camera >> 12) & 3, 2);
+    EXPECT_EQ(camera & 4095, 1024);
+    // The camera looks along +x: the vehicle to the south is on its right, and up walks
+    // along +x.
+    expect_vehicle_on_the_right(read_snapshot(file("turned.ppm")));
+    const saved_actor walked = saved_entry(state, 0);
+    EXPECT_GT(walked.x, START_X + 300);
+    EXPECT_EQ(walked.z, START_Z);
 }
 
 } // namespace

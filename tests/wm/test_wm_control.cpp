@@ -75,14 +75,29 @@ TEST_F(ControlTest, PadVectors) {
 }
 
 TEST_F(ControlTest, WalkingInMode0MovesInTheMapsAxes) {
-    frame(WM_PAD_UP);
-    EXPECT_EQ(p->z, 100000 + 60) << "up walks away from the camera, along +z";
-    EXPECT_EQ(p->x, 100000);
-    EXPECT_EQ(p->direction, 0);
-    frame(WM_PAD_LEFT);
-    EXPECT_EQ(p->x, 100000 + 60) << "+x lies to the screen's left";
+    // Mode 0 moves in the map's axes and faces the pad's own direction: up is -z (away
+    // from the camera at yaw 0), right is +x; no half turn on either.
+    const struct {
+        uint32_t held;
+        int32_t dx, dz, direction;
+    } cases[] = {
+        {WM_PAD_UP, 0, -60, 2048},
+        {WM_PAD_DOWN, 0, 60, 0},
+        {WM_PAD_RIGHT, 60, 0, 1024},
+        {WM_PAD_LEFT, -60, 0, 4096 - 1024},
+        {WM_PAD_UP | WM_PAD_RIGHT, 45, -45, 1536},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.held);
+        frame(c.held);
+        EXPECT_EQ(p->x - p->prev_x, c.dx);
+        EXPECT_EQ(p->z - p->prev_z, c.dz);
+        EXPECT_EQ(p->direction, c.direction);
+    }
+    // With the pad let go the player stands, still facing the last way.
     frame(0);
     EXPECT_EQ(p->x, p->prev_x);
+    EXPECT_EQ(p->direction, 1536);
 }
 
 TEST_F(ControlTest, ShoulderButtonsTurnTheCamera) {
@@ -106,11 +121,13 @@ TEST_F(ControlTest, ShoulderButtonsTurnTheCamera) {
     frame(0);
     frame(WM_PAD_R2);
     EXPECT_EQ(wm_camera.mode, 2);
-    // Walking up in mode 2 goes where the camera looks.
+    // Walking up in mode 2 goes where the camera looks: at yaw 1024 along +x, facing
+    // 2048 - yaw.
     wm_camera.yaw = wm_camera.smoothed_yaw = 1024;
     frame(WM_PAD_UP);
-    EXPECT_NEAR(p->x - p->prev_x, -60, 1);
+    EXPECT_NEAR(p->x - p->prev_x, 60, 1);
     EXPECT_NEAR(p->z - p->prev_z, 0, 1);
+    EXPECT_EQ(p->direction, 1024);
 }
 
 TEST_F(ControlTest, LockOwners) {
@@ -272,25 +289,20 @@ screen_point on_screen(float x, float y, float z) {
 
 TEST_F(ControlTest, EachCameraModeSeesTheWorldFromItsPitchAndDistance) {
     load_arctangents();
-    wm_screen_x = wm_screen_y = 0;
-    wm_screen_width = 640;
-    wm_screen_height = 480;
-    wm_scale = 2;
-    wm_scale_f = 2.0f;
-    wm_view_origin_x = wm_view_origin_z = 0;
+    wm_use_full_screen();
     // Per mode: the looked-at point's screen row (the centre's 120 or 160 layout rows),
-    // where a point 1,000 to the side lands (+x to the screen's left, nearer cameras
-    // spread it wider), and where the ground 49,152 ahead of the point lies: above the
-    // screen for the first mode's steep look, on it for the flatter pitch of the others.
+    // where a point 1,000 to the side lands (+x to the screen's right, nearer cameras
+    // spread it wider), and where the ground 49,152 ahead of the point (at -z) lies: above
+    // the screen for the first mode's steep look, on it for the flatter pitch of the others.
     struct {
         int32_t mode;
         float centre_y, side_x;
         float far_low, far_high;
     } cases[] = {
-        {0, 240.0f, 320.0f - 800.0f / 10.0f, -500.0f, -1.0f},
-        {1, 320.0f, 320.0f - 800.0f / 7.0f, 1.0f, 120.0f},
-        {2, 320.0f, 320.0f - 800.0f / 7.0f, 1.0f, 120.0f},
-        {3, 320.0f, 320.0f - 800.0f / 4.0f, 1.0f, 160.0f},
+        {0, 240.0f, 320.0f + 800.0f / 10.0f, -500.0f, -1.0f},
+        {1, 320.0f, 320.0f + 800.0f / 7.0f, 1.0f, 120.0f},
+        {2, 320.0f, 320.0f + 800.0f / 7.0f, 1.0f, 120.0f},
+        {3, 320.0f, 320.0f + 800.0f / 4.0f, 1.0f, 160.0f},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.mode);
@@ -302,14 +314,14 @@ TEST_F(ControlTest, EachCameraModeSeesTheWorldFromItsPitchAndDistance) {
         }
         EXPECT_EQ(wm_camera.smoothed_distance, WM_CAMERA_DISTANCE[c.mode]);
         wm_set_projection();
-        wm_camera_view(0, 0, 0);
+        wm_camera_view(0, 0);
         const screen_point centre = on_screen(0, 0, 0);
         EXPECT_NEAR(centre.x, 320.0f, 0.5f);
         EXPECT_NEAR(centre.y, c.centre_y, 1.0f);
         const screen_point side = on_screen(1000, 0, 0);
         EXPECT_NEAR(side.x, c.side_x, 1.0f);
         EXPECT_NEAR(side.y, c.centre_y, 1.0f);
-        const screen_point far = on_screen(0, 0, 49152);
+        const screen_point far = on_screen(0, 0, -49152);
         EXPECT_NEAR(far.x, 320.0f, 0.5f);
         EXPECT_GT(far.y, c.far_low);
         EXPECT_LT(far.y, c.far_high);
@@ -318,7 +330,8 @@ TEST_F(ControlTest, EachCameraModeSeesTheWorldFromItsPitchAndDistance) {
         EXPECT_EQ(wm_horizon_line(), int32_t(far.y / 2.0f) + 26);
         // A quarter turn of the yaw looks along x instead: the far point there lies
         // where the one ahead did.
-        wm_camera_view(0, 0, 1024);
+        wm_camera_matrix(1024);
+        wm_camera_view(0, 0);
         const screen_point turned = on_screen(49152, 0, 0);
         EXPECT_NEAR(turned.y, far.y, 1.0f);
     }

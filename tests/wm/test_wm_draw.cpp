@@ -50,7 +50,7 @@ void look_at_origin(int32_t yaw) {
     wm_screen_width = 640;
     wm_screen_height = 480;
     wm_scale_f = 2.0f;
-    wm_set_view(0, 0, 0, yaw, WM_VIEW_ELEVATION, WM_VIEW_DISTANCE);
+    wm_fixed_view(0, 0, 0, yaw, WM_VIEW_ELEVATION, WM_VIEW_DISTANCE);
 }
 
 constexpr float IDENTITY[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -98,13 +98,13 @@ TEST(WorldMapPose, ThePoseGoesThroughTheCameraAndIsPlacedInTheView) {
             float expected = 0.0f;
             for (int k = 0; k < 3; k++)
                 expected += camera[i][k] * alone[k][j];
-            EXPECT_NEAR(through[i][j], expected, 1e-5f);
+            EXPECT_NEAR(through[i][j], expected, 1e-4f);
         }
-    // The camera's rows: right, down and ahead, of unit length.
+    // The camera's rows: right, down and ahead, of unit length (to the matrix's 4.12).
     for (int i = 0; i < 3; i++)
         EXPECT_NEAR(camera[i][0] * camera[i][0] + camera[i][1] * camera[i][1] +
                         camera[i][2] * camera[i][2],
-                    1.0f, 1e-5f);
+                    1.0f, 1e-3f);
     EXPECT_LT(camera[1][1], 0.0f);
 
     // The view centre lies straight ahead, at the camera's distance; a point above it is
@@ -113,8 +113,9 @@ TEST(WorldMapPose, ThePoseGoesThroughTheCameraAndIsPlacedInTheView) {
     pose.rotation[0] = -64;
     pose.rotation[1] = 40;
     wm_pose_model(&pose, nullptr, 1, 3);
-    EXPECT_NEAR(pose.view_position[0], 0.0f, 1e-2f);
-    EXPECT_NEAR(pose.view_position[1], 0.0f, 1e-2f);
+    // (Within the camera matrix's 4.12 steps over its distance.)
+    EXPECT_NEAR(pose.view_position[0], 0.0f, 2.0f);
+    EXPECT_NEAR(pose.view_position[1], 0.0f, 2.0f);
     EXPECT_NEAR(pose.view_position[2], float(WM_VIEW_DISTANCE), 1.0f);
     EXPECT_EQ(pose.animation, 1);
     EXPECT_EQ(pose.frame, 3);
@@ -136,10 +137,10 @@ TEST(WorldMapPose, DistantLargeModelsFadeTowardTheFarColour) {
         uint8_t op;
         int32_t fade;
     } cases[] = {
-        {18, 0.0f, 11, 255},    // at the view centre, 11,000 ahead: full strength
-        {18, 7040.0f, 11, 219}, // 17,160 deep, seen from above
-        {26, 20000.0f, 9, 0},   // far: faded out
-        {0, 20000.0f, 0, 0},    // the party does not fade
+        {18, 0.0f, 11, 255},     // at the view centre, 11,000 ahead: full strength
+        {18, -7040.0f, 11, 219}, // 17,160 deep, seen from above (ahead is -z)
+        {26, -20000.0f, 9, 0},   // far: faded out
+        {0, -20000.0f, 0, 0},    // the party does not fade
     };
     for (const auto &c : cases) {
         a.model = c.model;
@@ -357,7 +358,7 @@ TEST_F(WorldMapModelRecords, TheUpdatePlacesPosesAndAnimatesTheActorsWithModels)
     ASSERT_TRUE(party && rider && none);
     wm_player = int32_t(party - wm_actors);
     // The party walks 20 units a frame; the rider stands far ahead, where it sinks.
-    rider->z = rider->prev_z = 30000;
+    rider->z = rider->prev_z = -30000;
     party->x = 20;
     update_placed();
     const wm_actor_look *p = wm_look_of(party), *r = wm_look_of(rider), *n = wm_look_of(none);
@@ -409,7 +410,7 @@ TEST_F(WorldMapModelRecords, OnlyPlacedActorsShowAndTheirShadowsLieOnTheSunkGrou
     ASSERT_TRUE(party && rider);
     wm_player = int32_t(party - wm_actors);
     // The rider stands far ahead on a block that is not ready: the pass did not place it.
-    rider->z = rider->prev_z = 30000;
+    rider->z = rider->prev_z = -30000;
     rider->ground_height = 200;
     rider->y = 500;
     party->flags |= WM_ACTOR_ON_READY;

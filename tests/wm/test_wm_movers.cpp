@@ -150,7 +150,7 @@ TEST(WorldMapRoamer, ItsTwelvePlatesShowOnReadyBlocksNearTheView) {
     wm_scale_f = 2.0f;
     wm_view_origin_x = x;
     wm_view_origin_z = z;
-    wm_set_view(x, 0, z, 0, WM_VIEW_ELEVATION, WM_VIEW_DISTANCE);
+    wm_fixed_view(x, 0, z, 0, WM_VIEW_ELEVATION, WM_VIEW_DISTANCE);
     EXPECT_EQ(wm_draw_roamer(), 0) << "its block is not ready";
     wm_stream.blocks[0].column = 27;
     wm_stream.blocks[0].row = 19;

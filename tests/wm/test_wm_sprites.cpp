@@ -162,13 +162,13 @@ TEST(WorldMapShadows, DarknessSizeFogAndModes) {
 
 TEST(WorldMapShadows, GroundQuadsBehindTheCameraAreNotDrawn) {
     wm_view_origin_x = wm_view_origin_z = 0;
-    wm_set_view(0, 0, 0, 0, WM_VIEW_ELEVATION, WM_VIEW_DISTANCE);
+    wm_fixed_view(0, 0, 0, 0, WM_VIEW_ELEVATION, WM_VIEW_DISTANCE);
     wm_ground_quad q = {};
     q.x = 0;
     q.z = 0;
     EXPECT_EQ(wm_draw_ground_quad(100, 100, 0, 0, &q, 0), 1);
-    // The view looks along +z from 11,000 behind: a quad far behind the eye.
-    q.z = -20000;
+    // The view looks along -z from 11,000 behind: a quad far behind the eye.
+    q.z = 20000;
     EXPECT_EQ(wm_draw_ground_quad(100, 100, 0, 0, &q, 0), 0);
 }
 

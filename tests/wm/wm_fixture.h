@@ -21,6 +21,43 @@ constexpr int32_t WM_VIEW_ELEVATION = 330;
 constexpr int32_t WM_VIEW_DISTANCE = 11000;
 #include "wm_writer.h"
 
+#include <cmath>
+
+#include "wm/draw/wm_draw.h"
+#include "wm/module/wm_camera.h"
+
+// The 640 x 480 layout at scale 2 with the view origin at the world's.
+inline void wm_use_full_screen(void) {
+    wm_screen_x = wm_screen_y = 0;
+    wm_screen_width = 640;
+    wm_screen_height = 480;
+    wm_scale = 2;
+    wm_scale_f = 2.0f;
+    wm_view_origin_x = wm_view_origin_z = 0;
+}
+
+// The camera's matrix for a fixed view: looking down by `elevation` at the point (x, y, z)
+// from `distance` away, turned by `yaw`, with no roll, then the view drawn from it.
+inline void wm_fixed_view(int32_t x, int32_t y, int32_t z, int32_t yaw, int32_t elevation,
+                          int32_t distance) {
+    wm_camera_follow &f = wm_view_follow;
+    const double e = double(elevation + 2048) * (2.0 * M_PI / 4096.0),
+                 a = double(yaw) * (2.0 * M_PI / 4096.0);
+    const double ce = std::cos(e), se = std::sin(e), ca = std::cos(a), sa = std::sin(a);
+    // Rx(elevation + half a turn) x Ry(yaw), in 4.12.
+    const double r[3][3] = {{ca, 0, sa}, {-se * -sa, ce, -se * ca}, {ce * -sa, se, ce * ca}};
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++)
+            f.matrix.m[i][j] = int16_t(std::lround(r[i][j] * 4096.0));
+    f.matrix.t[0] = f.matrix.t[1] = 0;
+    f.matrix.t[2] = distance;
+    f.height = y;
+    f.roll = 0;
+    f.projection_distance = 400;
+    f.projection_x = f.projection_y = 0;
+    wm_camera_view(x, z);
+}
+
 class wm_data_test : public data_root_test {
   protected:
     // Puts the members into the world-map archive and opens it.

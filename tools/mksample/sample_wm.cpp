@@ -30,8 +30,9 @@ constexpr uint8_t KIND_GRASS = 0, KIND_SAND = 1, KIND_WATER = 3;
 constexpr uint8_t EVENT_ENTRY = 3 << 5;
 enum : uint16_t { TEX_GRASS = 0, TEX_ROCK = 1, TEX_SAND = 2, TEX_WATER = 3 };
 
-// The land: an ellipse around the start with hills on it.
-constexpr double LAND_X = 100 * 1024, LAND_Z = 104 * 1024, RADIUS_X = 30000, RADIUS_Z = 26000;
+// The land: an ellipse around the start, reaching farther north than south, with hills on
+// it.
+constexpr double LAND_X = 101 * 1024, LAND_Z = 97 * 1024, RADIUS_X = 30000, RADIUS_Z = 26000;
 
 std::vector<uint8_t> codes(const char *text) {
     std::vector<uint8_t> out;
@@ -226,8 +227,10 @@ wm_ground_point sample_wm_ground(int32_t x, int32_t z) {
         return {200, uint8_t(KIND_GRASS | EVENT_ENTRY), TEX_ROCK};
     if (d >= 1.0) return {0, KIND_WATER, TEX_WATER};
     if (d >= 0.85) return {int16_t(std::lround((1.0 - d) * 1000.0)), KIND_SAND, TEX_SAND};
-    const double hills =
-        700.0 * (1.0 + std::sin(double(x) / 2600.0) * std::cos(double(z) / 3400.0));
+    // The hills' waves run from a point twice the start's distance from the origin, so
+    // that the view from the start climbs the same slopes.
+    const double hx = 2.0 * SAMPLE_WM_START_X - double(x), hz = 2.0 * SAMPLE_WM_START_Z - double(z);
+    const double hills = 700.0 * (1.0 + std::sin(hx / 2600.0) * std::cos(hz / 3400.0));
     const double rise = (0.85 - d) / 0.85;
     const int16_t h = int16_t(std::lround(150.0 + hills * rise));
     return {h, KIND_GRASS,

@@ -13,9 +13,10 @@
 // The world-map destination of the gate's exit, and where the world map puts the party.
 constexpr int SAMPLE_WM_DESTINATION = 1;
 constexpr int32_t SAMPLE_WM_START_X = 100 * 1024 + 512, SAMPLE_WM_START_Z = 100 * 1024 + 512;
-// The entry back to the gate: a patch of cells in the start's block, north of the start.
+// The entry back to the gate: a patch of cells in the start's block, north of the start
+// (north is -z, up the screen when the camera's yaw is 0).
 constexpr int32_t SAMPLE_WM_ENTRY_X0 = 99 * 1024, SAMPLE_WM_ENTRY_X1 = 102 * 1024;
-constexpr int32_t SAMPLE_WM_ENTRY_Z0 = 103 * 1024, SAMPLE_WM_ENTRY_Z1 = 104 * 1024;
+constexpr int32_t SAMPLE_WM_ENTRY_Z0 = 97 * 1024, SAMPLE_WM_ENTRY_Z1 = 98 * 1024;
 // Where the gate's entry puts the party: on the terrace, north of the exit.
 constexpr int16_t SAMPLE_WM_RETURN_X = 352, SAMPLE_WM_RETURN_Y = -200;
 

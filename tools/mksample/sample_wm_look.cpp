@@ -1,5 +1,5 @@
 // The overlay's map picture drawn from the sample's own land, and a colour region that
-// tints the light and sky over the hills east of the start.
+// tints the light and sky over the hills west of the start.
 #include "sample_wm_look.h"
 
 #include "sample.h"
@@ -43,14 +43,14 @@ int sample_wm_look_files(std::vector<lgp_writer_file> *files, std::string *) {
 }
 
 std::string sample_wm_look_script(void) {
-    // Region 0 a block east of the start: warm light, a violet sky and a rose horizon,
+    // Region 0 two blocks west of the start: warm light, a violet sky and a rose horizon,
     // full within 4 units of 1,024 and fading out over 12 more.
-    const int col = (SAMPLE_WM_START_X >> 13) + 2, row = SAMPLE_WM_START_Z >> 13;
+    const int col = (SAMPLE_WM_START_X >> 13) - 2, row = SAMPLE_WM_START_Z >> 13;
     return "  reset\n  push 0\n  push 1\n  cmd region\n"
            "  reset\n  push " +
            std::to_string(col) + "\n  push " + std::to_string(row) +
            "\n  cmd region_block\n"
-           "  reset\n  push 4096\n  push 4096\n  cmd region_offset\n"
+           "  reset\n  push 5120\n  push 5120\n  cmd region_offset\n"
            "  reset\n  push 300\n  push 240\n  push 160\n  cmd region_light\n"
            "  reset\n  push 120\n  push 60\n  push 200\n  cmd region_sky\n"
            "  reset\n  push 250\n  push 170\n  push 190\n  cmd region_horizon\n"

@@ -18,6 +18,7 @@
 #include "wm/draw/wm_actor_draw.h"
 #include "wm/draw/wm_models.h"
 #include "wm/draw/wm_sky.h"
+#include "wm/module/wm_camera.h"
 #include "wm/module/wm_file.h"
 #include "wm/module/wm_module.h"
 
@@ -61,10 +62,6 @@ float light_ambient[3];
 
 constexpr int32_t BLEND_HALF = 0, BLEND_ADD = 1;
 constexpr uint32_t SECOND_OVERLAY = 0x80;
-
-float to_radians(int32_t angle) {
-    return float(angle & 4095) * (2.0f * PI / 4096.0f);
-}
 
 uint32_t lit_colour(const wm_block_vertex &n) {
     float nx = float(n.x) / 4096.0f, ny = float(n.y) / 4096.0f, nz = float(n.z) / 4096.0f;
@@ -236,35 +233,6 @@ void wm_animate_textures(uint32_t tick) {
     }
 }
 
-void wm_set_view(int32_t x, int32_t y, int32_t z, int32_t yaw, int32_t elevation,
-                 int32_t distance) {
-    wm_view &v = wm_current_view;
-    const float a = to_radians(yaw), e = to_radians(elevation);
-    const float fx = std::sin(a), fz = std::cos(a);
-    // Looking down by the elevation.
-    v.forward[0] = fx * std::cos(e);
-    v.forward[1] = -std::sin(e);
-    v.forward[2] = fz * std::cos(e);
-    // The terrain's triangles turn counter-clockwise seen from above, and face the view
-    // with +x to the left of the screen.
-    v.right[0] = -fz;
-    v.right[1] = 0.0f;
-    v.right[2] = fx;
-    v.up[0] = fx * std::sin(e);
-    v.up[1] = std::cos(e);
-    v.up[2] = fz * std::sin(e);
-    // Block vertices are placed relative to the view origin.
-    const float tx = float(x - wm_view_origin_x), ty = float(y), tz = float(z - wm_view_origin_z);
-    v.target[0] = tx;
-    v.target[1] = ty;
-    v.target[2] = tz;
-    for (int i = 0; i < 3; i++)
-        v.eye[i] = v.target[i] - v.forward[i] * float(distance);
-    v.distance = 400.0f * wm_scale_f;
-    v.centre_x = float(wm_screen_x) + float(wm_screen_width) / 2.0f;
-    v.centre_y = float(wm_screen_y) + float(wm_screen_height) / 2.0f;
-}
-
 float wm_depth_z(float depth) {
     if (!(depth > WM_NEAR_PLANE)) return 0.0f;
     const float z = WM_FAR_PLANE / (WM_FAR_PLANE - WM_NEAR_PLANE) * (1.0f - WM_NEAR_PLANE / depth);
@@ -414,6 +382,7 @@ void wm_inset_uv(wm_block_triangle *first, wm_block_triangle *end, int32_t step)
 
 void wm_sky_quad(void) {
     wm_look_frame();
+    if (wm_view_follow.sky_on) wm_draw_sky_gradient();
 }
 
 void wm_draw_frame(app_record *app) {

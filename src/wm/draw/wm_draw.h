@@ -88,8 +88,6 @@ int wm_is_animated_texture(int32_t number);
 // Points the animated terrain numbers at this tick's frames.
 void wm_animate_textures(uint32_t tick);
 
-// The view looking at a point from a yaw, a height angle and a distance.
-void wm_set_view(int32_t x, int32_t y, int32_t z, int32_t yaw, int32_t elevation, int32_t distance);
 // The block's vertices placed at (dx, 0, dz) from the view centre's point (cx, cz).
 void wm_block_vertices(const wm_block *block, float dx, float dz, float fog_distance);
 void wm_block_project(const wm_block *block);

@@ -29,11 +29,8 @@ void wm_look_frame(void) {
     const int32_t yaw = wm_camera.smoothed_yaw;
     wm_update_horizon(yaw);
     if (const wm_actor *p = wm_player_actor()) wm_apply_regions(p->x, p->y, p->z);
-    // The sky shows where its batch exists.
-    if (wm_sky_batch) {
-        wm_draw_sky_gradient();
-        wm_draw_sky_band(yaw);
-    }
+    // The band shows while the sky is on; the gradient is the frame's last step.
+    if (wm_sky_batch && wm_view_follow.sky_on) wm_draw_sky_band(yaw);
     wm_fades_frame();
     if (wm_phase < 9 && wm_variant != 3) wm_draw_overlay(yaw);
     wm_model_slots_release_step();

@@ -30,9 +30,10 @@ uint32_t pack(const uint8_t c[3]) {
     return 0x80000000u | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
 }
 
-// The flying camera's roll in radians, turned the way the rolled view turns the ground.
+// The flying camera's roll in radians: the camera matrix turns the ground on the screen
+// (y down) by it.
 float roll(void) {
-    return -float(wm_view_follow.roll) * (2.0f * 3.14159265f / 4096.0f);
+    return float(wm_view_follow.roll) * (2.0f * 3.14159265f / 4096.0f);
 }
 
 // A layout point (relative to the turn centre) rolled and placed on the screen.
@@ -219,19 +220,13 @@ const wm_screen_quad *wm_meteor_quad(void) {
 }
 
 void wm_draw_sky_gradient(void) {
+    // One gouraud quad from the sky colour at the top to the horizon colour at its foot.
     const wm_sky_gradient &q = wm_sky_quad_record;
-    const uint32_t top = 0xFF000000u | (q.top & 0xFFFFFF),
-                   bottom = 0xFF000000u | (q.bottom & 0xFFFFFF);
-    const uint32_t col[4] = {top, top, bottom, bottom};
     host_d3d_tlvertex out[4];
-    for (int i = 0; i < 4; i++)
-        out[i] = {q.x[i], q.y[i], SKY_DEPTH_PLANE, 1.0f, col[i], 0, 0, 0};
+    for (int i = 0; i < 4; i++) {
+        const uint8_t *c = q.colour[i];
+        const uint32_t colour = 0xFF000000u | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+        out[i] = {q.x[i], q.y[i], SKY_DEPTH_PLANE, 1.0f, colour, 0xFF000000u, 0, 0};
+    }
     wm_put_quad(wm_sky_batch, out);
-    // Below the horizon, behind the terrain.
-    const float bottom_y = float(wm_screen_y) + 300.0f * wm_scale_f;
-    host_d3d_tlvertex below[4] = {out[2], out[3], out[2], out[3]};
-    below[2].sy = below[3].sy = bottom_y;
-    for (host_d3d_tlvertex &v : below)
-        v.color = bottom;
-    wm_put_quad(wm_sky_batch, below);
 }

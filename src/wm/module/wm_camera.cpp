@@ -2,8 +2,6 @@
 // the view-blocked correction, the blackout and the flyer's ground clearance.
 #include "wm/module/wm_camera.h"
 
-#include <cmath>
-
 #include "wm/draw/wm_draw.h"
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_control.h"
@@ -69,6 +67,10 @@ void wm_camera_set_mode(int32_t mode) {
     wm_set_camera_mode(mode);
     if (mode <= 1 && wm_variant != 3) wm_camera.yaw = 0;
     wm_view_follow.centre_target = mode == 0 ? 120 : 160;
+}
+
+void wm_set_relative_direction(int32_t direction) {
+    wm_camera.relative_direction = (direction + wm_camera.yaw - 2048) & 4095;
 }
 
 void wm_camera_height_step(void) {
@@ -183,6 +185,14 @@ void wm_camera_matrix(int32_t smoothed_yaw) {
     f.matrix.t[2] = int32_t(d);
 }
 
+int32_t wm_camera_facing(void) {
+    return (2048 - wm_camera.smoothed_yaw) & 4095;
+}
+
+int32_t wm_camera_look_ahead_angle(void) {
+    return (-wm_camera_facing()) & 4095;
+}
+
 int32_t wm_camera_pitch_angle(void) {
     return wm_view_follow.view_angle;
 }
@@ -259,22 +269,24 @@ void wm_ground_clearance(void) {
     }
 }
 
-void wm_camera_view(int32_t x, int32_t z, int32_t yaw) {
+void wm_camera_view(int32_t x, int32_t z) {
     const wm_camera_follow &f = wm_view_follow;
-    // The matrix's view angle is half a turn past the angle the camera looks down by;
-    // it stands the smoothed distance back from the point at the camera height.
-    wm_set_view(x, f.height, z, yaw, (f.view_angle - 2048) & 4095, wm_camera.smoothed_distance);
     wm_view &v = wm_current_view;
-    if (f.roll != 0) {
-        const float a = float(f.roll) * float(2.0 * M_PI / 4096.0);
-        const float c = std::cos(a), s = std::sin(a);
-        for (int i = 0; i < 3; i++) {
-            const float r = v.right[i], u = v.up[i];
-            v.right[i] = c * r - s * u;
-            v.up[i] = s * r + c * u;
-        }
+    // The view's axes are the camera rotation's rows: its y row points down the screen.
+    for (int j = 0; j < 3; j++) {
+        v.right[j] = float(f.matrix.m[0][j]) / 4096.0f;
+        v.up[j] = -float(f.matrix.m[1][j]) / 4096.0f;
+        v.forward[j] = float(f.matrix.m[2][j]) / 4096.0f;
     }
+    // The camera stands the translation's distance back along its forward axis from the
+    // point it looks at, at the camera height.
+    const float d = float(f.matrix.t[2]);
+    v.target[0] = float(x - wm_view_origin_x);
+    v.target[1] = float(f.height);
+    v.target[2] = float(z - wm_view_origin_z);
+    for (int i = 0; i < 3; i++)
+        v.eye[i] = v.target[i] - v.forward[i] * d;
     v.distance = float(f.projection_distance) * wm_scale_f;
-    v.centre_x += float(f.projection_x);
-    v.centre_y += float(f.projection_y);
+    v.centre_x = float(wm_screen_x) + float(wm_screen_width) / 2.0f + float(f.projection_x);
+    v.centre_y = float(wm_screen_y) + float(wm_screen_height) / 2.0f + float(f.projection_y);
 }

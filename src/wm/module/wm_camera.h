@@ -30,6 +30,9 @@ struct wm_camera_follow {
     int32_t blocked_level, blocked, blocked_run, correction_countdown, correcting;
     // 0 none, 1 fading out with control off, 2 faded out, 4 ending.
     int32_t blackout;
+    // The sky gradient quad and the band are drawn: switched on when play starts, outside
+    // variants 2 and 3.
+    int32_t sky_on;
 };
 extern wm_camera_follow wm_view_follow;
 
@@ -45,7 +48,14 @@ int32_t wm_camera_pitch(void);
 // After the scripts: the camera matrix from the pitch, the camera height and the roll,
 // looking along the smoothed yaw.
 void wm_camera_matrix(int32_t smoothed_yaw);
-// The camera's pitch angle (the view angle the sky reads).
+// The direction the camera faces (an actor's direction d heads along (sin d, cos d)):
+// 2048 - smoothed yaw, so that at yaw 0 it looks along -z.
+int32_t wm_camera_facing(void);
+// The angle the terrain frame looks ahead and streams by: it turns its look-ahead by the
+// negative of it, so it is the negative facing.
+int32_t wm_camera_look_ahead_angle(void);
+// The camera's pitch angle (the matrix's view angle). A getter of the camera's state: the
+// sky finds its horizon through the view drawn from the matrix, so nothing reads it yet.
 int32_t wm_camera_pitch_angle(void);
 // First step of a frame: the projection centre, shaken while the screen shake is on.
 void wm_set_projection(void);
@@ -59,7 +69,11 @@ void wm_blackout_step(void);
 // After the phase step: a flying (or variant 2) player is kept at least 200 above its
 // ground.
 void wm_ground_clearance(void);
-// The terrain's view of the camera matrix around the view centre (x, z).
-void wm_camera_view(int32_t x, int32_t z, int32_t yaw);
+// The view the terrain, models and sprites are drawn with: the camera matrix looking at
+// the view centre (x, z).
+void wm_camera_view(int32_t x, int32_t z);
+// The player's facing relative to the camera from a direction it faces: the direction
+// plus the yaw less a half turn, which the camera-relative control turns back.
+void wm_set_relative_direction(int32_t direction);
 // The mode change with its yaw reset and centre target.
 void wm_camera_set_mode(int32_t mode);

@@ -1,6 +1,5 @@
-// Player control. The pad's vector is worked out with up moving away from the camera;
-// the map's own axes have the camera at yaw 0 looking along +z, a half turn from the
-// pad's, so the vector and its direction are turned by 2048 before the move.
+// Player control: the pad moves the player in the map's axes (up is -z, where the camera
+// at yaw 0 looks) or relative to the camera, turns the camera, and opens the menu.
 #include "wm/module/wm_control.h"
 
 #include "wm/module/wm_actor.h"
@@ -9,6 +8,7 @@
 #include "wm/module/wm_movers.h"
 #include "wm/module/wm_sound.h"
 #include "wm/module/wm_world.h"
+#include "wm/script/wm_script.h"
 #include "wm/terrain/wm_pass.h"
 #include "wm/wm_random.h"
 
@@ -69,6 +69,61 @@ void wm_control_reset(void) {
     wm_previous_held = 0;
 }
 
+namespace {
+
+constexpr int32_t CURRENTS_KIND = 14;
+
+// The end of a frame of the player's move: on the currents' kind they push it, the
+// engine of model 5 sounds while it moves, and the move is tested against the others.
+void move_player(wm_actor *p, int32_t dx, int32_t dz) {
+    if ((p->terrain & 31) == CURRENTS_KIND) wm_apply_push(&dx, &dz);
+    if (p->model == 5) wm_loop_effect(dx || dz ? 493 : -493);
+    wm_actor_move(p, dx, dz);
+    wm_actor_blocked(p, nullptr);
+}
+
+// The flyer's roll and flight pitch ease, and the player's tilt follows them.
+void ease_roll(wm_actor *p, int32_t bank, int32_t input) {
+    wm_camera_follow &f = wm_view_follow;
+    const int32_t k =
+        ((p->flags & WM_ACTOR_MOVED) && (f.roll > 15 || f.roll < -15)) || bank != 0 ? 5 : 3;
+    f.roll = (((1 << k) - 1) * f.roll + bank + (1 << (k - 1))) >> k;
+    f.flight_pitch = (3 * f.flight_pitch + input) >> 2;
+    wm_player_tilt[0] = f.flight_pitch + 4;
+    wm_player_tilt[1] = f.roll * 4;
+    wm_player_tilt[2] = -f.roll * 2;
+    if (bank == 0 && f.roll <= 4 && f.roll >= -4) f.roll = 0;
+}
+
+// The height step of the camera-relative control without flying input; returns the
+// flight pitch input.
+int32_t climb_or_dive(wm_actor *p, bool up, bool down) {
+    const wm_camera_follow &f = wm_view_follow;
+    if (wm_variant == 2) {
+        if (up && p->y >= -4999 && f.above_ground) {
+            p->y -= 60;
+            return 10;
+        }
+        if (down && p->y < -3000) {
+            p->y += 60;
+            return -10;
+        }
+        return 0;
+    }
+    if (wm_camera.mode != 3) return 0;
+    if ((up && p->y > 500 && f.above_ground && (p->terrain & 31) != 27) || p->y > f.flight_target) {
+        p->y -= 100;
+        return 10;
+    }
+    if (down && p->y < f.flight_target - 100) {
+        p->y += 100;
+        return -10;
+    }
+    return 0;
+}
+
+} // namespace
+
 void wm_player_control(uint32_t held) {
     wm_actor *p = wm_player_actor();
     if (!p) return;
@@ -90,7 +145,6 @@ void wm_player_control(uint32_t held) {
     const bool up = dirs & WM_PAD_UP, down = dirs & WM_PAD_DOWN;
     if (relative_control()) {
         const bool fly = c.mode == 3 && (held & WM_PAD_FLY);
-        int32_t bank = 0;
         if (wm_variant == 3) {
             c.yaw = (c.yaw + wm_wander(dirs, (pressed & WM_PAD_CONFIRM) != 0, c.yaw)) & 4095;
         } else if (!fly) {
@@ -104,7 +158,7 @@ void wm_player_control(uint32_t held) {
             if (wm_variant == 2 && !(held & WM_PAD_R1)) rs /= 2;
             c.yaw = (c.yaw - ls + rs) & 4095;
         }
-        bank = left ? 128 : right ? -128 : 0;
+        int32_t bank = left ? 128 : right ? -128 : 0;
         if (c.mode == 3 || wm_variant == 2) {
             const bool go = fly ? (dirs & WM_PAD_DIRECTIONS) != 0 : (held & WM_PAD_CONFIRM) != 0;
             const int32_t input = go ? s : 0;
@@ -117,27 +171,12 @@ void wm_player_control(uint32_t held) {
                 dz = -f.forward_speed;
             }
             if (!(held & WM_PAD_CONFIRM)) bank = 0;
+        } else if (any) {
+            p->direction = int16_t((pad_direction - c.yaw) & 4095);
         }
         wm_turn(-c.yaw, &dx, &dz);
-        if (c.mode == 3 && !fly) {
-            int32_t input = 0;
-            if ((up && p->y > 500 && f.above_ground && (p->terrain & 31) != 27) ||
-                p->y > f.flight_target) {
-                p->y -= 100;
-                input = 10;
-            } else if (down && p->y < f.flight_target - 100) {
-                p->y += 100;
-                input = -10;
-            }
-            const int32_t k =
-                ((p->flags & WM_ACTOR_MOVED) && (f.roll > 15 || f.roll < -15)) || bank != 0 ? 5 : 3;
-            f.roll = (((1 << k) - 1) * f.roll + bank + (1 << (k - 1))) >> k;
-            f.flight_pitch = (3 * f.flight_pitch + input) >> 2;
-            wm_player_tilt[0] = f.flight_pitch + 4;
-            wm_player_tilt[1] = f.roll * 4;
-            wm_player_tilt[2] = -f.roll * 2;
-            if (bank == 0 && f.roll <= 4 && f.roll >= -4) f.roll = 0;
-        }
+        const int32_t input = fly ? 0 : climb_or_dive(p, up, down);
+        if (c.mode == 3) ease_roll(p, bank, input);
         if (wm_variant != 3) {
             if (any) {
                 int32_t r = wrap_half(pad_direction + 2048);
@@ -145,11 +184,11 @@ void wm_player_control(uint32_t held) {
                 c.relative_direction = r;
             }
             const int32_t rel = c.mode == 2 && wm_variant != 2 ? c.relative_direction : 0;
-            p->direction = int16_t((rel - c.yaw + 2048 + 2048) & 4095);
+            p->direction = int16_t((rel - c.yaw + 2048) & 4095);
         }
     } else {
         f.roll /= 2;
-        if (any) p->direction = int16_t((pad_direction + 2048) & 4095);
+        if (any) p->direction = int16_t(pad_direction & 4095);
     }
     if (p->model == 6) {
         const bool was = wm_previous_held & WM_PAD_DIRECTIONS, now = held & WM_PAD_DIRECTIONS;
@@ -168,15 +207,25 @@ void wm_player_control(uint32_t held) {
         else
             wm_set_overlay_mode(c.overlay_mode == 0 ? 2 : 0);
     }
+    if ((pressed & WM_PAD_MENU) && wm_phase == 1) wm_menu_button(p);
     if (held & (WM_PAD_L1 | WM_PAD_R1 | WM_PAD_LEFT | WM_PAD_RIGHT)) wm_random_byte();
     wm_previous_held = held;
-    // The map's axes are a half turn from the pad's.
-    dx = -dx;
-    dz = -dz;
-    // A current carries the player whether or not the pad moves it; the push is 0 off
-    // the currents.
-    wm_apply_push(&dx, &dz);
-    if (p->model == 5) wm_loop_effect(dx || dz ? 493 : -493);
-    wm_actor_move(p, dx, dz);
-    wm_actor_blocked(p, nullptr);
+    move_player(p, dx, dz);
+}
+
+void wm_player_drift(void) {
+    wm_actor *p = wm_player_actor();
+    if (p && (p->terrain & 31) == CURRENTS_KIND) move_player(p, 0, 0);
+}
+
+void wm_menu_button(const wm_actor *p) {
+    if (p->model == 3) {
+        wm_request_system(6);
+        return;
+    }
+    const bool walker = p->model == 0 || p->model == 1 || p->model == 2 || p->model == 6;
+    if (!walker || (p->terrain & 31) == CURRENTS_KIND) return;
+    wm_fade_to_black(16);
+    wm_lock_control(1);
+    wm_phase = 2;
 }

@@ -28,7 +28,14 @@ int wm_pad_vector(uint32_t held, int32_t s, int32_t *dx, int32_t *dz, int32_t *d
 // Speed of a model: twice its step.
 int32_t wm_control_speed(int32_t model);
 void wm_control_reset(void);
+struct wm_actor;
+
 // One frame of player control with the held pad bits.
 void wm_player_control(uint32_t held);
+// A frame without player control: on the currents' kind they still carry the player.
+void wm_player_drift(void);
+// The menu button in play: the flyer asks system function 6; a walker or the rider off
+// the currents fades out, locks control (owner 1) and opens the menu.
+void wm_menu_button(const wm_actor *player);
 // The held mask of the last frame of player control.
 extern uint32_t wm_previous_held;

@@ -72,7 +72,6 @@ int32_t wm_last_event_code;
 namespace {
 
 constexpr uint32_t TIMER_MS = 17;
-constexpr uint32_t PAD_MENU = 0x0010;
 constexpr uint8_t PACKET_CODE = 0x34;
 
 uint32_t timer_id;
@@ -97,14 +96,16 @@ void install_menu(app_record *app) {
     app_switch_module(&record, app);
 }
 
-// Player control with the camera steps around it; the pad is not read while a message
-// window is open.
+// Player control with the camera steps around it: only once the last terrain pass has
+// run to its end, and the pad is not read while a message window is open. With control
+// off the currents still carry the player.
 void control_step(void) {
     wm_camera_height_step();
-    if (wm_player_actor() && wm_control_on() && !wm_message_open_now())
+    if (wm_player_actor() && wm_control_on() && wm_terrain_pass_done() && !wm_message_open_now())
         wm_player_control(pad_held(0xFFFFu));
     else
         wm_previous_held = pad_held(0xFFFFu);
+    if (!wm_control_on()) wm_player_drift();
     wm_camera_ease();
 }
 
@@ -120,7 +121,8 @@ void track_step(void) {
     }
     if (wm_track_data.crossing > 0)
         wm_track_cross(wm_find_ready_block(wm_track_data.cross_column, wm_track_data.cross_row));
-    wm_track_frame((-wm_camera.smoothed_yaw) & 4095);
+    // The track grows the way the camera faces.
+    wm_track_frame(wm_camera_facing());
 }
 
 void load(uint32_t *entry_kind, uint32_t *destination) {
@@ -203,19 +205,23 @@ void leave_steps(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_w
     wm_init_done = 0;
 }
 
+// Play begins: phase 1 with the sky on, which variants 2 and 3 do not have.
+void start_play(void) {
+    wm_phase = 1;
+    if (wm_variant != 2 && wm_variant != 3) wm_view_follow.sky_on = 1;
+}
+
 void phase_step(void) {
     if (wm_phase < 0) {
         if (++wm_phase == 0) {
-            wm_phase = 1;
+            start_play();
             wm_fade_from_black(16);
         }
         return;
     }
     switch (wm_phase) {
-    case 1:
-        if (pad_pressed(PAD_MENU) && wm_control_on() && !wm_message_open_now()) wm_phase = 2;
-        break;
     case 2:
+        if (!wm_fade_done()) break;
         if (world_map_active) {
             wm_release_level(3);
             wm_unlock_control(1);
@@ -338,7 +344,7 @@ int wm_control_on(void) {
 }
 
 void wm_leave_to_field(uint32_t code) {
-    if (wm_phase < 1) wm_phase = 1;
+    if (wm_phase < 1) start_play();
     if (wm_phase != 1) return;
     wm_phase = 3;
     wm_lock_control(0);
@@ -349,7 +355,7 @@ uint8_t wm_field_battle_lock;
 int32_t wm_refused_battle_counter;
 
 void wm_leave_to_battle(uint32_t battle_word) {
-    if (wm_phase < 1) wm_phase = 1;
+    if (wm_phase < 1) start_play();
     if (wm_phase != 1 && wm_phase != 2) return;
     if (wm_field_battle_lock) {
         wm_refused_battle_counter = 30;
@@ -363,7 +369,7 @@ void wm_leave_to_battle(uint32_t battle_word) {
 }
 
 void wm_leave_kind2(void) {
-    if (wm_phase < 1) wm_phase = 1;
+    if (wm_phase < 1) start_play();
     if (wm_phase != 1) return;
     wm_phase = 3;
     wm_lock_control(0);
@@ -407,11 +413,11 @@ int32_t wm_frame(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_w
             for (int32_t i = 0; i < wm_actor_count; i++)
                 wm_actor_frame_start(&wm_actors[wm_actor_list[i]]);
             if (wm_phase >= 1) control_step();
-            wm_run_scripts();
             wm_camera_control_step();
+            wm_run_scripts();
             wm_camera_pitch();
             wm_camera_matrix(wm_camera.smoothed_yaw);
-            wm_terrain_frame(wm_camera.smoothed_yaw, 1);
+            wm_terrain_frame(wm_camera_look_ahead_angle(), 1);
             wm_terrain_event_check();
             wm_view_correction();
             wm_sink_step();

@@ -7,6 +7,7 @@
 #include "menu/game_state.h"
 #include "wm/draw/wm_sprites.h"
 #include "wm/module/wm_actor.h"
+#include "wm/module/wm_camera.h"
 #include "wm/module/wm_module.h"
 #include "wm/module/wm_movers.h"
 #include "wm/module/wm_msg.h"
@@ -142,7 +143,7 @@ int32_t wm_run_command(uint16_t w) {
         if (wm_actor *found = wm_actor_of_model(op[0])) m.current = found;
         return 0;
     case 0x302:
-        if (wm_set_player(a)) wm_camera.relative_direction = a->direction;
+        if (wm_set_player(a)) wm_set_relative_direction(a->direction);
         return 0;
     case 0x31A:
         wm_actor_remove(a);
@@ -180,7 +181,7 @@ int32_t wm_run_command(uint16_t w) {
     case 0x304:
         a->direction = int16_t(angle_operand(op[0]));
         a->move_direction = a->direction;
-        if (a == wm_player_actor()) wm_camera.relative_direction = a->direction;
+        if (a == wm_player_actor()) wm_set_relative_direction(a->direction);
         return 0;
     case 0x328:
         a->move_direction = int16_t(angle_operand(op[0]));

@@ -348,7 +348,7 @@ void wm_terrain_frame(int32_t angle, int32_t draw) {
     wm_follow_view_centre(player->x, player->y, player->z, 0);
     wm_view_origin_x = wm_pass.centre_x;
     wm_view_origin_z = wm_pass.centre_z;
-    wm_camera_view(wm_pass.centre_x, wm_pass.centre_z, -angle);
+    wm_camera_view(wm_pass.centre_x, wm_pass.centre_z);
     run_pass(player, player->prev_x, player->prev_z, player->x, player->z, angle);
     draw_rest(player->x, player->z, angle);
 }
