@@ -26,6 +26,9 @@ bool open_orb_screen(app_record *app) {
     orb_screen.state = ORB_STATE_FILL;
     for (int32_t i = 0; i < 4; i++)
         menu_module_main(app);
+    // The frames of the way here are drawn before the first timed one, as the main menu's
+    // are before its own.
+    wait_for_device();
     return orb_screen.state == ORB_STATE_FILL;
 }
 

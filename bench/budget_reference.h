@@ -6,7 +6,14 @@
 
 #include <chrono>
 
-constexpr double BATTLE_BUDGET_MS = 67.0 / 20.0;
+// The frame each module paces itself to, in milliseconds; bench/frame_cost.py reads
+// these lines too.
+constexpr double FIELD_FRAME_MS = 33.0;
+constexpr double BATTLE_FRAME_MS = 67.0;
+constexpr double WORLD_MAP_FRAME_MS = 33.0;
+constexpr double MENU_FRAME_MS = 16.0;
+
+constexpr double BATTLE_BUDGET_MS = BATTLE_FRAME_MS / 20.0;
 
 inline void BM_budget_reference(benchmark::State &state) {
     for (auto _ : state) {

@@ -4,6 +4,9 @@
 // does; the Direct3D back end fails its start-up with a line that says why.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -54,6 +57,53 @@ TEST_F(NoOpenGL, TheSoftwareRasteriserPlaysAndShowsTheSameField) {
     write_text(file("out.txt"), way_out_walk().lines());
     game_run whole = run(3000, std::string(NO_OPENGL) + " HARROWMERE_INPUT=" + file("out.txt"));
     EXPECT_EQ(whole.exit_code, 0) << whole.output;
+}
+
+// The files a running program has mapped, read once it has presented frame 30; then it is
+// ended as a window close would end it. Empty when it ended first.
+std::string mapped_while_running(const std::string &environment, const std::string &folder) {
+    const std::string shot = folder + "/maps-frame.ppm", maps = folder + "/maps.txt";
+    std::remove(shot.c_str());
+    std::remove(maps.c_str());
+    // The frame bound ends the program if the snapshot never comes.
+    const std::string command = "env -u HARROWMERE_INPUT -u HARROWMERE_RECORD -u HARROWMERE_DEBUG"
+                                " -u HARROWMERE_FIXED_CLOCK HARROWMERE_FRAMES=3000"
+                                " HARROWMERE_SNAPSHOT=" +
+                                shot + " " + environment +
+                                " " HM_PROGRAM_PATH " & pid=$!; while [ ! -e " + shot +
+                                " ] && kill -0 $pid 2>/dev/null; do sleep 0.05; done;"
+                                " cat /proc/$pid/maps > " +
+                                maps + " 2>/dev/null; kill -TERM $pid 2>/dev/null; wait $pid";
+    std::string output;
+    EXPECT_EQ(run_command(command, &output), 0) << output;
+    std::ifstream in(maps);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The libraries of OpenGL and of Mesa's drivers, as the loader maps them.
+const char *const GL_LIBRARIES[] = {"/libGL.",   "/libGLX",     "/libEGL", "/libGLdispatch",
+                                    "/libglapi", "/libgallium", "_dri.so", "/libOpenGL"};
+
+std::vector<std::string> gl_libraries_in(const std::string &maps) {
+    std::vector<std::string> found;
+    for (const char *name : GL_LIBRARIES)
+        if (maps.find(name) != std::string::npos) found.push_back(name);
+    return found;
+}
+
+using MappedLibraries = SampleRun;
+
+// On a machine where OpenGL works, the software rasteriser's start-up still loads none of
+// it; the Direct3D back end's does, which shows that the probe sees them.
+TEST_F(MappedLibraries, OnlyTheDirect3DBackEndLoadsOpenGL) {
+    use_display_options("sw.cfg", SOFTWARE_RASTERISER);
+    const std::string sw_maps = mapped_while_running(base_environment(), root);
+    ASSERT_NE(sw_maps.find("harrowmere"), std::string::npos) << "the program's maps were not read";
+    EXPECT_EQ(gl_libraries_in(sw_maps), std::vector<std::string>());
+    use_direct3d();
+    const std::string d3d_maps = mapped_while_running(base_environment(), root);
+    ASSERT_NE(d3d_maps.find("harrowmere"), std::string::npos) << "the program's maps were not read";
+    EXPECT_NE(d3d_maps.find("/libEGL"), std::string::npos) << "no EGL library mapped on Direct3D";
 }
 
 } // namespace

@@ -122,6 +122,9 @@ int app_create_window(void *instance, app_record *app) {
         height = rect.bottom - rect.top + 1;
     }
 
+    // Only the Direct3D back end draws with OpenGL; the software rasteriser's window takes
+    // none, so that its GL library is never loaded.
+    host_set_window_gl(app->driver_kind == 0);
     host_window window = host_create_window(EX_STYLE_APP_WINDOW, class_name, app->window_title,
                                             style, INT_MIN, INT_MIN, width, height);
     if (!app->show_cursor) host_show_cursor(0);

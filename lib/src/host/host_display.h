@@ -14,3 +14,7 @@
 #include "host/host_palette.h"
 #include "host/host_surface.h"
 #include "host/host_viewport.h"
+
+// The rasteriser threads of Mesa's software OpenGL for a frame of width x height on a
+// process allowed `cores` cores: no more CPU than one thread, and sooner in real time.
+int host_gl_raster_threads(int cores, int width, int height);

@@ -3,6 +3,7 @@
 // raw pixel values decoded in the shader (palettes, colour keys and formats exactly),
 // and the device's draw with its render states.
 #include <epoxy/gl.h>
+#include <sched.h>
 
 #include <cmath>
 #include <cstddef>
@@ -1010,6 +1011,33 @@ void flush_pending(void) {
 }
 
 } // namespace
+
+// --- Mesa's rasteriser threads ------------------------------------------------------
+
+// Measured on the game's frames: at 640x480 every thread past the first costs more CPU
+// than it saves (each binds, wakes and waits for its share of the frame's tiles), and
+// Mesa's default of one a core costs a third more CPU and ten times the context switches.
+// So one thread for each 640x480 of frame, and no more than a quarter of the cores, so
+// that a busy machine is not asked for cores it cannot give.
+int host_gl_raster_threads(int cores, int width, int height) {
+    constexpr int64_t SHARE = 640 * 480;
+    constexpr int MESA_MOST = 16;
+    const int64_t pixels = int64_t(width > 0 ? width : 1) * (height > 0 ? height : 1);
+    int64_t threads = (pixels + SHARE - 1) / SHARE;
+    if (threads > cores / 4) threads = cores / 4;
+    if (threads > MESA_MOST) threads = MESA_MOST;
+    return threads < 1 ? 1 : int(threads);
+}
+
+void hgl_choose_raster_threads(int width, int height) {
+    if (getenv("LP_NUM_THREADS")) return; // the person running the program chose
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+    char text[16];
+    snprintf(text, sizeof text, "%d", host_gl_raster_threads(cores, width, height));
+    setenv("LP_NUM_THREADS", text, 0);
+}
 
 // --- context -----------------------------------------------------------------------
 

@@ -10,6 +10,9 @@ int host_sdl_video_init(void);
 // Null while windows can have OpenGL, else why they cannot (the GL library or an
 // OpenGL window could not be had); windows are then made without it.
 const char *host_gl_unavailable(void);
+// Sets LP_NUM_THREADS by host_gl_raster_threads for a window of that size, unless the
+// environment sets it already; before the GL library is loaded.
+void hgl_choose_raster_threads(int width, int height);
 
 // The window's event intake: the event becomes input-device state and messages, as
 // an SDL event taken by the pump does.

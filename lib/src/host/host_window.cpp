@@ -650,14 +650,24 @@ int host_sdl_video_init(void) {
     return 1;
 }
 
-// The GL library is loaded with the first window and stays loaded for the whole run:
-// loading and unloading it with each window leaks inside the GL driver. Without it the
-// windows are made without OpenGL, which only the 3-D device needs; why it failed is
-// kept for the display to report when it asks for a context.
-static int gl_library_loaded(void) {
+static int g_window_gl = 1;
+
+void host_set_window_gl(int on) {
+    std::lock_guard<std::mutex> lock(g_video_lock);
+    g_window_gl = on ? 1 : 0;
+}
+
+// The GL library is loaded with the first window that wants OpenGL and stays loaded for
+// the whole run: loading and unloading it with each window leaks inside the GL driver.
+// Without it the windows are made without OpenGL, which only the 3-D device needs; why
+// it failed is kept for the display to report when it asks for a context. Mesa reads its
+// thread count when the library starts its display, so that is chosen first.
+static int gl_library_loaded(int width, int height) {
     static int loaded = -1;
     std::lock_guard<std::mutex> lock(g_video_lock);
+    if (!g_window_gl) return 0;
     if (loaded < 0) {
+        hgl_choose_raster_threads(width, height);
         loaded = SDL_GL_LoadLibrary(nullptr) == 0;
         if (!loaded) snprintf(g_gl_failure, sizeof g_gl_failure, "%s", SDL_GetError());
     }
@@ -724,7 +734,7 @@ host_window host_create_window(uint32_t ex_style, const char *class_name, const 
     int pos_x = x == POS_DEFAULT ? int(SDL_WINDOWPOS_UNDEFINED) : x;
     int pos_y = y == POS_DEFAULT ? int(SDL_WINDOWPOS_UNDEFINED) : y;
     SDL_Window *sdl = nullptr;
-    if (gl_library_loaded()) {
+    if (gl_library_loaded(client_w, client_h)) {
         sdl = SDL_CreateWindow(title ? title : "", pos_x, pos_y, client_w, client_h,
                                flags | SDL_WINDOW_OPENGL);
         if (!sdl) {

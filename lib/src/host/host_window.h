@@ -133,6 +133,9 @@ int16_t host_get_async_key_state(int vk);
 
 // The SDL window behind a host window, for the display stand-ins (opaque here).
 void *host_window_sdl(host_window window);
+// Whether windows made from now on can take an OpenGL context (1, the default): only the
+// 3-D device's back end needs one, and without it the GL library is never loaded.
+void host_set_window_gl(int on);
 
 // Bounded run: HARROWMERE_FRAMES=N posts the close message to the window once the
 // queue has been found empty N times (each empty peek starts a frame). 0 = unbounded.
