@@ -6,6 +6,7 @@
 
 #include "bytes/bytes.h"
 #include "dbg/dbg.h"
+#include "graphics/psx.h"
 #include "menu/game_state.h"
 #include "wm/draw/wm_models.h"
 #include "wm/draw/wm_overlay.h"
@@ -88,6 +89,13 @@ void wm_regions_reset(void) {
         }
     }
     current_region = -1;
+    // The models' lighting starts from the world map's own back and far colours, not
+    // those another module left.
+    if (wm_variant == 2)
+        psx_set_back_color(32, 32, 48);
+    else
+        psx_set_back_color(64, 64, 64);
+    psx_set_far_color(0, 0, 0);
     wm_set_terrain_light_mode(wm_variant == 2 ? 1 : 0);
 }
 

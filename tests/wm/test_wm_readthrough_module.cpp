@@ -1,0 +1,156 @@
+// The module's lifecycle as a whole: the vertical transitions between variants, the
+// menu round trip waiting for its fade, the load after a change of variant and the
+// module's exit towards the field.
+#include <cstring>
+
+#include "field/event.h"
+#include "field/field.h"
+#include "graphics/psx.h"
+#include "menu/game_state.h"
+#include "menu/game_ops.h"
+#include "wm/module/wm_save.h"
+#include "wm/module/wm_world.h"
+#include "wm/terrain/wm_pass.h"
+#include "wm/wm.h"
+#include "wm_fixture.h"
+#include "wm_life_fixture.h"
+
+namespace {
+
+// A running module in the given phase: loaded, past its first frame, the screen clear.
+void running_in_phase(int32_t phase) {
+    wm_init_done = 1;
+    wm_first_frame = 1;
+    wm_phase = phase;
+    wm_fades_reset();
+    wm_fades[0].level = 0;
+}
+
+void frame(void) {
+    wm_frame(nullptr, nullptr, nullptr, 0);
+}
+
+// Rising and sinking fade to black over 16 frames while the player speeds up by a
+// quarter of its speed each frame; once black the module leaves for the other variant.
+TEST(WorldMapLifecycle, RisingAndSinkingSpeedUpUntilBlackThenLeave) {
+    const struct {
+        void (*start)(void);
+        int32_t phase, next, first, second;
+    } cases[] = {{wm_rise, 5, 7, 20, 45}, {wm_sink, 4, 6, -20, -45}};
+    for (const auto &c : cases) {
+        wm_actor *p = wm_fresh_player();
+        p->y = 0;
+        running_in_phase(1);
+        world_map_active = 1; // keeps the frame to its phase step
+        c.start();
+        EXPECT_EQ(wm_phase, c.phase);
+        EXPECT_EQ(wm_fades[0].speed, 16);
+        EXPECT_FALSE(wm_control_on());
+        frame();
+        EXPECT_EQ(p->y, c.first);
+        frame();
+        EXPECT_EQ(p->y, c.second);
+        EXPECT_EQ(wm_phase, c.phase);
+        EXPECT_EQ(wm_init_done, 1);
+        wm_fades[0] = {255, 0, 255, 0, 0, 0};
+        frame();
+        EXPECT_EQ(wm_phase, c.next);
+        EXPECT_EQ(wm_init_done, 0) << "the leaving steps ran";
+        world_map_active = 0;
+    }
+}
+
+// The menu opens only once the fade has ended; coming back sets the projection, which
+// takes the other frame record.
+TEST(WorldMapLifecycle, TheMenuRoundTripWaitsForTheFade) {
+    wm_fresh_player();
+    running_in_phase(2);
+    world_map_active = 0;
+    wm_fades[0] = {100, 16, 255, 0, 0, 0};
+    frame();
+    EXPECT_EQ(wm_phase, 2);
+    EXPECT_EQ(world_map_active, 0);
+    wm_fades[0] = {255, 0, 255, 0, 0, 0};
+    frame();
+    EXPECT_EQ(world_map_active, 1);
+    const int32_t record = wm_current_record;
+    frame();
+    EXPECT_EQ(wm_phase, 1);
+    EXPECT_EQ(world_map_active, 0);
+    EXPECT_NE(wm_current_record, record);
+    EXPECT_EQ(wm_fades[0].speed, -16);
+}
+
+// Leaving towards a battle reloads the party's faces when the party changed.
+TEST(WorldMapLifecycle, LeavingForABattleReloadsStaleFaces) {
+    wm_fresh_player();
+    running_in_phase(6);
+    wm_exit_kind = 1;
+    party_changed = 1;
+    frame();
+    EXPECT_EQ(party_changed, 0);
+    wm_release_level(3);
+}
+
+// The exit forgets the field's prepared next map when it is the map the world map leads
+// to, and keeps any other.
+TEST(WorldMapLifecycle, TheExitForgetsAPreparedMapItLeadsTo) {
+    const struct {
+        uint16_t prepared, current;
+        uint16_t kept;
+    } cases[] = {{12, 12, 0}, {12, 13, 12}, {0, 0, 0}};
+    for (const auto &c : cases) {
+        world_map_active = 0;
+        event_vars.prepare_map = c.prepared;
+        event_vars.prepare_state = 1;
+        current_map_id = c.current;
+        wm_entry_word = 3;
+        wm_module_exit(nullptr);
+        EXPECT_EQ(event_vars.prepare_map, c.kept) << c.prepared << " " << c.current;
+        EXPECT_EQ(event_vars.prepare_state, c.kept || !c.prepared ? 1 : 0);
+    }
+    event_vars.prepare_map = 0;
+    event_vars.prepare_state = 0;
+}
+
+// The scripts read the destination they arrived at as it came: the field's number.
+TEST(WorldMapLifecycle, TheRestoreKeepsTheEntryDestination) {
+    memset(game_state, 0, sizeof game_state);
+    wm_restore_state(0, 37);
+    EXPECT_EQ(wm_exit_kind, 0u);
+    EXPECT_EQ(wm_destination_code, 37u);
+}
+
+// The regions' reset gives the models' lighting the world map's own back and far
+// colours, whatever another module left.
+TEST(WorldMapLifecycle, TheRegionsResetTheFarColour) {
+    psx_set_far_color(10, 20, 30);
+    wm_variant = 0;
+    wm_regions_reset();
+    EXPECT_EQ(psx_get_far_color() & 0xFFFFFFu, 0u);
+}
+
+class WorldMapReload : public wm_data_test {};
+
+// Loading again after a change of variant arms the landing; in variant 2 the player
+// flies at its fixed height.
+TEST_F(WorldMapReload, AChangeOfVariantLandsAndTheSecondVariantFlies) {
+    open_archive({{"WM2.EV", assemble("script system 0\n  reset\n  push 0\n  cmd actor\n"
+                                      "  cmd player\n  return\n")}});
+    memset(game_state, 0, sizeof game_state);
+    wm_module_init(nullptr);
+    wm_first_frame = 1;
+    wm_phase = 6;
+    uint32_t kind = 0, destination = 0, battle = 0;
+    wm_frame(&kind, &destination, &battle, 0);
+    EXPECT_EQ(wm_variant, 2);
+    EXPECT_EQ(wm_pass.landing_mode, 2);
+    EXPECT_EQ(wm_pass.landing_distance, 3000);
+    const wm_actor *p = wm_player_actor();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->fixed_height, 1);
+    EXPECT_EQ(p->y, -3000);
+    wm_global_exit();
+}
+
+} // namespace
