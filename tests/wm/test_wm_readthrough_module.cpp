@@ -8,6 +8,7 @@
 #include "graphics/psx.h"
 #include "menu/game_state.h"
 #include "menu/game_ops.h"
+#include "wm/module/wm_camera.h"
 #include "wm/module/wm_save.h"
 #include "wm/module/wm_world.h"
 #include "wm/terrain/wm_pass.h"
@@ -133,9 +134,9 @@ TEST(WorldMapLifecycle, TheRegionsResetTheFarColour) {
 class WorldMapReload : public wm_data_test {};
 
 // Loading again after a change of variant arms the landing; in variant 2 the player
-// flies at its fixed height.
+// flies at its fixed height, seen from camera mode 2, and the flyer aims higher.
 TEST_F(WorldMapReload, AChangeOfVariantLandsAndTheSecondVariantFlies) {
-    open_archive({{"WM2.EV", assemble("script system 0\n  reset\n  push 0\n  cmd actor\n"
+    open_archive({{"WM2.EV", assemble("script system 0\n  reset\n  push 3\n  cmd actor\n"
                                       "  cmd player\n  return\n")}});
     memset(game_state, 0, sizeof game_state);
     wm_module_init(nullptr);
@@ -150,6 +151,10 @@ TEST_F(WorldMapReload, AChangeOfVariantLandsAndTheSecondVariantFlies) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->fixed_height, 1);
     EXPECT_EQ(p->y, -3000);
+    EXPECT_EQ(wm_camera.mode, 2);
+    EXPECT_EQ(wm_view_follow.flight_target, 4000);
+    // The load ends with one control step: the camera height starts after the flyer.
+    EXPECT_EQ(wm_view_follow.height, -3000 / 8);
     wm_global_exit();
 }
 

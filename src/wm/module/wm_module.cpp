@@ -173,12 +173,15 @@ void load(uint32_t *entry_kind, uint32_t *destination) {
     // The exit kind starts as the entry kind: the scripts read it to tell a return
     // from a battle or a saved game from an arrival.
     wm_restore_state(kind, dest);
+    if (wm_variant == 2) wm_set_camera_mode(2);
     // The view centre's target goes with the restored mode; the centre eases to it.
     wm_view_follow.centre_target = wm_camera.mode == 0 ? 120 : 160;
     wm_scripts_init(wm_script_buffer, WM_SCRIPT_BYTES);
     wm_request_system(0);
     wm_run_scripts();
     wm_restore_roamers(kind);
+    const wm_actor *player = wm_player_actor();
+    wm_view_follow.flight_target = player && player->model == 3 ? 4000 : 2000;
     // A change of variant keeps the ride and comes down onto the new terrain.
     const bool variant_change = wm_phase == 6 || wm_phase == 7;
     if (kind == 1 || kind == 2 || variant_change) wm_reboard_saved_ride();
@@ -197,6 +200,7 @@ void load(uint32_t *entry_kind, uint32_t *destination) {
         wm_replay_music();
     else
         wm_play_music(1);
+    control_step();
     wm_phase = -15;
     wm_init_done = 1;
 }
