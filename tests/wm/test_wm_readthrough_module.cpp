@@ -8,6 +8,8 @@
 #include "graphics/psx.h"
 #include "menu/game_state.h"
 #include "menu/game_ops.h"
+#include "wm/draw/wm_models.h"
+#include "wm/draw/wm_pose.h"
 #include "wm/module/wm_camera.h"
 #include "wm/module/wm_save.h"
 #include "wm/module/wm_world.h"
@@ -156,6 +158,29 @@ TEST_F(WorldMapReload, AChangeOfVariantLandsAndTheSecondVariantFlies) {
     // The load ends with one control step: the camera height starts after the flyer.
     EXPECT_EQ(wm_view_follow.height, -3000 / 8);
     wm_global_exit();
+}
+
+} // namespace
+
+namespace {
+
+// Tint 0 is a tint of its own (warmer light), which model 4 takes whenever it is given;
+// a model no script tinted keeps its colours as loaded.
+TEST(WorldMapTints, TintZeroIsATintAndModelFourTakesIt) {
+    wm_world_reset();
+    for (int32_t t : wm_model_tints)
+        EXPECT_EQ(t, WM_NO_TINT);
+    wm_actors_reset();
+    wm_actor_create(4);
+    EXPECT_EQ(wm_model_tints[4], 0);
+    EXPECT_EQ(wm_model_tints[19], WM_NO_TINT);
+    const uint8_t grey[3] = {100, 100, 100};
+    uint8_t out[3];
+    wm_tinted(grey, 0, out);
+    EXPECT_EQ(out[0], 150);
+    EXPECT_EQ(out[2], 70);
+    wm_tinted(grey, WM_NO_TINT, out);
+    EXPECT_EQ(out[0], 100);
 }
 
 } // namespace

@@ -128,6 +128,7 @@ void blend_off_when_opaque(void *, render_group *g) {
 void load_model(const wm_model_row &row, uint32_t flags, bool extra_bits, bool lit, app_record *app,
                 wm_model *out) {
     *out = {};
+    out->tint = WM_NO_TINT;
     render_setup setup = wm_archive_setup(BLEND_OPAQUE);
     setup.flags = flags;
     // Posing draws each part at once with its bone's matrix: no instances.
@@ -176,6 +177,7 @@ void free_model(wm_model *m) {
     }
     if (m->skel) skeleton_free(m->skel);
     *m = {};
+    m->tint = WM_NO_TINT;
 }
 
 float_vector3 quarter_turn(float x, float y, float z) {

@@ -8,6 +8,7 @@
 #include "dbg/dbg.h"
 
 #include "wm/module/wm_module.h"
+#include "wm/module/wm_world.h"
 
 wm_actor wm_actors[WM_ACTORS];
 int16_t wm_actor_list[WM_ACTORS];
@@ -63,6 +64,7 @@ void wm_actor_set_model(wm_actor *a, int32_t model) {
     if (!a) return;
     a->model = model;
     if (model == 3 && !wm_carried_model_flag) a->carried = &wm_rider;
+    if (model == 4) wm_tint_model(4, 0);
     wm_actor_restore_position(a, wm_actor_save_table);
 }
 

@@ -332,7 +332,8 @@ void wm_world_reset(void) {
     wm_look_reset();
     for (wm_emitter_timer &t : wm_emitter_timers)
         t = {};
-    memset(wm_model_tints, 0, sizeof wm_model_tints);
+    for (int32_t &t : wm_model_tints)
+        t = WM_NO_TINT;
     wm_meteor_on = 0;
     wm_track_reset();
     wm_ride_reset();
