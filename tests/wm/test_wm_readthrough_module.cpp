@@ -184,3 +184,27 @@ TEST(WorldMapTints, TintZeroIsATintAndModelFourTakesIt) {
 }
 
 } // namespace
+
+namespace {
+
+// The turn offset eases toward a value: by an eighth while the actor moves, by half
+// while it stands.
+TEST(WorldMapActors, TheTurnOffsetEasesByMovement) {
+    wm_actors_reset();
+    wm_actor *a = wm_actor_create(0);
+    const struct {
+        int16_t from;
+        int32_t value;
+        bool moved;
+        int16_t to;
+    } cases[] = {{0, 800, true, 100}, {0, 800, false, 400}, {400, -320, true, 310},
+                 {-320, 0, false, -160}};
+    for (const auto &c : cases) {
+        a->turn = c.from;
+        a->flags = c.moved ? WM_ACTOR_MOVED : 0;
+        wm_actor_turn_offset(a, c.value);
+        EXPECT_EQ(a->turn, c.to) << c.from << " " << c.value;
+    }
+}
+
+} // namespace

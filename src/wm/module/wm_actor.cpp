@@ -205,6 +205,12 @@ void wm_actor_turn(wm_actor *actor, int32_t target) {
     actor->facing = int16_t((actor->facing + d / 4) & 4095);
 }
 
+void wm_actor_turn_offset(wm_actor *actor, int32_t value) {
+    if (!actor) return;
+    const int32_t t = actor->turn;
+    actor->turn = int16_t(actor->flags & WM_ACTOR_MOVED ? (value + 7 * t) / 8 : (value + t) / 2);
+}
+
 void wm_actor_undo_move(wm_actor *actor) {
     if (!actor) return;
     actor->x = actor->prev_x;

@@ -199,6 +199,8 @@ void run_pass(wm_actor *player, int32_t qx, int32_t qz, int32_t px, int32_t pz, 
         s.ground_triangle = p.triangle;
         s.chosen_set = set;
         s.chosen_try = k;
+        // The figure turns toward the way it was let through.
+        wm_actor_turn_offset(player, p.angle);
     }
     if (!missing) {
         s.done = 1;
