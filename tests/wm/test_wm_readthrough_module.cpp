@@ -197,8 +197,8 @@ TEST(WorldMapActors, TheTurnOffsetEasesByMovement) {
         int32_t value;
         bool moved;
         int16_t to;
-    } cases[] = {{0, 800, true, 100}, {0, 800, false, 400}, {400, -320, true, 310},
-                 {-320, 0, false, -160}};
+    } cases[] = {
+        {0, 800, true, 100}, {0, 800, false, 400}, {400, -320, true, 310}, {-320, 0, false, -160}};
     for (const auto &c : cases) {
         a->turn = c.from;
         a->flags = c.moved ? WM_ACTOR_MOVED : 0;
