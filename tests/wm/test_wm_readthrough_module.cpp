@@ -13,6 +13,8 @@
 #include "wm/module/wm_camera.h"
 #include "wm/module/wm_save.h"
 #include "wm/module/wm_world.h"
+#include "wm/draw/wm_draw.h"
+#include "wm/terrain/wm_block.h"
 #include "wm/terrain/wm_pass.h"
 #include "wm/wm.h"
 #include "wm_fixture.h"
@@ -205,6 +207,48 @@ TEST(WorldMapActors, TheTurnOffsetEasesByMovement) {
         wm_actor_turn_offset(a, c.value);
         EXPECT_EQ(a->turn, c.to) << c.from << " " << c.value;
     }
+}
+
+} // namespace
+
+namespace {
+
+wm_ground_point flat(int32_t, int32_t) {
+    return {100, 0, 0};
+}
+
+class WorldMapPassPackets : public wm_data_test {};
+
+// Every drawn block takes one packet a triangle from the frame's packet area.
+TEST_F(WorldMapPassPackets, DrawnBlocksTakeAPacketATriangle) {
+    std::vector<uint8_t> map = wm_map_build(flat);
+    ASSERT_FALSE(map.empty());
+    put_bytes("wm/WM0.MAP", map);
+    put_bytes("wm/WM0.BOT", wm_bot_build(map));
+    wm_module_init(nullptr);
+    wm_variant = 0;
+    wm_terrain_file_number = 0;
+    wm_frame_records[0].packets = wm_work_buffer + WM_PACKET_AREA_AT;
+    wm_frame_records[1].packets = wm_work_buffer + WM_PACKET_AREA_AT + WM_PACKET_AREA_BYTES;
+    wm_reset_packets();
+    wm_stream_reset();
+    wm_levels_reset();
+    wm_actor *p = wm_fresh_player();
+    p->x = p->prev_x = 20000;
+    p->z = p->prev_z = 100000;
+    ASSERT_EQ(wm_load_initial_sections(p->x, p->z), 1);
+    const uint8_t *area = wm_frame_records[wm_current_record].packets;
+    wm_terrain_frame(0, 1);
+    int32_t triangles = 0;
+    for (int32_t i = 0; i < wm_stream.ready_blocks.count; i++)
+        triangles += wm_stream.blocks[wm_stream.ready_blocks.item[i]].triangle_count;
+    EXPECT_GT(triangles, 0);
+    const uint8_t *next = wm_alloc_packets(0);
+    ASSERT_NE(next, nullptr);
+    EXPECT_GT(next - area, 0);
+    EXPECT_EQ((next - area) % WM_PACKET_BYTES, 0);
+    EXPECT_LE(next - area, triangles * WM_PACKET_BYTES);
+    wm_global_exit();
 }
 
 } // namespace

@@ -20,10 +20,12 @@
 
 wm_model wm_model_set[WM_MODEL_SET_SIZE];
 wm_model wm_player_model;
+// The set loaded last; the loader reloads whole sets, so nothing compares it.
 int32_t wm_model_set_number = -1;
 light_record *wm_terrain_light;
 light_record *wm_model_light;
 uint8_t wm_model_slots[WM_MODEL_IDS];
+// Extra ids asked for; nothing loads extra models, so the marks are only cleared.
 uint32_t wm_extra_models_wanted;
 int32_t wm_extra_models_loaded;
 
@@ -198,12 +200,15 @@ float wm_model_scale(int32_t word) {
     return s * 15.2f;
 }
 
+// The model tables by set and position; the world map itself loads whole sets, so only
+// checks of the tables read rows one by one.
 const wm_model_row *wm_model_set_row(int32_t number, int32_t position) {
     const set_rows &r = rows_of(number);
     if (position < 0 || position >= r.count) return nullptr;
     return &ROWS[r.row[position] - 1];
 }
 
+// The number of rows of a set, for the same checks.
 int32_t wm_model_set_rows(int32_t number) {
     return rows_of(number).count;
 }
@@ -314,6 +319,7 @@ void wm_model_slots_release_step(void) {
     release_countdown = 3;
 }
 
+// Nothing in the world map asks for the count; it is kept with the set for its readers.
 int32_t wm_model_count(void) {
     return loaded_count;
 }

@@ -176,6 +176,8 @@ int32_t wm_draw_mode(int32_t model, uint16_t terrain) {
     }
 }
 
+// One colour through the tint table; the models tint through their skeletons, so only
+// checks of the table call this.
 void wm_tinted(const uint8_t in[3], int32_t tint, uint8_t out[3]) {
     if (tint < 0 || tint >= WM_TINTS) {
         if (tint != WM_NO_TINT)

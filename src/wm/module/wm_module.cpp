@@ -63,9 +63,11 @@ int32_t wm_countdown_started;
 uint8_t *wm_work_buffer;
 wm_frame_record wm_frame_records[2];
 int32_t wm_current_record;
+// The error hook only records its codes, for the checks; it takes no action of its own.
 int32_t wm_last_error;
 int32_t wm_error_count;
 int32_t wm_timer_failed;
+// The host's timer; a check stands a failing one in to see the failure reported.
 uint32_t (*wm_timer_start)(uint32_t, host_timer_proc, uintptr_t) = host_timer_set;
 
 int32_t wm_last_event_code;
@@ -392,6 +394,7 @@ void wm_leave_to_battle(uint32_t battle_word) {
     wm_battle_exit(battle_word);
 }
 
+// No command or step leaves with the third exit kind; the exit still treats it.
 void wm_leave_kind2(void) {
     if (wm_phase < 1) wm_phase = 1;
     if (wm_phase != 1) return;

@@ -254,6 +254,7 @@ void wm_reboard_saved_ride(void) {
         wm_camera.relative_direction = wrapped_half(a->facing + a->turn);
 }
 
+// No caller: a clear of the first 1,024 bytes of the saved area.
 void wm_clear_saved_area(void) {
     memset(wm_saved_area(), 0, 1024);
 }

@@ -159,11 +159,13 @@ void wm_set_region_radius(int32_t radius) {
     if (wm_colour_region *r = wm_current_region()) r->radius = radius;
 }
 
+// No caller: the region blend measures every region itself.
 int32_t wm_region_distance(int32_t x, int32_t y, int32_t z) {
     const wm_colour_region *r = wm_current_region();
     return r ? wm_wrapped_distance(x, y, z, r->x, r->y, r->z) : 0;
 }
 
+// No caller: 0x321 turns the actor toward the region's point itself.
 int32_t wm_region_angle(int32_t x, int32_t z) {
     const wm_colour_region *r = wm_current_region();
     return r ? wm_angle_to(x, z, r->x, r->z) : 0;
@@ -189,6 +191,7 @@ void wm_overlay_on(int32_t channel) {
     if (c.level < c.maximum) c.speed = 16;
 }
 
+// No command turns a snow overlay off; the pulse's timer does it through its speed.
 void wm_overlay_off(int32_t channel) {
     if (channel < 0 || channel > 2) return;
     wm_fade_channel &c = wm_fades[channel];
