@@ -252,3 +252,27 @@ TEST_F(WorldMapPassPackets, DrawnBlocksTakeAPacketATriangle) {
 }
 
 } // namespace
+
+namespace {
+
+// The actor list runs newest first: a lookup by model finds the newest actor, and a
+// mover that touches two actors records the newest.
+TEST(WorldMapActors, TheListRunsNewestFirst) {
+    wm_actors_reset();
+    wm_actor *mover = wm_actor_create(0);
+    wm_actor *older = wm_actor_create(5);
+    wm_actor *newer = wm_actor_create(5);
+    EXPECT_EQ(wm_actor_list[0], newer - wm_actors);
+    EXPECT_EQ(wm_actor_list[2], mover - wm_actors);
+    EXPECT_EQ(wm_actor_of_model(5), newer);
+    for (wm_actor *a : {mover, older, newer}) {
+        a->x = a->prev_x = 10000;
+        a->z = a->prev_z = 10000;
+    }
+    // Standing still beside both: a touch, not a block.
+    wm_actor *touched = nullptr;
+    EXPECT_EQ(wm_actor_blocked(mover, &touched), 0);
+    EXPECT_EQ(touched, newer);
+}
+
+} // namespace

@@ -47,13 +47,25 @@ wm_actor *wm_actor_of_model(int32_t model) {
     return nullptr;
 }
 
+namespace {
+
+// The list runs newest first: lookups by model, touches and the scripts' turns meet the
+// newest actor first.
+void push_front(int16_t index) {
+    memmove(&wm_actor_list[1], &wm_actor_list[0], size_t(wm_actor_count) * sizeof wm_actor_list[0]);
+    wm_actor_list[0] = index;
+    wm_actor_count++;
+}
+
+} // namespace
+
 wm_actor *wm_actor_take(void) {
     for (int32_t i = 0; i < WM_ACTORS; i++) {
         wm_actor &a = wm_actors[i];
         if (a.in_use) continue;
         a = {};
         a.in_use = 1;
-        wm_actor_list[wm_actor_count++] = int16_t(i);
+        push_front(int16_t(i));
         return &a;
     }
     wm_error(WM_ERROR_NO_ACTOR);
@@ -91,7 +103,7 @@ void wm_actor_enter_list(wm_actor *actor) {
     const int16_t index = int16_t(actor - wm_actors);
     for (int32_t i = 0; i < wm_actor_count; i++)
         if (wm_actor_list[i] == index) return;
-    if (wm_actor_count < WM_ACTORS) wm_actor_list[wm_actor_count++] = index;
+    if (wm_actor_count < WM_ACTORS) push_front(index);
 }
 
 void wm_actor_remove(wm_actor *actor) {
