@@ -8,8 +8,11 @@
 #include "graphics/psx.h"
 #include "menu/game_state.h"
 #include "menu/game_ops.h"
+#include "wm/draw/wm_actor_draw.h"
 #include "wm/draw/wm_models.h"
 #include "wm/draw/wm_pose.h"
+#include "wm/draw/wm_sky.h"
+#include "wm/draw/wm_sprites.h"
 #include "wm/module/wm_camera.h"
 #include "wm/module/wm_save.h"
 #include "wm/module/wm_world.h"
@@ -273,6 +276,28 @@ TEST(WorldMapActors, TheListRunsNewestFirst) {
     wm_actor *touched = nullptr;
     EXPECT_EQ(wm_actor_blocked(mover, &touched), 0);
     EXPECT_EQ(touched, newer);
+}
+
+} // namespace
+
+namespace {
+
+// The actors' models are updated only from phase 0 on: during the steps after loading
+// their looks stay as they were, while the sprites go on.
+TEST(WorldMapLook, TheModelsWaitForTheStepsAfterLoading) {
+    wm_actor *p = wm_fresh_player();
+    wm_sprites_reset();
+    wm_actor_look *l = wm_look_of(p);
+    ASSERT_NE(l, nullptr);
+    const uint32_t updates = wm_sprite_updates();
+    l->placed = 1;
+    wm_phase = -5;
+    wm_look_frame();
+    EXPECT_EQ(l->placed, 1);
+    EXPECT_EQ(wm_sprite_updates(), updates + 1);
+    wm_phase = 1;
+    wm_look_frame();
+    EXPECT_EQ(l->placed, 0);
 }
 
 } // namespace
