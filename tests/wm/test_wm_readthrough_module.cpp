@@ -284,7 +284,7 @@ namespace {
 
 // The actors' models are updated only from phase 0 on: during the steps after loading
 // their looks stay as they were, while the sprites go on.
-TEST(WorldMapLook, TheModelsWaitForTheStepsAfterLoading) {
+TEST(WorldMapLookPhases, TheModelsWaitForTheStepsAfterLoading) {
     wm_actor *p = wm_fresh_player();
     wm_sprites_reset();
     wm_actor_look *l = wm_look_of(p);
