@@ -11,6 +11,7 @@
 #include "wm/draw/wm_actor_draw.h"
 #include "wm/draw/wm_models.h"
 #include "wm/draw/wm_pose.h"
+#include "wm/draw/wm_regions.h"
 #include "wm/draw/wm_sky.h"
 #include "wm/draw/wm_sprites.h"
 #include "wm/module/wm_camera.h"
@@ -298,6 +299,26 @@ TEST(WorldMapLookPhases, TheModelsWaitForTheStepsAfterLoading) {
     wm_phase = 1;
     wm_look_frame();
     EXPECT_EQ(l->placed, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A region that sets only its light leaves the sky and horizon at their defaults.
+TEST(WorldMapRegions, ARegionOfLightAloneKeepsTheSky) {
+    wm_variant = 0;
+    wm_regions_reset();
+    wm_select_region(0, 1);
+    wm_set_region_block(10, 10);
+    wm_set_region_offset(0, 0);
+    wm_set_region_radius(2);
+    wm_set_region_fade(4);
+    wm_set_region_light(100, 200, 50);
+    wm_apply_regions(10 << 13, 0, 10 << 13);
+    EXPECT_EQ(wm_sky_quad_record.top, 0x800000FFu);
+    EXPECT_EQ(wm_sky_quad_record.bottom, 0x80FAFFFFu);
+    wm_regions_reset();
 }
 
 } // namespace

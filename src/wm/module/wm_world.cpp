@@ -35,10 +35,6 @@ namespace {
 
 int32_t current_region = -1;
 
-// The sky's default colours: top and horizon.
-constexpr uint8_t SKY_DEFAULT[3] = {0x18, 0x30, 0x70};
-constexpr uint8_t HORIZON_DEFAULT[3] = {0x90, 0xB8, 0xE8};
-
 uint8_t byte_of(int32_t v) {
     return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
@@ -84,8 +80,10 @@ void wm_regions_reset(void) {
         r = {};
         for (int i = 0; i < 3; i++) {
             r.light[i] = WM_REGION_DEFAULT_LIGHT;
-            r.sky[i] = SKY_DEFAULT[i];
-            r.horizon[i] = HORIZON_DEFAULT[i];
+            // A region's colours start as the sky's own, so one that sets only its light
+            // leaves the sky as it is.
+            r.sky[i] = WM_SKY_DEFAULT[i];
+            r.horizon[i] = WM_HORIZON_DEFAULT[i];
         }
     }
     current_region = -1;
