@@ -322,3 +322,14 @@ TEST(WorldMapRegions, ARegionOfLightAloneKeepsTheSky) {
 }
 
 } // namespace
+
+namespace {
+
+// A new start of the actors leaves no sinking from the last map.
+TEST(WorldMapActors, TheStartClearsTheSinkOffset) {
+    wm_sink_offset = -250;
+    wm_actors_reset();
+    EXPECT_EQ(wm_sink_offset, 0);
+}
+
+} // namespace

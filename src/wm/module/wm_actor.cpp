@@ -33,6 +33,7 @@ void wm_actors_reset(void) {
     wm_rider.model = 9;
     wm_player_tilt[0] = wm_player_tilt[1] = wm_player_tilt[2] = 0;
     wm_lean[0] = wm_lean[1] = 0;
+    wm_sink_offset = 0;
 }
 
 int wm_actor_in_pool(const wm_actor *a) {
