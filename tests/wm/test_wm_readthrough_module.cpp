@@ -333,3 +333,19 @@ TEST(WorldMapActors, TheStartClearsTheSinkOffset) {
 }
 
 } // namespace
+
+namespace {
+
+// Removing the current actor by any road leaves no current actor behind.
+TEST(WorldMapActors, ARemovedActorIsNoLongerCurrent) {
+    wm_actors_reset();
+    wm_actor *a = wm_actor_create(5);
+    wm_actor *b = wm_actor_create(6);
+    wm_scripts.current = a;
+    wm_actor_remove(b);
+    EXPECT_EQ(wm_scripts.current, a);
+    wm_actor_remove(a);
+    EXPECT_EQ(wm_scripts.current, nullptr);
+}
+
+} // namespace

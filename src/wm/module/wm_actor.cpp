@@ -9,6 +9,7 @@
 
 #include "wm/module/wm_module.h"
 #include "wm/module/wm_world.h"
+#include "wm/script/wm_script.h"
 
 wm_actor wm_actors[WM_ACTORS];
 int16_t wm_actor_list[WM_ACTORS];
@@ -113,6 +114,9 @@ void wm_actor_remove(wm_actor *actor) {
     const int16_t index = int16_t(actor - wm_actors);
     wm_actor_leave_list(actor);
     if (wm_player == index) wm_player = -1;
+    // The commands that follow skip a removed current actor rather than act on a free
+    // record.
+    if (wm_scripts.current == actor) wm_scripts.current = nullptr;
     for (wm_actor &a : wm_actors) {
         if (a.carried == actor) a.carried = nullptr;
         if (a.touched == actor) a.touched = nullptr;
