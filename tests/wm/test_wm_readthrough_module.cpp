@@ -21,6 +21,8 @@
 #include "wm/terrain/wm_block.h"
 #include "wm/terrain/wm_pass.h"
 #include "wm/wm.h"
+#include "support/capture.h"
+#include "wm/module/wm_sound.h"
 #include "wm_fixture.h"
 #include "wm_life_fixture.h"
 
@@ -346,6 +348,21 @@ TEST(WorldMapActors, ARemovedActorIsNoLongerCurrent) {
     EXPECT_EQ(wm_scripts.current, a);
     wm_actor_remove(a);
     EXPECT_EQ(wm_scripts.current, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Music slot 0 is no music: allowing changes with it plays nothing and reports nothing,
+// while a slot past the list is reported.
+TEST(WorldMapSoundSlots, SlotZeroIsNoMusic) {
+    wm_music_enable(1);
+    const int32_t before = wm_music_slot();
+    EXPECT_EQ(capture_debug([] { wm_play_music(0); }), "");
+    EXPECT_EQ(wm_music_slot(), before);
+    EXPECT_NE(capture_debug([] { wm_play_music(99); }), "");
+    EXPECT_EQ(wm_music_slot(), before);
 }
 
 } // namespace

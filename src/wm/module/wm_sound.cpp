@@ -67,7 +67,8 @@ int32_t wm_music_number(int32_t slot) {
 }
 
 void wm_play_music(int32_t slot) {
-    if (!enabled) return;
+    // Slot 0 names no music: a script allows changes with it and plays nothing.
+    if (!enabled || slot == 0) return;
     // A slot from a script outside the list would read past it.
     if (slot < 1 || slot > WM_MUSIC_SLOTS) {
         debug_printf("ERROR: WORLD MAP MUSIC SLOT %d OUTSIDE 1-%d\n", slot, WM_MUSIC_SLOTS);
