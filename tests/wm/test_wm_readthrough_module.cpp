@@ -366,3 +366,30 @@ TEST(WorldMapSoundSlots, SlotZeroIsNoMusic) {
 }
 
 } // namespace
+
+namespace {
+
+psx_matrix turned_identity(void) {
+    psx_matrix m = {};
+    m.m[0][0] = m.m[1][1] = m.m[2][2] = 4096;
+    psx_rot_matrix_z(512, &m);
+    return m;
+}
+
+// The start puts the console-style layer in its column layout, whatever another module
+// left: a rotation comes out as it does in layout 1.
+TEST(WorldMapLifecycle, TheStartTakesTheColumnLayout) {
+    psx_set_matrix_layout(1);
+    const psx_matrix column = turned_identity();
+    psx_set_matrix_layout(0);
+    const psx_matrix row = turned_identity();
+    ASSERT_NE(column.m[0][1], row.m[0][1]);
+    world_map_active = 0;
+    wm_module_init(nullptr);
+    const psx_matrix now = turned_identity();
+    EXPECT_EQ(now.m[0][1], column.m[0][1]);
+    EXPECT_EQ(now.m[1][0], column.m[1][0]);
+    wm_global_exit();
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 #include "graphics/draw_list.h"
 #include "graphics/dx_graph.h"
 #include "graphics/g_drv.h"
+#include "graphics/psx.h"
 #include "graphics/instance.h"
 #include "graphics/sort_list.h"
 #include "host/host_time.h"
@@ -494,6 +495,8 @@ void wm_module_init(app_record *app) {
     // The menu layer draws the world map's windows and texts in the same layout.
     menu_set_display_mode(wm_display_layout);
     wm_tick = 0;
+    psx_set_matrix_layout(1);
+    psx_set_screen_height(224.0);
     pad_set_repeat(200, 50);
     if (!wm_work_buffer)
         wm_work_buffer = static_cast<uint8_t *>(mem_calloc(1, WM_WORK_BYTES, "wmdefine", __LINE__));
