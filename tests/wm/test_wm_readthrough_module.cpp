@@ -1,6 +1,7 @@
-// The module's lifecycle as a whole: the vertical transitions between variants, the
-// menu round trip waiting for its fade, the load after a change of variant and the
-// module's exit towards the field.
+// The world map as a whole: the module's lifecycle (the vertical transitions between
+// variants, the menu round trip, the load after a change of variant, the exit), and the
+// links between its parts: the packets of the drawn blocks, the actor list's order and
+// its current actor, the turn offset, tints, colour regions and music slots.
 #include <cstring>
 
 #include "field/event.h"
@@ -168,10 +169,6 @@ TEST_F(WorldMapReload, AChangeOfVariantLandsAndTheSecondVariantFlies) {
     wm_global_exit();
 }
 
-} // namespace
-
-namespace {
-
 // Tint 0 is a tint of its own (warmer light), which model 4 takes whenever it is given;
 // a model no script tinted keeps its colours as loaded.
 TEST(WorldMapTints, TintZeroIsATintAndModelFourTakesIt) {
@@ -190,10 +187,6 @@ TEST(WorldMapTints, TintZeroIsATintAndModelFourTakesIt) {
     wm_tinted(grey, WM_NO_TINT, out);
     EXPECT_EQ(out[0], 100);
 }
-
-} // namespace
-
-namespace {
 
 // The turn offset eases toward a value: by an eighth while the actor moves, by half
 // while it stands.
@@ -214,10 +207,6 @@ TEST(WorldMapActors, TheTurnOffsetEasesByMovement) {
         EXPECT_EQ(a->turn, c.to) << c.from << " " << c.value;
     }
 }
-
-} // namespace
-
-namespace {
 
 wm_ground_point flat(int32_t, int32_t) {
     return {100, 0, 0};
@@ -257,10 +246,6 @@ TEST_F(WorldMapPassPackets, DrawnBlocksTakeAPacketATriangle) {
     wm_global_exit();
 }
 
-} // namespace
-
-namespace {
-
 // The actor list runs newest first: a lookup by model finds the newest actor, and a
 // mover that touches two actors records the newest.
 TEST(WorldMapActors, TheListRunsNewestFirst) {
@@ -281,10 +266,6 @@ TEST(WorldMapActors, TheListRunsNewestFirst) {
     EXPECT_EQ(touched, newer);
 }
 
-} // namespace
-
-namespace {
-
 // The actors' models are updated only from phase 0 on: during the steps after loading
 // their looks stay as they were, while the sprites go on.
 TEST(WorldMapLookPhases, TheModelsWaitForTheStepsAfterLoading) {
@@ -303,10 +284,6 @@ TEST(WorldMapLookPhases, TheModelsWaitForTheStepsAfterLoading) {
     EXPECT_EQ(l->placed, 0);
 }
 
-} // namespace
-
-namespace {
-
 // A region that sets only its light leaves the sky and horizon at their defaults.
 TEST(WorldMapRegions, ARegionOfLightAloneKeepsTheSky) {
     wm_variant = 0;
@@ -323,20 +300,12 @@ TEST(WorldMapRegions, ARegionOfLightAloneKeepsTheSky) {
     wm_regions_reset();
 }
 
-} // namespace
-
-namespace {
-
 // A new start of the actors leaves no sinking from the last map.
 TEST(WorldMapActors, TheStartClearsTheSinkOffset) {
     wm_sink_offset = -250;
     wm_actors_reset();
     EXPECT_EQ(wm_sink_offset, 0);
 }
-
-} // namespace
-
-namespace {
 
 // Removing the current actor by any road leaves no current actor behind.
 TEST(WorldMapActors, ARemovedActorIsNoLongerCurrent) {
@@ -350,10 +319,6 @@ TEST(WorldMapActors, ARemovedActorIsNoLongerCurrent) {
     EXPECT_EQ(wm_scripts.current, nullptr);
 }
 
-} // namespace
-
-namespace {
-
 // Music slot 0 is no music: allowing changes with it plays nothing and reports nothing,
 // while a slot past the list is reported.
 TEST(WorldMapSoundSlots, SlotZeroIsNoMusic) {
@@ -364,10 +329,6 @@ TEST(WorldMapSoundSlots, SlotZeroIsNoMusic) {
     EXPECT_NE(capture_debug([] { wm_play_music(99); }), "");
     EXPECT_EQ(wm_music_slot(), before);
 }
-
-} // namespace
-
-namespace {
 
 psx_matrix turned_identity(void) {
     psx_matrix m = {};
