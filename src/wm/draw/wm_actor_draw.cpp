@@ -198,7 +198,7 @@ void wm_actors_update_models(app_record *app) {
         l->draw_height = a->ground_height - drop;
         if (app) {
             const int32_t tint =
-                a->model >= 0 && a->model < WM_MODELS ? wm_model_tints[a->model] : 0;
+                a->model >= 0 && a->model < WM_MODELS ? wm_model_tints[a->model] : WM_NO_TINT;
             if (tint != m->tint) {
                 wm_tint_skeleton(m, tint);
                 m->tint = tint;

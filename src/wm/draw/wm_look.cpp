@@ -33,15 +33,19 @@ void wm_look_frame(void) {
     if (wm_sky_batch && wm_view_follow.sky_on) wm_draw_sky_band(yaw);
     wm_fades_frame();
     if (wm_phase < 9 && wm_variant != 3) wm_draw_overlay(yaw);
-    wm_model_slots_release_step();
-    wm_actors_update_models(wm_models_app());
-    for (int32_t i = 0; i < wm_actor_count; i++) {
-        const wm_actor *a = &wm_actors[wm_actor_list[i]];
-        const wm_actor_look *l = wm_look_of(a);
-        if (l && l->shadow) wm_draw_shadow(a, l->draw_height, wm_view_follow.roll);
+    // The actors' models wait for the steps after loading; the sprites, the roamer and
+    // the release of extra models go on in every phase.
+    if (wm_phase >= 0) {
+        wm_actors_update_models(wm_models_app());
+        for (int32_t i = 0; i < wm_actor_count; i++) {
+            const wm_actor *a = &wm_actors[wm_actor_list[i]];
+            const wm_actor_look *l = wm_look_of(a);
+            if (l && l->shadow) wm_draw_shadow(a, l->draw_height, wm_view_follow.roll);
+        }
     }
-    wm_draw_roamer();
     wm_sprites_frame();
+    wm_draw_roamer();
+    wm_model_slots_release_step();
 }
 
 void wm_flush_look(app_record *app) {

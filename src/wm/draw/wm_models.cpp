@@ -20,10 +20,12 @@
 
 wm_model wm_model_set[WM_MODEL_SET_SIZE];
 wm_model wm_player_model;
+// The set loaded last; the loader reloads whole sets, so nothing compares it.
 int32_t wm_model_set_number = -1;
 light_record *wm_terrain_light;
 light_record *wm_model_light;
 uint8_t wm_model_slots[WM_MODEL_IDS];
+// Extra ids asked for; nothing loads extra models, so the marks are only cleared.
 uint32_t wm_extra_models_wanted;
 int32_t wm_extra_models_loaded;
 
@@ -128,6 +130,7 @@ void blend_off_when_opaque(void *, render_group *g) {
 void load_model(const wm_model_row &row, uint32_t flags, bool extra_bits, bool lit, app_record *app,
                 wm_model *out) {
     *out = {};
+    out->tint = WM_NO_TINT;
     render_setup setup = wm_archive_setup(BLEND_OPAQUE);
     setup.flags = flags;
     // Posing draws each part at once with its bone's matrix: no instances.
@@ -176,6 +179,7 @@ void free_model(wm_model *m) {
     }
     if (m->skel) skeleton_free(m->skel);
     *m = {};
+    m->tint = WM_NO_TINT;
 }
 
 float_vector3 quarter_turn(float x, float y, float z) {
@@ -196,12 +200,15 @@ float wm_model_scale(int32_t word) {
     return s * 15.2f;
 }
 
+// The model tables by set and position; the world map itself loads whole sets, so only
+// checks of the tables read rows one by one.
 const wm_model_row *wm_model_set_row(int32_t number, int32_t position) {
     const set_rows &r = rows_of(number);
     if (position < 0 || position >= r.count) return nullptr;
     return &ROWS[r.row[position] - 1];
 }
 
+// The number of rows of a set, for the same checks.
 int32_t wm_model_set_rows(int32_t number) {
     return rows_of(number).count;
 }
@@ -312,6 +319,7 @@ void wm_model_slots_release_step(void) {
     release_countdown = 3;
 }
 
+// Nothing in the world map asks for the count; it is kept with the set for its readers.
 int32_t wm_model_count(void) {
     return loaded_count;
 }

@@ -22,8 +22,10 @@ struct wm_model {
     anim **animations; // animation_count entries; an entry that failed to load is null
     skeleton *skel;
     anm_transform pose;
-    int32_t tint; // the tint its colours carry (0 none)
+    int32_t tint; // the tint its colours carry (WM_NO_TINT none)
 };
+// No tint: the colours as loaded. Tint 0 is a tint of its own.
+constexpr int32_t WM_NO_TINT = -1;
 
 // A row of the model tables: label, skeleton, animations and scale word.
 struct wm_model_row {

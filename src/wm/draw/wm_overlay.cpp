@@ -55,6 +55,7 @@ void cone(float cx, float cy, float n, int32_t yaw) {
 
 } // namespace
 
+// The overlay keeps its mode in the camera record; no step outside it asks for the mode.
 int32_t wm_overlay_mode(void) {
     return wm_camera.overlay_mode;
 }

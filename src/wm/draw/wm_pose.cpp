@@ -176,9 +176,12 @@ int32_t wm_draw_mode(int32_t model, uint16_t terrain) {
     }
 }
 
+// One colour through the tint table; the models tint through their skeletons, so only
+// checks of the table call this.
 void wm_tinted(const uint8_t in[3], int32_t tint, uint8_t out[3]) {
     if (tint < 0 || tint >= WM_TINTS) {
-        if (tint != 0) debug_printf("ERROR: WORLD MAP TINT %d OUTSIDE 0-%d\n", tint, WM_TINTS - 1);
+        if (tint != WM_NO_TINT)
+            debug_printf("ERROR: WORLD MAP TINT %d OUTSIDE 0-%d\n", tint, WM_TINTS - 1);
         memcpy(out, in, 3);
         return;
     }
@@ -331,7 +334,8 @@ int wm_draw_posed_model(const wm_pose *pose, wm_model *m, app_record *app) {
 void wm_tint_skeleton(wm_model *m, int32_t tint) {
     if (!m || !m->skel) return;
     skeleton_restore_colors(m->skel);
-    if (tint >= 0 && tint < WM_TINTS) {
+    if (tint == WM_NO_TINT) {
+    } else if (tint >= 0 && tint < WM_TINTS) {
         const wm_tint &t = WM_TINT_TABLE[tint];
         const float add[4] = {float(t.r) / 255.0f, float(t.g) / 255.0f, float(t.b) / 255.0f, 1.0f};
         skeleton_add_color(add, m->skel);

@@ -20,7 +20,7 @@ struct wm_pose {
     float view_position[3];
     int32_t animation, frame;
     int32_t visible;
-    uint8_t draw_mode;
+    uint8_t draw_mode; // remembered for its readers; the posing itself does not vary by it
     // Distant large models fade toward the far colour: the vertex operation (9 or 11, 0
     // none) and its strength.
     uint8_t fade_op;

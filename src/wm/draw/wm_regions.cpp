@@ -73,6 +73,8 @@ void wm_apply_regions(int32_t x, int32_t y, int32_t z) {
     }
 }
 
+// The blended light values before they become the region colour; no step reads them
+// back.
 void wm_region_light_values(int32_t out[3]) {
     for (int i = 0; i < 3; i++)
         out[i] = light_values[i];

@@ -505,6 +505,7 @@ void wm_emit_preset(const wm_actor *a, int32_t type) {
     }
 }
 
+// No step or command calls the puff: the frame's puffs come from preset 6.
 void wm_emit_puff(const wm_actor *a) {
     if (!a) return;
     wm_emitter = {};
@@ -553,6 +554,7 @@ void wm_sprites_frame(void) {
     }
 }
 
+// Counts for the checks and the benchmarks; the frame does not read them.
 int32_t wm_sprites_active(void) {
     int32_t n = 0;
     for (int32_t i = active_list; i >= 0 && n <= WM_SPRITES; i = wm_sprites[i].next)

@@ -8,6 +8,8 @@
 #include "dbg/dbg.h"
 
 #include "wm/module/wm_module.h"
+#include "wm/module/wm_world.h"
+#include "wm/script/wm_script.h"
 
 wm_actor wm_actors[WM_ACTORS];
 int16_t wm_actor_list[WM_ACTORS];
@@ -32,6 +34,7 @@ void wm_actors_reset(void) {
     wm_rider.model = 9;
     wm_player_tilt[0] = wm_player_tilt[1] = wm_player_tilt[2] = 0;
     wm_lean[0] = wm_lean[1] = 0;
+    wm_sink_offset = 0;
 }
 
 int wm_actor_in_pool(const wm_actor *a) {
@@ -46,13 +49,25 @@ wm_actor *wm_actor_of_model(int32_t model) {
     return nullptr;
 }
 
+namespace {
+
+// The list runs newest first: lookups by model, touches and the scripts' turns meet the
+// newest actor first.
+void push_front(int16_t index) {
+    memmove(&wm_actor_list[1], &wm_actor_list[0], size_t(wm_actor_count) * sizeof wm_actor_list[0]);
+    wm_actor_list[0] = index;
+    wm_actor_count++;
+}
+
+} // namespace
+
 wm_actor *wm_actor_take(void) {
     for (int32_t i = 0; i < WM_ACTORS; i++) {
         wm_actor &a = wm_actors[i];
         if (a.in_use) continue;
         a = {};
         a.in_use = 1;
-        wm_actor_list[wm_actor_count++] = int16_t(i);
+        push_front(int16_t(i));
         return &a;
     }
     wm_error(WM_ERROR_NO_ACTOR);
@@ -63,6 +78,7 @@ void wm_actor_set_model(wm_actor *a, int32_t model) {
     if (!a) return;
     a->model = model;
     if (model == 3 && !wm_carried_model_flag) a->carried = &wm_rider;
+    if (model == 4) wm_tint_model(4, 0);
     wm_actor_restore_position(a, wm_actor_save_table);
 }
 
@@ -89,7 +105,7 @@ void wm_actor_enter_list(wm_actor *actor) {
     const int16_t index = int16_t(actor - wm_actors);
     for (int32_t i = 0; i < wm_actor_count; i++)
         if (wm_actor_list[i] == index) return;
-    if (wm_actor_count < WM_ACTORS) wm_actor_list[wm_actor_count++] = index;
+    if (wm_actor_count < WM_ACTORS) push_front(index);
 }
 
 void wm_actor_remove(wm_actor *actor) {
@@ -98,6 +114,9 @@ void wm_actor_remove(wm_actor *actor) {
     const int16_t index = int16_t(actor - wm_actors);
     wm_actor_leave_list(actor);
     if (wm_player == index) wm_player = -1;
+    // The commands that follow skip a removed current actor rather than act on a free
+    // record.
+    if (wm_scripts.current == actor) wm_scripts.current = nullptr;
     for (wm_actor &a : wm_actors) {
         if (a.carried == actor) a.carried = nullptr;
         if (a.touched == actor) a.touched = nullptr;
@@ -201,6 +220,12 @@ void wm_actor_turn(wm_actor *actor, int32_t target) {
     int32_t d = (target - actor->facing) & 4095;
     if (d > 2048) d -= 4096;
     actor->facing = int16_t((actor->facing + d / 4) & 4095);
+}
+
+void wm_actor_turn_offset(wm_actor *actor, int32_t value) {
+    if (!actor) return;
+    const int32_t t = actor->turn;
+    actor->turn = int16_t(actor->flags & WM_ACTOR_MOVED ? (value + 7 * t) / 8 : (value + t) / 2);
 }
 
 void wm_actor_undo_move(wm_actor *actor) {

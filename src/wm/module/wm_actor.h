@@ -87,6 +87,9 @@ void wm_actor_frame_start(wm_actor *actor);
 void wm_actor_move(wm_actor *actor, int32_t dx, int32_t dz);
 // The facing turns a quarter of the way towards the target, the short way round.
 void wm_actor_turn(wm_actor *actor, int32_t target);
+// The turn offset eases toward the value: slowly while the actor moves, halfway at once
+// while it stands.
+void wm_actor_turn_offset(wm_actor *actor, int32_t value);
 void wm_actor_undo_move(wm_actor *actor);
 // 0 no collision, 1 the mover approaches the other, 2 it does not.
 int32_t wm_actor_collide(const wm_actor *mover, const wm_actor *other);

@@ -81,6 +81,7 @@ int32_t wm_read_file_part(const char *path, int32_t offset, int32_t size, void *
     return ok ? 0 : 1;
 }
 
+// No caller: the world map reads its terrain through its own block stream.
 int32_t wm_load_packed_file(const char *path, int32_t, void *destination, int32_t capacity,
                             void (*callback)(void)) {
     if (!path || !destination || capacity <= 0) return -1;

@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "dbg/dbg.h"
+#include "field/event.h"
 #include "field/field.h"
 #include "graphics/draw_list.h"
 #include "graphics/dx_graph.h"
 #include "graphics/g_drv.h"
+#include "graphics/psx.h"
 #include "graphics/instance.h"
 #include "graphics/sort_list.h"
 #include "host/host_time.h"
@@ -62,9 +64,11 @@ int32_t wm_countdown_started;
 uint8_t *wm_work_buffer;
 wm_frame_record wm_frame_records[2];
 int32_t wm_current_record;
+// The error hook only records its codes, for the checks; it takes no action of its own.
 int32_t wm_last_error;
 int32_t wm_error_count;
 int32_t wm_timer_failed;
+// The host's timer; a check stands a failing one in to see the failure reported.
 uint32_t (*wm_timer_start)(uint32_t, host_timer_proc, uintptr_t) = host_timer_set;
 
 int32_t wm_last_event_code;
@@ -80,6 +84,7 @@ int32_t control_off;
 int32_t lock_owner;
 int32_t last_record;
 int32_t saved_variant;
+int32_t vertical_speed;
 app_record *g_app;
 
 void timer_tick(uint32_t, uintptr_t) {
@@ -125,6 +130,14 @@ void track_step(void) {
     wm_track_frame(wm_camera_facing());
 }
 
+// The party's faces and slot tables follow a change of the party made elsewhere.
+void reload_stale_faces(void) {
+    if (party_changed != 1) return;
+    party_reload_faces();
+    party_rebuild_slot_tables();
+    party_changed = 0;
+}
+
 void load(uint32_t *entry_kind, uint32_t *destination) {
     const uint32_t kind = entry_kind ? *entry_kind : 0;
     const uint32_t dest = destination ? *destination : 0;
@@ -160,19 +173,29 @@ void load(uint32_t *entry_kind, uint32_t *destination) {
     wm_vehicle_reset();
     wm_control_reset();
     wm_camera_follow_reset();
-    wm_destination_code = dest << 8;
     wm_exit_battle_word = 0;
     wm_last_event_code = 0;
     // The exit kind starts as the entry kind: the scripts read it to tell a return
     // from a battle or a saved game from an arrival.
     wm_restore_state(kind, dest);
+    if (wm_variant == 2) wm_set_camera_mode(2);
     // The view centre's target goes with the restored mode; the centre eases to it.
     wm_view_follow.centre_target = wm_camera.mode == 0 ? 120 : 160;
     wm_scripts_init(wm_script_buffer, WM_SCRIPT_BYTES);
     wm_request_system(0);
     wm_run_scripts();
     wm_restore_roamers(kind);
-    if (kind == 1 || kind == 2) wm_reboard_saved_ride();
+    const wm_actor *player = wm_player_actor();
+    wm_view_follow.flight_target = player && player->model == 3 ? 4000 : 2000;
+    // A change of variant keeps the ride and comes down onto the new terrain.
+    const bool variant_change = wm_phase == 6 || wm_phase == 7;
+    if (kind == 1 || kind == 2 || variant_change) wm_reboard_saved_ride();
+    if (variant_change) wm_arm_landing(3000);
+    if (wm_variant == 2)
+        if (wm_actor *p = wm_player_actor()) {
+            p->fixed_height = 1;
+            p->y = -3000;
+        }
     if (wm_actor *p = wm_player_actor()) {
         wm_load_initial_sections(p->x, p->z);
         wm_follow_view_centre(p->x, p->y, p->z, -1);
@@ -182,6 +205,7 @@ void load(uint32_t *entry_kind, uint32_t *destination) {
         wm_replay_music();
     else
         wm_play_music(1);
+    control_step();
     wm_phase = -15;
     wm_init_done = 1;
 }
@@ -199,7 +223,10 @@ void leave_steps(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_w
     wm_stream_stop();
     wm_write_exit(entry_kind, destination, battle_word);
     saved_variant = wm_variant;
-    if (wm_exit_kind == 1) wm_claim_level(3);
+    if (wm_exit_kind == 1) {
+        wm_claim_level(3);
+        reload_stale_faces();
+    }
     sound_stop_effects();
     if (wm_phase == 9) wm_leave = 1;
     wm_init_done = 0;
@@ -226,6 +253,7 @@ void phase_step(void) {
             wm_release_level(3);
             wm_unlock_control(1);
             wm_reset_packets();
+            wm_set_projection();
             wm_fade_from_black(16);
             wm_phase = 1;
             world_map_active = 0;
@@ -238,16 +266,20 @@ void phase_step(void) {
             store_saved_location();
             wm_claim_level(3);
             wm_lock_control(1);
-            if (party_changed == 1) {
-                party_reload_faces();
-                party_rebuild_slot_tables();
-                party_changed = 0;
-            }
+            reload_stale_faces();
             world_map_active = 1;
         }
         break;
     case 3:
         wm_phase = 9;
+        break;
+    case 4:
+    case 5:
+        // The player sinks or rises ever faster until the screen is black, then the
+        // module loads the other variant.
+        if (wm_actor *p = wm_player_actor()) p->y += vertical_speed;
+        vertical_speed += vertical_speed / 4;
+        if (wm_fade_done()) wm_phase = wm_phase == 4 ? 6 : 7;
         break;
     default:
         break;
@@ -368,6 +400,7 @@ void wm_leave_to_battle(uint32_t battle_word) {
     wm_battle_exit(battle_word);
 }
 
+// No command or step leaves with the third exit kind; the exit still treats it.
 void wm_leave_kind2(void) {
     if (wm_phase < 1) start_play();
     if (wm_phase != 1) return;
@@ -380,16 +413,20 @@ void wm_leave_kind2(void) {
 
 void wm_rise(void) {
     wm_phase = 5;
+    vertical_speed = 20;
     wm_exit_kind = 0;
     wm_destination_code = 0;
     wm_lock_control(0);
+    wm_fade_to_black(16);
 }
 
 void wm_sink(void) {
     wm_phase = 4;
+    vertical_speed = -20;
     wm_exit_kind = 0;
     wm_destination_code = 0;
     wm_lock_control(0);
+    wm_fade_to_black(16);
 }
 
 void wm_jump_entry(uint32_t code) {
@@ -463,6 +500,8 @@ void wm_module_init(app_record *app) {
     // The menu layer draws the world map's windows and texts in the same layout.
     menu_set_display_mode(wm_display_layout);
     wm_tick = 0;
+    psx_set_matrix_layout(1);
+    psx_set_screen_height(224.0);
     pad_set_repeat(200, 50);
     if (!wm_work_buffer)
         wm_work_buffer = static_cast<uint8_t *>(mem_calloc(1, WM_WORK_BYTES, "wmdefine", __LINE__));
@@ -528,6 +567,11 @@ void wm_global_exit(void) {
 void wm_module_exit(app_record *app) {
     if (world_map_active) return;
     wm_global_exit();
+    // The field's prepared next map is stale once the world map leads to that map.
+    if (event_vars.prepare_map == current_map_id && current_map_id != 0) {
+        event_vars.prepare_map = 0;
+        event_vars.prepare_state = 0;
+    }
     field_request.frame_parity = uint8_t(last_record);
     current_map_id = field_request.parameter;
     switch (wm_entry_word) {

@@ -314,6 +314,7 @@ int32_t wm_wander(uint32_t held, int32_t spawn, int32_t a) {
     return w.countdown < w.threshold ? w.drift : 0;
 }
 
+// No caller: the wander's model index is set at load and not asked for.
 int32_t wm_wander_model(void) {
     return wm_wander_state.model;
 }

@@ -123,6 +123,7 @@ void wm_restore_state(uint32_t entry_kind, uint32_t destination) {
         wm_state_block_defaults();
     }
     wm_exit_kind = entry_kind;
+    wm_destination_code = destination;
     const uint16_t camera = le16(s + WM_STATE_CAMERA);
     int32_t mode = (camera >> 12) & 3;
     wm_camera.mode = mode == 3 ? 0 : mode;
@@ -253,6 +254,7 @@ void wm_reboard_saved_ride(void) {
         wm_camera.relative_direction = wrapped_half(a->facing + a->turn);
 }
 
+// No caller: a clear of the first 1,024 bytes of the saved area.
 void wm_clear_saved_area(void) {
     memset(wm_saved_area(), 0, 1024);
 }

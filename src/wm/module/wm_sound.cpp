@@ -30,6 +30,7 @@ constexpr int32_t CODE_FIRST = SOUND_CHANGE_24, CODE_LEAVING_FIRST = SOUND_CHANG
 
 } // namespace
 
+// No caller: the load chooses the music list and replays the current slot instead.
 void wm_music_reset(void) {
     enabled = 0;
     current_slot = previous_slot = 0;
@@ -50,6 +51,7 @@ void wm_music_choose_list(int32_t n) {
 void wm_music_enable(int32_t flag) {
     enabled = flag != 0;
 }
+// Getters with no caller; the sound steps read the module's own words.
 int32_t wm_music_enabled(void) {
     return enabled;
 }
@@ -65,7 +67,8 @@ int32_t wm_music_number(int32_t slot) {
 }
 
 void wm_play_music(int32_t slot) {
-    if (!enabled) return;
+    // Slot 0 names no music: a script allows changes with it and plays nothing.
+    if (!enabled || slot == 0) return;
     // A slot from a script outside the list would read past it.
     if (slot < 1 || slot > WM_MUSIC_SLOTS) {
         debug_printf("ERROR: WORLD MAP MUSIC SLOT %d OUTSIDE 1-%d\n", slot, WM_MUSIC_SLOTS);
@@ -98,6 +101,7 @@ void wm_set_music_volume(int32_t v) {
     volume = v < 0 ? 0 : v > 127 ? 127 : v;
     midi_set_volume(volume);
 }
+// No caller; the volume goes to the MIDI layer when it is set.
 int32_t wm_music_volume(void) {
     return volume;
 }

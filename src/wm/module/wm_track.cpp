@@ -383,6 +383,7 @@ void wm_track_cross(wm_block *block) {
     t.crossing = 0;
 }
 
+// No caller: the scripts wait on the track's state words instead (0x341).
 int32_t wm_track_result(void) {
     return wm_track.state == 2 ? 1 : wm_track.state == 3 ? -1 : 0;
 }
@@ -423,6 +424,7 @@ void wm_track_follow(int32_t mode) {
         wm_track.follower_flags[i] = t.followers[i].flags;
 }
 
+// No caller: no command ends a track early; the frame still follows its request.
 void wm_track_stop(void) {
     wm_track_data.stop_requested = 1;
     if (wm_track.state != 1) wm_track.state = 0;

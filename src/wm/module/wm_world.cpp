@@ -6,6 +6,7 @@
 
 #include "bytes/bytes.h"
 #include "dbg/dbg.h"
+#include "graphics/psx.h"
 #include "menu/game_state.h"
 #include "wm/draw/wm_models.h"
 #include "wm/draw/wm_overlay.h"
@@ -33,10 +34,6 @@ wm_message_layout wm_message_words;
 namespace {
 
 int32_t current_region = -1;
-
-// The sky's default colours: top and horizon.
-constexpr uint8_t SKY_DEFAULT[3] = {0x18, 0x30, 0x70};
-constexpr uint8_t HORIZON_DEFAULT[3] = {0x90, 0xB8, 0xE8};
 
 uint8_t byte_of(int32_t v) {
     return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
@@ -83,11 +80,20 @@ void wm_regions_reset(void) {
         r = {};
         for (int i = 0; i < 3; i++) {
             r.light[i] = WM_REGION_DEFAULT_LIGHT;
-            r.sky[i] = SKY_DEFAULT[i];
-            r.horizon[i] = HORIZON_DEFAULT[i];
+            // A region's colours start as the sky's own, so one that sets only its light
+            // leaves the sky as it is.
+            r.sky[i] = WM_SKY_DEFAULT[i];
+            r.horizon[i] = WM_HORIZON_DEFAULT[i];
         }
     }
     current_region = -1;
+    // The models' lighting starts from the world map's own back and far colours, not
+    // those another module left.
+    if (wm_variant == 2)
+        psx_set_back_color(32, 32, 48);
+    else
+        psx_set_back_color(64, 64, 64);
+    psx_set_far_color(0, 0, 0);
     wm_set_terrain_light_mode(wm_variant == 2 ? 1 : 0);
 }
 
@@ -151,11 +157,13 @@ void wm_set_region_radius(int32_t radius) {
     if (wm_colour_region *r = wm_current_region()) r->radius = radius;
 }
 
+// No caller: the region blend measures every region itself.
 int32_t wm_region_distance(int32_t x, int32_t y, int32_t z) {
     const wm_colour_region *r = wm_current_region();
     return r ? wm_wrapped_distance(x, y, z, r->x, r->y, r->z) : 0;
 }
 
+// No caller: 0x321 turns the actor toward the region's point itself.
 int32_t wm_region_angle(int32_t x, int32_t z) {
     const wm_colour_region *r = wm_current_region();
     return r ? wm_angle_to(x, z, r->x, r->z) : 0;
@@ -181,6 +189,7 @@ void wm_overlay_on(int32_t channel) {
     if (c.level < c.maximum) c.speed = 16;
 }
 
+// No command turns a snow overlay off; the pulse's timer does it through its speed.
 void wm_overlay_off(int32_t channel) {
     if (channel < 0 || channel > 2) return;
     wm_fade_channel &c = wm_fades[channel];
@@ -324,7 +333,8 @@ void wm_world_reset(void) {
     wm_look_reset();
     for (wm_emitter_timer &t : wm_emitter_timers)
         t = {};
-    memset(wm_model_tints, 0, sizeof wm_model_tints);
+    for (int32_t &t : wm_model_tints)
+        t = WM_NO_TINT;
     wm_meteor_on = 0;
     wm_track_reset();
     wm_ride_reset();

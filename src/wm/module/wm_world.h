@@ -94,7 +94,7 @@ extern wm_emitter_timer wm_emitter_timers[WM_EMITTER_TIMERS];
 void wm_set_emitter_timer(int32_t index, int32_t model, int32_t type, int32_t period);
 void wm_stop_emitter_timer(int32_t index);
 
-// Model tints by model number (0 none), for the model drawing.
+// Model tints by model number (WM_NO_TINT none), for the model drawing.
 constexpr int32_t WM_MODELS = 64;
 extern int32_t wm_model_tints[WM_MODELS];
 void wm_tint_model(int32_t model, int32_t tint);

@@ -22,6 +22,7 @@
 #include "wm/wm_random.h"
 
 int32_t wm_encounter_enable = 1;
+// Whether a script played user-interface sound 11; cleared at each start, no step reads it.
 int32_t wm_sound11_played;
 
 namespace {

@@ -171,6 +171,8 @@ int wm_find_ground(const wm_block *block, const wm_float_vertex *vertices, int32
     return walkable;
 }
 
+// The float copy without the view: the drawing makes its own copy with the view, so
+// only checks of the ground queries call this.
 void wm_block_float_vertices(const wm_block *block, wm_float_vertex *out) {
     for (int i = 0; i < block->vertex_count; i++)
         out[i] = {float(block->vertices[i].x), float(block->vertices[i].y),

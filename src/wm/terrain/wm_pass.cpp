@@ -59,6 +59,13 @@ void place_block(const wm_block *block, bool players) {
     wm_roamer_ground(block);
 }
 
+// A block's triangles take their work area from the frame's packets, one a triangle. The
+// batches hold what is drawn, so a frame past its packets is reported and still drawn.
+void draw_block(const wm_block *block) {
+    wm_alloc_packets(block->triangle_count);
+    wm_block_triangles(block);
+}
+
 void fill_probe(wm_probe *p, int32_t x, int32_t z, int16_t angle) {
     *p = {};
     wm_wrap_position(&x, &z);
@@ -173,7 +180,7 @@ void run_pass(wm_actor *player, int32_t qx, int32_t qz, int32_t px, int32_t pz, 
                     if (p.status == WM_PROBE_PENDING && p.column == block->column &&
                         p.row == block->row)
                         p.status = WM_PROBE_NONE;
-        wm_block_triangles(block);
+        draw_block(block);
     }
     int32_t set = -1, k = -1;
     if (!missing) {
@@ -199,6 +206,8 @@ void run_pass(wm_actor *player, int32_t qx, int32_t qz, int32_t px, int32_t pz, 
         s.ground_triangle = p.triangle;
         s.chosen_set = set;
         s.chosen_try = k;
+        // The figure turns toward the way it was let through.
+        wm_actor_turn_offset(player, p.angle);
     }
     if (!missing) {
         s.done = 1;
@@ -232,7 +241,7 @@ void draw_rest(int32_t px, int32_t pz, int32_t angle) {
         const int32_t dr = wrap_half(b.row - r, WM_BLOCK_ROWS);
         if (dc < -2 || dc > 2 || dr < -2 || dr > 2 || !mask[(dr + 2) * 5 + dc + 2]) continue;
         place_block(&b, false);
-        wm_block_triangles(&b);
+        draw_block(&b);
         drawn[drawn_count++] = index;
     }
     // The drawn blocks go first in the ready list, in drawing order.

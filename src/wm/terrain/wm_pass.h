@@ -36,6 +36,8 @@ struct wm_pass_state {
     int32_t preferred_passes;
     int32_t centre_x, centre_y, centre_z, centre_w;
     int32_t smoothing;
+    // Where the last pass put the player; the player's record carries it on, and only
+    // checks read these back.
     int32_t ground_x, ground_y, ground_z;
     const wm_block *ground_block;
     const wm_block_triangle *ground_triangle;
@@ -43,7 +45,7 @@ struct wm_pass_state {
     int32_t landing_mode;
     int32_t landing_distance;
     int32_t wide_turns;
-    int32_t chosen_set, chosen_try; // -1 none
+    int32_t chosen_set, chosen_try; // -1 none; the try taken last, for the checks
     char debug_text[100];
 };
 extern wm_pass_state wm_pass;
