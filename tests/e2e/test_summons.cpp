@@ -1,10 +1,12 @@
 // The summons the battle's summon sequence plays, called by hand in the hall's battle:
 // Corvin, ready first, opens Call, whose list his all-summons orb fills with every summon,
-// and calls one on the enemies; the rest of the battle is fought by Attack. The party fades
-// out before the creature comes, frames during the show have the module's forms over the
-// targets (pixels in its folder's colours where the same frame of a battle fought by Attack
-// shows none) and the creature in its own colours, the party is back after it, the call is
-// paid for, the battle is won, and two runs of the same input repeat byte for byte.
+// and calls one. The party fades out before the creature comes, frames during the show
+// have the module's forms over the targets (pixels in its folder's colours where the same
+// frame of a battle fought by Attack shows none) and the creature in its own colours, the
+// party is back after it, the call is paid for, and two runs of the same input repeat byte
+// for byte. The blows land: the first summon, aimed at its caster, leaves him with less HP
+// than the battle fought by Attack does; the others fell every enemy at once, which wins
+// the battle and counts the three to the caster.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,25 +92,27 @@ int form_pixels(const snapshot &with, const snapshot &without, int hue) {
 
 // A summon the sequence plays: its place in the list, its module's folder, its creature's
 // body colour (the sample's creatures each have a hue of their own), the MP its list entry
-// asks, and frames of the battle: the party gone (the battle's camera still on, the show
-// not begun), the module's forms, the creature, and the party back.
+// asks, whether it is aimed at its caster, and frames of the battle: the party gone (the
+// battle's camera still on, the show not begun), the module's forms, the creature, and the
+// party back (for a call that wins the battle, in the victory's view).
 struct summon_row {
     int index;
     const char *folder;
     uint32_t creature;
     int cost;
+    bool on_caster;
     std::vector<int> gone, forms, shown, back;
 };
 const summon_row ROWS[] = {
     // The smoke puffs of the creature's run; the golden creature crossing the view.
-    {0, "SUMMON/VELUN", 0xAA6E1E, 14, {750}, {820, 830}, {810}, {930}},
+    {0, "SUMMON/VELUN", 0xAA6E1E, 14, true, {750}, {820, 830}, {810}, {930}},
     // The ground plate and circle; the creature in its column of flame; the flame cone.
-    {2, "SUMMON/OXU", 0x28C8C8, 20, {790}, {800, 810, 940}, {840, 850}, {1040}},
+    {2, "SUMMON/OXU", 0x28C8C8, 20, false, {790}, {800, 810, 940}, {840, 850}, {1040}},
     // The flashes falling from the sky, the fireballs and explosions; the creature
     // hovering before its breath.
-    {7, "SUMMON/GRELDON", 0x96C81E, 37, {790}, {820, 1120}, {930, 950}, {1190}},
+    {7, "SUMMON/GRELDON", 0x96C81E, 37, false, {790}, {820, 1120}, {930, 950}, {1180, 1190}},
     // The puffs of the landing; the creature landed.
-    {15, "SUMMON/VELUN2", 0x28A0DC, 19, {840}, {890, 900}, {900, 910}, {970}},
+    {15, "SUMMON/VELUN2", 0x28A0DC, 19, false, {840}, {890, 900}, {900, 910}, {970, 985}},
 };
 
 class SummonsInBattle : public SampleRun {
@@ -133,6 +137,12 @@ class SummonsInBattle : public SampleRun {
 
 constexpr int BEFORE_FRAME = 720;
 
+// A member's count of enemies felled, in a saved state.
+int kills(const std::vector<uint8_t> &state, int member) {
+    return state_u16(
+        state, size_t(GS_CHARACTERS + CHARACTER_RECORD_SIZE * member + CR_LIMIT_UNLOCK_COUNT));
+}
+
 TEST_F(SummonsInBattle, EachSummonShowsItsCreatureAndFormsAndThePartyComesBack) {
     std::set<int> all = {BEFORE_FRAME};
     for (const summon_row &r : ROWS)
@@ -144,6 +154,9 @@ TEST_F(SummonsInBattle, EachSummonShowsItsCreatureAndFormsAndThePartyComesBack) 
     const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
     ASSERT_FALSE(before.empty());
     const size_t mp = size_t(GS_CHARACTERS + CHARACTER_RECORD_SIZE * 2 + CR_CURRENT_MP);
+    const size_t hp = size_t(GS_CHARACTERS + CHARACTER_RECORD_SIZE * 2 + CR_CURRENT_HP);
+    const size_t max_hp = size_t(GS_CHARACTERS + CHARACTER_RECORD_SIZE * 2 + CR_MAX_HP);
+    ASSERT_EQ(state_u16(attacked, hp), state_u16(attacked, max_hp)) << "no enemy hurts the caster";
     for (const summon_row &r : ROWS) {
         SCOPED_TRACE(std::string("summon ") + std::to_string(r.index) + " " + r.folder);
         std::set<int> frames = {BEFORE_FRAME};
@@ -168,7 +181,7 @@ TEST_F(SummonsInBattle, EachSummonShowsItsCreatureAndFormsAndThePartyComesBack) 
         for (int f : r.gone)
             EXPECT_LT(in_field(s.at(f), party), 20) << "frame " << f;
         for (int f : r.back)
-            EXPECT_GT(in_field(s.at(f), party), 200) << "frame " << f;
+            EXPECT_GT(in_field(s.at(f), party), 150) << "frame " << f;
         // The module's forms over the targets, and the creature, where the battle without
         // the summon shows neither.
         int forms = 0;
@@ -182,10 +195,19 @@ TEST_F(SummonsInBattle, EachSummonShowsItsCreatureAndFormsAndThePartyComesBack) 
             creature = std::max(creature, in_field(s.at(f), body));
         }
         EXPECT_GT(creature, 150);
-        // Paid for once (the rest of the battle is fought by Attack), and the battle won:
-        // its coins are in the purse and the field is back.
+        // Paid for once (the rest of the battle, if any, is fought by Attack), and the battle
+        // won: its coins are in the purse and the field is back.
         const std::vector<uint8_t> &after = states[0];
         EXPECT_EQ(state_u16(after, mp), state_u16(attacked, mp) - r.cost);
+        // The blows: on the caster, whom no enemy hurts in the battle fought by Attack, or
+        // on every enemy, each felled by the call and counted to the caster alone.
+        if (r.on_caster) {
+            EXPECT_LT(state_u16(after, hp), state_u16(attacked, hp));
+            EXPECT_GT(state_u16(after, hp), 0);
+        } else {
+            for (int c = 0; c < 3; c++)
+                EXPECT_EQ(kills(after, c), kills(before, c) + (c == 2 ? 3 : 0)) << "member " << c;
+        }
         EXPECT_GT(state_u32(after, GS_MONEY), state_u32(before, GS_MONEY));
         EXPECT_EQ(saved_location(after).map, saved_location(before).map) << "the field is back";
     }

@@ -11,6 +11,7 @@
 #include "battle/battle.h"
 #include "battle/init/battle_records.h"
 #include "battle/init/kernel_tables.h"
+#include "battle/rules/steps.h"
 #include "kernel_writer.h"
 #include "menu/game_state.h"
 #include "sample.h"
@@ -630,16 +631,32 @@ std::vector<uint8_t> command_table(void) {
     }
     // The battle menu's commands: how each is chosen (0 a target, 1 the spell list, 2 the
     // summons, 3 the items, 4 the enemy skills, 6 the limits) and its targets (0x03: one actor, the
-    // cursor free, starting on the enemies' side; 0xFF: each spell's own, so that a spell aimed
-    // at every enemy strikes them all).
+    // cursor free, starting on the enemies' side; 0xFF: each spell's or summon's own, so that
+    // one aimed at every enemy strikes them all).
     const uint8_t battle_commands[][3] = {
-        {1, 0, 0x03},  {2, 1, 0xFF},  {3, 2, 0x03},  {4, 3, 0x03},  {13, 4, 0x03},
+        {1, 0, 0x03},  {2, 1, 0xFF},  {3, 2, 0xFF},  {4, 3, 0x03},  {13, 4, 0x03},
         {24, 0, 0x03}, {25, 0, 0x03}, {26, 0, 0x03}, {27, 0, 0x03}, {20, 6, 0x03}};
     for (const auto &c : battle_commands) {
         t[c[0] * COMMAND_RECORD_SIZE + 0] = c[1];
         t[c[0] * COMMAND_RECORD_SIZE + 1] = c[2];
     }
     return t;
+}
+
+// The summons whose modules the battle's summon sequence plays strike a sure magical blow
+// with the magical formula. None of the special flags is set, so the blow takes HP and the
+// caster's magic drives it. The first keeps the aim the sample gives it, its caster (the
+// pictures of its show are taken that way); the others aim at every enemy at once, which
+// the Call command leaves to each summon's own record.
+void sample_summon_blows(uint8_t *attacks) {
+    for (int slot : {0, 2, 7, int(SAMPLE_SUMMON_SECOND_FORM_SLOT)}) {
+        uint8_t *r = attacks + (56 + slot) * ATTACK_RECORD_SIZE;
+        r[ATK_HIT_CHANCE] = 255;
+        r[ATK_DAMAGE] = 0x22; // the magical hit check, the magical formula
+        r[ATK_POWER] = 12;
+        if (slot != 0) r[ATK_TARGET] = 0x06;
+        put_le16(r + ATK_FLAGS, 0xFFFF);
+    }
 }
 
 std::vector<uint8_t> attack_table(void) {
@@ -684,6 +701,7 @@ std::vector<uint8_t> attack_table(void) {
         for (int word = 0; word < 2; word++) // one target, several
             put_le16(&t[i * ATTACK_RECORD_SIZE + 8 + 2 * word], SAMPLE_FIELD_CAMERA);
     t[(56 + SAMPLE_SUMMON_SECOND_FORM_SLOT) * ATTACK_RECORD_SIZE + 13] = SAMPLE_SUMMON_SECOND_FORM;
+    sample_summon_blows(t.data());
     sample_technique_attacks(t.data());
     return t;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,17 @@ TEST_F(Oxu, EitherScriptFilmsItsPhases) {
         EXPECT_TRUE(first ? at(eyes[120], -700, -3500, 1000) : at(eyes[120], -200, -3500, 1500));
         EXPECT_TRUE(at(focuses[150], 0, -3000, 0));
         EXPECT_TRUE(first ? at(eyes[170], -6000, -3000, 3000) : at(eyes[170], -5000, -1000, 7000));
+        // The focus's eased move from (0, 0, -5000) over 161-170, then held until 180 (first
+        // script), or to (-1000, 0, 5000) over 161-180 (second); an ease ends a little short.
+        const auto close_to = [](const psx_svector &p, int x, int y, int z) {
+            return std::abs(p.x - x) <= 16 && std::abs(p.y - y) <= 16 &&
+                   std::abs(p.z - (z - 2000)) <= 16;
+        };
+        const int arrived = first ? 170 : 180;
+        EXPECT_GT(focuses[165].z, focuses[162].z) << "moving";
+        EXPECT_TRUE(first ? close_to(focuses[arrived], 0, 0, 5000)
+                          : close_to(focuses[arrived], -1000, 0, 5000));
+        EXPECT_EQ(focuses[180].z, focuses[arrived].z) << "held to the end of the phase";
         EXPECT_EQ(eyes[219].x, eyes[210].x) << "the camera holds once its script ends";
     }
 }
