@@ -78,15 +78,15 @@ struct blow {
 
 // The first multi-hit limit strikes types 1-5, the second type 6, a byte above 6 (which
 // starts nothing) and type 7. Each limit's first blow fells its enemy; the later ones fall
-// on its place as it fades. The blows whose forms the sample draws clearly: the ribbons at
-// the fist, the swing's rays, the surge and its droplets. The others' forms hang from
-// bones the sample's figures lack (they fall back on the actor's place) or blend too
-// faintly to tell from the figures' shading; they are told by their damage in the saved
-// state.
+// on its place as it fades. Every blow's forms show: the ribbons and flashes at the fist,
+// the swing's rays, the sweep's shock rings and sparks, the carry's ground ring and debris,
+// the surge and its droplets, the landing's spinning bursts and rings; type 7 twice, by the
+// rays of its glow and by the blast round its target.
 const blow BLOWS[] = {
-    {1, 1, frames(940, 962), 50},
-    {2, 1, frames(986, 994), 1000},
-    {5, 1, frames(1128, 1136), 600},
+    {1, 1, frames(940, 962), 250},       {2, 1, frames(986, 994), 1000},
+    {3, 1, frames(1028, 1036, 2), 3000}, {4, 1, frames(1098, 1106, 2), 900},
+    {5, 1, frames(1128, 1136), 600},     {6, 2, frames(988, 1000, 2), 2000},
+    {7, 2, frames(1100, 1108, 2), 2500}, {7, 2, frames(1130, 1136, 2), 1200},
 };
 
 // The sample builder gives palette row r of a module's texture the folder's hue + 40 r, and

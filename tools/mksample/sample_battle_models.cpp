@@ -186,6 +186,10 @@ std::vector<std::vector<uint8_t>> scripts(bool enemy, bool limits = false) {
 // The multi-hit limits' scripts of party member `member`, the figure's character (end of
 // file).
 void add_limit_hit_scripts(int member, std::vector<std::vector<uint8_t>> *scripts);
+// The bones the multi-hit limits' forms hang from, added to member `member`'s figure after
+// its own (end of file); the pose that animates them, or the figure's own pose when the
+// member strikes no such limit.
+pose_fn add_limit_user_bones(int member, battle_model_set *set);
 
 // A party model's weapon animations follow 52 body animations, an enemy's extra part's 16.
 constexpr int PARTY_BODY_ANIMS = 52, ENEMY_BODY_ANIMS = 16;
@@ -228,6 +232,7 @@ int figure_set(const figure_colours &c, int16_t model_word, bool limit_scripts,
             return 0;
         set->bones.push_back(bone);
     }
+    const pose_fn body_pose = limit_scripts ? add_limit_user_bones(model_word, set) : figure_pose;
     // The weapon table: 0 a sword, 1 a staff (the kernel's weapon records choose), held
     // upright in the right hand; the second pass draws them.
     const uint8_t steel[3] = {190, 190, 210}, wood[3] = {150, 95, 40};
@@ -236,7 +241,7 @@ int figure_set(const figure_colours &c, int16_t model_word, bool limit_scripts,
         set->weapons.emplace_back();
         if (!battle_box_part({weapon}, &set->weapons.back(), error)) return 0;
     }
-    return add_anims(FIGURE_BONES, figure_pose, set, error, PARTY_BODY_ANIMS) &&
+    return add_anims(int(set->bones.size()), body_pose, set, error, PARTY_BODY_ANIMS) &&
            add_part_anims({-48.0, 10.0, 22.0}, figure_pose, set, error);
 }
 
@@ -634,6 +639,40 @@ void add_limit_hit_scripts(int member, std::vector<std::vector<uint8_t>> *script
         if (scripts->size() <= at) scripts->resize(at + 1, scripts->front());
         (*scripts)[at] = s;
     }
+}
+
+// The multi-hit limits' forms hang from the striker's bones: the blows' ribbons, glow and
+// grip from its hand (bones 22, 23, 27 and 32, the fist at the end of the right arm), the
+// sweep from its foot (bones 15 and 16, the right leg's end). A wrist (bone 7) turned a
+// quarter about y reaches out to the arm's box, and the hand turns back, so that the
+// hand's frame is the arm's. Bones without boxes draw nothing, and the figure's own bones
+// keep their poses: its pictures stay as they were.
+constexpr int WRIST = FIGURE_BONES, LIMIT_USER_BONES = 33;
+constexpr int HAND_BONES[] = {22, 23, 27, 32}, FOOT_BONES[] = {15, 16};
+
+pose limit_user_pose(int anim, double t) {
+    pose p = figure_pose(anim, t);
+    p.bones.resize(LIMIT_USER_BONES);
+    p.bones[WRIST][1] = -90.0;
+    for (int b : HAND_BONES)
+        p.bones[size_t(b)][1] = 90.0;
+    return p;
+}
+
+pose_fn add_limit_user_bones(int member, battle_model_set *set) {
+    if (member != 0) return figure_pose;
+    set->bones[ARM_R].length = -ARM;
+    set->bones[LEG_R].length = -HIP;
+    set->bones.resize(LIMIT_USER_BONES);
+    for (int b = FIGURE_BONES; b < LIMIT_USER_BONES; b++)
+        set->bones[size_t(b)].parent = HIPS;
+    set->bones[WRIST].parent = ARM_R;
+    set->bones[WRIST].length = 48.0f;
+    for (int b : HAND_BONES)
+        set->bones[size_t(b)].parent = WRIST;
+    for (int b : FOOT_BONES)
+        set->bones[size_t(b)].parent = LEG_R;
+    return limit_user_pose;
 }
 
 } // namespace

@@ -31,7 +31,9 @@ int32_t renderer_quad(const fx_quad *q) {
 int32_t renderer_model(const fx_model *m) {
     app_record *app = app_get();
     if (!m->group || !app) return 0;
-    draw_instance *inst = instance_alloc(&m->group->instances, app->instances);
+    // A group drawn from a render pool draws the instances of its pool's list only.
+    instance_list *list = m->group->instances.list ? m->group->instances.list : app->instances;
+    draw_instance *inst = instance_alloc(&m->group->instances, list);
     if (!inst) return 0;
     inst->type = INSTANCE_VERTEX_OP;
     inst->matrix = m->world;

@@ -364,7 +364,9 @@ void fx_rova1_main_6(int32_t) {
     if (c >= 51 && c <= 59 && (c & 1)) {
         const int32_t k = c - 50;
         const int32_t y = -(size * (k * (host_rand() % 55 + 190) + 290) / 800);
-        const int32_t t = host_rand() % 300 + k * (host_rand() % 25) + 220;
+        // Two draws in one sum come in no set order: the first is taken first.
+        const int32_t spread = host_rand() % 300;
+        const int32_t t = spread + k * (host_rand() % 25) + 220;
         const psx_svector at = {landing.x, int16_t(y), landing.z, 0};
         add_ring(fx_rova1_ring, at, size * 4096 / t / 4, 5, 10, 4);
     }
