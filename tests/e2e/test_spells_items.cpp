@@ -112,6 +112,10 @@ const spell_row SPELLS[] = {
     // The sparkles on Aren, the spell's own target, under the camera's close shot.
     {0, nullptr, 740},
     {1, nullptr, 740},
+    // The sparks drifting down about the moth under the close shot, the figure's arrival.
+    {7, nullptr, 800, 10000},
+    // The motes rising about the moth while the rest of the field goes dark.
+    {8, "magic/ormly", 812},
     // The fizz over the middle moth.
     {9, "magic/wessoth", 796, 2500},
     // The bubbles swelling over the target.
@@ -124,8 +128,8 @@ const spell_row SPELLS[] = {
     {35, "MAGIC/THUNDER3", 824},
     // Spell 29 on one moth: the cloud about it.
     {36, "magic/durma", 852, 5000},
-    // Spell 37 (spell 32 on all) is left out: at frame 860 the normal build shows its burst
-    // over the enemies' row and the sanitizer build none of it, which is not yet understood.
+    // Spell 32 on all: the ice's burst of puffs over the enemies' row.
+    {37, "magic/klomet2", 860, 10000},
     // Spell 35 on all: the flash over the enemies.
     {38, "MAGIC/THUNDER4", 848, 5000},
 };
@@ -205,6 +209,8 @@ const std::vector<item_row> MODULE_ITEMS = {
     {15, "MAGIC/THUNDER4", 1308, 3000},
     {16, "MAGIC/KROA", 1316, 3000},
     {17, "magic/wessoth", 1308, 2500},
+    // The smoke gathering on the target, the extra model's row.
+    {13, "magic/deth", 1310, 3000},
     // The rings about the moth, and the fire's small flame on it.
     {14, "MAGIC/KESTRAVO", 1292, 6000},
     {18, "MAGIC/FIRE", 1292, 300},

@@ -87,6 +87,15 @@ bool limit_keeps_no_result(uint8_t id) {
     return (id >= 45 && id <= 48) || (id >= 56 && id <= 77) || id == 79;
 }
 
+// What the summon sequence and the extra-model starts read of the action: whose it is,
+// which kind and id, and on whom.
+void note_played_action(int32_t actor, uint8_t kind, uint8_t id) {
+    extra_scene.acting_actor = actor;
+    extra_scene.action_kind = kind;
+    extra_scene.action_id = id;
+    extra_scene.target_mask = played_target_mask();
+}
+
 void effect_start_prologue(void) {
     if (!preload_enabled && fx_played.flush_packages) fx_played.flush_packages();
     set_hit_damage_hidden(0);
@@ -148,6 +157,7 @@ void start_item_effect(int32_t actor) {
     effect_start_prologue();
     uint8_t kind = 0, id = 0;
     fx_played.actor_action(actor, &kind, &id);
+    note_played_action(actor, kind, id);
     if (kind == ITEM_TYPE)
         start_row(effect_start_row(kind, id));
     else if (kind == WEAPON_THROW_TYPE && id < EXTRA_EFFECT_START_ROWS - WEAPON_THROW_BASE)
@@ -158,6 +168,7 @@ void start_action_effect(int32_t actor) {
     effect_start_prologue();
     uint8_t kind = 0, id = 0;
     fx_played.actor_action(actor, &kind, &id);
+    note_played_action(actor, kind, id);
     switch (kind) {
     case MAGIC_TYPE: {
         const all_target_form *f = played_multi_target() ? all_target_form_of(id) : nullptr;
@@ -170,11 +181,6 @@ void start_action_effect(int32_t actor) {
         break;
     }
     case SUMMON_TYPE:
-        // What the sequence plays: whose summon, which creature and on whom.
-        extra_scene.acting_actor = actor;
-        extra_scene.action_kind = kind;
-        extra_scene.action_id = id;
-        extra_scene.target_mask = played_target_mask();
         start_summon_sequence();
         break;
     case BLUE_TYPE:

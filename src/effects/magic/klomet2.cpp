@@ -338,7 +338,9 @@ void draw_ribbon(const ribbon_data &d, int32_t f) {
     std::memcpy(inner_old, c[0], 3);
     std::memcpy(outer_old, c[2], 3);
     for (int32_t k = 0; k <= n; k++) {
+        // The turn about Y multiplies what the matrix holds: it starts from the identity.
         psx_matrix r;
+        psx_identity_matrix(&r);
         psx_rot_matrix_y(k * d.segment_angle, &r);
         for (int32_t e = 0; e < 3; e++) {
             psx_svector v;
@@ -530,6 +532,7 @@ void fx_klomet2_flare(int32_t) {
     psx_vector dir;
     const int32_t q = psx_vector_normal(&toward, &dir);
     psx_matrix turn;
+    psx_identity_matrix(&turn);
     psx_rot_matrix_y(-(4 * f + 20), &turn);
     psx_vector turned;
     psx_apply_matrix_lv(&turn, &dir, &turned);
@@ -608,7 +611,8 @@ void fx_klomet2_burst(int32_t) {
 void fx_klomet2_wave(int32_t) {
     task_slot &s = fx_running_slot();
     wave_data &d = slot_data<wave_data>(s);
-    psx_matrix m = {};
+    psx_matrix m;
+    psx_identity_matrix(&m);
     psx_rot_matrix_x(-1024, &m);
     m.t[0] = d.point.x, m.t[1] = 0, m.t[2] = d.point.z;
     const psx_vector k = {d.scale, d.scale, d.scale};

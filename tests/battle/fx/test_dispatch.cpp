@@ -13,6 +13,7 @@
 #include "battle/fx/effect_thread.h"
 #include "battle/fx/own/aura.h"
 #include "battle/fx/own/hitmark.h"
+#include "battle/fx/own/summon.h"
 #include "battle/fx/fx_played.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/scratch_cells.h"
@@ -171,6 +172,33 @@ TEST_F(Dispatch, ItemStartsReadTheItemRowsAndTheWeaponThrowRows) {
     start_item_effect(0);
     EXPECT_EQ(g_log, (std::vector<std::string>{"start 13 48 1", "extra 27"}));
     EXPECT_EQ(g_hidden, 0) << "every start shows the damage again";
+}
+
+TEST_F(Dispatch, TheExtraModelRowsStartTheModuleOfThePlayedKindAndId) {
+    // The rows of magic 7 and 8 and item 24 lead to the extra-model start, which finds its
+    // module by the action just played, whatever kind played before it.
+    effect_start_table[effect_start_row(MAGIC_TYPE, 7)] = start_extra_model_effect;
+    effect_start_table[effect_start_row(MAGIC_TYPE, 8)] = start_extra_model_effect;
+    effect_start_table[effect_start_row(ITEM_TYPE, 24)] = start_extra_model_effect;
+    extra_start_row kept[EXTRA_START_ROWS];
+    std::copy(std::begin(extra_start_table), std::end(extra_start_table), kept);
+    for (extra_start_row &r : extra_start_table) {
+        if (r.kind == MAGIC_TYPE && r.id == 7) r.start = started_extra<7>;
+        if (r.kind == MAGIC_TYPE && r.id == 8) r.start = started_extra<8>;
+        if (r.kind == ITEM_TYPE && r.id == 24) r.start = started_extra<24>;
+    }
+    extra_scene.action_kind = SUMMON_TYPE;
+    extra_scene.action_id = 0;
+    EXPECT_EQ(play(MAGIC_TYPE, 7, 0).second, (std::vector<std::string>{"extra 7"}));
+    EXPECT_EQ(play(MAGIC_TYPE, 8, 0).second, (std::vector<std::string>{"extra 8"}));
+    EXPECT_EQ(extra_scene.acting_actor, 1);
+    EXPECT_EQ(extra_scene.target_mask, g_mask);
+    g_kind = ITEM_TYPE;
+    g_id = 24;
+    g_log.clear();
+    start_item_effect(1);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"extra 24"}));
+    std::copy(std::begin(kept), std::end(kept), extra_start_table);
 }
 
 TEST_F(Dispatch, ALimitKeepsItsResultInCellZeroSaveForTheListedIds) {

@@ -113,6 +113,42 @@ TEST_F(Klomet2, RibbonsSpikesAndShardsComeOnTheirFrames) {
     EXPECT_EQ(whole[56], 0);
 }
 
+// Fills the stack below the caller with a byte, so that a matrix a task leaves unset reads
+// that byte and not what an earlier call happened to leave there.
+[[gnu::noinline]] void fill_stack(uint8_t byte) {
+    volatile uint8_t area[1 << 16];
+    for (size_t i = 0; i < sizeof area; i++)
+        area[i] = byte;
+}
+
+TEST_F(Klomet2, TheBandsFlareAndRingTurnFromTheIdentityWhateverTheStackHeld) {
+    // The whole cast's draw lines over a stack of zeros and over one of 0x55.
+    std::vector<std::string> drawn[2];
+    std::vector<std::string> rings;
+    for (int k = 0; k < 2; k++) {
+        restart();
+        give_data();
+        start_fx_klomet2_all(0x70, 0);
+        run_log r;
+        for (int f = 0; f < 72; f++) {
+            fill_stack(k ? 0x55 : 0x00);
+            effect_log::run(1, &r);
+        }
+        for (int f = 1; f <= 72; f++)
+            for (const std::string &l : fx_harness::frame_lines(f))
+                drawn[k].push_back(std::to_string(f) + ": " + l);
+        if (k == 0)
+            for (const std::string &l : r.lines[60])
+                if (l.rfind("model", 0) == 0) rings.push_back(l);
+    }
+    ASSERT_FALSE(drawn[0].empty());
+    EXPECT_TRUE(drawn[0] == drawn[1]) << "the bands' and the flare's turns read no stale matrix";
+    // The shock ring alone draws a model at timeline 60; lying flat it keeps its scale, so
+    // its first row is not the zero that a turn of an empty matrix would leave.
+    ASSERT_EQ(rings.size(), 1u);
+    EXPECT_EQ(rings[0].find("row0 (0,0,0)"), std::string::npos) << rings[0];
+}
+
 TEST(Klomet2Mesh, TheMeshesAreTheGeneratorsAndHoldTheirCounts) {
     struct {
         int which;
