@@ -110,7 +110,8 @@ TEST_F(sample_models_test, stages_enemies_and_party) {
         battle_model_free(m);
     }
 
-    // Every party file, each a jointed figure of seven bones with a weapon.
+    // Every party file, each a jointed figure of seven bones with a weapon; the first
+    // member's carries the bones its multi-hit limits' forms hang from besides, boxless.
     for (const char *name :
          {"BRENK.DAT", "DASKORN.DAT", "ROVA.DAT", "ILVERA.DAT", "QUORV.DAT", "URVA.DAT",
           "GASKU.DAT", "HALVRIN.DAT", "ZEB1.DAT", "ULMARIS.DAT", "DASKORN2.DAT", "DASKORN3.DAT",
@@ -132,15 +133,16 @@ TEST_F(sample_models_test, stages_enemies_and_party) {
         m = load_player_battle_model(0, 0, &opts, &setup, name);
         ASSERT_NE(m, nullptr) << name;
         ASSERT_NE(m->skel, nullptr) << name;
-        EXPECT_EQ(m->skel->bone_count, 7) << name;
+        const int bones = std::string(name) == "BRENK.DAT" ? 33 : 7;
+        EXPECT_EQ(m->skel->bone_count, bones) << name;
         int with_parts = 0;
-        for (int b = 0; b < 7; b++)
+        for (int b = 0; b < bones; b++)
             with_parts += m->skel->bones[b].models && m->skel->bones[b].models[0].resource;
         EXPECT_EQ(with_parts, 6) << name;
         EXPECT_NE(m->weapons[0], nullptr) << name;
         battle_model_pose pose;
         ASSERT_EQ(battle_model_frame(0, 2, 6, &pose, m), 1) << name;
-        EXPECT_EQ(pose.bone_count, 7);
+        EXPECT_EQ(pose.bone_count, bones);
         // The battle's posing negates the height once more: the hips stand above the ground.
         EXPECT_GT(pose.root->move_y, 0.0f) << "the hips stand above the ground once posed";
         battle_model_free(m);
