@@ -608,6 +608,7 @@ struct colors_slot {
     uint64_t palette = 0; // the version it was made through
     int32_t keyed = 0;
     uint32_t low = 0, high = 0;
+    uint64_t used = 0; // the frame it was last drawn with
 };
 struct colors_texture {
     uint32_t generation = 0;
@@ -621,6 +622,8 @@ std::unordered_map<const host_surface *, colors_texture> g_colors;
 // Slots a texture holds at most: more would go past what the driver takes, or cost more
 // to upload again than the palettes a frame draws through.
 constexpr int32_t COLORS_SLOTS = 16;
+// Frames as the colour slots count them: a present or a read of a target ends one.
+uint64_t g_colors_frame = 1;
 GLint g_max_texture_size = 0;
 uint32_t g_max_size_generation = 0;
 
@@ -661,16 +664,35 @@ int32_t colors_slot_limit(const host_surface *s) {
 
 // The slot of a surface's colour texture made through its palette's present entries and
 // its colour key, -1 when there is none yet.
-int find_colors_slot(host_surface *s, const colors_texture &c) {
+int find_colors_slot(host_surface *s, colors_texture &c) {
     if (!c.tex || c.generation != host_display().generation || c.made_pixels != c.pixels) return -1;
     const uint64_t version = palette_version(s->palette);
     for (size_t i = 0; i < c.slots.size(); i++) {
-        const colors_slot &m = c.slots[i];
+        colors_slot &m = c.slots[i];
         if (m.palette == version && m.keyed == s->has_src_key && m.low == s->src_key.low &&
-            m.high == s->src_key.high)
+            m.high == s->src_key.high) {
+            m.used = g_colors_frame;
             return int(i);
+        }
     }
     return -1;
+}
+
+// Keeps the slots drawn with in this frame or the last, dropping the rest: a palette
+// rewritten every frame (a fade) then holds two slots, not every version it passed.
+void drop_stale_slots(const host_surface *s, colors_texture &c) {
+    const size_t bytes = size_t(s->width) * size_t(s->height) * 4;
+    size_t kept = 0;
+    for (size_t i = 0; i < c.slots.size(); i++) {
+        if (c.slots[i].used + 1 < g_colors_frame) continue;
+        if (kept != i) {
+            c.slots[kept] = c.slots[i];
+            memmove(c.rgba.data() + kept * bytes, c.rgba.data() + i * bytes, bytes);
+        }
+        kept++;
+    }
+    c.slots.resize(kept);
+    c.rgba.resize(kept * bytes);
 }
 
 // Binds a surface's colour texture with a slot for its palette's present entries (made
@@ -686,15 +708,17 @@ int bind_colors(host_surface *s) {
     int slot = find_colors_slot(s, c);
     glActiveTexture(GL_TEXTURE2);
     if (slot < 0) {
-        // New pixels make every slot stale; a full texture starts again with this palette.
+        // New pixels make every slot stale; a texture still full starts again with this
+        // palette.
+        drop_stale_slots(s, c);
         if (c.made_pixels != c.pixels || int32_t(c.slots.size()) >= colors_slot_limit(s)) {
             c.slots.clear();
             c.rgba.clear();
             c.made_pixels = c.pixels;
         }
         make_colors(s, s->palette, &c.rgba);
-        c.slots.push_back(
-            {palette_version(s->palette), s->has_src_key, s->src_key.low, s->src_key.high});
+        c.slots.push_back({palette_version(s->palette), s->has_src_key, s->src_key.low,
+                           s->src_key.high, g_colors_frame});
         slot = int(c.slots.size()) - 1;
         // Never rewritten: a texture that queued drawing still reads would make the driver
         // finish that drawing first. The old one lives on inside the driver until then.
@@ -1252,6 +1276,7 @@ int hgl_target_prepare(host_surface *s) {
 
 int hgl_target_read(host_surface *s) {
     if (!hgl_target_prepare(s)) return 0;
+    g_colors_frame++;
     if (!s->gpu_newer) return 1;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s->gl_fbo);
     if (s->bytes_per_pixel != 2 || !g_read_packed || !read_packed(s)) {
@@ -1288,6 +1313,7 @@ int hgl_present(host_surface *front) {
     glBlitFramebuffer(0, 0, front->width, front->height, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
                       (dw == front->width && dh == front->height) ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(d.window);
+    g_colors_frame++;
     hgl_collect_garbage();
     return 1;
 }
