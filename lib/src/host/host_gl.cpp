@@ -26,7 +26,7 @@ struct gl_program {
     GLint kind, mvp, target, vp_map, vp_z, unlit_color;
     GLint flat, perspective, tex, texels, tex_size, colors_height, masks, shifts, maxima, linear,
         address_u, address_v, pow2, key, key_range, tex_blend, tex_alpha, specular, fog, fog_color,
-        alpha_func, alpha_ref;
+        alpha_func, alpha_ref, slotted;
 };
 
 // What a pixel does depends on a few modes; each combination gets its own program with
@@ -35,10 +35,11 @@ struct gl_program {
 // The address modes are 1 wrap, 2 mirror and 3 clamp (any other value wraps); `pow2` says
 // both sides of the texture are powers of two, so wrapping is a mask. `affine` says every
 // vertex of a transformed draw has a w of 1, where interpolating for perspective gives what
-// interpolating on the screen does, and the driver is spared a division a pixel.
+// interpolating on the screen does, and the driver is spared a division a pixel. `slotted`
+// says the colour texture holds more than one slot, whose rows the pixel then addresses.
 struct gl_variant {
     int kind, flat, perspective, tex, linear, key, tex_blend, tex_alpha, specular, fog, alpha_func,
-        address_u, address_v, pow2, affine;
+        address_u, address_v, pow2, affine, slotted;
 };
 
 uint32_t variant_key(const gl_variant &v) {
@@ -47,7 +48,8 @@ uint32_t variant_key(const gl_variant &v) {
            field(v.tex, 2) << 4 | field(v.linear, 1) << 6 | field(v.key, 1) << 7 |
            field(v.tex_blend, 4) << 8 | field(v.tex_alpha, 1) << 12 | field(v.specular, 1) << 13 |
            field(v.fog, 1) << 14 | field(v.alpha_func, 4) << 15 | field(v.address_u, 2) << 19 |
-           field(v.address_v, 2) << 21 | field(v.pow2, 1) << 23 | field(v.affine, 1) << 24;
+           field(v.address_v, 2) << 21 | field(v.pow2, 1) << 23 | field(v.affine, 1) << 24 |
+           field(v.slotted, 1) << 25;
 }
 
 // Values outside the few each mode takes go to the general program.
@@ -63,8 +65,8 @@ gl_program *g_prog_ptr = &g_general;
 int g_specialise = 1;
 GLuint g_vao, g_vbo, g_ebo;
 // Nearest-texel samplers for the colour textures, by address mode (wrap, mirror, clamp)
-// in u and in v (v meets only coordinates inside the texture, its rows being addressed in
-// the shader).
+// in u and in v (v's only where the colour texture holds one slot: the shader addresses
+// the rows of more).
 GLuint g_samplers[3][3];
 
 const char VERTEX_SHADER[] = R"(
@@ -156,11 +158,13 @@ uint fetch(ivec2 t) {
 }
 // A palettised texel already looked up: its colour, alpha 0 where the colour key covers it.
 // The colour texture holds the surface once for each palette it is drawn through, one
-// below the other, and the vertex says which; rows are addressed here within that copy,
-// columns by a sampler whose wrap is the draw's address mode in u, which addresses them as
-// addressed() does. Sampled at the texel's centre: the driver samples colour textures on a
-// faster path than it fetches texels.
+// below the other, and the vertex says which. Columns are addressed by a sampler whose
+// wraps are the draw's address modes, as addressed() does, and so are the rows of a texture
+// of one slot; the rows of more are addressed here, within the vertex's slot. Sampled at
+// the texel's centre: the driver samples colour textures on a faster path than it fetches
+// texels.
 vec4 colors(ivec2 t) {
+    if (u_slotted == 0) return texture(u_colors, (vec2(t) + 0.5) / vec2(u_tex_size));
     int y = address(t.y, u_tex_size.y, u_address_v) + v_slot * u_tex_size.y;
     return texture(u_colors, vec2((float(t.x) + 0.5) / float(u_tex_size.x),
                                   (float(y) + 0.5) / u_colors_height));
@@ -275,7 +279,7 @@ std::string prologue(const gl_variant *v, bool fragment) {
     static const char *const names[] = {"u_kind",      "u_flat", "u_perspective", "u_tex",
                                         "u_linear",    "u_key",  "u_tex_blend",   "u_tex_alpha",
                                         "u_specular",  "u_fog",  "u_alpha_func",  "u_address_u",
-                                        "u_address_v", "u_pow2"};
+                                        "u_address_v", "u_pow2", "u_slotted"};
     std::string text = "#version 330 core\n";
     // Both stages, as their qualifiers must agree.
     text +=
@@ -284,8 +288,8 @@ std::string prologue(const gl_variant *v, bool fragment) {
                           v ? v->tex : 0,       v ? v->linear : 0,     v ? v->key : 0,
                           v ? v->tex_blend : 0, v ? v->tex_alpha : 0,  v ? v->specular : 0,
                           v ? v->fog : 0,       v ? v->alpha_func : 0, v ? v->address_u : 0,
-                          v ? v->address_v : 0, v ? v->pow2 : 0};
-    for (int i = 0; i < 14; i++) {
+                          v ? v->address_v : 0, v ? v->pow2 : 0,       v ? v->slotted : 0};
+    for (int i = 0; i < 15; i++) {
         if ((i == 0) == fragment) continue; // the kind is the vertex stage's, the rest the pixel's
         char line[64];
         if (v)
@@ -345,6 +349,7 @@ int build_program(const gl_variant *variant, gl_program *out) {
     U(address_u, "u_address_u");
     U(address_v, "u_address_v");
     U(pow2, "u_pow2");
+    U(slotted, "u_slotted");
     U(key, "u_key");
     U(key_range, "u_key_range");
     U(tex_blend, "u_tex_blend");
@@ -787,7 +792,9 @@ int texture_uniforms(host_surface *s, int address_u, int address_v) {
     if (mode == 2) {
         slot = bind_colors(s);
         glBindSampler(2, g_samplers[sampler_index(address_u)][sampler_index(address_v)]);
-        glUniform1f(g_prog.colors_height, float(s->height) * float(g_colors[s].slots.size()));
+        const size_t slots = g_colors[s].slots.size();
+        glUniform1f(g_prog.colors_height, float(s->height) * float(slots));
+        glUniform1i(g_prog.slotted, slots > 1 ? 1 : 0);
     }
     glVertexAttrib1f(5, float(slot));
     uint32_t masks[4] = {f.r_mask, f.g_mask, f.b_mask, f.a_mask};
@@ -804,6 +811,15 @@ int texture_uniforms(host_surface *s, int address_u, int address_v) {
     glUniform4f(g_prog.maxima, maxima[0], maxima[1], maxima[2], maxima[3]);
     glUniform1i(g_prog.tex_alpha, texture_has_alpha(s));
     return slot;
+}
+
+// Whether a surface's colour texture holds more than one slot, made ready for a draw now
+// so that the draw's program can be chosen by it.
+int colors_slotted(host_surface *s) {
+    if (texture_mode(s) != 2) return 0;
+    ensure_raw(s, 0);
+    bind_colors(s);
+    return g_colors[s].slots.size() > 1 ? 1 : 0;
 }
 
 // The shader's address mode of a device's: mirror and clamp as they are, any other wraps.
@@ -1400,7 +1416,8 @@ int hgl_blit(host_surface *dest, const host_rect *dr, host_surface *src, const h
                        HOST_D3DTADDRESS_CLAMP,
                        HOST_D3DTADDRESS_CLAMP,
                        0,
-                       1};
+                       1,
+                       colors_slotted(src)};
     use_program(variant);
     if (force) ensure_raw(src, 1);
     texture_uniforms(src, HOST_D3DTADDRESS_CLAMP, HOST_D3DTADDRESS_CLAMP);
@@ -1488,7 +1505,8 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
                        address_u,
                        address_v,
                        tex ? sides_pow2(tex) : 0,
-                       affine};
+                       affine,
+                       tex ? colors_slotted(tex) : 0};
     use_program(variant);
     glBindFramebuffer(GL_FRAMEBUFFER, t->gl_fbo);
     glViewport(0, 0, t->width, t->height);
