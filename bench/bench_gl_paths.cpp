@@ -171,7 +171,9 @@ bool text_frame(app_record *app, uint32_t page, int depth, bool colours = false)
     return desc != nullptr;
 }
 
-void BM_text_lines(benchmark::State &state) {
+// Text frames batched as the argument says, the palette changing between lines when
+// `colours`.
+void text_lines(benchmark::State &state, bool colours) {
     app_record *app = back_ends::d3d_app();
     uint32_t page = app ? glyph_page(app) : 0;
     if (!page) {
@@ -180,11 +182,16 @@ void BM_text_lines(benchmark::State &state) {
     }
     host_gl_batch(int(state.range(0)));
     for (auto _ : state)
-        if (!text_frame(app, page, 0)) {
+        if (!text_frame(app, page, 0, colours)) {
             state.SkipWithError("the lock failed");
             break;
         }
     host_gl_batch(1);
+    if (colours) set_text_colour(0);
+}
+
+void BM_text_lines(benchmark::State &state) {
+    text_lines(state, false);
 }
 BENCHMARK(BM_text_lines)
     ->ArgName("batch")
@@ -194,20 +201,7 @@ BENCHMARK(BM_text_lines)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_text_lines_palettes(benchmark::State &state) {
-    app_record *app = back_ends::d3d_app();
-    uint32_t page = app ? glyph_page(app) : 0;
-    if (!page) {
-        state.SkipWithError("no back end");
-        return;
-    }
-    host_gl_batch(int(state.range(0)));
-    for (auto _ : state)
-        if (!text_frame(app, page, 0, true)) {
-            state.SkipWithError("the lock failed");
-            break;
-        }
-    host_gl_batch(1);
-    set_text_colour(0);
+    text_lines(state, true);
 }
 BENCHMARK(BM_text_lines_palettes)
     ->ArgName("batch")

@@ -547,26 +547,33 @@ TEST_F(Pixels, WrapTakesTheShortWayAcrossTheSeam) {
 
 // A palettised row of n texels across u from -1 to 2: each address mode finds, for the
 // texel i that u lands on, the texel the mode says, on rows of a power-of-two size and not.
+// Texels 1 to n, a line of them.
+static std::vector<uint32_t> indices_from_1(int n) {
+    std::vector<uint32_t> texels;
+    for (int i = 0; i < n; i++)
+        texels.push_back(uint32_t(i + 1));
+    return texels;
+}
+
+// Texel i of a side of n texels under an address mode.
+static int addressed(int i, int n, uint32_t mode) {
+    if (mode == HOST_D3DTADDRESS_CLAMP) return i < 0 ? 0 : i >= n ? n - 1 : i;
+    if (mode == HOST_D3DTADDRESS_MIRROR) {
+        int m = ((i % (2 * n)) + 2 * n) % (2 * n);
+        return m < n ? m : 2 * n - 1 - m;
+    }
+    return ((i % n) + n) % n;
+}
+
 TEST_F(Pixels, PalettisedTexelsOutsideTheTextureFollowTheAddressMode) {
     host_palette_entry entries[256] = {};
     const uint8_t shades[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
     for (int i = 0; i < 4; i++)
         entries[i + 1] = {shades[i][0], shades[i][1], shades[i][2], 0};
-    auto addressed = [](int i, int n, uint32_t mode) {
-        if (mode == HOST_D3DTADDRESS_CLAMP) return i < 0 ? 0 : i >= n ? n - 1 : i;
-        if (mode == HOST_D3DTADDRESS_MIRROR) {
-            int m = ((i % (2 * n)) + 2 * n) % (2 * n);
-            return m < n ? m : 2 * n - 1 - m;
-        }
-        return ((i % n) + n) % n;
-    };
     const int k = 8; // pixels a texel
     for (int n : {3, 4}) {
-        std::vector<uint32_t> texels;
-        for (int i = 0; i < n; i++)
-            texels.push_back(uint32_t(i + 1));
         uint32_t handle = 0;
-        host_surface *tex = texture(format_pal8(), n, 1, texels, &handle);
+        host_surface *tex = texture(format_pal8(), n, 1, indices_from_1(n), &handle);
         ASSERT_NE(tex, nullptr);
         host_palette *palette = keyed_palette(tex, handle, entries);
         ASSERT_NE(palette, nullptr);
@@ -797,21 +804,10 @@ TEST_F(Pixels, BatchedListsThroughTwoPalettesAddressRowsWithinTheirOwn) {
     for (int p = 0; p < 2; p++)
         for (int i = 0; i < 4; i++)
             entries[p][i + 1] = {shades[p][i][0], shades[p][i][1], shades[p][i][2], 0};
-    auto addressed = [](int i, int n, uint32_t mode) {
-        if (mode == HOST_D3DTADDRESS_CLAMP) return i < 0 ? 0 : i >= n ? n - 1 : i;
-        if (mode == HOST_D3DTADDRESS_MIRROR) {
-            int m = ((i % (2 * n)) + 2 * n) % (2 * n);
-            return m < n ? m : 2 * n - 1 - m;
-        }
-        return ((i % n) + n) % n;
-    };
     const int k = 8; // pixels a texel
     for (int n : {3, 4}) {
-        std::vector<uint32_t> texels;
-        for (int i = 0; i < n; i++)
-            texels.push_back(uint32_t(i + 1));
         uint32_t handle = 0;
-        host_surface *tex = texture(format_pal8(), 1, n, texels, &handle);
+        host_surface *tex = texture(format_pal8(), 1, n, indices_from_1(n), &handle);
         ASSERT_NE(tex, nullptr);
         host_palette *palette = keyed_palette(tex, handle, entries[0]);
         ASSERT_NE(palette, nullptr);
