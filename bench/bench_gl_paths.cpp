@@ -9,6 +9,9 @@
 //     a triangle list of its own with the same state (as the message windows send their
 //     text), and the finish of the drawing; batch:0 gives each line its own OpenGL draw,
 //     batch:1 one for them all.
+//   - BM_text_lines_palettes: the same lines, the page's palette rewritten between lines
+//     (four sets of entries in turn, as text changes colour), batch:0 and batch:1: what
+//     drawing the lines of every colour as one draw saves.
 //   - BM_text_lines_depth: the same lines batched, depth:0 with the depth test off and
 //     depth:1 with it on as the menu draws (less-or-equal, writing) over a cleared depth
 //     buffer: what the depth test costs Mesa on keyed text, and so what a frame would gain
@@ -71,6 +74,9 @@ BENCHMARK(BM_read_back)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+host_surface *g_glyph_tex = nullptr;
+host_palette *g_glyph_palette = nullptr;
+
 // A keyed 256x256 palettised texture of a few glyph-like stripes; its handle, 0 on failure.
 uint32_t glyph_page(app_record *app) {
     static uint32_t handle = [app] {
@@ -101,14 +107,27 @@ uint32_t glyph_page(app_record *app) {
                 static_cast<uint8_t *>(locked.surface)[y * locked.pitch + x] =
                     uint8_t((x / 3 + y) % 5 ? (x ^ y) | 1 : 0);
         host_surface_unlock(tex, locked.surface);
+        g_glyph_tex = tex;
+        g_glyph_palette = palette;
         return host_texture_get_handle(tex, app->d3d_device2, &h) == HOST_DD_OK ? h : 0u;
     }();
     return handle;
 }
 
-// One frame of 48 text lines of 20 quads each, with the depth test as `depth` says, and
-// its finish; false when the lock failed.
-bool text_frame(app_record *app, uint32_t page, int depth) {
+// Rewrites the glyph page's palette with the entries of colour `colour` (0-3).
+void set_text_colour(int colour) {
+    if (!g_glyph_tex || !g_glyph_palette) return;
+    host_palette_entry entries[255];
+    for (int i = 1; i < 256; i++)
+        entries[i - 1] = {uint8_t(i), uint8_t(255 - i), uint8_t(50 + 50 * colour), 0};
+    host_palette_set_entries(g_glyph_palette, 0, 1, 255, entries);
+    host_texture_palette_changed(g_glyph_tex, 1, 255);
+}
+
+// One frame of 48 text lines of 20 quads each, with the depth test as `depth` says, the
+// page's palette rewritten before each line when `colours`, and its finish; false when the
+// lock failed.
+bool text_frame(app_record *app, uint32_t page, int depth, bool colours = false) {
     static const auto lines = [] {
         std::vector<host_d3d_tlvertex> line;
         std::vector<uint16_t> indices;
@@ -136,6 +155,7 @@ bool text_frame(app_record *app, uint32_t page, int depth) {
     host_device_set_render_state(dev, HOST_D3DRS_TEXTUREHANDLE, page);
     host_device_set_render_state(dev, HOST_D3DRS_COLORKEYENABLE, 1);
     for (int row = 0; row < 48; row++) {
+        if (colours) set_text_colour(row % 4);
         std::vector<host_d3d_tlvertex> v = line;
         for (host_d3d_tlvertex &p : v)
             p.sy += float(row) * 10.0f;
@@ -151,7 +171,9 @@ bool text_frame(app_record *app, uint32_t page, int depth) {
     return desc != nullptr;
 }
 
-void BM_text_lines(benchmark::State &state) {
+// Text frames batched as the argument says, the palette changing between lines when
+// `colours`.
+void text_lines(benchmark::State &state, bool colours) {
     app_record *app = back_ends::d3d_app();
     uint32_t page = app ? glyph_page(app) : 0;
     if (!page) {
@@ -160,13 +182,28 @@ void BM_text_lines(benchmark::State &state) {
     }
     host_gl_batch(int(state.range(0)));
     for (auto _ : state)
-        if (!text_frame(app, page, 0)) {
+        if (!text_frame(app, page, 0, colours)) {
             state.SkipWithError("the lock failed");
             break;
         }
     host_gl_batch(1);
+    if (colours) set_text_colour(0);
+}
+
+void BM_text_lines(benchmark::State &state) {
+    text_lines(state, false);
 }
 BENCHMARK(BM_text_lines)
+    ->ArgName("batch")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_text_lines_palettes(benchmark::State &state) {
+    text_lines(state, true);
+}
+BENCHMARK(BM_text_lines_palettes)
     ->ArgName("batch")
     ->Arg(0)
     ->Arg(1)

@@ -25,9 +25,9 @@ std::thread::id g_thread;
 struct gl_program {
     GLuint program;
     GLint kind, mvp, target, vp_map, vp_z, unlit_color;
-    GLint flat, perspective, tex, texels, tex_size, masks, shifts, maxima, linear, address_u,
-        address_v, pow2, key, key_range, tex_blend, tex_alpha, specular, fog, fog_color, alpha_func,
-        alpha_ref;
+    GLint flat, perspective, tex, texels, tex_size, colors_height, masks, shifts, maxima, linear,
+        address_u, address_v, pow2, key, key_range, tex_blend, tex_alpha, specular, fog, fog_color,
+        alpha_func, alpha_ref, slotted;
 };
 
 // What a pixel does depends on a few modes; each combination gets its own program with
@@ -36,10 +36,11 @@ struct gl_program {
 // The address modes are 1 wrap, 2 mirror and 3 clamp (any other value wraps); `pow2` says
 // both sides of the texture are powers of two, so wrapping is a mask. `affine` says every
 // vertex of a transformed draw has a w of 1, where interpolating for perspective gives what
-// interpolating on the screen does, and the driver is spared a division a pixel.
+// interpolating on the screen does, and the driver is spared a division a pixel. `slotted`
+// says the colour texture holds more than one slot, whose rows the pixel then addresses.
 struct gl_variant {
     int kind, flat, perspective, tex, linear, key, tex_blend, tex_alpha, specular, fog, alpha_func,
-        address_u, address_v, pow2, affine;
+        address_u, address_v, pow2, affine, slotted;
 };
 
 uint32_t variant_key(const gl_variant &v) {
@@ -48,7 +49,8 @@ uint32_t variant_key(const gl_variant &v) {
            field(v.tex, 2) << 4 | field(v.linear, 1) << 6 | field(v.key, 1) << 7 |
            field(v.tex_blend, 4) << 8 | field(v.tex_alpha, 1) << 12 | field(v.specular, 1) << 13 |
            field(v.fog, 1) << 14 | field(v.alpha_func, 4) << 15 | field(v.address_u, 2) << 19 |
-           field(v.address_v, 2) << 21 | field(v.pow2, 1) << 23 | field(v.affine, 1) << 24;
+           field(v.address_v, 2) << 21 | field(v.pow2, 1) << 23 | field(v.affine, 1) << 24 |
+           field(v.slotted, 1) << 25;
 }
 
 // Values outside the few each mode takes go to the general program.
@@ -64,7 +66,8 @@ gl_program *g_prog_ptr = &g_general;
 int g_specialise = 1;
 GLuint g_vao, g_vbo, g_ebo;
 // Nearest-texel samplers for the colour textures, by address mode (wrap, mirror, clamp)
-// in u and in v.
+// in u and in v (v's only where the colour texture holds one slot: the shader addresses
+// the rows of more).
 GLuint g_samplers[3][3];
 
 const char VERTEX_SHADER[] = R"(
@@ -73,6 +76,7 @@ layout(location = 1) in float a_w;
 layout(location = 2) in vec4 a_color;
 layout(location = 3) in vec4 a_spec;
 layout(location = 4) in vec2 a_uv;
+layout(location = 5) in float a_slot;
 uniform mat4 u_mvp;
 uniform vec2 u_target;
 uniform vec4 u_vp_map;
@@ -84,6 +88,7 @@ INTERPOLATED out vec4 v_spec;
 flat out vec4 v_spec_flat;
 INTERPOLATED out vec2 v_uv;
 noperspective out vec2 v_uv_affine;
+flat out int v_slot;
 void main() {
     vec4 color = a_color;
     vec4 spec = a_spec;
@@ -108,6 +113,7 @@ void main() {
     v_spec_flat = spec;
     v_uv = a_uv;
     v_uv_affine = a_uv;
+    v_slot = int(a_slot);
 }
 )";
 
@@ -118,9 +124,11 @@ INTERPOLATED in vec4 v_spec;
 flat in vec4 v_spec_flat;
 INTERPOLATED in vec2 v_uv;
 noperspective in vec2 v_uv_affine;
+flat in int v_slot;
 uniform usampler2D u_texels;
 uniform sampler2D u_colors;
 uniform ivec2 u_tex_size;
+uniform float u_colors_height;
 uniform uvec4 u_masks;
 uniform uvec4 u_shifts;
 uniform vec4 u_maxima;
@@ -129,14 +137,19 @@ uniform vec3 u_fog_color;
 uniform float u_alpha_ref;
 out vec4 o_color;
 
+// i modulo n, from 0 to n - 1: the driver's % of a negative number is no use (the language
+// leaves it undefined, and one driver takes it as unsigned).
+int modulo(int i, int n) {
+    return i >= 0 ? i % n : n - 1 - (-1 - i) % n;
+}
 int address(int i, int n, int mode) {
     if (mode == 3) return clamp(i, 0, n - 1);
     if (mode == 2) {
         int p = 2 * n;
-        int m = u_pow2 != 0 ? i & (p - 1) : ((i % p) + p) % p;
+        int m = u_pow2 != 0 ? i & (p - 1) : modulo(i, p);
         return m < n ? m : p - 1 - m;
     }
-    return u_pow2 != 0 ? i & (n - 1) : ((i % n) + n) % n;
+    return u_pow2 != 0 ? i & (n - 1) : modulo(i, n);
 }
 ivec2 addressed(ivec2 t) {
     return ivec2(address(t.x, u_tex_size.x, u_address_u), address(t.y, u_tex_size.y, u_address_v));
@@ -145,11 +158,17 @@ uint fetch(ivec2 t) {
     return texelFetch(u_texels, addressed(t), 0).r;
 }
 // A palettised texel already looked up: its colour, alpha 0 where the colour key covers it.
-// Sampled at the texel's centre through a sampler whose wrap modes are the draw's address
-// modes, which addresses it as addressed() does; the driver samples colour textures on a
-// faster path than it fetches texels.
+// The colour texture holds the surface once for each palette it is drawn through, one
+// below the other, and the vertex says which. Columns are addressed by a sampler whose
+// wraps are the draw's address modes, as addressed() does, and so are the rows of a texture
+// of one slot; the rows of more are addressed here, within the vertex's slot. Sampled at
+// the texel's centre: the driver samples colour textures on a faster path than it fetches
+// texels.
 vec4 colors(ivec2 t) {
-    return texture(u_colors, (vec2(t) + 0.5) / vec2(u_tex_size));
+    if (u_slotted == 0) return texture(u_colors, (vec2(t) + 0.5) / vec2(u_tex_size));
+    int y = address(t.y, u_tex_size.y, u_address_v) + v_slot * u_tex_size.y;
+    return texture(u_colors, vec2((float(t.x) + 0.5) / float(u_tex_size.x),
+                                  (float(y) + 0.5) / u_colors_height));
 }
 float channel(uint v, uint mask, uint shift, float maximum, float none) {
     return maximum > 0.0 ? float((v & mask) >> shift) / maximum : none;
@@ -261,7 +280,7 @@ std::string prologue(const gl_variant *v, bool fragment) {
     static const char *const names[] = {"u_kind",      "u_flat", "u_perspective", "u_tex",
                                         "u_linear",    "u_key",  "u_tex_blend",   "u_tex_alpha",
                                         "u_specular",  "u_fog",  "u_alpha_func",  "u_address_u",
-                                        "u_address_v", "u_pow2"};
+                                        "u_address_v", "u_pow2", "u_slotted"};
     std::string text = "#version 330 core\n";
     // Both stages, as their qualifiers must agree.
     text +=
@@ -270,8 +289,8 @@ std::string prologue(const gl_variant *v, bool fragment) {
                           v ? v->tex : 0,       v ? v->linear : 0,     v ? v->key : 0,
                           v ? v->tex_blend : 0, v ? v->tex_alpha : 0,  v ? v->specular : 0,
                           v ? v->fog : 0,       v ? v->alpha_func : 0, v ? v->address_u : 0,
-                          v ? v->address_v : 0, v ? v->pow2 : 0};
-    for (int i = 0; i < 14; i++) {
+                          v ? v->address_v : 0, v ? v->pow2 : 0,       v ? v->slotted : 0};
+    for (int i = 0; i < 15; i++) {
         if ((i == 0) == fragment) continue; // the kind is the vertex stage's, the rest the pixel's
         char line[64];
         if (v)
@@ -323,6 +342,7 @@ int build_program(const gl_variant *variant, gl_program *out) {
     U(tex, "u_tex");
     U(texels, "u_texels");
     U(tex_size, "u_tex_size");
+    U(colors_height, "u_colors_height");
     U(masks, "u_masks");
     U(shifts, "u_shifts");
     U(maxima, "u_maxima");
@@ -330,6 +350,7 @@ int build_program(const gl_variant *variant, gl_program *out) {
     U(address_u, "u_address_u");
     U(address_v, "u_address_v");
     U(pow2, "u_pow2");
+    U(slotted, "u_slotted");
     U(key, "u_key");
     U(key_range, "u_key_range");
     U(tex_blend, "u_tex_blend");
@@ -585,32 +606,45 @@ uint64_t palette_version(host_palette *p) {
 
 // A palettised surface's texels looked up through a palette into colours, alpha 0 where
 // its colour key covers the raw value: the pixel then takes one lookup instead of two
-// dependent ones. A surface keeps a few, for the palettes it is drawn through in turn.
-struct colors_made {
-    GLuint tex = 0;
-    uint64_t pixels = 0, palette = 0; // the versions it was made from
+// dependent ones. The game draws one surface through several palettes a frame (a page of
+// text in its colours, a page of icons each in its own); each palette's copy is a slot, the
+// slots stacked in one texture, so that draws of the surface through any of them can go to
+// OpenGL as one draw, the vertices naming their slot.
+struct colors_slot {
+    uint64_t palette = 0; // the version it was made through
     int32_t keyed = 0;
     uint32_t low = 0, high = 0;
-    uint64_t used = 0;
+    uint64_t used = 0; // the frame it was last drawn with
 };
 struct colors_texture {
     uint32_t generation = 0;
-    uint64_t pixels = 1; // the version of the raw values
-    colors_made made[4];
+    uint64_t pixels = 1;      // the version of the raw values
+    uint64_t made_pixels = 0; // the version the slots were made from
+    GLuint tex = 0;
+    std::vector<colors_slot> slots;
+    std::vector<uint8_t> rgba; // the slots' colours, one after another
 };
 std::unordered_map<const host_surface *, colors_texture> g_colors;
-uint64_t g_colors_clock = 0;
+// Slots a texture holds at most: more would go past what the driver takes, or cost more
+// to upload again than the palettes a frame draws through.
+constexpr int32_t COLORS_SLOTS = 16;
+// Frames as the colour slots count them: a present or a read of a target ends one.
+uint64_t g_colors_frame = 1;
+GLint g_max_texture_size = 0;
+uint32_t g_max_size_generation = 0;
 
 void pixels_changed(const host_surface *s) {
     if (s->format.flags & HOST_DDPF_PALETTEINDEXED8) g_colors[s].pixels = ++g_last_version;
 }
 
-void make_colors(const host_surface *s, const host_palette *p) {
+// Appends the surface's colours through `p` to `rgba`.
+void make_colors(const host_surface *s, const host_palette *p, std::vector<uint8_t> *rgba) {
     const int bytes = s->bytes_per_pixel;
-    std::vector<uint8_t> rgba(size_t(s->width) * size_t(s->height) * 4);
+    const size_t start = rgba->size();
+    rgba->resize(start + size_t(s->width) * size_t(s->height) * 4);
     for (int32_t y = 0; y < s->height; y++) {
         const uint8_t *row = s->memory + size_t(y) * size_t(s->pitch);
-        uint8_t *out = rgba.data() + size_t(y) * size_t(s->width) * 4;
+        uint8_t *out = rgba->data() + start + size_t(y) * size_t(s->width) * 4;
         for (int32_t x = 0; x < s->width; x++, out += 4) {
             uint32_t v = row[size_t(x) * bytes];
             if (bytes == 2) v |= uint32_t(row[size_t(x) * 2 + 1]) << 8;
@@ -623,49 +657,91 @@ void make_colors(const host_surface *s, const host_palette *p) {
             out[3] = s->has_src_key && v >= s->src_key.low && v <= s->src_key.high ? 0 : 255;
         }
     }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width, s->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 rgba.data());
 }
 
-void bind_colors(host_surface *s) {
-    host_palette *p = s->palette;
-    uint64_t version = palette_version(p);
+int32_t colors_slot_limit(const host_surface *s) {
+    if (g_max_size_generation != host_display().generation) {
+        g_max_size_generation = host_display().generation;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &g_max_texture_size);
+    }
+    const int32_t fit = s->height > 0 ? g_max_texture_size / s->height : 0;
+    return fit < 1 ? 1 : fit < COLORS_SLOTS ? fit : COLORS_SLOTS;
+}
+
+// The slot of a surface's colour texture made through its palette's present entries and
+// its colour key, -1 when there is none yet.
+int find_colors_slot(host_surface *s, colors_texture &c) {
+    if (!c.tex || c.generation != host_display().generation || c.made_pixels != c.pixels) return -1;
+    const uint64_t version = palette_version(s->palette);
+    for (size_t i = 0; i < c.slots.size(); i++) {
+        colors_slot &m = c.slots[i];
+        if (m.palette == version && m.keyed == s->has_src_key && m.low == s->src_key.low &&
+            m.high == s->src_key.high) {
+            m.used = g_colors_frame;
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+// Keeps the slots drawn with in this frame or the last, dropping the rest: a palette
+// rewritten every frame (a fade) then holds two slots, not every version it passed.
+void drop_stale_slots(const host_surface *s, colors_texture &c) {
+    const size_t bytes = size_t(s->width) * size_t(s->height) * 4;
+    size_t kept = 0;
+    for (size_t i = 0; i < c.slots.size(); i++) {
+        if (c.slots[i].used + 1 < g_colors_frame) continue;
+        if (kept != i) {
+            c.slots[kept] = c.slots[i];
+            memmove(c.rgba.data() + kept * bytes, c.rgba.data() + i * bytes, bytes);
+        }
+        kept++;
+    }
+    c.slots.resize(kept);
+    c.rgba.resize(kept * bytes);
+}
+
+// Binds a surface's colour texture with a slot for its palette's present entries (made
+// when missing) and returns the slot.
+int bind_colors(host_surface *s) {
     colors_texture &c = g_colors[s];
     if (c.generation != host_display().generation) {
-        for (colors_made &m : c.made)
-            m = colors_made{};
+        const uint64_t pixels = c.pixels;
+        c = colors_texture{};
         c.generation = host_display().generation;
+        c.pixels = pixels;
     }
-    colors_made *chosen = nullptr;
-    for (colors_made &m : c.made)
-        if (m.tex && m.pixels == c.pixels && m.palette == version && m.keyed == s->has_src_key &&
-            m.low == s->src_key.low && m.high == s->src_key.high)
-            chosen = &m;
+    int slot = find_colors_slot(s, c);
     glActiveTexture(GL_TEXTURE2);
-    if (!chosen) {
-        chosen = &c.made[0];
-        for (colors_made &m : c.made)
-            if (m.used < chosen->used) chosen = &m;
+    if (slot < 0) {
+        // New pixels make every slot stale; a texture still full starts again with this
+        // palette.
+        drop_stale_slots(s, c);
+        if (c.made_pixels != c.pixels || int32_t(c.slots.size()) >= colors_slot_limit(s)) {
+            c.slots.clear();
+            c.rgba.clear();
+            c.made_pixels = c.pixels;
+        }
+        make_colors(s, s->palette, &c.rgba);
+        c.slots.push_back({palette_version(s->palette), s->has_src_key, s->src_key.low,
+                           s->src_key.high, g_colors_frame});
+        slot = int(c.slots.size()) - 1;
         // Never rewritten: a texture that queued drawing still reads would make the driver
         // finish that drawing first. The old one lives on inside the driver until then.
-        if (chosen->tex) glDeleteTextures(1, &chosen->tex);
-        glGenTextures(1, &chosen->tex);
-        glBindTexture(GL_TEXTURE_2D, chosen->tex);
-        make_colors(s, p);
-        chosen->pixels = c.pixels;
-        chosen->palette = version;
-        chosen->keyed = s->has_src_key;
-        chosen->low = s->src_key.low;
-        chosen->high = s->src_key.high;
+        if (c.tex) glDeleteTextures(1, &c.tex);
+        glGenTextures(1, &c.tex);
+        glBindTexture(GL_TEXTURE_2D, c.tex);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width, s->height * GLsizei(c.slots.size()), 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, c.rgba.data());
     } else {
-        glBindTexture(GL_TEXTURE_2D, chosen->tex);
+        glBindTexture(GL_TEXTURE_2D, c.tex);
     }
-    chosen->used = ++g_colors_clock;
     glActiveTexture(GL_TEXTURE0);
+    return slot;
 }
 
 int bit_lowest(uint32_t v) {
@@ -707,15 +783,21 @@ void make_samplers(void) {
 }
 
 // Uniforms that decode a surface's pixel values (after its program is selected), read with
-// the address modes `address_u` and `address_v`; returns the texture mode.
+// the address modes `address_u` and `address_v`; returns the slot of its colour texture
+// (0 for a surface without one), which is also the vertices' slot from here on.
 int texture_uniforms(host_surface *s, int address_u, int address_v) {
     const host_ddpixelformat &f = s->format;
     int mode = texture_mode(s);
+    int slot = 0;
     ensure_raw(s, 0);
     if (mode == 2) {
-        bind_colors(s);
+        slot = bind_colors(s);
         glBindSampler(2, g_samplers[sampler_index(address_u)][sampler_index(address_v)]);
+        const size_t slots = g_colors[s].slots.size();
+        glUniform1f(g_prog.colors_height, float(s->height) * float(slots));
+        glUniform1i(g_prog.slotted, slots > 1 ? 1 : 0);
     }
+    glVertexAttrib1f(5, float(slot));
     uint32_t masks[4] = {f.r_mask, f.g_mask, f.b_mask, f.a_mask};
     GLuint shifts[4];
     float maxima[4];
@@ -729,7 +811,16 @@ int texture_uniforms(host_surface *s, int address_u, int address_v) {
     glUniform4ui(g_prog.shifts, shifts[0], shifts[1], shifts[2], shifts[3]);
     glUniform4f(g_prog.maxima, maxima[0], maxima[1], maxima[2], maxima[3]);
     glUniform1i(g_prog.tex_alpha, texture_has_alpha(s));
-    return mode;
+    return slot;
+}
+
+// Whether a surface's colour texture holds more than one slot, made ready for a draw now
+// so that the draw's program can be chosen by it.
+int colors_slotted(host_surface *s) {
+    if (texture_mode(s) != 2) return 0;
+    ensure_raw(s, 0);
+    bind_colors(s);
+    return g_colors[s].slots.size() > 1 ? 1 : 0;
 }
 
 // The shader's address mode of a device's: mirror and clamp as they are, any other wraps.
@@ -907,8 +998,10 @@ void unlit_color(const host_d3d_device *dev, float *out) {
 // Triangle lists drawn one after another with the same states, matrices, viewport, target
 // and texture go to OpenGL as one draw: each draw costs the driver its validation and
 // set-up whatever its size, and the game sends a line of text or a window's frame as a
-// draw of its own. The pending draw goes out before any other OpenGL work, so the order
-// of everything OpenGL sees is kept.
+// draw of its own, and changes the palette of a page between runs of text in different
+// colours. Draws of one palettised texture through other palettes join when the colour
+// texture holds a slot for each. The pending draw goes out before any other OpenGL work,
+// so the order of everything OpenGL sees is kept.
 int g_batch = 1;
 
 // Everything a draw's OpenGL state is made from; draws of equal keys set the same state.
@@ -926,10 +1019,16 @@ struct draw_key {
 struct pending_draw {
     bool active = false;
     draw_key key;
+    GLuint colors = 0; // the colour texture it reads, if any
     std::vector<uint8_t> vertices;
     std::vector<uint32_t> indices;
+    std::vector<float> slots; // each vertex's colour slot
+    bool mixed = false;       // not all the same slot
 };
 pending_draw g_pending;
+// The vertex slots of a pending draw whose slots differ.
+GLuint g_slot_vbo = 0;
+uint32_t g_slot_generation = 0;
 
 void make_key(const host_d3d_device *dev, host_surface *tex, uint32_t vertex_type, uint32_t flags,
               int affine, draw_key *k) {
@@ -955,18 +1054,23 @@ void make_key(const host_d3d_device *dev, host_surface *tex, uint32_t vertex_typ
     }
 }
 
-// Whether a draw could join the pending one: its OpenGL state would be the same and
-// nothing it uses needs uploading first.
-bool joins_pending(const draw_key &k, host_surface *tex) {
-    if (!g_pending.active || memcmp(&k, &g_pending.key, sizeof k) != 0) return false;
+// The colour slot with which a draw could join the pending one (0 without a colour
+// texture): its OpenGL state would be the same and nothing it uses needs uploading first;
+// -1 when it cannot.
+int joins_pending(const draw_key &k, host_surface *tex) {
+    if (!g_pending.active || memcmp(&k, &g_pending.key, sizeof k) != 0) return -1;
     const host_display_state &d = host_display();
     if (k.target->cpu_dirty || !d.garbage_textures.empty() || !d.garbage_framebuffers.empty() ||
         !d.garbage_renderbuffers.empty())
-        return false;
-    if (!tex) return true;
-    if (tex->gl_target || tex->cpu_dirty || !current(tex->gl_generation) || !tex->gl_tex)
-        return false;
-    return !tex->palette || !tex->palette->dirty;
+        return -1;
+    if (!tex) return 0;
+    if (tex->gl_target || tex->cpu_dirty || !current(tex->gl_generation) || !tex->gl_tex) return -1;
+    if (texture_mode(tex) == 2) {
+        auto c = g_colors.find(tex);
+        if (c == g_colors.end() || c->second.tex != g_pending.colors) return -1;
+        return find_colors_slot(tex, c->second);
+    }
+    return !tex->palette || !tex->palette->dirty ? 0 : -1;
 }
 
 // Whether the vertex program gives every vertex of a draw a w of 1: transformed vertices
@@ -984,17 +1088,20 @@ bool unit_w(uint32_t vertex_type, const void *vertices, uint32_t count) {
     return true;
 }
 
-// Appends a triangle list's whole triangles to the pending draw; false (and nothing
-// appended) when an index is outside its vertices.
+// Appends a triangle list's whole triangles, their vertices read through colour slot
+// `slot`, to the pending draw; false (and nothing appended) when an index is outside its
+// vertices.
 bool append_triangles(const uint8_t *vertices, uint32_t vertex_count, const uint16_t *indices,
-                      uint32_t count) {
+                      uint32_t count, int slot) {
     count -= count % 3;
     if (indices)
         for (uint32_t i = 0; i < count; i++)
             if (indices[i] >= vertex_count) return false;
     const uint32_t base = uint32_t(g_pending.vertices.size() / 32);
+    if (base && float(slot) != g_pending.slots.front()) g_pending.mixed = true;
     g_pending.vertices.insert(g_pending.vertices.end(), vertices,
                               vertices + size_t(vertex_count) * 32);
+    g_pending.slots.insert(g_pending.slots.end(), vertex_count, float(slot));
     for (uint32_t i = 0; i < count; i++)
         g_pending.indices.push_back(base + (indices ? uint32_t(indices[i]) : i));
     return true;
@@ -1007,7 +1114,22 @@ void flush_pending(void) {
     upload_vertices(g_pending.vertices.data(), uint32_t(g_pending.vertices.size() / 32));
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(g_pending.indices.size() * 4),
                  g_pending.indices.data(), GL_STREAM_DRAW);
+    if (g_pending.mixed) {
+        if (g_slot_generation != host_display().generation) {
+            g_slot_generation = host_display().generation;
+            glGenBuffers(1, &g_slot_vbo);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, g_slot_vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g_pending.slots.size() * sizeof(float)),
+                     g_pending.slots.data(), GL_STREAM_DRAW);
+        glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
+        glEnableVertexAttribArray(5);
+        glBindBuffer(GL_ARRAY_BUFFER, g_vbo);
+    } else {
+        glVertexAttrib1f(5, g_pending.slots.front());
+    }
     glDrawElements(GL_TRIANGLES, GLsizei(g_pending.indices.size()), GL_UNSIGNED_INT, nullptr);
+    if (g_pending.mixed) glDisableVertexAttribArray(5);
 }
 
 } // namespace
@@ -1167,8 +1289,7 @@ void hgl_release_surface(host_surface *s) {
         if (s->gl_depth) d.garbage_renderbuffers.push_back(s->gl_depth);
         auto colors = g_colors.find(s);
         if (colors != g_colors.end() && current(colors->second.generation))
-            for (const colors_made &m : colors->second.made)
-                if (m.tex) d.garbage_textures.push_back(m.tex);
+            if (colors->second.tex) d.garbage_textures.push_back(colors->second.tex);
         if (hgl_on_thread()) hgl_collect_garbage();
     }
     g_colors.erase(s);
@@ -1199,6 +1320,7 @@ int hgl_target_prepare(host_surface *s) {
 
 int hgl_target_read(host_surface *s) {
     if (!hgl_target_prepare(s)) return 0;
+    g_colors_frame++;
     if (!s->gpu_newer) return 1;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s->gl_fbo);
     if (s->bytes_per_pixel != 2 || !g_read_packed || !read_packed(s)) {
@@ -1235,6 +1357,7 @@ int hgl_present(host_surface *front) {
     glBlitFramebuffer(0, 0, front->width, front->height, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
                       (dw == front->width && dh == front->height) ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(d.window);
+    g_colors_frame++;
     hgl_collect_garbage();
     return 1;
 }
@@ -1321,7 +1444,8 @@ int hgl_blit(host_surface *dest, const host_rect *dr, host_surface *src, const h
                        HOST_D3DTADDRESS_CLAMP,
                        HOST_D3DTADDRESS_CLAMP,
                        0,
-                       1};
+                       1,
+                       colors_slotted(src)};
     use_program(variant);
     if (force) ensure_raw(src, 1);
     texture_uniforms(src, HOST_D3DTADDRESS_CLAMP, HOST_D3DTADDRESS_CLAMP);
@@ -1385,9 +1509,9 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
     draw_key key;
     if (batchable) {
         make_key(dev, tex, vertex_type, flags, affine, &key);
-        if (joins_pending(key, tex) &&
-            append_triangles(static_cast<const uint8_t *>(vertices), vertex_count,
-                             indexed ? indices : nullptr, count))
+        const int slot = joins_pending(key, tex);
+        if (slot >= 0 && append_triangles(static_cast<const uint8_t *>(vertices), vertex_count,
+                                          indexed ? indices : nullptr, count, slot))
             return HOST_DD_OK;
     }
     if (!hgl_target_prepare(t)) return HOST_DDERR_GENERIC;
@@ -1409,7 +1533,8 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
                        address_u,
                        address_v,
                        tex ? sides_pow2(tex) : 0,
-                       affine};
+                       affine,
+                       tex ? colors_slotted(tex) : 0};
     use_program(variant);
     glBindFramebuffer(GL_FRAMEBUFFER, t->gl_fbo);
     glViewport(0, 0, t->width, t->height);
@@ -1482,8 +1607,9 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
     glUniform1i(g_prog.flat, s[HOST_D3DRS_SHADEMODE] == HOST_D3DSHADE_FLAT ? 1 : 0);
     glUniform1i(g_prog.perspective, s[HOST_D3DRS_TEXTUREPERSPECTIVE] ? 1 : 0);
 
+    int slot = 0;
     if (tex) {
-        texture_uniforms(tex, address_u, address_v);
+        slot = texture_uniforms(tex, address_u, address_v);
         int linear = s[HOST_D3DRS_TEXTUREMAG] == HOST_D3DFILTER_LINEAR;
         glUniform1i(g_prog.linear, linear);
         glUniform1i(g_prog.address_u, address_u);
@@ -1510,10 +1636,13 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
     bool triangles = primitive_type >= HOST_D3DPT_TRIANGLELIST;
     if (batchable) {
         g_pending.key = key;
+        g_pending.colors = tex && texture_mode(tex) == 2 ? g_colors[tex].tex : 0;
         g_pending.vertices.clear();
         g_pending.indices.clear();
+        g_pending.slots.clear();
+        g_pending.mixed = false;
         g_pending.active = append_triangles(static_cast<const uint8_t *>(vertices), vertex_count,
-                                            indexed ? indices : nullptr, count);
+                                            indexed ? indices : nullptr, count, slot);
     }
     if (g_pending.active) {
         // Held: drawn when the next draw does not join it, or before any other OpenGL work.

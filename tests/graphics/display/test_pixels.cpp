@@ -547,26 +547,33 @@ TEST_F(Pixels, WrapTakesTheShortWayAcrossTheSeam) {
 
 // A palettised row of n texels across u from -1 to 2: each address mode finds, for the
 // texel i that u lands on, the texel the mode says, on rows of a power-of-two size and not.
+// Texels 1 to n, a line of them.
+static std::vector<uint32_t> indices_from_1(int n) {
+    std::vector<uint32_t> texels;
+    for (int i = 0; i < n; i++)
+        texels.push_back(uint32_t(i + 1));
+    return texels;
+}
+
+// Texel i of a side of n texels under an address mode.
+static int addressed(int i, int n, uint32_t mode) {
+    if (mode == HOST_D3DTADDRESS_CLAMP) return i < 0 ? 0 : i >= n ? n - 1 : i;
+    if (mode == HOST_D3DTADDRESS_MIRROR) {
+        int m = ((i % (2 * n)) + 2 * n) % (2 * n);
+        return m < n ? m : 2 * n - 1 - m;
+    }
+    return ((i % n) + n) % n;
+}
+
 TEST_F(Pixels, PalettisedTexelsOutsideTheTextureFollowTheAddressMode) {
     host_palette_entry entries[256] = {};
     const uint8_t shades[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
     for (int i = 0; i < 4; i++)
         entries[i + 1] = {shades[i][0], shades[i][1], shades[i][2], 0};
-    auto addressed = [](int i, int n, uint32_t mode) {
-        if (mode == HOST_D3DTADDRESS_CLAMP) return i < 0 ? 0 : i >= n ? n - 1 : i;
-        if (mode == HOST_D3DTADDRESS_MIRROR) {
-            int m = ((i % (2 * n)) + 2 * n) % (2 * n);
-            return m < n ? m : 2 * n - 1 - m;
-        }
-        return ((i % n) + n) % n;
-    };
     const int k = 8; // pixels a texel
     for (int n : {3, 4}) {
-        std::vector<uint32_t> texels;
-        for (int i = 0; i < n; i++)
-            texels.push_back(uint32_t(i + 1));
         uint32_t handle = 0;
-        host_surface *tex = texture(format_pal8(), n, 1, texels, &handle);
+        host_surface *tex = texture(format_pal8(), n, 1, indices_from_1(n), &handle);
         ASSERT_NE(tex, nullptr);
         host_palette *palette = keyed_palette(tex, handle, entries);
         ASSERT_NE(palette, nullptr);
@@ -584,6 +591,36 @@ TEST_F(Pixels, PalettisedTexelsOutsideTheTextureFollowTheAddressMode) {
         host_release(palette);
         host_release(tex);
     }
+}
+
+// The same for direct-colour texels, which the shader addresses itself: a side that is no
+// power of two wraps and mirrors negative coordinates too.
+TEST_F(Pixels, DirectColourTexelsOutsideTheTextureFollowTheAddressMode) {
+    const uint16_t shades[3] = {rgb565(255, 0, 0), rgb565(0, 255, 0), rgb565(0, 0, 255)};
+    const int n = 3, k = 8; // texels, pixels a texel
+    uint32_t handle = 0;
+    host_surface *tex = texture(format_565(), n, 1, {shades[0], shades[1], shades[2]}, &handle);
+    ASSERT_NE(tex, nullptr);
+    state(HOST_D3DRS_TEXTUREHANDLE, handle);
+    const struct {
+        uint32_t mode;
+        int texel[3 * n]; // from u = -1 to 2
+    } cases[] = {
+        {HOST_D3DTADDRESS_WRAP, {0, 1, 2, 0, 1, 2, 0, 1, 2}},
+        {HOST_D3DTADDRESS_MIRROR, {2, 1, 0, 0, 1, 2, 2, 1, 0}},
+        {HOST_D3DTADDRESS_CLAMP, {0, 0, 0, 0, 1, 2, 2, 2, 2}},
+    };
+    for (const auto &c : cases) {
+        state(HOST_D3DRS_TEXTUREADDRESS, c.mode);
+        clear(0, 0, 0);
+        quad(0, 0, float(3 * n * k), 20, WHITE, 0.5f, -1.0f, 2.0f);
+        for (int j = 0; j < 3 * n; j++) {
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " j " << j);
+            expect_pixel(j * k + k / 2, 10, shades[c.texel[j]]);
+        }
+    }
+    state(HOST_D3DRS_TEXTUREHANDLE, 0);
+    host_release(tex);
 }
 
 TEST_F(Pixels, ViewportClipsUnlessTheDrawSaysNot) {
@@ -755,6 +792,67 @@ TEST_F(Pixels, BatchedListsDrawAsTheyDoOneByOne) {
     };
     EXPECT_EQ(at(460, 60), rgb565(200, 40, 40));
     EXPECT_EQ(at(480, 280), rgb565(40, 200, 40));
+}
+
+// One batch of lists of one palettised texture through two palettes: each list reads its
+// own palette's copy of the texels, rows outside the texture addressed within that copy.
+TEST_F(Pixels, BatchedListsThroughTwoPalettesAddressRowsWithinTheirOwn) {
+    const uint8_t shades[2][4][3] = {
+        {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}},
+        {{0, 255, 255}, {255, 0, 255}, {128, 128, 128}, {255, 255, 255}}};
+    host_palette_entry entries[2][256] = {};
+    for (int p = 0; p < 2; p++)
+        for (int i = 0; i < 4; i++)
+            entries[p][i + 1] = {shades[p][i][0], shades[p][i][1], shades[p][i][2], 0};
+    const int k = 8; // pixels a texel
+    for (int n : {3, 4}) {
+        uint32_t handle = 0;
+        host_surface *tex = texture(format_pal8(), 1, n, indices_from_1(n), &handle);
+        ASSERT_NE(tex, nullptr);
+        host_palette *palette = keyed_palette(tex, handle, entries[0]);
+        ASSERT_NE(palette, nullptr);
+        // A column three textures high, v from -1 to 2, as a list.
+        auto column = [&](float x) {
+            const float h = float(3 * n * k);
+            std::vector<host_d3d_tlvertex> v = {tl(x, 0, WHITE, 0.5f, 1.0f, 0.0f, -1.0f),
+                                                tl(x + 20, 0, WHITE, 0.5f, 1.0f, 1.0f, -1.0f),
+                                                tl(x + 20, h, WHITE, 0.5f, 1.0f, 1.0f, 2.0f),
+                                                tl(x, 0, WHITE, 0.5f, 1.0f, 0.0f, -1.0f),
+                                                tl(x + 20, h, WHITE, 0.5f, 1.0f, 1.0f, 2.0f),
+                                                tl(x, h, WHITE, 0.5f, 1.0f, 0.0f, 2.0f)};
+            draw(HOST_D3DPT_TRIANGLELIST, v);
+        };
+        auto use_palette = [&](int p) {
+            ASSERT_EQ(host_palette_set_entries(palette, 0, 1, 4, &entries[p][1]), HOST_DD_OK);
+            ASSERT_EQ(host_texture_palette_changed(tex, 1, 4), HOST_DD_OK);
+        };
+        for (uint32_t mode :
+             {HOST_D3DTADDRESS_WRAP, HOST_D3DTADDRESS_MIRROR, HOST_D3DTADDRESS_CLAMP}) {
+            auto frame = [&](int batch) {
+                host_gl_batch(batch);
+                state(HOST_D3DRS_TEXTUREADDRESS, mode);
+                clear(0, 0, 0);
+                for (int i = 0; i < 4; i++) {
+                    use_palette(i % 2);
+                    column(float(40 * i));
+                }
+                use_palette(0);
+                return back_bytes();
+            };
+            std::vector<uint8_t> one_by_one = frame(0), batched = frame(1);
+            host_gl_batch(1);
+            SCOPED_TRACE(testing::Message() << "n " << n << " mode " << mode);
+            EXPECT_TRUE(batched == one_by_one);
+            for (int i = 0; i < 4; i++)
+                for (int j = 0; j < 3 * n; j++) {
+                    const uint8_t *c = shades[i % 2][addressed(j - n, n, mode)];
+                    SCOPED_TRACE(testing::Message() << "column " << i << " row " << j);
+                    expect_pixel(40 * i + 10, j * k + k / 2, rgb565(c[0], c[1], c[2]));
+                }
+        }
+        host_release(palette);
+        host_release(tex);
+    }
 }
 
 TEST_F(Pixels, TextureMadeOnAnotherThreadIsUploadedBeforeUse) {
