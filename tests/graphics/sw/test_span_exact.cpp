@@ -1,9 +1,10 @@
 // Every span member against its pixel-by-pixel form on random triangle parts: lines
 // longer and shorter than a chunk, empty and reversed lines, steep and shallow colour
-// steps, one texel per pixel and any other texel step, wrapping rows and columns, depth
-// values on both sides of the stored ones, colour keys, channel tables as display formats
-// build them and of random contents, and blend tables of random contents. The frame, the depth
-// buffer and the TRIANGLE must come out byte for byte the same.
+// steps, one texel per pixel, two pixels per texel and any other texel step, wrapping
+// rows and columns, depth values on both sides of the stored ones, colour keys, channel
+// tables as display formats build them and of random contents, and blend tables of random
+// contents. The frame, the depth buffer and the TRIANGLE must come out byte for byte the
+// same.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -107,7 +108,8 @@ class SpanExact : public ::testing::Test {
         }
     }
     uint64_t texel_step() {
-        if (chance(40)) return uint64_t(1) << 32;
+        if (chance(30)) return uint64_t(1) << 32;
+        if (chance(20)) return uint64_t(1) << 31;
         if (chance(20)) return (uint64_t(1) << 32) - (bits() >> 54);
         return step();
     }
@@ -163,8 +165,12 @@ class SpanExact : public ::testing::Test {
                     if (texels[i] == 0) texels[i + 1] = 0;
             t.texture_address = texels.data();
             t.palette_address = palette.data();
-            t.left_u = t.u = whole(int32_t(bits()), !chance(30));
-            t.left_v = t.v = whole(int32_t(bits()), !chance(30));
+            // Texel coordinates often start on a texel's edge or its middle.
+            auto fraction = [&] {
+                return chance(30) ? 0u : chance(30) ? 0x80000000u : uint32_t(bits());
+            };
+            t.left_u = t.u = {fraction(), int32_t(bits())};
+            t.left_v = t.v = {fraction(), int32_t(bits())};
             t.left_u_inc = fp(step());
             t.left_v_inc = fp(chance(30) ? 0 : step());
             t.du_dx = fp(texel_step());

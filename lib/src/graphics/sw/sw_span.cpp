@@ -335,6 +335,25 @@ void texel_line(const span_inputs &in, span_cursor &p, uint16_t *c, uint16_t *d,
             }
             return;
         }
+        if (!Z && Blend == OPAQUE && in.du == uint64_t(1) << 31) {
+            // Two pixels to a texel (a texture drawn at twice its size): a texel is read
+            // once for both. A first pixel in the second half of its texel stands alone.
+            uint32_t column = uint32_t(u >> 32);
+            auto put = [&](int32_t k, int32_t count) {
+                const uint32_t texel = texel_at<Color>(in, row + (column & wm));
+                const uint16_t color = Color == DIRECT ? uint16_t(texel) : uint16_t(in.pal[texel]);
+                if (!Key || texel != 0)
+                    for (int32_t i = 0; i < count; i++)
+                        c[k + i] = color;
+                column++;
+            };
+            int32_t k = 0;
+            if (uint32_t(u) >= 0x80000000u) put(k++, 1);
+            for (; k + 2 <= n; k += 2)
+                put(k, 2);
+            if (k < n) put(k, 1);
+            return;
+        }
         texel_pixels<Color, Z, Blend, Key>(in, p.z, c, d, n, [&] {
             const uint32_t i = row + (uint32_t(u >> 32) & wm);
             u += in.du;
