@@ -158,8 +158,12 @@ class SpanExact : public ::testing::Test {
             t.texture_width_mask = w - 1;
             t.texture_height_mask = h - 1;
             texels.resize(size_t(w * h * (m.palettised ? 1 : 2)));
-            for (uint8_t &b : texels)
-                b = chance(30) ? 0 : uint8_t(bits());
+            // Runs of keyed and of other texels, as glyphs and sprites have them.
+            for (size_t i = 0; i < texels.size();) {
+                const bool keyed = chance(40);
+                for (int run = 1 + below(20); run > 0 && i < texels.size(); run--, i++)
+                    texels[i] = keyed || chance(5) ? 0 : uint8_t(bits());
+            }
             if (!m.palettised) // a direct texel is keyed only when both of its bytes are 0
                 for (size_t i = 0; i + 1 < texels.size(); i += 2)
                     if (texels[i] == 0) texels[i + 1] = 0;

@@ -245,6 +245,32 @@ void keyed_copy(uint16_t *c, const uint8_t *source, int32_t n) {
     }
 }
 
+// n palette indices over the frame, but not those of index 0: eight at a time, eight keyed
+// texels are passed over at once and eight others written without a test.
+void keyed_indices(const uint32_t *pal, uint16_t *c, const uint8_t *source, int32_t n) {
+    int32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        uint64_t eight;
+        memcpy(&eight, source + k, 8);
+        if (!eight) continue;
+        // A byte of 0 among the eight sets its top bit here.
+        const uint64_t low = 0x0101010101010101ull, high = 0x8080808080808080ull;
+        if (!((eight - low) & ~eight & high)) {
+            for (int32_t i = 0; i < 8; i++)
+                c[k + i] = uint16_t(pal[source[k + i]]);
+            continue;
+        }
+        for (int32_t i = 0; i < 8; i++) {
+            const uint8_t index = source[k + i];
+            c[k + i] = index ? uint16_t(pal[index]) : c[k + i];
+        }
+    }
+    for (; k < n; k++) {
+        const uint8_t index = source[k];
+        if (index) c[k] = uint16_t(pal[index]);
+    }
+}
+
 // Merges n made colours into the frame: the depth test and the blend, each pixel's depth
 // stepping whether or not it is written.
 template <bool Z, int Blend>
@@ -325,6 +351,8 @@ void texel_line(const span_inputs &in, span_cursor &p, uint16_t *c, uint16_t *d,
                         keyed_copy(c + k, source, m);
                     else
                         memcpy(c + k, source, 2 * size_t(m));
+                } else if (Color == PALETTE && !Z && Blend == OPAQUE && Key) {
+                    keyed_indices(in.pal, c + k, in.tex + row + column, m);
                 } else {
                     uint32_t i = row + column;
                     texel_pixels<Color, Z, Blend, Key>(in, p.z, c + k, Z ? d + k : nullptr, m,
