@@ -148,18 +148,33 @@ struct channel_lanes {
     }
 };
 
-// Gouraud colours eight at a time by the tables' own arithmetic; returns the pixels done.
+// Gouraud colours eight at a time by the tables' own arithmetic, a channel at a time (so
+// that each channel's lanes stay in registers), leaving out channels that do not change;
+// returns the pixels done.
 int32_t gouraud_by_form(const span_inputs &in, const span_cursor &p, int32_t n, uint16_t *out) {
-    channel_lanes r(p.r, in.dr, in.form[0]), g(p.g, in.dg, in.form[1]), b(p.b, in.db, in.form[2]);
-    int32_t k = 0;
-    for (; k + 8 <= n; k += 8) {
-        const __m128i color = _mm_or_si128(_mm_or_si128(r.bits(), g.bits()), b.bits());
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + k), color);
-        r.next();
-        g.next();
-        b.next();
+    const int32_t blocks = n & ~7;
+    const uint64_t value[3] = {p.r, p.g, p.b}, step[3] = {in.dr, in.dg, in.db};
+    const int32_t *table[3] = {in.red, in.green, in.blue};
+    uint16_t fixed = 0;
+    for (int ch = 0; ch < 3; ch++)
+        if (!step[ch]) fixed |= uint16_t(table[ch][channel(value[ch])]);
+    const __m128i fixed8 = _mm_set1_epi16(int16_t(fixed));
+    bool first = true;
+    for (int ch = 0; ch < 3; ch++) {
+        if (!step[ch]) continue;
+        channel_lanes lanes(value[ch], step[ch], in.form[ch]);
+        auto *o = reinterpret_cast<__m128i *>(out);
+        for (int32_t k = 0; k < blocks; k += 8, o++) {
+            const __m128i before = first ? fixed8 : _mm_loadu_si128(o);
+            _mm_storeu_si128(o, _mm_or_si128(before, lanes.bits()));
+            lanes.next();
+        }
+        first = false;
     }
-    return k;
+    if (first)
+        for (int32_t k = 0; k < blocks; k++)
+            out[k] = fixed;
+    return blocks;
 }
 #endif
 
