@@ -100,11 +100,34 @@ bool table_form(const int32_t *table, channel_form &f) {
     return true;
 }
 
+// The last tables looked at, with their contents then: comparing those again costs far
+// less than working the form out.
+struct known_tables {
+    const int32_t *table[3];
+    int32_t copy[3][256];
+    channel_form form[3];
+    bool ok;
+};
+thread_local known_tables known = {};
+
 bool tables_have_form(span_inputs &in) {
     if (!in.tables_form) {
-        const bool ok = table_form(in.red, in.form[0]) && table_form(in.green, in.form[1]) &&
-                        table_form(in.blue, in.form[2]);
-        in.tables_form = ok ? 1 : 2;
+        const int32_t *table[3] = {in.red, in.green, in.blue};
+        bool same = true;
+        for (int ch = 0; ch < 3 && same; ch++)
+            same = known.table[ch] == table[ch] &&
+                   !memcmp(known.copy[ch], table[ch], sizeof known.copy[ch]);
+        if (!same) {
+            known.ok = true;
+            for (int ch = 0; ch < 3; ch++) {
+                known.table[ch] = table[ch];
+                memcpy(known.copy[ch], table[ch], sizeof known.copy[ch]);
+                known.ok = known.ok && table_form(table[ch], known.form[ch]);
+            }
+        }
+        for (int ch = 0; ch < 3; ch++)
+            in.form[ch] = known.form[ch];
+        in.tables_form = known.ok ? 1 : 2;
     }
     return in.tables_form == 1;
 }
@@ -385,9 +408,14 @@ void texel_line(const span_inputs &in, span_cursor &p, uint16_t *c, uint16_t *d,
             auto put = [&](int32_t k, int32_t count) {
                 const uint32_t texel = texel_at<Color>(in, row + (column & wm));
                 const uint16_t color = Color == DIRECT ? uint16_t(texel) : uint16_t(in.pal[texel]);
-                if (!Key || texel != 0)
-                    for (int32_t i = 0; i < count; i++)
-                        c[k + i] = color;
+                if (!Key || texel != 0) {
+                    if (count == 2) {
+                        const uint32_t both = uint32_t(color) * 0x10001u;
+                        memcpy(c + k, &both, 4);
+                    } else {
+                        c[k] = color;
+                    }
+                }
                 column++;
             };
             int32_t k = 0;
