@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "graphics/directx.h"
 #include "graphics/dx_dbg.h"
@@ -142,6 +145,7 @@ inline __m128i integer_words(__m128i a, __m128i b) {
 // One channel of eight pixels: its value at pixels 0..7 from here, two to a register, and
 // its table's form in 16-bit lanes (only the low 16 bits of a colour are kept).
 struct channel_lanes {
+    static constexpr int32_t WIDTH = 8;
     __m128i v[4];
     __m128i step;
     __m128i top, base, shift;
@@ -165,31 +169,36 @@ struct channel_lanes {
         const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(y, _mm_set1_epi16(int16_t(0x8081))), 7);
         return _mm_add_epi16(base, _mm_sll_epi16(q, shift));
     }
+    // The eight pixels' colour bits over `out`: over `fixed` for the first channel.
+    void put(uint16_t *out, bool first, uint16_t fixed) const {
+        auto *o = reinterpret_cast<__m128i *>(out);
+        const __m128i before = first ? _mm_set1_epi16(int16_t(fixed)) : _mm_loadu_si128(o);
+        _mm_storeu_si128(o, _mm_or_si128(before, bits()));
+    }
     void next() {
         for (__m128i &x : v)
             x = _mm_add_epi64(x, step);
     }
 };
 
-// Gouraud colours eight at a time by the tables' own arithmetic, a channel at a time (so
-// that each channel's lanes stay in registers), leaving out channels that do not change;
-// returns the pixels done.
-int32_t gouraud_by_form(const span_inputs &in, const span_cursor &p, int32_t n, uint16_t *out) {
-    const int32_t blocks = n & ~7;
+// Gouraud colours a register's width of pixels at a time by the tables' own arithmetic, a
+// channel at a time (so that each channel's lanes stay in registers), leaving out channels
+// that do not change; returns the pixels done.
+template <typename Lanes>
+__attribute__((always_inline)) inline int32_t
+colors_by_form(const span_inputs &in, const span_cursor &p, int32_t n, uint16_t *out) {
+    const int32_t blocks = n / Lanes::WIDTH * Lanes::WIDTH;
     const uint64_t value[3] = {p.r, p.g, p.b}, step[3] = {in.dr, in.dg, in.db};
     const int32_t *table[3] = {in.red, in.green, in.blue};
     uint16_t fixed = 0;
     for (int ch = 0; ch < 3; ch++)
         if (!step[ch]) fixed |= uint16_t(table[ch][channel(value[ch])]);
-    const __m128i fixed8 = _mm_set1_epi16(int16_t(fixed));
     bool first = true;
     for (int ch = 0; ch < 3; ch++) {
         if (!step[ch]) continue;
-        channel_lanes lanes(value[ch], step[ch], in.form[ch]);
-        auto *o = reinterpret_cast<__m128i *>(out);
-        for (int32_t k = 0; k < blocks; k += 8, o++) {
-            const __m128i before = first ? fixed8 : _mm_loadu_si128(o);
-            _mm_storeu_si128(o, _mm_or_si128(before, lanes.bits()));
+        Lanes lanes(value[ch], step[ch], in.form[ch]);
+        for (int32_t k = 0; k < blocks; k += Lanes::WIDTH) {
+            lanes.put(out + k, first, fixed);
             lanes.next();
         }
         first = false;
@@ -199,6 +208,76 @@ int32_t gouraud_by_form(const span_inputs &in, const span_cursor &p, int32_t n, 
             out[k] = fixed;
     return blocks;
 }
+
+int32_t gouraud_by_form(const span_inputs &in, const span_cursor &p, int32_t n, uint16_t *out) {
+    return colors_by_form<channel_lanes>(in, p, n, out);
+}
+
+#if defined(__x86_64__)
+// Where the processor has them, 32-byte registers make sixteen gouraud pixels at a time.
+const bool WIDE_REGISTERS = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// One channel of sixteen pixels, its value's words apart: the fraction words (offset by
+// 2^31, so that a signed compare finds the carry) and the integer words, eight to a register.
+struct wide_lanes {
+    static constexpr int32_t WIDTH = 16;
+    __m256i fraction[2], integer[2];
+    __m256i step_fraction, step_integer;
+    __m256i top, base;
+    __m128i shift;
+
+    __attribute__((target("avx2"))) wide_lanes(uint64_t value, uint64_t d, const channel_form &f) {
+        alignas(32) uint32_t low[16], high[16];
+        for (int j = 0; j < 16; j++) {
+            const uint64_t w = value + uint64_t(j) * d;
+            low[j] = uint32_t(w) ^ 0x80000000u;
+            high[j] = uint32_t(w >> 32);
+        }
+        for (int h = 0; h < 2; h++) {
+            fraction[h] = _mm256_load_si256(reinterpret_cast<const __m256i *>(low + 8 * h));
+            integer[h] = _mm256_load_si256(reinterpret_cast<const __m256i *>(high + 8 * h));
+        }
+        const uint64_t step = 16 * d;
+        step_fraction = _mm256_set1_epi32(int32_t(uint32_t(step)));
+        step_integer = _mm256_set1_epi32(int32_t(uint32_t(step >> 32)));
+        top = _mm256_set1_epi16(int16_t(f.top));
+        base = _mm256_set1_epi16(int16_t(f.base));
+        shift = _mm_cvtsi32_si128(int32_t(f.shift));
+    }
+    __attribute__((target("avx2"))) __m256i bits() const {
+        // Packing works within 16-byte halves; the permute puts the pixels back in order.
+        __m256i i = _mm256_permute4x64_epi64(_mm256_packs_epi32(integer[0], integer[1]),
+                                             _MM_SHUFFLE(3, 1, 2, 0));
+        i = _mm256_min_epi16(_mm256_max_epi16(i, _mm256_setzero_si256()), _mm256_set1_epi16(255));
+        const __m256i y = _mm256_add_epi16(_mm256_mullo_epi16(i, top), _mm256_set1_epi16(127));
+        const __m256i q =
+            _mm256_srli_epi16(_mm256_mulhi_epu16(y, _mm256_set1_epi16(int16_t(0x8081))), 7);
+        return _mm256_add_epi16(base, _mm256_sll_epi16(q, shift));
+    }
+    __attribute__((target("avx2"))) void put(uint16_t *out, bool first, uint16_t fixed) const {
+        auto *o = reinterpret_cast<__m256i *>(out);
+        const __m256i before = first ? _mm256_set1_epi16(int16_t(fixed)) : _mm256_loadu_si256(o);
+        _mm256_storeu_si256(o, _mm256_or_si256(before, bits()));
+    }
+    __attribute__((target("avx2"))) void next() {
+        const __m256i carry_below = _mm256_xor_si256(step_fraction, _mm256_set1_epi32(INT32_MIN));
+        for (int h = 0; h < 2; h++) {
+            fraction[h] = _mm256_add_epi32(fraction[h], step_fraction);
+            // All ones where the fraction word carried into the integer word.
+            const __m256i carried = _mm256_cmpgt_epi32(carry_below, fraction[h]);
+            integer[h] = _mm256_sub_epi32(_mm256_add_epi32(integer[h], step_integer), carried);
+        }
+    }
+};
+
+__attribute__((target("avx2"))) int32_t
+gouraud_by_form_wide(const span_inputs &in, const span_cursor &p, int32_t n, uint16_t *out) {
+    return colors_by_form<wide_lanes>(in, p, n, out);
+}
+#endif
 #endif
 
 // Channel steps (summed) past which a colour changes too often for runs to pay.
@@ -209,12 +288,17 @@ constexpr uint64_t SLOW_RATE = uint64_t(1) << 29;
 void gouraud_colors(span_inputs &in, span_cursor &p, int32_t n, uint16_t *out) {
 #if defined(__SSE2__)
     if (n >= 16 && tables_have_form(in)) {
-        const int32_t done = gouraud_by_form(in, p, n, out);
-        p.r += uint64_t(done) * in.dr;
-        p.g += uint64_t(done) * in.dg;
-        p.b += uint64_t(done) * in.db;
-        out += done;
-        n -= done;
+        auto advance = [&](int32_t done) {
+            p.r += uint64_t(done) * in.dr;
+            p.g += uint64_t(done) * in.dg;
+            p.b += uint64_t(done) * in.db;
+            out += done;
+            n -= done;
+        };
+#if defined(__x86_64__)
+        if (WIDE_REGISTERS) advance(gouraud_by_form_wide(in, p, n, out));
+#endif
+        advance(gouraud_by_form(in, p, n, out));
     }
 #endif
     const uint64_t mr = magnitude(in.dr), mg = magnitude(in.dg), mb = magnitude(in.db);
