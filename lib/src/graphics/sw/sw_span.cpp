@@ -28,6 +28,14 @@ enum blend_kind { OPAQUE, AVERAGE, ADDITIVE };
 // first, then merged with the frame and the depth buffer in a loop without branches.
 constexpr int32_t CHUNK = 64;
 
+#if defined(__x86_64__)
+// Where the processor has them, 32-byte registers make sixteen pixels at a time.
+const bool WIDE_REGISTERS = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 // Channel values index the channel tables; excursions past 0..255 are clamped.
 inline int32_t channel(uint64_t v) {
     const int32_t i = fp32_integer(v);
@@ -214,11 +222,6 @@ int32_t gouraud_by_form(const span_inputs &in, const span_cursor &p, int32_t n, 
 }
 
 #if defined(__x86_64__)
-// Where the processor has them, 32-byte registers make sixteen gouraud pixels at a time.
-const bool WIDE_REGISTERS = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
 
 // One channel of sixteen pixels, its value's words apart: the fraction words (offset by
 // 2^31, so that a signed compare finds the carry) and the integer words, eight to a register.
@@ -367,10 +370,73 @@ void keyed_copy(uint16_t *c, const uint8_t *source, int32_t n) {
     }
 }
 
+#if defined(__x86_64__)
+// The low 16 bits of sixteen 32-bit values, in order.
+__attribute__((target("avx2"))) inline __m256i low_halves_wide(__m256i a, __m256i b) {
+    a = _mm256_srai_epi32(_mm256_slli_epi32(a, 16), 16);
+    b = _mm256_srai_epi32(_mm256_slli_epi32(b, 16), 16);
+    return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// The palette's pixels for sixteen indices, gathered.
+__attribute__((target("avx2"))) inline __m256i palette_pixels(const uint32_t *pal,
+                                                              __m128i indices) {
+    const auto *base = reinterpret_cast<const int *>(pal);
+    const __m256i a = _mm256_i32gather_epi32(base, _mm256_cvtepu8_epi32(indices), 4);
+    const __m256i b =
+        _mm256_i32gather_epi32(base, _mm256_cvtepu8_epi32(_mm_srli_si128(indices, 8)), 4);
+    return low_halves_wide(a, b);
+}
+
+// As keyed_indices, sixteen at a time; returns the pixels done.
+__attribute__((target("avx2"))) int32_t keyed_indices_wide(const uint32_t *pal, uint16_t *c,
+                                                           const uint8_t *source, int32_t n) {
+    int32_t k = 0;
+    for (; k + 16 <= n; k += 16) {
+        const __m128i indices = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + k));
+        if (_mm_testz_si128(indices, indices)) continue;
+        auto *o = reinterpret_cast<__m256i *>(c + k);
+        const __m256i keyed =
+            _mm256_cmpeq_epi16(_mm256_cvtepu8_epi16(indices), _mm256_setzero_si256());
+        _mm256_storeu_si256(
+            o, _mm256_blendv_epi8(palette_pixels(pal, indices), _mm256_loadu_si256(o), keyed));
+    }
+    return k;
+}
+
+// Sixteen 16-bit values each twice, in order: unpacking doubles within 16-byte halves, and
+// the half swaps put the pixels back in order.
+__attribute__((target("avx2"))) inline void doubled(__m256i v, __m256i *out) {
+    const __m256i lo = _mm256_unpacklo_epi16(v, v), hi = _mm256_unpackhi_epi16(v, v);
+    out[0] = _mm256_permute2x128_si256(lo, hi, 0x20);
+    out[1] = _mm256_permute2x128_si256(lo, hi, 0x31);
+}
+
+// Sixteen palette indices over 32 pixels, each index over two, but those of index 0 when
+// the colour key is on.
+__attribute__((target("avx2"))) void doubled_indices_wide(const uint32_t *pal, uint16_t *c,
+                                                          const uint8_t *source, bool key) {
+    const __m128i indices = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source));
+    if (key && _mm_testz_si128(indices, indices)) return;
+    __m256i color[2], keyed[2];
+    doubled(palette_pixels(pal, indices), color);
+    doubled(_mm256_cmpeq_epi16(_mm256_cvtepu8_epi16(indices), _mm256_setzero_si256()), keyed);
+    for (int half = 0; half < 2; half++) {
+        auto *o = reinterpret_cast<__m256i *>(c + 16 * half);
+        _mm256_storeu_si256(
+            o, key ? _mm256_blendv_epi8(color[half], _mm256_loadu_si256(o), keyed[half])
+                   : color[half]);
+    }
+}
+#endif
+
 // n palette indices over the frame, but not those of index 0: eight at a time, eight keyed
 // texels are passed over at once and eight others written without a test.
 void keyed_indices(const uint32_t *pal, uint16_t *c, const uint8_t *source, int32_t n) {
     int32_t k = 0;
+#if defined(__x86_64__)
+    if (WIDE_REGISTERS) k = keyed_indices_wide(pal, c, source, n);
+#endif
     for (; k + 8 <= n; k += 8) {
         uint64_t eight;
         memcpy(&eight, source + k, 8);
@@ -504,8 +570,20 @@ void texel_line(const span_inputs &in, span_cursor &p, uint16_t *c, uint16_t *d,
             };
             int32_t k = 0;
             if (uint32_t(u) >= 0x80000000u) put(k++, 1);
-            for (; k + 2 <= n; k += 2)
+            while (k + 2 <= n) {
+#if defined(__x86_64__)
+                // Sixteen texels that do not wrap make 32 pixels at once.
+                if (Color == PALETTE && WIDE_REGISTERS && k + 32 <= n &&
+                    uint64_t(column & wm) + 16 <= uint64_t(wm) + 1) {
+                    doubled_indices_wide(in.pal, c + k, in.tex + row + (column & wm), Key);
+                    k += 32;
+                    column += 16;
+                    continue;
+                }
+#endif
                 put(k, 2);
+                k += 2;
+            }
             if (k < n) put(k, 1);
             return;
         }
