@@ -412,16 +412,19 @@ __attribute__((target("avx2"))) inline void doubled(__m256i v, __m256i *out) {
     out[1] = _mm256_permute2x128_si256(lo, hi, 0x31);
 }
 
-// Sixteen palette indices over 32 pixels, each index over two, but those of index 0 when
+// Sixteen or eight palette indices over twice as many pixels, but those of index 0 when
 // the colour key is on.
 __attribute__((target("avx2"))) void doubled_indices_wide(const uint32_t *pal, uint16_t *c,
-                                                          const uint8_t *source, bool key) {
-    const __m128i indices = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source));
+                                                          const uint8_t *source, bool key,
+                                                          int32_t count) {
+    const __m128i indices = count == 16
+                                ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(source))
+                                : _mm_loadl_epi64(reinterpret_cast<const __m128i *>(source));
     if (key && _mm_testz_si128(indices, indices)) return;
     __m256i color[2], keyed[2];
     doubled(palette_pixels(pal, indices), color);
     doubled(_mm256_cmpeq_epi16(_mm256_cvtepu8_epi16(indices), _mm256_setzero_si256()), keyed);
-    for (int half = 0; half < 2; half++) {
+    for (int half = 0; half < count / 8; half++) {
         auto *o = reinterpret_cast<__m256i *>(c + 16 * half);
         _mm256_storeu_si256(
             o, key ? _mm256_blendv_epi8(color[half], _mm256_loadu_si256(o), keyed[half])
@@ -572,12 +575,15 @@ void texel_line(const span_inputs &in, span_cursor &p, uint16_t *c, uint16_t *d,
             if (uint32_t(u) >= 0x80000000u) put(k++, 1);
             while (k + 2 <= n) {
 #if defined(__x86_64__)
-                // Sixteen texels that do not wrap make 32 pixels at once.
-                if (Color == PALETTE && WIDE_REGISTERS && k + 32 <= n &&
-                    uint64_t(column & wm) + 16 <= uint64_t(wm) + 1) {
-                    doubled_indices_wide(in.pal, c + k, in.tex + row + (column & wm), Key);
-                    k += 32;
-                    column += 16;
+                // Eight or sixteen texels that do not wrap, gathered at once.
+                if (Color == PALETTE && WIDE_REGISTERS && k + 16 <= n &&
+                    uint64_t(column & wm) + 8 <= uint64_t(wm) + 1) {
+                    const bool sixteen =
+                        k + 32 <= n && uint64_t(column & wm) + 16 <= uint64_t(wm) + 1;
+                    doubled_indices_wide(in.pal, c + k, in.tex + row + (column & wm), Key,
+                                         sixteen ? 16 : 8);
+                    k += sixteen ? 32 : 16;
+                    column += sixteen ? 16 : 8;
                     continue;
                 }
 #endif
