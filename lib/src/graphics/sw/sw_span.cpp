@@ -1,5 +1,8 @@
 // The span family as one template: each member fixes its colour source, depth use,
-// colour key and blend at compile time so that no test stays in the pixel loop.
+// colour key and blend at compile time so that no test stays in the pixel loop. The busy
+// members go several pixels a step (gouraud colours by the channel tables' own arithmetic,
+// texture rows by their texel step, keyed texels without branches), each leaving the very
+// pixels that visiting them one by one leaves.
 #include "graphics/sw/sw_span.h"
 
 #include <cstring>
@@ -24,7 +27,7 @@ namespace {
 enum color_source { FLAT, GOURAUD, GOURAUD_LINE, PALETTE, DIRECT, PALETTE_DX };
 enum blend_kind { OPAQUE, AVERAGE, ADDITIVE };
 
-// A line is worked in chunks: its colours (and which of them the colour key keeps) are made
+// A flat or gouraud line that is tested or blended is worked in chunks: its colours are made
 // first, then merged with the frame and the depth buffer in a loop without branches.
 constexpr int32_t CHUNK = 64;
 
@@ -637,6 +640,7 @@ template <int Color, bool Z, int Blend, bool Key> void span(TRIANGLE *t) {
     if (textured && !t->texture_address) return;
     if ((Color == PALETTE || Color == PALETTE_DX) && !t->palette_address) return;
     if (Color == PALETTE_DX && !t->dx_table_start) return;
+    if (rgb && (!t->red_table || !t->green_table || !t->blue_table)) return;
     uint8_t *line = t->screen_start + uint64_t(t->y_start) * t->pitch;
     t->line_address = line;
     uint8_t *zline = nullptr;
