@@ -625,6 +625,26 @@ void span_line(span_inputs &in, span_cursor &p, uint16_t line_color, uint16_t *c
         colors<Color>(in, p, line_color, n, c);
         return;
     }
+    if (Color != GOURAUD) {
+        // One colour for the line: its half is looked up once.
+        const uint32_t half_color = Blend == OPAQUE ? 0 : in.half[line_color];
+        uint64_t z = p.z;
+        for (int32_t k = 0; k < n; k++) {
+            const uint16_t depth = Z ? uint16_t(uint32_t(z >> 32)) : 0;
+            if (!Z || d[k] >= depth) {
+                if (Blend == OPAQUE) {
+                    c[k] = line_color;
+                    if (Z) d[k] = depth;
+                } else if (Blend == AVERAGE) {
+                    c[k] = uint16_t(in.half[c[k]] + half_color);
+                } else {
+                    c[k] = uint16_t(in.sat[(half_color + in.half[c[k]]) & 0xFFFF]);
+                }
+            }
+            if (Z) z += in.dz;
+        }
+        return;
+    }
     uint16_t color[CHUNK];
     for (int32_t k = 0; k < n; k += CHUNK) {
         const int32_t m = n - k < CHUNK ? n - k : CHUNK;
@@ -648,7 +668,10 @@ template <int Color, bool Z, int Blend, bool Key> void span(TRIANGLE *t) {
         zline = t->z_start + uint64_t(t->y_start) * t->z_pitch;
         t->z_line_start = zline;
     }
-    span_inputs in{};
+    // Set field by field: zeroing the whole record costs tiny triangles more than their pixels.
+    span_inputs in;
+    in.dz = in.du = in.dv = in.dr = in.dg = in.db = 0;
+    in.tables_form = 0;
     uint64_t lx = fp32_bits(t->left_x), lx_inc = fp32_bits(t->left_x_inc);
     uint64_t rx = fp32_bits(t->right_x), rx_inc = fp32_bits(t->right_x_inc);
     uint64_t lz = 0, lz_inc = 0;
