@@ -4,7 +4,9 @@
 // triangles, a screen of textured 64x64 quads, 10,000 small gouraud triangles and 10,000
 // small half-blended ones. The Direct3D figures include waiting for OpenGL to finish (a
 // lock of the back surface); the software ones draw into the rasteriser's own frame, and
-// BM_sw_present_copy is the copy that presenting that frame adds.
+// BM_sw_present_copy is the copy that presenting that frame adds. BM_span/... draws one
+// 640x480 triangle part through a span member of the menu, field and battle frames, by
+// the rasteriser's member and by its pixel-by-pixel form side by side.
 //
 // Run it twice to see Mesa's software OpenGL with one thread and with its default threads:
 //   LP_NUM_THREADS=1 build/bench/bench_bench_swrast
@@ -13,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "graphics/directx.h"
@@ -26,7 +29,10 @@
 #include "graphics/instance.h"
 #include "graphics/pixfmt.h"
 #include "graphics/sw/pix.h"
+#include "graphics/sw/span_reference.h"
 #include "graphics/sw/sw_driver.h"
+#include "graphics/sw/sw_span.h"
+#include "graphics/sw/trans.h"
 #include "host/host_display.h"
 #include "host/host_window.h"
 #include "mem/mem.h"
@@ -182,5 +188,123 @@ void BM_sw_present_copy(benchmark::State &state) {
         pix_copy_rect(640 * 2, 480, s->pitch - 640 * 2, 0, s->frame, back.data());
 }
 BENCHMARK(BM_sw_present_copy)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// ---- span members on their own
+
+struct span_frame {
+    static const int W = 640, H = 480;
+    std::vector<uint16_t> frame = std::vector<uint16_t>(W * H, 0x1234),
+                          depth = std::vector<uint16_t>(W * H, 0xFFFF);
+    std::vector<int32_t> red = std::vector<int32_t>(PIXFMT_TABLE_ENTRIES),
+                         green = std::vector<int32_t>(PIXFMT_TABLE_ENTRIES),
+                         blue = std::vector<int32_t>(PIXFMT_TABLE_ENTRIES);
+    std::vector<uint8_t> indices = std::vector<uint8_t>(256 * 256),
+                         direct = std::vector<uint8_t>(2 * 256 * 256);
+    std::vector<uint32_t> palette = std::vector<uint32_t>(256);
+    uint32_t *half = nullptr, *saturation = nullptr;
+
+    span_frame() {
+        pixel_format format{};
+        pixfmt_set(16, 0xF800, 0x07E0, 0x001F, 0, &format);
+        pixfmt_build_channel_tables(red.data(), green.data(), blue.data(), &format);
+        half = trans_table_scaled(0.5f, 16, &format);
+        saturation = trans_table_double(16, &format);
+        srand(5);
+        // Glyph-like texels: runs of the colour key between runs of colour.
+        for (size_t i = 0; i < indices.size(); i++)
+            indices[i] = (i / 5) % 5 < 2 ? 0 : uint8_t(1 + rand() % 255);
+        for (size_t i = 0; i < indices.size(); i++) {
+            const uint16_t texel = indices[i] ? uint16_t(rand() | 1) : 0;
+            memcpy(&direct[2 * i], &texel, 2);
+        }
+        for (uint32_t &p : palette)
+            p = uint32_t(rand());
+    }
+    ~span_frame() {
+        trans_table_free(half);
+        trans_table_free(saturation);
+    }
+};
+
+struct span_case {
+    const char *name;
+    sw_span_proc fast, reference;
+    int texture; // 0 none, 1 palettised, 2 direct
+    double du;   // texels per pixel
+};
+
+const FP_32 ONE = {0, 1};
+
+FP_32 fp(double v) {
+    return fp32_from(int64_t(v * 4294967296.0));
+}
+
+TRIANGLE span_part(span_frame &f, const span_case &c) {
+    TRIANGLE t{};
+    t.pitch = t.z_pitch = 2 * span_frame::W;
+    t.screen_start = reinterpret_cast<uint8_t *>(f.frame.data());
+    t.z_start = reinterpret_cast<uint8_t *>(f.depth.data());
+    t.height = span_frame::H;
+    t.left_x = {0, 0};
+    t.right_x = {0, span_frame::W};
+    t.left_z = t.z = {0, 8192};
+    t.dz_dx = fp(0.25);
+    // A menu window's colours: blue-grey, falling across the line.
+    t.left_r = t.r = {0, 40};
+    t.left_g = t.g = {0, 90};
+    t.left_b = t.b = {0, 200};
+    t.dg_dx = fp(-0.1);
+    t.db_dx = fp(-0.25);
+    t.red_table = f.red.data() + 2;
+    t.green_table = f.green.data() + 2;
+    t.blue_table = f.blue.data() + 2;
+    t.half_color_table = f.half;
+    t.saturation_table = f.saturation;
+    t.color = 0x39E7;
+    if (c.texture) {
+        t.texture_bit_width = 8;
+        t.texture_width_mask = t.texture_height_mask = 255;
+        t.texture_address = c.texture == 1 ? f.indices.data() : f.direct.data();
+        t.palette_address = f.palette.data();
+        t.du_dx = fp(c.du);
+        t.left_v_inc = ONE;
+    }
+    return t;
+}
+
+void BM_span(benchmark::State &state, span_case c, bool reference) {
+    static span_frame f;
+    const TRIANGLE start = span_part(f, c);
+    for (auto _ : state) {
+        TRIANGLE t = start;
+        (reference ? c.reference : c.fast)(&t);
+        benchmark::DoNotOptimize(f.frame.data());
+    }
+    state.counters["pixels/s"] = benchmark::Counter(double(span_frame::W * span_frame::H),
+                                                    benchmark::Counter::kIsIterationInvariantRate);
+}
+
+const int span_registered = [] {
+    namespace ref = span_reference;
+    const span_case cases[] = {
+        {"window_gouraud", sw_span_opaque_no_z[1], ref::opaque_no_z[1], 0, 0},
+        {"window_gouraud_average", sw_span_average_no_z[1], ref::average_no_z[1], 0, 0},
+        {"model_gouraud_depth", sw_span_opaque[1], ref::opaque[1], 0, 0},
+        {"glyphs_keyed", sw_span_tex_opaque[4], ref::tex_opaque[4], 1, 1.0},
+        {"tiles_keyed_twice_size", sw_span_tex_opaque[4], ref::tex_opaque[4], 1, 0.5},
+        {"sprites_direct_keyed", sw_span_tex_opaque[6], ref::tex_opaque[6], 2, 1.0},
+        {"sprites_direct_additive", sw_span_tex_additive[6], ref::tex_additive[6], 2, 1.0},
+        {"model_texels_depth", sw_span_tex_opaque[1], ref::tex_opaque[1], 1, 0.7},
+    };
+    for (const span_case &c : cases)
+        for (bool reference : {true, false}) {
+            const std::string name =
+                std::string("BM_span/") + c.name + (reference ? "/pixel_by_pixel" : "/rasteriser");
+            benchmark::RegisterBenchmark(name.c_str(), BM_span, c, reference)
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
+        }
+    return 0;
+}();
 
 } // namespace

@@ -62,6 +62,23 @@ TEST(PixFill, RunsOfEachWidth) {
     EXPECT_EQ(pix_triple(5), 15u);
 }
 
+// Runs long enough for wide stores, from every alignment: the word's bytes in order,
+// the tail of an odd length, and nothing past the end.
+TEST(PixFill, LongRunsFromAnyAddressKeepTheWordPattern) {
+    for (uint32_t offset = 0; offset < 4; offset++)
+        for (uint32_t bytes = 13; bytes < 90; bytes += 7) {
+            std::vector<uint8_t> row(128, 0xEE);
+            pix_fill_rect32(0x04030201u, bytes, 1, 0, row.data() + offset);
+            for (uint32_t i = 0; i < 128; i++) {
+                const bool inside = i >= offset && i < offset + bytes;
+                EXPECT_EQ(row[i], inside ? uint8_t(1 + (i - offset) % 4) : 0xEE)
+                    << offset << " " << bytes << " " << i;
+            }
+            EXPECT_EQ(pix_fill32(0x04030201u, bytes, row.data() + offset),
+                      row.data() + offset + bytes / 4 * 4);
+        }
+}
+
 TEST(PixCopy, RunsOfEachWidth) {
     uint8_t src[64];
     for (int i = 0; i < 64; i++)

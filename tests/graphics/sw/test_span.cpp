@@ -91,6 +91,18 @@ TEST_F(Span, BlendsWithoutTheirTablesDrawNothing) {
     EXPECT_EQ(changed(0), 0);
 }
 
+TEST_F(Span, GouraudWithoutItsChannelTablesDrawsNothing) {
+    const int32_t *red = s->tri->red_table;
+    s->tri->red_table = nullptr;
+    groups->gouraud = 1;
+    for (uint32_t flags : {0u, uint32_t(SW_RASTER_LINE_GOURAUD)}) {
+        select(flags);
+        square4(2, 1, 6, 5, {RED, GREEN, BLUE, WHITE});
+    }
+    s->tri->red_table = red;
+    EXPECT_EQ(changed(0), 0);
+}
+
 TEST_F(Span, GouraudPerPixelAndPerLine) {
     groups->gouraud = 1;
     select();

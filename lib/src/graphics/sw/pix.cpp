@@ -2,6 +2,9 @@
 #include "graphics/sw/pix.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -68,9 +71,21 @@ uint8_t *fill24(uint8_t b0, uint8_t b1, uint8_t b2, uint32_t pixels, uint8_t *d)
 }
 
 // Whole words, then the last bytes from the start of the pattern.
-uint8_t *fill32_tail(uint32_t value, uint32_t bytes, uint8_t *d) {
-    for (uint32_t i = 0; i < bytes / 4; i++, d += 4)
+// Whole words of `value`, four to a store where the machine has 16-byte stores.
+uint8_t *fill_words(uint32_t value, uint32_t words, uint8_t *d) {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i pattern = _mm_set1_epi32(int32_t(value));
+    for (; i + 4 <= words; i += 4, d += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d), pattern);
+#endif
+    for (; i < words; i++, d += 4)
         put32(d, value);
+    return d;
+}
+
+uint8_t *fill32_tail(uint32_t value, uint32_t bytes, uint8_t *d) {
+    d = fill_words(value, bytes / 4, d);
     uint8_t pattern[4];
     memcpy(pattern, &value, 4);
     memcpy(d, pattern, bytes & 3);
@@ -109,10 +124,7 @@ void *pix_fill24(uint8_t b0, uint8_t b1, uint8_t b2, uint32_t pixels, void *dest
 }
 
 void *pix_fill32(uint32_t value, uint32_t bytes, void *dest) {
-    auto *d = static_cast<uint8_t *>(dest);
-    for (uint32_t i = 0; i < bytes / 4; i++, d += 4)
-        put32(d, value);
-    return d;
+    return fill_words(value, bytes / 4, static_cast<uint8_t *>(dest));
 }
 
 void *pix_copy(uint32_t bytes, void *dest, const void *src) {

@@ -1,6 +1,17 @@
 // The span family as one template: each member fixes its colour source, depth use,
-// colour key and blend at compile time so that no test stays in the pixel loop.
+// colour key and blend at compile time so that no test stays in the pixel loop. The busy
+// members go several pixels a step (gouraud colours by the channel tables' own arithmetic,
+// texture rows by their texel step, keyed texels without branches), each leaving the very
+// pixels that visiting them one by one leaves.
 #include "graphics/sw/sw_span.h"
+
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "graphics/directx.h"
 #include "graphics/dx_dbg.h"
@@ -16,19 +27,640 @@ namespace {
 enum color_source { FLAT, GOURAUD, GOURAUD_LINE, PALETTE, DIRECT, PALETTE_DX };
 enum blend_kind { OPAQUE, AVERAGE, ADDITIVE };
 
+// A flat or gouraud line that is tested or blended is worked in chunks: its colours are made
+// first, then merged with the frame and the depth buffer in a loop without branches.
+constexpr int32_t CHUNK = 64;
+
+#if defined(__x86_64__)
+// Where the processor has them, 32-byte registers make sixteen pixels at a time.
+const bool WIDE_REGISTERS = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 // Channel values index the channel tables; excursions past 0..255 are clamped.
 inline int32_t channel(uint64_t v) {
     const int32_t i = fp32_integer(v);
     return i < 0 ? 0 : i > 255 ? 255 : i;
 }
 
+inline uint16_t load16(const uint8_t *p) {
+    uint16_t v;
+    __builtin_memcpy(&v, p, 2);
+    return v;
+}
+
+// A channel table as base + (round(value x top / 255) << shift).
+struct channel_form {
+    uint32_t base, top, shift;
+};
+
+// What the pixels of one span read, taken from the TRIANGLE once.
+struct span_inputs {
+    uint32_t wm, hm;
+    int32_t bw;
+    const uint8_t *tex;
+    const uint32_t *pal;
+    const uint32_t *half, *sat;
+    const int32_t *red, *green, *blue;
+    const int32_t *table;
+    uint64_t texels;
+    bool texels_pow2;
+    uint64_t dz, du, dv, dr, dg, db;
+    // Whether the channel tables have their display format's form (0 not looked at yet, 1
+    // yes, 2 no), and the forms.
+    int32_t tables_form;
+    channel_form form[3];
+};
+
+// The per-pixel values of the line being drawn.
+struct span_cursor {
+    uint64_t z, u, v, r, g, b;
+    uint64_t line_index; // the DX path's texel of the line's first pixel
+};
+
+inline uint16_t gouraud_color(const span_inputs &in, uint64_t r, uint64_t g, uint64_t b) {
+    return uint16_t(in.red[channel(r)] | in.green[channel(g)] | in.blue[channel(b)]);
+}
+
+// How many pixels from this one on (itself included, at most `cap`) keep the integer word
+// of a value stepping by `d`: the word changes when the fraction word carries or borrows.
+inline uint32_t integer_run(uint64_t v, uint64_t d, uint32_t cap) {
+    if (d == 0) return cap;
+    const uint32_t low = uint32_t(v);
+    uint64_t run;
+    if (int64_t(d) > 0)
+        run = d >> 32 ? 1 : uint64_t((0xFFFFFFFFu - low) / uint32_t(d)) + 1;
+    else
+        run = (0 - d) >> 32 ? 1 : uint64_t(low / uint32_t(0 - d)) + 1;
+    return run < cap ? uint32_t(run) : cap;
+}
+
+inline uint64_t magnitude(uint64_t d) {
+    return int64_t(d) < 0 ? 0 - d : d;
+}
+
+// Whether a channel table is base + (round(value x top / 255) << shift) for every value
+// 0..255, the form a display format's channel tables take.
+bool table_form(const int32_t *table, channel_form &f) {
+    f.base = uint32_t(table[0]);
+    const uint32_t span = uint32_t(table[255]) - f.base;
+    f.shift = span ? __builtin_ctz(span) : 0;
+    f.top = span >> f.shift;
+    if (f.top > 255) return false;
+    for (uint32_t i = 0; i < 256; i++)
+        if (uint32_t(table[i]) != f.base + ((i * f.top + 127) / 255 << f.shift)) return false;
+    return true;
+}
+
+// The last tables looked at, with their contents then: comparing those again costs far
+// less than working the form out.
+struct known_tables {
+    const int32_t *table[3];
+    int32_t copy[3][256];
+    channel_form form[3];
+    bool ok;
+};
+thread_local known_tables known = {};
+
+bool tables_have_form(span_inputs &in) {
+    if (!in.tables_form) {
+        const int32_t *table[3] = {in.red, in.green, in.blue};
+        bool same = true;
+        for (int ch = 0; ch < 3 && same; ch++)
+            same = known.table[ch] == table[ch] &&
+                   !memcmp(known.copy[ch], table[ch], sizeof known.copy[ch]);
+        if (!same) {
+            known.ok = true;
+            for (int ch = 0; ch < 3; ch++) {
+                known.table[ch] = table[ch];
+                memcpy(known.copy[ch], table[ch], sizeof known.copy[ch]);
+                known.ok = known.ok && table_form(table[ch], known.form[ch]);
+            }
+        }
+        for (int ch = 0; ch < 3; ch++)
+            in.form[ch] = known.form[ch];
+        in.tables_form = known.ok ? 1 : 2;
+    }
+    return in.tables_form == 1;
+}
+
+#if defined(__SSE2__)
+// The integer words of four 64-bit values held two by two.
+inline __m128i integer_words(__m128i a, __m128i b) {
+    return _mm_unpacklo_epi64(_mm_shuffle_epi32(a, _MM_SHUFFLE(3, 1, 3, 1)),
+                              _mm_shuffle_epi32(b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// One channel of eight pixels: its value at pixels 0..7 from here, two to a register, and
+// its table's form in 16-bit lanes (only the low 16 bits of a colour are kept).
+struct channel_lanes {
+    static constexpr int32_t WIDTH = 8;
+    __m128i v[4];
+    __m128i step;
+    __m128i top, base, shift;
+
+    channel_lanes(uint64_t value, uint64_t d, const channel_form &f) {
+        for (int j = 0; j < 4; j++)
+            v[j] = _mm_set_epi64x(int64_t(value + uint64_t(2 * j + 1) * d),
+                                  int64_t(value + uint64_t(2 * j) * d));
+        step = _mm_set1_epi64x(int64_t(8 * d));
+        top = _mm_set1_epi16(int16_t(f.top));
+        base = _mm_set1_epi16(int16_t(f.base));
+        shift = _mm_cvtsi32_si128(int32_t(f.shift));
+    }
+    // The table entries of the eight pixels' clamped channel values.
+    __m128i bits() const {
+        // Saturating to 16 bits keeps the clamp's outcome.
+        __m128i i = _mm_packs_epi32(integer_words(v[0], v[1]), integer_words(v[2], v[3]));
+        i = _mm_min_epi16(_mm_max_epi16(i, _mm_setzero_si128()), _mm_set1_epi16(255));
+        // (i x top + 127) / 255, exact below 65,536 as (y x 0x8081) >> 23.
+        const __m128i y = _mm_add_epi16(_mm_mullo_epi16(i, top), _mm_set1_epi16(127));
+        const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(y, _mm_set1_epi16(int16_t(0x8081))), 7);
+        return _mm_add_epi16(base, _mm_sll_epi16(q, shift));
+    }
+    // The eight pixels' colour bits over `out`: over `fixed` for the first channel.
+    void put(uint16_t *out, bool first, uint16_t fixed) const {
+        auto *o = reinterpret_cast<__m128i *>(out);
+        const __m128i before = first ? _mm_set1_epi16(int16_t(fixed)) : _mm_loadu_si128(o);
+        _mm_storeu_si128(o, _mm_or_si128(before, bits()));
+    }
+    void next() {
+        for (__m128i &x : v)
+            x = _mm_add_epi64(x, step);
+    }
+};
+
+// Gouraud colours a register's width of pixels at a time by the tables' own arithmetic, a
+// channel at a time (so that each channel's lanes stay in registers), leaving out channels
+// that do not change; returns the pixels done.
+template <typename Lanes>
+__attribute__((always_inline)) inline int32_t
+colors_by_form(const span_inputs &in, const span_cursor &p, int32_t n, uint16_t *out) {
+    const int32_t blocks = n / Lanes::WIDTH * Lanes::WIDTH;
+    const uint64_t value[3] = {p.r, p.g, p.b}, step[3] = {in.dr, in.dg, in.db};
+    const int32_t *table[3] = {in.red, in.green, in.blue};
+    uint16_t fixed = 0;
+    for (int ch = 0; ch < 3; ch++)
+        if (!step[ch]) fixed |= uint16_t(table[ch][channel(value[ch])]);
+    bool first = true;
+    for (int ch = 0; ch < 3; ch++) {
+        if (!step[ch]) continue;
+        Lanes lanes(value[ch], step[ch], in.form[ch]);
+        for (int32_t k = 0; k < blocks; k += Lanes::WIDTH) {
+            lanes.put(out + k, first, fixed);
+            lanes.next();
+        }
+        first = false;
+    }
+    if (first)
+        for (int32_t k = 0; k < blocks; k++)
+            out[k] = fixed;
+    return blocks;
+}
+
+int32_t gouraud_by_form(const span_inputs &in, const span_cursor &p, int32_t n, uint16_t *out) {
+    return colors_by_form<channel_lanes>(in, p, n, out);
+}
+
+#if defined(__x86_64__)
+
+// One channel of sixteen pixels, its value's words apart: the fraction words (offset by
+// 2^31, so that a signed compare finds the carry) and the integer words, eight to a register.
+struct wide_lanes {
+    static constexpr int32_t WIDTH = 16;
+    __m256i fraction[2], integer[2];
+    __m256i step_fraction, step_integer;
+    __m256i top, base;
+    __m128i shift;
+
+    __attribute__((target("avx2"))) wide_lanes(uint64_t value, uint64_t d, const channel_form &f) {
+        alignas(32) uint32_t low[16], high[16];
+        for (int j = 0; j < 16; j++) {
+            const uint64_t w = value + uint64_t(j) * d;
+            low[j] = uint32_t(w) ^ 0x80000000u;
+            high[j] = uint32_t(w >> 32);
+        }
+        for (int h = 0; h < 2; h++) {
+            fraction[h] = _mm256_load_si256(reinterpret_cast<const __m256i *>(low + 8 * h));
+            integer[h] = _mm256_load_si256(reinterpret_cast<const __m256i *>(high + 8 * h));
+        }
+        const uint64_t step = 16 * d;
+        step_fraction = _mm256_set1_epi32(int32_t(uint32_t(step)));
+        step_integer = _mm256_set1_epi32(int32_t(uint32_t(step >> 32)));
+        top = _mm256_set1_epi16(int16_t(f.top));
+        base = _mm256_set1_epi16(int16_t(f.base));
+        shift = _mm_cvtsi32_si128(int32_t(f.shift));
+    }
+    __attribute__((target("avx2"))) __m256i bits() const {
+        // Packing works within 16-byte halves; the permute puts the pixels back in order.
+        __m256i i = _mm256_permute4x64_epi64(_mm256_packs_epi32(integer[0], integer[1]),
+                                             _MM_SHUFFLE(3, 1, 2, 0));
+        i = _mm256_min_epi16(_mm256_max_epi16(i, _mm256_setzero_si256()), _mm256_set1_epi16(255));
+        const __m256i y = _mm256_add_epi16(_mm256_mullo_epi16(i, top), _mm256_set1_epi16(127));
+        const __m256i q =
+            _mm256_srli_epi16(_mm256_mulhi_epu16(y, _mm256_set1_epi16(int16_t(0x8081))), 7);
+        return _mm256_add_epi16(base, _mm256_sll_epi16(q, shift));
+    }
+    __attribute__((target("avx2"))) void put(uint16_t *out, bool first, uint16_t fixed) const {
+        auto *o = reinterpret_cast<__m256i *>(out);
+        const __m256i before = first ? _mm256_set1_epi16(int16_t(fixed)) : _mm256_loadu_si256(o);
+        _mm256_storeu_si256(o, _mm256_or_si256(before, bits()));
+    }
+    __attribute__((target("avx2"))) void next() {
+        const __m256i carry_below = _mm256_xor_si256(step_fraction, _mm256_set1_epi32(INT32_MIN));
+        for (int h = 0; h < 2; h++) {
+            fraction[h] = _mm256_add_epi32(fraction[h], step_fraction);
+            // All ones where the fraction word carried into the integer word.
+            const __m256i carried = _mm256_cmpgt_epi32(carry_below, fraction[h]);
+            integer[h] = _mm256_sub_epi32(_mm256_add_epi32(integer[h], step_integer), carried);
+        }
+    }
+};
+
+__attribute__((target("avx2"))) int32_t
+gouraud_by_form_wide(const span_inputs &in, const span_cursor &p, int32_t n, uint16_t *out) {
+    return colors_by_form<wide_lanes>(in, p, n, out);
+}
+#endif
+#endif
+
+// Channel steps (summed) past which a colour changes too often for runs to pay.
+constexpr uint64_t SLOW_RATE = uint64_t(1) << 29;
+
+// Gouraud colours of n pixels. Where the channels change slowly the colour is made once for
+// each run of pixels whose three integer words stay the same; steep lines go pixel by pixel.
+void gouraud_colors(span_inputs &in, span_cursor &p, int32_t n, uint16_t *out) {
+#if defined(__SSE2__)
+    if (n >= 16 && tables_have_form(in)) {
+        auto advance = [&](int32_t done) {
+            p.r += uint64_t(done) * in.dr;
+            p.g += uint64_t(done) * in.dg;
+            p.b += uint64_t(done) * in.db;
+            out += done;
+            n -= done;
+        };
+#if defined(__x86_64__)
+        if (WIDE_REGISTERS) advance(gouraud_by_form_wide(in, p, n, out));
+#endif
+        advance(gouraud_by_form(in, p, n, out));
+    }
+#endif
+    const uint64_t mr = magnitude(in.dr), mg = magnitude(in.dg), mb = magnitude(in.db);
+    if ((mr | mg | mb) >> 32 || mr + mg + mb > SLOW_RATE) {
+        uint64_t r = p.r, g = p.g, b = p.b;
+        for (int32_t k = 0; k < n; k++) {
+            out[k] = gouraud_color(in, r, g, b);
+            r += in.dr;
+            g += in.dg;
+            b += in.db;
+        }
+        p.r = r;
+        p.g = g;
+        p.b = b;
+        return;
+    }
+    const uint32_t total = uint32_t(n);
+    uint32_t k = 0;
+    uint32_t end_r = integer_run(p.r, in.dr, total), end_g = integer_run(p.g, in.dg, total),
+             end_b = integer_run(p.b, in.db, total);
+    while (k < total) {
+        const uint16_t color = gouraud_color(in, p.r, p.g, p.b);
+        uint32_t end = end_r < end_g ? end_r : end_g;
+        end = end < end_b ? end : end_b;
+        for (uint32_t i = k; i < end; i++)
+            out[i] = color;
+        // Stepping n times is adding n steps: 64-bit words wrap alike.
+        const uint64_t steps = end - k;
+        p.r += steps * in.dr;
+        p.g += steps * in.dg;
+        p.b += steps * in.db;
+        k = end;
+        if (end_r == end) end_r = k + integer_run(p.r, in.dr, total - k);
+        if (end_g == end) end_g = k + integer_run(p.g, in.dg, total - k);
+        if (end_b == end) end_b = k + integer_run(p.b, in.db, total - k);
+    }
+}
+
+// The colours of n flat or gouraud pixels from the cursor on; the cursor moves past them.
+template <int Color>
+void colors(span_inputs &in, span_cursor &p, uint16_t line_color, int32_t n, uint16_t *out) {
+    if (Color == GOURAUD) {
+        gouraud_colors(in, p, n, out);
+    } else {
+        for (int32_t k = 0; k < n; k++)
+            out[k] = line_color;
+    }
+}
+
+// n 16-bit pixels of `source` (any alignment) over the frame, but not those of value 0.
+void keyed_copy(uint16_t *c, const uint8_t *source, int32_t n) {
+    int32_t k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 8 <= n; k += 8) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + 2 * k));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + k));
+        const __m128i keyed = _mm_cmpeq_epi16(s, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(c + k),
+                         _mm_or_si128(_mm_and_si128(keyed, d), _mm_andnot_si128(keyed, s)));
+    }
+#endif
+    for (; k < n; k++) {
+        const uint16_t s = load16(source + 2 * k);
+        if (s) c[k] = s;
+    }
+}
+
+#if defined(__x86_64__)
+// The low 16 bits of sixteen 32-bit values, in order.
+__attribute__((target("avx2"))) inline __m256i low_halves_wide(__m256i a, __m256i b) {
+    a = _mm256_srai_epi32(_mm256_slli_epi32(a, 16), 16);
+    b = _mm256_srai_epi32(_mm256_slli_epi32(b, 16), 16);
+    return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+}
+
+// The palette's pixels for sixteen indices, gathered.
+__attribute__((target("avx2"))) inline __m256i palette_pixels(const uint32_t *pal,
+                                                              __m128i indices) {
+    const auto *base = reinterpret_cast<const int *>(pal);
+    const __m256i a = _mm256_i32gather_epi32(base, _mm256_cvtepu8_epi32(indices), 4);
+    const __m256i b =
+        _mm256_i32gather_epi32(base, _mm256_cvtepu8_epi32(_mm_srli_si128(indices, 8)), 4);
+    return low_halves_wide(a, b);
+}
+
+// As keyed_indices, sixteen at a time; returns the pixels done.
+__attribute__((target("avx2"))) int32_t keyed_indices_wide(const uint32_t *pal, uint16_t *c,
+                                                           const uint8_t *source, int32_t n) {
+    int32_t k = 0;
+    for (; k + 16 <= n; k += 16) {
+        const __m128i indices = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + k));
+        if (_mm_testz_si128(indices, indices)) continue;
+        auto *o = reinterpret_cast<__m256i *>(c + k);
+        const __m256i keyed =
+            _mm256_cmpeq_epi16(_mm256_cvtepu8_epi16(indices), _mm256_setzero_si256());
+        _mm256_storeu_si256(
+            o, _mm256_blendv_epi8(palette_pixels(pal, indices), _mm256_loadu_si256(o), keyed));
+    }
+    return k;
+}
+
+// Sixteen 16-bit values each twice, in order: unpacking doubles within 16-byte halves, and
+// the half swaps put the pixels back in order.
+__attribute__((target("avx2"))) inline void doubled(__m256i v, __m256i *out) {
+    const __m256i lo = _mm256_unpacklo_epi16(v, v), hi = _mm256_unpackhi_epi16(v, v);
+    out[0] = _mm256_permute2x128_si256(lo, hi, 0x20);
+    out[1] = _mm256_permute2x128_si256(lo, hi, 0x31);
+}
+
+// Sixteen or eight palette indices over twice as many pixels, but those of index 0 when
+// the colour key is on.
+__attribute__((target("avx2"))) void doubled_indices_wide(const uint32_t *pal, uint16_t *c,
+                                                          const uint8_t *source, bool key,
+                                                          int32_t count) {
+    const __m128i indices = count == 16
+                                ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(source))
+                                : _mm_loadl_epi64(reinterpret_cast<const __m128i *>(source));
+    if (key && _mm_testz_si128(indices, indices)) return;
+    __m256i color[2], keyed[2];
+    doubled(palette_pixels(pal, indices), color);
+    doubled(_mm256_cmpeq_epi16(_mm256_cvtepu8_epi16(indices), _mm256_setzero_si256()), keyed);
+    for (int half = 0; half < count / 8; half++) {
+        auto *o = reinterpret_cast<__m256i *>(c + 16 * half);
+        _mm256_storeu_si256(
+            o, key ? _mm256_blendv_epi8(color[half], _mm256_loadu_si256(o), keyed[half])
+                   : color[half]);
+    }
+}
+#endif
+
+// n palette indices over the frame, but not those of index 0: eight at a time, eight keyed
+// texels are passed over at once and eight others written without a test.
+void keyed_indices(const uint32_t *pal, uint16_t *c, const uint8_t *source, int32_t n) {
+    int32_t k = 0;
+#if defined(__x86_64__)
+    if (WIDE_REGISTERS) k = keyed_indices_wide(pal, c, source, n);
+#endif
+    for (; k + 8 <= n; k += 8) {
+        uint64_t eight;
+        memcpy(&eight, source + k, 8);
+        if (!eight) continue;
+        // A byte of 0 among the eight sets its top bit here.
+        const uint64_t low = 0x0101010101010101ull, high = 0x8080808080808080ull;
+        if (!((eight - low) & ~eight & high)) {
+            for (int32_t i = 0; i < 8; i++)
+                c[k + i] = uint16_t(pal[source[k + i]]);
+            continue;
+        }
+        for (int32_t i = 0; i < 8; i++) {
+            const uint8_t index = source[k + i];
+            c[k + i] = index ? uint16_t(pal[index]) : c[k + i];
+        }
+    }
+    for (; k < n; k++) {
+        const uint8_t index = source[k];
+        if (index) c[k] = uint16_t(pal[index]);
+    }
+}
+
+// Merges n made colours into the frame: the depth test and the blend, each pixel's depth
+// stepping whether or not it is written.
+template <bool Z, int Blend>
+void merge(const span_inputs &in, uint64_t &zv, uint16_t *c, uint16_t *d, int32_t n,
+           const uint16_t *__restrict color) {
+    uint64_t z = zv;
+    for (int32_t k = 0; k < n; k++) {
+        const uint16_t depth = Z ? uint16_t(uint32_t(z >> 32)) : 0;
+        const bool draw = !Z || d[k] >= depth;
+        const uint16_t old = c[k];
+        uint16_t out = color[k];
+        if (Blend == AVERAGE) out = uint16_t(in.half[old] + in.half[color[k]]);
+        if (Blend == ADDITIVE) out = uint16_t(in.sat[(in.half[color[k]] + in.half[old]) & 0xFFFF]);
+        c[k] = draw ? out : old;
+        if (Z && Blend == OPAQUE) d[k] = draw ? depth : d[k];
+        if (Z) z += in.dz;
+    }
+    zv = z;
+}
+
+// Textured pixels, each texel taken by `fetch` in pixel order (a palette index or a direct
+// texel) and merged at once.
+template <int Color, bool Z, int Blend, bool Key, typename Fetch>
+inline void texel_pixels(const span_inputs &in, uint64_t &zv, uint16_t *c, uint16_t *d, int32_t n,
+                         Fetch fetch) {
+    uint64_t z = zv;
+    for (int32_t k = 0; k < n; k++) {
+        const uint32_t texel = fetch();
+        const uint16_t color = Color == DIRECT ? uint16_t(texel) : uint16_t(in.pal[texel]);
+        const uint16_t depth = Z ? uint16_t(uint32_t(z >> 32)) : 0;
+        bool draw = !Key || texel != 0;
+        if (Z) draw = draw && d[k] >= depth;
+        if (Blend == OPAQUE) {
+            c[k] = draw ? color : c[k];
+            if (Z) d[k] = draw ? depth : d[k];
+        } else if (draw) {
+            // Blends read two tables: only for the pixels they write.
+            if (Blend == AVERAGE)
+                c[k] = uint16_t(in.half[c[k]] + in.half[color]);
+            else
+                c[k] = uint16_t(in.sat[(in.half[color] + in.half[c[k]]) & 0xFFFF]);
+        }
+        if (Z) z += in.dz;
+    }
+    zv = z;
+}
+
+template <int Color> inline uint32_t texel_at(const span_inputs &in, uint32_t index) {
+    return Color == DIRECT ? load16(in.tex + 2 * size_t(index)) : in.tex[index];
+}
+
+// A textured line: along one row at one texel per pixel the row is read as it stands, in
+// pieces up to where it wraps; along one row at any step only u moves; else both.
+template <int Color, bool Z, int Blend, bool Key>
+void texel_line(const span_inputs &in, span_cursor &p, uint16_t *c, uint16_t *d, int32_t n) {
+    if (Color == PALETTE_DX) {
+        const int32_t *table = in.table;
+        int32_t k = 0;
+        texel_pixels<Color, Z, Blend, Key>(in, p.z, c, d, n, [&] {
+            uint64_t i = p.line_index + uint64_t(int64_t(table[k++]));
+            i = in.texels_pow2 ? i & (in.texels - 1) : (i < in.texels ? i : in.texels - 1);
+            return uint32_t(in.tex[i]);
+        });
+        return;
+    }
+    uint64_t u = p.u, v = p.v;
+    const uint32_t wm = in.wm;
+    if (in.dv == 0) {
+        const uint32_t row = (uint32_t(v >> 32) & in.hm) << in.bw;
+        if (in.du == uint64_t(1) << 32) {
+            uint32_t column = uint32_t(u >> 32) & wm;
+            for (int32_t k = 0; k < n;) {
+                const uint64_t left = uint64_t(wm - column) + 1;
+                const int32_t m = left < uint64_t(n - k) ? int32_t(left) : n - k;
+                if (Color == DIRECT && !Z && Blend == OPAQUE) {
+                    const uint8_t *source = in.tex + 2 * size_t(row + column);
+                    if (Key)
+                        keyed_copy(c + k, source, m);
+                    else
+                        memcpy(c + k, source, 2 * size_t(m));
+                } else if (Color == PALETTE && !Z && Blend == OPAQUE && Key) {
+                    keyed_indices(in.pal, c + k, in.tex + row + column, m);
+                } else {
+                    uint32_t i = row + column;
+                    texel_pixels<Color, Z, Blend, Key>(in, p.z, c + k, Z ? d + k : nullptr, m,
+                                                       [&] { return texel_at<Color>(in, i++); });
+                }
+                k += m;
+                column = 0;
+            }
+            return;
+        }
+        if (!Z && Blend == OPAQUE && in.du == uint64_t(1) << 31) {
+            // Two pixels to a texel (a texture drawn at twice its size): a texel is read
+            // once for both. A first pixel in the second half of its texel stands alone.
+            uint32_t column = uint32_t(u >> 32);
+            auto put = [&](int32_t k, int32_t count) {
+                const uint32_t texel = texel_at<Color>(in, row + (column & wm));
+                const uint16_t color = Color == DIRECT ? uint16_t(texel) : uint16_t(in.pal[texel]);
+                if (!Key || texel != 0) {
+                    if (count == 2) {
+                        const uint32_t both = uint32_t(color) * 0x10001u;
+                        memcpy(c + k, &both, 4);
+                    } else {
+                        c[k] = color;
+                    }
+                }
+                column++;
+            };
+            int32_t k = 0;
+            if (uint32_t(u) >= 0x80000000u) put(k++, 1);
+            while (k + 2 <= n) {
+#if defined(__x86_64__)
+                // Eight or sixteen texels that do not wrap, gathered at once.
+                if (Color == PALETTE && WIDE_REGISTERS && k + 16 <= n &&
+                    uint64_t(column & wm) + 8 <= uint64_t(wm) + 1) {
+                    const bool sixteen =
+                        k + 32 <= n && uint64_t(column & wm) + 16 <= uint64_t(wm) + 1;
+                    doubled_indices_wide(in.pal, c + k, in.tex + row + (column & wm), Key,
+                                         sixteen ? 16 : 8);
+                    k += sixteen ? 32 : 16;
+                    column += sixteen ? 16 : 8;
+                    continue;
+                }
+#endif
+                put(k, 2);
+                k += 2;
+            }
+            if (k < n) put(k, 1);
+            return;
+        }
+        texel_pixels<Color, Z, Blend, Key>(in, p.z, c, d, n, [&] {
+            const uint32_t i = row + (uint32_t(u >> 32) & wm);
+            u += in.du;
+            return texel_at<Color>(in, i);
+        });
+        return;
+    }
+    texel_pixels<Color, Z, Blend, Key>(in, p.z, c, d, n, [&] {
+        const uint32_t i = (uint32_t(u >> 32) & wm) + ((uint32_t(v >> 32) & in.hm) << in.bw);
+        u += in.du;
+        v += in.dv;
+        return texel_at<Color>(in, i);
+    });
+}
+
+// Pixels l .. r - 1 of one line.
+template <int Color, bool Z, int Blend, bool Key>
+void span_line(span_inputs &in, span_cursor &p, uint16_t line_color, uint16_t *c, uint16_t *d,
+               int32_t n) {
+    constexpr bool textured = Color == PALETTE || Color == DIRECT || Color == PALETTE_DX;
+    if (textured) {
+        texel_line<Color, Z, Blend, Key>(in, p, c, d, n);
+        return;
+    }
+    if (!Z && Blend == OPAQUE) {
+        // Nothing to test and nothing to blend: the colours go straight into the frame.
+        colors<Color>(in, p, line_color, n, c);
+        return;
+    }
+    if (Color != GOURAUD) {
+        // One colour for the line: its half is looked up once.
+        const uint32_t half_color = Blend == OPAQUE ? 0 : in.half[line_color];
+        uint64_t z = p.z;
+        for (int32_t k = 0; k < n; k++) {
+            const uint16_t depth = Z ? uint16_t(uint32_t(z >> 32)) : 0;
+            if (!Z || d[k] >= depth) {
+                if (Blend == OPAQUE) {
+                    c[k] = line_color;
+                    if (Z) d[k] = depth;
+                } else if (Blend == AVERAGE) {
+                    c[k] = uint16_t(in.half[c[k]] + half_color);
+                } else {
+                    c[k] = uint16_t(in.sat[(half_color + in.half[c[k]]) & 0xFFFF]);
+                }
+            }
+            if (Z) z += in.dz;
+        }
+        return;
+    }
+    uint16_t color[CHUNK];
+    for (int32_t k = 0; k < n; k += CHUNK) {
+        const int32_t m = n - k < CHUNK ? n - k : CHUNK;
+        colors<Color>(in, p, line_color, m, color);
+        merge<Z, Blend>(in, p.z, c + k, Z ? d + k : nullptr, m, color);
+    }
+}
+
 template <int Color, bool Z, int Blend, bool Key> void span(TRIANGLE *t) {
     constexpr bool textured = Color == PALETTE || Color == DIRECT || Color == PALETTE_DX;
     constexpr bool rgb = Color == GOURAUD || Color == GOURAUD_LINE;
-    constexpr bool step_uv = Color == PALETTE || Color == DIRECT;
     if (Blend != OPAQUE && (!t->half_color_table || !t->saturation_table)) return;
     if (textured && !t->texture_address) return;
     if ((Color == PALETTE || Color == PALETTE_DX) && !t->palette_address) return;
+    if (Color == PALETTE_DX && !t->dx_table_start) return;
+    if (rgb && (!t->red_table || !t->green_table || !t->blue_table)) return;
     uint8_t *line = t->screen_start + uint64_t(t->y_start) * t->pitch;
     t->line_address = line;
     uint8_t *zline = nullptr;
@@ -36,49 +668,58 @@ template <int Color, bool Z, int Blend, bool Key> void span(TRIANGLE *t) {
         zline = t->z_start + uint64_t(t->y_start) * t->z_pitch;
         t->z_line_start = zline;
     }
+    // Set field by field: zeroing the whole record costs tiny triangles more than their pixels.
+    span_inputs in;
+    in.dz = in.du = in.dv = in.dr = in.dg = in.db = 0;
+    in.tables_form = 0;
     uint64_t lx = fp32_bits(t->left_x), lx_inc = fp32_bits(t->left_x_inc);
     uint64_t rx = fp32_bits(t->right_x), rx_inc = fp32_bits(t->right_x_inc);
-    uint64_t lz = 0, lz_inc = 0, dz = 0;
+    uint64_t lz = 0, lz_inc = 0;
     if (Z) {
         lz = fp32_bits(t->left_z);
         lz_inc = fp32_bits(t->left_z_inc);
-        dz = fp32_bits(t->dz_dx);
+        in.dz = fp32_bits(t->dz_dx);
     }
-    uint64_t lr = 0, lr_inc = 0, dr = 0, lg = 0, lg_inc = 0, dg = 0, lb = 0, lb_inc = 0, db = 0;
+    uint64_t lr = 0, lr_inc = 0, lg = 0, lg_inc = 0, lb = 0, lb_inc = 0;
     if (rgb) {
         lr = fp32_bits(t->left_r);
         lr_inc = fp32_bits(t->left_r_inc);
-        dr = fp32_bits(t->dr_dx);
+        in.dr = fp32_bits(t->dr_dx);
         lg = fp32_bits(t->left_g);
         lg_inc = fp32_bits(t->left_g_inc);
-        dg = fp32_bits(t->dg_dx);
+        in.dg = fp32_bits(t->dg_dx);
         lb = fp32_bits(t->left_b);
         lb_inc = fp32_bits(t->left_b_inc);
-        db = fp32_bits(t->db_dx);
+        in.db = fp32_bits(t->db_dx);
     }
-    uint64_t lu = 0, lu_inc = 0, du = 0, lv = 0, lv_inc = 0, dv = 0;
+    uint64_t lu = 0, lu_inc = 0, lv = 0, lv_inc = 0;
     if (textured) {
         lu = fp32_bits(t->left_u);
         lu_inc = fp32_bits(t->left_u_inc);
         lv = fp32_bits(t->left_v);
         lv_inc = fp32_bits(t->left_v_inc);
-        du = fp32_bits(t->du_dx);
-        dv = fp32_bits(t->dv_dx);
+        in.du = fp32_bits(t->du_dx);
+        in.dv = fp32_bits(t->dv_dx);
     }
     // The current values of the first line are the TRIANGLE's own.
     uint64_t z0 = Z ? fp32_bits(t->z) : 0;
     uint64_t r0 = rgb ? fp32_bits(t->r) : 0, g0 = rgb ? fp32_bits(t->g) : 0,
              b0 = rgb ? fp32_bits(t->b) : 0;
     uint64_t u0 = textured ? fp32_bits(t->u) : 0, v0 = textured ? fp32_bits(t->v) : 0;
-    const uint32_t wm = t->texture_width_mask, hm = t->texture_height_mask;
-    const int32_t bw = t->texture_bit_width & 31;
-    const uint8_t *tex = t->texture_address;
-    const uint32_t *pal = t->palette_address;
-    const uint32_t *half = t->half_color_table, *sat = t->saturation_table;
-    const int32_t *red = t->red_table, *green = t->green_table, *blue = t->blue_table;
+    in.wm = t->texture_width_mask;
+    in.hm = t->texture_height_mask;
+    in.bw = t->texture_bit_width & 31;
+    in.tex = t->texture_address;
+    in.pal = t->palette_address;
+    in.half = t->half_color_table;
+    in.sat = t->saturation_table;
+    in.red = t->red_table;
+    in.green = t->green_table;
+    in.blue = t->blue_table;
+    in.table = t->dx_table_start;
     // DX-table reads stay inside the texture: power-of-two sizes wrap, others clamp.
-    const uint64_t texels = uint64_t(wm + 1) * uint64_t(hm + 1);
-    const bool texels_pow2 = (texels & (texels - 1)) == 0;
+    in.texels = uint64_t(in.wm + 1) * uint64_t(in.hm + 1);
+    in.texels_pow2 = (in.texels & (in.texels - 1)) == 0;
     const uint16_t flat = uint16_t(t->color);
     int32_t total = 0;
     for (int32_t h = t->height; h > 0; h--) {
@@ -87,77 +728,13 @@ template <int Color, bool Z, int Blend, bool Key> void span(TRIANGLE *t) {
             total += r - l;
             auto *c = reinterpret_cast<uint16_t *>(line) + l;
             uint16_t *d = Z ? reinterpret_cast<uint16_t *>(zline) + l : nullptr;
-            uint64_t z = z0, cr = r0, cg = g0, cb = b0, u = u0, v = v0;
+            span_cursor p{z0, u0, v0, r0, g0, b0, 0};
             uint16_t line_color = flat;
-            if (Color == GOURAUD_LINE)
-                line_color = uint16_t(red[channel(lr)] | green[channel(lg)] | blue[channel(lb)]);
-            const uint8_t *line_tex = nullptr;
-            uint64_t line_index = 0;
-            if (Color == PALETTE_DX) {
-                line_index =
-                    uint64_t(uint32_t(lu >> 32) & wm) + (uint64_t(uint32_t(lv >> 32) & hm) << bw);
-                line_tex = tex;
-            }
-            const int32_t *table = t->dx_table_start;
-            for (int32_t x = l; x < r; x++, c++) {
-                const uint16_t depth = Z ? uint16_t(uint32_t(z >> 32)) : 0;
-                bool draw = !Z || *d >= depth;
-                uint16_t color = line_color;
-                if (draw) {
-                    if (Color == GOURAUD)
-                        color = uint16_t(red[channel(cr)] | green[channel(cg)] | blue[channel(cb)]);
-                    if (Color == PALETTE || Color == DIRECT) {
-                        const uint32_t ti =
-                            (uint32_t(u >> 32) & wm) + ((uint32_t(v >> 32) & hm) << bw);
-                        if (Color == PALETTE) {
-                            const uint8_t index = tex[ti];
-                            if (Key && index == 0)
-                                draw = false;
-                            else
-                                color = uint16_t(pal[index]);
-                        } else {
-                            uint16_t texel;
-                            __builtin_memcpy(&texel, tex + 2 * size_t(ti), 2);
-                            if (Key && texel == 0)
-                                draw = false;
-                            else
-                                color = texel;
-                        }
-                    }
-                    if (Color == PALETTE_DX) {
-                        uint64_t i = line_index + uint64_t(int64_t(table[x - l]));
-                        i = texels_pow2 ? i & (texels - 1) : (i < texels ? i : texels - 1);
-                        const uint8_t index = line_tex[i];
-                        if (Key && index == 0)
-                            draw = false;
-                        else
-                            color = uint16_t(pal[index]);
-                    }
-                }
-                if (draw) {
-                    if (Blend == OPAQUE) {
-                        *c = color;
-                        if (Z) *d = depth;
-                    } else if (Blend == AVERAGE) {
-                        *c = uint16_t(half[*c] + half[color]);
-                    } else {
-                        *c = uint16_t(sat[(half[color] + half[*c]) & 0xFFFF]);
-                    }
-                }
-                if (Z) {
-                    z += dz;
-                    d++;
-                }
-                if (Color == GOURAUD) {
-                    cr += dr;
-                    cg += dg;
-                    cb += db;
-                }
-                if (step_uv) {
-                    u += du;
-                    v += dv;
-                }
-            }
+            if (Color == GOURAUD_LINE) line_color = gouraud_color(in, lr, lg, lb);
+            if (Color == PALETTE_DX)
+                p.line_index = uint64_t(uint32_t(lu >> 32) & in.wm) +
+                               (uint64_t(uint32_t(lv >> 32) & in.hm) << in.bw);
+            span_line<Color, Z, Blend, Key>(in, p, line_color, c, d, r - l);
         }
         if (Z) {
             lz += lz_inc;
