@@ -69,8 +69,8 @@ std::string mapped_while_running(const std::string &environment, const std::stri
     const std::string command = "env -u HARROWMERE_INPUT -u HARROWMERE_RECORD -u HARROWMERE_DEBUG"
                                 " -u HARROWMERE_FIXED_CLOCK HARROWMERE_FRAMES=3000"
                                 " HARROWMERE_SNAPSHOT=" +
-                                shot + " " + environment +
-                                " " HM_PROGRAM_PATH " & pid=$!; while [ ! -e " + shot +
+                                shot + " " + environment + " " + std::string(HM_PROGRAM_PATH) +
+                                " & pid=$!; while [ ! -e " + shot +
                                 " ] && kill -0 $pid 2>/dev/null; do sleep 0.05; done;"
                                 " cat /proc/$pid/maps > " +
                                 maps + " 2>/dev/null; kill -TERM $pid 2>/dev/null; wait $pid";
