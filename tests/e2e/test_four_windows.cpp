@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
@@ -35,12 +36,18 @@ int ink(const snapshot &s, const box &b) {
     return count(s, b.x + 12, b.y + 12, BOX_W - 24, BOX_H - 24, white);
 }
 
-class FourWindows : public SampleRun {};
+class FourWindows : public SampleRun {
+  protected:
+    // Two frames of the notices' run, taken in one run.
+    std::pair<snapshot, snapshot> frames(int first, int second) {
+        const std::string input = notices().lines();
+        take_frames(input, {first, second});
+        return {frame_of(input, first), frame_of(input, second)};
+    }
+};
 
 TEST_F(FourWindows, TheNoticeBoardOpensFourWindowsEachWithItsOwnText) {
-    const std::string input = notices().lines();
-    take_frames(input, {WALKED, TYPED});
-    snapshot before = frame_of(input, WALKED), typed = frame_of(input, TYPED);
+    const auto [before, typed] = frames(WALKED, TYPED);
     ASSERT_FALSE(before.rgb.empty() || typed.rgb.empty());
 
     for (int k = 0; k < 4; k++) {
@@ -76,9 +83,7 @@ TEST_F(FourWindows, TheNoticeBoardOpensFourWindowsEachWithItsOwnText) {
 }
 
 TEST_F(FourWindows, TheyStayOpenUntilOneConfirmClosesAllFour) {
-    const std::string input = notices().lines();
-    take_frames(input, {HELD, CLOSED});
-    snapshot held = frame_of(input, HELD), closed = frame_of(input, CLOSED);
+    const auto [held, closed] = frames(HELD, CLOSED);
     ASSERT_FALSE(held.rgb.empty() || closed.rgb.empty());
     for (int k = 0; k < 4; k++) {
         const box &b = BOXES[k];
