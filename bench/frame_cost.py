@@ -54,6 +54,9 @@ STRETCHES = [
      press(CONFIRM, 94), 150, 450, "the orb screen of the leader"),
     ("field_window", "FIELD_FRAME_MS", hold(RIGHT, 5, 30) + press(CONFIRM, 40), 110, 400,
      "the gate with the villager's message window, its page typed"),
+    ("field_window4", "FIELD_FRAME_MS",
+     hold(DOWN, 5, 83) + hold(RIGHT, 85, 137) + press(CONFIRM, 142), 200, 500,
+     "the gate with the notice board's four message windows, typed and held open"),
 ]
 QUICK_STRETCHES = ("field", "menu")
 

@@ -39,6 +39,45 @@ std::string format(const char *pattern, ...) {
     return text;
 }
 
+// The number of entities a script's text defines so far: the next one's index.
+int entity_count(const std::string &script) {
+    int n = 0;
+    for (size_t at = script.find("\nentity "); at != std::string::npos;
+         at = script.find("\nentity ", at + 1))
+        n++;
+    return n;
+}
+
+// The notice board, entity `board`, and its three helpers after it. The board's action
+// starts the helpers, each of which shows its notice in its own window, and shows the first
+// notice in window 0 itself; the four windows are 4 lines high, one in each corner.
+std::string notice_board(const sample_line &line, int board) {
+    static const int CORNERS[4][2] = {{8, 8}, {164, 8}, {8, 151}, {164, 151}};
+    constexpr int FIRST_TEXT = 5, WIDTH = 148, LINES = 4;
+    auto message = [&](int w) {
+        return format("    OP_WINDOW_GEOMETRY %d, %d, %d, %d, 0\n"
+                      "    OP_WINDOW_LINES %d, %d\n"
+                      "    OP_MESSAGE %d, %d\n"
+                      "    OP_RETURN\n",
+                      w, CORNERS[w][0], CORNERS[w][1], WIDTH, w, LINES, w, FIRST_TEXT + w);
+    };
+    std::string out = format("entity notice\n"
+                             "script 0\n"
+                             "    OP_LINE_DEFINE %d, %d, %d, %d, %d, %d\n"
+                             "    OP_RETURN\n"
+                             "    OP_RETURN\n"
+                             "script 1\n",
+                             line.a.x, line.a.y, line.a.z, line.b.x, line.b.y, line.b.z);
+    std::string helpers;
+    for (int w = 1; w < 4; w++) {
+        out += format("    OP_RUN_ASYNC %d, 1:1\n", board + w);
+        helpers +=
+            format("entity notice%d\nscript 0\n    OP_RETURN\n    OP_RETURN\nscript 1\n", w) +
+            message(w);
+    }
+    return out + message(0) + helpers;
+}
+
 // Bank 1 bytes the gate's scripts leave behind: 100 its start-up ran, 104 its starts,
 // 105 the first random byte, word 110 a saturating sum once the music starts; 120 the
 // villager was talked to, 121 the player crossed the trigger line, 124 the answer to the
@@ -46,6 +85,9 @@ std::string format(const char *pattern, ...) {
 // gate, on in the hall. The villager's talk: a message with the first character's name and
 // the count of the gate's starts, over two pages, then a question with two answers; to a
 // yes the villager turns to the gateway and says so, to a not yet it replies otherwise.
+// The notice board's action opens its four notices at once, one in each window and corner,
+// window 0 by the board itself and 1-3 by three helpers it starts: each message holds its
+// own script, and one confirm closes all four once they are typed.
 // Each map names its location as it starts.
 std::string gate_script(const sample_layout &l) {
     const sample_vertex &villager = l.people[0];
@@ -53,7 +95,8 @@ std::string gate_script(const sample_layout &l) {
     const sample_vertex &keeper = l.people[1];
     const sample_vertex &merchant = l.people[2];
     const sample_vertex &scribe = l.people[3];
-    return format(R"(models 5
+    std::string script = format(
+        R"(models 5
 scale 512
 entity director
 script 0
@@ -188,20 +231,26 @@ script 0
 script 3
     OP_BATTLE %d
     OP_RETURN
-text 0 "Good day, {name 0}! Welcome to the gate.{nl}You have started here {colour 6}{num}{colour 7} times.{page}The hall lies beyond the gateway.{nl}Mind the rain in there."
+)",
+        l.lower_plain.speed_x, l.lower_plain.speed_y, villager.x, villager.y, villager.z,
+        sample_triangle_at(l, villager.x, villager.y), keeper.x, keeper.y, keeper.z,
+        sample_triangle_at(l, keeper.x, keeper.y), merchant.x, merchant.y, merchant.z,
+        sample_triangle_at(l, merchant.x, merchant.y), scribe.x, scribe.y, scribe.z,
+        sample_triangle_at(l, scribe.x, scribe.y), line.a.x, line.a.y, line.a.z, line.b.x, line.b.y,
+        line.b.z, SAMPLE_TOUR_BLOCK, SAMPLE_ARENA_BATTLE, SAMPLE_RAIN_BATTLE, SAMPLE_RITES_BATTLE);
+    script += notice_board(l.trigger_lines[1], entity_count(script));
+    return script +
+           R"(text 0 "Good day, {name 0}! Welcome to the gate.{nl}You have started here {colour 6}{num}{colour 7} times.{page}The hall lies beyond the gateway.{nl}Mind the rain in there."
 text 1 "Will you go to the hall?{nl}        Yes, I will.{nl}        Not yet."
 text 2 "Then go north, through the gateway.{nl}I will watch the way for you."
 text 3 "As you like. Rest here a while;{nl}the gate is quiet at this hour."
 text 4 "Harrowmere Gate"
+text 5 "GATE NOTICES{nl}The hall opens{nl}at dawn and shuts{nl}at dusk."
+text 6 "Lost: a grey cloak{nl}by the pillar.{nl}Ask the keeper{nl}at the save point."
+text 7 "The merchant sells{nl}tonics and salves{nl}on the ramp to{nl}the terrace."
+text 8 "Beware the crystal{nl}stage in the hall:{nl}it moves when you{nl}least expect it."
 block 0 music 1
-)",
-                  l.lower_plain.speed_x, l.lower_plain.speed_y, villager.x, villager.y, villager.z,
-                  sample_triangle_at(l, villager.x, villager.y), keeper.x, keeper.y, keeper.z,
-                  sample_triangle_at(l, keeper.x, keeper.y), merchant.x, merchant.y, merchant.z,
-                  sample_triangle_at(l, merchant.x, merchant.y), scribe.x, scribe.y, scribe.z,
-                  sample_triangle_at(l, scribe.x, scribe.y), line.a.x, line.a.y, line.a.z, line.b.x,
-                  line.b.y, line.b.z, SAMPLE_TOUR_BLOCK, SAMPLE_ARENA_BATTLE, SAMPLE_RAIN_BATTLE,
-                  SAMPLE_RITES_BATTLE);
+)";
 }
 
 // The block of the gate's event section that holds the menu tour.

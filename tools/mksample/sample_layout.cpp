@@ -6,9 +6,9 @@
 // cells stands west of the start (walls all round it); east of x 192 a ramp climbs 64
 // units over two cells to a raised terrace. The demonstration starts at (121, -611) on
 // triangle 121, facing south. Walking north crosses a trigger line at y -736 and the
-// gateway to the hall at y -896; a villager stands west of the start; a door lies on the
-// terrace, whose outer wall the walkmesh keeps off. The background covers the player at
-// (121, -800), behind the arch.
+// gateway to the hall at y -896; a villager stands west of the start; a notice board (a
+// line at x -100) south-west of it; a door lies on the terrace, whose outer wall the walkmesh keeps
+// off. The background covers the player at (121, -800), behind the arch.
 //
 // hm_hall (459): 8 x 8 cells, x -256..256, y -512..0, flat, with a gateway back south and a
 // line at x -160 that starts a battle on the moving stage.
@@ -105,6 +105,9 @@ sample_layout gate_layout() {
     // The exit to the world map, south of the terrace, leads to its destination 1.
     l.gateways.push_back({{{256, -64, 32}, {448, -64, 64}}, 1, 0, 0, 0, 0});
     l.trigger_lines.push_back({{0, -736, 0}, {256, -736, 0}});
+    // The notice board south-west of the start, across the walk west along y -300; off the
+    // walks south from the start and west along the gate's south edge.
+    l.trigger_lines.push_back({{-100, -400, 0}, {-100, -200, 0}});
     l.doors.push_back({{352, -448, 64}, {416, -448, 64}});
     l.people.push_back({-40, -611, 0});
     // The save point's keeper, north-east of the start, off the walks east to the terrace,
