@@ -150,6 +150,10 @@ bool red_clad(uint32_t c) {
     return red(c) > 110 && red(c) > 2 * green(c) && red(c) > 2 * blue(c);
 }
 
+bool reddish(uint32_t c) {
+    return red(c) > green(c) + 40 && red(c) > blue(c) + 50;
+}
+
 bool near_black(uint32_t c) {
     return red(c) + green(c) + blue(c) < 30;
 }
@@ -171,8 +175,9 @@ TEST_F(BattleEffects, ASummonedWyrmTakesThePartysPlaceAndLeaves) {
     // the party fades out, the golden wyrm comes in as the extra actor, strikes and goes,
     // and the party comes back. The bar names the summon meanwhile, and the stage stays in
     // view between the party's going and the wyrm's coming. The party is gone by 635; the
-    // wyrm's show runs from 645 to 795 (it leaves at 778, the strike lands at 780) and
-    // its camera takes the view from 645; the party is back by 810.
+    // wyrm's show runs from 645 to 795 and its camera takes the view from 645. Its strike
+    // fells both enemies, so the party, fading back in from 807, is back in its row on the
+    // battle's camera at 809, just before the victory's view takes over.
     recorded_input in;
     in.hold(KEY_DOWN, 5, 25).hold(KEY_RIGHT, 27, 227).hold(KEY_UP, 229, 429);
     in.press(KEY_DOWN, 560).press(KEY_DOWN, 570).press(KEY_CONFIRM, 580);
@@ -180,8 +185,10 @@ TEST_F(BattleEffects, ASummonedWyrmTakesThePartysPlaceAndLeaves) {
     const std::string input = in.lines();
     auto wyrm = [](const snapshot &s) { return count(s, 0, 66, 640, 264, gold); };
     auto brisa = [](const snapshot &s) { return count(s, 296, 261, 48, 48, red_clad); };
+    // Her tunic while the fade back in still dims it toward brown.
+    auto brisa_back = [](const snapshot &s) { return count(s, 296, 261, 48, 48, reddish); };
     auto anyone_red = [](const snapshot &s) { return count(s, 0, 0, 640, 330, red_clad); };
-    take_frames(input, {615, 640, 650, 678, 680, 815});
+    take_frames(input, {615, 640, 650, 703, 706, 809});
     const snapshot before = frame_of(input, 615);
     EXPECT_LT(wyrm(before), 20);
     EXPECT_GT(brisa(before), 60);
@@ -199,16 +206,16 @@ TEST_F(BattleEffects, ASummonedWyrmTakesThePartysPlaceAndLeaves) {
         EXPECT_GT(width, 40);
         EXPECT_LT(width, 90);
     }
-    // From 669 the camera rides on the running wyrm, which fills the top of the view.
-    for (int frame : {678, 680}) {
+    // From 701 the wyrm runs through the view toward the enemies, over the field.
+    for (int frame : {703, 706}) {
         SCOPED_TRACE(frame);
         const snapshot in_play = frame_of(input, frame);
-        EXPECT_GT(count(in_play, 0, 0, 640, 160, gold), 5000);
+        EXPECT_GT(wyrm(in_play), 5000);
         EXPECT_EQ(anyone_red(in_play), 0) << "the party has made way";
     }
-    const snapshot after = frame_of(input, 815);
+    const snapshot after = frame_of(input, 809);
     EXPECT_EQ(wyrm(after), 0);
-    EXPECT_GT(brisa(after), 60);
+    EXPECT_GT(brisa_back(after), 60);
 }
 
 } // namespace

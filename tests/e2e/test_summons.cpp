@@ -4,9 +4,8 @@
 // have the module's forms over the targets (pixels in its folder's colours where the same
 // frame of a battle fought by Attack shows none) and the creature in its own colours, the
 // party is back after it, the call is paid for, and two runs of the same input repeat byte
-// for byte. The blows land: the first summon, aimed at its caster, leaves him with less HP
-// than the battle fought by Attack does; the others fell every enemy at once, which wins
-// the battle and counts the three to the caster.
+// for byte. The blows land: each fells every enemy at once, which wins the battle and
+// counts the three to the caster.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,7 +91,7 @@ int form_pixels(const snapshot &with, const snapshot &without, int hue) {
 
 // A summon the sequence plays: its place in the list, its module's folder, its creature's
 // body colour (the sample's creatures each have a hue of their own), the MP its list entry
-// asks, whether it is aimed at its caster, and frames of the battle: the party gone (the
+// asks, and frames of the battle: the party gone (the
 // battle's camera still on, the show not begun), the module's forms, the creature, and the
 // party back (for a call that wins the battle, in the victory's view).
 struct summon_row {
@@ -100,19 +99,18 @@ struct summon_row {
     const char *folder;
     uint32_t creature;
     int cost;
-    bool on_caster;
     std::vector<int> gone, forms, shown, back;
 };
 const summon_row ROWS[] = {
     // The smoke puffs of the creature's run; the golden creature crossing the view.
-    {0, "SUMMON/VELUN", 0xAA6E1E, 14, true, {750}, {820, 830}, {810}, {930}},
+    {0, "SUMMON/VELUN", 0xAA6E1E, 14, {750}, {820, 830}, {810}, {930}},
     // The ground plate and circle; the creature in its column of flame; the flame cone.
-    {2, "SUMMON/OXU", 0x28C8C8, 20, false, {790}, {800, 810, 940}, {840, 850}, {1040}},
+    {2, "SUMMON/OXU", 0x28C8C8, 20, {790}, {800, 810, 940}, {840, 850}, {1040}},
     // The flashes falling from the sky, the fireballs and explosions; the creature
     // hovering before its breath.
-    {7, "SUMMON/GRELDON", 0x96C81E, 37, false, {790}, {820, 1120}, {930, 950}, {1180, 1190}},
+    {7, "SUMMON/GRELDON", 0x96C81E, 37, {790}, {820, 1120}, {930, 950}, {1180, 1190}},
     // The puffs of the landing; the creature landed.
-    {15, "SUMMON/VELUN2", 0x28A0DC, 19, false, {840}, {890, 900}, {900, 910}, {970, 985}},
+    {15, "SUMMON/VELUN2", 0x28A0DC, 19, {840}, {890, 900}, {900, 910}, {970, 985}},
 };
 
 class SummonsInBattle : public SampleRun {
@@ -154,9 +152,6 @@ TEST_F(SummonsInBattle, EachSummonShowsItsCreatureAndFormsAndThePartyComesBack) 
     const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
     ASSERT_FALSE(before.empty());
     const size_t mp = size_t(GS_CHARACTERS + CHARACTER_RECORD_SIZE * 2 + CR_CURRENT_MP);
-    const size_t hp = size_t(GS_CHARACTERS + CHARACTER_RECORD_SIZE * 2 + CR_CURRENT_HP);
-    const size_t max_hp = size_t(GS_CHARACTERS + CHARACTER_RECORD_SIZE * 2 + CR_MAX_HP);
-    ASSERT_EQ(state_u16(attacked, hp), state_u16(attacked, max_hp)) << "no enemy hurts the caster";
     for (const summon_row &r : ROWS) {
         SCOPED_TRACE(std::string("summon ") + std::to_string(r.index) + " " + r.folder);
         std::set<int> frames = {BEFORE_FRAME};
@@ -199,15 +194,10 @@ TEST_F(SummonsInBattle, EachSummonShowsItsCreatureAndFormsAndThePartyComesBack) 
         // won: its coins are in the purse and the field is back.
         const std::vector<uint8_t> &after = states[0];
         EXPECT_EQ(state_u16(after, mp), state_u16(attacked, mp) - r.cost);
-        // The blows: on the caster, whom no enemy hurts in the battle fought by Attack, or
-        // on every enemy, each felled by the call and counted to the caster alone.
-        if (r.on_caster) {
-            EXPECT_LT(state_u16(after, hp), state_u16(attacked, hp));
-            EXPECT_GT(state_u16(after, hp), 0);
-        } else {
-            for (int c = 0; c < 3; c++)
-                EXPECT_EQ(kills(after, c), kills(before, c) + (c == 2 ? 3 : 0)) << "member " << c;
-        }
+        // The blows land on every enemy, each felled by the call and counted to the caster
+        // alone.
+        for (int c = 0; c < 3; c++)
+            EXPECT_EQ(kills(after, c), kills(before, c) + (c == 2 ? 3 : 0)) << "member " << c;
         EXPECT_GT(state_u32(after, GS_MONEY), state_u32(before, GS_MONEY));
         EXPECT_EQ(saved_location(after).map, saved_location(before).map) << "the field is back";
     }

@@ -645,16 +645,15 @@ std::vector<uint8_t> command_table(void) {
 
 // The summons whose modules the battle's summon sequence plays strike a sure magical blow
 // with the magical formula. None of the special flags is set, so the blow takes HP and the
-// caster's magic drives it. The first keeps the aim the sample gives it, its caster (the
-// pictures of its show are taken that way); the others aim at every enemy at once, which
-// the Call command leaves to each summon's own record.
+// caster's magic drives it. Each aims at every enemy at once, which the Call command leaves
+// to each summon's own record: a summon never turns on its own party.
 void sample_summon_blows(uint8_t *attacks) {
     for (int slot : {0, 2, 7, int(SAMPLE_SUMMON_SECOND_FORM_SLOT)}) {
         uint8_t *r = attacks + (56 + slot) * ATTACK_RECORD_SIZE;
         r[ATK_HIT_CHANCE] = 255;
         r[ATK_DAMAGE] = 0x22; // the magical hit check, the magical formula
         r[ATK_POWER] = 12;
-        if (slot != 0) r[ATK_TARGET] = 0x06;
+        r[ATK_TARGET] = 0x06;
         put_le16(r + ATK_FLAGS, 0xFFFF);
     }
 }
