@@ -236,9 +236,10 @@ TEST_F(WorldMapLife, TheFollowerWalksTheTrackAwayFromThePartyAfterAWalk) {
     // The shadows darken the grass under them.
     auto shade = [](uint32_t c) { return green(c) < 75 && red(c) < 30 && blue(c) < 30; };
     auto teal = [](uint32_t c) { return green(c) > 120 && blue(c) > 110 && red(c) < 60; };
-    // The party's shadow under its feet at the view's centre throughout.
+    // The party's shadow under its feet at the view's centre throughout (drawn in the
+    // semi-transparent pass, half over the grass).
     for (const snapshot *s : {&alone, &walking, &gone})
-        EXPECT_GT(count(*s, 290, 236, 60, 24, shade), 80);
+        EXPECT_GT(count(*s, 290, 236, 60, 24, shade), 55);
     // No follower before the track; on its way, its figure and the shadow under it up
     // and to the right of the party, along the track; gone at the track's end.
     EXPECT_EQ(count(alone, 0, 0, 640, 480, teal), 0);

@@ -164,8 +164,9 @@ TEST_F(WorldMapReload, AChangeOfVariantLandsAndTheSecondVariantFlies) {
     EXPECT_EQ(p->y, -3000);
     EXPECT_EQ(wm_camera.mode, 2);
     EXPECT_EQ(wm_view_follow.flight_target, 4000);
-    // The load ends with one control step: the camera height starts after the flyer.
-    EXPECT_EQ(wm_view_follow.height, -3000 / 8);
+    // The load ends with one control step and the loading frame's first step after it
+    // runs another: the camera height follows the flyer twice.
+    EXPECT_EQ(wm_view_follow.height, (7 * (-3000 / 8) - 3000) / 8);
     wm_global_exit();
 }
 
@@ -276,11 +277,11 @@ TEST(WorldMapLookPhases, TheModelsWaitForTheStepsAfterLoading) {
     const uint32_t updates = wm_sprite_updates();
     l->placed = 1;
     wm_phase = -5;
-    wm_look_frame();
+    wm_look_models();
     EXPECT_EQ(l->placed, 1);
     EXPECT_EQ(wm_sprite_updates(), updates + 1);
     wm_phase = 1;
-    wm_look_frame();
+    wm_look_models();
     EXPECT_EQ(l->placed, 0);
 }
 

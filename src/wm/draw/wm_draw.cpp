@@ -17,6 +17,7 @@
 #include "polygon/tim.h"
 #include "wm/draw/wm_actor_draw.h"
 #include "wm/draw/wm_models.h"
+#include "wm/draw/wm_regions.h"
 #include "wm/draw/wm_sky.h"
 #include "wm/module/wm_camera.h"
 #include "wm/module/wm_file.h"
@@ -27,12 +28,16 @@ wm_vertex_table wm_vertices;
 int32_t wm_view_blocked;
 int32_t wm_blocking_depth = 5500;
 int32_t wm_fog_start;
+// Terrain triangles put into batches this frame: a count for the tests and for looking
+// at a frame, which no step reads.
 int32_t wm_triangles_drawn;
 int32_t wm_texture_set = -1;
 prim_batch *wm_terrain_batches[WM_TERRAIN_TEXTURES];
 prim_batch *wm_sky_batch;
 prim_batch *wm_plain_batch;
 wm_special_batches wm_specials;
+// Texture sets built since the entry: only the tests read it, to see that a change of
+// map within one set keeps its batches.
 int32_t wm_texture_sets_loaded;
 int32_t wm_view_origin_x, wm_view_origin_z;
 
@@ -73,6 +78,14 @@ uint32_t lit_colour(const wm_block_vertex &n) {
         if (c > 255) c = 255;
         out |= uint32_t(c) << (16 - 8 * i);
     }
+    return out;
+}
+
+// A lit colour times a corner's own colour (white leaves it as it is).
+uint32_t tinted(uint32_t lit, uint32_t tint) {
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= ((lit >> shift & 0xFF) * (tint >> shift & 0xFF) / 255) << shift;
     return out;
 }
 
@@ -174,6 +187,7 @@ void wm_terrain_light_changed(void) {
 
 void wm_texture_sets_reset(void) {
     wm_texture_sets_loaded = 0;
+    wm_texture_set = -1;
 }
 
 namespace {
@@ -317,6 +331,35 @@ void wm_depth_order(const float depth[3], int32_t order[3]) {
     order[2] = far;
 }
 
+void wm_fog_colours(const float depth[3], uint32_t colour[3], uint32_t specular[3]) {
+    for (int k = 0; k < 3; k++) {
+        colour[k] = 0xFFFFFFFFu;
+        specular[k] = 0;
+    }
+    if (!wm_fog_start) return;
+    int32_t order[3];
+    wm_depth_order(depth, order);
+    const int32_t far = int32_t(depth[order[2]]);
+    auto rgb = [](const wm_ramp_entry &e, int c) { return uint32_t(e.rgba[c]) & 0xFF; };
+    if (far <= wm_fog_start) {
+        for (int k = 0; k < 3; k++) {
+            const wm_ramp_entry &e = wm_depth_ramp[4 * k];
+            specular[order[k]] = e.packed;
+            colour[order[k]] = 0xFF000000u | rgb(e, 0) << 16 | rgb(e, 1) << 8 | rgb(e, 2);
+        }
+        return;
+    }
+    const int32_t b = ((far - wm_fog_start) >> 3) & 0xFFC0;
+    // From 960 on the base stops at 247 so that its third entry stays in the ramp.
+    const int32_t k = b >= 960 ? 247 : b / 4 + 8;
+    const uint32_t c = 0xFF000000u | rgb(wm_depth_ramp[k], 0) << 16 |
+                       rgb(wm_depth_ramp[k + 4], 1) << 8 | rgb(wm_depth_ramp[k + 8], 2);
+    for (int n = 0; n < 3; n++) {
+        specular[order[n]] = wm_depth_ramp[k + 4 * n].packed;
+        colour[order[n]] = c;
+    }
+}
+
 void wm_block_triangles(const wm_block *block) {
     wm_vertex_table &t = wm_vertices;
     int32_t count = 0;
@@ -350,6 +393,9 @@ void wm_block_triangles(const wm_block *block) {
         host_d3d_tlvertex out[3];
         // The batch's index order winds the other way round on the screen.
         const int corner[3] = {a, c, b};
+        const float depths[3] = {t.depth[a], t.depth[c], t.depth[b]};
+        uint32_t tint[3], specular[3];
+        wm_fog_colours(depths, tint, specular);
         for (int k = 0; k < 3; k++) {
             const int v = corner[k];
             const float rhw = 1.0f / t.w[v];
@@ -358,8 +404,8 @@ void wm_block_triangles(const wm_block *block) {
                       t.screen_y[v],
                       z,
                       rhw,
-                      lit_colour(block->normals[v]),
-                      0,
+                      tinted(lit_colour(block->normals[v]), tint[k]),
+                      specular[k],
                       float(int32_t(tri.uv[2 * k]) - uo) * batch->u_scale,
                       float(int32_t(tri.uv[2 * k + 1]) - vo) * batch->v_scale};
         }
@@ -381,21 +427,117 @@ void wm_inset_uv(wm_block_triangle *first, wm_block_triangle *end, int32_t step)
 }
 
 void wm_sky_quad(void) {
-    wm_look_frame();
     if (wm_view_follow.sky_on) wm_draw_sky_gradient();
+}
+
+namespace {
+
+struct step_list {
+    wm_draw_step *out;
+    int32_t n;
+    void op(wm_draw_op o, prim_batch *b = nullptr) {
+        if (n < WM_DRAW_STEPS_MAX) out[n++] = {o, b};
+    }
+    void batch(prim_batch *b) {
+        if (b) op(WM_DRAW_BATCH, b);
+    }
+    // Set 0 draws the animated numbers first; either way in increasing number.
+    void terrain(bool animated_first) {
+        if (animated_first)
+            for (int32_t t = 0; t < WM_TERRAIN_TEXTURES; t++)
+                if (wm_is_animated_texture(t)) batch(wm_terrain_batches[t]);
+        for (int32_t t = 0; t < WM_TERRAIN_TEXTURES; t++)
+            if (!animated_first || !wm_is_animated_texture(t)) batch(wm_terrain_batches[t]);
+    }
+    void overlay_maps(void) {
+        const wm_special_batches &s = wm_specials;
+        batch(s.overlay_shading);
+        batch(s.map);
+        batch(s.overlay);
+    }
+    void effects(void) {
+        for (prim_batch *b : wm_specials.effects)
+            batch(b);
+    }
+};
+
+} // namespace
+
+int32_t wm_draw_steps(int32_t set, wm_draw_step *out) {
+    const wm_special_batches &s = wm_specials;
+    step_list l = {out, 0};
+    l.op(WM_DRAW_MODE0);
+    switch (set) {
+    case 2:
+        l.terrain(false);
+        l.batch(wm_plain_batch);
+        l.op(WM_DRAW_MODELS);
+        l.op(WM_DRAW_MODE1);
+        l.overlay_maps();
+        l.op(WM_DRAW_NO_FILTER);
+        l.effects();
+        l.batch(s.shadow);
+        l.batch(s.radar);
+        break;
+    case 3:
+        l.terrain(false);
+        l.batch(wm_plain_batch);
+        l.op(WM_DRAW_MODE0);
+        l.op(WM_DRAW_MODELS);
+        l.op(WM_DRAW_MODE1);
+        l.batch(s.snow[0]);
+        l.batch(s.snow[1]);
+        l.batch(s.shadow);
+        break;
+    default:
+        l.terrain(true);
+        l.batch(wm_plain_batch);
+        l.batch(wm_sky_batch);
+        l.op(WM_DRAW_NO_FILTER);
+        l.batch(s.city_plate);
+        l.op(WM_DRAW_MODE1);
+        l.batch(s.sky_band);
+        l.batch(s.meteor);
+        l.op(WM_DRAW_MODE1);
+        l.op(WM_DRAW_NO_FILTER);
+        l.batch(s.shadow);
+        l.op(WM_DRAW_MODE0);
+        l.op(WM_DRAW_MODELS);
+        l.op(WM_DRAW_MODE1);
+        l.overlay_maps();
+        l.op(WM_DRAW_NO_FILTER);
+        l.effects();
+        l.batch(s.radar);
+        break;
+    }
+    return l.n;
 }
 
 void wm_draw_frame(app_record *app) {
     if (!app) return;
-    gfx_set_render_mode(0, app);
-    // The animated numbers first, then the others in increasing number.
-    for (uint16_t n : WM_ANIMATED_BATCH)
-        if (wm_terrain_batches[n]) prim_batch_flush(wm_terrain_batches[n], app);
-    for (int32_t t = 0; t < WM_TERRAIN_TEXTURES; t++)
-        if (wm_terrain_batches[t] && !wm_is_animated_texture(t))
-            prim_batch_flush(wm_terrain_batches[t], app);
-    if (wm_plain_batch) prim_batch_flush(wm_plain_batch, app);
-    if (wm_sky_batch) prim_batch_flush(wm_sky_batch, app);
-    wm_flush_look(app);
-    gfx_set_render_mode(1, app);
+    static wm_draw_step steps[WM_DRAW_STEPS_MAX];
+    const int32_t n = wm_draw_steps(wm_texture_set, steps);
+    for (int32_t i = 0; i < n; i++) {
+        switch (steps[i].op) {
+        case WM_DRAW_BATCH:
+            prim_batch_flush(steps[i].batch, app);
+            break;
+        case WM_DRAW_MODE0:
+            gfx_set_render_mode(0, app);
+            break;
+        case WM_DRAW_MODE1:
+            gfx_set_render_mode(1, app);
+            break;
+        case WM_DRAW_NO_FILTER:
+            gfx_set_render_state(RS_BILINEAR, 0, app);
+            break;
+        case WM_DRAW_MODELS:
+            wm_draw_actor_models(app);
+            break;
+        }
+    }
+}
+
+void wm_flush_fade(app_record *app) {
+    if (app && wm_specials.fade) prim_batch_flush(wm_specials.fade, app);
 }

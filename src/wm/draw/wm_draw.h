@@ -81,8 +81,9 @@ void wm_load_graphics(int32_t file_number, app_record *app);
 void wm_release_textures(void);
 // The terrain light changed: the terrain's vertex colours follow it.
 void wm_terrain_light_changed(void);
-// The count of loaded texture sets back to 0 (nothing calls it).
+// At the module's entry: no texture set loaded (-1) and the count of loads 0.
 void wm_texture_sets_reset(void);
+// Texture sets loaded since the entry; only the tests read it.
 extern int32_t wm_texture_sets_loaded;
 int wm_is_animated_texture(int32_t number);
 // Points the animated terrain numbers at this tick's frames.
@@ -95,10 +96,32 @@ void wm_block_triangles(const wm_block *block);
 void wm_inset_uv(wm_block_triangle *first, wm_block_triangle *end, int32_t step);
 // Nearest, middle and farthest of three depths.
 void wm_depth_order(const float depth[3], int32_t order[3]);
+// A triangle's corner colours and specular words from their view depths: white and 0
+// without a fog start, else from the depth colour ramp.
+void wm_fog_colours(const float depth[3], uint32_t colour[3], uint32_t specular[3]);
 // The doubled signed area of a screen triangle.
 float wm_signed_area(float x0, float y0, float x1, float y1, float x2, float y2);
 // The point of view relative to which block vertices are placed.
 extern int32_t wm_view_origin_x, wm_view_origin_z;
 
 void wm_sky_quad(void);
+// One step of the frame's draw routine: a batch to flush, a render mode, bilinear
+// filtering off, or the animated models.
+enum wm_draw_op : uint8_t {
+    WM_DRAW_BATCH,
+    WM_DRAW_MODE0,
+    WM_DRAW_MODE1,
+    WM_DRAW_NO_FILTER,
+    WM_DRAW_MODELS
+};
+struct wm_draw_step {
+    wm_draw_op op;
+    prim_batch *batch;
+};
+constexpr int32_t WM_DRAW_STEPS_MAX = WM_TERRAIN_TEXTURES + 40;
+// The draw routine of a texture set (0, 2 or 3; none draws as 0) over the loaded
+// batches; returns the count of steps.
+int32_t wm_draw_steps(int32_t set, wm_draw_step *out);
 void wm_draw_frame(app_record *app);
+// The full-screen fade, after the draw routine.
+void wm_flush_fade(app_record *app);

@@ -25,16 +25,20 @@ void wm_look_reset(void) {
     if (wm_variant == 2) wm_build_depth_ramp();
 }
 
-void wm_look_frame(void) {
+// The horizon line, then the band over it while the sky is on.
+void wm_look_sky(void) {
     const int32_t yaw = wm_camera.smoothed_yaw;
     wm_update_horizon(yaw);
-    if (const wm_actor *p = wm_player_actor()) wm_apply_regions(p->x, p->y, p->z);
-    // The band shows while the sky is on; the gradient is the frame's last step.
     if (wm_sky_batch && wm_view_follow.sky_on) wm_draw_sky_band(yaw);
+}
+
+void wm_look_fades_overlay(void) {
     wm_fades_frame();
-    if (wm_phase < 9 && wm_variant != 3) wm_draw_overlay(yaw);
-    // The actors' models wait for the steps after loading; the sprites, the roamer and
-    // the release of extra models go on in every phase.
+    if (wm_phase < 9 && wm_variant != 3) wm_draw_overlay(wm_camera.smoothed_yaw);
+}
+
+// The actors' models wait for the steps after loading; the sprites go on in every phase.
+void wm_look_models(void) {
     if (wm_phase >= 0) {
         wm_actors_update_models(wm_models_app());
         for (int32_t i = 0; i < wm_actor_count; i++) {
@@ -44,18 +48,4 @@ void wm_look_frame(void) {
         }
     }
     wm_sprites_frame();
-    wm_draw_roamer();
-    wm_model_slots_release_step();
-}
-
-void wm_flush_look(app_record *app) {
-    wm_special_batches &s = wm_specials;
-    // The 2-D batches draw in order without a depth test: the models stand on the ground,
-    // the roamer's plates and the shadows, under the sprites and the overlay.
-    for (prim_batch *b : {s.sky_band, s.meteor, s.city_plate, s.shadow})
-        if (b) prim_batch_flush(b, app);
-    wm_draw_actor_models(app);
-    for (prim_batch *b : {s.overlay_shading, s.map, s.overlay, s.effects[0], s.effects[1],
-                          s.effects[2], s.effects[3], s.radar, s.fade, s.snow[0], s.snow[1]})
-        if (b) prim_batch_flush(b, app);
 }

@@ -128,10 +128,14 @@ void wm_update_horizon(int32_t) {
         place(cx[i], cy[i], 160.0f, float(horizon), &q.x[i], &q.y[i]);
 }
 
+// The horizon line's getter is the sky's own interface: no step of the world map reads
+// the line through it (the sky quad and the band take it inside this file).
 int32_t wm_horizon_line(void) {
     return horizon;
 }
 
+// The band's offset and the angle it followed: read and set only by the tests, which
+// start the band at a known offset; the map itself starts it at 0 on reset.
 int32_t wm_sky_band_offset(void) {
     return band_offset;
 }
@@ -141,6 +145,7 @@ void wm_set_sky_band(int32_t offset, int32_t angle) {
     band_angle = angle & 0xFFF;
 }
 
+// A getter of the sky that nothing calls and that always gives 0.
 int32_t wm_sky_unused(void) {
     return 0;
 }
@@ -167,8 +172,12 @@ void wm_draw_sky_band(int32_t a) {
     if (a - p > 2048) a -= 4096;
     if (p - a > 2048) a += 4096;
     const int32_t f = int32_t(int64_t(a - p) * c / 10000);
-    // A fast turn can move the band by more than its width: it wraps all the way round.
-    band_offset = ((band_offset - f) % 256 + 256) % 256;
+    // One wrap at most: a turn of more than the band's width leaves it outside 0..255.
+    band_offset -= f;
+    if (band_offset < 0)
+        band_offset += 256;
+    else if (band_offset > 255)
+        band_offset -= 256;
     band_angle = int32_t(int64_t(f) * 10000 / c + p) & 0xFFF;
 
     const int32_t o = band_offset;
@@ -210,6 +219,8 @@ void wm_draw_sky_band(int32_t a) {
     if (meteor.x[0] < right_end && meteor.x[1] > float(wm_screen_x)) wm_draw_screen_quad(&meteor);
 }
 
+// The quad records the last band and meteor draws made: only the tests read them; the
+// draw has already put them into their batches.
 int32_t wm_sky_band_quads(const wm_screen_quad **out) {
     if (out) *out = band;
     return band_count;

@@ -56,10 +56,10 @@ uint32_t wm_vertex_colour(uint32_t console, uint8_t alpha);
 // The vertex alpha a batch's blend mode draws with (255 without a state).
 uint8_t wm_batch_alpha(const prim_batch *batch);
 
-// What the world map shows over its terrain each update: horizon, region blend, sky,
-// band, overlay and fades; and their state back to that of a new map.
-void wm_look_frame(void);
+// What the world map shows over its terrain each update, in the frame's order: the
+// horizon and band; the fades and the overlay; the actors' models, shadows and sprites.
+// And their state back to that of a new map.
+void wm_look_sky(void);
+void wm_look_fades_overlay(void);
+void wm_look_models(void);
 void wm_look_reset(void);
-struct app_record;
-// Flushes the band, meteor, overlay and fade batches, in that order.
-void wm_flush_look(app_record *app);

@@ -193,6 +193,8 @@ int32_t wm_camera_look_ahead_angle(void) {
     return (-wm_camera_facing()) & 4095;
 }
 
+// The view angle the sky reads reaches it through the view built from the camera matrix
+// (the horizon is projected through that view), so this getter has no caller.
 int32_t wm_camera_pitch_angle(void) {
     return wm_view_follow.view_angle;
 }

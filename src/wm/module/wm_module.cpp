@@ -26,6 +26,8 @@
 #include "sound/sound.h"
 #include "wm/draw/wm_draw.h"
 #include "wm/draw/wm_models.h"
+#include "wm/draw/wm_regions.h"
+#include "wm/draw/wm_sky.h"
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_camera.h"
 #include "wm/module/wm_control.h"
@@ -238,6 +240,14 @@ void start_play(void) {
     if (wm_variant != 2 && wm_variant != 3) wm_view_follow.sky_on = 1;
 }
 
+// A leave during the steps after loading starts play at once: phase 1, the camera's
+// offsets cleared and the sky on, in every variant.
+void start_play_to_leave(void) {
+    wm_phase = 1;
+    wm_view_follow.projection_x = wm_view_follow.projection_y = 0;
+    wm_view_follow.sky_on = 1;
+}
+
 void phase_step(void) {
     if (wm_phase < 0) {
         if (++wm_phase == 0) {
@@ -376,7 +386,7 @@ int wm_control_on(void) {
 }
 
 void wm_leave_to_field(uint32_t code) {
-    if (wm_phase < 1) start_play();
+    if (wm_phase < 1) start_play_to_leave();
     if (wm_phase != 1) return;
     wm_phase = 3;
     wm_lock_control(0);
@@ -387,7 +397,7 @@ uint8_t wm_field_battle_lock;
 int32_t wm_refused_battle_counter;
 
 void wm_leave_to_battle(uint32_t battle_word) {
-    if (wm_phase < 1) start_play();
+    if (wm_phase < 1) start_play_to_leave();
     if (wm_phase != 1 && wm_phase != 2) return;
     if (wm_field_battle_lock) {
         wm_refused_battle_counter = 30;
@@ -402,7 +412,7 @@ void wm_leave_to_battle(uint32_t battle_word) {
 
 // No command or step leaves with the third exit kind; the exit still treats it.
 void wm_leave_kind2(void) {
-    if (wm_phase < 1) start_play();
+    if (wm_phase < 1) start_play_to_leave();
     if (wm_phase != 1) return;
     wm_phase = 3;
     wm_lock_control(0);
@@ -449,8 +459,9 @@ int32_t wm_frame(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_w
             wm_view_blocked = 0;
             for (int32_t i = 0; i < wm_actor_count; i++)
                 wm_actor_frame_start(&wm_actors[wm_actor_list[i]]);
-            if (wm_phase >= 1) control_step();
+            control_step();
             wm_camera_control_step();
+            if (const wm_actor *p = wm_player_actor()) wm_apply_regions(p->x, p->y, p->z);
             wm_run_scripts();
             wm_camera_pitch();
             wm_camera_matrix(wm_camera.smoothed_yaw);
@@ -458,16 +469,21 @@ int32_t wm_frame(uint32_t *entry_kind, uint32_t *destination, uint32_t *battle_w
             wm_terrain_event_check();
             wm_view_correction();
             wm_sink_step();
-            track_step();
         }
         phase_step();
         if (!world_map_active) {
             if (wm_phase < 9) wm_message_frame(pad_held(0xFFFFFFFFu));
             wm_currents_frame();
             wm_ground_clearance();
+            wm_look_sky();
             wm_blackout_step();
+            wm_look_fades_overlay();
             wm_boarding_step(0);
+            track_step();
+            wm_look_models();
             wm_roamer_frame();
+            wm_draw_roamer();
+            wm_model_slots_release_step();
             if (wm_phase == 1) wm_check_encounter();
             wm_sky_quad();
         }
@@ -500,6 +516,8 @@ void wm_module_init(app_record *app) {
     // The menu layer draws the world map's windows and texts in the same layout.
     menu_set_display_mode(wm_display_layout);
     wm_tick = 0;
+    // No texture set counts as loaded: the first load builds the batches afresh.
+    wm_texture_sets_reset();
     psx_set_matrix_layout(1);
     psx_set_screen_height(224.0);
     pad_set_repeat(200, 50);
@@ -536,6 +554,7 @@ void wm_module_main(app_record *app) {
         wm_draw_frame(app);
         wm_message_draw(app);
         gfx_set_render_mode(1, app);
+        wm_flush_fade(app);
         draw_list_flush(app);
         sort_list_draw(app);
         gfx_end_scene(app);
