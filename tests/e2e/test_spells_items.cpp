@@ -34,6 +34,9 @@ struct use_row {
     int frame;
     int shown = 1000; // the fewest pixels of its colours the frame shows
     int over = BATTLE_OVER;
+    // Degrees the band reaches below the folder's hue: a model's rim, lit and blended
+    // over the field, runs below it.
+    int below = 0;
 };
 
 struct item_row {
@@ -69,7 +72,7 @@ class SpellsAndItemsInBattle : public SampleRun {
         const snapshot without = frame_of(plain, r.frame);
         if (without.height != with.height || with.height != 480) return 0;
         auto in_colours = [&r](uint32_t c) {
-            return r.folder ? folder_coloured(c, folder_hue(r.folder))
+            return r.folder ? hue_in_band(c, folder_hue(r.folder) - r.below, 80 + r.below)
                             : hue_in_band(c, GLOW_HUE, GLOW_WIDTH);
         };
         int n = 0;
@@ -103,6 +106,7 @@ struct spell_row {
     const char *folder;
     int frame;
     int shown = 1000;
+    int below = 0;
 };
 
 // Spell n plays the start table's magic row n, but for spells 36-38, which play spells 29,
@@ -120,6 +124,14 @@ const spell_row SPELLS[] = {
     {9, "magic/wessoth", 796, 2500},
     // The bubbles swelling over the target.
     {10, "MAGIC/KROA", 792},
+    // The textured disc under Aren, the spell's own target.
+    {28, "MAGIC/DURLA", 776, 10000},
+    // The gathering model swelling over the moth.
+    {30, "MAGIC/KLOMED", 784, 500},
+    // The gathering model over the moth, its rim's hues below the folder's.
+    {31, "MAGIC/KLOMER2", 788, 3000, 60},
+    // The shell about the moth under the close shot.
+    {32, "magic/klomet", 824, 10000},
     // The bolt's texture across the close shot of the moth.
     {33, "MAGIC/THUNDER", 832},
     // The rings about the moth.
@@ -137,7 +149,7 @@ const spell_row SPELLS[] = {
 TEST_F(SpellsAndItemsInBattle, EachSpellPlaysItsFormsAndIsPaidFor) {
     std::vector<use_row> rows;
     for (const spell_row &s : SPELLS)
-        rows.push_back({spell_walk(s.spell), s.folder, s.frame, s.shown});
+        rows.push_back({spell_walk(s.spell), s.folder, s.frame, s.shown, BATTLE_OVER, s.below});
     const std::string plain = attack_walk().lines();
     take_plain(plain, rows);
     const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
