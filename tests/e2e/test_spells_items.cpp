@@ -34,17 +34,28 @@ struct use_row {
     int frame;
     int shown = 1000; // the fewest pixels of its colours the frame shows
     int over = BATTLE_OVER;
+    // Degrees the band reaches below the folder's hue: a model's rim, lit and blended
+    // over the field, runs below it.
+    int below = 0;
+    // The extra model's figure, when the use brings one on stage: a later frame that shows
+    // it, in the hues the sample gives it, and the fewest pixels of them.
+    int figure_frame = 0, figure_hue = 0, figure_shown = 0;
 };
+
+// The sample's figures: the winged one pink, the robed one blue-violet; no fighter, stage
+// or effect texture of the battle shows these hues.
+constexpr int WINGED_HUE = 310, ROBED_HUE = 250, FIGURE_WIDTH = 30;
 
 struct item_row {
     int reach; // j: the code 64 + j
     const char *folder;
     int frame;
     int shown;
+    int figure_frame = 0, figure_hue = 0, figure_shown = 0;
 };
 
 struct judged_run {
-    snapshot shown;
+    snapshot shown, figure;
     std::vector<uint8_t> state;
 };
 
@@ -55,35 +66,56 @@ class SpellsAndItemsInBattle : public SampleRun {
     judged_run play_twice(const use_row &r) {
         judged_run runs[2];
         for (int k = 0; k < 2; k++) {
-            const std::string name = "use-" + std::to_string(k) + ".ppm";
-            runs[k].state = play(r.walk.lines(), r.over, snapshot_at(r.frame, name));
-            runs[k].shown = read_snapshot(file(name));
+            const std::string name = "use-" + std::to_string(k) + "-";
+            std::string frames = std::to_string(r.frame);
+            if (r.figure_frame) frames += "," + std::to_string(r.figure_frame);
+            runs[k].state = play(r.walk.lines(), r.over,
+                                 "HARROWMERE_SNAPSHOT_FRAME=" + frames +
+                                     " HARROWMERE_SNAPSHOT=" + file(name + "%d.ppm"));
+            runs[k].shown = read_snapshot(file(name + std::to_string(r.frame) + ".ppm"));
+            if (r.figure_frame)
+                runs[k].figure =
+                    read_snapshot(file(name + std::to_string(r.figure_frame) + ".ppm"));
         }
         EXPECT_TRUE(runs[0].shown.rgb == runs[1].shown.rgb) << "the frame repeats";
+        EXPECT_TRUE(runs[0].figure.rgb == runs[1].figure.rgb) << "the figure's frame repeats";
         EXPECT_TRUE(runs[0].state == runs[1].state) << "the saved state repeats";
         return runs[0];
     }
     // The pixels of the module's colours that the battle fought by Attack does not show at
     // the same place.
     int forms(const use_row &r, const snapshot &with, const std::string &plain) {
-        const snapshot without = frame_of(plain, r.frame);
-        if (without.height != with.height || with.height != 480) return 0;
-        auto in_colours = [&r](uint32_t c) {
-            return r.folder ? folder_coloured(c, folder_hue(r.folder))
+        return fresh(with, frame_of(plain, r.frame), [&r](uint32_t c) {
+            return r.folder ? hue_in_band(c, folder_hue(r.folder) - r.below, 80 + r.below)
                             : hue_in_band(c, GLOW_HUE, GLOW_WIDTH);
-        };
+        });
+    }
+    // The pixels of the figure's hues that the battle without the use does not show there.
+    int figure(const use_row &r, const snapshot &with, const std::string &plain) {
+        return fresh(with, frame_of(plain, r.figure_frame),
+                     [&r](uint32_t c) { return hue_in_band(c, r.figure_hue, FIGURE_WIDTH); });
+    }
+    template <class colours>
+    static int fresh(const snapshot &with, const snapshot &without, colours in_colours) {
+        if (without.height != with.height || with.height != 480) return 0;
         int n = 0;
         for (int y = FIELD_TOP; y < FIELD_BOTTOM; y++)
             for (int x = 0; x < 640; x++)
                 if (in_colours(with.at(x, y)) && !in_colours(without.at(x, y))) n++;
         return n;
     }
+    void judge_figure(const use_row &r, const judged_run &run, const std::string &plain) {
+        if (r.figure_frame)
+            EXPECT_GT(figure(r, run.figure, plain), r.figure_shown)
+                << "the figure at frame " << r.figure_frame;
+    }
     void use_items(const std::vector<item_row> &items);
     void take_plain(const std::string &plain, const std::vector<use_row> &rows) {
         std::vector<int> frames;
         for (const use_row &r : rows)
-            if (std::find(frames.begin(), frames.end(), r.frame) == frames.end())
-                frames.push_back(r.frame);
+            for (int f : {r.frame, r.figure_frame})
+                if (f && std::find(frames.begin(), frames.end(), f) == frames.end())
+                    frames.push_back(f);
         take_frames(plain, frames);
     }
 };
@@ -103,6 +135,8 @@ struct spell_row {
     const char *folder;
     int frame;
     int shown = 1000;
+    int below = 0;
+    int figure_frame = 0, figure_hue = 0, figure_shown = 0;
 };
 
 // Spell n plays the start table's magic row n, but for spells 36-38, which play spells 29,
@@ -112,14 +146,23 @@ const spell_row SPELLS[] = {
     // The sparkles on Aren, the spell's own target, under the camera's close shot.
     {0, nullptr, 740},
     {1, nullptr, 740},
-    // The sparks drifting down about the moth under the close shot, the figure's arrival.
-    {7, nullptr, 800, 10000},
+    // The sparks drifting down about the moth under the close shot; the winged figure
+    // beside it as it arrives.
+    {7, nullptr, 800, 10000, 0, 793, WINGED_HUE, 5000},
     // The motes rising about the moth while the rest of the field goes dark.
     {8, "magic/ormly", 812},
     // The fizz over the middle moth.
     {9, "magic/wessoth", 796, 2500},
     // The bubbles swelling over the target.
     {10, "MAGIC/KROA", 792},
+    // The textured disc under Aren, the spell's own target.
+    {28, "MAGIC/DURLA", 776, 10000},
+    // The gathering model swelling over the moth.
+    {30, "MAGIC/KLOMED", 784, 500},
+    // The gathering model over the moth, its rim's hues below the folder's.
+    {31, "MAGIC/KLOMER2", 788, 3000, 60},
+    // The shell about the moth under the close shot.
+    {32, "magic/klomet", 824, 10000},
     // The bolt's texture across the close shot of the moth.
     {33, "MAGIC/THUNDER", 832},
     // The rings about the moth.
@@ -137,7 +180,8 @@ const spell_row SPELLS[] = {
 TEST_F(SpellsAndItemsInBattle, EachSpellPlaysItsFormsAndIsPaidFor) {
     std::vector<use_row> rows;
     for (const spell_row &s : SPELLS)
-        rows.push_back({spell_walk(s.spell), s.folder, s.frame, s.shown});
+        rows.push_back({spell_walk(s.spell), s.folder, s.frame, s.shown, BATTLE_OVER, s.below,
+                        s.figure_frame, s.figure_hue, s.figure_shown});
     const std::string plain = attack_walk().lines();
     take_plain(plain, rows);
     const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
@@ -149,6 +193,7 @@ TEST_F(SpellsAndItemsInBattle, EachSpellPlaysItsFormsAndIsPaidFor) {
         const judged_run run = play_twice(rows[i]);
         ASSERT_EQ(run.shown.height, 480);
         EXPECT_GT(forms(rows[i], run.shown, plain), rows[i].shown) << "frame " << s.frame;
+        judge_figure(rows[i], run, plain);
         ASSERT_FALSE(run.state.empty());
         // Paid for once (the rest of the battle is fought by Attack), and the battle won.
         EXPECT_EQ(state_u16(run.state, mp), state_u16(before, mp) - spell_cost(s.spell));
@@ -209,8 +254,8 @@ const std::vector<item_row> MODULE_ITEMS = {
     {15, "MAGIC/THUNDER4", 1308, 3000},
     {16, "MAGIC/KROA", 1316, 3000},
     {17, "magic/wessoth", 1308, 2500},
-    // The smoke gathering on the target, the extra model's row.
-    {13, "magic/deth", 1310, 3000},
+    // The smoke gathering on the target, and the robed figure it gathers on.
+    {13, "magic/deth", 1310, 3000, 1344, ROBED_HUE, 1000},
     // The rings about the moth, and the fire's small flame on it.
     {14, "MAGIC/KESTRAVO", 1292, 6000},
     {18, "MAGIC/FIRE", 1292, 300},
@@ -228,7 +273,14 @@ void SpellsAndItemsInBattle::use_items(const std::vector<item_row> &items) {
     for (const item_row &i : items) {
         use_row r = {item_walk(slot_hall_walk(ITEM_SLOT), ITEM_TURN, STOCKED_KINDS + i.reach, 0,
                                ITEM_CONFIRMS_END),
-                     i.folder, i.frame, i.shown, ITEM_BATTLE_OVER};
+                     i.folder,
+                     i.frame,
+                     i.shown,
+                     ITEM_BATTLE_OVER,
+                     0,
+                     i.figure_frame,
+                     i.figure_hue,
+                     i.figure_shown};
         rows.push_back(r);
     }
     take_plain(plain, rows);
@@ -240,6 +292,7 @@ void SpellsAndItemsInBattle::use_items(const std::vector<item_row> &items) {
         const judged_run run = play_twice(rows[k]);
         ASSERT_EQ(run.shown.height, 480);
         EXPECT_GT(forms(rows[k], run.shown, plain), i.shown) << "frame " << i.frame;
+        judge_figure(rows[k], run, plain);
         ASSERT_FALSE(run.state.empty());
         // One of the nine spent, the others kept, and the battle won.
         EXPECT_EQ(item_count(run.state, code), 8);

@@ -190,6 +190,9 @@ int sample_pelo_creature(std::vector<lgp_writer_file> *files, std::string *error
 int sample_kesp_creature(std::vector<lgp_writer_file> *files, std::string *error);
 // SUMMON/VORNE's creature, "LIMIT/VORNELDA.DAT": seven bones, none of them read.
 int sample_vorne_creature(std::vector<lgp_writer_file> *files, std::string *error);
+// The extra models of spells and items, "LIMIT/ANGELDAT.DAT" and "LIMIT/DEATHDAT.DAT"
+// (sample_extra_models.cpp).
+int sample_extra_models(std::vector<lgp_writer_file> *files, std::string *error);
 // The files of those folders (once written) for the magic archive, where the battle reads them.
 int sample_effect_archive(const std::string &data, std::vector<lgp_writer_file> *files,
                           std::string *error);

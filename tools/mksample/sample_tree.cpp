@@ -100,7 +100,8 @@ int sample_write_tree(const std::string &root, std::string *error) {
         return 0;
     if (!sample_pelo_creature(&magic_files, error) || !sample_kesp_creature(&magic_files, error))
         return 0;
-    if (!sample_vorne_creature(&magic_files, error)) return 0;
+    if (!sample_vorne_creature(&magic_files, error) || !sample_extra_models(&magic_files, error))
+        return 0;
     if (!sample_field_files(&field_files, error) || !sample_menu_files(&menu_files, error) ||
         !sample_btlmenu_files(&menu_files, error) || !sample_wm_archive(&wm_files, error))
         return 0;
