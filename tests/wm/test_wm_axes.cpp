@@ -109,7 +109,7 @@ TEST_F(AxesTest, TheCameraMatrixIsRollThenViewAngleThenYaw) {
                         e += rz[i][m] * rx[m][n] * ry[n][j];
                 EXPECT_NEAR(f.matrix.m[i][j], e * 4096.0, 4.0) << i << j;
             }
-        EXPECT_EQ(f.matrix.t[2], wm_camera.smoothed_distance);
+        EXPECT_EQ(int32_t(f.matrix.t[2]), int32_t(wm_camera.smoothed_distance));
     }
     // Unrolled at yaw 0 the camera stands at +z looking down at the point: ahead (-z)
     // is deeper, +x lies right of the centre and a point above it higher on the screen.
