@@ -128,9 +128,24 @@ bool copy_direct(const host_surface *front, SDL_Surface *screen) {
     return true;
 }
 
+// A driver that shows nothing (the headless runs) keeps no picture to fill: copying every
+// frame into its window surface would be a copy nobody sees. SDL's offscreen driver can be
+// asked to save its frames, and then the window surface is what it saves.
+bool shows_nothing(void) {
+    static const bool nothing = [] {
+        const char *driver = SDL_GetCurrentVideoDriver();
+        if (!driver) return false;
+        if (!std::strcmp(driver, "dummy")) return true;
+        const char *save = std::getenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES");
+        return !std::strcmp(driver, "offscreen") && !(save && save[0]);
+    }();
+    return nothing;
+}
+
 int present_memory(host_surface *front) {
     static int reported = 0;
     if (host_snapshot_due(front)) host_snapshot_write(front);
+    if (front->window && host_window_sdl(front->window) && shows_nothing()) return 1;
     auto *window = static_cast<SDL_Window *>(host_window_sdl(front->window));
     if (!window) return 0;
     // SDL would otherwise back the window surface with a texture of its OpenGL renderer.
