@@ -295,6 +295,8 @@ const int span_registered = [] {
         {"sprites_direct_keyed", sw_span_tex_opaque[6], ref::tex_opaque[6], 2, 1.0},
         {"sprites_direct_additive", sw_span_tex_additive[6], ref::tex_additive[6], 2, 1.0},
         {"model_texels_depth", sw_span_tex_opaque[1], ref::tex_opaque[1], 1, 0.7},
+        // The field's background tiles: keyed, twice their size, over the depth buffer.
+        {"tiles_keyed_twice_size_depth", sw_span_tex_opaque[0], ref::tex_opaque[0], 1, 0.5},
     };
     for (const span_case &c : cases)
         for (bool reference : {true, false}) {

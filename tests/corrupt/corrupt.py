@@ -85,6 +85,8 @@ BATTLE_INPUT = "".join("%d key 0x%02X %s\n" % line for line in [
     (232, 0xD0, "down"), (322, 0xD0, "up"), (324, 0xC8, "down"), (414, 0xC8, "up"),
     (416, 0xD0, "down"), (434, 0xD0, "up")])
 BATTLE_FRAMES = 650
+# The display options of the software rasteriser.
+SOFTWARE_RASTERISER = "640 480 np hw nosys full nocaps alpha d3d2 sw"
 
 
 def is_battle(path):
@@ -269,6 +271,13 @@ def main():
     work = tempfile.mkdtemp(prefix="hm_corrupt_")
     pristine = os.path.join(work, "sample")
     subprocess.run([args.mksample, pristine], check=True, stdout=subprocess.DEVNULL)
+    # The software rasteriser draws the same pictures as Direct3D on Mesa at a third of the
+    # cost, as in the e2e harness (see e2e/sample_run.h); HM_E2E_DIRECT3D=1 keeps Direct3D.
+    if os.environ.get("HM_E2E_DIRECT3D") != "1":
+        with open(os.path.join(pristine, "APP.CFG"), "w") as f:
+            f.write("sw.cfg\n")
+        with open(os.path.join(pristine, "sw.cfg"), "w") as f:
+            f.write(SOFTWARE_RASTERISER + "\n")
     with open(os.path.join(pristine, "play.txt"), "w") as f:
         f.write(INPUT)
     with open(os.path.join(pristine, "battle.txt"), "w") as f:

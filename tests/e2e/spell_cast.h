@@ -17,9 +17,11 @@
 namespace spell_cast {
 
 // As the battle menu's tests: the first member's command window opens by this frame, and
-// the battle is won and its results paged through before BATTLE_OVER.
+// the battle is won and its results paged through before BATTLE_OVER. The slowest spell or
+// summon has the party back in the field, its state as it stays, by 1500: the frames after
+// stand idle in the field, which no test judges, at the field's cost a frame.
 constexpr int FIRST_TURN = 604;
-constexpr int BATTLE_OVER = 2144;
+constexpr int BATTLE_OVER = 1600;
 
 // Attack then its target, every 20 frames from `from`, until the battle is won.
 inline recorded_input &keep_confirming(recorded_input &in, int from, int to = 1944) {

@@ -18,7 +18,7 @@ constexpr int KEY_PAUSE = 0xD2;
 // entry's swirl and the scene's opening).
 constexpr int FIRST_TURN = 604;
 // The battle is won and its results paged through well before this frame.
-constexpr int BATTLE_OVER = 2144;
+constexpr int BATTLE_OVER = 1600;
 
 class BattleMenu : public SampleRun {};
 

@@ -222,10 +222,10 @@ TEST_F(SpellsAndItemsInBattle, ATonicSparklesOnBrisaAndIsSpent) {
 // Save slot 8 holds the start state with one item of each reach code after the twelve
 // stocked kinds: entry 12 + j of the battle's list is code 64 + j, which plays item row
 // REACH_ROWS[j]. Corvin's window opens by ITEM_TURN; the battle is won and paged through
-// by ITEM_BATTLE_OVER.
+// by ITEM_BATTLE_OVER (the slowest, the smoke's, by 1900).
 constexpr int ITEM_SLOT = 8, STOCKED_KINDS = 12, FIRST_REACH_CODE = 64;
 constexpr int ITEM_TURN = FIRST_TURN + LOADED + 1, ITEM_CONFIRMS_END = 2200,
-              ITEM_BATTLE_OVER = 2600;
+              ITEM_BATTLE_OVER = 2000;
 constexpr int REACH_ROWS[] = {0, 1, 3, 4, 5, 7, 8, 9, 10, 11, 13, 14, 21, 24, 34, 35, 50, 51, 53};
 
 // Each on the enemy the pointer starts on. The sparkle rows but 7 and 8 fill the close shot

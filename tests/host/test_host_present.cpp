@@ -58,6 +58,9 @@ class HostPresent : public ::testing::Test {
   protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        // The offscreen driver shows nothing, so frames reach its window surface only when
+        // it saves them (into the case's own folder).
+        setenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES", "1", 1);
         ASSERT_EQ(host_register_class(CLASS_NAME, 0, quiet_proc), 1);
         window = host_create_window(0, CLASS_NAME, "present", STYLE_POPUP, 0, 0, 320, 240);
         ASSERT_NE(window, nullptr);
@@ -222,6 +225,24 @@ TEST_F(HostPresent, ABlitOntoAWindowedPrimarySurfaceShowsItScaledToTheWindow) {
     paint(back, 1);
     ASSERT_EQ(host_surface_blt(primary, nullptr, back, nullptr, HOST_DDBLT_WAIT, nullptr), 0u);
     expect_bands_shown(640, 480, 1);
+}
+
+// A driver that shows nothing and saves nothing is not given the frame, but the snapshot
+// is still taken.
+TEST_F(HostPresent, ADriverThatShowsNothingTakesTheSnapshotAlone) {
+    unsetenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES");
+    make_chain(0);
+    SDL_Surface *screen = SDL_GetWindowSurface(static_cast<SDL_Window *>(host_window_sdl(window)));
+    ASSERT_NE(screen, nullptr);
+    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0x12, 0x34, 0x56));
+    host_snapshot_set(shot.c_str(), 1);
+    paint(back, 0);
+    ASSERT_EQ(host_surface_flip(primary, nullptr, HOST_DDFLIP_WAIT), 0u);
+    EXPECT_EQ(shown(10, 10), 0x123456u) << "the window surface is left as it was";
+    ppm image = read_ppm(shot);
+    ASSERT_EQ(image.width, 320);
+    for (int x = 0; x < 320; x++)
+        ASSERT_EQ(image.at(x, 100), BAND_RGB[x * 6 / 320]) << x;
 }
 
 // The Direct3D back end's primary surface is a 3-D device: it is drawn and shown by

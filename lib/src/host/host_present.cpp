@@ -129,17 +129,16 @@ bool copy_direct(const host_surface *front, SDL_Surface *screen) {
 }
 
 // A driver that shows nothing (the headless runs) keeps no picture to fill: copying every
-// frame into its window surface would be a copy nobody sees. SDL's offscreen driver can be
-// asked to save its frames, and then the window surface is what it saves.
+// frame into its window surface would be a copy nobody sees. Those drivers can be asked to
+// save their frames, and then the window surface is what they save.
 bool shows_nothing(void) {
-    static const bool nothing = [] {
-        const char *driver = SDL_GetCurrentVideoDriver();
-        if (!driver) return false;
-        if (!std::strcmp(driver, "dummy")) return true;
-        const char *save = std::getenv("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES");
-        return !std::strcmp(driver, "offscreen") && !(save && save[0]);
-    }();
-    return nothing;
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (!driver) return false;
+    if (!std::strcmp(driver, "dummy"))
+        return !SDL_GetHintBoolean("SDL_VIDEO_DUMMY_SAVE_FRAMES", SDL_FALSE);
+    if (!std::strcmp(driver, "offscreen"))
+        return !SDL_GetHintBoolean("SDL_VIDEO_OFFSCREEN_SAVE_FRAMES", SDL_FALSE);
+    return false;
 }
 
 int present_memory(host_surface *front) {
@@ -178,6 +177,8 @@ int present_memory(host_surface *front) {
 
 } // namespace
 
+// The program takes its snapshot settings from the environment alone; this setter serves
+// callers that present frames of their own in one process (the host's tests).
 void host_snapshot_set(const char *path, long frame) {
     snapshot_settings &s = snapshot();
     std::lock_guard<std::recursive_mutex> lock(host_display().lock);

@@ -485,13 +485,79 @@ void merge(const span_inputs &in, uint64_t &zv, uint16_t *c, uint16_t *d, int32_
     zv = z;
 }
 
+#if defined(__SSE2__)
+// The depths of eight pixels from here on: each one's integer word of z, to 16 bits.
+struct depth_lanes {
+    __m128i v[4];
+    __m128i step;
+    depth_lanes(uint64_t z, uint64_t dz) {
+        for (int j = 0; j < 4; j++)
+            v[j] = _mm_set_epi64x(int64_t(z + uint64_t(2 * j + 1) * dz),
+                                  int64_t(z + uint64_t(2 * j) * dz));
+        step = _mm_set1_epi64x(int64_t(8 * dz));
+    }
+    __m128i depths() const {
+        const __m128i a = integer_words(v[0], v[1]), b = integer_words(v[2], v[3]);
+        // Sign-extending the low halves lets the saturating pack keep them as they are.
+        return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16),
+                               _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+    }
+    void next() {
+        for (__m128i &x : v)
+            x = _mm_add_epi64(x, step);
+    }
+};
+
+// Eight opaque pixels over the frame where `drawn` is set and the stored depth is not
+// nearer, their depths stored with them.
+inline void depth_merge8(uint16_t *c, uint16_t *d, __m128i color, __m128i drawn,
+                         __m128i depth) {
+    auto *cp = reinterpret_cast<__m128i *>(c);
+    auto *dp = reinterpret_cast<__m128i *>(d);
+    const __m128i stored = _mm_loadu_si128(dp);
+    // d >= depth, unsigned: the saturating difference depth - d is 0.
+    const __m128i pass = _mm_and_si128(
+        drawn, _mm_cmpeq_epi16(_mm_subs_epu16(depth, stored), _mm_setzero_si128()));
+    _mm_storeu_si128(cp, _mm_or_si128(_mm_and_si128(pass, color),
+                                      _mm_andnot_si128(pass, _mm_loadu_si128(cp))));
+    _mm_storeu_si128(dp, _mm_or_si128(_mm_and_si128(pass, depth), _mm_andnot_si128(pass, stored)));
+}
+#endif
+
 // Textured pixels, each texel taken by `fetch` in pixel order (a palette index or a direct
-// texel) and merged at once.
+// texel) and merged at once. Opaque pixels over the depth buffer go eight at a time: their
+// texels are fetched in order and the depth test and the writes done for the eight at once.
 template <int Color, bool Z, int Blend, bool Key, typename Fetch>
 inline void texel_pixels(const span_inputs &in, uint64_t &zv, uint16_t *c, uint16_t *d, int32_t n,
                          Fetch fetch) {
+    int32_t k = 0;
+#if defined(__SSE2__)
+    if (Z && Blend == OPAQUE && n >= 8) {
+        depth_lanes lanes(zv, in.dz);
+        auto color_of = [&](uint32_t texel) {
+            return int16_t(Color == DIRECT ? uint16_t(texel) : uint16_t(in.pal[texel]));
+        };
+        auto drawn_of = [](uint32_t texel) { return int16_t(!Key || texel != 0 ? -1 : 0); };
+        for (; k + 8 <= n; k += 8) {
+            uint32_t t[8];
+            for (uint32_t &texel : t)
+                texel = fetch();
+            const __m128i color =
+                _mm_set_epi16(color_of(t[7]), color_of(t[6]), color_of(t[5]), color_of(t[4]),
+                              color_of(t[3]), color_of(t[2]), color_of(t[1]), color_of(t[0]));
+            const __m128i drawn =
+                Key ? _mm_set_epi16(drawn_of(t[7]), drawn_of(t[6]), drawn_of(t[5]),
+                                    drawn_of(t[4]), drawn_of(t[3]), drawn_of(t[2]),
+                                    drawn_of(t[1]), drawn_of(t[0]))
+                    : _mm_set1_epi16(-1);
+            depth_merge8(c + k, d + k, color, drawn, lanes.depths());
+            lanes.next();
+        }
+        zv += uint64_t(k) * in.dz;
+    }
+#endif
     uint64_t z = zv;
-    for (int32_t k = 0; k < n; k++) {
+    for (; k < n; k++) {
         const uint32_t texel = fetch();
         const uint16_t color = Color == DIRECT ? uint16_t(texel) : uint16_t(in.pal[texel]);
         const uint16_t depth = Z ? uint16_t(uint32_t(z >> 32)) : 0;
@@ -515,6 +581,35 @@ inline void texel_pixels(const span_inputs &in, uint64_t &zv, uint16_t *c, uint1
 template <int Color> inline uint32_t texel_at(const span_inputs &in, uint32_t index) {
     return Color == DIRECT ? load16(in.tex + 2 * size_t(index)) : in.tex[index];
 }
+
+#if defined(__SSE2__)
+// Two pixels to a texel over the depth buffer, eight at a time from the first half of the
+// texel at `column`: each of the four texels is read once for both of its pixels. Returns
+// the pixels done.
+template <int Color, bool Key>
+int32_t doubled_depth_pixels(const span_inputs &in, uint64_t &zv, uint16_t *c, uint16_t *d,
+                             int32_t n, uint32_t row, uint32_t column) {
+    if (n < 8) return 0;
+    depth_lanes lanes(zv, in.dz);
+    int32_t k = 0;
+    for (; k + 8 <= n; k += 8, column += 4) {
+        int16_t color[4], drawn[4];
+        for (uint32_t j = 0; j < 4; j++) {
+            const uint32_t texel = texel_at<Color>(in, row + ((column + j) & in.wm));
+            color[j] = int16_t(Color == DIRECT ? uint16_t(texel) : uint16_t(in.pal[texel]));
+            drawn[j] = int16_t(!Key || texel != 0 ? -1 : 0);
+        }
+        const __m128i colors = _mm_set_epi16(color[3], color[3], color[2], color[2], color[1],
+                                             color[1], color[0], color[0]);
+        const __m128i mask = _mm_set_epi16(drawn[3], drawn[3], drawn[2], drawn[2], drawn[1],
+                                           drawn[1], drawn[0], drawn[0]);
+        depth_merge8(c + k, d + k, colors, mask, lanes.depths());
+        lanes.next();
+    }
+    zv += uint64_t(k) * in.dz;
+    return k;
+}
+#endif
 
 // A textured line: along one row at one texel per pixel the row is read as it stands, in
 // pieces up to where it wraps; along one row at any step only u moves; else both.
@@ -596,7 +691,24 @@ void texel_line(const span_inputs &in, span_cursor &p, uint16_t *c, uint16_t *d,
             if (k < n) put(k, 1);
             return;
         }
-        texel_pixels<Color, Z, Blend, Key>(in, p.z, c, d, n, [&] {
+        int32_t k = 0;
+#if defined(__SSE2__)
+        if (Z && Blend == OPAQUE && Color != PALETTE_DX && in.du == uint64_t(1) << 31) {
+            // A first pixel in the second half of its texel stands alone.
+            if (uint32_t(u) >= 0x80000000u && n > 0) {
+                texel_pixels<Color, Z, Blend, Key>(in, p.z, c, d, 1, [&] {
+                    return texel_at<Color>(in, row + (uint32_t(u >> 32) & wm));
+                });
+                u += in.du;
+                k = 1;
+            }
+            const int32_t done = doubled_depth_pixels<Color, Key>(in, p.z, c + k, d + k, n - k,
+                                                                  row, uint32_t(u >> 32));
+            u += uint64_t(done) * in.du;
+            k += done;
+        }
+#endif
+        texel_pixels<Color, Z, Blend, Key>(in, p.z, c + k, Z ? d + k : nullptr, n - k, [&] {
             const uint32_t i = row + (uint32_t(u >> 32) & wm);
             u += in.du;
             return texel_at<Color>(in, i);
