@@ -192,7 +192,7 @@ TEST_F(WorldMapLife, TheVehicleIsBoardedRiddenAndLeft) {
                    standing = read_snapshot(file("standing.ppm"));
     ASSERT_EQ(ridden.width, 640);
     ASSERT_EQ(standing.width, 640);
-    EXPECT_GT(count(ridden, 240, 150, 160, 110, dust), 400);
+    EXPECT_GT(count(ridden, 240, 230, 160, 110, dust), 400);
     EXPECT_EQ(count(standing, 0, 100, 440, 380, dust), 0);
 }
 
@@ -239,15 +239,15 @@ TEST_F(WorldMapLife, TheFollowerWalksTheTrackAwayFromThePartyAfterAWalk) {
     // The party's shadow under its feet at the view's centre throughout (drawn in the
     // semi-transparent pass, half over the grass).
     for (const snapshot *s : {&alone, &walking, &gone})
-        EXPECT_GT(count(*s, 290, 236, 60, 24, shade), 55);
+        EXPECT_GT(count(*s, 290, 316, 60, 24, shade), 55);
     // No follower before the track; on its way, its figure and the shadow under it up
     // and to the right of the party, along the track; gone at the track's end.
     EXPECT_EQ(count(alone, 0, 0, 640, 480, teal), 0);
-    EXPECT_GT(count(walking, 340, 140, 70, 45, teal), 120);
-    EXPECT_GT(count(walking, 340, 170, 70, 30, shade), 100);
-    EXPECT_LT(count(walking, 0, 0, 640, 140, shade), 10);
+    EXPECT_GT(count(walking, 340, 220, 70, 45, teal), 120);
+    EXPECT_GT(count(walking, 340, 250, 70, 30, shade), 100);
+    EXPECT_LT(count(walking, 0, 80, 640, 140, shade), 10);
     EXPECT_EQ(count(gone, 0, 0, 640, 480, teal), 0);
-    EXPECT_LT(count(gone, 0, 0, 640, 190, shade), 10);
+    EXPECT_LT(count(gone, 0, 80, 640, 190, shade), 10);
     expect_world_map(walking);
 }
 

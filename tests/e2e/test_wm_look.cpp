@@ -48,18 +48,19 @@ TEST_F(WorldMapLook, TheOverlayThePartyItsShadowAndTheGreetingShow) {
     // Outside the map the ground goes on.
     EXPECT_LT(count(s, x0 - 60, y0, 50, h, sea), 50 * h / 10);
     EXPECT_LT(count(s, x0 - 60, y0, 50, h, icon), 8);
-    // The party's figure stands at the view's centre in its tunic and dark trousers, its
-    // feet on the shadow that darkens the ground there.
+    // The party's figure stands at the view's centre (row 320: the load's camera centre of
+    // 160 layout rows) in its tunic and dark trousers, its feet on the shadow that darkens
+    // the ground there.
     auto tunic = [](uint32_t c) { return red(c) > 90 && blue(c) > 70 && green(c) < 60; };
     auto trousers = [](uint32_t c) {
         return blue(c) > red(c) + 30 && blue(c) > green(c) + 30 && red(c) < 90;
     };
-    EXPECT_GT(count(s, 300, 190, 40, 40, tunic), 150);
-    EXPECT_GT(count(s, 300, 205, 40, 25, trousers), 40);
-    EXPECT_EQ(count(s, 100, 190, 100, 60, tunic), 0);
+    EXPECT_GT(count(s, 300, 270, 40, 40, tunic), 150);
+    EXPECT_GT(count(s, 300, 285, 40, 25, trousers), 40);
+    EXPECT_EQ(count(s, 100, 270, 100, 60, tunic), 0);
     auto dark = [](uint32_t c) { return red(c) < 60 && green(c) < 60 && blue(c) < 60; };
-    EXPECT_GT(count(s, 300, 225, 40, 30, dark), 60);
-    EXPECT_LT(count(s, 200, 225, 40, 30, dark), 20);
+    EXPECT_GT(count(s, 300, 305, 40, 30, dark), 60);
+    EXPECT_LT(count(s, 200, 305, 40, 30, dark), 20);
     // The camera looks down steeply enough that no sky shows; the greeting's letters in
     // its window.
     EXPECT_EQ(count(s, 0, 0, 640, 4, sky), 0);
@@ -97,7 +98,7 @@ TEST_F(WorldMapLook, ThePartyTurnsToFaceTheWayItWalks) {
                red(c) > green(c) && green(c) > blue(c);
     };
     auto hair = [](uint32_t c) { return red(c) < 60 && green(c) < 40 && blue(c) < 40; };
-    const int face = count(s, 295, 200, 50, 40, skin), back = count(s, 295, 200, 50, 40, hair);
+    const int face = count(s, 295, 280, 50, 40, skin), back = count(s, 295, 280, 50, 40, hair);
     EXPECT_GT(face, 80);
     EXPECT_GT(face, back);
 }
@@ -109,7 +110,7 @@ TEST_F(WorldMapLook, TheSoftwareRasteriserDrawsThePartySolid) {
     snapshot s = frame_of(to_world_map().lines(), ON_WORLD_MAP);
     ASSERT_EQ(s.width, 640);
     auto tunic = [](uint32_t c) { return red(c) > 90 && blue(c) > 70 && green(c) < 60; };
-    EXPECT_GT(count(s, 300, 190, 40, 40, tunic), 150);
+    EXPECT_GT(count(s, 300, 270, 40, 40, tunic), 150);
 }
 
 } // namespace

@@ -10,8 +10,10 @@
 #include <cstring>
 
 #include "anim_writer.h"
+#include "graphics/dx_mat.h"
 #include "hrc_writer.h"
 #include "polygon/anm.h"
+#include "support/back_ends.h"
 #include "support/capture.h"
 #include "wm/draw/wm_actor_draw.h"
 #include "wm/draw/wm_draw.h"
@@ -23,6 +25,7 @@
 #include "wm/module/wm_encounter.h"
 #include "wm/module/wm_file.h"
 #include "wm/module/wm_module.h"
+#include "wm/module/wm_world.h"
 #include "wm_writer.h"
 #include "wm/terrain/wm_block.h"
 #include "wm/terrain/wm_pass.h"
@@ -433,6 +436,58 @@ TEST_F(WorldMapModelRecords, OnlyPlacedActorsShowAndTheirShadowsLieOnTheSunkGrou
     wm_shoreline_step = 0;
     update_placed();
     EXPECT_EQ(wm_look_of(party)->shadow, 1);
+}
+
+// The party at the camera's focus stands on the terrain drawn under it: the renderer's
+// projection for the models is centred where the terrain's is, with the camera centre of
+// the load (160), the first mode's 120 and a shaken centre.
+TEST_F(WorldMapModelRecords, AModelAtTheFocusLandsOnTheTerrainUnderIt) {
+    app_record *app = back_ends::sw_app();
+    ASSERT_NE(app, nullptr);
+    open_models(true);
+    wm_use_full_screen();
+    wm_actors_reset();
+    wm_actor *party = wm_actor_create(0);
+    ASSERT_NE(party, nullptr);
+    wm_player = int32_t(party - wm_actors);
+    // One terrain vertex under the party's feet.
+    wm_block_vertex focus = {};
+    wm_block block = {};
+    block.vertices = &focus;
+    block.vertex_count = 1;
+    const struct {
+        int32_t centre_y;
+        int shake;
+    } cases[] = {{160, 0}, {120, 0}, {160, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.centre_y << (c.shake ? " shaken" : ""));
+        wm_fixed_view(0, 0, 0, 0, WM_VIEW_ELEVATION, WM_VIEW_DISTANCE);
+        wm_view_follow.fog_distance = 5000; // the load's: the focus lies nearer
+        wm_view_follow.centre_y = c.centre_y;
+        wm_camera.shake = c.shake;
+        wm_set_projection();
+        wm_camera_view(0, 0);
+        wm_block_vertices(&block, 0.0f, 0.0f, wm_view_follow.fog_distance);
+        wm_block_project(&block);
+        const float ground_x = wm_vertices.screen_x[0], ground_y = wm_vertices.screen_y[0];
+        if (!c.shake) {
+            EXPECT_NEAR(ground_x, 320.0f, 0.5f);
+            EXPECT_NEAR(ground_y, 240.0f + 2.0f * float(c.centre_y - 120), 0.5f);
+        }
+        party->flags |= WM_ACTOR_ON_READY;
+        wm_actors_update_models(app);
+        const wm_actor_look *l = wm_look_of(party);
+        ASSERT_TRUE(l && l->placed);
+        float_matrix identity;
+        mat_identity(&identity);
+        const float_vector3 root = {l->pose.view_position[0], l->pose.view_position[1],
+                                    l->pose.view_position[2]};
+        float_vector4 clip, screen;
+        ASSERT_EQ(mat_project_point(&identity, &root, &clip, &screen), 1);
+        EXPECT_NEAR(screen.x, ground_x, 1.0f);
+        EXPECT_NEAR(screen.y, ground_y, 1.0f);
+    }
+    wm_camera.shake = 0;
 }
 
 TEST(WorldMapLean, TheGroundsSlopeIsTakenAboutEachAxisAndEasedTowards) {

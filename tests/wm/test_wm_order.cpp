@@ -203,6 +203,12 @@ TEST_F(WorldMapLoadDefaults, TheCentreStaysAt160AndNoTextureSetIsLoaded) {
     wm_frame(&kind, &destination, &battle, 0);
     EXPECT_EQ(wm_variant, 0);
     EXPECT_EQ(wm_camera.mode, 0);
+    // The load's own control step eased the centre towards the target: both unmoved.
+    EXPECT_EQ(wm_view_follow.centre_y, 160);
+    EXPECT_EQ(wm_view_follow.centre_target, 160);
+    wm_frame(&kind, &destination, &battle, 0);
+    EXPECT_EQ(wm_view_follow.centre_y, 160);
+    EXPECT_EQ(wm_view_follow.projection_y, 2 * 160 - 240);
     wm_global_exit();
 }
 

@@ -37,15 +37,18 @@ int32_t frame_count(const wm_model *m, int32_t animation) {
 }
 
 // The renderer projects models as the terrain is projected: the view's distance as the
-// focal length, centred on the world map's screen.
+// focal length, and the view's centre (the camera centre and the shake) as the offset from
+// the middle of the world map's screen, so that models stand on the ground drawn under them.
 void match_projection(app_record *app) {
-    const float fov =
-        psx_fov_from_distance(double(wm_screen_height), double(wm_current_view.distance));
+    const wm_view &v = wm_current_view;
+    const float fov = psx_fov_from_distance(double(wm_screen_height), double(v.distance));
+    const float ox = v.centre_x - (float(wm_screen_x) + float(wm_screen_width) / 2.0f);
+    const float oy = v.centre_y - (float(wm_screen_y) + float(wm_screen_height) / 2.0f);
     const app_projection_params &p = app->projection_params;
     if (p.fov == fov && p.near_plane == WM_NEAR_PLANE && p.far_plane == WM_FAR_PLANE &&
-        p.projection_offset_x == 0.0f && p.projection_offset_y == 0.0f)
+        p.projection_offset_x == ox && p.projection_offset_y == oy)
         return;
-    gfx_set_projection(fov, WM_NEAR_PLANE, WM_FAR_PLANE, 0.0f, 0.0f, float(wm_screen_width),
+    gfx_set_projection(fov, WM_NEAR_PLANE, WM_FAR_PLANE, ox, oy, float(wm_screen_width),
                        float(wm_screen_height), app);
 }
 

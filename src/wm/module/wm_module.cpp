@@ -180,9 +180,9 @@ void load(uint32_t *entry_kind, uint32_t *destination) {
     // The exit kind starts as the entry kind: the scripts read it to tell a return
     // from a battle or a saved game from an arrival.
     wm_restore_state(kind, dest);
+    // The restored or variant's mode is taken as it stands: the centre and its target stay
+    // at the 160 the reset gave them until the mode is next changed through the camera.
     if (wm_variant == 2) wm_set_camera_mode(2);
-    // The view centre's target goes with the restored mode; the centre eases to it.
-    wm_view_follow.centre_target = wm_camera.mode == 0 ? 120 : 160;
     wm_scripts_init(wm_script_buffer, WM_SCRIPT_BYTES);
     wm_request_system(0);
     wm_run_scripts();
