@@ -78,14 +78,14 @@ extern uint8_t open_window_count;
 // Where one machine's windows part from another's: the field's and the world map's run the
 // same states and typing but for these.
 struct window_rules {
-    bool short_codes;        // 0xE0-0xE4 stand for runs of fixed bytes; else they are glyphs
-    int16_t name_length;     // most glyphs that a name insert types
-    uint8_t empty_slot;      // typed name_length times for an empty party slot
-    uint8_t padding;         // a leading zero of the five-place decimal
-    bool wait_keeps_budget;  // a timed wait leaves the typing budget for after it
-    bool full_needs_last;    // confirm on a full page scrolls only with its last line typed
-    bool shrink_on_confirm;  // the confirm that ends a text also takes the first closing step
-    bool state5_shrinks;     // state 5 closes as 7 does
+    bool short_codes;       // 0xE0-0xE4 stand for runs of fixed bytes; else they are glyphs
+    int16_t name_length;    // most glyphs that a name insert types
+    uint8_t empty_slot;     // typed name_length times for an empty party slot
+    uint8_t padding;        // a leading zero of the five-place decimal
+    bool wait_keeps_budget; // a timed wait leaves the typing budget for after it
+    bool full_needs_last;   // confirm on a full page scrolls only with its last line typed
+    bool shrink_on_confirm; // the confirm that ends a text also takes the first closing step
+    bool state5_shrinks;    // state 5 closes as 7 does
 };
 extern const window_rules FIELD_WINDOW_RULES;
 
@@ -110,8 +110,7 @@ void set_window_height(int16_t w, int16_t height);
 void set_window_mode(int16_t w, uint8_t mode, int16_t flags);
 int32_t request_window_close(int16_t w);
 void close_all_windows(void);
-int32_t run_message_window(int16_t w, int32_t text,
-                           const window_rules &rules = FIELD_WINDOW_RULES);
+int32_t run_message_window(int16_t w, int32_t text, const window_rules &rules = FIELD_WINDOW_RULES);
 int32_t run_choice_window(int16_t w, int32_t text, int32_t first, int32_t last, int16_t *choice,
                           const window_rules &rules = FIELD_WINDOW_RULES);
 int32_t open_window(int16_t w, int32_t text);
