@@ -127,8 +127,6 @@ void draw_window_text(int16_t w, const window_rules &rules = FIELD_WINDOW_RULES)
 uint16_t fetch_window_number(int16_t w);
 void format_decimal(uint16_t value, uint8_t *buffer);
 void format_decimal_padded(uint16_t value, uint8_t *buffer);
-// Five places, each leading zero written as `padding`.
-void format_decimal_padded_as(uint16_t value, uint8_t *buffer, uint8_t padding);
 void format_hex(uint16_t value, uint8_t *buffer);
 int32_t set_location_name(int32_t text);
 void set_name_from_text(int32_t character, int32_t text);

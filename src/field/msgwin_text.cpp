@@ -48,8 +48,7 @@ bool is_glyph(uint8_t b) {
     return b <= 0xDF || b == 0xE5 || b == 0xE6 || (b >= 0xF6 && b <= 0xF9);
 }
 
-void write_digits(uint16_t value, uint8_t *buffer, const uint16_t *divisors, int32_t n, bool pad,
-                  uint8_t padding = 0x00) {
+void write_digits(uint16_t value, uint8_t *buffer, const uint16_t *divisors, int32_t n, bool pad) {
     int32_t at = 0;
     bool started = false;
     uint32_t v = value;
@@ -59,7 +58,7 @@ void write_digits(uint16_t value, uint8_t *buffer, const uint16_t *divisors, int
             buffer[at++] = digit_glyphs[digit];
             started = true;
         } else if (pad) {
-            buffer[at++] = padding;
+            buffer[at++] = 0x00;
         }
         v %= divisors[i];
     }
@@ -118,6 +117,7 @@ class typist {
     void party_name(int32_t slot);
     void extended();
     void number_insert(uint8_t code);
+    void padded_number(uint16_t v);
     void variable_insert();
 };
 
@@ -230,7 +230,7 @@ void typist::number_insert(uint8_t code) {
         else if (code == 0xDF)
             format_hex(v, ts_.insert_buffer);
         else
-            format_decimal_padded_as(v, ts_.insert_buffer, rules_.padding);
+            padded_number(v);
         ts_.insert_index = 0;
     } else if (ts_.insert_index >= INSERT_BUFFER_SIZE || ts_.insert_index < 0 ||
                ts_.insert_buffer[ts_.insert_index] == 0xFF) {
@@ -240,6 +240,15 @@ void typist::number_insert(uint8_t code) {
     } else if (glyph(ts_.insert_buffer[ts_.insert_index])) {
         ts_.insert_index++;
     }
+}
+
+// Five places; the leading zeros come as 0x00 (no digit is), which a machine with a filler
+// code of its own writes instead.
+void typist::padded_number(uint16_t v) {
+    uint8_t *b = ts_.insert_buffer;
+    format_decimal_padded(v, b);
+    for (int32_t i = 0; i < 4 && b[i] == 0x00; i++)
+        b[i] = rules_.padding;
 }
 
 void typist::variable_insert() {
@@ -361,12 +370,8 @@ void format_decimal(uint16_t value, uint8_t *buffer) {
 }
 
 void format_decimal_padded(uint16_t value, uint8_t *buffer) {
-    format_decimal_padded_as(value, buffer, 0x00);
-}
-
-void format_decimal_padded_as(uint16_t value, uint8_t *buffer, uint8_t padding) {
     static const uint16_t divisors[] = {10000, 1000, 100, 10};
-    write_digits(value, buffer, divisors, 4, true, padding);
+    write_digits(value, buffer, divisors, 4, true);
 }
 
 void format_hex(uint16_t value, uint8_t *buffer) {
