@@ -1,7 +1,7 @@
 // The field's four message windows: their records, the per-frame machines that open,
 // type, wait, scroll and close them, and the typing of a message text into a window's
 // display buffer with its inserts. The menu layer draws the records; the world map
-// runs window 0 with the same records.
+// runs window 0 with the same records and machines under its own `window_rules`.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// Window 0 of the field's message windows, run by the world map over its "mes" texts.
+// Window 0 of the field's message windows, run by the world map over its "mes" texts with
+// its own window rules.
 #include "wm/module/wm_msg.h"
 
 #include <cstring>
