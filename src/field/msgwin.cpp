@@ -16,6 +16,17 @@ uint8_t window_owner[MESSAGE_WINDOWS];
 const uint8_t *window_text_table;
 uint8_t open_window_count;
 
+const window_rules FIELD_WINDOW_RULES = {
+    .short_codes = true,
+    .name_length = 9,
+    .empty_slot = 0xA9,
+    .padding = 0x00,
+    .wait_keeps_budget = false,
+    .full_needs_last = true,
+    .shrink_on_confirm = true,
+    .state5_shrinks = false,
+};
+
 namespace {
 
 constexpr uint32_t PAD_UP = 0x1000;
@@ -44,8 +55,13 @@ int16_t clamp16(int32_t v, int32_t lo, int32_t hi) {
     return int16_t(v < lo ? lo : v > hi ? hi : v);
 }
 
+// A closing state of the rules: 7, and 5 where the rules close in it too.
+bool closing_state(int16_t state, const window_rules &rules) {
+    return state == WINDOW_CLOSING || (state == 5 && rules.state5_shrinks);
+}
+
 // The rows both machines share; 6 and 7 differ and are handled by the callers.
-int32_t run_common_state(int16_t w, int32_t text) {
+int32_t run_common_state(int16_t w, int32_t text, const window_rules &rules) {
     message_window &win = message_windows[w];
     window_text_state &ts = window_texts[w];
     switch (win.state) {
@@ -55,7 +71,7 @@ int32_t run_common_state(int16_t w, int32_t text) {
         grow_window(w);
         break;
     case WINDOW_TYPING:
-        draw_window_text(w);
+        draw_window_text(w, rules);
         break;
     case WINDOW_TIMED_WAIT:
         if (ts.wait_counter == 0)
@@ -65,7 +81,7 @@ int32_t run_common_state(int16_t w, int32_t text) {
         break;
     case WINDOW_FULL:
         if (!confirm_pressed()) break;
-        if (win.line >= page_capacity(win) + ts.scrolled_lines - 1) {
+        if (!rules.full_needs_last || win.line >= page_capacity(win) + ts.scrolled_lines - 1) {
             win.state = WINDOW_SCROLL_LINE;
             win.scroll -= 2;
             ts.scrolled_lines++;
@@ -353,28 +369,24 @@ void new_window_page(int16_t w) {
 
 // --- the machines --------------------------------------------------------------------------
 
-int32_t run_message_window(int16_t w, int32_t text) {
+int32_t run_message_window(int16_t w, int32_t text, const window_rules &rules) {
     if (!valid_window(w)) {
         debug_printf("msgwin: message %d for window %d, which does not exist\n", int(text), int(w));
         return 1;
     }
     message_window &win = message_windows[w];
-    switch (win.state) {
-    case WINDOW_DONE:
-        if (!(win.flags & 1) && confirm_pressed()) {
-            win.state = WINDOW_CLOSING;
-            // A window small enough to close in one step has ended here.
-            return shrink_window(w);
-        }
-        return 0;
-    case WINDOW_CLOSING:
-        return shrink_window(w);
-    default:
-        return run_common_state(w, text);
+    if (closing_state(win.state, rules)) return shrink_window(w);
+    if (win.state != WINDOW_DONE) return run_common_state(w, text, rules);
+    if (!(win.flags & 1) && confirm_pressed()) {
+        win.state = WINDOW_CLOSING;
+        // A window small enough to close in one step has ended here.
+        if (rules.shrink_on_confirm) return shrink_window(w);
     }
+    return 0;
 }
 
-int32_t run_choice_window(int16_t w, int32_t text, int32_t first, int32_t last, int16_t *choice) {
+int32_t run_choice_window(int16_t w, int32_t text, int32_t first, int32_t last, int16_t *choice,
+                          const window_rules &rules) {
     if (!valid_window(w)) {
         debug_printf("msgwin: question %d for window %d, which does not exist\n", int(text),
                      int(w));
@@ -383,6 +395,14 @@ int32_t run_choice_window(int16_t w, int32_t text, int32_t first, int32_t last, 
     int16_t local = int16_t(first);
     int16_t &c = choice ? *choice : local;
     message_window &win = message_windows[w];
+    if (closing_state(win.state, rules)) {
+        if (shrink_window(w)) {
+            win.cursor_shown = 0;
+            return 1;
+        }
+        win.cursor_shown ^= 1;
+        return 0;
+    }
     switch (win.state) {
     case WINDOW_DONE: {
         if (win.flags & 1) return 0;
@@ -405,22 +425,15 @@ int32_t run_choice_window(int16_t w, int32_t text, int32_t first, int32_t last, 
         if (confirm_pressed()) {
             play_cursor_sound();
             win.state = WINDOW_CLOSING;
-            if (shrink_window(w)) {
+            if (rules.shrink_on_confirm && shrink_window(w)) {
                 win.cursor_shown = 0;
                 return 1;
             }
         }
         return 0;
     }
-    case WINDOW_CLOSING:
-        if (shrink_window(w)) {
-            win.cursor_shown = 0;
-            return 1;
-        }
-        win.cursor_shown ^= 1;
-        return 0;
     default:
-        return run_common_state(w, text);
+        return run_common_state(w, text, rules);
     }
 }
 

@@ -1,7 +1,7 @@
 // The field's four message windows: their records, the per-frame machines that open,
 // type, wait, scroll and close them, and the typing of a message text into a window's
 // display buffer with its inserts. The menu layer draws the records; the world map
-// runs window 0 with the same records.
+// runs window 0 with the same records and machines under its own `window_rules`.
 #pragma once
 
 #include <cstdint>
@@ -75,6 +75,20 @@ extern uint8_t window_owner[MESSAGE_WINDOWS];
 extern const uint8_t *window_text_table; // the section's text part; null without texts
 extern uint8_t open_window_count;
 
+// Where one machine's windows part from another's: the field's and the world map's run the
+// same states and typing but for these.
+struct window_rules {
+    bool short_codes;       // 0xE0-0xE4 stand for runs of fixed bytes; else they are glyphs
+    int16_t name_length;    // most glyphs that a name insert types
+    uint8_t empty_slot;     // typed name_length times for an empty party slot
+    uint8_t padding;        // a leading zero of the five-place decimal
+    bool wait_keeps_budget; // a timed wait leaves the typing budget for after it
+    bool full_needs_last;   // confirm on a full page scrolls only with its last line typed
+    bool shrink_on_confirm; // the confirm that ends a text also takes the first closing step
+    bool state5_shrinks;    // state 5 closes as 7 does
+};
+extern const window_rules FIELD_WINDOW_RULES;
+
 // The digit glyphs of the number inserts, 0-9 then A-F.
 extern const uint8_t digit_glyphs[16];
 
@@ -96,8 +110,9 @@ void set_window_height(int16_t w, int16_t height);
 void set_window_mode(int16_t w, uint8_t mode, int16_t flags);
 int32_t request_window_close(int16_t w);
 void close_all_windows(void);
-int32_t run_message_window(int16_t w, int32_t text);
-int32_t run_choice_window(int16_t w, int32_t text, int32_t first, int32_t last, int16_t *choice);
+int32_t run_message_window(int16_t w, int32_t text, const window_rules &rules = FIELD_WINDOW_RULES);
+int32_t run_choice_window(int16_t w, int32_t text, int32_t first, int32_t last, int16_t *choice,
+                          const window_rules &rules = FIELD_WINDOW_RULES);
 int32_t open_window(int16_t w, int32_t text);
 void grow_window(int16_t w);
 void scroll_window_line(int16_t w);
@@ -108,7 +123,7 @@ void play_cursor_sound(void);
 
 // --- typing ------------------------------------------------------------------------------------
 
-void draw_window_text(int16_t w);
+void draw_window_text(int16_t w, const window_rules &rules = FIELD_WINDOW_RULES);
 uint16_t fetch_window_number(int16_t w);
 void format_decimal(uint16_t value, uint8_t *buffer);
 void format_decimal_padded(uint16_t value, uint8_t *buffer);

@@ -20,7 +20,6 @@ constexpr uint32_t PAD_CONFIRM = 0x20;
 constexpr int32_t NAME_LENGTH = 9;
 constexpr int32_t BANK_AREA = SCRIPT_BANK_COUNT * SCRIPT_BANK_SIZE;
 constexpr int32_t VARIABLE_INSERT_MAX = INSERT_BUFFER_SIZE - 1;
-constexpr uint8_t EMPTY_NAME_GLYPH = 0xA9;
 constexpr int32_t PARTY_BANK = 2, PARTY_FIRST_BYTE = 9;
 
 // The bytes that the short codes E0-E4 stand for.
@@ -70,8 +69,8 @@ void write_digits(uint16_t value, uint8_t *buffer, const uint16_t *divisors, int
 // One typing step of a window, with the budget it started with.
 class typist {
   public:
-    typist(int16_t w, int16_t cost)
-        : w_(w), win_(message_windows[w]), ts_(window_texts[w]), cost_(cost) {}
+    typist(int16_t w, int16_t cost, const window_rules &rules)
+        : w_(w), win_(message_windows[w]), ts_(window_texts[w]), cost_(cost), rules_(rules) {}
 
     void run();
 
@@ -80,6 +79,7 @@ class typist {
     message_window &win_;
     window_text_state &ts_;
     int16_t cost_;
+    const window_rules &rules_;
     bool stopped_ = false;
 
     uint8_t byte(int32_t k) const { return window_text_byte(ts_.read, k); }
@@ -117,6 +117,7 @@ class typist {
     void party_name(int32_t slot);
     void extended();
     void number_insert(uint8_t code);
+    void padded_number(uint16_t v);
     void variable_insert();
 };
 
@@ -125,6 +126,8 @@ void typist::run() {
     while (!stopped_ && ts_.budget > cost_) {
         uint8_t b = byte(0);
         if (is_glyph(b)) {
+            if (glyph(b)) ts_.read++;
+        } else if (b >= 0xE0 && b <= 0xE4 && !rules_.short_codes) {
             if (glyph(b)) ts_.read++;
         } else if (b >= 0xE0 && b <= 0xE4) {
             const code_expansion &e = EXPANSIONS[b - 0xE0];
@@ -166,7 +169,7 @@ void typist::run() {
 }
 
 void typist::name_of(const uint8_t *name) {
-    if (!name || ts_.name_index >= NAME_LENGTH || name[ts_.name_index] == 0xFF) {
+    if (!name || ts_.name_index >= rules_.name_length || name[ts_.name_index] == 0xFF) {
         ts_.read++;
         ts_.name_index = 0;
         return;
@@ -180,8 +183,8 @@ void typist::party_name(int32_t slot) {
         name_of(character_name(member));
         return;
     }
-    if (ts_.name_index < NAME_LENGTH) {
-        if (glyph(EMPTY_NAME_GLYPH)) ts_.name_index++;
+    if (ts_.name_index < rules_.name_length) {
+        if (glyph(rules_.empty_slot)) ts_.name_index++;
     } else {
         ts_.read++;
         ts_.name_index = 0;
@@ -201,7 +204,9 @@ void typist::extended() {
     } else if (c == 0xDD) {
         ts_.wait_counter = int16_t(byte(2) | byte(3) << 8);
         ts_.read += 4;
+        const int16_t budget = ts_.budget;
         stop_in(WINDOW_TIMED_WAIT, false);
+        if (rules_.wait_keeps_budget) ts_.budget = budget;
     } else if (c == 0xDE || c == 0xDF || c == 0xE1) {
         number_insert(c);
     } else if (c == 0xE0) {
@@ -225,7 +230,7 @@ void typist::number_insert(uint8_t code) {
         else if (code == 0xDF)
             format_hex(v, ts_.insert_buffer);
         else
-            format_decimal_padded(v, ts_.insert_buffer);
+            padded_number(v);
         ts_.insert_index = 0;
     } else if (ts_.insert_index >= INSERT_BUFFER_SIZE || ts_.insert_index < 0 ||
                ts_.insert_buffer[ts_.insert_index] == 0xFF) {
@@ -235,6 +240,15 @@ void typist::number_insert(uint8_t code) {
     } else if (glyph(ts_.insert_buffer[ts_.insert_index])) {
         ts_.insert_index++;
     }
+}
+
+// Five places; the leading zeros come as 0x00 (no digit is), which a machine with a filler
+// code of its own writes instead.
+void typist::padded_number(uint16_t v) {
+    uint8_t *b = ts_.insert_buffer;
+    format_decimal_padded(v, b);
+    for (int32_t i = 0; i < 4 && b[i] == 0x00; i++)
+        b[i] = rules_.padding;
 }
 
 void typist::variable_insert() {
@@ -263,7 +277,7 @@ void typist::variable_insert() {
 
 } // namespace
 
-void draw_window_text(int16_t w) {
+void draw_window_text(int16_t w, const window_rules &rules) {
     if (w < 0 || w >= MESSAGE_WINDOWS) return;
     if (window_owner[w] != event_vars.current_entity) return;
     message_window &win = message_windows[w];
@@ -290,7 +304,7 @@ void draw_window_text(int16_t w) {
         }
     }
     ts.budget = int16_t(ts.budget + add + cost * (ts.speed >> 4));
-    typist(w, cost).run();
+    typist(w, cost, rules).run();
 }
 
 uint16_t fetch_window_number(int16_t w) {

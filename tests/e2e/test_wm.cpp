@@ -24,7 +24,7 @@ constexpr int KEY_HOME = 0xC7;
 recorded_input to_world_map_and_back(void) {
     recorded_input in;
     in.hold(KEY_LEFT, 5, 75).hold(KEY_DOWN, 77, 225);
-    in.press(KEY_CONFIRM, 335).press(KEY_HOME, 339);
+    in.press(KEY_CONFIRM, 335).press(KEY_HOME, 340);
     in.hold(KEY_UP, 345, 390);
     return in;
 }

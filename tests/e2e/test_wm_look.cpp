@@ -14,7 +14,8 @@
 namespace {
 
 // The walk from the gate to the world map (as the world map's own walk has it); the
-// world map shows from about frame 282, its greeting open until the confirm at 335.
+// world map shows from about frame 282, its greeting open until the confirm at 335 and shut
+// four updates after it.
 constexpr int ON_WORLD_MAP = 300;
 recorded_input to_world_map(void) {
     recorded_input in;
@@ -73,7 +74,7 @@ TEST_F(WorldMapLook, TheRearButtonLiftsTheViewToTheSkyAndItsBand) {
     // turning one, whose flatter pitch and nearer distance bring the horizon on screen.
     constexpr int KEY_HOME = 0xC7;
     recorded_input in = to_world_map();
-    in.press(KEY_CONFIRM, 335).press(KEY_HOME, 339);
+    in.press(KEY_CONFIRM, 335).press(KEY_HOME, 340);
     snapshot s = frame_of(in.lines(), 400);
     ASSERT_EQ(s.width, 640);
     // The white cloud band over the top rows, the blue of the sky under it, and the

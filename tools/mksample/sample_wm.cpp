@@ -43,6 +43,16 @@ std::vector<uint8_t> codes(const char *text) {
     return out;
 }
 
+// The greeting: its second line counts the crossings with a five-place number, whose
+// leading zeros the world map's windows type as their own filler code.
+std::vector<uint8_t> greeting(void) {
+    std::vector<uint8_t> out = codes("Welcome to the world beyond the gate.");
+    out.insert(out.end(), {0xE7, 0xFE, 0xE1});
+    const std::vector<uint8_t> rest = codes(" crossings so far.");
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
 // A 128 x 128 texture data file ("NAME.TEX", which the loader takes for "NAME.tim") of
 // two colours in a checker of `cell` texels, with a few specks of a third.
 std::vector<uint8_t> texture(uint32_t a, uint32_t b, uint32_t speck, int cell) {
@@ -290,8 +300,7 @@ int sample_wm_archive(std::vector<lgp_writer_file> *files, std::string *error) {
     // The texts open with the regions' names, by region number, which the menu shows as
     // the location; the messages follow.
     files->push_back({"mes", wm_mes_build({codes(REGION_NAMES[0]), codes(REGION_NAMES[1]),
-                                           codes("Welcome to the world beyond the gate."),
-                                           codes("The gate lies to the north.")})});
+                                           greeting(), codes("The gate lies to the north.")})});
     files->push_back({"field.tbl", wm_field_table_build(entries)});
     files->push_back({"atn.tbl", wm_atn_build()});
     files->push_back({"enc_w.bin", sample_wm_encounters()});

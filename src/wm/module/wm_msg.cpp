@@ -1,4 +1,5 @@
-// Window 0 of the field's message windows, run by the world map over its "mes" texts.
+// Window 0 of the field's message windows, run by the world map over its "mes" texts with
+// its own window rules.
 #include "wm/module/wm_msg.h"
 
 #include <cstring>
@@ -27,6 +28,21 @@ int16_t chosen;
 int32_t draw_request;
 uint32_t previous_held;
 
+// The world map's own machine: its texts hold no short codes (0xE0-0xE4 are glyphs), names
+// are cut at six glyphs, an empty party slot and a padded number's leading zeros have their
+// own codes, a timed wait keeps the typing budget, a confirm on a full page always scrolls,
+// and a window closes from the update after the confirm that ends it, in state 5 as in 7.
+const window_rules WM_WINDOW_RULES = {
+    .short_codes = false,
+    .name_length = 6,
+    .empty_slot = 210,
+    .padding = 0x3F,
+    .wait_keeps_budget = true,
+    .full_needs_last = false,
+    .shrink_on_confirm = false,
+    .state5_shrinks = true,
+};
+
 bool mes_missing(void) {
     // A "mes" file always begins with its count and the first text's offset.
     return wm_mes_buffer[2] == 0 && wm_mes_buffer[3] == 0;
@@ -51,9 +67,9 @@ bool window_open(void) {
 void run_machine(void) {
     const wm_message_layout &l = wm_message_words;
     if (l.first_line || l.last_line)
-        run_choice_window(0, text_number, l.first_line, l.last_line, &chosen);
+        run_choice_window(0, text_number, l.first_line, l.last_line, &chosen, WM_WINDOW_RULES);
     else
-        run_message_window(0, text_number);
+        run_message_window(0, text_number, WM_WINDOW_RULES);
 }
 
 int start(int32_t text) {

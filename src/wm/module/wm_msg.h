@@ -1,5 +1,6 @@
-// The world map's message windows: the field's four window records and their machine,
-// attached to the world map's "mes" texts. Scripts drive window 0; the menu's layer draws
+// The world map's message windows: the field's four window records, attached to the world
+// map's "mes" texts and run by the field's states and typing under the world map's own rules
+// (its codes, names, fillers and closing). Scripts drive window 0; the menu's layer draws
 // it.
 #pragma once
 
