@@ -128,5 +128,7 @@ uint16_t fetch_window_number(int16_t w);
 void format_decimal(uint16_t value, uint8_t *buffer);
 void format_decimal_padded(uint16_t value, uint8_t *buffer);
 void format_hex(uint16_t value, uint8_t *buffer);
-int32_t set_location_name(int32_t text);
-void set_name_from_text(int32_t character, int32_t text);
+// The copies take the rules' name length and, with short codes, their expansions.
+int32_t set_location_name(int32_t text, const window_rules &rules = FIELD_WINDOW_RULES);
+void set_name_from_text(int32_t character, int32_t text,
+                        const window_rules &rules = FIELD_WINDOW_RULES);

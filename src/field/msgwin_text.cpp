@@ -17,7 +17,6 @@ const uint8_t digit_glyphs[16] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17
 namespace {
 
 constexpr uint32_t PAD_CONFIRM = 0x20;
-constexpr int32_t NAME_LENGTH = 9;
 constexpr int32_t BANK_AREA = SCRIPT_BANK_COUNT * SCRIPT_BANK_SIZE;
 constexpr int32_t VARIABLE_INSERT_MAX = INSERT_BUFFER_SIZE - 1;
 constexpr int32_t PARTY_BANK = 2, PARTY_FIRST_BYTE = 9;
@@ -379,7 +378,7 @@ void format_hex(uint16_t value, uint8_t *buffer) {
     write_digits(value, buffer, divisors, 3, false);
 }
 
-int32_t set_location_name(int32_t text) {
+int32_t set_location_name(int32_t text, const window_rules &rules) {
     const uint8_t *src = window_text_start(text);
     if (!src) return 0;
     uint8_t *out = game_state + GS_LOCATION_NAME;
@@ -389,7 +388,7 @@ int32_t set_location_name(int32_t text) {
     for (int32_t k = 0;;) {
         uint8_t b = window_text_byte(src, k);
         if (b == 0xFF) break;
-        if (b >= 0xE2 && b <= 0xE4) {
+        if (rules.short_codes && b >= 0xE2 && b <= 0xE4) {
             const code_expansion &e = EXPANSIONS[b - 0xE0];
             if (!fits(e.count)) break;
             for (int32_t i = 0; i < e.count; i++)
@@ -398,7 +397,7 @@ int32_t set_location_name(int32_t text) {
         } else if (b >= 0xEA && b <= 0xF2) {
             const uint8_t *name = character_name(b - 0xEA);
             int32_t n = 0;
-            while (name && n < NAME_LENGTH && name[n] != 0xFF)
+            while (name && n < rules.name_length && name[n] != 0xFF)
                 n++;
             if (!fits(n)) break;
             for (int32_t i = 0; i < n; i++)
@@ -419,7 +418,7 @@ int32_t set_location_name(int32_t text) {
     return 1;
 }
 
-void set_name_from_text(int32_t character, int32_t text) {
+void set_name_from_text(int32_t character, int32_t text, const window_rules &rules) {
     const uint8_t *src = window_text_start(text);
     if (!src) return;
     uint8_t *name = character_name(character);
@@ -428,9 +427,9 @@ void set_name_from_text(int32_t character, int32_t text) {
         return;
     }
     int32_t n = 0;
-    while (n < NAME_LENGTH && window_text_byte(src, n) != 0xFF) {
+    while (n < rules.name_length && window_text_byte(src, n) != 0xFF) {
         name[n] = window_text_byte(src, n);
         n++;
     }
-    if (n < NAME_LENGTH) name[n] = 0xFF;
+    if (n < rules.name_length) name[n] = 0xFF;
 }

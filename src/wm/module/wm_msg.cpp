@@ -60,6 +60,32 @@ void attach(void) {
     if (mes_missing()) window_text_table = nullptr;
 }
 
+// The texts attached, or "No mes data!" to the message report (which shows nothing) and
+// false when the "mes" file has none.
+bool texts_attached(void) {
+    attach();
+    if (window_text_table) return true;
+    debug_printf("No mes data!\n");
+    return false;
+}
+
+bool window_index_ok(int32_t a, const char *what) {
+    if (a >= 0 && a < MESSAGE_WINDOWS) return true;
+    debug_printf("wm_msg: %s of window %d ignored; there are %d\n", what, int(a),
+                 int(MESSAGE_WINDOWS));
+    return false;
+}
+
+// All four windows back to their places and sizes, closed and free; the world map's are a
+// pixel shorter than the field's.
+void reset_windows(void) {
+    open_window_count = 0;
+    for (int16_t w = 0; w < MESSAGE_WINDOWS; w++) {
+        reset_window(w);
+        message_windows[w].height = 73;
+    }
+}
+
 bool window_open(void) {
     return message_windows[0].state != WINDOW_CLOSED;
 }
@@ -74,11 +100,7 @@ void run_machine(void) {
 
 int start(int32_t text) {
     if (window_open()) return 0;
-    attach();
-    if (!window_text_table) {
-        debug_printf("No mes data!\n");
-        return 1;
-    }
+    if (!texts_attached()) return 1;
     text_number = text;
     wm_message_apply_layout();
     run_machine();
@@ -89,10 +111,8 @@ int start(int32_t text) {
 
 void wm_message_reset(void) {
     event_vars.current_entity = WINDOW_FREE;
-    init_windows();
+    reset_windows();
     attach();
-    for (message_window &w : message_windows)
-        w.height = 73;
     text_number = 0;
     chosen = 0;
     draw_request = 0;
@@ -162,4 +182,32 @@ void wm_message_draw(app_record *app) {
     menu_draw_field_windows(message_windows, 1);
     menu_draw_layer();
     gfx_set_viewport(wm_screen_x, wm_screen_y, wm_screen_width, wm_screen_height, app);
+}
+
+// --- routines nothing in the module calls -------------------------------------------------
+// No script command reaches these five; they stay with the windows they would serve.
+
+// Uncalled: entering the map resets the windows together with attaching the texts.
+void wm_reset_windows(void) {
+    reset_windows();
+}
+
+// Uncalled: the scripts place window 0 only through the layout they set.
+void wm_move_window(int32_t a, int16_t dx, int16_t dy) {
+    if (window_index_ok(a, "move")) move_window(int16_t(a), dx, dy);
+}
+
+// Uncalled, as the move above.
+void wm_set_window_width(int32_t a, int16_t width) {
+    if (window_index_ok(a, "width")) message_windows[a].width = width;
+}
+
+// Uncalled: the menu's location name comes from the player's region instead.
+void wm_set_location_name(int32_t text) {
+    if (texts_attached()) set_location_name(text, WM_WINDOW_RULES);
+}
+
+// Uncalled: no script command renames a character on the world map.
+void wm_set_name_from_text(int32_t character, int32_t text) {
+    if (texts_attached()) set_name_from_text(character, text, WM_WINDOW_RULES);
 }

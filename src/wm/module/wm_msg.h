@@ -24,3 +24,14 @@ void wm_message_frame(uint32_t held);
 // Window 0 takes the layout and style the scripts set.
 void wm_message_apply_layout(void);
 void wm_message_draw(app_record *app);
+
+// Nothing in the module calls these five: no script command reaches them.
+// All four windows reset, closed and free, the texts left as they are.
+void wm_reset_windows(void);
+// Window a moved by (dx, dy), without limits.
+void wm_move_window(int32_t a, int16_t dx, int16_t dy);
+void wm_set_window_width(int32_t a, int16_t width);
+// Text t into the saved location name (23 bytes and the end byte), names cut at six.
+void wm_set_location_name(int32_t text);
+// Text t as character c's name: at most six bytes, ended with 0xFF when shorter.
+void wm_set_name_from_text(int32_t character, int32_t text);
