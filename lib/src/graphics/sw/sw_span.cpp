@@ -465,26 +465,6 @@ void keyed_indices(const uint32_t *pal, uint16_t *c, const uint8_t *source, int3
     }
 }
 
-// Merges n made colours into the frame: the depth test and the blend, each pixel's depth
-// stepping whether or not it is written.
-template <bool Z, int Blend>
-void merge(const span_inputs &in, uint64_t &zv, uint16_t *c, uint16_t *d, int32_t n,
-           const uint16_t *__restrict color) {
-    uint64_t z = zv;
-    for (int32_t k = 0; k < n; k++) {
-        const uint16_t depth = Z ? uint16_t(uint32_t(z >> 32)) : 0;
-        const bool draw = !Z || d[k] >= depth;
-        const uint16_t old = c[k];
-        uint16_t out = color[k];
-        if (Blend == AVERAGE) out = uint16_t(in.half[old] + in.half[color[k]]);
-        if (Blend == ADDITIVE) out = uint16_t(in.sat[(in.half[color[k]] + in.half[old]) & 0xFFFF]);
-        c[k] = draw ? out : old;
-        if (Z && Blend == OPAQUE) d[k] = draw ? depth : d[k];
-        if (Z) z += in.dz;
-    }
-    zv = z;
-}
-
 #if defined(__SSE2__)
 // The depths of eight pixels from here on: each one's integer word of z, to 16 bits.
 struct depth_lanes {
@@ -523,6 +503,41 @@ inline void depth_merge8(uint16_t *c, uint16_t *d, __m128i color, __m128i drawn,
     _mm_storeu_si128(dp, _mm_or_si128(_mm_and_si128(pass, depth), _mm_andnot_si128(pass, stored)));
 }
 #endif
+
+// Merges n made colours into the frame: the depth test and the blend, each pixel's depth
+// stepping whether or not it is written.
+template <bool Z, int Blend>
+void merge(const span_inputs &in, uint64_t &zv, uint16_t *c, uint16_t *d, int32_t n,
+           const uint16_t *__restrict color) {
+    int32_t k = 0;
+#if defined(__SSE2__)
+    // Opaque over the depth buffer: eight at a time.
+    if (Z && Blend == OPAQUE && n >= 8) {
+        depth_lanes lanes(zv, in.dz);
+        for (; k + 8 <= n; k += 8) {
+            depth_merge8(c + k, d + k,
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(color + k)),
+                         _mm_set1_epi16(-1), lanes.depths());
+            lanes.next();
+        }
+        zv += uint64_t(k) * in.dz;
+    }
+#endif
+    uint64_t z = zv;
+    for (; k < n; k++) {
+        const uint16_t depth = Z ? uint16_t(uint32_t(z >> 32)) : 0;
+        const bool draw = !Z || d[k] >= depth;
+        const uint16_t old = c[k];
+        uint16_t out = color[k];
+        if (Blend == AVERAGE) out = uint16_t(in.half[old] + in.half[color[k]]);
+        if (Blend == ADDITIVE) out = uint16_t(in.sat[(in.half[color[k]] + in.half[old]) & 0xFFFF]);
+        c[k] = draw ? out : old;
+        if (Z && Blend == OPAQUE) d[k] = draw ? depth : d[k];
+        if (Z) z += in.dz;
+    }
+    zv = z;
+}
+
 
 // Textured pixels, each texel taken by `fetch` in pixel order (a palette index or a direct
 // texel) and merged at once. Opaque pixels over the depth buffer go eight at a time: their
@@ -611,6 +626,10 @@ int32_t doubled_depth_pixels(const span_inputs &in, uint64_t &zv, uint16_t *c, u
 }
 #endif
 
+// The texel fetches are inlined into the pixel loops that call them, whatever the
+// optimiser's own weighing (the sanitizer build would otherwise call one a pixel).
+#define FETCH_INLINE __attribute__((always_inline))
+
 // A textured line: along one row at one texel per pixel the row is read as it stands, in
 // pieces up to where it wraps; along one row at any step only u moves; else both.
 template <int Color, bool Z, int Blend, bool Key>
@@ -618,7 +637,7 @@ void texel_line(const span_inputs &in, span_cursor &p, uint16_t *c, uint16_t *d,
     if (Color == PALETTE_DX) {
         const int32_t *table = in.table;
         int32_t k = 0;
-        texel_pixels<Color, Z, Blend, Key>(in, p.z, c, d, n, [&] {
+        texel_pixels<Color, Z, Blend, Key>(in, p.z, c, d, n, [&]() FETCH_INLINE {
             uint64_t i = p.line_index + uint64_t(int64_t(table[k++]));
             i = in.texels_pow2 ? i & (in.texels - 1) : (i < in.texels ? i : in.texels - 1);
             return uint32_t(in.tex[i]);
@@ -645,7 +664,7 @@ void texel_line(const span_inputs &in, span_cursor &p, uint16_t *c, uint16_t *d,
                 } else {
                     uint32_t i = row + column;
                     texel_pixels<Color, Z, Blend, Key>(in, p.z, c + k, Z ? d + k : nullptr, m,
-                                                       [&] { return texel_at<Color>(in, i++); });
+                                                       [&]() FETCH_INLINE { return texel_at<Color>(in, i++); });
                 }
                 k += m;
                 column = 0;
@@ -696,7 +715,7 @@ void texel_line(const span_inputs &in, span_cursor &p, uint16_t *c, uint16_t *d,
         if (Z && Blend == OPAQUE && Color != PALETTE_DX && in.du == uint64_t(1) << 31) {
             // A first pixel in the second half of its texel stands alone.
             if (uint32_t(u) >= 0x80000000u && n > 0) {
-                texel_pixels<Color, Z, Blend, Key>(in, p.z, c, d, 1, [&] {
+                texel_pixels<Color, Z, Blend, Key>(in, p.z, c, d, 1, [&]() FETCH_INLINE {
                     return texel_at<Color>(in, row + (uint32_t(u >> 32) & wm));
                 });
                 u += in.du;
@@ -708,14 +727,14 @@ void texel_line(const span_inputs &in, span_cursor &p, uint16_t *c, uint16_t *d,
             k += done;
         }
 #endif
-        texel_pixels<Color, Z, Blend, Key>(in, p.z, c + k, Z ? d + k : nullptr, n - k, [&] {
+        texel_pixels<Color, Z, Blend, Key>(in, p.z, c + k, Z ? d + k : nullptr, n - k, [&]() FETCH_INLINE {
             const uint32_t i = row + (uint32_t(u >> 32) & wm);
             u += in.du;
             return texel_at<Color>(in, i);
         });
         return;
     }
-    texel_pixels<Color, Z, Blend, Key>(in, p.z, c, d, n, [&] {
+    texel_pixels<Color, Z, Blend, Key>(in, p.z, c, d, n, [&]() FETCH_INLINE {
         const uint32_t i = (uint32_t(u >> 32) & wm) + ((uint32_t(v >> 32) & in.hm) << in.bw);
         u += in.du;
         v += in.dv;
