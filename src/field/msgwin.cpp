@@ -170,10 +170,14 @@ const uint8_t *window_text_start(int32_t text) {
 // --- set-up --------------------------------------------------------------------------------
 
 void init_windows(void) {
+    reset_all_windows();
+    set_event_text_section();
+}
+
+void reset_all_windows(void) {
     open_window_count = 0;
     for (int16_t w = 0; w < MESSAGE_WINDOWS; w++)
         reset_window(w);
-    set_event_text_section();
 }
 
 void set_event_text_section(void) {

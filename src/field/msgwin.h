@@ -102,6 +102,8 @@ uint8_t window_text_byte(const uint8_t *at, int32_t k);
 // --- windows -----------------------------------------------------------------------------------
 
 void init_windows(void);
+// Every window back to its start, none open; the texts stay attached.
+void reset_all_windows(void);
 void set_event_text_section(void);
 void reset_window(int16_t w);
 void set_window_geometry(int16_t w, int16_t x, int16_t y, int16_t width, int16_t height);

@@ -124,11 +124,10 @@ void typist::run() {
     int32_t capacity = (win_.height - 9) / 16;
     while (!stopped_ && ts_.budget > cost_) {
         uint8_t b = byte(0);
-        if (is_glyph(b)) {
+        const bool short_code = b >= 0xE0 && b <= 0xE4;
+        if (is_glyph(b) || (short_code && !rules_.short_codes)) {
             if (glyph(b)) ts_.read++;
-        } else if (b >= 0xE0 && b <= 0xE4 && !rules_.short_codes) {
-            if (glyph(b)) ts_.read++;
-        } else if (b >= 0xE0 && b <= 0xE4) {
+        } else if (short_code) {
             const code_expansion &e = EXPANSIONS[b - 0xE0];
             if (!room(e.count)) break;
             for (int32_t i = 0; i < e.count; i++)

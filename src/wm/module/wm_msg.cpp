@@ -79,11 +79,9 @@ bool window_index_ok(int32_t a, const char *what) {
 // All four windows back to their places and sizes, closed and free; the world map's are a
 // pixel shorter than the field's.
 void reset_windows(void) {
-    open_window_count = 0;
-    for (int16_t w = 0; w < MESSAGE_WINDOWS; w++) {
-        reset_window(w);
-        message_windows[w].height = 73;
-    }
+    reset_all_windows();
+    for (message_window &w : message_windows)
+        w.height = 73;
 }
 
 bool window_open(void) {
