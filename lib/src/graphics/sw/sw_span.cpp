@@ -31,6 +31,11 @@ enum blend_kind { OPAQUE, AVERAGE, ADDITIVE };
 // first, then merged with the frame and the depth buffer in a loop without branches.
 constexpr int32_t CHUNK = 64;
 
+// The texel fetches and the depth lanes are inlined into the pixel loops that use them,
+// whatever the optimiser's own weighing: the sanitizer build would otherwise call a fetch
+// a pixel, and keep the lanes in checked stack memory.
+#define FETCH_INLINE __attribute__((always_inline))
+
 #if defined(__x86_64__)
 // Where the processor has them, 32-byte registers make sixteen pixels at a time.
 const bool WIDE_REGISTERS = [] {
@@ -148,7 +153,7 @@ bool tables_have_form(span_inputs &in) {
 
 #if defined(__SSE2__)
 // The integer words of four 64-bit values held two by two.
-inline __m128i integer_words(__m128i a, __m128i b) {
+FETCH_INLINE inline __m128i integer_words(__m128i a, __m128i b) {
     return _mm_unpacklo_epi64(_mm_shuffle_epi32(a, _MM_SHUFFLE(3, 1, 3, 1)),
                               _mm_shuffle_epi32(b, _MM_SHUFFLE(3, 1, 3, 1)));
 }
@@ -161,7 +166,7 @@ struct channel_lanes {
     __m128i step;
     __m128i top, base, shift;
 
-    channel_lanes(uint64_t value, uint64_t d, const channel_form &f) {
+    FETCH_INLINE channel_lanes(uint64_t value, uint64_t d, const channel_form &f) {
         for (int j = 0; j < 4; j++)
             v[j] = _mm_set_epi64x(int64_t(value + uint64_t(2 * j + 1) * d),
                                   int64_t(value + uint64_t(2 * j) * d));
@@ -171,7 +176,7 @@ struct channel_lanes {
         shift = _mm_cvtsi32_si128(int32_t(f.shift));
     }
     // The table entries of the eight pixels' clamped channel values.
-    __m128i bits() const {
+    FETCH_INLINE __m128i bits() const {
         // Saturating to 16 bits keeps the clamp's outcome.
         __m128i i = _mm_packs_epi32(integer_words(v[0], v[1]), integer_words(v[2], v[3]));
         i = _mm_min_epi16(_mm_max_epi16(i, _mm_setzero_si128()), _mm_set1_epi16(255));
@@ -181,12 +186,12 @@ struct channel_lanes {
         return _mm_add_epi16(base, _mm_sll_epi16(q, shift));
     }
     // The eight pixels' colour bits over `out`: over `fixed` for the first channel.
-    void put(uint16_t *out, bool first, uint16_t fixed) const {
+    FETCH_INLINE void put(uint16_t *out, bool first, uint16_t fixed) const {
         auto *o = reinterpret_cast<__m128i *>(out);
         const __m128i before = first ? _mm_set1_epi16(int16_t(fixed)) : _mm_loadu_si128(o);
         _mm_storeu_si128(o, _mm_or_si128(before, bits()));
     }
-    void next() {
+    FETCH_INLINE void next() {
         for (__m128i &x : v)
             x = _mm_add_epi64(x, step);
     }
@@ -236,15 +241,15 @@ struct wide_lanes {
     __m128i shift;
 
     __attribute__((target("avx2"))) wide_lanes(uint64_t value, uint64_t d, const channel_form &f) {
-        alignas(32) uint32_t low[16], high[16];
-        for (int j = 0; j < 16; j++) {
-            const uint64_t w = value + uint64_t(j) * d;
-            low[j] = uint32_t(w) ^ 0x80000000u;
-            high[j] = uint32_t(w >> 32);
-        }
-        for (int h = 0; h < 2; h++) {
-            fraction[h] = _mm256_load_si256(reinterpret_cast<const __m256i *>(low + 8 * h));
-            integer[h] = _mm256_load_si256(reinterpret_cast<const __m256i *>(high + 8 * h));
+        // Built in registers, not through arrays on the stack (which the sanitizer build
+        // would poison and check on every line).
+        auto low = [&](int j) { return int32_t(uint32_t(value + uint64_t(j) * d) ^ 0x80000000u); };
+        auto high = [&](int j) { return int32_t(uint32_t((value + uint64_t(j) * d) >> 32)); };
+        for (int h = 0, j = 0; h < 2; h++, j += 8) {
+            fraction[h] = _mm256_set_epi32(low(j + 7), low(j + 6), low(j + 5), low(j + 4),
+                                           low(j + 3), low(j + 2), low(j + 1), low(j));
+            integer[h] = _mm256_set_epi32(high(j + 7), high(j + 6), high(j + 5), high(j + 4),
+                                          high(j + 3), high(j + 2), high(j + 1), high(j));
         }
         const uint64_t step = 16 * d;
         step_fraction = _mm256_set1_epi32(int32_t(uint32_t(step)));
@@ -470,19 +475,19 @@ void keyed_indices(const uint32_t *pal, uint16_t *c, const uint8_t *source, int3
 struct depth_lanes {
     __m128i v[4];
     __m128i step;
-    depth_lanes(uint64_t z, uint64_t dz) {
+    FETCH_INLINE depth_lanes(uint64_t z, uint64_t dz) {
         for (int j = 0; j < 4; j++)
             v[j] = _mm_set_epi64x(int64_t(z + uint64_t(2 * j + 1) * dz),
                                   int64_t(z + uint64_t(2 * j) * dz));
         step = _mm_set1_epi64x(int64_t(8 * dz));
     }
-    __m128i depths() const {
+    FETCH_INLINE __m128i depths() const {
         const __m128i a = integer_words(v[0], v[1]), b = integer_words(v[2], v[3]);
         // Sign-extending the low halves lets the saturating pack keep them as they are.
         return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16),
                                _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
     }
-    void next() {
+    FETCH_INLINE void next() {
         for (__m128i &x : v)
             x = _mm_add_epi64(x, step);
     }
@@ -490,7 +495,7 @@ struct depth_lanes {
 
 // Eight opaque pixels over the frame where `drawn` is set and the stored depth is not
 // nearer, their depths stored with them.
-inline void depth_merge8(uint16_t *c, uint16_t *d, __m128i color, __m128i drawn,
+FETCH_INLINE inline void depth_merge8(uint16_t *c, uint16_t *d, __m128i color, __m128i drawn,
                          __m128i depth) {
     auto *cp = reinterpret_cast<__m128i *>(c);
     auto *dp = reinterpret_cast<__m128i *>(d);
@@ -554,16 +559,16 @@ inline void texel_pixels(const span_inputs &in, uint64_t &zv, uint16_t *c, uint1
         };
         auto drawn_of = [](uint32_t texel) { return int16_t(!Key || texel != 0 ? -1 : 0); };
         for (; k + 8 <= n; k += 8) {
-            uint32_t t[8];
-            for (uint32_t &texel : t)
-                texel = fetch();
+            // Named texels, not an array: the sanitizer build would poison and clear an
+            // array's stack slots every eight pixels.
+            const uint32_t t0 = fetch(), t1 = fetch(), t2 = fetch(), t3 = fetch();
+            const uint32_t t4 = fetch(), t5 = fetch(), t6 = fetch(), t7 = fetch();
             const __m128i color =
-                _mm_set_epi16(color_of(t[7]), color_of(t[6]), color_of(t[5]), color_of(t[4]),
-                              color_of(t[3]), color_of(t[2]), color_of(t[1]), color_of(t[0]));
+                _mm_set_epi16(color_of(t7), color_of(t6), color_of(t5), color_of(t4),
+                              color_of(t3), color_of(t2), color_of(t1), color_of(t0));
             const __m128i drawn =
-                Key ? _mm_set_epi16(drawn_of(t[7]), drawn_of(t[6]), drawn_of(t[5]),
-                                    drawn_of(t[4]), drawn_of(t[3]), drawn_of(t[2]),
-                                    drawn_of(t[1]), drawn_of(t[0]))
+                Key ? _mm_set_epi16(drawn_of(t7), drawn_of(t6), drawn_of(t5), drawn_of(t4),
+                                    drawn_of(t3), drawn_of(t2), drawn_of(t1), drawn_of(t0))
                     : _mm_set1_epi16(-1);
             depth_merge8(c + k, d + k, color, drawn, lanes.depths());
             lanes.next();
@@ -606,18 +611,23 @@ int32_t doubled_depth_pixels(const span_inputs &in, uint64_t &zv, uint16_t *c, u
                              int32_t n, uint32_t row, uint32_t column) {
     if (n < 8) return 0;
     depth_lanes lanes(zv, in.dz);
+    const uint32_t wm = in.wm;
+    const uint32_t *pal = in.pal;
     int32_t k = 0;
     for (; k + 8 <= n; k += 8, column += 4) {
-        int16_t color[4], drawn[4];
-        for (uint32_t j = 0; j < 4; j++) {
-            const uint32_t texel = texel_at<Color>(in, row + ((column + j) & in.wm));
-            color[j] = int16_t(Color == DIRECT ? uint16_t(texel) : uint16_t(in.pal[texel]));
-            drawn[j] = int16_t(!Key || texel != 0 ? -1 : 0);
-        }
-        const __m128i colors = _mm_set_epi16(color[3], color[3], color[2], color[2], color[1],
-                                             color[1], color[0], color[0]);
-        const __m128i mask = _mm_set_epi16(drawn[3], drawn[3], drawn[2], drawn[2], drawn[1],
-                                           drawn[1], drawn[0], drawn[0]);
+        // Named texels, not arrays, as in texel_pixels.
+        const uint32_t t0 = texel_at<Color>(in, row + (column & wm));
+        const uint32_t t1 = texel_at<Color>(in, row + ((column + 1) & wm));
+        const uint32_t t2 = texel_at<Color>(in, row + ((column + 2) & wm));
+        const uint32_t t3 = texel_at<Color>(in, row + ((column + 3) & wm));
+        auto color_of = [&](uint32_t texel) {
+            return int16_t(Color == DIRECT ? uint16_t(texel) : uint16_t(pal[texel]));
+        };
+        auto drawn_of = [](uint32_t texel) { return int16_t(!Key || texel != 0 ? -1 : 0); };
+        const int16_t c0 = color_of(t0), c1 = color_of(t1), c2 = color_of(t2), c3 = color_of(t3);
+        const int16_t m0 = drawn_of(t0), m1 = drawn_of(t1), m2 = drawn_of(t2), m3 = drawn_of(t3);
+        const __m128i colors = _mm_set_epi16(c3, c3, c2, c2, c1, c1, c0, c0);
+        const __m128i mask = _mm_set_epi16(m3, m3, m2, m2, m1, m1, m0, m0);
         depth_merge8(c + k, d + k, colors, mask, lanes.depths());
         lanes.next();
     }
@@ -626,9 +636,6 @@ int32_t doubled_depth_pixels(const span_inputs &in, uint64_t &zv, uint16_t *c, u
 }
 #endif
 
-// The texel fetches are inlined into the pixel loops that call them, whatever the
-// optimiser's own weighing (the sanitizer build would otherwise call one a pixel).
-#define FETCH_INLINE __attribute__((always_inline))
 
 // A textured line: along one row at one texel per pixel the row is read as it stands, in
 // pieces up to where it wraps; along one row at any step only u moves; else both.
