@@ -401,39 +401,84 @@ int make_sheet(int argc, char **argv) {
     s.width = columns * cell_w;
     s.height = rows * cell_h;
     s.pixels.assign(size_t(s.width) * size_t(s.height), 0);
+    // Party-side modules strike the first enemy; the enemies' strike the first member.
+    auto side_request = [&](bool enemy) {
+        fx_trace_request request = o.request;
+        request.actor = enemy ? 4 : 0;
+        request.targets = enemy ? 0x1 : 0x10;
+        return request;
+    };
+    auto request_of = [&](const sheet_module &m) {
+        return side_request(m.module->family == FX_ENEMY);
+    };
+    // First the frame each module ends, which places its four frames.
+    std::vector<std::vector<int32_t>> frames(static_cast<size_t>(count));
     for (int32_t n = 0; n < count; n++) {
         const sheet_module &m = shown_modules[size_t(n)];
-        // Party-side modules strike the first enemy; the enemies' strike the first member.
-        fx_trace_request request = o.request;
-        request.actor = m.module->family == FX_ENEMY ? 4 : 0;
-        request.targets = m.module->family == FX_ENEMY ? 0x1 : 0x10;
+        fx_trace_request request = request_of(m);
         request.frames = SHEET_LONGEST_RUN;
+        request.until_end = true;
         std::string error;
-        fx_trace_result first, shown, bare;
-        bool made = fx_trace_run(m.entry, request, &first, &error);
-        if (made) {
-            request.pictures = sheet_frames(first.end);
-            request.frames = request.pictures.back() + 1;
-            made = fx_trace_run(bare_stage, request, &bare, &error) &&
-                   fx_trace_run(m.entry, request, &shown, &error);
-        }
-        if (!made) {
+        fx_trace_result first;
+        if (!fx_trace_run(m.entry, request, &first, &error)) {
             fprintf(stderr, "hmdata fx: %s: %s\n", m.name.c_str(), error.c_str());
             return 1;
         }
-        const int32_t left = n % columns * cell_w + SHEET_GAP;
-        const int32_t top = n / columns * cell_h + SHEET_GAP;
-        std::vector<int32_t> lit, draws;
-        for (size_t k = 0; k < shown.pictures.size(); k++) {
-            paste_quarter(shown.pictures[k], left + int32_t(k) * (tile_w + SHEET_GAP), top, &s);
-            lit.push_back(k < bare.pictures.size() ? lit_pixels(shown.pictures[k], bare.pictures[k])
-                                                   : 0);
-            draws.push_back(shown.pictures[k].draws);
-        }
-        caption(m.name, left, top + tile_h + SHEET_GAP / 2, &s);
-        printf("module %s frames %s lit %s draws %s\n", m.name.c_str(),
-               joined(request.pictures).c_str(), joined(lit).c_str(), joined(draws).c_str());
+        frames[size_t(n)] = sheet_frames(first.end);
     }
+    // Then, side by side, the modules' frames and those of the bare stage: the stage alone
+    // runs the same whatever module follows, so one bare run serves every module that
+    // strikes the same side, taken one side at a time.
+    std::vector<std::string> lines(static_cast<size_t>(count));
+    for (const bool enemy : {false, true}) {
+        std::vector<int32_t> wanted;
+        for (int32_t n = 0; n < count; n++)
+            if ((shown_modules[size_t(n)].module->family == FX_ENEMY) == enemy)
+                wanted.insert(wanted.end(), frames[size_t(n)].begin(), frames[size_t(n)].end());
+        if (wanted.empty()) continue;
+        std::sort(wanted.begin(), wanted.end());
+        wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+        fx_trace_request request = side_request(enemy);
+        request.pictures = wanted;
+        request.frames = wanted.back() + 1;
+        std::string error;
+        fx_trace_result bare;
+        if (!fx_trace_run(bare_stage, request, &bare, &error)) {
+            fprintf(stderr, "hmdata fx: the bare stage: %s\n", error.c_str());
+            return 1;
+        }
+        for (int32_t n = 0; n < count; n++) {
+            const sheet_module &m = shown_modules[size_t(n)];
+            if ((m.module->family == FX_ENEMY) != enemy) continue;
+            fx_trace_request shown_request = request_of(m);
+            shown_request.pictures = frames[size_t(n)];
+            shown_request.frames = shown_request.pictures.back() + 1;
+            fx_trace_result shown;
+            if (!fx_trace_run(m.entry, shown_request, &shown, &error)) {
+                fprintf(stderr, "hmdata fx: %s: %s\n", m.name.c_str(), error.c_str());
+                return 1;
+            }
+            const int32_t left = n % columns * cell_w + SHEET_GAP;
+            const int32_t top = n / columns * cell_h + SHEET_GAP;
+            std::vector<int32_t> lit, draws;
+            for (size_t k = 0; k < shown.pictures.size(); k++) {
+                const fx_trace_picture &p = shown.pictures[k];
+                paste_quarter(p, left + int32_t(k) * (tile_w + SHEET_GAP), top, &s);
+                const auto at = std::find_if(bare.pictures.begin(), bare.pictures.end(),
+                                             [&](const fx_trace_picture &b) {
+                                                 return b.frame == p.frame;
+                                             });
+                lit.push_back(at != bare.pictures.end() ? lit_pixels(p, *at) : 0);
+                draws.push_back(p.draws);
+            }
+            caption(m.name, left, top + tile_h + SHEET_GAP / 2, &s);
+            lines[size_t(n)] = "module " + m.name + " frames " +
+                               joined(shown_request.pictures) + " lit " + joined(lit) +
+                               " draws " + joined(draws);
+        }
+    }
+    for (const std::string &line : lines)
+        printf("%s\n", line.c_str());
     std::vector<uint8_t> rgb;
     rgb.reserve(s.pixels.size() * 3);
     for (uint32_t p : s.pixels)

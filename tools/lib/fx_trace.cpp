@@ -454,6 +454,7 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
         if (out->end < 0 && !fx_trace_running()) {
             out->end = f;
             note("frame %d end", f);
+            if (request.until_end) break;
         }
     }
     fx_use_target(nullptr);

@@ -21,6 +21,7 @@ struct fx_trace_request {
     int32_t frames = 30;
     uint32_t seed = 1;
     std::vector<int32_t> pictures; // the frames kept as pictures, each once
+    bool until_end = false;        // stop at the frame the effect ends, if before `frames`
 };
 
 // A drawn frame as the software rasteriser left it.

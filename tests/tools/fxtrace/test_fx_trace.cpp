@@ -70,6 +70,18 @@ TEST(FxTrace, AToyModuleIsTracedFrameByFrame) {
         ASSERT_EQ(fx_trace_run(start_toy, request, &result, &error), 1) << error;
         EXPECT_EQ(joined(result), want);
     }
+    // Asked to stop at the end, the run draws no frame past it: frame 6's picture is
+    // not taken.
+    request.targets = 0x10;
+    request.pictures = {3, 6};
+    request.until_end = true;
+    fx_trace_result early;
+    ASSERT_EQ(fx_trace_run(start_toy, request, &early, &error), 1) << error;
+    EXPECT_EQ(early.end, 4);
+    EXPECT_EQ(early.lines.back(), "hits 2 sounds 1 end 4 draws 0");
+    ASSERT_EQ(early.pictures.size(), 1u);
+    EXPECT_EQ(early.pictures[0].frame, 3);
+    request.pictures = {};
     fx_trace_result none;
     EXPECT_EQ(fx_trace_run(nullptr, request, &none, &error), 0);
 }
