@@ -20,6 +20,7 @@
 #include "support/process.h"
 #include "support/test_folder.h"
 #include "support/test_paths.h"
+#include "support/test_sample.h"
 
 struct game_run {
     int exit_code; // -1 when the program died of a signal
@@ -145,8 +146,8 @@ class SampleRun : public testing::Test {
     // runs every test on Direct3D.
     void SetUp() override {
         root = test_folder();
-        std::string command = std::string(HM_BUILD_DIR) + "/tools/mksample " + root + " >/dev/null";
-        ASSERT_EQ(system(command.c_str()), 0) << command;
+        const std::string copied = copy_sample(root);
+        ASSERT_EQ(copied, "");
         const char *direct3d = getenv("HM_E2E_DIRECT3D");
         if (!direct3d || std::string(direct3d) != "1")
             use_display_options("sw.cfg", SOFTWARE_RASTERISER);

@@ -20,6 +20,7 @@
 #include "fake_field.h"
 #include "support/test_folder.h"
 #include "support/test_paths.h"
+#include "support/test_sample.h"
 
 inline std::vector<std::string> &boot_trace() {
     static std::vector<std::string> calls;
@@ -67,11 +68,8 @@ class boot_root_test : public testing::Test {
         unsetenv("HARROWMERE_REGISTRY");
         host_set_data_root(nullptr);
     }
-    // Builds the sample data set into the root with the real builder.
-    void build_sample() {
-        std::string command = std::string(HM_BUILD_DIR) + "/tools/mksample " + root;
-        ASSERT_EQ(system(command.c_str()), 0) << command;
-    }
+    // The sample data set in the root, as the real builder writes it.
+    void build_sample() { ASSERT_EQ(copy_sample(root), ""); }
     void write_registry(const std::string &text) {
         std::ofstream(root + "/harrowmere.reg") << text;
     }

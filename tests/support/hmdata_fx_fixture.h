@@ -8,6 +8,7 @@
 
 #include "support/hmdata_fixture.h"
 #include "support/test_paths.h"
+#include "support/test_sample.h"
 
 class hmdata_fx_fixture : public hmdata_fixture {
   protected:
@@ -15,8 +16,7 @@ class hmdata_fx_fixture : public hmdata_fixture {
     void SetUp() override {
         hmdata_fixture::SetUp();
         if (IsSkipped()) return;
-        const std::string mk = std::string(HM_BUILD_DIR) + "/tools/mksample";
-        ASSERT_EQ(system(("'" + mk + "' '" + dir + "/sample' > /dev/null 2>&1").c_str()), 0);
+        ASSERT_EQ(copy_sample(dir + "/sample"), "");
     }
     std::string trace(const std::string &args) {
         std::string out, kept;

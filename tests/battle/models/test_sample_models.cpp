@@ -16,20 +16,17 @@
 #include "model_app.h"
 #include "polygon/anm.h"
 #include "polygon/rsd.h"
-#include "support/process.h"
 #include "support/test_folder.h"
 #include "support/test_paths.h"
+#include "support/test_sample.h"
 
 namespace {
 
 class sample_models_test : public testing::Test {
   protected:
     void SetUp() override {
-        const std::string tool = std::string(HM_BUILD_DIR) + "/tools/mksample";
-        if (!std::filesystem::exists(tool)) GTEST_SKIP() << "mksample not built";
         root = test_folder();
-        std::string output;
-        ASSERT_EQ(run_command("'" + tool + "' '" + root + "'", &output), 0) << output;
+        ASSERT_EQ(copy_sample(root), "");
         host_set_data_root(root.c_str());
         ASSERT_EQ(lgp_open("/kv3/data/battle/bdemo.lgp", 2), 1);
         app = std::make_unique<model_app>();

@@ -7,6 +7,7 @@
 #include "battle/scene/camera.h"
 #include "support/hmdata_fixture.h"
 #include "support/test_paths.h"
+#include "support/test_sample.h"
 
 namespace {
 
@@ -38,9 +39,7 @@ TEST_F(HmdataCamdat, ScriptAndFileRoundTrips) {
 }
 
 TEST_F(HmdataCamdat, TheSampleCameraFilesHoldEveryCameraTheyName) {
-    const std::string mksample = std::string(HM_BUILD_DIR) + "/tools/mksample";
-    if (!std::filesystem::exists(mksample)) GTEST_SKIP() << "mksample not built";
-    ASSERT_EQ(run_command("'" + mksample + "' '" + dir + "' >/dev/null"), 0);
+    ASSERT_EQ(copy_sample(dir), "");
     for (const char *name : {"camdat0.bin", "camdat1.bin", "camdat2.bin"}) {
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(tool_read_file((dir + "/kv3/data/battle/" + name).c_str(), &bytes)) << name;

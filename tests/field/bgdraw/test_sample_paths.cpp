@@ -45,6 +45,7 @@
 #include "support/back_ends.h"
 #include "support/test_folder.h"
 #include "support/test_paths.h"
+#include "support/test_sample.h"
 
 namespace {
 
@@ -75,8 +76,7 @@ class SamplePaths : public bg_test {
   protected:
     static void SetUpTestSuite() {
         root = test_folder();
-        const std::string command = std::string(HM_BUILD_DIR) + "/tools/mksample " + root;
-        ASSERT_EQ(system(command.c_str()), 0) << command;
+        ASSERT_EQ(copy_sample(root), "");
     }
     static void TearDownTestSuite() { root.clear(); }
     void TearDown() override {
