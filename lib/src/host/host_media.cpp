@@ -73,7 +73,8 @@ bool load(host_media_api *table) {
         if (!(handles[i] = open_library(media_library(i)))) return false;
     host_media_api found;
 #define HOST_MEDIA_RESOLVE(library, name)                                                          \
-    found.name = reinterpret_cast<decltype(found.name)>(function(handles[library], library, #name)); \
+    found.name =                                                                                   \
+        reinterpret_cast<decltype(found.name)>(function(handles[library], library, #name));        \
     if (!found.name) return false;
     HOST_MEDIA_FUNCTIONS(HOST_MEDIA_RESOLVE)
 #undef HOST_MEDIA_RESOLVE

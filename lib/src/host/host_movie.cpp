@@ -193,7 +193,8 @@ static uint32_t decode_track(const host_media_api &av, const char *resolved,
     }
     if (!r) {
         codec = av.avcodec_alloc_context3(decoder);
-        if (!codec || av.avcodec_parameters_to_context(codec, probed->streams[index]->codecpar) < 0 ||
+        if (!codec ||
+            av.avcodec_parameters_to_context(codec, probed->streams[index]->codecpar) < 0 ||
             av.avcodec_open2(codec, decoder, nullptr) < 0)
             r = bad;
     }
@@ -470,8 +471,8 @@ static uint32_t put_frame(host_mmstream *s) {
     if (s->scaler) {
         uint8_t *planes[4] = {static_cast<uint8_t *>(d.surface), nullptr, nullptr, nullptr};
         int pitches[4] = {d.pitch, 0, 0, 0};
-        s->av->sws_scale(s->scaler, s->frame->data, s->frame->linesize, 0, s->frame->height,
-                         planes, pitches);
+        s->av->sws_scale(s->scaler, s->frame->data, s->frame->linesize, 0, s->frame->height, planes,
+                         pitches);
     }
     host_surface_unlock(s->surface, d.surface);
     return s->scaler ? 0u : uint32_t(HOST_E_FAIL);
@@ -505,7 +506,8 @@ uint32_t host_mmstream_complete(host_mmstream *s, uint32_t wait_ms) {
 uint32_t host_mmstream_seek(host_mmstream *s, int64_t frame) {
     if (!s || !s->format) return HOST_E_FAIL;
     if (frame != 0) return HOST_E_INVALIDARG; // only rewinding is asked for
-    const host_media_api &av = *s->av; // there is a file, so the library is open
+    // There is a file, so the library is open.
+    const host_media_api &av = *s->av;
     if (av.av_seek_frame(s->format, s->video_index, 0, AVSEEK_FLAG_BACKWARD) < 0 &&
         av.avformat_seek_file(s->format, -1, INT64_MIN, 0, 0, 0) < 0)
         return HOST_E_FAIL;

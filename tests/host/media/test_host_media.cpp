@@ -93,7 +93,8 @@ TEST_F(MediaLibrary, OpenedByTheFirstMovieNotByTheHostOrTheSoundSystem) {
 int child_without_library(const char *folder) {
     host_set_debugger_attached(1);
     host_set_data_root(folder);
-    if (!avi_write_file((std::string(folder) + "/m.avi").c_str(), avi_colour_movie(8, 6, 3, 200, 0)))
+    if (!avi_write_file((std::string(folder) + "/m.avi").c_str(),
+                        avi_colour_movie(8, 6, 3, 200, 0)))
         return 2;
     int failures = 0;
     auto expect = [&failures](bool ok, const char *what) {
@@ -112,9 +113,9 @@ int child_without_library(const char *folder) {
         std::vector<uint8_t> adpcm = wave_format_adpcm(1, 22050, 512);
         host_wave_format pcm = {HOST_WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
         host_acm_stream acm = nullptr;
-        expect(host_acm_open(&acm, reinterpret_cast<const host_wave_format *>(adpcm.data()),
-                             &pcm, 0) == HOST_ACMERR_NOTPOSSIBLE && !acm,
-               "a compressed sound opens");
+        uint32_t r =
+            host_acm_open(&acm, reinterpret_cast<const host_wave_format *>(adpcm.data()), &pcm, 0);
+        expect(r == HOST_ACMERR_NOTPOSSIBLE && !acm, "a compressed sound opens");
     }
     return failures ? 1 : 0;
 }
