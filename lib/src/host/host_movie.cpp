@@ -14,15 +14,9 @@
 
 #include <unistd.h>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
-
 #include "host/host_display.h"
 #include "host/host_file.h"
+#include "host/host_media.h"
 #include "host/host_sound.h"
 #include "host/host_time.h"
 
@@ -39,6 +33,7 @@ struct scaler_shape {
 };
 
 struct host_mmstream {
+    const host_media_api *av = nullptr; // the media library, from the first open on
     int initialised = 0;
     int has_video = 0;
     int has_audio = 0;
@@ -142,12 +137,12 @@ static int16_t sample_s16(const uint8_t *p, AVSampleFormat packed) {
 
 // Appends a decoded frame as interleaved 16-bit samples of `channels` channels (the
 // first ones of the frame); false once the limit is reached.
-static bool append_frame(const AVFrame *f, int source_channels, int channels,
-                         std::vector<int16_t> *pcm) {
+static bool append_frame(const host_media_api &av, const AVFrame *f, int source_channels,
+                         int channels, std::vector<int16_t> *pcm) {
     AVSampleFormat format = AVSampleFormat(f->format);
-    AVSampleFormat packed = av_get_packed_sample_fmt(format);
-    int planar = av_sample_fmt_is_planar(format);
-    int bytes = av_get_bytes_per_sample(format);
+    AVSampleFormat packed = av.av_get_packed_sample_fmt(format);
+    int planar = av.av_sample_fmt_is_planar(format);
+    int bytes = av.av_get_bytes_per_sample(format);
     if (bytes <= 0 || f->nb_samples <= 0 || !f->extended_data) return true;
     size_t room = (AUDIO_BYTES_LIMIT / 2 - pcm->size()) / size_t(channels);
     size_t n = std::min(size_t(f->nb_samples), room);
@@ -175,30 +170,32 @@ static bool append_frame(const AVFrame *f, int source_channels, int channels,
 // track), else a failure code. The track and its parameters are those the video's
 // opening found in `probed`; a second reader of the same kind only reads its packets
 // (and looks at the streams again only when they were found by reading).
-static uint32_t decode_track(const char *resolved, AVFormatContext *probed,
-                             std::vector<int16_t> *pcm, int *channels, int *rate) {
+static uint32_t decode_track(const host_media_api &av, const char *resolved,
+                             AVFormatContext *probed, std::vector<int16_t> *pcm, int *channels,
+                             int *rate) {
     const uint32_t bad = HOST_VFW_E_INVALID_FILE_FORMAT;
     const AVCodec *decoder = nullptr;
-    int index = av_find_best_stream(probed, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    int index = av.av_find_best_stream(probed, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
     if (index == AVERROR_STREAM_NOT_FOUND) return 0; // a silent movie
     if (index < 0 || !decoder) return bad;
     AVFormatContext *format = nullptr;
-    if (avformat_open_input(&format, resolved, probed->iformat, nullptr) < 0) return bad;
+    if (av.avformat_open_input(&format, resolved, probed->iformat, nullptr) < 0) return bad;
     AVCodecContext *codec = nullptr;
-    AVPacket *packet = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
+    AVPacket *packet = av.av_packet_alloc();
+    AVFrame *frame = av.av_frame_alloc();
     uint32_t r = 0;
     if (!packet || !frame) {
         r = HOST_E_FAIL;
     } else if (index >= int(format->nb_streams) &&
-               (avformat_find_stream_info(format, nullptr) < 0 ||
+               (av.avformat_find_stream_info(format, nullptr) < 0 ||
                 index >= int(format->nb_streams))) {
         r = bad;
     }
     if (!r) {
-        codec = avcodec_alloc_context3(decoder);
-        if (!codec || avcodec_parameters_to_context(codec, probed->streams[index]->codecpar) < 0 ||
-            avcodec_open2(codec, decoder, nullptr) < 0)
+        codec = av.avcodec_alloc_context3(decoder);
+        if (!codec ||
+            av.avcodec_parameters_to_context(codec, probed->streams[index]->codecpar) < 0 ||
+            av.avcodec_open2(codec, decoder, nullptr) < 0)
             r = bad;
     }
     if (!r && codec) {
@@ -208,31 +205,31 @@ static uint32_t decode_track(const char *resolved, AVFormatContext *probed,
         if (source_channels < 1 || *rate < 1) r = bad;
         bool room = true, draining = false;
         while (!r && room) {
-            int got = avcodec_receive_frame(codec, frame);
+            int got = av.avcodec_receive_frame(codec, frame);
             if (got == 0) {
                 // Frames whose layout differs from the opened one are not mixed in.
                 if (frame->ch_layout.nb_channels == source_channels)
-                    room = append_frame(frame, source_channels, *channels, pcm);
-                av_frame_unref(frame);
+                    room = append_frame(av, frame, source_channels, *channels, pcm);
+                av.av_frame_unref(frame);
                 continue;
             }
             if (got == AVERROR_EOF || draining) break;
             if (got != AVERROR(EAGAIN)) break;
-            if (av_read_frame(format, packet) < 0) {
-                avcodec_send_packet(codec, nullptr);
+            if (av.av_read_frame(format, packet) < 0) {
+                av.avcodec_send_packet(codec, nullptr);
                 draining = true; // receive until the decoder's end
                 continue;
             }
             // A damaged packet is skipped; the rest of the track still plays.
-            if (packet->stream_index == index) avcodec_send_packet(codec, packet);
-            av_packet_unref(packet);
+            if (packet->stream_index == index) av.avcodec_send_packet(codec, packet);
+            av.av_packet_unref(packet);
         }
         if (!r && pcm->empty()) r = bad;
     }
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
+    av.av_frame_free(&frame);
+    av.av_packet_free(&packet);
+    av.avcodec_free_context(&codec);
+    av.avformat_close_input(&format);
     return r;
 }
 
@@ -240,7 +237,7 @@ static uint32_t decode_track(const char *resolved, AVFormatContext *probed,
 static uint32_t open_track(host_mmstream *s, const char *resolved) {
     std::vector<int16_t> pcm;
     int channels = 0, rate = 0;
-    uint32_t r = decode_track(resolved, s->format, &pcm, &channels, &rate);
+    uint32_t r = decode_track(*s->av, resolved, s->format, &pcm, &channels, &rate);
     if (r || pcm.empty()) return r;
     size_t bytes = pcm.size() * 2;
     if (bytes < 4) return 0; // too short to be heard
@@ -284,7 +281,7 @@ static scaler_shape g_spare_shape;
 static void keep_scaler(host_mmstream *s) {
     if (!s->scaler) return;
     std::lock_guard<std::mutex> hold(g_spare_lock);
-    sws_freeContext(g_spare_scaler);
+    s->av->sws_freeContext(g_spare_scaler);
     g_spare_scaler = s->scaler;
     g_spare_shape = s->shape;
     s->scaler = nullptr;
@@ -302,21 +299,22 @@ static SwsContext *scaler_for(host_mmstream *s, const scaler_shape &shape) {
             return s->scaler;
         }
     }
-    sws_freeContext(s->scaler);
-    s->scaler = sws_getContext(shape.from_w, shape.from_h, AVPixelFormat(shape.from_format),
-                               shape.to_w, shape.to_h, AVPixelFormat(shape.to_format), SWS_BILINEAR,
-                               nullptr, nullptr, nullptr);
+    s->av->sws_freeContext(s->scaler);
+    s->scaler = s->av->sws_getContext(shape.from_w, shape.from_h, AVPixelFormat(shape.from_format),
+                                      shape.to_w, shape.to_h, AVPixelFormat(shape.to_format),
+                                      SWS_BILINEAR, nullptr, nullptr, nullptr);
     s->shape = s->scaler ? shape : scaler_shape{};
     return s->scaler;
 }
 
 static void close_decoder(host_mmstream *s) {
-    keep_scaler(s);
-    av_frame_free(&s->frame);
-    av_packet_free(&s->packet);
-    avcodec_free_context(&s->codec);
-    avformat_close_input(&s->format);
     s->video_index = -1;
+    if (!s->av) return; // nothing was opened
+    keep_scaler(s);
+    s->av->av_frame_free(&s->frame);
+    s->av->av_packet_free(&s->packet);
+    s->av->avcodec_free_context(&s->codec);
+    s->av->avformat_close_input(&s->format);
 }
 
 uint32_t host_mmstream_open_file(host_mmstream *s, const char *path) {
@@ -325,27 +323,31 @@ uint32_t host_mmstream_open_file(host_mmstream *s, const char *path) {
     release_track(s);
     char resolved[4096];
     if (!host_resolve_path(path, resolved, sizeof resolved)) return HOST_E_FILE_NOT_FOUND;
-    av_log_set_level(AV_LOG_QUIET);
     uint32_t bad = HOST_VFW_E_INVALID_FILE_FORMAT;
     if (access(resolved, R_OK) != 0) return HOST_E_FILE_NOT_FOUND;
+    // Without the library no file can be read: it fails as one the library refuses.
+    s->av = host_media();
+    if (!s->av) return bad;
+    const host_media_api &av = *s->av;
+    av.av_log_set_level(AV_LOG_QUIET);
     // The movies are AVI files: their reader is tried first, which spares asking every
     // reader the library has whether it knows the file; a file it refuses is probed.
-    const AVInputFormat *avi = av_find_input_format("avi");
-    if (!avi || avformat_open_input(&s->format, resolved, avi, nullptr) < 0) {
+    const AVInputFormat *avi = av.av_find_input_format("avi");
+    if (!avi || av.avformat_open_input(&s->format, resolved, avi, nullptr) < 0) {
         s->format = nullptr;
-        if (avformat_open_input(&s->format, resolved, nullptr, nullptr) < 0) {
+        if (av.avformat_open_input(&s->format, resolved, nullptr, nullptr) < 0) {
             s->format = nullptr;
             return bad;
         }
     }
-    if (avformat_find_stream_info(s->format, nullptr) < 0) return close_decoder(s), bad;
+    if (av.avformat_find_stream_info(s->format, nullptr) < 0) return close_decoder(s), bad;
     const AVCodec *decoder = nullptr;
-    s->video_index = av_find_best_stream(s->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    s->video_index = av.av_find_best_stream(s->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (s->video_index < 0 || !decoder) return close_decoder(s), bad;
     AVStream *st = s->format->streams[s->video_index];
-    s->codec = avcodec_alloc_context3(decoder);
-    if (!s->codec || avcodec_parameters_to_context(s->codec, st->codecpar) < 0 ||
-        avcodec_open2(s->codec, decoder, nullptr) < 0)
+    s->codec = av.avcodec_alloc_context3(decoder);
+    if (!s->codec || av.avcodec_parameters_to_context(s->codec, st->codecpar) < 0 ||
+        av.avcodec_open2(s->codec, decoder, nullptr) < 0)
         return close_decoder(s), bad;
     s->width = s->codec->width;
     s->height = s->codec->height;
@@ -354,8 +356,8 @@ uint32_t host_mmstream_open_file(host_mmstream *s, const char *path) {
     AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
     s->fps = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 15.0;
     if (s->fps < 1.0 || s->fps > 240.0) s->fps = 15.0;
-    s->packet = av_packet_alloc();
-    s->frame = av_frame_alloc();
+    s->packet = av.av_packet_alloc();
+    s->frame = av.av_frame_alloc();
     if (!s->packet || !s->frame) return close_decoder(s), HOST_E_FAIL;
     s->next = 0;
     s->at_end = 0;
@@ -424,18 +426,19 @@ uint32_t host_mmstream_update(host_mmstream *s) {
 
 // Decodes the next frame into s->frame; false at the end of the stream.
 static bool decode_next(host_mmstream *s) {
+    const host_media_api &av = *s->av;
     for (;;) {
-        int r = avcodec_receive_frame(s->codec, s->frame);
+        int r = av.avcodec_receive_frame(s->codec, s->frame);
         if (r == 0) return true;
         if (r == AVERROR_EOF) return false;
         if (r != AVERROR(EAGAIN)) return false;
-        r = av_read_frame(s->format, s->packet);
+        r = av.av_read_frame(s->format, s->packet);
         if (r < 0) {
-            avcodec_send_packet(s->codec, nullptr); // drain what the decoder holds
+            av.avcodec_send_packet(s->codec, nullptr); // drain what the decoder holds
             continue;
         }
-        if (s->packet->stream_index == s->video_index) avcodec_send_packet(s->codec, s->packet);
-        av_packet_unref(s->packet);
+        if (s->packet->stream_index == s->video_index) av.avcodec_send_packet(s->codec, s->packet);
+        av.av_packet_unref(s->packet);
     }
 }
 
@@ -468,8 +471,8 @@ static uint32_t put_frame(host_mmstream *s) {
     if (s->scaler) {
         uint8_t *planes[4] = {static_cast<uint8_t *>(d.surface), nullptr, nullptr, nullptr};
         int pitches[4] = {d.pitch, 0, 0, 0};
-        sws_scale(s->scaler, s->frame->data, s->frame->linesize, 0, s->frame->height, planes,
-                  pitches);
+        s->av->sws_scale(s->scaler, s->frame->data, s->frame->linesize, 0, s->frame->height, planes,
+                         pitches);
     }
     host_surface_unlock(s->surface, d.surface);
     return s->scaler ? 0u : uint32_t(HOST_E_FAIL);
@@ -496,17 +499,19 @@ uint32_t host_mmstream_complete(host_mmstream *s, uint32_t wait_ms) {
     s->pending = 0;
     s->done = 1;
     uint32_t r = put_frame(s);
-    av_frame_unref(s->frame);
+    s->av->av_frame_unref(s->frame);
     return r;
 }
 
 uint32_t host_mmstream_seek(host_mmstream *s, int64_t frame) {
     if (!s || !s->format) return HOST_E_FAIL;
     if (frame != 0) return HOST_E_INVALIDARG; // only rewinding is asked for
-    if (av_seek_frame(s->format, s->video_index, 0, AVSEEK_FLAG_BACKWARD) < 0 &&
-        avformat_seek_file(s->format, -1, INT64_MIN, 0, 0, 0) < 0)
+    // There is a file, so the library is open.
+    const host_media_api &av = *s->av;
+    if (av.av_seek_frame(s->format, s->video_index, 0, AVSEEK_FLAG_BACKWARD) < 0 &&
+        av.avformat_seek_file(s->format, -1, INT64_MIN, 0, 0, 0) < 0)
         return HOST_E_FAIL;
-    avcodec_flush_buffers(s->codec);
+    av.avcodec_flush_buffers(s->codec);
     s->next = 0;
     s->at_end = 0;
     s->start_ms = host_time_ms();

@@ -14,14 +14,9 @@
 #include <new>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/log.h>
-}
-
 #include "bytes/bytes.h"
 #include "host/host_internal.h"
+#include "host/host_media.h"
 #include "host/host_window.h"
 
 namespace {
@@ -54,6 +49,7 @@ struct host_ds_buffer_rec {
 // A conversion stream: one decoder of its own, so that streams converted on the timer
 // thread and on the main thread never share state.
 struct host_acm_stream_rec {
+    const host_media_api *av; // the library its decoder is of
     host_wave_format src;
     uint32_t samples_per_block;
     AVCodecContext *codec;
@@ -570,9 +566,9 @@ uint32_t decode_block(host_acm_stream_rec *s, const uint8_t *block, uint32_t len
     memset(s->scratch.data() + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
     s->packet->data = s->scratch.data();
     s->packet->size = int(length);
-    if (avcodec_send_packet(s->codec, s->packet) < 0) return frames;
+    if (s->av->avcodec_send_packet(s->codec, s->packet) < 0) return frames;
     uint32_t done = 0;
-    while (avcodec_receive_frame(s->codec, s->frame) == 0) {
+    while (s->av->avcodec_receive_frame(s->codec, s->frame) == 0) {
         uint32_t n = std::min(uint32_t(std::max(s->frame->nb_samples, 0)), frames - done);
         int16_t *to = out + size_t(done) * ch;
         if (s->frame->format == AV_SAMPLE_FMT_S16) {
@@ -585,15 +581,15 @@ uint32_t decode_block(host_acm_stream_rec *s, const uint8_t *block, uint32_t len
             }
         }
         done += n;
-        av_frame_unref(s->frame);
+        s->av->av_frame_unref(s->frame);
     }
     return frames;
 }
 
 void stream_free(host_acm_stream_rec *s) {
-    avcodec_free_context(&s->codec);
-    av_packet_free(&s->packet);
-    av_frame_free(&s->frame);
+    s->av->avcodec_free_context(&s->codec);
+    s->av->av_packet_free(&s->packet);
+    s->av->av_frame_free(&s->frame);
     delete s;
 }
 
@@ -626,24 +622,28 @@ uint32_t host_acm_open(host_acm_stream *out, const host_wave_format *src,
     uint32_t fits = (src->block_align - 7 * ch) * 2 / ch + 2;
     if (!extra.ok() || !standard || samples_per_block < 2 || samples_per_block > fits)
         return HOST_ACMERR_NOTPOSSIBLE;
-    const AVCodec *decoder = avcodec_find_decoder(AV_CODEC_ID_ADPCM_MS);
+    // Without the library there is no decoder, as when it lacks this one.
+    const host_media_api *av = host_media();
+    if (!av) return HOST_ACMERR_NOTPOSSIBLE;
+    const AVCodec *decoder = av->avcodec_find_decoder(AV_CODEC_ID_ADPCM_MS);
     if (!decoder) return HOST_ACMERR_NOTPOSSIBLE;
     // The decoder's own warnings (a damaged block's runaway step) would go straight to
     // stderr; a stream speaks only through its results.
-    av_log_set_level(AV_LOG_QUIET);
+    av->av_log_set_level(AV_LOG_QUIET);
     host_acm_stream s = new (std::nothrow) host_acm_stream_rec{};
     if (!s) return HOST_MMSYSERR_NOMEM;
+    s->av = av;
     s->src = *src;
     s->samples_per_block = samples_per_block;
-    s->codec = avcodec_alloc_context3(decoder);
-    s->packet = av_packet_alloc();
-    s->frame = av_frame_alloc();
+    s->codec = av->avcodec_alloc_context3(decoder);
+    s->packet = av->av_packet_alloc();
+    s->frame = av->av_frame_alloc();
     if (!s->codec || !s->packet || !s->frame) {
         stream_free(s);
         return HOST_MMSYSERR_NOMEM;
     }
     s->codec->sample_rate = int(src->samples_per_sec);
-    av_channel_layout_default(&s->codec->ch_layout, int(ch));
+    av->av_channel_layout_default(&s->codec->ch_layout, int(ch));
     s->codec->block_align = src->block_align;
     s->codec->bits_per_coded_sample = 4;
     s->codec->thread_count = 1;
@@ -653,7 +653,7 @@ uint32_t host_acm_open(host_acm_stream *out, const host_wave_format *src,
         stream_free(s);
         return HOST_MMSYSERR_NOMEM;
     }
-    if (avcodec_open2(s->codec, decoder, nullptr) < 0) {
+    if (av->avcodec_open2(s->codec, decoder, nullptr) < 0) {
         stream_free(s);
         return HOST_ACMERR_NOTPOSSIBLE;
     }
