@@ -53,7 +53,6 @@ struct host_mmstream {
     int at_end = 0;   // the decoder has given its last frame
     int64_t next = 0; // number of the next frame to show
     uint32_t start_ms = 0;
-    uint32_t stop_ms = 0; // when the stream was stopped, so the clock can resume
     host_dsound sound = nullptr;
     host_ds_buffer track = nullptr; // the whole sound track, when there is one
     int track_done = 0;             // it has played to its end (until the next seek)
@@ -406,7 +405,6 @@ uint32_t host_mmstream_set_state(host_mmstream *s, int run) {
         if (s->track && !s->track_done) host_ds_buffer_play(s->track, 0);
     } else if (!run && s->running) {
         s->running = 0;
-        s->stop_ms = now;
         if (s->track) {
             uint32_t status = 0;
             host_ds_buffer_get_status(s->track, &status);
