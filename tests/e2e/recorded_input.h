@@ -53,13 +53,21 @@ inline recorded_input way_out_walk(void) {
     return in;
 }
 
-// Up through the gateway, then up and down the hall, 90 frames each way, and the last
-// leg south held from frame 416 until `release`. With the fixed clock the 18th step of
-// that leg rolls the hall's battle: released at 434 the battle begins at 433, released
-// at 433 nothing rolls.
+// The hall walk from frame `o` on: up through the gateway (from o + 33, so that the
+// gateway is reached at o + 77), then up and down the hall, 90 frames each way, and the
+// last leg south held from o + 416 until `release`.
+inline recorded_input &hall_walk_from(recorded_input &in, int o, int release) {
+    in.hold(KEY_UP, 33 + o, 105 + o)
+        .hold(KEY_UP, 140 + o, 230 + o)
+        .hold(KEY_DOWN, 232 + o, 322 + o);
+    in.hold(KEY_UP, 324 + o, 414 + o).hold(KEY_DOWN, 416 + o, release);
+    return in;
+}
+
+// The hall walk from the start. With the fixed clock the 18th step of its last leg rolls
+// the hall's battle: released at 434 the battle begins at 433, released at 433 nothing
+// rolls.
 inline recorded_input hall_walk(int release) {
     recorded_input in;
-    in.hold(KEY_UP, 5, 105).hold(KEY_UP, 140, 230).hold(KEY_DOWN, 232, 322);
-    in.hold(KEY_UP, 324, 414).hold(KEY_DOWN, 416, release);
-    return in;
+    return hall_walk_from(in, 0, release);
 }

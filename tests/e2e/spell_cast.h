@@ -55,10 +55,7 @@ inline recorded_input slot_hall_walk(int slot) {
     for (int i = 0; i < slot; i++)
         in.press(KEY_DOWN, 100 + 10 * i);
     in.press(KEY_CONFIRM, 180);
-    const int o = LOADED;
-    in.hold(KEY_UP, 5 + o, 105 + o).hold(KEY_UP, 140 + o, 230 + o).hold(KEY_DOWN, 232 + o, 322 + o);
-    in.hold(KEY_UP, 324 + o, 414 + o).hold(KEY_DOWN, 416 + o, 560 + o);
-    return in;
+    return hall_walk_from(in, LOADED, 560 + LOADED);
 }
 
 // Corvin's fourth row (Use) from his command window at `first_turn`, down the list to entry

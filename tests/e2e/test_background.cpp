@@ -13,10 +13,10 @@ namespace {
 // The player walks north (the up arrow) from the start toward the gateway: behind the
 // arch's curtain first, then over the gateway's line into the hall.
 constexpr int WALK_FROM = 10;
-constexpr int BEHIND_COVER = 57; // the player stands behind the curtain
-// The gateway lies 72 frames of walking north; the fade to black then takes 34 frames
+constexpr int BEHIND_COVER = 50; // the player stands behind the curtain
+// The gateway lies 44 frames of walking north; the fade to black then takes 34 frames
 // before the hall fades in.
-constexpr int BEFORE_FADE = 78, MID_FADE = 105, AFTER_FADE = 190;
+constexpr int BEFORE_FADE = 50, MID_FADE = 77, AFTER_FADE = 162;
 
 struct box {
     int x0, y0, x1, y1;
@@ -149,12 +149,16 @@ TEST_F(Background, TheCloudsOfTheLowerPlainDrift) {
 // The marker key (Delete) shows the hand over the player and the arrow over the gateway
 // from the marker texture; index 0 of its cells is clear.
 TEST_F(Background, TheMarkerKeyShowsTheHandAndTheGatewayArrow) {
-    snapshot plain = shot_of("plain", 35, "");
-    snapshot marked = shot_of("marked", 35, "10 key 0xD3 down\n12 key 0xD3 up\n");
+    // A few steps along the pad's right first: the camera follows the player, so the hand
+    // stays at the screen's centre while the gateway's arrow, which at the start stands
+    // just over the hand, moves off to its left.
+    const std::string walk = "5 key 0xCD down\n25 key 0xCD up\n";
+    snapshot plain = shot_of("plain", 55, walk);
+    snapshot marked = shot_of("marked", 55, walk + "30 key 0xD3 down\n32 key 0xD3 up\n");
     ASSERT_EQ(marked.width, 640);
     // The hand stands above the player's head at the screen's centre; the arrow lies over
     // the curtain, where the gateway's middle projects.
-    const box hand = {296, 148, 344, 192}, arrow = {296, 90, 344, 130};
+    const box hand = {296, 148, 344, 192}, arrow = {236, 136, 284, 176};
     EXPECT_GT(pixels_apart(plain, marked, hand), 60);
     EXPECT_GT(pixels_apart(plain, marked, arrow), 60);
     // Around them the frame is the same: the cells' clear texels draw nothing.

@@ -170,7 +170,7 @@ TEST_F(BattleScene, TheSoftwareRasteriserShowsTheSameBattle) {
 // whose crystals turn round the field. By 480 its opening camera has come down.
 TEST_F(BattleScene, TheMovingStagesCrystalsTurnRoundTheField) {
     recorded_input in;
-    in.hold(KEY_UP, 5, 105).hold(KEY_RIGHT, 140, 230);
+    in.hold(KEY_UP, 33, 105).hold(KEY_RIGHT, 140, 230);
     const std::string walk = in.lines();
     take_frames(walk, {480, 560});
     const snapshot a = frame_of(walk, 480);

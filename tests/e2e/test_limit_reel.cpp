@@ -38,9 +38,7 @@ std::string reel_walk(void) {
     recorded_input in;
     in.press(KEY_CONFIRM, 40).press(KEY_CONFIRM, 60);
     in.press(KEY_DOWN, 100).press(KEY_DOWN, 110).press(KEY_DOWN, 120).press(KEY_CONFIRM, 150);
-    const int o = LOADED;
-    in.hold(KEY_UP, 5 + o, 105 + o).hold(KEY_UP, 140 + o, 230 + o).hold(KEY_DOWN, 232 + o, 322 + o);
-    in.hold(KEY_UP, 324 + o, 414 + o).hold(KEY_DOWN, 416 + o, 560 + o);
+    hall_walk_from(in, LOADED, 560 + LOADED);
     for (int at : {LIMIT, FIRST_STOP, SECOND_STOP, TAKE})
         in.press(KEY_CONFIRM, at);
     return in.lines();

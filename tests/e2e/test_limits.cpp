@@ -48,9 +48,7 @@ std::string limit_walk(int slot, int entry, bool limits = true) {
     for (int i = 0; i < slot; i++)
         in.press(KEY_DOWN, 100 + 10 * i);
     in.press(KEY_CONFIRM, SLOT_CONFIRM);
-    const int o = LOADED;
-    in.hold(KEY_UP, 5 + o, 105 + o).hold(KEY_UP, 140 + o, 230 + o).hold(KEY_DOWN, 232 + o, 322 + o);
-    in.hold(KEY_UP, 324 + o, 414 + o).hold(KEY_DOWN, 416 + o, 560 + o);
+    hall_walk_from(in, LOADED, 560 + LOADED);
     if (!limits) return in.lines();
     in.press(KEY_MENU, FIRST_TURN).press(KEY_MENU, FIRST_TURN + 20);
     choose_limit(in, FIRST_TURN + 40, entry);

@@ -166,7 +166,7 @@ TEST_F(Menu, CancelReturnsToTheFieldWhereThePlayerStood) {
     EXPECT_EQ(after.y, stood.y + 80);
 }
 
-// The gate's tour: walk north until 13 units short of the trigger line (y -736), facing
+// The gate's tour: walk north until 13 units short of the trigger line (y -644), facing
 // it, and press confirm: the line's action opens the menu on the tour by frame 40. No key
 // follows; the tour presses its buttons 21 frames apart. By frame 210 it has moved the
 // hand down two rows, while its label blinks on; by 390 its confirm on Items has opened
@@ -176,7 +176,7 @@ constexpr int TOUR_STEPPED = 210, TOUR_SCREEN = 390, TOUR_WAITS = 990;
 
 recorded_input tour(void) {
     recorded_input in;
-    in.hold(KEY_UP, 5, 33).press(KEY_CONFIRM, 38);
+    in.hold(KEY_UP, 5, 10).press(KEY_CONFIRM, 38);
     return in;
 }
 

@@ -29,9 +29,9 @@ TEST_F(ReadmeGuide, EnterInFrontOfTheTriggerLineOpensTheTour) {
     walk walks[3] = {{"stopped just before the line", {}, 1, 0},
                      {"stepped over the line", {}, 0, 1},
                      {"stepped back and up to it again", {}, 1, 1}};
-    walks[0].in.hold(KEY_UP, 5, 33);
-    walks[1].in.hold(KEY_UP, 5, 40);
-    walks[2].in.hold(KEY_UP, 5, 40).hold(KEY_DOWN, 50, 60).hold(KEY_UP, 65, 68);
+    walks[0].in.hold(KEY_UP, 5, 10);
+    walks[1].in.hold(KEY_UP, 5, 20);
+    walks[2].in.hold(KEY_UP, 5, 20).hold(KEY_DOWN, 30, 40).hold(KEY_UP, 45, 47);
     for (walk &w : walks) {
         SCOPED_TRACE(w.what);
         w.in.press(KEY_CONFIRM, 90);

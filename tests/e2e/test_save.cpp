@@ -123,14 +123,17 @@ TEST_F(Save, SavedAtTheKeeperThenContinuedFromTheLoadScreen) {
 // on and Ctrl+Q ends play (no frame is presented after it).
 TEST_F(Save, TheFirstSaveAfterTheTourClosesAndPlayGoesOn) {
     constexpr int T = 1100; // the tour's popup closed and the field back
+    // From the tour's line, 35 steps north and east to the keeper, who is talked to at
+    // K + 62.
+    constexpr int K = T + 23;
     recorded_input in;
-    in.hold(KEY_UP, 5, 33).press(KEY_CONFIRM, 38).press(KEY_CONFIRM, 1000);
-    in.hold(KEY_UP, T, T + 12).hold(KEY_LEFT, T + 17, T + 52).press(KEY_CONFIRM, T + 62);
-    in.press(KEY_CONFIRM, T + 122).press(KEY_CONFIRM, T + 257).press(KEY_CONFIRM, T + 272);
-    in.press(KEY_RUN, T + 360).press(KEY_RUN, T + 380);
-    in.hold(KEY_DOWN, T + 440, T + 480);
-    in.hold(KEY_RUN, T + 550, T + 554).press(KEY_Q, T + 551);
-    const int saved_box = T + 330, walked = T + 500, after_quit = T + 650;
+    in.hold(KEY_UP, 5, 10).press(KEY_CONFIRM, 38).press(KEY_CONFIRM, 1000);
+    in.hold(KEY_UP, T, T + 35).hold(KEY_LEFT, K + 17, K + 52).press(KEY_CONFIRM, K + 62);
+    in.press(KEY_CONFIRM, K + 122).press(KEY_CONFIRM, K + 257).press(KEY_CONFIRM, K + 272);
+    in.press(KEY_RUN, K + 360).press(KEY_RUN, K + 380);
+    in.hold(KEY_DOWN, K + 440, K + 480);
+    in.hold(KEY_RUN, K + 550, K + 554).press(KEY_Q, K + 551);
+    const int saved_box = K + 330, walked = K + 500, after_quit = K + 650;
     play(in.lines(), after_quit + 50,
          "HARROWMERE_SNAPSHOT_FRAME=" + std::to_string(saved_box) + "," + std::to_string(walked) +
              "," + std::to_string(after_quit) + " HARROWMERE_SNAPSHOT=" + file("shot-%d.ppm"));

@@ -32,8 +32,9 @@ class Walk : public SampleRun {
 };
 
 TEST_F(Walk, WalkingNorthThroughTheGatewayLoadsTheHallAtItsDestination) {
-    // Up for 100 frames: the gateway at y -896 lies 285 units north of the start.
-    std::vector<uint8_t> state = walk(recorded_input().hold(KEY_UP, 5, 105).finish(160));
+    // Up for 55 frames: the gateway at y -784 lies 173 units north of the start, and up is
+    // let go before the hall shows.
+    std::vector<uint8_t> state = walk(recorded_input().hold(KEY_UP, 5, 60).finish(160));
     ASSERT_FALSE(state.empty());
     location at = saved_location(state);
     EXPECT_EQ(at.map, HALL_MAP);
@@ -42,7 +43,7 @@ TEST_F(Walk, WalkingNorthThroughTheGatewayLoadsTheHallAtItsDestination) {
     EXPECT_EQ(at.x, 0);
     EXPECT_EQ(at.y, -96);
     EXPECT_EQ(at.triangle, 23);
-    // The trigger line at y -736 lay on the way.
+    // The trigger line at y -644 lay on the way.
     EXPECT_EQ(state[BANK1 + 121], 1);
 }
 
@@ -115,10 +116,10 @@ TEST_F(Walk, ThePlayersFigureShowsWhereItsPositionProjects) {
     // the player stands at x 120 or 220, both far enough west that the camera rests on
     // its limit, so the two frames differ only by the figure.
     const std::string shot = " HARROWMERE_SNAPSHOT_FRAME=200 HARROWMERE_SNAPSHOT=";
-    ASSERT_FALSE(walk(recorded_input().hold(KEY_UP, 5, 105).hold(KEY_LEFT, 140, 170).finish(210),
+    ASSERT_FALSE(walk(recorded_input().hold(KEY_UP, 5, 60).hold(KEY_LEFT, 140, 170).finish(210),
                       shot + file("near.ppm"))
                      .empty());
-    ASSERT_FALSE(walk(recorded_input().hold(KEY_UP, 5, 105).hold(KEY_LEFT, 140, 195).finish(210),
+    ASSERT_FALSE(walk(recorded_input().hold(KEY_UP, 5, 60).hold(KEY_LEFT, 140, 195).finish(210),
                       shot + file("far.ppm"))
                      .empty());
     EXPECT_EQ(saved_location(read(file("play.state"))).x, 220);

@@ -5,10 +5,11 @@
 // hm_gate (458): 14 x 15 cells of 64 units, x -448..448, y -960..0. A pillar of four
 // cells stands west of the start (walls all round it); east of x 192 a ramp climbs 64
 // units over two cells to a raised terrace. The demonstration starts at (121, -611) on
-// triangle 121, facing south. Walking north crosses a trigger line at y -736 and the
-// gateway to the hall at y -896; a villager stands west of the start; a notice board (a
-// line at x -100) south-west of it; a door lies on the terrace, whose outer wall the walkmesh keeps
-// off. The background covers the player at (121, -800), behind the arch.
+// triangle 121, facing south. Walking north crosses a trigger line at y -644, a step or
+// two up, and the gateway to the hall at y -784, just behind the arch; a villager stands
+// west of the start; a notice board (a line at x -100) south-west of it; a door lies on
+// the terrace, whose outer wall the walkmesh keeps off. The background's arch and curtain
+// stand before the cover spot (121, -800).
 //
 // hm_hall (459): 8 x 8 cells, x -256..256, y -512..0, flat, with a gateway back south and a
 // line at x -160 that starts a battle on the moving stage.
@@ -101,10 +102,17 @@ sample_layout gate_layout() {
     l.limit_right = 288;
     l.limit_top = -160;
     l.limit_bottom = 224;
-    l.gateways.push_back({{{32, -896, 0}, {224, -896, 0}}, SAMPLE_HALL_MAP, 0, -96, 0, 128});
+    // The gateway lies just behind the curtain's posts (y -760): the curtain hides a figure
+    // well before it, so that on a line further north the figure would walk on unseen, the
+    // screen standing still, for about two seconds.
+    l.gateways.push_back({{{32, -784, 0}, {224, -784, 0}}, SAMPLE_HALL_MAP, 0, -96, 0, 128});
     // The exit to the world map, south of the terrace, leads to its destination 1.
     l.gateways.push_back({{{256, -64, 32}, {448, -64, 64}}, 1, 0, 0, 0, 0});
-    l.trigger_lines.push_back({{0, -736, 0}, {256, -736, 0}});
+    // The tour's line 33 units up from the start: the start lies within a figure's reach of
+    // it, so a tap of up from there, up to eight steps long, stands the player at it facing
+    // it. Further north the reach (34 units, nine steps) lay where the curtain hides the
+    // figure, with nothing to show where it is.
+    l.trigger_lines.push_back({{0, -644, 0}, {256, -644, 0}});
     // The notice board south-west of the start, across the walk west along y -300; off the
     // walks south from the start and west along the gate's south edge.
     l.trigger_lines.push_back({{-100, -400, 0}, {-100, -200, 0}});
@@ -135,7 +143,9 @@ sample_layout hall_layout() {
     l.limit_right = 192;
     l.limit_top = -112;
     l.limit_bottom = 144;
-    l.gateways.push_back({{{-64, -32, 0}, {64, -32, 0}}, SAMPLE_GATE_MAP, 121, -832, 0, 128});
+    // Back in the gate south of its gateway and north of the tour's line, off the reach of
+    // both.
+    l.gateways.push_back({{{-64, -32, 0}, {64, -32, 0}}, SAMPLE_GATE_MAP, 121, -688, 0, 128});
     // Along the west side, off the walks up and down the middle: the crystal stage's battle.
     l.trigger_lines.push_back({{-160, -480, 0}, {-160, -64, 0}});
     l.has_cover = false;
