@@ -19,7 +19,7 @@ constexpr size_t MET = AREA + SAMPLE_WM_ROAMER_MET, FLAG = AREA + SAMPLE_WM_ROAM
 // Out of the gate onto the world map, its greeting closed at 335, then east onto the
 // patch: the desert's entry loads at 375, the walk's last step taking the party 60 east of
 // the entry's point, and has faded in by 406. The roamer's last three plates still lie at
-// the trail's start at 410; standing there, the party is met by the roamer at 470.
+// the trail's start at 410; standing there, the party is met by the roamer at 463.
 constexpr int ON_LAND = 340, ON_PLATES = 410, CRAWLED = 455, MET_BY = 480, MENU = 490;
 constexpr int32_t LAST_STEP = 60;
 recorded_input to_the_desert(void) {
