@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "anim_writer.h"
 #include "battle_model_writer.h"
@@ -25,14 +26,20 @@ const char *const REGION_NAMES[2] = {"Eastern Wilds", "Moth Fields"};
 static_assert(SAMPLE_WM_BATTLE_REGION == 1);
 constexpr int GREETING = 2;
 
-// Terrain kinds: grass and sand walk, water does not.
-constexpr uint8_t KIND_GRASS = 0, KIND_SAND = 1, KIND_WATER = 3;
-constexpr uint8_t EVENT_ENTRY = 3 << 5;
+// Terrain kinds: grass, sand and the desert walk, water does not; the roamer keeps to the
+// desert's kind.
+constexpr uint8_t KIND_GRASS = 0, KIND_SAND = 1, KIND_WATER = 3, KIND_DESERT = 7;
+// Terrain events 3 and 4 run the block's event scripts 0 and 1.
+constexpr uint8_t EVENT_ENTRY = 3 << 5, EVENT_JUMP = 4 << 5;
 enum : uint16_t { TEX_GRASS = 0, TEX_ROCK = 1, TEX_SAND = 2, TEX_WATER = 3 };
 
 // The land: an ellipse around the start, reaching farther north than south, with hills on
 // it.
 constexpr double LAND_X = 101 * 1024, LAND_Z = 97 * 1024, RADIUS_X = 30000, RADIUS_Z = 26000;
+// The desert: an islet of low dunes in the roamer's area around the start of its trail and
+// the desert's entry, small enough that the roamer, turned back at its shore, comes by the
+// party standing there.
+constexpr double DESERT_X = 221100, DESERT_Z = 157100, DESERT_RADIUS = 3500;
 
 std::vector<uint8_t> codes(const char *text) {
     std::vector<uint8_t> out;
@@ -64,6 +71,32 @@ std::vector<uint8_t> texture(uint32_t a, uint32_t b, uint32_t speck, int cell) {
         for (int x = 0; x < 128; x++) {
             uint8_t index = (((x / cell) + (y / cell)) & 1) ? 1 : 0;
             if ((x * 37 + y * 91) % 53 == 0) index = 2;
+            t.pixels[size_t(y) * 128 + size_t(x)] = index;
+        }
+    return tex_file_bytes(t);
+}
+
+// The roamer's plate: eight palette rows, one for each 16 x 16 cell along the top, that a
+// quad of the plate takes by its place in the chain; rust plates with a dark rim and
+// rivets, brightest in row 3 and darker towards rows 0 and 7.
+std::vector<uint8_t> plate_texture(void) {
+    constexpr int ROWS = 8;
+    tex_file t = tex_file_palettised(128, 128, 8, 16, ROWS);
+    for (int r = 0; r < ROWS; r++) {
+        const double light = 1.0 - 0.08 * std::abs(r - 3);
+        auto shade = [light](int red, int green, int blue) {
+            return 0xFF000000u | uint32_t(std::lround(red * light)) << 16 |
+                   uint32_t(std::lround(green * light)) << 8 | uint32_t(std::lround(blue * light));
+        };
+        t.palette[size_t(r * 16 + 0)] = shade(220, 84, 44);
+        t.palette[size_t(r * 16 + 1)] = shade(150, 50, 24);
+        t.palette[size_t(r * 16 + 2)] = shade(250, 130, 80);
+    }
+    for (int y = 0; y < 128; y++)
+        for (int x = 0; x < 128; x++) {
+            const int u = x % 16, v = y % 16;
+            uint8_t index = (u < 2 || u > 13 || v < 2 || v > 13) ? 1 : 0;
+            if ((u == 3 || u == 12) && (v == 3 || v == 12)) index = 2;
             t.pixels[size_t(y) * 128 + size_t(x)] = index;
         }
     return tex_file_bytes(t);
@@ -235,6 +268,11 @@ wm_ground_point sample_wm_ground(int32_t x, int32_t z) {
     if (x >= SAMPLE_WM_ENTRY_X0 && x < SAMPLE_WM_ENTRY_X1 && z >= SAMPLE_WM_ENTRY_Z0 &&
         z < SAMPLE_WM_ENTRY_Z1)
         return {200, uint8_t(KIND_GRASS | EVENT_ENTRY), TEX_ROCK};
+    if (std::hypot(double(x) - DESERT_X, double(z) - DESERT_Z) < DESERT_RADIUS) {
+        const double dunes =
+            60.0 * (1.0 + std::sin(double(x) / 1900.0) * std::sin(double(z) / 2300.0));
+        return {int16_t(std::lround(100.0 + dunes)), KIND_DESERT, TEX_SAND};
+    }
     if (d >= 1.0) return {0, KIND_WATER, TEX_WATER};
     if (d >= 0.85) return {int16_t(std::lround((1.0 - d) * 1000.0)), KIND_SAND, TEX_SAND};
     // The hills' waves run from a point twice the start's distance from the origin, so
@@ -243,6 +281,10 @@ wm_ground_point sample_wm_ground(int32_t x, int32_t z) {
     const double hills = 700.0 * (1.0 + std::sin(hx / 2600.0) * std::cos(hz / 3400.0));
     const double rise = (0.85 - d) / 0.85;
     const int16_t h = int16_t(std::lround(150.0 + hills * rise));
+    // The way to the desert is rock on the slopes' own heights, no pit in the view.
+    if (x >= SAMPLE_WM_JUMP_X0 && x < SAMPLE_WM_JUMP_X1 && z >= SAMPLE_WM_JUMP_Z0 &&
+        z < SAMPLE_WM_JUMP_Z1)
+        return {h, uint8_t(KIND_GRASS | EVENT_JUMP), TEX_ROCK};
     return {h, KIND_GRASS,
             uint16_t((h > 900 ? TEX_ROCK : TEX_GRASS) | sample_wm_region_bits(x, z))};
 }
@@ -250,14 +292,22 @@ wm_ground_point sample_wm_ground(int32_t x, int32_t z) {
 std::string sample_wm_script(void) {
     const int col = SAMPLE_WM_START_X >> 13, row = SAMPLE_WM_START_Z >> 13;
     const int entry_col = SAMPLE_WM_ENTRY_X0 >> 13, entry_row = SAMPLE_WM_ENTRY_Z0 >> 13;
-    char text[2048];
+    const int jump_col = SAMPLE_WM_JUMP_X0 >> 13, jump_row = SAMPLE_WM_JUMP_Z0 >> 13;
+    const int desert_col = SAMPLE_WM_DESERT_X >> 13, desert_row = SAMPLE_WM_DESERT_Z >> 13;
+    char text[4096];
     snprintf(text, sizeof text,
-             "# The world map starts: the party's model is the player, at the start, and a\n"
-             "# message greets it; back from a battle or a saved game it stands where it\n"
-             "# was. Then the vehicle.\n"
+             "# The world map starts: the party's model is the player and the roamer is set\n"
+             "# going from where the party stood; an arrival from the gate puts the party at\n"
+             "# the start, and a message greets it, the desert's entry puts it in the desert;\n"
+             "# back from a battle or a saved game it stands where it was. Then the vehicle.\n"
              "script system 0\n"
-             "  reset\n  push 0\n  cmd actor\n  cmd player\n"
+             "  reset\n  push 0\n  cmd actor\n  cmd player\n  cmd roamer\n"
              "  reset\n  special 5\n  push 0\n  op eq\n  jumpf placed\n"
+             "  reset\n  special 6\n  push %d\n  op eq\n  jumpf start\n"
+             "  reset\n  push %d\n  push %d\n  cmd block\n"
+             "  reset\n  push %d\n  push %d\n  cmd offset\n"
+             "  jump placed\n"
+             "start:\n"
              "  reset\n  push %d\n  push %d\n  cmd block\n"
              "  reset\n  push %d\n  push %d\n  cmd offset\n"
              "  reset\n  push 16\n  push 16\n  push 288\n  push 41\n  cmd message_geometry\n"
@@ -270,9 +320,21 @@ std::string sample_wm_script(void) {
              "# The entry back to the gate.\n"
              "script event %d %d 0\n"
              "  reset\n  push %d\n  push 0\n  cmd to_field\n"
+             "  return\n"
+             "# The way to the desert: the world map loads again at the desert's entry.\n"
+             "script event %d %d 1\n"
+             "  reset\n  push %d\n  cmd jump_entry\n"
+             "  return\n"
+             "# The roamer met the party in the desert: counted, with the roamer's flag.\n"
+             "script event %d %d 7\n"
+             "  reset\n  byte 0 %d\n  byte 0 %d\n  push 1\n  op add\n  op store\n"
+             "  reset\n  byte 0 %d\n  special 11\n  op store\n"
              "  return\n",
-             col, row, SAMPLE_WM_START_X & 0x1FFF, SAMPLE_WM_START_Z & 0x1FFF, GREETING,
-             SAMPLE_WM_VEHICLE_MODEL, entry_col, entry_row, SAMPLE_WM_DESTINATION);
+             SAMPLE_WM_DESERT_ENTRY, desert_col, desert_row, SAMPLE_WM_DESERT_X & 0x1FFF,
+             SAMPLE_WM_DESERT_Z & 0x1FFF, col, row, SAMPLE_WM_START_X & 0x1FFF,
+             SAMPLE_WM_START_Z & 0x1FFF, GREETING, SAMPLE_WM_VEHICLE_MODEL, entry_col, entry_row,
+             SAMPLE_WM_DESTINATION, jump_col, jump_row, SAMPLE_WM_DESERT_ENTRY, desert_col,
+             desert_row, SAMPLE_WM_ROAMER_MET, SAMPLE_WM_ROAMER_MET, SAMPLE_WM_ROAMER_FLAG);
     // The start's script goes on with what the world map shows beyond its terrain.
     std::string out = text;
     out.insert(out.find("  return\n"), sample_wm_look_script());
@@ -308,15 +370,18 @@ int sample_wm_archive(std::vector<lgp_writer_file> *files, std::string *error) {
     files->push_back({"wm_rock.TEX", texture(0x706860, 0x908880, 0x504840, 8)});
     files->push_back({"wm_sand.TEX", texture(0xD8C888, 0xE8D898, 0xB0A070, 32)});
     files->push_back({"wm_water.TEX", texture(0x184090, 0x2050A8, 0x6090D0, 32)});
-    // The map overlay, radar, shadow, effect sprites, city plate, sky band and meteor.
+    // The map overlay, radar, shadow, effect sprites, sky band, meteor and the roamer's plate.
     const struct {
         const char *name;
         uint32_t a, b;
-    } specials[] = {{"radar.TEX", 0x103010, 0x20A020},   {"map.TEX", 0x304870, 0x60A050},
-                    {"shadow.TEX", 0x000000, 0x202020},  {"tarv.TEX", 0x806040, 0xA08060},
-                    {"wm_kumo.TEX", 0xD0D8E8, 0xF0F4FF}, {"meteo.TEX", 0x802010, 0xE06020}};
+    } specials[] = {{"radar.TEX", 0x103010, 0x20A020},
+                    {"map.TEX", 0x304870, 0x60A050},
+                    {"shadow.TEX", 0x000000, 0x202020},
+                    {"wm_kumo.TEX", 0xD0D8E8, 0xF0F4FF},
+                    {"meteo.TEX", 0x802010, 0xE06020}};
     for (const auto &t : specials)
         files->push_back({t.name, texture(t.a, t.b, t.b, 16)});
+    files->push_back({"tarv.TEX", plate_texture()});
     files->push_back({"dfx.TEX", puff_texture()});
     add_models(files);
     if (!add_party_model(files, error) || !add_rider_model(files, error) ||

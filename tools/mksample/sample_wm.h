@@ -1,6 +1,7 @@
-// The sample's world map: a land of hills with a sandy coast in a sea, its textures and
-// tables in the world-map archive, its terrain files, the scripts that place the party's
-// model and open a message, and the entry that leads back to the gate.
+// The sample's world map: a land of hills with a sandy coast in a sea and a desert island
+// far east of it where the roamer roams, its textures and tables in the world-map archive,
+// its terrain files, the scripts that place the party's model and open a message, the
+// entry that leads back to the gate and the way to the desert.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,19 @@ constexpr int32_t SAMPLE_WM_ENTRY_X0 = 99 * 1024, SAMPLE_WM_ENTRY_X1 = 102 * 102
 constexpr int32_t SAMPLE_WM_ENTRY_Z0 = 97 * 1024, SAMPLE_WM_ENTRY_Z1 = 98 * 1024;
 // Where the gate's entry puts the party: on the terrace, north of the exit.
 constexpr int16_t SAMPLE_WM_RETURN_X = 352, SAMPLE_WM_RETURN_Y = -200;
+
+// The way to the desert the roamer roams: a patch of cells east of the start (the pad's
+// right) whose terrain event jumps the world map to its second entry. The roamer is set
+// going as the world map loads, while the party still stands where it was: north of
+// z 146,072, as on the land about the start, its trail starts at (221,192, 156,472). The
+// entry then puts the party in the desert 2,600 south and 400 east of that point.
+constexpr int SAMPLE_WM_DESERT_ENTRY = 2;
+constexpr int32_t SAMPLE_WM_JUMP_X0 = 102 * 1024, SAMPLE_WM_JUMP_X1 = 103 * 1024;
+constexpr int32_t SAMPLE_WM_JUMP_Z0 = 100 * 1024, SAMPLE_WM_JUMP_Z1 = 101 * 1024;
+constexpr int32_t SAMPLE_WM_DESERT_X = 221592, SAMPLE_WM_DESERT_Z = 159072;
+// Where the roamer meeting the party leaves its mark in the saved script area: a count of
+// meetings, and the roamer's flag (the party entered the desert east of x 221,184).
+constexpr int SAMPLE_WM_ROAMER_MET = 130, SAMPLE_WM_ROAMER_FLAG = 131;
 
 // The ground of the sample world at a point.
 wm_ground_point sample_wm_ground(int32_t x, int32_t z);
