@@ -115,6 +115,8 @@ int section_info_loader(const char *path) {
     return 1;
 }
 
+} // namespace
+
 int section_camera_loader(const char *path) {
     const uint8_t *section = take_section(FIELD_SECTION_CAMERA, CAMERA_SECTION_SIZE, "CAMERA");
     if (!section) return 0;
@@ -133,6 +135,8 @@ int section_camera_loader(const char *path) {
     psx_set_geom_screen(in.i16_at(36));
     return 1;
 }
+
+namespace {
 
 int section_encounter_loader(const char *path) {
     field_kept.encounters = take_section(FIELD_SECTION_ENCOUNTERS, 0, "ENCOUNTER");

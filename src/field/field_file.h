@@ -58,6 +58,9 @@ uint32_t get_field_section_size(int32_t k);
 void free_field_file(void);
 // Takes a copy of an in-memory field file as the loaded one (tests, tools).
 int field_file_adopt(const uint8_t *data, uint32_t size);
+// The loaded file's camera section into the field camera matrix and its copy, and its
+// projection distance into the projection: 1, or 0 when the section is missing or short.
+int section_camera_loader(const char *path);
 
 // --- the map list ----------------------------------------------------------------------------
 

@@ -89,15 +89,6 @@ uint64_t clock_value(const cycle_count &count) {
 
 // --- entering ------------------------------------------------------------------------------
 
-// The projection, posing and viewport of every entry.
-void set_field_view(app_record *app) {
-    app->projection_params.near_plane = FIELD_NEAR_PLANE;
-    app->projection_params.far_plane = FIELD_FAR_PLANE;
-    psx_set_screen_height(field_display.screen_height);
-    uint32_t flags = FIELD_POSE_FLAGS;
-    anm_set_flags(&flags);
-}
-
 void apply_field_viewport(app_record *app) {
     gfx_set_viewport(g_viewport.x, g_viewport.y, g_viewport.width, g_viewport.height, app);
 }
@@ -189,6 +180,14 @@ void field_module_enter(app_record *app) {
 }
 
 } // namespace
+
+void set_field_view(app_record *app) {
+    app->projection_params.near_plane = FIELD_NEAR_PLANE;
+    app->projection_params.far_plane = FIELD_FAR_PLANE;
+    psx_set_screen_height(field_display.screen_height);
+    uint32_t flags = FIELD_POSE_FLAGS;
+    anm_set_flags(&flags);
+}
 
 // --- display values ----------------------------------------------------------------------------
 

@@ -71,6 +71,8 @@ extern int32_t field_resolution;
 // effect on the field.
 void set_field_display_mode(int32_t mode, int32_t resolution);
 void set_field_viewport(int32_t x, int32_t y, int32_t width, int32_t height);
+// The projection planes, screen height for the projection and posing of every entry.
+void set_field_view(app_record *app);
 
 // --- set-up and teardown -----------------------------------------------------------------------
 

@@ -99,12 +99,13 @@ TEST_F(Background, TheBackgroundFillsTheFieldAroundThePlayer) {
 }
 
 // Behind the curtain the player's pixels are the curtain's: the frame there is the one
-// of the same camera with the player standing elsewhere, in front of the arch. The
-// camera follows the player's projected x, which perspective moves a few pixels as the
-// player walks north, so the two views are compared where they align.
+// of the same camera with the player standing at the start, in front of the arch and
+// below the curtain on the screen (a few steps north its head is drawn over the curtain).
+// The camera follows the player's projected x, which perspective moves a few pixels as
+// the player walks north, so the two views are compared where they align.
 TEST_F(Background, ThePlayerBehindTheCoverIsHiddenByIt) {
     snapshot behind = shot("behind", BEHIND_COVER + 10, BEHIND_COVER);
-    snapshot front = shot("front", BEHIND_COVER + 10, WALK_FROM + 10);
+    snapshot front = shot("front", BEHIND_COVER + 10, 0);
     ASSERT_EQ(behind.width, 640);
     ASSERT_EQ(front.width, 640);
     const box curtain = {262, 86, 358, 176};

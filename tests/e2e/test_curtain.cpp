@@ -1,5 +1,5 @@
 // The walk from the start up through the arch into the hall, and the tour's line, played
-// as a player plays them. The curtain hides the figure some 30 steps up from the start, and
+// as a player plays them. The curtain hides the figure some 38 steps up from the start, and
 // the screen then stands still: a player who sees nothing change lets go of up about half
 // a second later. Each way of holding up that a player uses, let go then, reaches the hall;
 // and a tap of up from the start stands the player at the tour's line, where Enter opens
@@ -17,11 +17,11 @@ namespace {
 
 constexpr uint16_t HALL_MAP = 459;
 constexpr size_t TOUR_OPENED = GS_SCRIPT_BANKS + 123;
-// Walking 4 units a frame, the figure is gone behind the curtain after about 32 steps
-// (y -739); a player lets go 15 frames (half a second) after that.
-constexpr int HIDDEN_STEPS = 32, LET_GO = 15;
+// Walking 4 units a frame, the figure is gone behind the curtain (y -752) after about 38
+// steps (y -763); a player lets go 15 frames (half a second) after that.
+constexpr int HIDDEN_STEPS = 38, LET_GO = 15;
 // Running takes 16 units a frame.
-constexpr int RUN_HIDDEN_STEPS = 8;
+constexpr int RUN_HIDDEN_STEPS = 10;
 
 class Curtain : public SampleRun {};
 

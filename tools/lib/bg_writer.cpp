@@ -4,6 +4,7 @@
 #include "bg_writer.h"
 
 #include <algorithm>
+#include <memory>
 #include <sstream>
 
 #include "bytes/bytes.h"
@@ -11,7 +12,14 @@
 #include "field/bg_colour.h"
 #include "field/bg_tiles.h"
 #include "field/field_file.h"
+#include "field/field_module.h"
+#include "field/map_settings.h"
 #include "field_writer.h"
+#include "graphics/dx_rend.h"
+#include "graphics/sw/sw_render.h"
+#include "map_info_writer.h"
+#include "polygon/anm_pose.h"
+#include "tool_app.h"
 #include "tool_text.h"
 
 namespace {
@@ -223,6 +231,46 @@ bool paint(bg_description *d, const std::vector<int> &n, bool checker, std::stri
     return true;
 }
 
+// The view the field draws a map's models through, set up as a map start sets it: the
+// 640x448 field viewport, the map's near plane and the field's far plane, and the camera
+// section's matrix and projection distance. The cover tiles' depths are projected through
+// it, so that a model before a cover tile is nearer than the tile. The display values
+// and the posing flags are given back afterwards.
+struct field_view_for_build {
+    tool_app tool;
+    field_display_values display = field_display;
+    int32_t resolution = field_resolution;
+    uint32_t pose_flags = *anm_get_flags_address();
+    int camera = 0;
+
+    // 1 when the camera section could be read.
+    int start() {
+        app_record *app = tool.app.get();
+        // The camera's matrices are stored as the software table stores them: no device.
+        tool.table->set_matrix = sw_set_matrix;
+        set_field_display_mode(0, 2);
+        app->width = 640;
+        app->height = 480;
+        app->viewport = {field_display.viewport_x,
+                         field_display.viewport_y,
+                         field_display.viewport_width,
+                         field_display.viewport_height,
+                         field_display.viewport_x + field_display.viewport_width - 1,
+                         field_display.viewport_y + field_display.viewport_height - 1};
+        set_field_view(app);
+        init_map_settings();
+        apply_map_settings(app);
+        camera = render_camera_create(app);
+        return camera && section_camera_loader(nullptr);
+    }
+    ~field_view_for_build() {
+        if (camera) render_camera_free(tool.app.get());
+        field_display = display;
+        field_resolution = resolution;
+        anm_set_flags(&pose_flags);
+    }
+};
+
 } // namespace
 
 uint16_t bg_colour15(int red, int green, int blue, bool opaque) {
@@ -260,6 +308,16 @@ int bg_description_parse(const std::string &text, bg_description *out, std::stri
         } else if (k == "scroll" && need(4)) {
             for (int j = 0; j < 4; j++)
                 d.scroll[j] = int16_t(n[size_t(j)]);
+        } else if (k == "camera" && need(15)) {
+            camera_spec c;
+            for (int j = 0; j < 9; j++)
+                c.rotation[j] = int16_t(n[size_t(j)]);
+            for (int j = 0; j < 3; j++)
+                c.translation[j] = n[size_t(9 + j)];
+            c.offset_x = int16_t(n[12]);
+            c.offset_y = int16_t(n[13]);
+            c.distance = int16_t(n[14]);
+            d.camera = camera_build(c);
         } else if (k == "map" && need(1)) {
             d.map_id = uint16_t(n[0]);
         } else if (k == "palettes" && need(1)) {
@@ -372,6 +430,7 @@ int bg_write_sections(const bg_description &d, bg_sections *out, std::string *er
     sections[FIELD_SECTION_IMAGE] = out->image;
     sections[FIELD_SECTION_TILES] = out->tiles;
     sections[FIELD_SECTION_INFO] = bg_info_section(d);
+    if (!d.camera.empty()) sections[FIELD_SECTION_CAMERA] = d.camera;
     std::vector<uint8_t> file;
     if (!field_file_build(sections, &file, error)) return 0;
     const uint16_t saved_map = field_loading_map_id;
@@ -380,13 +439,22 @@ int bg_write_sections(const bg_description &d, bg_sections *out, std::string *er
     std::vector<uint8_t> tiles = out->tiles;
     field_loading_map_id = d.map_id;
     bg_prebuilt = 0;
+    std::unique_ptr<field_view_for_build> view;
+    bool no_camera = false;
+    if (ok && !d.camera.empty()) {
+        view = std::make_unique<field_view_for_build>();
+        no_camera = !view->start();
+        if (no_camera) ok = 0;
+    }
     bg_pages_clear();
     ok = ok && parse_bg_image();
     ok = ok && parse_tile_map(tiles.data(), uint32_t(tiles.size()));
     ok = ok && build_background();
     out->prebuilt.clear();
     ok = ok && write_prebuilt_background_to(&out->prebuilt);
-    if (!ok && error) *error = "the background did not build";
+    if (!ok && error)
+        *error =
+            no_camera ? "the camera section could not be read" : "the background did not build";
     bg_free_layers();
     bg_pages_clear();
     tile_buffers_free();
@@ -394,5 +462,6 @@ int bg_write_sections(const bg_description &d, bg_sections *out, std::string *er
     free_field_file();
     field_loading_map_id = saved_map;
     bg_prebuilt = saved_prebuilt;
+    view.reset();
     return ok;
 }

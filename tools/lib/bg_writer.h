@@ -6,7 +6,11 @@
 //   depth 8|16                 palettised (256-entry palettes) or direct 15-bit colour
 //   origin X Y                 background position of every picture's top-left pixel
 //   scroll L T R B             the camera scroll limits the back layer's size comes from
-//   map ID                     the map id the build runs as
+//   map ID                     the map id the build runs as (its near plane too)
+//   camera R*9 TX TY TZ OX OY D  the map's camera section (rotation 4.12 row by row,
+//                              translation, picture centre, projection distance): the cover
+//                              tiles' depths are projected through it as the field projects
+//                              its models; without it they keep their depth words' own scale
 //   palettes N                 N palettes of 256 entries, all black
 //   colour P I R G B           entry I of palette P (channels 0-31; 0 0 0 is transparent)
 //   ramp P FIRST N R G B R G B N entries from the first colour to the second
@@ -48,6 +52,7 @@ struct bg_description {
     int origin_x = -160, origin_y = -120;
     int16_t scroll[4] = {-160, -120, 144, 104};
     uint16_t map_id = 0;
+    std::vector<uint8_t> camera; // section 1; empty: none
     int palette_count = 0;
     std::vector<uint16_t> palettes; // palette_count x 256 colours
     std::vector<bg_picture> pictures;

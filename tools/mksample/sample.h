@@ -36,8 +36,10 @@ int sample_field_files(std::vector<lgp_writer_file> *files, std::string *error);
 // with it.
 std::string sample_menu_tour(void);
 constexpr int SAMPLE_TOUR_BLOCK = 1;
-// The background sections (image, tile map, prebuilt) of sample map 458 or 459.
-int sample_background_sections(int map_id, std::vector<uint8_t> *image, std::vector<uint8_t> *tiles,
+// The background sections (image, tile map, prebuilt) of sample map 458 or 459, the cover
+// tiles' depths made through the map's camera section.
+int sample_background_sections(int map_id, const std::vector<uint8_t> &camera,
+                               std::vector<uint8_t> *image, std::vector<uint8_t> *tiles,
                                std::vector<uint8_t> *prebuilt, std::string *error);
 // Writes the tree under `root` (a host folder): kv3/data/..., harrowmere.reg.
 int sample_write_tree(const std::string &root, std::string *error);

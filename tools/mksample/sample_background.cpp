@@ -552,7 +552,8 @@ bg_description paint(const sample_layout &l, bool hall) {
 
 } // namespace
 
-int sample_background_sections(int map_id, std::vector<uint8_t> *image, std::vector<uint8_t> *tiles,
+int sample_background_sections(int map_id, const std::vector<uint8_t> &camera,
+                               std::vector<uint8_t> *image, std::vector<uint8_t> *tiles,
                                std::vector<uint8_t> *prebuilt, std::string *error) {
     if (map_id != SAMPLE_GATE_MAP && map_id != SAMPLE_HALL_MAP) {
         if (error) *error = "no sample background for map " + std::to_string(map_id);
@@ -560,7 +561,9 @@ int sample_background_sections(int map_id, std::vector<uint8_t> *image, std::vec
     }
     const sample_layout &layout = sample_map_layout(map_id);
     bg_sections s;
-    if (!bg_write_sections(paint(layout, map_id == SAMPLE_HALL_MAP), &s, error)) return 0;
+    bg_description d = paint(layout, map_id == SAMPLE_HALL_MAP);
+    d.camera = camera;
+    if (!bg_write_sections(d, &s, error)) return 0;
     *image = std::move(s.image);
     *tiles = std::move(s.tiles);
     *prebuilt = std::move(s.prebuilt);

@@ -428,7 +428,8 @@ int field_map(int map_id, std::vector<uint8_t> *out, std::string *error) {
     if (!event_assemble(script, &sections[0], error)) return 0;
     sections[1] = camera_section(l.camera);
     if (!model_section(gate ? 5 : 1, &sections[2], error)) return 0;
-    if (!sample_background_sections(map_id, &sections[3], &sections[5], &sections[8], error))
+    if (!sample_background_sections(map_id, sections[1], &sections[3], &sections[5], &sections[8],
+                                    error))
         return 0;
     if (!walkmesh_section(l, &sections[4], error)) return 0;
     sections[6] = encounter_section(!gate);

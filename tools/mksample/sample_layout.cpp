@@ -102,9 +102,9 @@ sample_layout gate_layout() {
     l.limit_right = 288;
     l.limit_top = -160;
     l.limit_bottom = 224;
-    // The gateway lies just behind the curtain's posts (y -760): the curtain hides a figure
-    // well before it, so that on a line further north the figure would walk on unseen, the
-    // screen standing still, for about two seconds.
+    // The gateway lies just behind the curtain's posts (y -760): the curtain (y -752) hides
+    // a figure from a few steps before it, so that on a line further north the figure would
+    // walk on unseen, the screen standing still.
     l.gateways.push_back({{{32, -784, 0}, {224, -784, 0}}, SAMPLE_HALL_MAP, 0, -96, 0, 128});
     // The exit to the world map, south of the terrace, leads to its destination 1.
     l.gateways.push_back({{{256, -64, 32}, {448, -64, 64}}, 1, 0, 0, 0, 0});

@@ -198,6 +198,63 @@ TEST_F(bg_test, CoverDepthsAtTheEndsOfTheRange) {
     EXPECT_FLOAT_EQ(layer(BG_LAYER_COVER).tiles[1].z, 0.9999f);
 }
 
+// Made through the map's camera, a cover tile of depth word d lies where the field's
+// projection puts a model at view depth 4d: far / (far - near) x (1 - near / 4d), with the
+// field's far plane 32000 and the map's near plane (50, or 16 on map 138). At or below a
+// quarter of the near plane the word's own d / 1000 stands; without a camera, d / 4096.
+TEST_F(bg_test, CoverDepthsMadeThroughTheMapsCameraAreTheFieldsProjection) {
+    // A rotation exact in 4.12 (the axes swapped), so that the back-projection and the
+    // projection meet at 4d to the float's precision.
+    const std::string camera = "camera -4096 0 0 0 0 -4096 0 -4096 0 0 339 860 0 0 500\n";
+    struct depth_case {
+        uint16_t map;
+        int word;
+        bool with_camera;
+        float z;
+    };
+    auto projected = [](double near_plane, int word) {
+        return float(32000.0 / (32000.0 - near_plane) * (1.0 - near_plane / (4.0 * word)));
+    };
+    const depth_case cases[] = {
+        {0, 355, true, projected(50, 355)},
+        {0, 100, true, projected(50, 100)},
+        {0, 4000, true, projected(50, 4000)},
+        {138, 100, true, projected(16, 100)},
+        {0, 12, true, 0.012f},
+        {0, 355, false, 355 / 4096.0f},
+    };
+    for (const depth_case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.map) + " " + std::to_string(c.word));
+        bg_description d;
+        std::string error;
+        ASSERT_TRUE(bg_description_parse(std::string(BG_PALETTES) +
+                                             "picture 16 32\nrect 0 0 0 16 32 3\n"
+                                             "back 0 0 0 16 16 0\ncover 0 0 16 16 16 0 " +
+                                             std::to_string(c.word) + "\nmap " +
+                                             std::to_string(c.map) + "\n" +
+                                             (c.with_camera ? camera : ""),
+                                         &d, &error))
+            << error;
+        bg_sections out;
+        ASSERT_TRUE(bg_write_sections(d, &out, &error)) << error;
+        ASSERT_EQ(load_prebuilt_background_from(out.prebuilt.data(), uint32_t(out.prebuilt.size())),
+                  1);
+        ASSERT_EQ(layer(BG_LAYER_COVER).tile_count, 1);
+        EXPECT_NEAR(layer(BG_LAYER_COVER).tiles[0].z, c.z, 2e-6);
+        release();
+    }
+    // A camera section the field cannot read is refused.
+    bg_description d;
+    std::string error;
+    ASSERT_TRUE(bg_description_parse(std::string(BG_PALETTES) +
+                                         "picture 16 16\nrect 0 0 0 16 16 3\nback 0 0 0 16 16 0\n",
+                                     &d, &error));
+    d.camera.assign(10, 0);
+    bg_sections out;
+    EXPECT_FALSE(bg_write_sections(d, &out, &error));
+    EXPECT_EQ(error, "the camera section could not be read");
+}
+
 TEST_F(bg_test, SomeMapsGetTheirBackLayerCorrected) {
     // 43 x 15 = 645 back tiles.
     const std::string text = picture(688, 240) + "back 0 0 0 688 240 0\n";
