@@ -408,14 +408,12 @@ int make_sheet(int argc, char **argv) {
         request.targets = enemy ? 0x1 : 0x10;
         return request;
     };
-    auto request_of = [&](const sheet_module &m) {
-        return side_request(m.module->family == FX_ENEMY);
-    };
+    auto enemy_of = [&](int32_t n) { return shown_modules[size_t(n)].module->family == FX_ENEMY; };
     // First the frame each module ends, which places its four frames.
     std::vector<std::vector<int32_t>> frames(static_cast<size_t>(count));
     for (int32_t n = 0; n < count; n++) {
         const sheet_module &m = shown_modules[size_t(n)];
-        fx_trace_request request = request_of(m);
+        fx_trace_request request = side_request(enemy_of(n));
         request.frames = SHEET_LONGEST_RUN;
         request.until_end = true;
         std::string error;
@@ -433,7 +431,7 @@ int make_sheet(int argc, char **argv) {
     for (const bool enemy : {false, true}) {
         std::vector<int32_t> wanted;
         for (int32_t n = 0; n < count; n++)
-            if ((shown_modules[size_t(n)].module->family == FX_ENEMY) == enemy)
+            if (enemy_of(n) == enemy)
                 wanted.insert(wanted.end(), frames[size_t(n)].begin(), frames[size_t(n)].end());
         if (wanted.empty()) continue;
         std::sort(wanted.begin(), wanted.end());
@@ -448,9 +446,9 @@ int make_sheet(int argc, char **argv) {
             return 1;
         }
         for (int32_t n = 0; n < count; n++) {
+            if (enemy_of(n) != enemy) continue;
             const sheet_module &m = shown_modules[size_t(n)];
-            if ((m.module->family == FX_ENEMY) != enemy) continue;
-            fx_trace_request shown_request = request_of(m);
+            fx_trace_request shown_request = side_request(enemy);
             shown_request.pictures = frames[size_t(n)];
             shown_request.frames = shown_request.pictures.back() + 1;
             fx_trace_result shown;
@@ -464,17 +462,15 @@ int make_sheet(int argc, char **argv) {
             for (size_t k = 0; k < shown.pictures.size(); k++) {
                 const fx_trace_picture &p = shown.pictures[k];
                 paste_quarter(p, left + int32_t(k) * (tile_w + SHEET_GAP), top, &s);
-                const auto at = std::find_if(bare.pictures.begin(), bare.pictures.end(),
-                                             [&](const fx_trace_picture &b) {
-                                                 return b.frame == p.frame;
-                                             });
+                const auto at =
+                    std::find_if(bare.pictures.begin(), bare.pictures.end(),
+                                 [&](const fx_trace_picture &b) { return b.frame == p.frame; });
                 lit.push_back(at != bare.pictures.end() ? lit_pixels(p, *at) : 0);
                 draws.push_back(p.draws);
             }
             caption(m.name, left, top + tile_h + SHEET_GAP / 2, &s);
-            lines[size_t(n)] = "module " + m.name + " frames " +
-                               joined(shown_request.pictures) + " lit " + joined(lit) +
-                               " draws " + joined(draws);
+            lines[size_t(n)] = "module " + m.name + " frames " + joined(shown_request.pictures) +
+                               " lit " + joined(lit) + " draws " + joined(draws);
         }
     }
     for (const std::string &line : lines)
