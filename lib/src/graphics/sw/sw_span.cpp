@@ -603,36 +603,50 @@ template <int Color> inline uint32_t texel_at(const span_inputs &in, uint32_t in
 }
 
 #if defined(__SSE2__)
-// Two pixels to a texel over the depth buffer, eight at a time from the first half of the
-// texel at `column`: each of the four texels is read once for both of its pixels. Returns
-// the pixels done.
+// A line of n >= 8 pixels two to a texel over the depth buffer, eight at a time; pixel j
+// takes texel column + (h + j) / 2, h being 1 when the first pixel lies in the second half
+// of its texel. Each texel is read once for both of its pixels. A last block short of eight
+// is drawn as the line's last eight: an opaque pixel drawn twice with its own colour and
+// depth is drawn once, so the overlap changes nothing, and no pixel goes one at a time.
 template <int Color, bool Key>
-int32_t doubled_depth_pixels(const span_inputs &in, uint64_t &zv, uint16_t *c, uint16_t *d,
-                             int32_t n, uint32_t row, uint32_t column) {
-    if (n < 8) return 0;
-    depth_lanes lanes(zv, in.dz);
+void doubled_depth_line(const span_inputs &in, uint64_t &zv, uint16_t *c, uint16_t *d,
+                        int32_t n, uint32_t row, uint32_t column, uint32_t h) {
     const uint32_t wm = in.wm;
     const uint32_t *pal = in.pal;
+    auto color_of = [&](uint32_t texel) FETCH_INLINE {
+        return int16_t(Color == DIRECT ? uint16_t(texel) : uint16_t(pal[texel]));
+    };
+    auto drawn_of = [](uint32_t texel) FETCH_INLINE {
+        return int16_t(!Key || texel != 0 ? -1 : 0);
+    };
+    // Eight pixels from pixel `base`: texels t0 .. t4 from the first pixel's, taken by
+    // pairs when it is the first half of its texel, else one alone then pairs.
+    auto block = [&](int32_t base) FETCH_INLINE {
+        const uint32_t first = column + ((h + uint32_t(base)) >> 1);
+        const bool odd = ((h + uint32_t(base)) & 1) != 0;
+        // Named texels, not arrays: the sanitizer build would poison and clear an array's
+        // stack slots every eight pixels.
+        const uint32_t t0 = texel_at<Color>(in, row + (first & wm));
+        const uint32_t t1 = texel_at<Color>(in, row + ((first + 1) & wm));
+        const uint32_t t2 = texel_at<Color>(in, row + ((first + 2) & wm));
+        const uint32_t t3 = texel_at<Color>(in, row + ((first + 3) & wm));
+        const uint32_t t4 = odd ? texel_at<Color>(in, row + ((first + 4) & wm)) : t3;
+        const int16_t c0 = color_of(t0), c1 = color_of(t1), c2 = color_of(t2), c3 = color_of(t3),
+                      c4 = color_of(t4);
+        const int16_t m0 = drawn_of(t0), m1 = drawn_of(t1), m2 = drawn_of(t2), m3 = drawn_of(t3),
+                      m4 = drawn_of(t4);
+        const __m128i colors = odd ? _mm_set_epi16(c4, c3, c3, c2, c2, c1, c1, c0)
+                                   : _mm_set_epi16(c3, c3, c2, c2, c1, c1, c0, c0);
+        const __m128i mask = odd ? _mm_set_epi16(m4, m3, m3, m2, m2, m1, m1, m0)
+                                 : _mm_set_epi16(m3, m3, m2, m2, m1, m1, m0, m0);
+        depth_merge8(c + base, d + base, colors, mask,
+                     depth_lanes(zv + uint64_t(base) * in.dz, in.dz).depths());
+    };
     int32_t k = 0;
-    for (; k + 8 <= n; k += 8, column += 4) {
-        // Named texels, not arrays, as in texel_pixels.
-        const uint32_t t0 = texel_at<Color>(in, row + (column & wm));
-        const uint32_t t1 = texel_at<Color>(in, row + ((column + 1) & wm));
-        const uint32_t t2 = texel_at<Color>(in, row + ((column + 2) & wm));
-        const uint32_t t3 = texel_at<Color>(in, row + ((column + 3) & wm));
-        auto color_of = [&](uint32_t texel) {
-            return int16_t(Color == DIRECT ? uint16_t(texel) : uint16_t(pal[texel]));
-        };
-        auto drawn_of = [](uint32_t texel) { return int16_t(!Key || texel != 0 ? -1 : 0); };
-        const int16_t c0 = color_of(t0), c1 = color_of(t1), c2 = color_of(t2), c3 = color_of(t3);
-        const int16_t m0 = drawn_of(t0), m1 = drawn_of(t1), m2 = drawn_of(t2), m3 = drawn_of(t3);
-        const __m128i colors = _mm_set_epi16(c3, c3, c2, c2, c1, c1, c0, c0);
-        const __m128i mask = _mm_set_epi16(m3, m3, m2, m2, m1, m1, m0, m0);
-        depth_merge8(c + k, d + k, colors, mask, lanes.depths());
-        lanes.next();
-    }
-    zv += uint64_t(k) * in.dz;
-    return k;
+    for (; k + 8 <= n; k += 8)
+        block(k);
+    if (k < n) block(n - 8);
+    zv += uint64_t(n) * in.dz;
 }
 #endif
 
@@ -717,24 +731,14 @@ void texel_line(const span_inputs &in, span_cursor &p, uint16_t *c, uint16_t *d,
             if (k < n) put(k, 1);
             return;
         }
-        int32_t k = 0;
 #if defined(__SSE2__)
-        if (Z && Blend == OPAQUE && Color != PALETTE_DX && in.du == uint64_t(1) << 31) {
-            // A first pixel in the second half of its texel stands alone.
-            if (uint32_t(u) >= 0x80000000u && n > 0) {
-                texel_pixels<Color, Z, Blend, Key>(in, p.z, c, d, 1, [&]() FETCH_INLINE {
-                    return texel_at<Color>(in, row + (uint32_t(u >> 32) & wm));
-                });
-                u += in.du;
-                k = 1;
-            }
-            const int32_t done = doubled_depth_pixels<Color, Key>(in, p.z, c + k, d + k, n - k,
-                                                                  row, uint32_t(u >> 32));
-            u += uint64_t(done) * in.du;
-            k += done;
+        if (Z && Blend == OPAQUE && Color != PALETTE_DX && in.du == uint64_t(1) << 31 && n >= 8) {
+            doubled_depth_line<Color, Key>(in, p.z, c, d, n, row, uint32_t(u >> 32),
+                                           uint32_t(u) >= 0x80000000u ? 1 : 0);
+            return;
         }
 #endif
-        texel_pixels<Color, Z, Blend, Key>(in, p.z, c + k, Z ? d + k : nullptr, n - k, [&]() FETCH_INLINE {
+        texel_pixels<Color, Z, Blend, Key>(in, p.z, c, Z ? d : nullptr, n, [&]() FETCH_INLINE {
             const uint32_t i = row + (uint32_t(u >> 32) & wm);
             u += in.du;
             return texel_at<Color>(in, i);
