@@ -21,13 +21,10 @@ int16_t member_hp(const std::vector<uint8_t> &state, int slot) {
 }
 
 TEST_F(Battle, WithNoInputTheEnemiesWinAndTheLostBattleEndsPlay) {
-    // On Direct3D: the enemies fading in are added to the stage, and the software
-    // rasteriser adds their texels untinted, a few of them as warm as the hall's floor.
-    use_direct3d();
     // Released a step earlier the walk meets no battle; the frame bound ends that run.
     std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
     // Released at 434 the battle begins at 433; no bound: the lost battle must end play.
-    std::vector<uint8_t> after = play(hall_walk(434).lines(), 0, snapshot_at(540, "battle.ppm"));
+    std::vector<uint8_t> after = play(hall_walk(434).lines(), 0);
     ASSERT_FALSE(before.empty() || after.empty());
     EXPECT_EQ(state_u16(before, GS_BATTLE_COUNT), 0);
     EXPECT_EQ(state_u16(after, GS_BATTLE_COUNT), 1);
@@ -36,9 +33,16 @@ TEST_F(Battle, WithNoInputTheEnemiesWinAndTheLostBattleEndsPlay) {
         EXPECT_GT(member_hp(before, slot), 0);
         EXPECT_EQ(member_hp(after, slot), 0);
     }
-    // The battle's frame: the field's picture is gone (no pixel of the hall's warm floor,
-    // whose red stands well above its green; the enemies fading in at the centre are pale),
-    // the battle's stage is drawn in its place.
+    std::vector<uint8_t> again = play(hall_walk(434).lines(), 0);
+    EXPECT_EQ(again, after);
+
+    // The battle's frame, on Direct3D: the enemies fading in are added to the stage, and the
+    // software rasteriser adds their texels untinted, a few of them as warm as the hall's
+    // floor. The field's picture is gone (no pixel of the hall's warm floor, whose red stands
+    // well above its green; the enemies fading in at the centre are pale), the battle's stage
+    // is drawn in its place.
+    use_direct3d();
+    play(hall_walk(434).lines(), 542, snapshot_at(540, "battle.ppm"));
     snapshot shot = read_snapshot(file("battle.ppm"));
     ASSERT_EQ(shot.width, 640);
     int floor = 0, lit = 0;
@@ -50,9 +54,6 @@ TEST_F(Battle, WithNoInputTheEnemiesWinAndTheLostBattleEndsPlay) {
         }
     EXPECT_EQ(floor, 0);
     EXPECT_GT(lit, 320 * 166 / 5);
-
-    std::vector<uint8_t> again = play(hall_walk(434).lines(), 0);
-    EXPECT_EQ(again, after);
 }
 
 // Both shoulder buttons (Page Up and Page Down) held through the hall's battle run from

@@ -33,7 +33,7 @@ struct use_row {
     const char *folder;
     int frame;
     int shown = 1000; // the fewest pixels of its colours the frame shows
-    int over = BATTLE_OVER;
+    int over = BATTLE_OVER; // the run's bound
     // Degrees the band reaches below the folder's hue: a model's rim, lit and blended
     // over the field, runs below it.
     int below = 0;
@@ -50,6 +50,7 @@ struct item_row {
     int reach; // j: the code 64 + j
     const char *folder;
     int frame;
+    int over; // the party is back in the field by then, its state as it stays
     int shown;
     int figure_frame = 0, figure_hue = 0, figure_shown = 0;
 };
@@ -105,9 +106,9 @@ class SpellsAndItemsInBattle : public SampleRun {
         return n;
     }
     void judge_figure(const use_row &r, const judged_run &run, const std::string &plain) {
-        if (r.figure_frame)
-            EXPECT_GT(figure(r, run.figure, plain), r.figure_shown)
-                << "the figure at frame " << r.figure_frame;
+        if (!r.figure_frame) return;
+        EXPECT_GT(figure(r, run.figure, plain), r.figure_shown)
+            << "the figure at frame " << r.figure_frame;
     }
     void use_items(const std::vector<item_row> &items);
     void take_plain(const std::string &plain, const std::vector<use_row> &rows) {
@@ -134,6 +135,7 @@ struct spell_row {
     int spell;
     const char *folder;
     int frame;
+    int over; // the party is back in the field by then, its state as it stays
     int shown = 1000;
     int below = 0;
     int figure_frame = 0, figure_hue = 0, figure_shown = 0;
@@ -141,46 +143,47 @@ struct spell_row {
 
 // Spell n plays the start table's magic row n, but for spells 36-38, which play spells 29,
 // 32 and 35 aimed the other way. Each frame lies in its effect's fullest part; the spells
-// from 9 on watch the whole field.
+// from 9 on watch the whole field. Each run ends some 30 frames after the battle's results
+// are written back and the field is back: the frames after would stand idle in the field.
 const spell_row SPELLS[] = {
     // The sparkles on Aren, the spell's own target, under the camera's close shot.
-    {0, nullptr, 740},
-    {1, nullptr, 740},
+    {0, nullptr, 740, 1370},
+    {1, nullptr, 740, 1410},
     // The sparks drifting down about the moth under the close shot; the winged figure
     // beside it as it arrives.
-    {7, nullptr, 800, 10000, 0, 793, WINGED_HUE, 5000},
+    {7, nullptr, 800, 1430, 10000, 0, 793, WINGED_HUE, 5000},
     // The motes rising about the moth while the rest of the field goes dark.
-    {8, "magic/ormly", 812},
+    {8, "magic/ormly", 812, 1490},
     // The fizz over the middle moth.
-    {9, "magic/wessoth", 796, 2500},
+    {9, "magic/wessoth", 796, 1410, 2500},
     // The bubbles swelling over the target.
-    {10, "MAGIC/KROA", 792},
+    {10, "MAGIC/KROA", 792, 1450},
     // The textured disc under Aren, the spell's own target.
-    {28, "MAGIC/DURLA", 776, 10000},
+    {28, "MAGIC/DURLA", 776, 1380, 10000},
     // The gathering model swelling over the moth.
-    {30, "MAGIC/KLOMED", 784, 500},
+    {30, "MAGIC/KLOMED", 784, 1450, 500},
     // The gathering model over the moth, its rim's hues below the folder's.
-    {31, "MAGIC/KLOMER2", 788, 3000, 60},
+    {31, "MAGIC/KLOMER2", 788, 1470, 3000, 60},
     // The shell about the moth under the close shot.
-    {32, "magic/klomet", 824, 10000},
+    {32, "magic/klomet", 824, 1480, 10000},
     // The bolt's texture across the close shot of the moth.
-    {33, "MAGIC/THUNDER", 832},
+    {33, "MAGIC/THUNDER", 832, 1530},
     // The rings about the moth.
-    {34, "MAGIC/KESTRAVO", 836},
+    {34, "MAGIC/KESTRAVO", 836, 1450},
     // The flash of the bolt and its cross.
-    {35, "MAGIC/THUNDER3", 824},
+    {35, "MAGIC/THUNDER3", 824, 1470},
     // Spell 29 on one moth: the cloud about it.
-    {36, "magic/durma", 852, 5000},
+    {36, "magic/durma", 852, 1460, 5000},
     // Spell 32 on all: the ice's burst of puffs over the enemies' row.
-    {37, "magic/klomet2", 860, 10000},
+    {37, "magic/klomet2", 860, 1380, 10000},
     // Spell 35 on all: the flash over the enemies.
-    {38, "MAGIC/THUNDER4", 848, 5000},
+    {38, "MAGIC/THUNDER4", 848, 1390, 5000},
 };
 
 TEST_F(SpellsAndItemsInBattle, EachSpellPlaysItsFormsAndIsPaidFor) {
     std::vector<use_row> rows;
     for (const spell_row &s : SPELLS)
-        rows.push_back({spell_walk(s.spell), s.folder, s.frame, s.shown, BATTLE_OVER, s.below,
+        rows.push_back({spell_walk(s.spell), s.folder, s.frame, s.shown, s.over, s.below,
                         s.figure_frame, s.figure_hue, s.figure_shown});
     const std::string plain = attack_walk().lines();
     take_plain(plain, rows);
@@ -204,7 +207,7 @@ TEST_F(SpellsAndItemsInBattle, EachSpellPlaysItsFormsAndIsPaidFor) {
 
 TEST_F(SpellsAndItemsInBattle, ATonicSparklesOnBrisaAndIsSpent) {
     // The first item of the list, a Tonic (item row 0), on Brisa, the middle member.
-    const use_row tonic = {item_walk(hall_walk(434), FIRST_TURN, 0, 1), nullptr, 738};
+    const use_row tonic = {item_walk(hall_walk(434), FIRST_TURN, 0, 1), nullptr, 738, 1000, 1410};
     const std::string plain = attack_walk().lines();
     take_plain(plain, {tonic});
     const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
@@ -222,43 +225,42 @@ TEST_F(SpellsAndItemsInBattle, ATonicSparklesOnBrisaAndIsSpent) {
 // Save slot 8 holds the start state with one item of each reach code after the twelve
 // stocked kinds: entry 12 + j of the battle's list is code 64 + j, which plays item row
 // REACH_ROWS[j]. Corvin's window opens by ITEM_TURN; the battle is won and paged through
-// by ITEM_BATTLE_OVER (the slowest, the smoke's, by 1900).
+// by each row's bound (the slowest, the smoke's, by 1890), as the spells' are.
 constexpr int ITEM_SLOT = 8, STOCKED_KINDS = 12, FIRST_REACH_CODE = 64;
-constexpr int ITEM_TURN = FIRST_TURN + LOADED + 1, ITEM_CONFIRMS_END = 2200,
-              ITEM_BATTLE_OVER = 2000;
+constexpr int ITEM_TURN = FIRST_TURN + LOADED + 1, ITEM_CONFIRMS_END = 2200;
 constexpr int REACH_ROWS[] = {0, 1, 3, 4, 5, 7, 8, 9, 10, 11, 13, 14, 21, 24, 34, 35, 50, 51, 53};
 
 // Each on the enemy the pointer starts on. The sparkle rows but 7 and 8 fill the close shot
 // on the moth with their glow; 7 and 8 burst about it.
 const std::vector<item_row> SPARKLE_ITEMS = {
-    {0, nullptr, 1088, 50000},
-    {1, nullptr, 1108, 50000},
-    {2, nullptr, 1112, 50000},
-    {3, nullptr, 1108, 50000},
-    {4, nullptr, 1128, 50000},
-    {5, nullptr, 1208, 2500},
-    {6, nullptr, 1208, 2500},
+    {0, nullptr, 1088, 1690, 50000},
+    {1, nullptr, 1108, 1740, 50000},
+    {2, nullptr, 1112, 1700, 50000},
+    {3, nullptr, 1108, 1690, 50000},
+    {4, nullptr, 1128, 1700, 50000},
+    {5, nullptr, 1208, 1630, 2500},
+    {6, nullptr, 1208, 1760, 2500},
     // The sparkles falling about the moth.
-    {11, nullptr, 1256, 8000},
+    {11, nullptr, 1256, 1800, 8000},
 };
 const std::vector<item_row> MODULE_ITEMS = {
     // The square of smoke over the moth.
-    {7, "SPECIAL/KEMU1", 1212, 10000},
+    {7, "SPECIAL/KEMU1", 1212, 1740, 10000},
     // The bubbles.
-    {8, "MAGIC/KROA", 1272, 3000},
+    {8, "MAGIC/KROA", 1272, 1790, 3000},
     // The fizz.
-    {9, "magic/wessoth", 1264, 2500},
+    {9, "magic/wessoth", 1264, 1780, 2500},
     // The blue burst.
-    {10, "SPECIAL/HAKAI", 1240, 3000},
+    {10, "SPECIAL/HAKAI", 1240, 1770, 3000},
     // The bolt's flash and its crosses.
-    {15, "MAGIC/THUNDER4", 1308, 3000},
-    {16, "MAGIC/KROA", 1316, 3000},
-    {17, "magic/wessoth", 1308, 2500},
+    {15, "MAGIC/THUNDER4", 1308, 1790, 3000},
+    {16, "MAGIC/KROA", 1316, 1760, 3000},
+    {17, "magic/wessoth", 1308, 1840, 2500},
     // The smoke gathering on the target, and the robed figure it gathers on.
-    {13, "magic/deth", 1310, 3000, 1344, ROBED_HUE, 1000},
+    {13, "magic/deth", 1310, 1890, 3000, 1344, ROBED_HUE, 1000},
     // The rings about the moth, and the fire's small flame on it.
-    {14, "MAGIC/KESTRAVO", 1292, 6000},
-    {18, "MAGIC/FIRE", 1292, 300},
+    {14, "MAGIC/KESTRAVO", 1292, 1720, 6000},
+    {18, "MAGIC/FIRE", 1292, 1830, 300},
 };
 
 // The items used from slot 8, one run each.
@@ -276,7 +278,7 @@ void SpellsAndItemsInBattle::use_items(const std::vector<item_row> &items) {
                      i.folder,
                      i.frame,
                      i.shown,
-                     ITEM_BATTLE_OVER,
+                     i.over,
                      0,
                      i.figure_frame,
                      i.figure_hue,
