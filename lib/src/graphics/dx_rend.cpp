@@ -411,6 +411,9 @@ render_state *render_state_create_tex(int tag, int shading, const char *path, re
         tim_free(slot.tim);
         data = slot.data;
         loaded = true;
+        // A converted file that could not be read back leaves the slot without data (its
+        // read said why): no texture to make a state of.
+        if (!data) return nullptr;
     }
     if (setup->flags & RSD_FLAG_KEEP_NEAR_BLACK) data->keep_near_black = 1;
     data->palette_row = setup->palette_row;

@@ -244,6 +244,22 @@ TEST_F(rsd_test, FailuresKeepTheFolder) {
     EXPECT_EQ(cwd(), before);
 }
 
+// A texture converted and written but not read back (the set-up reads through an archive
+// that does not hold it) leaves its slot without data: a textured render state of it is
+// refused, with the read's line, rather than made of nothing.
+TEST_F(rsd_test, ATextureWrittenButNotReadBackMakesNoRenderState) {
+    put_model("", "A");
+    setup.convert_mode = 1;
+    setup.mode.in_archive = 1;
+    render_state *s = reinterpret_cast<render_state *>(1);
+    const std::string text =
+        capture([&] { s = render_state_create_tex(0, 1, "BODY.TIM", &setup, app.get()); });
+    EXPECT_EQ(s, nullptr);
+    EXPECT_TRUE(exists("BODY.TEX"));
+    EXPECT_NE(text.find("ERROR: COULD NOT LOAD TEXTURE DATA FILE BODY.TEX\n"), std::string::npos)
+        << text;
+}
+
 TEST_F(rsd_test, ListsFromFoldersAndNames) {
     setup.convert_mode = 1;
     std::filesystem::create_directories(host("EMPTY"));
