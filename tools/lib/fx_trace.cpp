@@ -323,6 +323,12 @@ bool wanted(const std::vector<int32_t> &frames, int32_t f) {
     return false;
 }
 
+bool wanted_after(const std::vector<int32_t> &frames, int32_t f) {
+    for (int32_t w : frames)
+        if (w > f) return true;
+    return false;
+}
+
 // A run's start on the stage: as a battle starts it, with the request's targets, actor and
 // seed; the entry comes next.
 void begin_run(const fx_trace_request &request, app_record *app) {
@@ -456,6 +462,9 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
             note("frame %d end", f);
             if (request.until_end) break;
         }
+        // Once nothing runs, nothing can start again: the frames after would draw the stage
+        // alone, with no event and no effect draw to count, so only a picture keeps them.
+        if (out->end >= 0 && !fx_trace_running() && !wanted_after(request.pictures, f)) break;
     }
     fx_use_target(nullptr);
     sound_play_observer = nullptr;
