@@ -17,8 +17,9 @@ constexpr int KEY_PAUSE = 0xD2;
 // The first member is ready, its command window open, from about frame 595 (after the
 // entry's swirl and the scene's opening).
 constexpr int FIRST_TURN = 604;
-// The battle is won and its results paged through well before this frame.
-constexpr int BATTLE_OVER = 1600;
+// The battle fought by Attack, and the one with an item and a spell: the battle is won, its
+// results paged through and the party back in the field, its state as it stays, by these.
+constexpr int ATTACK_OVER = 1230, ITEM_AND_SPELL_OVER = 1330;
 
 class BattleMenu : public SampleRun {};
 
@@ -66,7 +67,7 @@ bool ink(uint32_t c) {
 
 TEST_F(BattleMenu, AttackOnEachEnemyWinsAndTheRewardsAreSaved) {
     const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
-    const std::vector<uint8_t> after = play(attack_walk().lines(), BATTLE_OVER);
+    const std::vector<uint8_t> after = play(attack_walk().lines(), ATTACK_OVER);
     ASSERT_FALSE(before.empty() || after.empty());
     EXPECT_EQ(state_u16(after, GS_BATTLE_COUNT), 1);
     // Each member left standing gains the formation's 24 + 30 + 30 experience; one who
@@ -128,7 +129,7 @@ TEST_F(BattleMenu, AnItemOnAnAllyAndASpellAreSpent) {
     in.press(KEY_CONFIRM, FIRST_TURN + 104).press(KEY_CONFIRM, FIRST_TURN + 120);
     keep_confirming(in, FIRST_TURN + 160);
     const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
-    const std::vector<uint8_t> after = play(in.lines(), BATTLE_OVER);
+    const std::vector<uint8_t> after = play(in.lines(), ITEM_AND_SPELL_OVER);
     ASSERT_FALSE(before.empty() || after.empty());
     EXPECT_EQ(state_u16(after, GS_BATTLE_COUNT), 1);
     EXPECT_EQ(item_count(after, 0), item_count(before, 0) - 1) << "the Tonic is gone";

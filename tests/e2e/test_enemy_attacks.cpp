@@ -23,9 +23,10 @@ namespace {
 // The load screen: continue, file 1, down to slot 4, load; the field is back at LOADED.
 constexpr int SLOT = 4, SLOT_CONFIRM = 180, LOADED = 190;
 // The three command windows open by these frames; the Keeper has cast every rite by the
-// last and the party's blows then win the battle, its results written back by BATTLE_OVER.
+// last and the party's blows, from STRIKES until STRIKES_END, then win the battle, the party
+// back in the field by BATTLE_OVER, its state as it stays.
 constexpr int FIRST_WINDOW = 650, SECOND_WINDOW = 900, THIRD_WINDOW = 1170;
-constexpr int STRIKES = 1700, BATTLE_OVER = 2700;
+constexpr int STRIKES = 1700, STRIKES_END = 2600, BATTLE_OVER = 2620;
 // The items' places in the battle's item list (the slot's inventory order) and their codes:
 // the reach items that play item rows 9, 13 and 21.
 struct item_use {
@@ -60,7 +61,7 @@ std::string rites_walk(void) {
     in.hold(KEY_LEFT, LOADED + 5, LOADED + 100).hold(KEY_UP, LOADED + 102, LOADED + 240);
     for (const item_use &use : ITEMS)
         use_item(in, use);
-    for (int f = STRIKES; f < BATTLE_OVER - 100; f += 20)
+    for (int f = STRIKES; f < STRIKES_END; f += 20)
         in.press(KEY_CONFIRM, f);
     return in.lines();
 }

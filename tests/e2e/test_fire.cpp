@@ -18,6 +18,8 @@ using namespace spell_cast;
 constexpr int FIRE = 27;
 // A frame while the fire burns on the moth.
 constexpr int CAST_FRAME = FIRST_TURN + 150;
+// The party is back in the field by then, its state as it stays.
+constexpr int FIRE_OVER = 1440;
 
 class FireInBattle : public SampleRun {};
 
@@ -41,7 +43,7 @@ TEST_F(FireInBattle, CorvinsFireBurnsOnTheMothAndTheBattleIsWon) {
     EXPECT_GT(flames, 10);
 
     const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
-    const std::vector<uint8_t> after = play(fire_walk().lines(), BATTLE_OVER);
+    const std::vector<uint8_t> after = play(fire_walk().lines(), FIRE_OVER);
     ASSERT_FALSE(before.empty() || after.empty());
     EXPECT_EQ(state_u16(after, GS_BATTLE_COUNT), 1);
     // The spell is paid for: Corvin's MP fell.

@@ -27,8 +27,11 @@ namespace {
 constexpr int SLOT = 7, SLOT_CONFIRM = 180, LOADED = 190;
 // The battle's first command window opens by FIRST_TURN (the reels' member's).
 constexpr int FIRST_TURN = 795;
-// The battle is won and its results written back by then.
+// The others strike until 100 frames before BATTLE_OVER; the battle fought without limits
+// runs to it.
 constexpr int BATTLE_OVER = 2000;
+// Entry k's run has the party back in the field, its state as it stays, by ENTRY_OVER[k].
+constexpr int ENTRY_OVER[] = {0, 1560, 1740};
 constexpr const char *FOLDER = "limit2/rova1";
 
 // A limit chosen from the open command window: the command, the k-th limit, the default target.
@@ -139,16 +142,16 @@ class LimitHits : public SampleRun {
         std::filesystem::create_directories(file("kv3/save"));
         write(file("kv3/save/save00.kv3"), read(file("kv3/sample_save00.kv3")));
     }
-    // Plays `input` to the battle's end, writing `frames` on the way; the saved state, and
-    // the frames by number.
-    std::vector<uint8_t> fight(const std::string &input, const std::set<int> &frames,
+    // Plays `input` to the battle's end at `over`, writing `frames` on the way; the saved
+    // state, and the frames by number.
+    std::vector<uint8_t> fight(const std::string &input, int over, const std::set<int> &frames,
                                std::map<int, snapshot> *shots) {
         std::string list;
         for (int f : frames)
             list += (list.empty() ? "" : ",") + std::to_string(f);
         const std::string pattern = file("shot-%d.ppm");
         std::vector<uint8_t> state =
-            play(input, frames.empty() ? BATTLE_OVER : std::max(BATTLE_OVER, *frames.rbegin() + 2),
+            play(input, frames.empty() ? over : std::max(over, *frames.rbegin() + 2),
                  "HARROWMERE_SNAPSHOT_FRAME=" + list + " HARROWMERE_SNAPSHOT=" + pattern);
         for (int f : frames) {
             const std::string path = file("shot-" + std::to_string(f) + ".ppm");
@@ -164,7 +167,7 @@ TEST_F(LimitHits, TheBlowsShowOverTheirTargetAndEachLimitFellsItsEnemy) {
     for (const blow &b : BLOWS)
         all.insert(b.frames.begin(), b.frames.end());
     std::map<int, snapshot> plain;
-    ASSERT_FALSE(fight(hit_walk(1, false), all, &plain).empty());
+    ASSERT_FALSE(fight(hit_walk(1, false), BATTLE_OVER, all, &plain).empty());
     // Entry 1 plays the first multi-hit limit, entry 2 the second.
     for (int entry : {1, 2}) {
         SCOPED_TRACE("entry " + std::to_string(entry));
@@ -172,7 +175,8 @@ TEST_F(LimitHits, TheBlowsShowOverTheirTargetAndEachLimitFellsItsEnemy) {
         for (const blow &b : BLOWS)
             if (b.entry == entry) wanted.insert(b.frames.begin(), b.frames.end());
         std::map<int, snapshot> shots;
-        const std::vector<uint8_t> after = fight(hit_walk(entry), wanted, &shots);
+        const std::vector<uint8_t> after =
+            fight(hit_walk(entry), ENTRY_OVER[entry], wanted, &shots);
         ASSERT_FALSE(after.empty());
         for (const blow &b : BLOWS) {
             if (b.entry != entry) continue;
@@ -202,8 +206,8 @@ TEST_F(LimitHits, TheBlowsShowOverTheirTargetAndEachLimitFellsItsEnemy) {
 TEST_F(LimitHits, ARunRepeatsByteForByte) {
     const std::string input = hit_walk(1);
     std::map<int, snapshot> first, second;
-    const std::vector<uint8_t> a = fight(input, {990, 1132}, &first);
-    const std::vector<uint8_t> b = fight(input, {990, 1132}, &second);
+    const std::vector<uint8_t> a = fight(input, ENTRY_OVER[1], {990, 1132}, &first);
+    const std::vector<uint8_t> b = fight(input, ENTRY_OVER[1], {990, 1132}, &second);
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(a, b);
     for (int f : {990, 1132}) {

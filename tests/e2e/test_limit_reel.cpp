@@ -20,7 +20,9 @@ namespace {
 
 constexpr int LOADED = 160; // the load screen's frames before the field is back
 constexpr int LIMIT = 765, FIRST_STOP = 785, SECOND_STOP = 800, TAKE = 815;
-constexpr int REELS_OPEN = 795, REELS_CLOSED = 830, BATTLE_OVER = 2400;
+constexpr int REELS_OPEN = 795, REELS_CLOSED = 830;
+// The party is back in the field by then, its state as it stays.
+constexpr int BATTLE_OVER = 2030;
 constexpr int CORVIN = 2;
 
 class LimitReel : public SampleRun {

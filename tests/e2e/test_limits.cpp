@@ -27,7 +27,8 @@ namespace {
 constexpr int SLOT_CONFIRM = 180, LOADED = 190;
 // The battle's first command window opens by FIRST_TURN (the reels' member's).
 constexpr int FIRST_TURN = 795;
-// The battle is won and its results written back by then.
+// The reels' member strikes until 100 frames before BATTLE_OVER; the battle fought without
+// limits runs to it.
 constexpr int BATTLE_OVER = 1600;
 constexpr int LIMIT_MEMBERS = 2;
 
@@ -83,6 +84,7 @@ std::vector<int> every_third(int first, int last) {
 struct limit_run {
     int slot; // the limit level is slot - 3
     int entry;
+    int over; // the party is back in the field by then, its state as it stays
     limit_use uses[LIMIT_MEMBERS];
     bool holds = false; // the hold and the release: see the held moth's frames below
 };
@@ -95,27 +97,42 @@ struct limit_run {
 const limit_run RUNS[] = {
     {4,
      0,
+     1460,
      {{0, 0, "LIMIT/KANDRE", {937, 940, 943}}, {1, 7, "LIMIT/VELSHOT", every_third(1038, 1056)}}},
     {4,
      1,
+     1420,
      {{0, 1, "LIMIT/SORVICK", {931, 967, 970}}, {1, 8, "LIMIT/TESKADE", every_third(1041, 1062)}}},
     {4,
      2,
+     1440,
      {{0, 4, "limit2/ostra_r", {982, 985, 988}}, {1, 9, "LIMIT/ORSK", every_third(1020, 1044)}}},
     {5,
      0,
+     1440,
      {{0, 5, "limit2/sulvinor", {994, 997, 1000}}, {1, 77, "limit2/sulvinor", {1057, 1060, 1063}}},
      true},
     {5,
      1,
+     1460,
      {{0, 11, "LIMIT/T_LANCE", {949, 952}}, {1, 10, "LIMIT/DURBLOW", every_third(1090, 1108)}}},
     {5,
      2,
+     1460,
      {{0, 14, "LIMIT/TEMLOR", {982, 985, 988}}, {1, 12, "LIMIT/R_VANT", every_third(1054, 1090)}}},
-    {6, 0, {{0, 15, "LIMIT/WOLP", {931, 937, 940}}, {1, 3, "LIMIT/VAUNT", {1068, 1069, 1070}, 60}}},
-    {6, 1, {{0, 16, "LIMIT/NERVUS", {937, 955, 958}}, {1, 17, "LIMIT/BOLTEM", {1096, 1099, 1102}}}},
-    {6, 2, {{0, 18, "LIMIT/S_GUARD", {997, 1000, 1003}}, {1, 19, "LIMIT/PIRSK", {1132, 1135}}}},
-    {7, 0, {{0, 79, "LIMIT/QUELD", {931, 934, 937}}, {1, 2, "LIMIT/QUELD", {1057, 1060}}}},
+    {6,
+     0,
+     1460,
+     {{0, 15, "LIMIT/WOLP", {931, 937, 940}}, {1, 3, "LIMIT/VAUNT", {1068, 1069, 1070}, 60}}},
+    {6,
+     1,
+     1520,
+     {{0, 16, "LIMIT/NERVUS", {937, 955, 958}}, {1, 17, "LIMIT/BOLTEM", {1096, 1099, 1102}}}},
+    {6,
+     2,
+     1540,
+     {{0, 18, "LIMIT/S_GUARD", {997, 1000, 1003}}, {1, 19, "LIMIT/PIRSK", {1132, 1135}}}},
+    {7, 0, 1520, {{0, 79, "LIMIT/QUELD", {931, 934, 937}}, {1, 2, "LIMIT/QUELD", {1057, 1060}}}},
 };
 
 // The hue the sample builder gives a module's folder, from which its palettes run up by at
@@ -180,16 +197,16 @@ class LimitsInBattle : public SampleRun {
         std::filesystem::create_directories(file("kv3/save"));
         write(file("kv3/save/save00.kv3"), read(file("kv3/sample_save00.kv3")));
     }
-    // Plays `input` to the battle's end, writing `frames` on the way; the saved state, and
-    // the frames by number.
-    std::vector<uint8_t> fight(const std::string &input, const std::set<int> &frames,
+    // Plays `input` to the battle's end at `over`, writing `frames` on the way; the saved
+    // state, and the frames by number.
+    std::vector<uint8_t> fight(const std::string &input, int over, const std::set<int> &frames,
                                std::map<int, snapshot> *shots) {
         std::string list;
         for (int f : frames)
             list += (list.empty() ? "" : ",") + std::to_string(f);
         const std::string pattern = file("shot-%d.ppm");
         std::vector<uint8_t> state =
-            play(input, frames.empty() ? BATTLE_OVER : std::max(BATTLE_OVER, *frames.rbegin() + 2),
+            play(input, frames.empty() ? over : std::max(over, *frames.rbegin() + 2),
                  "HARROWMERE_SNAPSHOT_FRAME=" + list + " HARROWMERE_SNAPSHOT=" + pattern);
         for (int f : frames) {
             const std::string path = file("shot-" + std::to_string(f) + ".ppm");
@@ -211,7 +228,7 @@ TEST_F(LimitsInBattle, EveryLimitShowsItsEffectAndItsBlowsLand) {
     all.insert(HELD_FRAMES.begin(), HELD_FRAMES.end());
     all.insert(LANDED_FRAMES.begin(), LANDED_FRAMES.end());
     std::map<int, snapshot> plain;
-    const std::vector<uint8_t> without = fight(limit_walk(4, 0, false), all, &plain);
+    const std::vector<uint8_t> without = fight(limit_walk(4, 0, false), BATTLE_OVER, all, &plain);
     ASSERT_FALSE(without.empty());
 
     for (const limit_run &run : RUNS) {
@@ -224,7 +241,8 @@ TEST_F(LimitsInBattle, EveryLimitShowsItsEffectAndItsBlowsLand) {
             frames.insert(LANDED_FRAMES.begin(), LANDED_FRAMES.end());
         }
         std::map<int, snapshot> shots;
-        const std::vector<uint8_t> after = fight(limit_walk(run.slot, run.entry), frames, &shots);
+        const std::vector<uint8_t> after =
+            fight(limit_walk(run.slot, run.entry), run.over, frames, &shots);
         ASSERT_FALSE(after.empty());
         int kills = 0;
         for (int c = 0; c < 3; c++)
@@ -274,12 +292,14 @@ TEST_F(LimitsInBattle, EveryLimitShowsItsEffectAndItsBlowsLand) {
     }
 }
 
-// The fixed clock repeats a run to the byte: its saved state and a frame of its effect.
+// The fixed clock repeats a run to the byte: its saved state and a frame of its effect. The
+// hold's run, slot 5's first limits.
 TEST_F(LimitsInBattle, ARunRepeatsByteForByte) {
-    const std::string input = limit_walk(5, 0);
+    const limit_run &held = RUNS[3];
+    const std::string input = limit_walk(held.slot, held.entry);
     std::map<int, snapshot> first, second;
-    const std::vector<uint8_t> a = fight(input, {997, 1060}, &first);
-    const std::vector<uint8_t> b = fight(input, {997, 1060}, &second);
+    const std::vector<uint8_t> a = fight(input, held.over, {997, 1060}, &first);
+    const std::vector<uint8_t> b = fight(input, held.over, {997, 1060}, &second);
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(a, b);
     for (int f : {997, 1060}) {

@@ -19,20 +19,21 @@ using namespace spell_cast;
 // Corvin's spell, aimed by frame 750, plays after the moth's Wing: its effect's first frame.
 constexpr int EFFECT_START = 815;
 
-// A spell cast on all enemies, its module's folder and a frame of the battle while the
-// module draws its forms over the targets. One row a spell.
+// A spell cast on all enemies, its module's folder, a frame of the battle while the module
+// draws its forms over the targets, and the run's bound. One row a spell.
 struct all_target_row {
     int spell;
     const char *folder;
     int frame;
+    int over; // the party is back in the field by then, its state as it stays
 };
 const all_target_row ROWS[] = {
     // The sphere above the targets' centre among its cells, before the hit at 69.
-    {44, "MAGIC/GRAV5", EFFECT_START + 65},
+    {44, "MAGIC/GRAV5", EFFECT_START + 65, 1470},
     // The blob at the targets' centre, swelling since frame 5, and its bubbles.
-    {41, "MAGIC/BIO4", EFFECT_START + 20},
+    {41, "MAGIC/BIO4", EFFECT_START + 20, 1520},
     // The bowl grown out of the targets' centre since frame 32, over its floor ring.
-    {29, "magic/durma3", EFFECT_START + 45},
+    {29, "magic/durma3", EFFECT_START + 45, 1440},
 };
 
 class MagicOnAllEnemies : public SampleRun {};
@@ -62,7 +63,7 @@ TEST_F(MagicOnAllEnemies, EachSpellPlaysItsAllTargetFormOverTheEnemies) {
         snapshot shown[2];
         for (int k = 0; k < 2; k++) {
             const std::string name = "cast-" + std::to_string(k) + ".ppm";
-            states[k] = play(cast, BATTLE_OVER, snapshot_at(r.frame, name));
+            states[k] = play(cast, r.over, snapshot_at(r.frame, name));
             shown[k] = read_snapshot(file(name));
         }
         ASSERT_EQ(shown[0].height, 480);

@@ -91,7 +91,7 @@ int form_pixels(const snapshot &with, const snapshot &without, int hue) {
 
 // A summon the sequence plays: its place in the list, its module's folder, its creature's
 // body colour (the sample's creatures each have a hue of their own), the MP its list entry
-// asks, and frames of the battle: the party gone (the
+// asks, the run's bound, and frames of the battle: the party gone (the
 // battle's camera still on, the show not begun), the module's forms, the creature, and the
 // party back (for a call that wins the battle, in the victory's view).
 struct summon_row {
@@ -99,29 +99,31 @@ struct summon_row {
     const char *folder;
     uint32_t creature;
     int cost;
+    int over; // the party is back in the field by then, its state as it stays
     std::vector<int> gone, forms, shown, back;
 };
 const summon_row ROWS[] = {
     // The smoke puffs of the creature's run; the golden creature crossing the view.
-    {0, "SUMMON/VELUN", 0xAA6E1E, 14, {750}, {820, 830}, {810}, {930}},
+    {0, "SUMMON/VELUN", 0xAA6E1E, 14, 1200, {750}, {820, 830}, {810}, {930}},
     // The ground plate and circle; the creature in its column of flame; the flame cone.
-    {2, "SUMMON/OXU", 0x28C8C8, 20, {790}, {800, 810, 940}, {840, 850}, {1040}},
+    {2, "SUMMON/OXU", 0x28C8C8, 20, 1250, {790}, {800, 810, 940}, {840, 850}, {1040}},
     // The flashes falling from the sky, the fireballs and explosions; the creature
     // hovering before its breath.
-    {7, "SUMMON/GRELDON", 0x96C81E, 37, {790}, {820, 1120}, {930, 950}, {1180, 1190}},
+    {7, "SUMMON/GRELDON", 0x96C81E, 37, 1440, {790}, {820, 1120}, {930, 950}, {1180, 1190}},
     // The puffs of the landing; the creature landed.
-    {15, "SUMMON/VELUN2", 0x28A0DC, 19, {840}, {890, 900}, {900, 910}, {970, 985}},
+    {15, "SUMMON/VELUN2", 0x28A0DC, 19, 1250, {840}, {890, 900}, {900, 910}, {970, 985}},
 };
 
 class SummonsInBattle : public SampleRun {
   protected:
-    // Plays the input to the battle's end, writing `frames` on the way; the saved state.
-    std::vector<uint8_t> fight(const std::string &input, const std::set<int> &frames,
+    // Plays the input to the battle's end at `over`, writing `frames` on the way; the saved
+    // state.
+    std::vector<uint8_t> fight(const std::string &input, int over, const std::set<int> &frames,
                                std::map<int, snapshot> *shots) {
         std::string list;
         for (int f : frames)
             list += (list.empty() ? "" : ",") + std::to_string(f);
-        std::vector<uint8_t> state = play(input, BATTLE_OVER,
+        std::vector<uint8_t> state = play(input, std::max(over, *frames.rbegin() + 2),
                                           "HARROWMERE_SNAPSHOT_FRAME=" + list +
                                               " HARROWMERE_SNAPSHOT=" + file("shot-%d.ppm"));
         for (int f : frames) {
@@ -134,6 +136,9 @@ class SummonsInBattle : public SampleRun {
 };
 
 constexpr int BEFORE_FRAME = 720;
+// The battle fought by Attack has the party back in the field, its state as it stays, by
+// then.
+constexpr int ATTACK_OVER = 1230;
 
 // A member's count of enemies felled, in a saved state.
 int kills(const std::vector<uint8_t> &state, int member) {
@@ -147,7 +152,7 @@ TEST_F(SummonsInBattle, EachSummonShowsItsCreatureAndFormsAndThePartyComesBack) 
         for (const std::vector<int> *v : {&r.gone, &r.forms, &r.shown, &r.back})
             all.insert(v->begin(), v->end());
     std::map<int, snapshot> plain;
-    const std::vector<uint8_t> attacked = fight(attack_walk().lines(), all, &plain);
+    const std::vector<uint8_t> attacked = fight(attack_walk().lines(), ATTACK_OVER, all, &plain);
     ASSERT_FALSE(attacked.empty());
     const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
     ASSERT_FALSE(before.empty());
@@ -161,7 +166,7 @@ TEST_F(SummonsInBattle, EachSummonShowsItsCreatureAndFormsAndThePartyComesBack) 
         std::map<int, snapshot> shots[2];
         std::vector<uint8_t> states[2];
         for (int k = 0; k < 2; k++)
-            states[k] = fight(input, frames, &shots[k]);
+            states[k] = fight(input, r.over, frames, &shots[k]);
         ASSERT_FALSE(states[0].empty());
         EXPECT_TRUE(states[0] == states[1]) << "the saved state repeats";
         for (int f : frames) {
