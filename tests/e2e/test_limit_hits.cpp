@@ -27,8 +27,7 @@ namespace {
 constexpr int SLOT = 7, SLOT_CONFIRM = 180, LOADED = 190;
 // The battle's first command window opens by FIRST_TURN (the reels' member's).
 constexpr int FIRST_TURN = 795;
-// The others strike until 100 frames before BATTLE_OVER; the battle fought without limits
-// runs to it.
+// The others strike until 100 frames before BATTLE_OVER.
 constexpr int BATTLE_OVER = 2000;
 // Entry k's run has the party back in the field, its state as it stays, by ENTRY_OVER[k].
 constexpr int ENTRY_OVER[] = {0, 1560, 1740};
@@ -167,7 +166,8 @@ TEST_F(LimitHits, TheBlowsShowOverTheirTargetAndEachLimitFellsItsEnemy) {
     for (const blow &b : BLOWS)
         all.insert(b.frames.begin(), b.frames.end());
     std::map<int, snapshot> plain;
-    ASSERT_FALSE(fight(hit_walk(1, false), BATTLE_OVER, all, &plain).empty());
+    // Only its frames are judged: the run ends just after the last.
+    ASSERT_FALSE(fight(hit_walk(1, false), 0, all, &plain).empty());
     // Entry 1 plays the first multi-hit limit, entry 2 the second.
     for (int entry : {1, 2}) {
         SCOPED_TRACE("entry " + std::to_string(entry));

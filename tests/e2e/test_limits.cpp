@@ -27,8 +27,7 @@ namespace {
 constexpr int SLOT_CONFIRM = 180, LOADED = 190;
 // The battle's first command window opens by FIRST_TURN (the reels' member's).
 constexpr int FIRST_TURN = 795;
-// The reels' member strikes until 100 frames before BATTLE_OVER; the battle fought without
-// limits runs to it.
+// The reels' member strikes until 100 frames before BATTLE_OVER.
 constexpr int BATTLE_OVER = 1600;
 constexpr int LIMIT_MEMBERS = 2;
 
@@ -228,7 +227,8 @@ TEST_F(LimitsInBattle, EveryLimitShowsItsEffectAndItsBlowsLand) {
     all.insert(HELD_FRAMES.begin(), HELD_FRAMES.end());
     all.insert(LANDED_FRAMES.begin(), LANDED_FRAMES.end());
     std::map<int, snapshot> plain;
-    const std::vector<uint8_t> without = fight(limit_walk(4, 0, false), BATTLE_OVER, all, &plain);
+    // Only its frames are judged: the run ends just after the last.
+    const std::vector<uint8_t> without = fight(limit_walk(4, 0, false), 0, all, &plain);
     ASSERT_FALSE(without.empty());
 
     for (const limit_run &run : RUNS) {
