@@ -27,6 +27,8 @@ light_record *wm_model_light;
 uint8_t wm_model_slots[WM_MODEL_IDS];
 // Extra ids asked for; nothing loads extra models, so the marks are only cleared.
 uint32_t wm_extra_models_wanted;
+// Read by the release step; no step of the world map loads the extra models, so it
+// stays 0: the release never runs, and ids 32-42 draw nothing.
 int32_t wm_extra_models_loaded;
 
 namespace {
