@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "field/event_layer.h"
+#include "field/field_module.h"
 #include "field/msgwin.h"
 #include "bytes/bytes.h"
 #include "graphics/dx_dbg.h"
@@ -283,7 +284,7 @@ void event_init(field_actor_state *actors) {
     if (event_file.program_version < EVENT_PROGRAM_VERSION) event_log(1, "Old Event Program!");
     init_windows();
     reset_event_state();
-    if (event_vars.entered_by_module && !event_vars.field_started) reset_new_game_state();
+    if (event_vars.entered_by_module && !field_has_started) reset_new_game_state();
     event_log(0, "Init Event!");
     run_init_scripts();
 }

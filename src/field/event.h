@@ -79,7 +79,6 @@ struct event_globals {
     uint8_t battle_return;     // set when the map resumes after a battle
     uint8_t start_flags[3];    // three flag bytes cleared at every fresh start
     uint8_t entered_by_module; // the event file came through the field module's entry
-    uint8_t field_started;     // the field has been entered since the game started
     // The map-preparation pair of opcodes D8/D9: the map to prepare and its state
     // (0 none, 1 chosen, 2 ready). A chosen map counts as ready at once.
     uint16_t prepare_map;

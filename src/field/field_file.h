@@ -31,9 +31,12 @@ extern int32_t field_archive_mode;
 extern int32_t bg_prebuilt;
 // The id of the map being loaded (an index into the map list).
 extern uint16_t field_loading_map_id;
+// Set by a whole load_map, cleared by its start and by unload_map; the field module goes by
+// load_map's result, so only checks of the loader read it.
 extern int32_t field_map_loaded;
 
-// The field camera matrix from section 1 and the copy that a field movie restores.
+// The field camera matrix from section 1 and the copy that a field movie restores. The
+// movie camera feed does not drive the field camera yet, so nothing restores the copy.
 extern psx_matrix field_camera_matrix;
 extern psx_matrix field_camera_matrix_saved;
 
@@ -65,11 +68,15 @@ int section_camera_loader(const char *path);
 // --- the map list ----------------------------------------------------------------------------
 
 int load_maplist(void);
+// The development form of the list, one name a line of "maplist.dir"; the game reads the
+// archive's list, so nothing calls it.
 int load_maplist_dir(void);
 void free_maplist(void);
 // Copies the 32 bytes of a name and a zero at position 32 (out holds 33 bytes).
 int get_map_name(int32_t id, char *out);
+// A development routine: no caller in the game.
 int find_map_by_name(const char *name);
+// The names in the list, for the checks of the list's loaders; the game asks by id.
 int32_t map_list_count(void);
 void set_field_data_path(const char *path);
 const char *field_data_path(void);
@@ -77,6 +84,8 @@ const char *field_data_path(void);
 // --- loading a map ---------------------------------------------------------------------------
 
 int load_map(void);
+// The development entry that always builds the background: no caller in the game.
 int load_map_build(void);
 void unload_map(void);
+// A development routine: nothing in the game reads the buffer it fills, nor calls it.
 int read_loose_file(const char *path);

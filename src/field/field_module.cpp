@@ -93,11 +93,6 @@ void apply_field_viewport(app_record *app) {
     gfx_set_viewport(g_viewport.x, g_viewport.y, g_viewport.width, g_viewport.height, app);
 }
 
-void set_has_started(int32_t value) {
-    field_has_started = value;
-    event_vars.field_started = uint8_t(value);
-}
-
 // Loads the event file of a map and then its other sections: 1, or 0 when either fails.
 int load_field_map(uint16_t map_id) {
     char path[2 * (MAP_NAME_SIZE + 1) + 8];
@@ -165,7 +160,7 @@ int switch_map_in_place(app_record *app, int clear_colour_bytes) {
         fail_field_map(app, map_id);
         return 0;
     }
-    set_has_started(1);
+    field_has_started = 1;
     build_camera_matrices();
     if (!setup_field_map(app)) {
         fail_field_map(app, map_id);
@@ -235,7 +230,7 @@ void field_global_init(app_record *app, const char *data_folder, const char *mod
     fade_create(app);
     field_draw_hooks = field_draw_default_parts();
     field_request.fade_kind = 0;
-    set_has_started(0);
+    field_has_started = 0;
     event_clear_section();
 }
 
@@ -293,7 +288,7 @@ int field_module_init(app_record *app) {
     field_frame_period = app->cycles_per_second / 30.0 - 10000.0;
     rain_init(app, nullptr);
     int result = setup_field_map(app);
-    set_has_started(1);
+    field_has_started = 1;
     if (!result) {
         fail_field_map(app, current_map_id);
         g_entry_failed = 1;

@@ -47,7 +47,8 @@ struct field_clock {
     uint64_t (*read)(void);
     void (*wait_until)(uint64_t count);
 };
-// Null puts the host's counter back.
+// Null puts the host's counter back. Only the checks and the pacing benchmark put a
+// counter in; the program keeps the host's.
 void field_set_clock(const field_clock *clock);
 
 // --- display values ----------------------------------------------------------------------------
@@ -117,6 +118,8 @@ void field_frame_pacing(app_record *app);
 
 void leave_field_module(app_record *app, int32_t free_map);
 void quit_field_to_end(app_record *app, const char *text);
+// The leave mode's setter and getter: the field's own steps use the word itself, so
+// nothing calls them.
 void set_field_leave_mode(int32_t mode);
 int32_t get_field_leave_mode(void);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "event_fixture.h"
+#include "field/field_module.h"
 #include "field/msgwin.h"
 #include "support/capture.h"
 
@@ -456,7 +457,7 @@ TEST_F(EventTest, TheFirstEntryThroughTheModuleStartsANewGame) {
         SCOPED_TRACE(field_started);
         script_bank_set_u8(3, 3, 9);
         event_vars.entered_by_module = 1;
-        event_vars.field_started = uint8_t(field_started);
+        field_has_started = field_started;
         section = build_section({{{{0, main_loop(idle_loop())}}}});
         ASSERT_EQ(event_take_section(section.data.data(), uint32_t(section.data.size())), 1);
         event_init(field_actors);
