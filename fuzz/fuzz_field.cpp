@@ -6,6 +6,7 @@
 
 #include "field/event.h"
 #include "field/field_file.h"
+#include "field/field_module.h"
 #include "menu/game_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     game_state_clear();
     field_request = {};
     event_vars.entered_by_module = 1;
-    event_vars.field_started = 0;
+    field_has_started = 0;
     if (field_file_adopt(data, uint32_t(size)) &&
         event_take_section(get_field_section(FIELD_SECTION_EVENT),
                            get_field_section_size(FIELD_SECTION_EVENT))) {
