@@ -71,3 +71,25 @@ inline recorded_input hall_walk(int release) {
     recorded_input in;
     return hall_walk_from(in, 0, release);
 }
+
+// The hall run from frame `o` on: up to the gateway at a run (from o + 33), then up and
+// down the hall at a run, 22 frames each way with two between, the last leg held until
+// `release`. A run adds to the danger of an encounter four times what a walk adds, so the
+// hall's battle rolls some 230 frames sooner than on the walk, and the same battle plays:
+// a test that judges the battle and not the way there takes the run.
+inline recorded_input &hall_run_from(recorded_input &in, int o, int release) {
+    in.hold(KEY_UP, 33 + o, 48 + o).hold(KEY_RUN, 33 + o, 48 + o);
+    int from = 78 + o, key = KEY_UP;
+    for (; from + 22 < release; from += 24, key = key == KEY_UP ? KEY_DOWN : KEY_UP)
+        in.hold(key, from, from + 22).hold(KEY_RUN, from, from + 22);
+    return in.hold(key, from, release).hold(KEY_RUN, from, release);
+}
+
+// The hall run from the start. With the fixed clock the hall's battle rolls on its sixth
+// leg: released at RUN_BATTLE + 1 the battle begins at RUN_BATTLE (226 frames before the
+// walk's), released at RUN_BATTLE nothing rolls.
+constexpr int RUN_BATTLE = 207;
+inline recorded_input hall_run(int release) {
+    recorded_input in;
+    return hall_run_from(in, 0, release);
+}

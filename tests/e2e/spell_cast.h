@@ -30,13 +30,13 @@ inline recorded_input &keep_confirming(recorded_input &in, int from, int to = 19
     return in;
 }
 
-// Corvin's second row (Spell), down the list to the spell, confirmed, then its first
-// target (or every target, for a spell aimed at all). The spells sort in rows of three by
-// their kernel keys, so spell i stands in row i / 3, column i % 3.
-inline recorded_input spell_walk(int spell) {
-    recorded_input in = hall_walk(434);
-    in.press(KEY_DOWN, FIRST_TURN).press(KEY_CONFIRM, FIRST_TURN + 8);
-    int at = FIRST_TURN + 24;
+// Corvin's second row (Spell) from his command window at `first_turn`, down the list to
+// the spell, confirmed, then its first target (or every target, for a spell aimed at all).
+// The spells sort in rows of three by their kernel keys, so spell i stands in row i / 3,
+// column i % 3.
+inline recorded_input cast_from(recorded_input in, int first_turn, int spell) {
+    in.press(KEY_DOWN, first_turn).press(KEY_CONFIRM, first_turn + 8);
+    int at = first_turn + 24;
     for (int row = 0; row < spell / 3; row++, at += 6)
         in.press(KEY_DOWN, at);
     for (int column = 0; column < spell % 3; column++, at += 6)
@@ -44,18 +44,39 @@ inline recorded_input spell_walk(int spell) {
     in.press(KEY_CONFIRM, at + 8).press(KEY_CONFIRM, at + 24);
     return keep_confirming(in, at + 200);
 }
+inline recorded_input spell_walk(int spell) {
+    return cast_from(hall_walk(434), FIRST_TURN, spell);
+}
+
+// The same battle after the hall run: everything from the battle's start on comes
+// RUN_SHIFT frames sooner.
+constexpr int RUN_SHIFT = 433 - RUN_BATTLE;
+constexpr int RUN_FIRST_TURN = FIRST_TURN - RUN_SHIFT;
+inline recorded_input spell_run(int spell) {
+    return cast_from(hall_run(RUN_BATTLE + 1), RUN_FIRST_TURN, spell);
+}
 
 // A run from a save slot: the load screen (continue, file 1, down to the slot, load), then
-// the hall walk from LOADED, when the field is back, its last leg held on into the battle,
-// which begins LOADED frames later than from the start state.
+// the hall walk from LOADED, when the field is back. From a loaded slot the hall's battle
+// rolls on the walk's third leg, at 451.
 constexpr int LOADED = 190;
-inline recorded_input slot_hall_walk(int slot) {
+inline recorded_input load_slot(int slot) {
     recorded_input in;
     in.press(KEY_CONFIRM, 40).press(KEY_CONFIRM, 60);
     for (int i = 0; i < slot; i++)
         in.press(KEY_DOWN, 100 + 10 * i);
-    in.press(KEY_CONFIRM, 180);
+    return in.press(KEY_CONFIRM, 180);
+}
+inline recorded_input slot_hall_walk(int slot) {
+    recorded_input in = load_slot(slot);
     return hall_walk_from(in, LOADED, 560 + LOADED);
+}
+// The same at a run: the battle rolls at SLOT_RUN_BATTLE, SLOT_RUN_SHIFT frames before the
+// walk's (released at SLOT_RUN_BATTLE nothing rolls).
+constexpr int SLOT_RUN_BATTLE = 345, SLOT_RUN_SHIFT = 451 - SLOT_RUN_BATTLE;
+inline recorded_input slot_hall_run(int slot) {
+    recorded_input in = load_slot(slot);
+    return hall_run_from(in, LOADED, SLOT_RUN_BATTLE + 1);
 }
 
 // Corvin's fourth row (Use) from his command window at `first_turn`, down the list to entry
@@ -78,6 +99,10 @@ inline recorded_input item_walk(recorded_input in, int first_turn, int entry, in
 inline recorded_input attack_walk(void) {
     recorded_input in = hall_walk(434);
     return keep_confirming(in, FIRST_TURN);
+}
+inline recorded_input attack_run(void) {
+    recorded_input in = hall_run(RUN_BATTLE + 1);
+    return keep_confirming(in, RUN_FIRST_TURN);
 }
 
 // The hue the sample builder gives a module's folder, from which its palettes run up by
