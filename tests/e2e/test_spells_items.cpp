@@ -147,47 +147,47 @@ struct spell_row {
 // are written back and the field is back: the frames after would stand idle in the field.
 const spell_row SPELLS[] = {
     // The sparkles on Aren, the spell's own target, under the camera's close shot.
-    {0, nullptr, 740, 1370},
-    {1, nullptr, 740, 1410},
+    {0, nullptr, 514, 1144},
+    {1, nullptr, 514, 1184},
     // The sparks drifting down about the moth under the close shot; the winged figure
     // beside it as it arrives.
-    {7, nullptr, 800, 1430, 10000, 0, 793, WINGED_HUE, 5000},
+    {7, nullptr, 574, 1204, 10000, 0, 567, WINGED_HUE, 5000},
     // The motes rising about the moth while the rest of the field goes dark.
-    {8, "magic/ormly", 812, 1490},
+    {8, "magic/ormly", 586, 1264},
     // The fizz over the middle moth.
-    {9, "magic/wessoth", 796, 1410, 2500},
+    {9, "magic/wessoth", 570, 1184, 2500},
     // The bubbles swelling over the target.
-    {10, "MAGIC/KROA", 792, 1450},
+    {10, "MAGIC/KROA", 566, 1224},
     // The textured disc under Aren, the spell's own target.
-    {28, "MAGIC/DURLA", 776, 1380, 10000},
+    {28, "MAGIC/DURLA", 550, 1154, 10000},
     // The gathering model swelling over the moth.
-    {30, "MAGIC/KLOMED", 784, 1450, 500},
+    {30, "MAGIC/KLOMED", 558, 1224, 500},
     // The gathering model over the moth, its rim's hues below the folder's.
-    {31, "MAGIC/KLOMER2", 788, 1470, 3000, 60},
+    {31, "MAGIC/KLOMER2", 562, 1244, 3000, 60},
     // The shell about the moth under the close shot.
-    {32, "magic/klomet", 824, 1480, 10000},
+    {32, "magic/klomet", 598, 1254, 10000},
     // The bolt's texture across the close shot of the moth.
-    {33, "MAGIC/THUNDER", 832, 1530},
+    {33, "MAGIC/THUNDER", 606, 1304},
     // The rings about the moth.
-    {34, "MAGIC/KESTRAVO", 836, 1450},
+    {34, "MAGIC/KESTRAVO", 610, 1224},
     // The flash of the bolt and its cross.
-    {35, "MAGIC/THUNDER3", 824, 1470},
+    {35, "MAGIC/THUNDER3", 598, 1244},
     // Spell 29 on one moth: the cloud about it.
-    {36, "magic/durma", 852, 1460, 5000},
+    {36, "magic/durma", 626, 1234, 5000},
     // Spell 32 on all: the ice's burst of puffs over the enemies' row.
-    {37, "magic/klomet2", 860, 1380, 10000},
+    {37, "magic/klomet2", 634, 1154, 10000},
     // Spell 35 on all: the flash over the enemies.
-    {38, "MAGIC/THUNDER4", 848, 1390, 5000},
+    {38, "MAGIC/THUNDER4", 622, 1164, 5000},
 };
 
 TEST_F(SpellsAndItemsInBattle, EachSpellPlaysItsFormsAndIsPaidFor) {
     std::vector<use_row> rows;
     for (const spell_row &s : SPELLS)
-        rows.push_back({spell_walk(s.spell), s.folder, s.frame, s.shown, s.over, s.below,
+        rows.push_back({spell_run(s.spell), s.folder, s.frame, s.shown, s.over, s.below,
                         s.figure_frame, s.figure_hue, s.figure_shown});
-    const std::string plain = attack_walk().lines();
+    const std::string plain = attack_run().lines();
     take_plain(plain, rows);
-    const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
+    const std::vector<uint8_t> before = play(hall_run(RUN_BATTLE).lines(), RUN_BATTLE + 60);
     ASSERT_FALSE(before.empty());
     const size_t mp = member_field(CORVIN, CR_CURRENT_MP);
     for (size_t i = 0; i < rows.size(); i++) {
@@ -207,10 +207,11 @@ TEST_F(SpellsAndItemsInBattle, EachSpellPlaysItsFormsAndIsPaidFor) {
 
 TEST_F(SpellsAndItemsInBattle, ATonicSparklesOnBrisaAndIsSpent) {
     // The first item of the list, a Tonic (item row 0), on Brisa, the middle member.
-    const use_row tonic = {item_walk(hall_walk(434), FIRST_TURN, 0, 1), nullptr, 738, 1000, 1410};
-    const std::string plain = attack_walk().lines();
+    const use_row tonic = {item_walk(hall_run(RUN_BATTLE + 1), RUN_FIRST_TURN, 0, 1), nullptr, 512,
+                           1000, 1184};
+    const std::string plain = attack_run().lines();
     take_plain(plain, {tonic});
-    const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
+    const std::vector<uint8_t> before = play(hall_run(RUN_BATTLE).lines(), RUN_BATTLE + 60);
     ASSERT_FALSE(before.empty());
     const judged_run run = play_twice(tonic);
     ASSERT_EQ(run.shown.height, 480);
@@ -225,42 +226,43 @@ TEST_F(SpellsAndItemsInBattle, ATonicSparklesOnBrisaAndIsSpent) {
 // Save slot 8 holds the start state with one item of each reach code after the twelve
 // stocked kinds: entry 12 + j of the battle's list is code 64 + j, which plays item row
 // REACH_ROWS[j]. Corvin's window opens by ITEM_TURN; the battle is won and paged through
-// by each row's bound (the slowest, the smoke's, by 1890), as the spells' are.
+// by each row's bound (the slowest, the smoke's, by 1784), as the spells' are.
 constexpr int ITEM_SLOT = 8, STOCKED_KINDS = 12, FIRST_REACH_CODE = 64;
-constexpr int ITEM_TURN = FIRST_TURN + LOADED + 1, ITEM_CONFIRMS_END = 2200;
+constexpr int ITEM_TURN = FIRST_TURN + LOADED + 1 - SLOT_RUN_SHIFT;
+constexpr int ITEM_CONFIRMS_END = 2200 - SLOT_RUN_SHIFT;
 constexpr int REACH_ROWS[] = {0, 1, 3, 4, 5, 7, 8, 9, 10, 11, 13, 14, 21, 24, 34, 35, 50, 51, 53};
 
 // Each on the enemy the pointer starts on. The sparkle rows but 7 and 8 fill the close shot
 // on the moth with their glow; 7 and 8 burst about it.
 const std::vector<item_row> SPARKLE_ITEMS = {
-    {0, nullptr, 1088, 1690, 50000},
-    {1, nullptr, 1108, 1740, 50000},
-    {2, nullptr, 1112, 1700, 50000},
-    {3, nullptr, 1108, 1690, 50000},
-    {4, nullptr, 1128, 1700, 50000},
-    {5, nullptr, 1208, 1630, 2500},
-    {6, nullptr, 1208, 1760, 2500},
+    {0, nullptr, 982, 1584, 50000},
+    {1, nullptr, 1002, 1634, 50000},
+    {2, nullptr, 1006, 1594, 50000},
+    {3, nullptr, 1002, 1584, 50000},
+    {4, nullptr, 1022, 1594, 50000},
+    {5, nullptr, 1102, 1524, 2500},
+    {6, nullptr, 1102, 1654, 2500},
     // The sparkles falling about the moth.
-    {11, nullptr, 1256, 1800, 8000},
+    {11, nullptr, 1150, 1694, 8000},
 };
 const std::vector<item_row> MODULE_ITEMS = {
     // The square of smoke over the moth.
-    {7, "SPECIAL/KEMU1", 1212, 1740, 10000},
+    {7, "SPECIAL/KEMU1", 1106, 1634, 10000},
     // The bubbles.
-    {8, "MAGIC/KROA", 1272, 1790, 3000},
+    {8, "MAGIC/KROA", 1166, 1684, 3000},
     // The fizz.
-    {9, "magic/wessoth", 1264, 1780, 2500},
+    {9, "magic/wessoth", 1158, 1674, 2500},
     // The blue burst.
-    {10, "SPECIAL/HAKAI", 1240, 1770, 3000},
+    {10, "SPECIAL/HAKAI", 1134, 1664, 3000},
     // The bolt's flash and its crosses.
-    {15, "MAGIC/THUNDER4", 1308, 1790, 3000},
-    {16, "MAGIC/KROA", 1316, 1760, 3000},
-    {17, "magic/wessoth", 1308, 1840, 2500},
+    {15, "MAGIC/THUNDER4", 1202, 1684, 3000},
+    {16, "MAGIC/KROA", 1210, 1654, 3000},
+    {17, "magic/wessoth", 1202, 1734, 2500},
     // The smoke gathering on the target, and the robed figure it gathers on.
-    {13, "magic/deth", 1310, 1890, 3000, 1344, ROBED_HUE, 1000},
+    {13, "magic/deth", 1204, 1784, 3000, 1238, ROBED_HUE, 1000},
     // The rings about the moth, and the fire's small flame on it.
-    {14, "MAGIC/KESTRAVO", 1292, 1720, 6000},
-    {18, "MAGIC/FIRE", 1292, 1830, 300},
+    {14, "MAGIC/KESTRAVO", 1186, 1614, 6000},
+    {18, "MAGIC/FIRE", 1186, 1724, 300},
 };
 
 // The items used from slot 8, one run each.
@@ -270,10 +272,10 @@ void SpellsAndItemsInBattle::use_items(const std::vector<item_row> &items) {
     write(file("kv3/save/save00.kv3"), read(file("kv3/sample_save00.kv3")));
     // The battle without them: the party stands idle while the moths strike, so that the
     // frames late in the battle are still of the battle.
-    const std::string plain = slot_hall_walk(ITEM_SLOT).lines();
+    const std::string plain = slot_hall_run(ITEM_SLOT).lines();
     std::vector<use_row> rows;
     for (const item_row &i : items) {
-        use_row r = {item_walk(slot_hall_walk(ITEM_SLOT), ITEM_TURN, STOCKED_KINDS + i.reach, 0,
+        use_row r = {item_walk(slot_hall_run(ITEM_SLOT), ITEM_TURN, STOCKED_KINDS + i.reach, 0,
                                ITEM_CONFIRMS_END),
                      i.folder,
                      i.frame,
