@@ -431,6 +431,9 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
     }
     if (!set_up(request.root, app, error)) return 0;
     g_out = out;
+    // A run that keeps no picture reads only its events and draws: the rasteriser's pixels
+    // would go unseen.
+    sw_set_discard(request.pictures.empty(), app);
     begin_run(request, app);
     sound_play_observer = sound_seen;
     fx_use_target(&COUNTING);
@@ -468,6 +471,7 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
     }
     fx_use_target(nullptr);
     sound_play_observer = nullptr;
+    sw_set_discard(0, app);
     // As a battle's end: what an effect cut off at the run's last frame holds is let go.
     end_effect_holds();
     reset_task_pools();

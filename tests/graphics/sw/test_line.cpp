@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "graphics/dx_graph.h"
+#include "graphics/sw/sw_driver.h"
 #include "graphics/sw/sw_line.h"
 #include "sw_fixture.h"
 
@@ -95,6 +96,15 @@ TEST_F(Line, Shapes) {
     EXPECT_EQ(lit().front(), (std::pair<int, int>{1, 1}));
     EXPECT_EQ(lit().back(), (std::pair<int, int>{2, 5}));
     EXPECT_EQ(s->tri->pixel_total, 0); // lines do not count
+}
+
+TEST_F(Line, DiscardDrawsNothingUntilSetOff) {
+    sw_set_discard(1, app);
+    lines({tl(0, 0), tl(4, 1)});
+    EXPECT_TRUE(lit().empty());
+    sw_set_discard(0, app);
+    lines({tl(0, 0), tl(4, 1)});
+    EXPECT_EQ(lit().size(), 5u);
 }
 
 TEST_F(Line, DepthAndBlendModes) {

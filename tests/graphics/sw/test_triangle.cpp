@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "graphics/sw/sw_driver.h"
 #include "graphics/sw/sw_triangle.h"
 #include "sw_fixture.h"
 
@@ -178,6 +179,17 @@ TEST_F(Triangle, GeneralTrianglesOfBothMiddleSides) {
     EXPECT_GT(left_middle, 10);
     EXPECT_GT(right_middle, 10);
     EXPECT_EQ(spans_called, 4); // two parts each
+}
+
+// A run that keeps no picture: nothing reaches the spans until the discard is set off.
+TEST_F(Triangle, DiscardDrawsNothingUntilSetOff) {
+    sw_set_discard(1, app);
+    tri(at(8, 1), at(12, 9), at(2, 5));
+    EXPECT_EQ(covered(), 0);
+    EXPECT_EQ(spans_called, 0);
+    sw_set_discard(0, app);
+    tri(at(8, 1), at(12, 9), at(2, 5));
+    EXPECT_GT(covered(), 10);
 }
 
 // A fan of thin triangles around a centre: every pixel of the disc once, no gaps.

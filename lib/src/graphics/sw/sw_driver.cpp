@@ -183,6 +183,10 @@ void sw_set_dirty_rect_mode(int on, app_record *app) {
     if (sw_state *s = sw_state_of(app)) s->dirty_mode = on ? 1 : 0;
 }
 
+void sw_set_discard(int on, app_record *app) {
+    if (sw_state *s = sw_state_of(app)) s->raster.discard = on ? 1 : 0;
+}
+
 // The frame fields of the triangle record from the frame the spans draw into.
 static void triangle_frame(sw_state *s, app_record *app) {
     TRIANGLE *t = s->tri;

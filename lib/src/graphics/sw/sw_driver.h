@@ -23,6 +23,9 @@ int sw_frame_buffer_info(int32_t *pitch, uint8_t **address, app_record *app);
 sw_state *sw_state_of(const app_record *app);
 // Present only the two dirty rectangles marked in use, instead of the viewport.
 void sw_set_dirty_rect_mode(int on, app_record *app);
+// Draw no triangle or line until set off: a headless run that reads its frames' events
+// and draws, not their pictures, saves the rasteriser's work.
+void sw_set_discard(int on, app_record *app);
 
 // Driver slots.
 int sw_create(app_record *app);                                     // 0

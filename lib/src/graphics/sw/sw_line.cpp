@@ -246,7 +246,8 @@ void sw_line_gouraud_additive(TRIANGLE *t) {
 
 void sw_line_setup(const SW_VERTEX *first, const SW_VERTEX *second, const line_clip_result *clip,
                    sw_raster *r) {
-    if (!first || !second || !clip || clip->rejected || !r || !r->tri || !r->line) return;
+    if (!first || !second || !clip || clip->rejected || !r || !r->tri || !r->line || r->discard)
+        return;
     TRIANGLE *t = r->tri;
     // The end that starts the line takes the depth and colours of the input vertex there.
     const bool upwards = clip->dy < 0;

@@ -272,7 +272,7 @@ static void edges_build(int32_t top, int32_t bottom, const int32_t *x, const int
 
 void sw_draw_triangle(SW_VERTEX *a, SW_VERTEX *b, SW_VERTEX *c, span_routine_set *set,
                       sw_raster *r) {
-    if (!a || !b || !c || !set || !r || !r->tri) return;
+    if (!a || !b || !c || !set || !r || !r->tri || r->discard) return;
     const uint64_t start = host_cycle_counter();
     sw_edge_list *e = &r->edges;
     e->v[0] = a;

@@ -222,6 +222,9 @@ struct sw_raster {
     int32_t dx_table[SW_TABLE_SIZE];
     uint8_t third[768];
     app_record *app; // statistics, the screen matrix and the projection planes
+    // Set: triangles and lines draw no pixel, for a run that keeps no picture. Clears
+    // still clear: a run drawn after a discarded one starts from the buffers it would.
+    int32_t discard;
 };
 
 struct sw_config {
