@@ -261,8 +261,11 @@ int set_up(const std::string &root, app_record *app, std::string *error) {
 
 // One battle frame drawn as the battle module draws it: the actors are posed (their joints
 // placed) and handed to the effects, the pools run, the render pool's objects count the
-// frame, and the sorted list (the effects' translucent draws) goes last.
-void draw_frame(app_record *app, bool run_pools) {
+// frame, and the sorted list (the effects' translucent draws) goes last. A frame not `kept`
+// is drawn without its pixels: each frame is cleared before it is drawn, and a layer's grab
+// reads a display surface that these runs have not (it finds none to lock), so no kept
+// frame owes anything to the pixels of the frames before it.
+void draw_frame(app_record *app, bool run_pools, bool kept) {
     // Layers asked for last frame are built now; finished ones go.
     step_b3d_layers();
     instance_pool_reset(app);
@@ -283,6 +286,7 @@ void draw_frame(app_record *app, bool run_pools) {
         run_sequence_tasks();
         run_effect_tasks();
     }
+    sw_set_discard(!kept, app);
     draw_battle_scene();
     gfx_set_render_mode(1, app);
     draw_list_flush(app);
@@ -290,6 +294,7 @@ void draw_frame(app_record *app, bool run_pools) {
     sort_list_draw(app);
     gfx_set_viewport(v.x, v.y, v.width, v.full_height, app);
     gfx_end_scene(app);
+    sw_set_discard(0, app);
 }
 
 // The frame the software rasteriser drew, its 5-6-5 pixels widened to 8 bits a channel.
@@ -350,7 +355,7 @@ void begin_run(const fx_trace_request &request, app_record *app) {
     battle_projection_distance = STAGE_PROJECTION;
     place_actors();
     // The actors' joints are where the last drawn frame put them.
-    draw_frame(app, false);
+    draw_frame(app, false, false);
     hand_actors_to_fx();
     target_mask = request.targets;
     acting_actor = uint8_t(request.actor);
@@ -431,9 +436,6 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
     }
     if (!set_up(request.root, app, error)) return 0;
     g_out = out;
-    // A run that keeps no picture reads only its events and draws: the rasteriser's pixels
-    // would go unseen.
-    sw_set_discard(request.pictures.empty(), app);
     begin_run(request, app);
     sound_play_observer = sound_seen;
     fx_use_target(&COUNTING);
@@ -443,7 +445,7 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
     for (int32_t f = 0; f < request.frames; f++) {
         g_frame = f;
         const int32_t drawn_before = out->draws;
-        draw_frame(app, true);
+        draw_frame(app, true, wanted(request.pictures, f));
         if (wanted(request.pictures, f) && !keep_picture(app, f, out->draws - drawn_before, out)) {
             *error = "the software rasteriser has no frame to read";
             drawn = false;
@@ -471,7 +473,6 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
     }
     fx_use_target(nullptr);
     sound_play_observer = nullptr;
-    sw_set_discard(0, app);
     // As a battle's end: what an effect cut off at the run's last frame holds is let go.
     end_effect_holds();
     reset_task_pools();
@@ -492,13 +493,13 @@ app_record *fx_trace_stage(const std::string &root, app_record *app, std::string
     if (!set_up(root, app, error)) return nullptr;
     app_set(app);
     battle_running = 1;
-    draw_frame(app, false);
+    draw_frame(app, false, true);
     hand_actors_to_fx();
     return app;
 }
 
 void fx_trace_frame(app_record *app) {
-    if (app && app == g_stage_app) draw_frame(app, true);
+    if (app && app == g_stage_app) draw_frame(app, true, true);
 }
 
 int fx_trace_start(fx_trace_entry entry, const fx_trace_request &request, app_record *app) {
