@@ -9,9 +9,14 @@
 
 #include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
+#include "e2e/spell_cast.h"
 #include "menu/game_state.h"
 
 namespace {
+
+// The battle is reached by the hall run: every frame below, from the battle's start on,
+// stands RUN_SHIFT before its place after the hall walk.
+constexpr int SHIFT = spell_cast::RUN_SHIFT;
 
 class BattleMusic : public SampleRun {
   protected:
@@ -49,16 +54,17 @@ bool blue_coat(uint32_t c) {
 }
 
 TEST_F(BattleMusic, AWonBattlePlaysTheVictoryMusicAndCameraBeforeTheResults) {
-    // Confirm at every turn: the three enemies fall by frame 946, in the last strike's
-    // close view of the formation.
-    recorded_input in = hall_walk(434);
-    for (int f = 600; f <= 1000; f += 20)
+    // Confirm at every turn: the three enemies fall by frame 946 - SHIFT, in the last
+    // strike's close view of the formation.
+    recorded_input in = hall_run(RUN_BATTLE + 1);
+    for (int f = 600 - SHIFT; f <= 1000 - SHIFT; f += 20)
         in.press(KEY_CONFIRM, f);
     const std::string input = in.lines();
-    const std::vector<uint8_t> start = play(input, 590);
+    const std::vector<uint8_t> start = play(input, 590 - SHIFT);
 
-    // Frame 1000: the victory music has been asked for, and the rewards are not given yet.
-    const std::string lines = debug_lines(input, 1000);
+    // Frame 1000 - SHIFT: the victory music has been asked for, and the rewards are not
+    // given yet.
+    const std::string lines = debug_lines(input, 1000 - SHIFT);
     EXPECT_TRUE(has(lines, VICTORY)) << lines;
     EXPECT_FALSE(has(lines, DEFEAT));
     const std::vector<uint8_t> playing = read(file("music.state"));
@@ -73,15 +79,15 @@ TEST_F(BattleMusic, AWonBattlePlaysTheVictoryMusicAndCameraBeforeTheResults) {
                                 count(s, 280, 240, 80, 90, red_coat),
                                 count(s, 500, 240, 80, 90, blue_coat)};
     };
-    for (int n : members_at_home(frame_of(input, 722)))
+    for (int n : members_at_home(frame_of(input, 722 - SHIFT)))
         EXPECT_GT(n, 60) << "the scene camera, before the party acts";
-    for (int frame : {946, 975, 1000})
+    for (int frame : {946 - SHIFT, 975 - SHIFT, 1000 - SHIFT})
         for (int n : members_at_home(frame_of(input, frame)))
             EXPECT_EQ(n, 0) << "frame " << frame;
 
     // After the music and the camera, the results: each member has the experience of all
     // three enemies.
-    const std::vector<uint8_t> won = play(input, 1100);
+    const std::vector<uint8_t> won = play(input, 1100 - SHIFT);
     ASSERT_FALSE(start.empty() || won.empty());
     for (int slot = 0; slot < PARTY_SLOT_COUNT; slot++)
         EXPECT_EQ(experience(won, slot), experience(start, slot) + 84) << slot;
@@ -89,7 +95,7 @@ TEST_F(BattleMusic, AWonBattlePlaysTheVictoryMusicAndCameraBeforeTheResults) {
 
 TEST_F(BattleMusic, ALostBattlePlaysTheDefeatMusic) {
     // No battle input: the enemies win, and the lost battle ends play by itself.
-    const std::string lines = debug_lines(hall_walk(434).lines(), 0);
+    const std::string lines = debug_lines(hall_run(RUN_BATTLE + 1).lines(), 0);
     EXPECT_TRUE(has(lines, DEFEAT)) << lines;
     EXPECT_FALSE(has(lines, VICTORY));
 }

@@ -9,19 +9,30 @@
 
 #include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
+#include "e2e/spell_cast.h"
 #include "menu/game_state.h"
 
 namespace {
 
+using spell_cast::attack_run;
+using spell_cast::item_count;
+using spell_cast::keep_confirming;
+
 constexpr int KEY_PAUSE = 0xD2;
-// The first member is ready, its command window open, from about frame 595 (after the
-// entry's swirl and the scene's opening).
-constexpr int FIRST_TURN = 604;
+// The battle is reached by the hall run: it begins at RUN_BATTLE, and the first member is
+// ready, its command window open, from about RUN_BATTLE + 162 (after the entry's swirl and
+// the scene's opening).
+constexpr int FIRST_TURN = spell_cast::RUN_FIRST_TURN;
 // The battle fought by Attack, and the one with an item and a spell: the battle is won, its
 // results paged through and the party back in the field, its state as it stays, by these.
-constexpr int ATTACK_OVER = 1230, ITEM_AND_SPELL_OVER = 1330;
+constexpr int ATTACK_OVER = 1230 - spell_cast::RUN_SHIFT,
+              ITEM_AND_SPELL_OVER = 1330 - spell_cast::RUN_SHIFT;
 
-class BattleMenu : public SampleRun {};
+class BattleMenu : public SampleRun {
+  protected:
+    // The party's state with no battle: the run released before the battle rolls.
+    std::vector<uint8_t> no_battle(void) { return play(hall_run(RUN_BATTLE).lines(), FIRST_TURN); }
+};
 
 size_t member_field(int slot, int32_t field) {
     return size_t(GS_CHARACTERS + CHARACTER_RECORD_SIZE * slot + field);
@@ -35,28 +46,6 @@ uint16_t hp(const std::vector<uint8_t> &state, int slot) {
 uint16_t mp(const std::vector<uint8_t> &state, int slot) {
     return state_u16(state, member_field(slot, CR_CURRENT_MP));
 }
-// The count of an item code in the saved inventory.
-int item_count(const std::vector<uint8_t> &state, int code) {
-    for (int i = 0; i < INVENTORY_COUNT; i++) {
-        const uint16_t word = state_u16(state, size_t(GS_INVENTORY + 2 * i));
-        if (word != 0xFFFF && (word & 0x1FF) == code) return word >> 9;
-    }
-    return 0;
-}
-
-// Confirm every 20 frames from `from`: Attack (the first cell), then its target, until the
-// battle is won, and on through the results screen.
-recorded_input &keep_confirming(recorded_input &in, int from) {
-    for (int f = from; f < 1944; f += 20)
-        in.press(KEY_CONFIRM, f);
-    return in;
-}
-
-recorded_input attack_walk(void) {
-    recorded_input in = hall_walk(434);
-    return keep_confirming(in, FIRST_TURN);
-}
-
 bool bright(uint32_t c) {
     return red(c) > 150 && green(c) > 150 && blue(c) > 150;
 }
@@ -66,8 +55,8 @@ bool ink(uint32_t c) {
 }
 
 TEST_F(BattleMenu, AttackOnEachEnemyWinsAndTheRewardsAreSaved) {
-    const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
-    const std::vector<uint8_t> after = play(attack_walk().lines(), ATTACK_OVER);
+    const std::vector<uint8_t> before = no_battle();
+    const std::vector<uint8_t> after = play(attack_run().lines(), ATTACK_OVER);
     ASSERT_FALSE(before.empty() || after.empty());
     EXPECT_EQ(state_u16(after, GS_BATTLE_COUNT), 1);
     // Each member left standing gains the formation's 24 + 30 + 30 experience; one who
@@ -91,8 +80,8 @@ TEST_F(BattleMenu, AttackOnEachEnemyWinsAndTheRewardsAreSaved) {
 
     // The status rows: each member's name and HP, in white or grey ink on the window fill;
     // the command window open on the ready member with the hand at its first row.
-    take_frames(attack_walk().lines(), {FIRST_TURN - 5, FIRST_TURN + 10});
-    const snapshot rows = frame_of(attack_walk().lines(), FIRST_TURN - 5);
+    take_frames(attack_run().lines(), {FIRST_TURN - 5, FIRST_TURN + 10});
+    const snapshot rows = frame_of(attack_run().lines(), FIRST_TURN - 5);
     ASSERT_EQ(rows.height, 480);
     for (int row = 0; row < 3; row++) {
         SCOPED_TRACE(row);
@@ -111,7 +100,7 @@ TEST_F(BattleMenu, AttackOnEachEnemyWinsAndTheRewardsAreSaved) {
     // After the first confirm, Attack's target choice: the pointer at the first target's
     // place on the battle area (the moth in the middle, as the scene projects it), and
     // nowhere else over the enemies.
-    const snapshot aim = frame_of(attack_walk().lines(), FIRST_TURN + 10);
+    const snapshot aim = frame_of(attack_run().lines(), FIRST_TURN + 10);
     ASSERT_EQ(aim.height, 480);
     const int pointer = count(aim, 320, 130, 70, 45, bright);
     EXPECT_GT(pointer, 40);
@@ -121,14 +110,14 @@ TEST_F(BattleMenu, AttackOnEachEnemyWinsAndTheRewardsAreSaved) {
 TEST_F(BattleMenu, AnItemOnAnAllyAndASpellAreSpent) {
     // Corvin, ready first: Use (fourth row), the first item (a Tonic), up to Brisa, confirm.
     // Brisa, ready next: her second row's spell list, its first spell on herself.
-    recorded_input in = hall_walk(434);
+    recorded_input in = hall_run(RUN_BATTLE + 1);
     in.press(KEY_DOWN, FIRST_TURN).press(KEY_DOWN, FIRST_TURN + 6).press(KEY_DOWN, FIRST_TURN + 12);
     in.press(KEY_CONFIRM, FIRST_TURN + 18).press(KEY_CONFIRM, FIRST_TURN + 34);
     in.press(KEY_UP, FIRST_TURN + 46).press(KEY_CONFIRM, FIRST_TURN + 54);
     in.press(KEY_DOWN, FIRST_TURN + 80).press(KEY_CONFIRM, FIRST_TURN + 88);
     in.press(KEY_CONFIRM, FIRST_TURN + 104).press(KEY_CONFIRM, FIRST_TURN + 120);
     keep_confirming(in, FIRST_TURN + 160);
-    const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
+    const std::vector<uint8_t> before = no_battle();
     const std::vector<uint8_t> after = play(in.lines(), ITEM_AND_SPELL_OVER);
     ASSERT_FALSE(before.empty() || after.empty());
     EXPECT_EQ(state_u16(after, GS_BATTLE_COUNT), 1);
@@ -142,13 +131,13 @@ TEST_F(BattleMenu, AnItemOnAnAllyAndASpellAreSpent) {
 TEST_F(BattleMenu, PauseStopsThePlayClockAndTheGauges) {
     // Paused once the battle plays (the first member's command window is open), and never
     // resumed.
-    recorded_input paused = hall_walk(434);
+    recorded_input paused = hall_run(RUN_BATTLE + 1);
     paused.press(KEY_PAUSE, FIRST_TURN);
     const std::vector<uint8_t> early = play(paused.lines(), FIRST_TURN + 30);
     const std::vector<uint8_t> late = play(paused.lines(), FIRST_TURN + 670);
     ASSERT_FALSE(early.empty() || late.empty());
     EXPECT_EQ(state_u32(late, GS_PLAY_SECONDS), state_u32(early, GS_PLAY_SECONDS));
-    const std::vector<uint8_t> running = play(hall_walk(434).lines(), FIRST_TURN + 400);
+    const std::vector<uint8_t> running = play(hall_run(RUN_BATTLE + 1).lines(), FIRST_TURN + 400);
     ASSERT_FALSE(running.empty());
     EXPECT_GT(state_u32(running, GS_PLAY_SECONDS), state_u32(late, GS_PLAY_SECONDS) + 5);
 
@@ -162,12 +151,12 @@ TEST_F(BattleMenu, PauseStopsThePlayClockAndTheGauges) {
         return differ;
     };
     take_frames(paused.lines(), {FIRST_TURN + 10, FIRST_TURN + 70});
-    take_frames(hall_walk(434).lines(), {FIRST_TURN + 5, FIRST_TURN + 20});
+    take_frames(hall_run(RUN_BATTLE + 1).lines(), {FIRST_TURN + 5, FIRST_TURN + 20});
     const snapshot p1 = frame_of(paused.lines(), FIRST_TURN + 10);
     const snapshot p2 = frame_of(paused.lines(), FIRST_TURN + 70);
     EXPECT_EQ(gauges_differ(p1, p2), 0);
-    const snapshot r1 = frame_of(hall_walk(434).lines(), FIRST_TURN + 5);
-    const snapshot r2 = frame_of(hall_walk(434).lines(), FIRST_TURN + 20);
+    const snapshot r1 = frame_of(hall_run(RUN_BATTLE + 1).lines(), FIRST_TURN + 5);
+    const snapshot r2 = frame_of(hall_run(RUN_BATTLE + 1).lines(), FIRST_TURN + 20);
     EXPECT_GT(gauges_differ(r1, r2), 0);
     // The pause caption's box over the battle area, only while paused.
     EXPECT_GT(count(p2, 296, 172, 48, 36, fill), 500);
@@ -181,13 +170,13 @@ constexpr int KEY_HELP = 0xD3;
 
 TEST_F(BattleMenu, TheHelpBarNamesTheChoiceAndActionNamesShowAtTheTop) {
     // The help option is off in the sample's settings: no help bar until it is toggled.
-    const snapshot off = frame_of(attack_walk().lines(), FIRST_TURN - 5);
+    const snapshot off = frame_of(attack_run().lines(), FIRST_TURN - 5);
     ASSERT_EQ(off.height, 480);
     // Only the blue-clad figure of the party stands in the bar's place (its tunic has the
     // fill's colours): no bar's worth of fill.
     EXPECT_LT(count(off, 0, HELP_Y - 8, 640, BAR_TEXT_H + 8, fill), 400);
 
-    recorded_input helped = hall_walk(434);
+    recorded_input helped = hall_run(RUN_BATTLE + 1);
     helped.press(KEY_HELP, FIRST_TURN - 10);
     keep_confirming(helped, FIRST_TURN);
     // The framed bar with the ready command's help, then the chosen target's name.
@@ -207,7 +196,7 @@ TEST_F(BattleMenu, TheHelpBarNamesTheChoiceAndActionNamesShowAtTheTop) {
 
     // Corvin's Tonic on Brisa: while it plays, its name in the message bar; the enemies'
     // own attacks are named there too.
-    recorded_input item = hall_walk(434);
+    recorded_input item = hall_run(RUN_BATTLE + 1);
     item.press(KEY_DOWN, FIRST_TURN).press(KEY_DOWN, FIRST_TURN + 6);
     item.press(KEY_DOWN, FIRST_TURN + 12).press(KEY_CONFIRM, FIRST_TURN + 18);
     item.press(KEY_CONFIRM, FIRST_TURN + 34).press(KEY_UP, FIRST_TURN + 46);
@@ -224,7 +213,7 @@ namespace {
 
 // A battle on the sample's data finds everything it loads: the run says nothing.
 TEST_F(BattleMenu, TheSampleBattleLoadsWithoutAWord) {
-    write_text(file("play.txt"), hall_walk(434).lines());
+    write_text(file("play.txt"), hall_run(RUN_BATTLE + 1).lines());
     const game_run r =
         run(FIRST_TURN + 60, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_INPUT=" + file("play.txt"));
     EXPECT_EQ(r.exit_code, 0);

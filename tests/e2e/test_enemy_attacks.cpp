@@ -20,8 +20,9 @@
 
 namespace {
 
-// The load screen: continue, file 1, down to slot 4, load; the field is back at LOADED.
-constexpr int SLOT = 4, SLOT_CONFIRM = 180, LOADED = 190;
+// The slot loaded; the field is back at LOADED.
+constexpr int SLOT = 4;
+using spell_cast::LOADED;
 // The three command windows open by these frames; the Keeper has cast every rite by the
 // last and the party's blows, from STRIKES until STRIKES_END, then win the battle, the party
 // back in the field by BATTLE_OVER, its state as it stays.
@@ -52,11 +53,7 @@ void use_item(recorded_input &in, const item_use &use) {
 }
 
 std::string rites_walk(void) {
-    recorded_input in;
-    in.press(KEY_CONFIRM, 40).press(KEY_CONFIRM, 60);
-    for (int i = 0; i < SLOT; i++)
-        in.press(KEY_DOWN, 100 + 10 * i);
-    in.press(KEY_CONFIRM, SLOT_CONFIRM);
+    recorded_input in = spell_cast::load_slot(SLOT);
     // The pad's left walks east: to the terrace's east end, then north over the line.
     in.hold(KEY_LEFT, LOADED + 5, LOADED + 100).hold(KEY_UP, LOADED + 102, LOADED + 240);
     for (const item_use &use : ITEMS)
@@ -92,12 +89,17 @@ const effect_seen EFFECTS[] = {
     {"item 21", "special/renbaku", {1420, 1424, 1432}},
 };
 
-// The hall's battle fought by Attack, frames over its whole fight: the stage, the figures
-// and the moth's wings in every light and camera they take there.
-std::string plain_walk(void) {
-    return spell_cast::attack_walk().lines();
+// The hall's battle fought by Attack, reached by the hall run, frames over its whole fight:
+// the stage, the figures and the moth's wings in every light and camera they take there.
+std::string plain_run(void) {
+    return spell_cast::attack_run().lines();
 }
-const std::vector<int> PLAIN_FRAMES = {610, 670, 730, 790, 850, 910, 970, 1030, 1090, 1150};
+std::vector<int> plain_frames(void) {
+    std::vector<int> frames;
+    for (int f = 610; f <= 1150; f += 60)
+        frames.push_back(f - spell_cast::RUN_SHIFT);
+    return frames;
+}
 
 // The battle above the menu, below the message bar: where the effects draw.
 constexpr int FIELD_TOP = 64, FIELD_BOTTOM = 336;
@@ -153,10 +155,11 @@ class EnemyAttacks : public SampleRun {
 };
 
 TEST_F(EnemyAttacks, EveryRiteAndItemShowsItsEffectAndLands) {
-    const std::string plain = plain_walk();
-    take_frames(plain, PLAIN_FRAMES);
+    const std::string plain = plain_run();
+    const std::vector<int> plain_at = plain_frames();
+    take_frames(plain, plain_at);
     std::vector<bool> seen(1u << 24);
-    for (int f : PLAIN_FRAMES) {
+    for (int f : plain_at) {
         const snapshot s = frame_of(plain, f);
         ASSERT_EQ(s.width, 640) << "plain frame " << f;
         for (int y = FIELD_TOP; y < FIELD_BOTTOM; y++)

@@ -17,22 +17,23 @@ using namespace spell_cast;
 // Fire, spell 27, opens the tenth row of Corvin's spell list.
 constexpr int FIRE = 27;
 // A frame while the fire burns on the moth.
-constexpr int CAST_FRAME = FIRST_TURN + 150;
+constexpr int CAST_FRAME = RUN_FIRST_TURN + 150;
 // The party is back in the field by then, its state as it stays.
-constexpr int FIRE_OVER = 1440;
+constexpr int FIRE_OVER = 1440 - RUN_SHIFT;
 
 class FireInBattle : public SampleRun {};
 
-recorded_input fire_walk(void) {
-    return spell_walk(FIRE);
+// The battle reached by the hall run.
+recorded_input fire_run(void) {
+    return spell_run(FIRE);
 }
 bool fire_coloured(uint32_t c) {
     return folder_coloured(c, folder_hue("MAGIC/FIRE"));
 }
 
 TEST_F(FireInBattle, CorvinsFireBurnsOnTheMothAndTheBattleIsWon) {
-    const snapshot fire = frame_of(fire_walk().lines(), CAST_FRAME);
-    const snapshot plain = frame_of(attack_walk().lines(), CAST_FRAME);
+    const snapshot fire = frame_of(fire_run().lines(), CAST_FRAME);
+    const snapshot plain = frame_of(attack_run().lines(), CAST_FRAME);
     ASSERT_EQ(fire.height, 480);
     ASSERT_EQ(plain.height, 480);
     // Over the middle moth, where the Attack's target pointer stands.
@@ -42,8 +43,8 @@ TEST_F(FireInBattle, CorvinsFireBurnsOnTheMothAndTheBattleIsWon) {
             if (fire_coloured(fire.at(x, y)) && !fire_coloured(plain.at(x, y))) flames++;
     EXPECT_GT(flames, 10);
 
-    const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
-    const std::vector<uint8_t> after = play(fire_walk().lines(), FIRE_OVER);
+    const std::vector<uint8_t> before = play(hall_run(RUN_BATTLE).lines(), RUN_FIRST_TURN);
+    const std::vector<uint8_t> after = play(fire_run().lines(), FIRE_OVER);
     ASSERT_FALSE(before.empty() || after.empty());
     EXPECT_EQ(state_u16(after, GS_BATTLE_COUNT), 1);
     // The spell is paid for: Corvin's MP fell.
