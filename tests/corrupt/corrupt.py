@@ -4,7 +4,7 @@
 Builds the sample data once with mksample, then for each case damages one file (or one
 member of an archive) of a copy of it: a truncation, flipped bytes, a zeroed header, a
 huge count or an offset outside the file. The program runs headless on the copy for a
-bounded number of frames (a battle file's case walks into the hall's battle), and the run
+bounded number of frames (a battle file's case runs into the hall's battle), and the run
 is judged:
 
   named   the program said what was wrong, in a line on standard error naming the file
@@ -78,13 +78,24 @@ HEAD = 256
 
 # Left Shift opens the main menu over the field, which reads the menu's textures.
 INPUT = "# corrupted-input campaign\n20 key 0x2A down\n22 key 0x2A up\n"
-# Up through the gateway, up and down the hall, and the last leg south released at frame
-# 434: with the fixed clock the hall's battle begins at 433 (as the e2e battle tests walk).
-BATTLE_INPUT = "".join("%d key 0x%02X %s\n" % line for line in [
-    (5, 0xC8, "down"), (105, 0xC8, "up"), (140, 0xC8, "down"), (230, 0xC8, "up"),
-    (232, 0xD0, "down"), (322, 0xD0, "up"), (324, 0xC8, "down"), (414, 0xC8, "up"),
-    (416, 0xD0, "down"), (434, 0xD0, "up")])
-BATTLE_FRAMES = 650
+# Up to the gateway and up and down the hall at a run (the arrows with the run key), the
+# last leg released at frame 208: with the fixed clock the hall's battle begins at 207 (as
+# the e2e battle tests' hall run has it), and the run ends as the battle plays.
+def hall_run(release):
+    legs = [(33, 48, 0xC8)]
+    start, key = 78, 0xC8
+    while start + 22 < release:
+        legs.append((start, start + 22, key))
+        start, key = start + 24, 0xD0 if key == 0xC8 else 0xC8
+    legs.append((start, release, key))
+    lines = []
+    for down, up, arrow in legs:
+        lines += [(down, arrow, "down"), (down, 0x1D, "down"), (up, arrow, "up"), (up, 0x1D, "up")]
+    return "".join("%d key 0x%02X %s\n" % line for line in lines)
+
+
+BATTLE_INPUT = hall_run(208)
+BATTLE_FRAMES = 424
 # The display options of the software rasteriser.
 SOFTWARE_RASTERISER = "640 480 np hw nosys full nocaps alpha d3d2 sw"
 
