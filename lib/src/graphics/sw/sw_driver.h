@@ -21,7 +21,8 @@ void sw_register_formats(app_record *app);
 int sw_frame_buffer_info(int32_t *pitch, uint8_t **address, app_record *app);
 // The state hung on the record, or null.
 sw_state *sw_state_of(const app_record *app);
-// Present only the two dirty rectangles marked in use, instead of the viewport.
+// Present only the two dirty rectangles marked in use, instead of the viewport. Nothing in
+// the game turns the mode on; present honours the record's flag when it is set.
 void sw_set_dirty_rect_mode(int on, app_record *app);
 // Draw no triangle or line until set off: a headless run that reads its frames' events
 // and draws, not their pictures, saves the rasteriser's work.

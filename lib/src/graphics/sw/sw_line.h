@@ -48,6 +48,8 @@ uint16_t *sw_pixel_address(int32_t x, int32_t y, app_record *app);
 void sw_draw_line_bresenham(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t color,
                             app_record *app);
 void line_draw(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint16_t color, app_record *app);
+// Debugging aids that nothing calls: the clipper's call of the outline sits behind a
+// condition that is always false.
 void sw_draw_triangle_outline(uint16_t color, const SW_VERTEX *a, const SW_VERTEX *b,
                               const SW_VERTEX *c, app_record *app);
 // The current edge list's edges: each side's first in colour 0, its second in 0xFFFF.

@@ -15,6 +15,7 @@ inline FP_32 fp32_of(float f) {
     float_to_fp32(f, &r);
     return r;
 }
+// Kept with the format's conversions; no drawing routine of this build uses the two below.
 void fp32_negate(FP_32 *f);
 // f x 65536 rounded, its upper 16 bits in the low half of the integer word and its lower
 // 16 bits in the upper half of the fraction word.

@@ -176,7 +176,7 @@ struct span_routine_set {
 
 // Planes: 0 left, 1 right, 2 top, 3 bottom, 4 near, 5 far.
 struct clip_stage {
-    int32_t last_plane;
+    int32_t last_plane; // the last plane clipped against, as the stage records it; unread
     float planes[6];
     SW_VERTEX *input[3];
     SW_VERTEX *output[6][8];
