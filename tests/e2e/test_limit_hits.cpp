@@ -1,7 +1,7 @@
 // The multi-hit limits used by hand in the hall's battle: save slot 7 holds the party at
 // limit level 4 with full gauges, where the first member offers two multi-hit limits after
-// its level's first. Each run loads the slot, walks to the battle, passes the reels'
-// member's window on to the first member, who uses the level's k-th limit on the default
+// its level's first. Each run loads the slot, runs through the hall to its battle, passes the
+// reels' member's window on to the first member, who uses the level's k-th limit on the default
 // enemy; the others then strike until the battle is won. The limit's actor script strikes
 // its blows one by one, each blow one hit type of the limit module: a frame of a blow
 // shows the module's forms over its target (pixels in its colours that the same frame of
@@ -23,14 +23,17 @@
 
 namespace {
 
-// The load screen: continue, file 1, down to slot 7, load; the field is back at LOADED.
-constexpr int SLOT = 7, SLOT_CONFIRM = 180, LOADED = 190;
-// The battle's first command window opens by FIRST_TURN (the reels' member's).
-constexpr int FIRST_TURN = 795;
+using spell_cast::SLOT_RUN_BATTLE;
+
+constexpr int SLOT = 7;
+// The battle's first command window opens by FIRST_TURN (the reels' member's). The blows'
+// frames below were measured with the limit chosen this long after the battle's start;
+// chosen five frames sooner, the blows' pictures fall on other frames.
+constexpr int FIRST_TURN = SLOT_RUN_BATTLE + 349;
 // The others strike until 100 frames before BATTLE_OVER.
-constexpr int BATTLE_OVER = 2000;
+constexpr int BATTLE_OVER = SLOT_RUN_BATTLE + 1554;
 // Entry k's run has the party back in the field, its state as it stays, by ENTRY_OVER[k].
-constexpr int ENTRY_OVER[] = {0, 1560, 1740};
+constexpr int ENTRY_OVER[] = {0, 1459, 1639};
 constexpr const char *FOLDER = "limit2/rova1";
 
 // A limit chosen from the open command window: the command, the k-th limit, the default target.
@@ -41,18 +44,11 @@ void choose_limit(recorded_input &in, int at, int entry) {
     in.press(KEY_CONFIRM, at + 32).press(KEY_CONFIRM, at + 52);
 }
 
-// Slot 7, the hall walk, then the first member's `entry`-th limit; the others' strikes end
+// Slot 7, the hall run, then the first member's `entry`-th limit; the others' strikes end
 // the battle. The switch key passes the command window on to the next member. Without
 // `limits`: the battle fought without them, the reels' member's window left open.
-std::string hit_walk(int entry, bool limits = true) {
-    recorded_input in;
-    in.press(KEY_CONFIRM, 40).press(KEY_CONFIRM, 60);
-    for (int i = 0; i < SLOT; i++)
-        in.press(KEY_DOWN, 100 + 10 * i);
-    in.press(KEY_CONFIRM, SLOT_CONFIRM);
-    const int o = LOADED;
-    in.hold(KEY_UP, 5 + o, 105 + o).hold(KEY_UP, 140 + o, 230 + o).hold(KEY_DOWN, 232 + o, 322 + o);
-    in.hold(KEY_UP, 324 + o, 414 + o).hold(KEY_DOWN, 416 + o, 560 + o);
+std::string hit_input(int entry, bool limits = true) {
+    recorded_input in = spell_cast::slot_hall_run(SLOT);
     if (!limits) return in.lines();
     in.press(KEY_MENU, FIRST_TURN).press(KEY_MENU, FIRST_TURN + 20);
     choose_limit(in, FIRST_TURN + 40, entry);
@@ -85,10 +81,10 @@ struct blow {
 // the surge and its droplets, the landing's spinning bursts and rings; type 7 twice, by the
 // rays of its glow and by the blast round its target.
 const blow BLOWS[] = {
-    {1, 1, frames(940, 962), 250},       {2, 1, frames(986, 994), 1000},
-    {3, 1, frames(1028, 1036, 2), 3000}, {4, 1, frames(1098, 1106, 2), 900},
-    {5, 1, frames(1128, 1136), 600},     {6, 2, frames(988, 1000, 2), 2000},
-    {7, 2, frames(1100, 1108, 2), 2500}, {7, 2, frames(1130, 1136, 2), 1200},
+    {1, 1, frames(839, 861), 250},      {2, 1, frames(885, 893), 1000},
+    {3, 1, frames(927, 935, 2), 3000},  {4, 1, frames(997, 1005, 2), 900},
+    {5, 1, frames(1027, 1035), 600},    {6, 2, frames(887, 899, 2), 2000},
+    {7, 2, frames(999, 1007, 2), 2500}, {7, 2, frames(1029, 1035, 2), 1200},
 };
 
 // The sample builder gives palette row r of a module's texture the folder's hue + 40 r, and
@@ -167,7 +163,7 @@ TEST_F(LimitHits, TheBlowsShowOverTheirTargetAndEachLimitFellsItsEnemy) {
         all.insert(b.frames.begin(), b.frames.end());
     std::map<int, snapshot> plain;
     // Only its frames are judged: the run ends just after the last.
-    ASSERT_FALSE(fight(hit_walk(1, false), 0, all, &plain).empty());
+    ASSERT_FALSE(fight(hit_input(1, false), 0, all, &plain).empty());
     // Entry 1 plays the first multi-hit limit, entry 2 the second.
     for (int entry : {1, 2}) {
         SCOPED_TRACE("entry " + std::to_string(entry));
@@ -176,7 +172,7 @@ TEST_F(LimitHits, TheBlowsShowOverTheirTargetAndEachLimitFellsItsEnemy) {
             if (b.entry == entry) wanted.insert(b.frames.begin(), b.frames.end());
         std::map<int, snapshot> shots;
         const std::vector<uint8_t> after =
-            fight(hit_walk(entry), ENTRY_OVER[entry], wanted, &shots);
+            fight(hit_input(entry), ENTRY_OVER[entry], wanted, &shots);
         ASSERT_FALSE(after.empty());
         for (const blow &b : BLOWS) {
             if (b.entry != entry) continue;
@@ -204,13 +200,13 @@ TEST_F(LimitHits, TheBlowsShowOverTheirTargetAndEachLimitFellsItsEnemy) {
 
 // The fixed clock repeats a run to the byte: its saved state and frames of its blows.
 TEST_F(LimitHits, ARunRepeatsByteForByte) {
-    const std::string input = hit_walk(1);
+    const std::string input = hit_input(1);
     std::map<int, snapshot> first, second;
-    const std::vector<uint8_t> a = fight(input, ENTRY_OVER[1], {990, 1132}, &first);
-    const std::vector<uint8_t> b = fight(input, ENTRY_OVER[1], {990, 1132}, &second);
+    const std::vector<uint8_t> a = fight(input, ENTRY_OVER[1], {889, 1031}, &first);
+    const std::vector<uint8_t> b = fight(input, ENTRY_OVER[1], {889, 1031}, &second);
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(a, b);
-    for (int f : {990, 1132}) {
+    for (int f : {889, 1031}) {
         ASSERT_EQ(first[f].width, 640);
         EXPECT_EQ(first[f].rgb, second[f].rgb) << "frame " << f;
     }

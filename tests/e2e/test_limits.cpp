@@ -1,8 +1,8 @@
 // Every limit the start table fills, used by hand in the hall's battle: save slots 4-7 of the
 // sample save file hold the party at limit levels 1-4 with full gauges. Each run loads one,
-// walks to the battle, passes over the first member (the reels' member) to the first
-// limit member, who uses the level's k-th limit on the default enemy, then to the second,
-// who uses its k-th; the reels' member then strikes until the battle is won. A frame of
+// runs through the hall to its battle, passes over the first member (the reels' member) to
+// the first limit member, who uses the level's k-th limit on the default enemy, then to the
+// second, who uses its k-th; the reels' member then strikes until the battle is won. A frame of
 // each limit's effect shows its textures over the battle (pixels in its folder's colours
 // that the same frame of the battle fought without limits shows nowhere), and the saved
 // state shows the blows landed: the gauge spent, the use counted at the level, the enemy
@@ -19,16 +19,18 @@
 
 #include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
+#include "e2e/spell_cast.h"
 #include "menu/game_state.h"
 
 namespace {
 
-// The load screen: continue, file 1, down to the slot, load; the field is back at LOADED.
-constexpr int SLOT_CONFIRM = 180, LOADED = 190;
-// The battle's first command window opens by FIRST_TURN (the reels' member's).
-constexpr int FIRST_TURN = 795;
+using spell_cast::SLOT_RUN_SHIFT;
+
+// The battle's first command window opens by FIRST_TURN (the reels' member's); the frames
+// after the slot's hall run come SLOT_RUN_SHIFT sooner than after its walk.
+constexpr int FIRST_TURN = 795 - SLOT_RUN_SHIFT;
 // The reels' member strikes until 100 frames before BATTLE_OVER.
-constexpr int BATTLE_OVER = 1600;
+constexpr int BATTLE_OVER = 1600 - SLOT_RUN_SHIFT;
 constexpr int LIMIT_MEMBERS = 2;
 
 // A limit chosen from the open command window: the command, the k-th limit, the default target.
@@ -39,16 +41,11 @@ void choose_limit(recorded_input &in, int at, int entry) {
     in.press(KEY_CONFIRM, at + 32).press(KEY_CONFIRM, at + 52);
 }
 
-// Slot `slot`, the hall walk, then the two members' `entry`-th limits; the reels' member's
+// Slot `slot`, the hall run, then the two members' `entry`-th limits; the reels' member's
 // strikes end the battle. The switch key passes the command window on to the next member.
 // Without `limits`: the battle fought without them, the reels' member's window left open.
-std::string limit_walk(int slot, int entry, bool limits = true) {
-    recorded_input in;
-    in.press(KEY_CONFIRM, 40).press(KEY_CONFIRM, 60);
-    for (int i = 0; i < slot; i++)
-        in.press(KEY_DOWN, 100 + 10 * i);
-    in.press(KEY_CONFIRM, SLOT_CONFIRM);
-    hall_walk_from(in, LOADED, 560 + LOADED);
+std::string limit_input(int slot, int entry, bool limits = true) {
+    recorded_input in = spell_cast::slot_hall_run(slot);
     if (!limits) return in.lines();
     in.press(KEY_MENU, FIRST_TURN).press(KEY_MENU, FIRST_TURN + 20);
     choose_limit(in, FIRST_TURN + 40, entry);
@@ -96,42 +93,39 @@ struct limit_run {
 const limit_run RUNS[] = {
     {4,
      0,
-     1460,
-     {{0, 0, "LIMIT/KANDRE", {937, 940, 943}}, {1, 7, "LIMIT/VELSHOT", every_third(1038, 1056)}}},
+     1354,
+     {{0, 0, "LIMIT/KANDRE", {831, 834, 837}}, {1, 7, "LIMIT/VELSHOT", every_third(932, 950)}}},
     {4,
      1,
-     1420,
-     {{0, 1, "LIMIT/SORVICK", {931, 967, 970}}, {1, 8, "LIMIT/TESKADE", every_third(1041, 1062)}}},
+     1314,
+     {{0, 1, "LIMIT/SORVICK", {825, 861, 864}}, {1, 8, "LIMIT/TESKADE", every_third(935, 956)}}},
     {4,
      2,
-     1440,
-     {{0, 4, "limit2/ostra_r", {982, 985, 988}}, {1, 9, "LIMIT/ORSK", every_third(1020, 1044)}}},
+     1334,
+     {{0, 4, "limit2/ostra_r", {876, 879, 882}}, {1, 9, "LIMIT/ORSK", every_third(914, 938)}}},
     {5,
      0,
-     1440,
-     {{0, 5, "limit2/sulvinor", {994, 997, 1000}}, {1, 77, "limit2/sulvinor", {1057, 1060, 1063}}},
+     1334,
+     {{0, 5, "limit2/sulvinor", {888, 891, 894}}, {1, 77, "limit2/sulvinor", {951, 954, 957}}},
      true},
     {5,
      1,
-     1460,
-     {{0, 11, "LIMIT/T_LANCE", {949, 952}}, {1, 10, "LIMIT/DURBLOW", every_third(1090, 1108)}}},
+     1354,
+     {{0, 11, "LIMIT/T_LANCE", {843, 846}}, {1, 10, "LIMIT/DURBLOW", every_third(984, 1002)}}},
     {5,
      2,
-     1460,
-     {{0, 14, "LIMIT/TEMLOR", {982, 985, 988}}, {1, 12, "LIMIT/R_VANT", every_third(1054, 1090)}}},
+     1354,
+     {{0, 14, "LIMIT/TEMLOR", {876, 879, 882}}, {1, 12, "LIMIT/R_VANT", every_third(948, 984)}}},
     {6,
      0,
-     1460,
-     {{0, 15, "LIMIT/WOLP", {931, 937, 940}}, {1, 3, "LIMIT/VAUNT", {1068, 1069, 1070}, 60}}},
+     1354,
+     {{0, 15, "LIMIT/WOLP", {825, 831, 834}}, {1, 3, "LIMIT/VAUNT", {962, 963, 964}, 60}}},
     {6,
      1,
-     1520,
-     {{0, 16, "LIMIT/NERVUS", {937, 955, 958}}, {1, 17, "LIMIT/BOLTEM", {1096, 1099, 1102}}}},
-    {6,
-     2,
-     1540,
-     {{0, 18, "LIMIT/S_GUARD", {997, 1000, 1003}}, {1, 19, "LIMIT/PIRSK", {1132, 1135}}}},
-    {7, 0, 1520, {{0, 79, "LIMIT/QUELD", {931, 934, 937}}, {1, 2, "LIMIT/QUELD", {1057, 1060}}}},
+     1414,
+     {{0, 16, "LIMIT/NERVUS", {831, 849, 852}}, {1, 17, "LIMIT/BOLTEM", {990, 993, 996}}}},
+    {6, 2, 1434, {{0, 18, "LIMIT/S_GUARD", {891, 894, 897}}, {1, 19, "LIMIT/PIRSK", {1026, 1029}}}},
+    {7, 0, 1414, {{0, 79, "LIMIT/QUELD", {825, 828, 831}}, {1, 2, "LIMIT/QUELD", {951, 954}}}},
 };
 
 // The hue the sample builder gives a module's folder, from which its palettes run up by at
@@ -174,7 +168,7 @@ int effect_pixels(const snapshot &with, const snapshot &without, int hue) {
 // landed; limit 77 lets it down onto its place, where its second blow strikes it. The moth's
 // place on the screen, its wings, and its wings flushed red as a blow lands.
 constexpr int PLACE_X = 340, PLACE_Y = 100, PLACE_SIZE = 80;
-const std::vector<int> HELD_FRAMES = {1036, 1042, 1048}, LANDED_FRAMES = {1069, 1072, 1075};
+const std::vector<int> HELD_FRAMES = {930, 936, 942}, LANDED_FRAMES = {963, 966, 969};
 bool moth(uint32_t c) {
     return red(c) > 100 && blue(c) > 120 && green(c) < 110 && blue(c) > green(c) + 40;
 }
@@ -228,7 +222,7 @@ TEST_F(LimitsInBattle, EveryLimitShowsItsEffectAndItsBlowsLand) {
     all.insert(LANDED_FRAMES.begin(), LANDED_FRAMES.end());
     std::map<int, snapshot> plain;
     // Only its frames are judged: the run ends just after the last.
-    const std::vector<uint8_t> without = fight(limit_walk(4, 0, false), 0, all, &plain);
+    const std::vector<uint8_t> without = fight(limit_input(4, 0, false), 0, all, &plain);
     ASSERT_FALSE(without.empty());
 
     for (const limit_run &run : RUNS) {
@@ -242,7 +236,7 @@ TEST_F(LimitsInBattle, EveryLimitShowsItsEffectAndItsBlowsLand) {
         }
         std::map<int, snapshot> shots;
         const std::vector<uint8_t> after =
-            fight(limit_walk(run.slot, run.entry), run.over, frames, &shots);
+            fight(limit_input(run.slot, run.entry), run.over, frames, &shots);
         ASSERT_FALSE(after.empty());
         int kills = 0;
         for (int c = 0; c < 3; c++)
@@ -296,13 +290,13 @@ TEST_F(LimitsInBattle, EveryLimitShowsItsEffectAndItsBlowsLand) {
 // hold's run, slot 5's first limits.
 TEST_F(LimitsInBattle, ARunRepeatsByteForByte) {
     const limit_run &held = RUNS[3];
-    const std::string input = limit_walk(held.slot, held.entry);
+    const std::string input = limit_input(held.slot, held.entry);
     std::map<int, snapshot> first, second;
-    const std::vector<uint8_t> a = fight(input, held.over, {997, 1060}, &first);
-    const std::vector<uint8_t> b = fight(input, held.over, {997, 1060}, &second);
+    const std::vector<uint8_t> a = fight(input, held.over, {891, 954}, &first);
+    const std::vector<uint8_t> b = fight(input, held.over, {891, 954}, &second);
     ASSERT_FALSE(a.empty());
     EXPECT_EQ(a, b);
-    for (int f : {997, 1060}) {
+    for (int f : {891, 954}) {
         ASSERT_EQ(first[f].width, 640);
         EXPECT_EQ(first[f].rgb, second[f].rgb) << "frame " << f;
     }

@@ -16,8 +16,9 @@ namespace {
 
 using namespace spell_cast;
 
-// Corvin's spell, aimed by frame 750, plays after the moth's Wing: its effect's first frame.
-constexpr int EFFECT_START = 815;
+// Corvin's spell, aimed by frame 524 after the hall run, plays after the moth's Wing: its
+// effect's first frame.
+constexpr int EFFECT_START = 589;
 
 // A spell cast on all enemies, its module's folder, a frame of the battle while the module
 // draws its forms over the targets, and the run's bound. One row a spell.
@@ -29,11 +30,11 @@ struct all_target_row {
 };
 const all_target_row ROWS[] = {
     // The sphere above the targets' centre among its cells, before the hit at 69.
-    {44, "MAGIC/GRAV5", EFFECT_START + 65, 1470},
+    {44, "MAGIC/GRAV5", EFFECT_START + 65, 1244},
     // The blob at the targets' centre, swelling since frame 5, and its bubbles.
-    {41, "MAGIC/BIO4", EFFECT_START + 20, 1520},
+    {41, "MAGIC/BIO4", EFFECT_START + 20, 1294},
     // The bowl grown out of the targets' centre since frame 32, over its floor ring.
-    {29, "magic/durma3", EFFECT_START + 45, 1440},
+    {29, "magic/durma3", EFFECT_START + 45, 1214},
 };
 
 class MagicOnAllEnemies : public SampleRun {};
@@ -50,14 +51,14 @@ TEST_F(MagicOnAllEnemies, EachSpellPlaysItsAllTargetFormOverTheEnemies) {
     std::vector<int> frames;
     for (const all_target_row &r : ROWS)
         frames.push_back(r.frame);
-    const std::string plain = attack_walk().lines();
+    const std::string plain = attack_run().lines();
     take_frames(plain, frames);
-    const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
+    const std::vector<uint8_t> before = play(hall_run(RUN_BATTLE).lines(), 600 - RUN_SHIFT);
     ASSERT_FALSE(before.empty());
     const size_t mp = size_t(GS_CHARACTERS + CHARACTER_RECORD_SIZE * 2 + CR_CURRENT_MP);
     for (const all_target_row &r : ROWS) {
         SCOPED_TRACE(std::string("spell ") + std::to_string(r.spell) + " " + r.folder);
-        const std::string cast = spell_walk(r.spell).lines();
+        const std::string cast = spell_run(r.spell).lines();
         // Two runs of the whole battle, each writing the effect's frame on its way.
         std::vector<uint8_t> states[2];
         snapshot shown[2];

@@ -22,13 +22,13 @@ namespace {
 
 using namespace spell_cast;
 
-// Corvin's third row (Call), down the one-column list to summon `index`, confirmed, then
-// its target.
-recorded_input summon_walk(int index) {
-    recorded_input in = hall_walk(434);
-    in.press(KEY_DOWN, FIRST_TURN).press(KEY_DOWN, FIRST_TURN + 8);
-    in.press(KEY_CONFIRM, FIRST_TURN + 16);
-    int at = FIRST_TURN + 32;
+// After the hall run, Corvin's third row (Call), down the one-column list to summon
+// `index`, confirmed, then its target.
+recorded_input summon_run(int index) {
+    recorded_input in = hall_run(RUN_BATTLE + 1);
+    in.press(KEY_DOWN, RUN_FIRST_TURN).press(KEY_DOWN, RUN_FIRST_TURN + 8);
+    in.press(KEY_CONFIRM, RUN_FIRST_TURN + 16);
+    int at = RUN_FIRST_TURN + 32;
     for (int i = 0; i < index; i++, at += 6)
         in.press(KEY_DOWN, at);
     in.press(KEY_CONFIRM, at + 8).press(KEY_CONFIRM, at + 24);
@@ -104,14 +104,14 @@ struct summon_row {
 };
 const summon_row ROWS[] = {
     // The smoke puffs of the creature's run; the golden creature crossing the view.
-    {0, "SUMMON/VELUN", 0xAA6E1E, 14, 1200, {750}, {820, 830}, {810}, {930}},
+    {0, "SUMMON/VELUN", 0xAA6E1E, 14, 974, {524}, {594, 604}, {584}, {704}},
     // The ground plate and circle; the creature in its column of flame; the flame cone.
-    {2, "SUMMON/OXU", 0x28C8C8, 20, 1250, {790}, {800, 810, 940}, {840, 850}, {1040}},
+    {2, "SUMMON/OXU", 0x28C8C8, 20, 1024, {564}, {574, 584, 714}, {614, 624}, {814}},
     // The flashes falling from the sky, the fireballs and explosions; the creature
     // hovering before its breath.
-    {7, "SUMMON/GRELDON", 0x96C81E, 37, 1440, {790}, {820, 1120}, {930, 950}, {1180, 1190}},
+    {7, "SUMMON/GRELDON", 0x96C81E, 37, 1214, {564}, {594, 894}, {704, 724}, {954, 964}},
     // The puffs of the landing; the creature landed.
-    {15, "SUMMON/VELUN2", 0x28A0DC, 19, 1250, {840}, {890, 900}, {900, 910}, {970, 985}},
+    {15, "SUMMON/VELUN2", 0x28A0DC, 19, 1024, {614}, {664, 674}, {674, 684}, {744, 759}},
 };
 
 class SummonsInBattle : public SampleRun {
@@ -135,10 +135,10 @@ class SummonsInBattle : public SampleRun {
     }
 };
 
-constexpr int BEFORE_FRAME = 720;
+constexpr int BEFORE_FRAME = 494;
 // The battle fought by Attack has the party back in the field, its state as it stays, by
 // then.
-constexpr int ATTACK_OVER = 1230;
+constexpr int ATTACK_OVER = 1004;
 
 // A member's count of enemies felled, in a saved state.
 int kills(const std::vector<uint8_t> &state, int member) {
@@ -152,9 +152,9 @@ TEST_F(SummonsInBattle, EachSummonShowsItsCreatureAndFormsAndThePartyComesBack) 
         for (const std::vector<int> *v : {&r.gone, &r.forms, &r.shown, &r.back})
             all.insert(v->begin(), v->end());
     std::map<int, snapshot> plain;
-    const std::vector<uint8_t> attacked = fight(attack_walk().lines(), ATTACK_OVER, all, &plain);
+    const std::vector<uint8_t> attacked = fight(attack_run().lines(), ATTACK_OVER, all, &plain);
     ASSERT_FALSE(attacked.empty());
-    const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
+    const std::vector<uint8_t> before = play(hall_run(RUN_BATTLE).lines(), 600 - RUN_SHIFT);
     ASSERT_FALSE(before.empty());
     const size_t mp = size_t(GS_CHARACTERS + CHARACTER_RECORD_SIZE * 2 + CR_CURRENT_MP);
     for (const summon_row &r : ROWS) {
@@ -162,7 +162,7 @@ TEST_F(SummonsInBattle, EachSummonShowsItsCreatureAndFormsAndThePartyComesBack) 
         std::set<int> frames = {BEFORE_FRAME};
         for (const std::vector<int> *v : {&r.gone, &r.forms, &r.shown, &r.back})
             frames.insert(v->begin(), v->end());
-        const std::string input = summon_walk(r.index).lines();
+        const std::string input = summon_run(r.index).lines();
         std::map<int, snapshot> shots[2];
         std::vector<uint8_t> states[2];
         for (int k = 0; k < 2; k++)
