@@ -9,9 +9,14 @@
 
 #include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
+#include "e2e/spell_cast.h"
 #include "menu/game_state.h"
 
 namespace {
+
+// The battle is reached by the hall run: every frame below, from the battle's start on,
+// stands RUN_SHIFT before its place after the hall walk.
+constexpr int SHIFT = spell_cast::RUN_SHIFT;
 
 class Battle : public SampleRun {};
 
@@ -21,10 +26,11 @@ int16_t member_hp(const std::vector<uint8_t> &state, int slot) {
 }
 
 TEST_F(Battle, WithNoInputTheEnemiesWinAndTheLostBattleEndsPlay) {
-    // Released a step earlier the walk meets no battle; the frame bound ends that run.
-    std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
-    // Released at 434 the battle begins at 433; no bound: the lost battle must end play.
-    std::vector<uint8_t> after = play(hall_walk(434).lines(), 0);
+    // Released a step earlier the run meets no battle; the frame bound ends that run.
+    std::vector<uint8_t> before = play(hall_run(RUN_BATTLE).lines(), 600 - SHIFT);
+    // Released a step later the battle begins at RUN_BATTLE; no bound: the lost battle must
+    // end play.
+    std::vector<uint8_t> after = play(hall_run(RUN_BATTLE + 1).lines(), 0);
     ASSERT_FALSE(before.empty() || after.empty());
     EXPECT_EQ(state_u16(before, GS_BATTLE_COUNT), 0);
     EXPECT_EQ(state_u16(after, GS_BATTLE_COUNT), 1);
@@ -33,7 +39,7 @@ TEST_F(Battle, WithNoInputTheEnemiesWinAndTheLostBattleEndsPlay) {
         EXPECT_GT(member_hp(before, slot), 0);
         EXPECT_EQ(member_hp(after, slot), 0);
     }
-    std::vector<uint8_t> again = play(hall_walk(434).lines(), 0);
+    std::vector<uint8_t> again = play(hall_run(RUN_BATTLE + 1).lines(), 0);
     EXPECT_EQ(again, after);
 
     // The battle's frame, on Direct3D: the enemies fading in are added to the stage, and the
@@ -42,7 +48,7 @@ TEST_F(Battle, WithNoInputTheEnemiesWinAndTheLostBattleEndsPlay) {
     // well above its green; the enemies fading in at the centre are pale), the battle's stage
     // is drawn in its place.
     use_direct3d();
-    play(hall_walk(434).lines(), 542, snapshot_at(540, "battle.ppm"));
+    play(hall_run(RUN_BATTLE + 1).lines(), 542 - SHIFT, snapshot_at(540 - SHIFT, "battle.ppm"));
     snapshot shot = read_snapshot(file("battle.ppm"));
     ASSERT_EQ(shot.width, 640);
     int floor = 0, lit = 0;
@@ -61,10 +67,10 @@ TEST_F(Battle, WithNoInputTheEnemiesWinAndTheLostBattleEndsPlay) {
 TEST_F(Battle, HeldShouldersRunFromTheHallsBattle) {
     constexpr int KEY_PAGE_UP = 0xC9, KEY_PAGE_DOWN = 0xD1;
     constexpr size_t ESCAPES = 3002; // u16 beside the battle count
-    recorded_input in = hall_walk(434);
-    in.hold(KEY_PAGE_UP, 440, 1000).hold(KEY_PAGE_DOWN, 440, 1000);
-    std::vector<uint8_t> state = play(in.lines(), 1050);
-    std::vector<uint8_t> stayed = play(hall_walk(434).lines(), 1050);
+    recorded_input in = hall_run(RUN_BATTLE + 1);
+    in.hold(KEY_PAGE_UP, 440 - SHIFT, 1000 - SHIFT).hold(KEY_PAGE_DOWN, 440 - SHIFT, 1000 - SHIFT);
+    std::vector<uint8_t> state = play(in.lines(), 1050 - SHIFT);
+    std::vector<uint8_t> stayed = play(hall_run(RUN_BATTLE + 1).lines(), 1050 - SHIFT);
     ASSERT_FALSE(state.empty() || stayed.empty());
     EXPECT_EQ(state_u16(state, GS_BATTLE_COUNT), 1);
     EXPECT_EQ(state_u16(state, ESCAPES), 1);

@@ -12,18 +12,23 @@
 
 #include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
+#include "e2e/spell_cast.h"
 #include "menu/game_state.h"
 
 namespace {
+
+// The battle is reached by the hall run: every frame below, from the battle's start on,
+// stands RUN_SHIFT before its place after the hall walk.
+constexpr int SHIFT = spell_cast::RUN_SHIFT;
 
 class BattleActions : public SampleRun {};
 
 // The first member's turn opens the command window; its first command is chosen and
 // aimed while the enemies act on their own.
-recorded_input command_walk(void) {
-    recorded_input in = hall_walk(434);
-    in.press(KEY_CONFIRM, 604);
-    in.press(KEY_CONFIRM, 624);
+recorded_input command_run(void) {
+    recorded_input in = hall_run(RUN_BATTLE + 1);
+    in.press(KEY_CONFIRM, 604 - SHIFT);
+    in.press(KEY_CONFIRM, 624 - SHIFT);
     return in;
 }
 
@@ -96,11 +101,11 @@ void expect_two_digits(const ink &k, const char *when) {
 
 TEST_F(BattleActions, AnEnemyAttackStepsUpToItsTargetAndBack) {
     // The moth's Hex Dust on Corvin, on the right.
-    const std::string input = command_walk().lines();
-    take_frames(input, {630, 644, 660});
-    const snapshot before = frame_of(input, 630);
-    const snapshot out = frame_of(input, 644);
-    const snapshot back = frame_of(input, 660);
+    const std::string input = command_run().lines();
+    take_frames(input, {630 - SHIFT, 644 - SHIFT, 660 - SHIFT});
+    const snapshot before = frame_of(input, 630 - SHIFT);
+    const snapshot out = frame_of(input, 644 - SHIFT);
+    const snapshot back = frame_of(input, 660 - SHIFT);
     // Corvin's side of the field, below the formation, where no enemy stands at rest.
     auto near_corvin = [](const snapshot &s) { return count(s, 460, 190, 80, 70, moth); };
     EXPECT_EQ(near_corvin(before), 0);
@@ -115,56 +120,60 @@ TEST_F(BattleActions, AnEnemyAttackStepsUpToItsTargetAndBack) {
 }
 
 TEST_F(BattleActions, TheDamageOfAnEnemyAttackRisesOverTheMemberStruck) {
-    // The rat's bite on the middle member lands in frame 606: 64 for eleven frames, rising
-    // and falling back, then gone; the miss of the moth's dust on the right member is a word.
-    const std::string input = command_walk().lines();
+    // The rat's bite on the middle member lands in frame 606 - SHIFT: 64 for eleven frames,
+    // rising and falling back, then gone; the miss of the moth's dust on the right member is
+    // a word.
+    const std::string input = command_run().lines();
     auto over_middle = [](const snapshot &s) { return number_ink(s, 270, 250, 100, 70); };
-    take_frames(input, {606, 607, 612, 617, 618, 655});
-    EXPECT_EQ(over_middle(frame_of(input, 606)).pixels, 0) << "nothing before the hit";
-    const ink first = over_middle(frame_of(input, 607));
-    const ink risen = over_middle(frame_of(input, 612));
-    const ink last = over_middle(frame_of(input, 617));
+    take_frames(input,
+                {606 - SHIFT, 607 - SHIFT, 612 - SHIFT, 617 - SHIFT, 618 - SHIFT, 655 - SHIFT});
+    EXPECT_EQ(over_middle(frame_of(input, 606 - SHIFT)).pixels, 0) << "nothing before the hit";
+    const ink first = over_middle(frame_of(input, 607 - SHIFT));
+    const ink risen = over_middle(frame_of(input, 612 - SHIFT));
+    const ink last = over_middle(frame_of(input, 617 - SHIFT));
     expect_two_digits(first, "the first frame");
     expect_two_digits(risen, "the highest");
     EXPECT_EQ(risen.left, first.left) << "centred over the member all along";
     EXPECT_LE(risen.mid, first.mid - 12) << "it rises";
     EXPECT_GT(last.mid, risen.mid) << "and comes down";
-    EXPECT_EQ(over_middle(frame_of(input, 618)).pixels, 0) << "gone after eleven frames";
-    const ink miss = number_ink(frame_of(input, 655), 490, 250, 110, 70);
+    EXPECT_EQ(over_middle(frame_of(input, 618 - SHIFT)).pixels, 0) << "gone after eleven frames";
+    const ink miss = number_ink(frame_of(input, 655 - SHIFT), 490, 250, 110, 70);
     EXPECT_GT(miss.pixels, 60);
     EXPECT_GT(miss.right - miss.left, first.right - first.left + 6) << "a word, not digits";
 }
 
 TEST_F(BattleActions, TheChosenAttackStepsOutFellsTheMothAndComesBack) {
     // The left member's turn: its first command on the enemy under the cursor, the moth on
-    // the right of the formation; the strike lands in frame 738 and shows 99 of the moth's 45.
-    const std::string input = command_walk().lines();
+    // the right of the formation; the strike lands in frame 738 - SHIFT and shows 99 of the
+    // moth's 45.
+    const std::string input = command_run().lines();
     auto at_home = [](const snapshot &s) { return count(s, 70, 260, 60, 60, coat); };
     // Below the moths' green lanterns.
     auto toward_them = [](const snapshot &s) { return count(s, 150, 175, 200, 85, coat); };
     auto right_moth = [](const snapshot &s) { return count(s, 360, 115, 55, 40, moth); };
     auto left_moth = [](const snapshot &s) { return count(s, 295, 115, 55, 40, moth); };
 
-    take_frames(input, {722, 725, 738, 739, 743, 750, 775});
-    const snapshot before = frame_of(input, 722);
+    take_frames(input, {722 - SHIFT, 725 - SHIFT, 738 - SHIFT, 739 - SHIFT, 743 - SHIFT,
+                        750 - SHIFT, 775 - SHIFT});
+    const snapshot before = frame_of(input, 722 - SHIFT);
     EXPECT_GT(at_home(before), 20);
     EXPECT_EQ(toward_them(before), 0);
     EXPECT_GT(right_moth(before), 40);
-    const snapshot out = frame_of(input, 725);
+    const snapshot out = frame_of(input, 725 - SHIFT);
     EXPECT_EQ(at_home(out), 0) << "stepped out";
     EXPECT_GT(toward_them(out), 20) << "toward the enemies";
 
     // The strike's number over the moth, rising in the frames after the hit.
     auto over_moth = [](const snapshot &s) { return number_ink(s, 410, 190, 100, 80); };
-    EXPECT_EQ(over_moth(frame_of(input, 738)).pixels, 0);
-    const ink first = over_moth(frame_of(input, 739));
-    const ink risen = over_moth(frame_of(input, 743));
+    EXPECT_EQ(over_moth(frame_of(input, 738 - SHIFT)).pixels, 0);
+    const ink first = over_moth(frame_of(input, 739 - SHIFT));
+    const ink risen = over_moth(frame_of(input, 743 - SHIFT));
     expect_two_digits(first, "the first frame");
     expect_two_digits(risen, "the highest");
     EXPECT_LE(risen.mid, first.mid - 12);
-    EXPECT_EQ(over_moth(frame_of(input, 750)).pixels, 0);
+    EXPECT_EQ(over_moth(frame_of(input, 750 - SHIFT)).pixels, 0);
 
-    const snapshot back = frame_of(input, 775);
+    const snapshot back = frame_of(input, 775 - SHIFT);
     EXPECT_GT(at_home(back), 20) << "back home";
     EXPECT_EQ(right_moth(back), 0) << "the fallen moth has left the formation";
     EXPECT_GT(left_moth(back), 40) << "the other stays";
@@ -174,18 +183,19 @@ TEST_F(BattleActions, TheDamageShownIsWhatTheMembersLoseWhenTheBattleIsWon) {
     // Confirm at every turn: each member strikes the first enemy standing, and the three
     // enemies fall. The rat's two bites show 64 and 65 on the middle member; both other
     // members only see misses.
-    recorded_input in = hall_walk(434);
-    for (int f = 600; f <= 1000; f += 20)
+    recorded_input in = hall_run(RUN_BATTLE + 1);
+    for (int f = 600 - SHIFT; f <= 1000 - SHIFT; f += 20)
         in.press(KEY_CONFIRM, f);
     const std::string input = in.lines();
-    const std::vector<uint8_t> start = play(input, 590);
-    take_frames(input, {835, 900, 960});
+    const std::vector<uint8_t> start = play(input, 590 - SHIFT);
+    take_frames(input, {835 - SHIFT, 900 - SHIFT, 960 - SHIFT});
     // The second bite's number, like the first.
-    expect_two_digits(number_ink(frame_of(input, 835), 270, 250, 100, 70), "the second bite");
+    expect_two_digits(number_ink(frame_of(input, 835 - SHIFT), 270, 250, 100, 70),
+                      "the second bite");
     // The rat (60 HP) still stands after a strike that shows 56, and falls to the next.
-    EXPECT_GT(count(frame_of(input, 900), 0, 0, 640, 332, rat), 10);
-    EXPECT_EQ(count(frame_of(input, 960), 0, 0, 640, 332, rat), 0);
-    const std::vector<uint8_t> won = play(input, 1100);
+    EXPECT_GT(count(frame_of(input, 900 - SHIFT), 0, 0, 640, 332, rat), 10);
+    EXPECT_EQ(count(frame_of(input, 960 - SHIFT), 0, 0, 640, 332, rat), 0);
+    const std::vector<uint8_t> won = play(input, 1100 - SHIFT);
     ASSERT_FALSE(start.empty() || won.empty());
     auto hp = [](const std::vector<uint8_t> &s, int slot) {
         return int16_t(

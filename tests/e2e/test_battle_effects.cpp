@@ -10,18 +10,20 @@
 
 #include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
+#include "e2e/spell_cast.h"
 
 namespace {
 
+using spell_cast::RUN_SHIFT;
+
 class BattleEffects : public SampleRun {};
 
-// The hall's battle (two moths and a rat) fought with Attack: confirm every 20 frames
-// from the first member's turn.
-std::string attack_walk(void) {
-    recorded_input in = hall_walk(434);
-    for (int f = 604; f < 1200; f += 20)
-        in.press(KEY_CONFIRM, f);
-    return in.lines();
+// The hall's battle (two moths and a rat), reached by the hall run, fought with Attack:
+// confirm every 20 frames from the first member's turn. Every frame of the hall's battle
+// below stands RUN_SHIFT before its place after the hall walk.
+std::string attack_run(void) {
+    recorded_input in = hall_run(RUN_BATTLE + 1);
+    return spell_cast::keep_confirming(in, spell_cast::RUN_FIRST_TURN, 1200 - RUN_SHIFT).lines();
 }
 
 // The pale gold of the common effect texture's third ramp, which hit marks glow with, and
@@ -47,12 +49,12 @@ TEST_F(BattleEffects, TheRatsBiteBurstsOnTheMemberItStrikes) {
     // On Direct3D, which these figures were taken from: the software rasteriser draws the
     // frames otherwise (the glow of the mark barely shows there).
     use_direct3d();
-    // The rat's bite lands on Brisa, in the middle, at 606: the mark's glow grows over her
-    // for six frames, out of the common effect texture's pale gold ramp.
-    const std::string input = attack_walk();
-    take_frames(input, {605, 609});
-    const snapshot before = frame_of(input, 605);
-    const snapshot burst = frame_of(input, 609);
+    // The rat's bite lands on Brisa, in the middle, at 606 - RUN_SHIFT: the mark's glow grows
+    // over her for six frames, out of the common effect texture's pale gold ramp.
+    const std::string input = attack_run();
+    take_frames(input, {605 - RUN_SHIFT, 609 - RUN_SHIFT});
+    const snapshot before = frame_of(input, 605 - RUN_SHIFT);
+    const snapshot burst = frame_of(input, 609 - RUN_SHIFT);
     auto on_brisa = [](const snapshot &s) { return count(s, 260, 220, 120, 120, glow); };
     EXPECT_LT(on_brisa(before), 500) << "only her sword's gleam before the blow";
     EXPECT_GT(on_brisa(burst), 3000);
@@ -64,15 +66,15 @@ TEST_F(BattleEffects, AMothStruckDownRedensFadesAndIsGone) {
     // On Direct3D, which modulates the moth's texels by its red fade colour: the software
     // rasteriser takes texels as they stand, so its moth keeps its purple as it fades.
     use_direct3d();
-    // The first moth falls to the first member's blow at 746 and fades by its death kind
-    // (a red fade of 14 frames) where the action camera shows it; while it fades it is
-    // drawn in the semi-transparent pass under the additive blend state: bright at first,
-    // then its darkened red only tints the floor seen through it.
-    const std::string input = attack_walk();
-    take_frames(input, {748, 760, 766});
-    const snapshot struck = frame_of(input, 748);
-    const snapshot fading = frame_of(input, 760);
-    const snapshot gone = frame_of(input, 766);
+    // The first moth falls to the first member's blow at 746 - RUN_SHIFT and fades by its
+    // death kind (a red fade of 14 frames) where the action camera shows it; while it fades
+    // it is drawn in the semi-transparent pass under the additive blend state: bright at
+    // first, then its darkened red only tints the floor seen through it.
+    const std::string input = attack_run();
+    take_frames(input, {748 - RUN_SHIFT, 760 - RUN_SHIFT, 766 - RUN_SHIFT});
+    const snapshot struck = frame_of(input, 748 - RUN_SHIFT);
+    const snapshot fading = frame_of(input, 760 - RUN_SHIFT);
+    const snapshot gone = frame_of(input, 766 - RUN_SHIFT);
     auto in_view = [](const snapshot &s, bool (*test)(uint32_t)) {
         return count(s, 360, 130, 200, 200, test);
     };
@@ -109,10 +111,10 @@ TEST_F(BattleEffects, OnTheRainyStageDropsFallAndTheHallsStageIsDry) {
     take_frames(rain, {600, 610});
     const int falling = streaks_beside(frame_of(rain, 600)) + streaks_beside(frame_of(rain, 610));
     EXPECT_GT(falling, 60);
-    const std::string hall = hall_walk(434).lines();
-    take_frames(hall, {600, 630});
-    EXPECT_EQ(streaks_beside(frame_of(hall, 600)), 0);
-    EXPECT_EQ(streaks_beside(frame_of(hall, 630)), 0);
+    const std::string hall = hall_run(RUN_BATTLE + 1).lines();
+    take_frames(hall, {600 - RUN_SHIFT, 630 - RUN_SHIFT});
+    EXPECT_EQ(streaks_beside(frame_of(hall, 600 - RUN_SHIFT)), 0);
+    EXPECT_EQ(streaks_beside(frame_of(hall, 630 - RUN_SHIFT)), 0);
 }
 
 bool bluish(uint32_t c) {

@@ -9,9 +9,14 @@
 
 #include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
+#include "e2e/spell_cast.h"
 #include "menu/game_state.h"
 
 namespace {
+
+// The battle is reached by the hall run: every frame below, from the battle's start on,
+// stands RUN_SHIFT before its place after the hall walk.
+constexpr int SHIFT = spell_cast::RUN_SHIFT;
 
 constexpr int KEY_END = 0xCF;
 constexpr uint8_t ENEMY_POINTERS = 0x40;
@@ -37,43 +42,44 @@ int battle_area(const snapshot &s) {
 }
 
 // The option on during the scene's opening, off again once the enemies have begun.
-recorded_input toggled_walk(void) {
-    recorded_input in = hall_walk(434);
-    in.press(KEY_END, 560).press(KEY_END, 640);
+recorded_input toggled_run(void) {
+    recorded_input in = hall_run(RUN_BATTLE + 1);
+    in.press(KEY_END, 560 - SHIFT).press(KEY_END, 640 - SHIFT);
     return in;
 }
 
 TEST_F(BattlePointer, TheOptionPointsAtEveryEnemyUntilItIsToggledOff) {
-    EXPECT_EQ(battle_area(frame_of(hall_walk(434).lines(), 600)), 0) << "off by default";
+    EXPECT_EQ(battle_area(frame_of(hall_run(RUN_BATTLE + 1).lines(), 600 - SHIFT)), 0)
+        << "off by default";
 
-    const std::string input = toggled_walk().lines();
-    take_frames(input, {600, 660});
-    const snapshot on = frame_of(input, 600);
+    const std::string input = toggled_run().lines();
+    take_frames(input, {600 - SHIFT, 660 - SHIFT});
+    const snapshot on = frame_of(input, 600 - SHIFT);
     EXPECT_GT(beside_left_moth(on), ONE_ARROW);
     EXPECT_GT(beside_right_moth(on), ONE_ARROW);
     // The third beside the rat, and none over the party, who can be aimed at too.
     EXPECT_EQ(battle_area(on), 3 * beside_right_moth(on));
-    EXPECT_EQ(battle_area(frame_of(input, 660)), 0) << "toggled off";
+    EXPECT_EQ(battle_area(frame_of(input, 660 - SHIFT)), 0) << "toggled off";
 
     // The option lives in the saved flags byte; its other bits are left alone.
-    const std::vector<uint8_t> before = play(hall_walk(434).lines(), 600);
-    const std::vector<uint8_t> shown = play(input, 600);
-    const std::vector<uint8_t> hidden = play(input, 660);
+    const std::vector<uint8_t> before = play(hall_run(RUN_BATTLE + 1).lines(), 600 - SHIFT);
+    const std::vector<uint8_t> shown = play(input, 600 - SHIFT);
+    const std::vector<uint8_t> hidden = play(input, 660 - SHIFT);
     ASSERT_FALSE(before.empty() || shown.empty() || hidden.empty());
     EXPECT_EQ(shown[GS_PARTY_FLAG], before[GS_PARTY_FLAG] ^ ENEMY_POINTERS);
     EXPECT_EQ(hidden[GS_PARTY_FLAG], before[GS_PARTY_FLAG]);
 }
 
 TEST_F(BattlePointer, AFallenEnemyLosesItsPointer) {
-    // The left member's first command on the moth on the right fells it (frame 738).
-    recorded_input in = hall_walk(434);
-    in.press(KEY_END, 560).press(KEY_CONFIRM, 604).press(KEY_CONFIRM, 624);
+    // The left member's first command on the moth on the right fells it (frame 738 - SHIFT).
+    recorded_input in = hall_run(RUN_BATTLE + 1);
+    in.press(KEY_END, 560 - SHIFT).press(KEY_CONFIRM, 604 - SHIFT).press(KEY_CONFIRM, 624 - SHIFT);
     const std::string input = in.lines();
-    take_frames(input, {720, 780});
-    const snapshot before = frame_of(input, 720);
+    take_frames(input, {720 - SHIFT, 780 - SHIFT});
+    const snapshot before = frame_of(input, 720 - SHIFT);
     EXPECT_GT(beside_left_moth(before), ONE_ARROW);
     EXPECT_GT(beside_right_moth(before), ONE_ARROW);
-    const snapshot after = frame_of(input, 780);
+    const snapshot after = frame_of(input, 780 - SHIFT);
     EXPECT_GT(beside_left_moth(after), ONE_ARROW);
     EXPECT_EQ(beside_right_moth(after), 0) << "the fallen moth's pointer is gone";
 }
@@ -86,19 +92,19 @@ bool hand(uint32_t c) {
 TEST_F(BattlePointer, TheAimingHandFollowsTheTargetCursor) {
     // The first member's Attack aims at the moth on the right; left moves the cursor to the
     // other moth, right brings it back.
-    recorded_input in = hall_walk(434);
-    in.press(KEY_CONFIRM, 604).press(KEY_LEFT, 612).press(KEY_RIGHT, 628);
+    recorded_input in = hall_run(RUN_BATTLE + 1);
+    in.press(KEY_CONFIRM, 604 - SHIFT).press(KEY_LEFT, 612 - SHIFT).press(KEY_RIGHT, 628 - SHIFT);
     const std::string input = in.lines();
     auto at_right_moth = [](const snapshot &s) { return count(s, 330, 130, 55, 40, hand); };
     auto at_left_moth = [](const snapshot &s) { return count(s, 268, 130, 55, 40, hand); };
-    take_frames(input, {610, 620, 636});
-    const snapshot first = frame_of(input, 610);
+    take_frames(input, {610 - SHIFT, 620 - SHIFT, 636 - SHIFT});
+    const snapshot first = frame_of(input, 610 - SHIFT);
     EXPECT_GT(at_right_moth(first), 100);
     EXPECT_LT(at_left_moth(first), 20);
-    const snapshot moved = frame_of(input, 620);
+    const snapshot moved = frame_of(input, 620 - SHIFT);
     EXPECT_GT(at_left_moth(moved), 100);
     EXPECT_LT(at_right_moth(moved), 20);
-    const snapshot back = frame_of(input, 636);
+    const snapshot back = frame_of(input, 636 - SHIFT);
     EXPECT_GT(at_right_moth(back), 100);
     EXPECT_LT(at_left_moth(back), 20);
 }

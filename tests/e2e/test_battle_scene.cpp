@@ -9,14 +9,16 @@
 
 #include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
+#include "e2e/spell_cast.h"
 
 namespace {
 
 class BattleScene : public SampleRun {};
 
-// The battle begins at 433 (the walk of the battle tests); by 640 the opening camera has
-// come down behind the party.
-constexpr int SETTLED = 630;
+// The battle begins at RUN_BATTLE (the hall run of the battle tests), the frames below
+// RUN_SHIFT before their places after the hall walk: by SETTLED the opening camera has come
+// down behind the party; at HIGH it is still high over the field.
+constexpr int SETTLED = 630 - spell_cast::RUN_SHIFT, HIGH = 540 - spell_cast::RUN_SHIFT;
 constexpr int VIEW_ROWS = 332;
 
 bool reddish(uint32_t c) {
@@ -89,7 +91,7 @@ void expect_shadows(const snapshot &s) {
 }
 
 TEST_F(BattleScene, TheStageTheEnemiesAndThePartyAtTheirPlaces) {
-    const snapshot s = frame_of(hall_walk(434).lines(), SETTLED);
+    const snapshot s = frame_of(hall_run(RUN_BATTLE + 1).lines(), SETTLED);
     ASSERT_EQ(s.width, 640);
     // The field's floor lies under most of the battle's rows.
     EXPECT_GT(count(s, 0, 120, 640, VIEW_ROWS - 120, ground), 640 * (VIEW_ROWS - 120) / 2);
@@ -130,9 +132,9 @@ TEST_F(BattleScene, TheStageTheEnemiesAndThePartyAtTheirPlaces) {
 }
 
 TEST_F(BattleScene, TheOpeningCameraComesDownOverTheField) {
-    const std::string walk = hall_walk(434).lines();
-    take_frames(walk, {540, SETTLED});
-    const snapshot high = frame_of(walk, 540);
+    const std::string walk = hall_run(RUN_BATTLE + 1).lines();
+    take_frames(walk, {HIGH, SETTLED});
+    const snapshot high = frame_of(walk, HIGH);
     const snapshot low = frame_of(walk, SETTLED);
     ASSERT_EQ(high.width, 640);
     ASSERT_EQ(low.width, 640);
@@ -152,7 +154,7 @@ TEST_F(BattleScene, TheOpeningCameraComesDownOverTheField) {
 }
 
 TEST_F(BattleScene, TheSoftwareRasteriserShowsTheSameBattle) {
-    const std::string walk = hall_walk(434).lines();
+    const std::string walk = hall_run(RUN_BATTLE + 1).lines();
     use_direct3d();
     const snapshot d3d = frame_of(walk, SETTLED);
     use_display_options("sw.cfg", "640 480 np hw nosys full nocaps alpha d3d2 sw");

@@ -14,11 +14,14 @@
 
 namespace {
 
-using spell_cast::FIRST_TURN;
+using spell_cast::RUN_FIRST_TURN;
+using spell_cast::RUN_SHIFT;
 
 constexpr int KEY_HELP = 0xD3;
-// Brisa's window is open at both frames; the rat's name is shown at the first only.
-constexpr int NAME_SHOWN = 856, NAME_GONE = 860;
+// Brisa's window is open at both frames; the rat's name is shown at the first only. The
+// battle is reached by the hall run: each frame stands RUN_SHIFT before its place after the
+// hall walk.
+constexpr int NAME_SHOWN = 856 - RUN_SHIFT, NAME_GONE = 860 - RUN_SHIFT;
 
 // The columns of the white glyph ink in a rectangle, first to last; {0, -1} when none.
 std::pair<int, int> ink_columns(const snapshot &s, int x, int y, int w, int h) {
@@ -32,9 +35,9 @@ std::pair<int, int> ink_columns(const snapshot &s, int x, int y, int w, int h) {
 class HelpBar : public SampleRun {};
 
 TEST_F(HelpBar, AnEnemysActionNameLeavesAtItsTimeAndTheHelpBarKeepsTheWindowsHelp) {
-    recorded_input in = hall_walk(434);
-    in.press(KEY_HELP, FIRST_TURN - 10);
-    const std::string input = spell_cast::keep_confirming(in, FIRST_TURN, NAME_GONE).lines();
+    recorded_input in = hall_run(RUN_BATTLE + 1);
+    in.press(KEY_HELP, RUN_FIRST_TURN - 10);
+    const std::string input = spell_cast::keep_confirming(in, RUN_FIRST_TURN, NAME_GONE).lines();
     take_frames(input, {NAME_SHOWN, NAME_GONE});
     const snapshot shown = frame_of(input, NAME_SHOWN), gone = frame_of(input, NAME_GONE);
     // The message bar (x 32-608, y 16-64): "Bite", then nothing.

@@ -1,5 +1,5 @@
 // The technique reels with recorded input: the sample save file's slot 3 holds Corvin with
-// a full limit gauge. The load screen resumes it at the gate; the hall walk rolls the
+// a full limit gauge. The load screen resumes it at the gate; the hall run rolls the
 // hall's battle, and Corvin's turn comes first with the limit in place of his first
 // command. Confirm there opens the reel window (two reels: techniques 0 and 2), two
 // presses stop the reels, a third takes the result. The first technique's reel stops on a
@@ -14,15 +14,22 @@
 
 #include "e2e/recorded_input.h"
 #include "e2e/sample_run.h"
+#include "e2e/spell_cast.h"
 #include "menu/game_state.h"
 
 namespace {
 
 constexpr int LOADED = 160; // the load screen's frames before the field is back
-constexpr int LIMIT = 765, FIRST_STOP = 785, SECOND_STOP = 800, TAKE = 815;
-constexpr int REELS_OPEN = 795, REELS_CLOSED = 830;
+// The hall run from the field's return rolls the hall's battle as from any loaded slot:
+// at REEL_BATTLE, SHIFT frames before the hall walk from there; every frame below
+// stands SHIFT before its place after the walk.
+constexpr int REEL_BATTLE = LOADED + spell_cast::SLOT_RUN_BATTLE - spell_cast::LOADED;
+constexpr int SHIFT = spell_cast::SLOT_RUN_SHIFT;
+constexpr int LIMIT = 765 - SHIFT, FIRST_STOP = 785 - SHIFT, SECOND_STOP = 800 - SHIFT,
+              TAKE = 815 - SHIFT;
+constexpr int REELS_OPEN = 795 - SHIFT, REELS_CLOSED = 830 - SHIFT;
 // The party is back in the field by then, its state as it stays.
-constexpr int BATTLE_OVER = 2030;
+constexpr int BATTLE_OVER = 2030 - SHIFT;
 constexpr int CORVIN = 2;
 
 class LimitReel : public SampleRun {
@@ -34,13 +41,13 @@ class LimitReel : public SampleRun {
     }
 };
 
-// Continue, file 1, down to slot 3, load; the hall walk from there; the limit and the
+// Continue, file 1, down to slot 3, load; the hall run from there; the limit and the
 // reels' presses.
-std::string reel_walk(void) {
+std::string reel_run(void) {
     recorded_input in;
     in.press(KEY_CONFIRM, 40).press(KEY_CONFIRM, 60);
     in.press(KEY_DOWN, 100).press(KEY_DOWN, 110).press(KEY_DOWN, 120).press(KEY_CONFIRM, 150);
-    hall_walk_from(in, LOADED, 560 + LOADED);
+    hall_run_from(in, LOADED, REEL_BATTLE + 1);
     for (int at : {LIMIT, FIRST_STOP, SECOND_STOP, TAKE})
         in.press(KEY_CONFIRM, at);
     return in.lines();
@@ -54,7 +61,7 @@ uint16_t field_u16(const uint8_t *p) {
 }
 
 TEST_F(LimitReel, TheSlotLoadsWithCorvinsGaugeFull) {
-    const std::vector<uint8_t> state = play(reel_walk(), LOADED + 60);
+    const std::vector<uint8_t> state = play(reel_run(), LOADED + 60);
     ASSERT_FALSE(state.empty());
     EXPECT_EQ(record(state, CORVIN)[CR_LIMIT_GAUGE], 255);
     EXPECT_EQ(field_u16(record(state, CORVIN) + CR_LEARNED_LIMITS), 0x0005);
@@ -70,8 +77,8 @@ TEST_F(LimitReel, TheReelWindowOpensOnTheLimitAndClosesOnTheResult) {
     auto dark_row = [](const snapshot &s) {
         return count(s, 262, 356, 116, 1, [](uint32_t c) { return blue(c) < 40; });
     };
-    take_frames(reel_walk(), {REELS_OPEN, REELS_CLOSED});
-    snapshot open = frame_of(reel_walk(), REELS_OPEN);
+    take_frames(reel_run(), {REELS_OPEN, REELS_CLOSED});
+    snapshot open = frame_of(reel_run(), REELS_OPEN);
     ASSERT_EQ(open.width, 640);
     EXPECT_EQ(dark_row(open), 116);
     for (int x : {100, 240, 390, 540}) {
@@ -79,7 +86,7 @@ TEST_F(LimitReel, TheReelWindowOpensOnTheLimitAndClosesOnTheResult) {
         EXPECT_TRUE(fill(open.at(x, 356)));
     }
     // Taken: the reel window is gone, its box with it.
-    snapshot closed = frame_of(reel_walk(), REELS_CLOSED);
+    snapshot closed = frame_of(reel_run(), REELS_CLOSED);
     ASSERT_EQ(closed.width, 640);
     EXPECT_EQ(dark_row(closed), 0);
 }
@@ -104,9 +111,10 @@ reel_columns columns_of(const snapshot &s) {
 TEST_F(LimitReel, TheReelsSpinUntilTheyAreStopped) {
     // Before the first stop both reels move; technique 0's strip shows its discs,
     // technique 2's only the blank symbol.
-    const std::string input = reel_walk();
-    take_frames(input, {776, 779, 808, 812});
-    const reel_columns a = columns_of(frame_of(input, 776)), b = columns_of(frame_of(input, 779));
+    const std::string input = reel_run();
+    take_frames(input, {776 - SHIFT, 779 - SHIFT, 808 - SHIFT, 812 - SHIFT});
+    const reel_columns a = columns_of(frame_of(input, 776 - SHIFT)),
+                       b = columns_of(frame_of(input, 779 - SHIFT));
     for (int r = 0; r < 2; r++) {
         SCOPED_TRACE(r);
         ASSERT_FALSE(a.pixels[r].empty() || b.pixels[r].empty());
@@ -115,7 +123,8 @@ TEST_F(LimitReel, TheReelsSpinUntilTheyAreStopped) {
     EXPECT_GT(a.yellow[0], 100);
     EXPECT_EQ(a.yellow[1], 0);
     // After the two stops, before the result is taken, both stand still.
-    const reel_columns c = columns_of(frame_of(input, 808)), d = columns_of(frame_of(input, 812));
+    const reel_columns c = columns_of(frame_of(input, 808 - SHIFT)),
+                       d = columns_of(frame_of(input, 812 - SHIFT));
     for (int r = 0; r < 2; r++) {
         SCOPED_TRACE(r);
         EXPECT_EQ(c.pixels[r], d.pixels[r]) << "the reel stands";
@@ -124,7 +133,7 @@ TEST_F(LimitReel, TheReelsSpinUntilTheyAreStopped) {
 }
 
 TEST_F(LimitReel, TheReelsResultStrikesEveryEnemyAndWinsTheBattle) {
-    const std::vector<uint8_t> after = play(reel_walk(), BATTLE_OVER);
+    const std::vector<uint8_t> after = play(reel_run(), BATTLE_OVER);
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(state_u16(after, GS_BATTLE_COUNT), 1);
     const uint8_t *corvin = record(after, CORVIN);

@@ -20,15 +20,19 @@ namespace {
 
 using spell_cast::keep_confirming;
 using spell_cast::LOADED;
-using spell_cast::slot_hall_walk;
+using spell_cast::RUN_SHIFT;
+using spell_cast::slot_hall_run;
+using spell_cast::SLOT_RUN_SHIFT;
 
 constexpr uint32_t NO_ORB = 0xFFFFFFFFu;
-// Frames of the hall's battle: the first command window opens by FIRST_TURN from the start
-// state, LOADED frames later from a loaded one; the battle is won and its results paged
-// through before BATTLE_OVER.
-constexpr int FIRST_TURN = spell_cast::FIRST_TURN;
-constexpr int SLOT_TURN = FIRST_TURN + LOADED;
-constexpr int BATTLE_OVER = spell_cast::BATTLE_OVER;
+// Frames of the hall's battle, reached by the hall run: the first command window opens by
+// FIRST_TURN from the start state, by SLOT_TURN from a loaded one; the battle is won and its
+// results paged through before BATTLE_OVER (SLOT_OVER). Each stands RUN_SHIFT
+// (SLOT_RUN_SHIFT) before its place after the hall walk.
+constexpr int FIRST_TURN = spell_cast::RUN_FIRST_TURN;
+constexpr int SLOT_TURN = spell_cast::FIRST_TURN + LOADED - SLOT_RUN_SHIFT;
+constexpr int BATTLE_OVER = spell_cast::BATTLE_OVER - RUN_SHIFT;
+constexpr int SLOT_OVER = spell_cast::BATTLE_OVER + LOADED - SLOT_RUN_SHIFT;
 constexpr int KEY_HELP = 0xD3, KEY_START = 0xD2;
 
 // The text ink of the battle menu (its white and grey colours).
@@ -127,7 +131,7 @@ TEST_F(PlayerTexts, ACommandGridOfThreeColumnsKeepsEachNameInItsColumn) {
     std::vector<uint8_t> state = start_state();
     ASSERT_EQ(state.size(), size_t(GAME_STATE_SIZE));
     put_start(many_commands(state));
-    const snapshot grid = frame_of(slot_hall_walk(0).lines(), SLOT_TURN + 26);
+    const snapshot grid = frame_of(slot_hall_run(0).lines(), SLOT_TURN + 26);
     ASSERT_EQ(grid.height, 480);
     // Columns start at x 156, 260 and 348, rows at y 350 + 24 j; every row of the first two
     // columns holds a name, and no name reaches the next column's first pixels.
@@ -144,7 +148,7 @@ TEST_F(PlayerTexts, ACommandGridOfThreeColumnsKeepsEachNameInItsColumn) {
 TEST_F(PlayerTexts, AHarmfulSpellsTargetChoiceStartsOnTheEnemies) {
     // Corvin, ready first: his spell list (second row), its first spell (Ember); the target
     // choice then waits.
-    recorded_input in = hall_walk(434);
+    recorded_input in = hall_run(RUN_BATTLE + 1);
     in.press(KEY_DOWN, FIRST_TURN).press(KEY_CONFIRM, FIRST_TURN + 8);
     in.press(KEY_CONFIRM, FIRST_TURN + 32);
     const snapshot aim = frame_of(in.lines(), FIRST_TURN + 48);
@@ -163,11 +167,11 @@ TEST_F(PlayerTexts, ALifeFeatherRaisesAFallenMember) {
     put_le16(member(state, 1) + CR_CURRENT_HP, 0);
     put_start(state);
     const int f = SLOT_TURN;
-    recorded_input in = slot_hall_walk(0);
+    recorded_input in = slot_hall_run(0);
     in.press(KEY_DOWN, f).press(KEY_DOWN, f + 6).press(KEY_DOWN, f + 12).press(KEY_CONFIRM, f + 18);
     in.press(KEY_DOWN, f + 34).press(KEY_DOWN, f + 46).press(KEY_CONFIRM, f + 58);
     in.press(KEY_LEFT, f + 74).press(KEY_CONFIRM, f + 90);
-    keep_confirming(in, f + 220, 1944 + LOADED);
+    keep_confirming(in, f + 220, 1944 + LOADED - SLOT_RUN_SHIFT);
     take_frames(in.lines(), {f - 4, f + 200});
     // Her name in the status rows: red while she is down, white once she stands (and the
     // rows are shown again, the item list closed).
@@ -178,7 +182,7 @@ TEST_F(PlayerTexts, ALifeFeatherRaisesAFallenMember) {
     EXPECT_EQ(count(up, 24, 382, 96, 20, reddish), 0);
     EXPECT_GT(count(up, 24, 382, 96, 20, ink), 20);
 
-    const std::vector<uint8_t> after = play(in.lines(), BATTLE_OVER + LOADED);
+    const std::vector<uint8_t> after = play(in.lines(), SLOT_OVER);
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(state_u16(after, GS_BATTLE_COUNT), state_u16(state, GS_BATTLE_COUNT) + 1);
     EXPECT_EQ(item_count(after, 2), item_count(state, 2) - 1) << "one feather spent";
@@ -222,11 +226,11 @@ TEST_F(PlayerTexts, TheNameEntryKeyItemsAndTheWorldMapLocationShowTheirOwnTexts)
 // spell say what they do.
 TEST_F(PlayerTexts, TheHelpBarSaysWhatTheCommandItemOrSpellDoes) {
     const int f = FIRST_TURN;
-    recorded_input items = hall_walk(434);
+    recorded_input items = hall_run(RUN_BATTLE + 1);
     items.press(KEY_HELP, f - 10);
     items.press(KEY_DOWN, f).press(KEY_DOWN, f + 6).press(KEY_DOWN, f + 12);
     items.press(KEY_CONFIRM, f + 18).press(KEY_DOWN, f + 34).press(KEY_DOWN, f + 46);
-    recorded_input spells = hall_walk(434);
+    recorded_input spells = hall_run(RUN_BATTLE + 1);
     spells.press(KEY_HELP, f - 10).press(KEY_DOWN, f).press(KEY_CONFIRM, f + 8);
     const struct {
         const recorded_input &in;
@@ -248,8 +252,8 @@ TEST_F(PlayerTexts, TheHelpBarSaysWhatTheCommandItemOrSpellDoes) {
 // The hall's battle raises no level: the experience it gives stays short of the next
 // threshold, and the level the results show is the one the menu shows after.
 TEST_F(PlayerTexts, ABattleRaisesLevelsOnlyByTheGrowthTables) {
-    const std::vector<uint8_t> before = play(hall_walk(433).lines(), 600);
-    recorded_input in = hall_walk(434);
+    const std::vector<uint8_t> before = play(hall_run(RUN_BATTLE).lines(), 600 - RUN_SHIFT);
+    recorded_input in = hall_run(RUN_BATTLE + 1);
     keep_confirming(in, FIRST_TURN);
     const std::vector<uint8_t> after = play(in.lines(), BATTLE_OVER);
     ASSERT_FALSE(before.empty() || after.empty());
@@ -273,7 +277,7 @@ TEST_F(PlayerTexts, AMemberJoiningThroughTheScribeKeepsItsLevelWithFullHpAndMp) 
     in.hold(KEY_DOWN, 5, 45).hold(KEY_RIGHT, 50, 85).press(KEY_CONFIRM, 95);
     in.press(KEY_START, 155).press(KEY_CONFIRM, 165);
     in.press(KEY_CONFIRM, 300).press(KEY_START, 385).press(KEY_CONFIRM, 395);
-    const std::vector<uint8_t> before = play(hall_walk(433).lines(), 30);
+    const std::vector<uint8_t> before = play(hall_run(RUN_BATTLE).lines(), 30);
     const std::vector<uint8_t> after = play(in.lines(), 480);
     ASSERT_FALSE(before.empty() || after.empty());
     const uint8_t *was = member(before, 1), *is = member(after, 1);

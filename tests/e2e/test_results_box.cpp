@@ -17,12 +17,14 @@
 namespace {
 
 using spell_cast::keep_confirming;
-using spell_cast::slot_hall_walk;
+using spell_cast::slot_hall_run;
 
-// The first command window opens by this frame of a run from slot 0; the experience page
-// is in place by BEFORE_COUNT and its count done, the box shown, by LEVELLED.
-constexpr int SLOT_TURN = spell_cast::FIRST_TURN + spell_cast::LOADED;
-constexpr int BEFORE_COUNT = 1250, LEVELLED = 1270;
+// The first command window opens by this frame of the hall run from slot 0; the experience
+// page is in place by BEFORE_COUNT and its count done, the box shown, by LEVELLED. Each
+// stands SLOT_RUN_SHIFT before its place after the slot's hall walk.
+constexpr int SLOT_TURN = spell_cast::FIRST_TURN + spell_cast::LOADED - spell_cast::SLOT_RUN_SHIFT;
+constexpr int BEFORE_COUNT = 1250 - spell_cast::SLOT_RUN_SHIFT,
+              LEVELLED = 1270 - spell_cast::SLOT_RUN_SHIFT;
 // The experience page's rows: row i's window from y = 120 (i + 1).
 constexpr int ROW_HEIGHT = 120;
 
@@ -60,7 +62,7 @@ class ResultsBox : public SampleRun {
 };
 
 TEST_F(ResultsBox, TheLevelUpBoxStandsOverTheRowOfTheMemberWhoLevelled) {
-    recorded_input in = slot_hall_walk(0);
+    recorded_input in = slot_hall_run(0);
     const std::string input = keep_confirming(in, SLOT_TURN, LEVELLED).lines();
     const std::vector<uint8_t> after = take_frames(input, {BEFORE_COUNT, LEVELLED});
     ASSERT_FALSE(after.empty());
