@@ -16,10 +16,9 @@
 
 namespace spell_cast {
 
-// As the battle menu's tests: the first member's command window opens by this frame, and
-// the battle is won and its results paged through before BATTLE_OVER. The slowest spell or
-// summon has the party back in the field, its state as it stays, by 1500: the frames after
-// stand idle in the field, which no test judges, at the field's cost a frame.
+// After the hall walk (`hall_walk(434)`): the first member's command window opens by
+// FIRST_TURN, and the battle is won and its results paged through before BATTLE_OVER. The
+// tests take the hall run, whose frames from the battle's start on come RUN_SHIFT sooner.
 constexpr int FIRST_TURN = 604;
 constexpr int BATTLE_OVER = 1600;
 
@@ -44,9 +43,6 @@ inline recorded_input cast_from(recorded_input in, int first_turn, int spell) {
     in.press(KEY_CONFIRM, at + 8).press(KEY_CONFIRM, at + 24);
     return keep_confirming(in, at + 200);
 }
-inline recorded_input spell_walk(int spell) {
-    return cast_from(hall_walk(434), FIRST_TURN, spell);
-}
 
 // The same battle after the hall run: everything from the battle's start on comes
 // RUN_SHIFT frames sooner.
@@ -57,8 +53,8 @@ inline recorded_input spell_run(int spell) {
 }
 
 // A run from a save slot: the load screen (continue, file 1, down to the slot, load), then
-// the hall walk from LOADED, when the field is back. From a loaded slot the hall's battle
-// rolls on the walk's third leg, at 451.
+// the hall from LOADED, when the field is back. From a loaded slot the hall walk's battle
+// rolls on its third leg, at 451.
 constexpr int LOADED = 190;
 inline recorded_input load_slot(int slot) {
     recorded_input in;
@@ -66,10 +62,6 @@ inline recorded_input load_slot(int slot) {
     for (int i = 0; i < slot; i++)
         in.press(KEY_DOWN, 100 + 10 * i);
     return in.press(KEY_CONFIRM, 180);
-}
-inline recorded_input slot_hall_walk(int slot) {
-    recorded_input in = load_slot(slot);
-    return hall_walk_from(in, LOADED, 560 + LOADED);
 }
 // The same at a run: the battle rolls at SLOT_RUN_BATTLE, SLOT_RUN_SHIFT frames before the
 // walk's (released at SLOT_RUN_BATTLE nothing rolls).
@@ -96,10 +88,6 @@ inline recorded_input item_walk(recorded_input in, int first_turn, int entry, in
     return keep_confirming(in, at + 118 + 8 * up, to);
 }
 
-inline recorded_input attack_walk(void) {
-    recorded_input in = hall_walk(434);
-    return keep_confirming(in, FIRST_TURN);
-}
 inline recorded_input attack_run(void) {
     recorded_input in = hall_run(RUN_BATTLE + 1);
     return keep_confirming(in, RUN_FIRST_TURN);

@@ -34,8 +34,8 @@ TEST_F(DamagedBattle, AMissingOrDamagedSceneArchiveIsNamedOnce) {
         {"cut", std::vector<uint8_t>(good.begin(), good.begin() + 64), false},
         {"garbage", garbage, false},
     };
-    // The battle rolls at frame 433; 200 frames later it is well under way.
-    const std::string input = hall_walk(434).lines();
+    // The battle rolls at RUN_BATTLE; 200 frames later it is well under way.
+    const std::string input = hall_run(RUN_BATTLE + 1).lines();
     for (const damage &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.remove)
@@ -43,7 +43,7 @@ TEST_F(DamagedBattle, AMissingOrDamagedSceneArchiveIsNamedOnce) {
         else
             write(path, c.bytes);
         write_text(file("play.txt"), input);
-        game_run r = run(640, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_INPUT=" + file("play.txt") +
+        game_run r = run(RUN_BATTLE + 207, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_INPUT=" + file("play.txt") +
                                   " HARROWMERE_STATE_OUT=" + file("play.state"));
         EXPECT_EQ(r.exit_code, 0) << r.output;
         // The engine's own words name it in capitals.

@@ -31,7 +31,7 @@ TEST_F(Quit, CtrlQEndsPlayFromEveryModule) {
     world_map.hold(KEY_LEFT, 5, 75).hold(KEY_DOWN, 77, 225).press(KEY_CONFIRM, 335);
     quit_case cases[] = {
         {"field", walk(KEY_UP, 5, 20), 30}, {"main menu", menu, 70},
-        {"save screen", keeper, 200},       {"battle", hall_walk(434), 520},
+        {"save screen", keeper, 200},       {"battle", hall_run(RUN_BATTLE + 1), RUN_BATTLE + 87},
         {"world map", world_map, 360},      {"closing movie", way_out_walk(), 320},
     };
     for (quit_case &c : cases) {
