@@ -67,7 +67,7 @@ extern event_actor_tables event_actors;
 // Interpreter globals.
 struct event_globals {
     uint8_t current_entity;
-    uint8_t current_opcode;
+    uint8_t current_opcode; // stored as each opcode runs; the handlers here know their own
     uint8_t exempt_entity;                      // 255 none
     uint8_t character_entity[EVENT_CHARACTERS]; // 255 none
     uint8_t next_actor;
@@ -76,7 +76,7 @@ struct event_globals {
     uint8_t music_lock;    // non-zero: the music opcodes play and record nothing
     uint8_t movie_skip;    // non-zero: the movie opcodes make no requests
     uint16_t movie_skip_counter;
-    uint8_t battle_return;     // set when the map resumes after a battle
+    uint8_t battle_return;     // set when the map resumes after a battle; nothing reads it
     uint8_t start_flags[3];    // three flag bytes cleared at every fresh start
     uint8_t entered_by_module; // the event file came through the field module's entry
     // The map-preparation pair of opcodes D8/D9: the map to prepare and its state
@@ -141,6 +141,7 @@ void event_frame(void);
 void event_run_frame(void);
 void update_model_animations(void);
 int request_entity_script(int32_t entity, int32_t priority, int32_t script);
+// No step of the frame calls it; it stays with the party calls it belongs to.
 void hide_nonparty_actors(void);
 // Clears the event section pointer, so the next field entry starts its map afresh.
 void event_clear_section(void);

@@ -445,8 +445,9 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
     for (int32_t f = 0; f < request.frames; f++) {
         g_frame = f;
         const int32_t drawn_before = out->draws;
-        draw_frame(app, true, wanted(request.pictures, f));
-        if (wanted(request.pictures, f) && !keep_picture(app, f, out->draws - drawn_before, out)) {
+        const bool kept = wanted(request.pictures, f);
+        draw_frame(app, true, kept);
+        if (kept && !keep_picture(app, f, out->draws - drawn_before, out)) {
             *error = "the software rasteriser has no frame to read";
             drawn = false;
             break;
