@@ -231,6 +231,9 @@ struct span_case {
     sw_span_proc fast, reference;
     int texture; // 0 none, 1 palettised, 2 direct
     double du;   // texels per pixel
+    // Lines from 8 to 64 pixels, as the triangles of a background's tiles and a model's
+    // faces have them, in place of lines across the frame.
+    bool short_lines = false;
 };
 
 const FP_32 ONE = {0, 1};
@@ -246,7 +249,8 @@ TRIANGLE span_part(span_frame &f, const span_case &c) {
     t.z_start = reinterpret_cast<uint8_t *>(f.depth.data());
     t.height = span_frame::H;
     t.left_x = {0, 0};
-    t.right_x = {0, span_frame::W};
+    t.right_x = {0, c.short_lines ? 8 : span_frame::W};
+    if (c.short_lines) t.right_x_inc = fp(56.0 / span_frame::H);
     t.left_z = t.z = {0, 8192};
     t.dz_dx = fp(0.25);
     // A menu window's colours: blue-grey, falling across the line.
@@ -275,13 +279,15 @@ TRIANGLE span_part(span_frame &f, const span_case &c) {
 void BM_span(benchmark::State &state, span_case c, bool reference) {
     static span_frame f;
     const TRIANGLE start = span_part(f, c);
+    int64_t pixels = 0;
     for (auto _ : state) {
         TRIANGLE t = start;
         (reference ? c.reference : c.fast)(&t);
+        pixels = t.pixel_total - start.pixel_total;
         benchmark::DoNotOptimize(f.frame.data());
     }
-    state.counters["pixels/s"] = benchmark::Counter(double(span_frame::W * span_frame::H),
-                                                    benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pixels/s"] =
+        benchmark::Counter(double(pixels), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 const int span_registered = [] {
@@ -297,6 +303,11 @@ const int span_registered = [] {
         {"model_texels_depth", sw_span_tex_opaque[1], ref::tex_opaque[1], 1, 0.7},
         // The field's background tiles: keyed, twice their size, over the depth buffer.
         {"tiles_keyed_twice_size_depth", sw_span_tex_opaque[0], ref::tex_opaque[0], 1, 0.5},
+        {"tiles_keyed_depth", sw_span_tex_opaque[0], ref::tex_opaque[0], 1, 1.0},
+        {"tiles_keyed_depth_short", sw_span_tex_opaque[0], ref::tex_opaque[0], 1, 1.0, true},
+        {"tiles_keyed_twice_size_depth_short", sw_span_tex_opaque[0], ref::tex_opaque[0], 1, 0.5,
+         true},
+        {"model_gouraud_depth_short", sw_span_opaque[1], ref::opaque[1], 0, 0, true},
     };
     for (const span_case &c : cases)
         for (bool reference : {true, false}) {

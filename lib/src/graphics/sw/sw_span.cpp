@@ -35,6 +35,8 @@ constexpr int32_t CHUNK = 64;
 // whatever the optimiser's own weighing: the sanitizer build would otherwise call a fetch
 // a pixel, and keep the lanes in checked stack memory.
 #define FETCH_INLINE __attribute__((always_inline))
+// The same for the wide registers' helpers, which only the wide routines call.
+#define WIDE_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 #if defined(__x86_64__)
 // Where the processor has them, 32-byte registers make sixteen pixels at a time.
@@ -231,29 +233,53 @@ int32_t gouraud_by_form(const span_inputs &in, const span_cursor &p, int32_t n, 
 
 #if defined(__x86_64__)
 
-// One channel of sixteen pixels, its value's words apart: the fraction words (offset by
-// 2^31, so that a signed compare finds the carry) and the integer words, eight to a register.
-struct wide_lanes {
-    static constexpr int32_t WIDTH = 16;
+// A value's integer words at sixteen pixels from here, its words apart: the fraction words
+// (offset by 2^31, so that a signed compare finds the carry) and the integer words, eight to
+// a register.
+struct wide_words {
     __m256i fraction[2], integer[2];
     __m256i step_fraction, step_integer;
-    __m256i top, base;
-    __m128i shift;
 
-    __attribute__((target("avx2"))) wide_lanes(uint64_t value, uint64_t d, const channel_form &f) {
-        // Built in registers, not through arrays on the stack (which the sanitizer build
-        // would poison and check on every line).
-        auto low = [&](int j) { return int32_t(uint32_t(value + uint64_t(j) * d) ^ 0x80000000u); };
-        auto high = [&](int j) { return int32_t(uint32_t((value + uint64_t(j) * d) >> 32)); };
-        for (int h = 0, j = 0; h < 2; h++, j += 8) {
-            fraction[h] = _mm256_set_epi32(low(j + 7), low(j + 6), low(j + 5), low(j + 4),
-                                           low(j + 3), low(j + 2), low(j + 1), low(j));
-            integer[h] = _mm256_set_epi32(high(j + 7), high(j + 6), high(j + 5), high(j + 4),
-                                          high(j + 3), high(j + 2), high(j + 1), high(j));
+    WIDE_INLINE wide_words(uint64_t value, uint64_t d) {
+        // Four values at a time in 64-bit lanes, their words then parted: the first four
+        // pixels' fraction words and the next four's to one register, their integer words to
+        // another.
+        const __m256i words_apart = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+        const __m256i step4 = _mm256_set1_epi64x(int64_t(4 * d));
+        __m256i v = _mm256_set_epi64x(int64_t(value + 3 * d), int64_t(value + 2 * d),
+                                      int64_t(value + d), int64_t(value));
+        for (int h = 0; h < 2; h++) {
+            const __m256i a = _mm256_permutevar8x32_epi32(v, words_apart);
+            v = _mm256_add_epi64(v, step4);
+            const __m256i b = _mm256_permutevar8x32_epi32(v, words_apart);
+            v = _mm256_add_epi64(v, step4);
+            fraction[h] = _mm256_xor_si256(_mm256_permute2x128_si256(a, b, 0x20),
+                                           _mm256_set1_epi32(INT32_MIN));
+            integer[h] = _mm256_permute2x128_si256(a, b, 0x31);
         }
         const uint64_t step = 16 * d;
         step_fraction = _mm256_set1_epi32(int32_t(uint32_t(step)));
         step_integer = _mm256_set1_epi32(int32_t(uint32_t(step >> 32)));
+    }
+    WIDE_INLINE void next() {
+        const __m256i carry_below = _mm256_xor_si256(step_fraction, _mm256_set1_epi32(INT32_MIN));
+        for (int h = 0; h < 2; h++) {
+            fraction[h] = _mm256_add_epi32(fraction[h], step_fraction);
+            // All ones where the fraction word carried into the integer word.
+            const __m256i carried = _mm256_cmpgt_epi32(carry_below, fraction[h]);
+            integer[h] = _mm256_sub_epi32(_mm256_add_epi32(integer[h], step_integer), carried);
+        }
+    }
+};
+
+// One channel of sixteen pixels, with its table's form in 16-bit lanes.
+struct wide_lanes : wide_words {
+    static constexpr int32_t WIDTH = 16;
+    __m256i top, base;
+    __m128i shift;
+
+    __attribute__((target("avx2"))) wide_lanes(uint64_t value, uint64_t d, const channel_form &f)
+        : wide_words(value, d) {
         top = _mm256_set1_epi16(int16_t(f.top));
         base = _mm256_set1_epi16(int16_t(f.base));
         shift = _mm_cvtsi32_si128(int32_t(f.shift));
@@ -273,15 +299,9 @@ struct wide_lanes {
         const __m256i before = first ? _mm256_set1_epi16(int16_t(fixed)) : _mm256_loadu_si256(o);
         _mm256_storeu_si256(o, _mm256_or_si256(before, bits()));
     }
-    __attribute__((target("avx2"))) void next() {
-        const __m256i carry_below = _mm256_xor_si256(step_fraction, _mm256_set1_epi32(INT32_MIN));
-        for (int h = 0; h < 2; h++) {
-            fraction[h] = _mm256_add_epi32(fraction[h], step_fraction);
-            // All ones where the fraction word carried into the integer word.
-            const __m256i carried = _mm256_cmpgt_epi32(carry_below, fraction[h]);
-            integer[h] = _mm256_sub_epi32(_mm256_add_epi32(integer[h], step_integer), carried);
-        }
-    }
+    // The template both register widths share is built without these registers, so the
+    // lanes' members cannot be forced inline into it.
+    __attribute__((target("avx2"))) void next() { wide_words::next(); }
 };
 
 __attribute__((target("avx2"))) int32_t
@@ -295,7 +315,8 @@ gouraud_by_form_wide(const span_inputs &in, const span_cursor &p, int32_t n, uin
 constexpr uint64_t SLOW_RATE = uint64_t(1) << 29;
 
 // Gouraud colours of n pixels. Where the channels change slowly the colour is made once for
-// each run of pixels whose three integer words stay the same; steep lines go pixel by pixel.
+// each run of pixels whose three integer words stay the same; steep or short lines go pixel
+// by pixel.
 void gouraud_colors(span_inputs &in, span_cursor &p, int32_t n, uint16_t *out) {
 #if defined(__SSE2__)
     if (n >= 16 && tables_have_form(in)) {
@@ -313,7 +334,9 @@ void gouraud_colors(span_inputs &in, span_cursor &p, int32_t n, uint16_t *out) {
     }
 #endif
     const uint64_t mr = magnitude(in.dr), mg = magnitude(in.dg), mb = magnitude(in.db);
-    if ((mr | mg | mb) >> 32 || mr + mg + mb > SLOW_RATE) {
+    // A few pixels (what the registers leave, or a short line) cost less one by one than
+    // the divisions that find their runs.
+    if (n < 16 || (mr | mg | mb) >> 32 || mr + mg + mb > SLOW_RATE) {
         uint64_t r = p.r, g = p.g, b = p.b;
         for (int32_t k = 0; k < n; k++) {
             out[k] = gouraud_color(in, r, g, b);
@@ -380,15 +403,14 @@ void keyed_copy(uint16_t *c, const uint8_t *source, int32_t n) {
 
 #if defined(__x86_64__)
 // The low 16 bits of sixteen 32-bit values, in order.
-__attribute__((target("avx2"))) inline __m256i low_halves_wide(__m256i a, __m256i b) {
+WIDE_INLINE __m256i low_halves_wide(__m256i a, __m256i b) {
     a = _mm256_srai_epi32(_mm256_slli_epi32(a, 16), 16);
     b = _mm256_srai_epi32(_mm256_slli_epi32(b, 16), 16);
     return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), _MM_SHUFFLE(3, 1, 2, 0));
 }
 
 // The palette's pixels for sixteen indices, gathered.
-__attribute__((target("avx2"))) inline __m256i palette_pixels(const uint32_t *pal,
-                                                              __m128i indices) {
+WIDE_INLINE __m256i palette_pixels(const uint32_t *pal, __m128i indices) {
     const auto *base = reinterpret_cast<const int *>(pal);
     const __m256i a = _mm256_i32gather_epi32(base, _mm256_cvtepu8_epi32(indices), 4);
     const __m256i b =
@@ -414,7 +436,7 @@ __attribute__((target("avx2"))) int32_t keyed_indices_wide(const uint32_t *pal, 
 
 // Sixteen 16-bit values each twice, in order: unpacking doubles within 16-byte halves, and
 // the half swaps put the pixels back in order.
-__attribute__((target("avx2"))) inline void doubled(__m256i v, __m256i *out) {
+WIDE_INLINE void doubled(__m256i v, __m256i *out) {
     const __m256i lo = _mm256_unpacklo_epi16(v, v), hi = _mm256_unpackhi_epi16(v, v);
     out[0] = _mm256_permute2x128_si256(lo, hi, 0x20);
     out[1] = _mm256_permute2x128_si256(lo, hi, 0x31);
@@ -496,16 +518,45 @@ struct depth_lanes {
 // Eight opaque pixels over the frame where `drawn` is set and the stored depth is not
 // nearer, their depths stored with them.
 FETCH_INLINE inline void depth_merge8(uint16_t *c, uint16_t *d, __m128i color, __m128i drawn,
-                         __m128i depth) {
+                                      __m128i depth) {
     auto *cp = reinterpret_cast<__m128i *>(c);
     auto *dp = reinterpret_cast<__m128i *>(d);
     const __m128i stored = _mm_loadu_si128(dp);
     // d >= depth, unsigned: the saturating difference depth - d is 0.
-    const __m128i pass = _mm_and_si128(
-        drawn, _mm_cmpeq_epi16(_mm_subs_epu16(depth, stored), _mm_setzero_si128()));
-    _mm_storeu_si128(cp, _mm_or_si128(_mm_and_si128(pass, color),
-                                      _mm_andnot_si128(pass, _mm_loadu_si128(cp))));
+    const __m128i pass =
+        _mm_and_si128(drawn, _mm_cmpeq_epi16(_mm_subs_epu16(depth, stored), _mm_setzero_si128()));
+    _mm_storeu_si128(
+        cp, _mm_or_si128(_mm_and_si128(pass, color), _mm_andnot_si128(pass, _mm_loadu_si128(cp))));
     _mm_storeu_si128(dp, _mm_or_si128(_mm_and_si128(pass, depth), _mm_andnot_si128(pass, stored)));
+}
+#endif
+
+#if defined(__x86_64__)
+// Sixteen opaque pixels over the frame where `drawn` is set and the stored depth is not
+// nearer, their depths stored with them.
+WIDE_INLINE void depth_merge16(uint16_t *c, uint16_t *d, __m256i color, __m256i drawn,
+                               __m256i depth) {
+    auto *cp = reinterpret_cast<__m256i *>(c);
+    auto *dp = reinterpret_cast<__m256i *>(d);
+    const __m256i stored = _mm256_loadu_si256(dp);
+    // d >= depth, unsigned: the saturating difference depth - d is 0.
+    const __m256i pass = _mm256_and_si256(
+        drawn, _mm256_cmpeq_epi16(_mm256_subs_epu16(depth, stored), _mm256_setzero_si256()));
+    _mm256_storeu_si256(cp, _mm256_blendv_epi8(_mm256_loadu_si256(cp), color, pass));
+    _mm256_storeu_si256(dp, _mm256_blendv_epi8(stored, depth, pass));
+}
+
+// Opaque colours over the depth buffer, sixteen at a time; returns the pixels done.
+__attribute__((target("avx2"))) int32_t depth_merge_wide(const span_inputs &in, uint64_t zv,
+                                                         uint16_t *c, uint16_t *d, int32_t n,
+                                                         const uint16_t *color) {
+    wide_words z(zv, in.dz);
+    int32_t k = 0;
+    for (; k + 16 <= n; k += 16, z.next())
+        depth_merge16(c + k, d + k,
+                      _mm256_loadu_si256(reinterpret_cast<const __m256i *>(color + k)),
+                      _mm256_set1_epi16(-1), low_halves_wide(z.integer[0], z.integer[1]));
+    return k;
 }
 #endif
 
@@ -516,16 +567,23 @@ void merge(const span_inputs &in, uint64_t &zv, uint16_t *c, uint16_t *d, int32_
            const uint16_t *__restrict color) {
     int32_t k = 0;
 #if defined(__SSE2__)
-    // Opaque over the depth buffer: eight at a time.
-    if (Z && Blend == OPAQUE && n >= 8) {
+    // Opaque over the depth buffer: sixteen or eight at a time.
+#if defined(__x86_64__)
+    if (Z && Blend == OPAQUE && WIDE_REGISTERS && n >= 16) {
+        k = depth_merge_wide(in, zv, c, d, n, color);
+        zv += uint64_t(k) * in.dz;
+    }
+#endif
+    if (Z && Blend == OPAQUE && n - k >= 8) {
         depth_lanes lanes(zv, in.dz);
+        const int32_t from = k;
         for (; k + 8 <= n; k += 8) {
             depth_merge8(c + k, d + k,
                          _mm_loadu_si128(reinterpret_cast<const __m128i *>(color + k)),
                          _mm_set1_epi16(-1), lanes.depths());
             lanes.next();
         }
-        zv += uint64_t(k) * in.dz;
+        zv += uint64_t(k - from) * in.dz;
     }
 #endif
     uint64_t z = zv;
@@ -542,7 +600,6 @@ void merge(const span_inputs &in, uint64_t &zv, uint16_t *c, uint16_t *d, int32_
     }
     zv = z;
 }
-
 
 // Textured pixels, each texel taken by `fetch` in pixel order (a palette index or a direct
 // texel) and merged at once. Opaque pixels over the depth buffer go eight at a time: their
@@ -564,8 +621,8 @@ inline void texel_pixels(const span_inputs &in, uint64_t &zv, uint16_t *c, uint1
             const uint32_t t0 = fetch(), t1 = fetch(), t2 = fetch(), t3 = fetch();
             const uint32_t t4 = fetch(), t5 = fetch(), t6 = fetch(), t7 = fetch();
             const __m128i color =
-                _mm_set_epi16(color_of(t7), color_of(t6), color_of(t5), color_of(t4),
-                              color_of(t3), color_of(t2), color_of(t1), color_of(t0));
+                _mm_set_epi16(color_of(t7), color_of(t6), color_of(t5), color_of(t4), color_of(t3),
+                              color_of(t2), color_of(t1), color_of(t0));
             const __m128i drawn =
                 Key ? _mm_set_epi16(drawn_of(t7), drawn_of(t6), drawn_of(t5), drawn_of(t4),
                                     drawn_of(t3), drawn_of(t2), drawn_of(t1), drawn_of(t0))
@@ -603,53 +660,192 @@ template <int Color> inline uint32_t texel_at(const span_inputs &in, uint32_t in
 }
 
 #if defined(__SSE2__)
-// A line of n >= 8 pixels two to a texel over the depth buffer, eight at a time; pixel j
+// Eight pixels two to a texel over the depth buffer from pixel `base` of a line whose pixel j
 // takes texel column + (h + j) / 2, h being 1 when the first pixel lies in the second half
-// of its texel. Each texel is read once for both of its pixels. A last block short of eight
-// is drawn as the line's last eight: an opaque pixel drawn twice with its own colour and
-// depth is drawn once, so the overlap changes nothing, and no pixel goes one at a time.
+// of its texel: texels t0 .. t4 from the first pixel's, taken by pairs when it is the first
+// half of its texel, else one alone then pairs. Each texel is read once for both of its pixels.
 template <int Color, bool Key>
-void doubled_depth_line(const span_inputs &in, uint64_t &zv, uint16_t *c, uint16_t *d,
-                        int32_t n, uint32_t row, uint32_t column, uint32_t h) {
+FETCH_INLINE inline void doubled_block(const span_inputs &in, uint64_t zv, uint16_t *c, uint16_t *d,
+                                       uint32_t row, uint32_t column, uint32_t h, int32_t base) {
     const uint32_t wm = in.wm;
     const uint32_t *pal = in.pal;
     auto color_of = [&](uint32_t texel) FETCH_INLINE {
         return int16_t(Color == DIRECT ? uint16_t(texel) : uint16_t(pal[texel]));
     };
-    auto drawn_of = [](uint32_t texel) FETCH_INLINE {
-        return int16_t(!Key || texel != 0 ? -1 : 0);
-    };
-    // Eight pixels from pixel `base`: texels t0 .. t4 from the first pixel's, taken by
-    // pairs when it is the first half of its texel, else one alone then pairs.
+    auto drawn_of = [](uint32_t texel)
+                        FETCH_INLINE { return int16_t(!Key || texel != 0 ? -1 : 0); };
+    const uint32_t first = column + ((h + uint32_t(base)) >> 1);
+    const bool odd = ((h + uint32_t(base)) & 1) != 0;
+    // Named texels, not arrays: the sanitizer build would poison and clear an array's stack
+    // slots every eight pixels.
+    const uint32_t t0 = texel_at<Color>(in, row + (first & wm));
+    const uint32_t t1 = texel_at<Color>(in, row + ((first + 1) & wm));
+    const uint32_t t2 = texel_at<Color>(in, row + ((first + 2) & wm));
+    const uint32_t t3 = texel_at<Color>(in, row + ((first + 3) & wm));
+    const uint32_t t4 = odd ? texel_at<Color>(in, row + ((first + 4) & wm)) : t3;
+    const int16_t c0 = color_of(t0), c1 = color_of(t1), c2 = color_of(t2), c3 = color_of(t3),
+                  c4 = color_of(t4);
+    const int16_t m0 = drawn_of(t0), m1 = drawn_of(t1), m2 = drawn_of(t2), m3 = drawn_of(t3),
+                  m4 = drawn_of(t4);
+    const __m128i colors = odd ? _mm_set_epi16(c4, c3, c3, c2, c2, c1, c1, c0)
+                               : _mm_set_epi16(c3, c3, c2, c2, c1, c1, c0, c0);
+    const __m128i mask = odd ? _mm_set_epi16(m4, m3, m3, m2, m2, m1, m1, m0)
+                             : _mm_set_epi16(m3, m3, m2, m2, m1, m1, m0, m0);
+    depth_merge8(c + base, d + base, colors, mask,
+                 depth_lanes(zv + uint64_t(base) * in.dz, in.dz).depths());
+}
+
+// Opaque texels over the depth buffer one to a pixel, from texel `index` on along a row that
+// does not wrap, n >= 8 of them eight at a time, the last eight drawn as the row's last (as
+// doubled_depth_line's). Eight texels are read at once.
+template <int Color, bool Key>
+void row_depth_line(const span_inputs &in, uint64_t zv, uint16_t *c, uint16_t *d, int32_t n,
+                    uint32_t index) {
+    const uint32_t *pal = in.pal;
     auto block = [&](int32_t base) FETCH_INLINE {
-        const uint32_t first = column + ((h + uint32_t(base)) >> 1);
-        const bool odd = ((h + uint32_t(base)) & 1) != 0;
-        // Named texels, not arrays: the sanitizer build would poison and clear an array's
-        // stack slots every eight pixels.
-        const uint32_t t0 = texel_at<Color>(in, row + (first & wm));
-        const uint32_t t1 = texel_at<Color>(in, row + ((first + 1) & wm));
-        const uint32_t t2 = texel_at<Color>(in, row + ((first + 2) & wm));
-        const uint32_t t3 = texel_at<Color>(in, row + ((first + 3) & wm));
-        const uint32_t t4 = odd ? texel_at<Color>(in, row + ((first + 4) & wm)) : t3;
-        const int16_t c0 = color_of(t0), c1 = color_of(t1), c2 = color_of(t2), c3 = color_of(t3),
-                      c4 = color_of(t4);
-        const int16_t m0 = drawn_of(t0), m1 = drawn_of(t1), m2 = drawn_of(t2), m3 = drawn_of(t3),
-                      m4 = drawn_of(t4);
-        const __m128i colors = odd ? _mm_set_epi16(c4, c3, c3, c2, c2, c1, c1, c0)
-                                   : _mm_set_epi16(c3, c3, c2, c2, c1, c1, c0, c0);
-        const __m128i mask = odd ? _mm_set_epi16(m4, m3, m3, m2, m2, m1, m1, m0)
-                                 : _mm_set_epi16(m3, m3, m2, m2, m1, m1, m0, m0);
-        depth_merge8(c + base, d + base, colors, mask,
+        __m128i color, keyed;
+        if (Color == DIRECT) {
+            color = _mm_loadu_si128(
+                reinterpret_cast<const __m128i *>(in.tex + 2 * (size_t(index) + size_t(base))));
+            keyed = _mm_cmpeq_epi16(color, _mm_setzero_si128());
+        } else {
+            uint64_t eight;
+            memcpy(&eight, in.tex + index + base, 8);
+            auto at = [&](int j) FETCH_INLINE { return int16_t(pal[(eight >> (8 * j)) & 0xFF]); };
+            color = _mm_set_epi16(at(7), at(6), at(5), at(4), at(3), at(2), at(1), at(0));
+            const __m128i indices =
+                _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(eight)), _mm_setzero_si128());
+            keyed = _mm_cmpeq_epi16(indices, _mm_setzero_si128());
+        }
+        const __m128i drawn = Key ? _mm_xor_si128(keyed, _mm_set1_epi16(-1)) : _mm_set1_epi16(-1);
+        depth_merge8(c + base, d + base, color, drawn,
                      depth_lanes(zv + uint64_t(base) * in.dz, in.dz).depths());
     };
     int32_t k = 0;
     for (; k + 8 <= n; k += 8)
         block(k);
     if (k < n) block(n - 8);
+}
+
+// A line of n >= 8 pixels two to a texel over the depth buffer, eight at a time from pixel
+// `from`. A last block short of eight is drawn as the line's last eight: an opaque pixel drawn
+// twice with its own colour and depth is drawn once, so the overlap changes nothing, and no
+// pixel goes one at a time.
+template <int Color, bool Key>
+void doubled_depth_line(const span_inputs &in, uint64_t &zv, uint16_t *c, uint16_t *d, int32_t n,
+                        uint32_t row, uint32_t column, uint32_t h, int32_t from = 0) {
+    int32_t k = from;
+    for (; k + 8 <= n; k += 8)
+        doubled_block<Color, Key>(in, zv, c, d, row, column, h, k);
+    if (k < n) doubled_block<Color, Key>(in, zv, c, d, row, column, h, n - 8);
     zv += uint64_t(n) * in.dz;
 }
 #endif
 
+#if defined(__x86_64__)
+// Eight 16-bit values each twice, in order.
+WIDE_INLINE __m256i doubled8(__m128i v) {
+    return _mm256_set_m128i(_mm_unpackhi_epi16(v, v), _mm_unpacklo_epi16(v, v));
+}
+
+// Sixteen 16-bit values moved down one place, `last` coming in at the top.
+WIDE_INLINE __m256i shifted_in(__m256i v, int16_t last) {
+    const __m256i top = _mm256_permute2x128_si256(v, _mm256_set1_epi16(last), 0x21);
+    return _mm256_alignr_epi8(top, v, 2);
+}
+
+// Sixteen pixels two to a texel over the depth buffer from pixel `base`, as doubled_block's
+// eight: the eight texels from the first pixel's are read at once and the palette's colours
+// gathered; when the first pixel is the second half of its texel, the ninth texel comes in
+// at the end. Where those texels wrap in the row, two blocks of eight draw them.
+template <int Color, bool Key>
+WIDE_INLINE void doubled_block16(const span_inputs &in, uint64_t zv, uint16_t *c, uint16_t *d,
+                                 uint32_t row, uint32_t column, uint32_t h, int32_t base,
+                                 __m256i depth) {
+    const uint32_t first = (column + ((h + uint32_t(base)) >> 1)) & in.wm;
+    const bool odd = ((h + uint32_t(base)) & 1) != 0;
+    if (uint64_t(first) + 9 > uint64_t(in.wm) + 1) {
+        doubled_block<Color, Key>(in, zv, c, d, row, column, h, base);
+        doubled_block<Color, Key>(in, zv, c, d, row, column, h, base + 8);
+        return;
+    }
+    __m128i texels, keyed;
+    int16_t last = 0, last_keyed = 0;
+    if (Color == DIRECT) {
+        const uint8_t *source = in.tex + 2 * (size_t(row) + first);
+        texels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source));
+        keyed = _mm_cmpeq_epi16(texels, _mm_setzero_si128());
+        if (odd) {
+            last = int16_t(load16(source + 16));
+            last_keyed = int16_t(last == 0 ? -1 : 0);
+        }
+    } else {
+        const uint8_t *source = in.tex + row + first;
+        const __m128i indices = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(source));
+        const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int *>(in.pal),
+                                                     _mm256_cvtepu8_epi32(indices), 4);
+        // The low halves of the palette's words, sign-extended so that packing keeps them.
+        const __m256i low = _mm256_srai_epi32(_mm256_slli_epi32(words, 16), 16);
+        texels = _mm_packs_epi32(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
+        keyed = _mm_cmpeq_epi16(_mm_cvtepu8_epi16(indices), _mm_setzero_si128());
+        if (odd) {
+            last = int16_t(in.pal[source[8]]);
+            last_keyed = int16_t(source[8] == 0 ? -1 : 0);
+        }
+    }
+    __m256i color = doubled8(texels), skipped = doubled8(keyed);
+    if (odd) {
+        color = shifted_in(color, last);
+        skipped = shifted_in(skipped, last_keyed);
+    }
+    const __m256i drawn =
+        Key ? _mm256_xor_si256(skipped, _mm256_set1_epi16(-1)) : _mm256_set1_epi16(-1);
+    depth_merge16(c + base, d + base, color, drawn, depth);
+}
+
+// As doubled_depth_line for n >= 16, sixteen pixels at a time, the last sixteen drawn as the
+// line's last.
+template <int Color, bool Key>
+__attribute__((target("avx2"))) void
+doubled_depth_line_wide(const span_inputs &in, uint64_t &zv, uint16_t *c, uint16_t *d, int32_t n,
+                        uint32_t row, uint32_t column, uint32_t h) {
+    wide_words z(zv, in.dz);
+    int32_t k = 0;
+    for (; k + 16 <= n; k += 16, z.next())
+        doubled_block16<Color, Key>(in, zv, c, d, row, column, h, k,
+                                    low_halves_wide(z.integer[0], z.integer[1]));
+    doubled_depth_line<Color, Key>(in, zv, c, d, n, row, column, h, k);
+}
+#endif
+
+#if defined(__x86_64__)
+// Opaque texels over the depth buffer one to a pixel, from texel `index` on along a row that
+// does not wrap, sixteen at a time (a palette's colours gathered); returns the pixels done.
+template <int Color, bool Key>
+__attribute__((target("avx2"))) int32_t row_depth_wide(const span_inputs &in, uint64_t zv,
+                                                       uint16_t *c, uint16_t *d, int32_t n,
+                                                       uint32_t index) {
+    wide_words z(zv, in.dz);
+    int32_t k = 0;
+    for (; k + 16 <= n; k += 16, z.next()) {
+        __m256i color, keyed;
+        if (Color == DIRECT) {
+            color = _mm256_loadu_si256(
+                reinterpret_cast<const __m256i *>(in.tex + 2 * (size_t(index) + size_t(k))));
+            keyed = _mm256_cmpeq_epi16(color, _mm256_setzero_si256());
+        } else {
+            const __m128i indices =
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(in.tex + index + k));
+            color = palette_pixels(in.pal, indices);
+            keyed = _mm256_cmpeq_epi16(_mm256_cvtepu8_epi16(indices), _mm256_setzero_si256());
+        }
+        const __m256i drawn =
+            Key ? _mm256_xor_si256(keyed, _mm256_set1_epi16(-1)) : _mm256_set1_epi16(-1);
+        depth_merge16(c + k, d + k, color, drawn, low_halves_wide(z.integer[0], z.integer[1]));
+    }
+    return k;
+}
+#endif
 
 // A textured line: along one row at one texel per pixel the row is read as it stands, in
 // pieces up to where it wraps; along one row at any step only u moves; else both.
@@ -684,8 +880,30 @@ void texel_line(const span_inputs &in, span_cursor &p, uint16_t *c, uint16_t *d,
                     keyed_indices(in.pal, c + k, in.tex + row + column, m);
                 } else {
                     uint32_t i = row + column;
-                    texel_pixels<Color, Z, Blend, Key>(in, p.z, c + k, Z ? d + k : nullptr, m,
-                                                       [&]() FETCH_INLINE { return texel_at<Color>(in, i++); });
+#if defined(__SSE2__)
+                    if (Z && Blend == OPAQUE && Color != PALETTE_DX && m >= 8) {
+                        int32_t done = 0;
+#if defined(__x86_64__)
+                        if (WIDE_REGISTERS && m >= 16)
+                            done = row_depth_wide<Color, Key>(in, p.z, c + k, d + k, m, i);
+#endif
+                        // What the wide registers leave, as a row of at least eight that
+                        // ends where this piece ends.
+                        if (done < m) {
+                            const int32_t from = m - done >= 8 ? done : m - 8;
+                            row_depth_line<Color, Key>(in, p.z + uint64_t(from) * in.dz,
+                                                       c + k + from, d + k + from, m - from,
+                                                       i + uint32_t(from));
+                        }
+                        p.z += uint64_t(m) * in.dz;
+                        k += m;
+                        column = 0;
+                        continue;
+                    }
+#endif
+                    texel_pixels<Color, Z, Blend, Key>(
+                        in, p.z, c + k, Z ? d + k : nullptr, m,
+                        [&]() FETCH_INLINE { return texel_at<Color>(in, i++); });
                 }
                 k += m;
                 column = 0;
@@ -733,8 +951,14 @@ void texel_line(const span_inputs &in, span_cursor &p, uint16_t *c, uint16_t *d,
         }
 #if defined(__SSE2__)
         if (Z && Blend == OPAQUE && Color != PALETTE_DX && in.du == uint64_t(1) << 31 && n >= 8) {
-            doubled_depth_line<Color, Key>(in, p.z, c, d, n, row, uint32_t(u >> 32),
-                                           uint32_t(u) >= 0x80000000u ? 1 : 0);
+            const uint32_t h = uint32_t(u) >= 0x80000000u ? 1 : 0;
+#if defined(__x86_64__)
+            if (WIDE_REGISTERS && n >= 16) {
+                doubled_depth_line_wide<Color, Key>(in, p.z, c, d, n, row, uint32_t(u >> 32), h);
+                return;
+            }
+#endif
+            doubled_depth_line<Color, Key>(in, p.z, c, d, n, row, uint32_t(u >> 32), h);
             return;
         }
 #endif
