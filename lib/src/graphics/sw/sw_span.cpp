@@ -727,17 +727,26 @@ void row_depth_line(const span_inputs &in, uint64_t zv, uint16_t *c, uint16_t *d
     if (k < n) block(n - 8);
 }
 
-// A line of n >= 8 pixels two to a texel over the depth buffer, eight at a time from pixel
-// `from`. A last block short of eight is drawn as the line's last eight: an opaque pixel drawn
+// Pixels `from` to n - 1 (n >= 8) of a line two to a texel over the depth buffer, eight at a
+// time. A last block short of eight is drawn as the line's last eight: an opaque pixel drawn
 // twice with its own colour and depth is drawn once, so the overlap changes nothing, and no
-// pixel goes one at a time.
+// pixel goes one at a time. Forced inline: called out of line from the wide line, it made
+// short lines three times as slow.
 template <int Color, bool Key>
-void doubled_depth_line(const span_inputs &in, uint64_t &zv, uint16_t *c, uint16_t *d, int32_t n,
-                        uint32_t row, uint32_t column, uint32_t h, int32_t from = 0) {
+FETCH_INLINE inline void doubled_blocks(const span_inputs &in, uint64_t zv, uint16_t *c,
+                                        uint16_t *d, int32_t n, uint32_t row, uint32_t column,
+                                        uint32_t h, int32_t from) {
     int32_t k = from;
     for (; k + 8 <= n; k += 8)
         doubled_block<Color, Key>(in, zv, c, d, row, column, h, k);
     if (k < n) doubled_block<Color, Key>(in, zv, c, d, row, column, h, n - 8);
+}
+
+// A line of n >= 8 pixels two to a texel over the depth buffer, eight at a time.
+template <int Color, bool Key>
+void doubled_depth_line(const span_inputs &in, uint64_t &zv, uint16_t *c, uint16_t *d, int32_t n,
+                        uint32_t row, uint32_t column, uint32_t h) {
+    doubled_blocks<Color, Key>(in, zv, c, d, n, row, column, h, 0);
     zv += uint64_t(n) * in.dz;
 }
 #endif
@@ -814,7 +823,8 @@ doubled_depth_line_wide(const span_inputs &in, uint64_t &zv, uint16_t *c, uint16
     for (; k + 16 <= n; k += 16, z.next())
         doubled_block16<Color, Key>(in, zv, c, d, row, column, h, k,
                                     low_halves_wide(z.integer[0], z.integer[1]));
-    doubled_depth_line<Color, Key>(in, zv, c, d, n, row, column, h, k);
+    doubled_blocks<Color, Key>(in, zv, c, d, n, row, column, h, k);
+    zv += uint64_t(n) * in.dz;
 }
 #endif
 
