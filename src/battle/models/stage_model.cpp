@@ -1,6 +1,8 @@
 // Battle stages, the stage depth table, and the shadow and marker models.
 #include "battle/models/stage_model.h"
 
+#include "graphics/dx_caps.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +12,7 @@
 #include "bytes/bytes.h"
 #include "dbg/dbg.h"
 #include "graphics/directx.h"
+#include "graphics/dx_caps.h"
 #include "graphics/dx_rend.h"
 #include "graphics/g_drv.h"
 #include "graphics/psx.h"
@@ -171,7 +174,9 @@ rsd_resource *load_shadow_model(int matrix) {
     rsd_resource *model = load_battle_data_model(matrix, 0, "KAGE.DAT", nullptr);
     if (model && model->group) {
         const app_record *app = app_get();
-        g_strong_centre = app && app->driver_kind == 0 && (app->caps & 2);
+        // The blend-capability word of the hardware triangles, not the "caps" option.
+        g_strong_centre = app && app->driver_kind == 0 &&
+                          (app->caps_summary[CAPS_HW_TRIANGLE][1] & CAPS_BLEND_GOURAUD);
         render_group_for_each_vertex(shadow_colour, model->group);
     }
     return model;

@@ -10,7 +10,11 @@
 #include "battle/models/lmd.h"
 #include "battle/models/stage_model.h"
 #include "battle_model_writer.h"
+#include "graphics/dx_caps.h"
 #include "graphics/dx_rend.h"
+#include "graphics/dx_rend5.h"
+#include "graphics/vertex_op.h"
+#include "host/host_device.h"
 #include "lmd_writer.h"
 #include "model_fixture.h"
 #include "polygon/polygon.h"
@@ -135,6 +139,46 @@ TEST_F(stage_test, shadow_and_marker_models) {
     rsd_free(shadow, app->app.get());
     rsd_free(marker, app->app.get());
     EXPECT_EQ(load_battle_data_model(0, 6, "NONE.DAT", nullptr), nullptr);
+}
+
+// Vertex 2 is the disc's opaque centre only on Direct3D with gouraud alpha blending
+// among the hardware triangles' blend kinds; the "caps" display option does not count.
+TEST_F(stage_test, shadow_centre_follows_the_blend_capability) {
+    put("battle/KAGE.DAT", "");
+    const std::vector<uint8_t> kage = lmd_part_bytes(lmd_shadow_disc(120));
+    ASSERT_TRUE(tool_write_file(host("battle/KAGE.DAT").c_str(), kage.data(), kage.size()));
+    set_battle_data_dir("/battle");
+    struct row {
+        int driver, blend_kinds, caps_option;
+        uint32_t centre;
+    } rows[] = {
+        {0, CAPS_BLEND_GOURAUD, 0, 0xFF000000u},
+        {0, CAPS_BLEND_FLAT | CAPS_BLEND_GOURAUD, 1, 0xFF000000u},
+        {0, CAPS_BLEND_FLAT, 1, 0x60000000u},
+        {0, 0, 2, 0x60000000u},
+        {1, CAPS_BLEND_GOURAUD, 0, 0x60000000u},
+    };
+    // Vertices kept in arrays, as DrawPrimitive takes them, so that the test can read them.
+    app->app->d3d2 = 1;
+    app->table->group_buffers_alloc = d3d2_group_arrays_alloc;
+    app->table->group_build = d3d2_group_array_build;
+    static std::vector<uint32_t> colours;
+    for (const row &r : rows) {
+        app->app->driver_kind = r.driver;
+        app->app->caps = r.caps_option;
+        app->app->caps_summary[CAPS_HW_TRIANGLE][1] = uint32_t(r.blend_kinds);
+        rsd_resource *shadow = load_shadow_model(0);
+        ASSERT_NE(shadow, nullptr);
+        ASSERT_NE(shadow->group, nullptr);
+        colours.clear();
+        render_group_for_each_vertex(
+            [](int32_t, host_d3d_lvertex *v) { colours.push_back(v->color); }, shadow->group);
+        ASSERT_GT(colours.size(), 3u);
+        for (size_t i = 0; i < colours.size(); i++)
+            EXPECT_EQ(colours[i], i == 2 ? r.centre : 0x60000000u)
+                << "driver " << r.driver << " blend " << r.blend_kinds << " vertex " << i;
+        rsd_free(shadow, app->app.get());
+    }
 }
 
 TEST(lmd_raw, groups_become_polygons) {
