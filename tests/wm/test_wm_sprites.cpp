@@ -3,6 +3,16 @@
 // quads, draw modes and tints.
 #include <gtest/gtest.h>
 
+#include "graphics/directx.h"
+#include "graphics/driver.h"
+#include "graphics/dx_graph.h"
+#include "graphics/dx_rend5.h"
+#include "graphics/dx_stat.h"
+#include "graphics/dx_tex.h"
+#include "graphics/instance.h"
+#include "polygon/polygon.h"
+#include "wm/script/wm_script.h"
+
 #include "wm/draw/wm_actor_draw.h"
 #include "wm/draw/wm_draw.h"
 #include "wm/draw/wm_pose.h"
@@ -128,6 +138,180 @@ TEST_F(WorldMapSprites, EmitterTimersRepeatWhileTheirActorExists) {
     wm_actor_remove(a);
     updates(6);
     EXPECT_FALSE(wm_emitter_timers[0].on);
+}
+
+TEST_F(WorldMapSprites, TimersMakeTheirActorCurrentAndBoardingModelThreePuffs) {
+    wm_actor *a = wm_actor_create(4);
+    ASSERT_NE(a, nullptr);
+    wm_scripts.current = nullptr;
+    wm_set_emitter_timer(0, 4, 5, 3);
+    updates(1);
+    EXPECT_EQ(wm_scripts.current, a);
+
+    wm_sprites_reset();
+    wm_actor *party = wm_actor_create(0);
+    wm_actor *plane = wm_actor_create(3);
+    ASSERT_NE(party, nullptr);
+    ASSERT_NE(plane, nullptr);
+    wm_player = int32_t(party - wm_actors);
+    wm_scripts.current = plane;
+    wm_board();
+    ASSERT_EQ(wm_player_actor(), plane);
+    ASSERT_EQ(wm_sprites_active(), 1) << "the take-off puff";
+    int puffs = 0;
+    for (const wm_sprite &s : wm_sprites)
+        puffs += s.frame == WM_SPRITE_KIND_FIRST[7];
+    EXPECT_GE(puffs, 1);
+    EXPECT_EQ(wm_sprite_frames[WM_SPRITE_KIND_FIRST[7]].half_height, 16);
+}
+
+// Model 3's wake on shallow ground is measured from the triangle under it, not from its
+// own height: a flying one high over the ground leaves none.
+TEST_F(WorldMapSprites, ModelThreeWakeReadsTheGroundHeight) {
+    wm_actor *a = wm_actor_create(3);
+    ASSERT_NE(a, nullptr);
+    a->terrain = 4;
+    wm_actor_look *look = wm_look_of(a);
+    if (look) look->frame = 0;
+    a->animation_frame = 0;
+    struct row {
+        int32_t y, ground;
+        int wake;
+    } rows[] = {{500, 0, 2}, {999, 0, 2}, {1000, 0, 0}, {5000, 0, 0}, {5000, 4500, 2}};
+    for (const row &r : rows) {
+        wm_sprites_reset();
+        a->y = a->prev_y = r.y;
+        a->ground_height = r.ground;
+        a->fixed_height = 1;
+        wm_emit_movement_effects(a, 0);
+        EXPECT_EQ(wm_sprites_active(), r.wake) << "y " << r.y << " ground " << r.ground;
+    }
+}
+
+// The player's model 6 on a slope: its exhaust offsets turn with its lean as well as its
+// heading; a quarter-turn lean about x lifts the offsets' back end (z -300) to a height.
+TEST_F(WorldMapSprites, ModelSixExhaustsTurnWithItsLean) {
+    wm_actor *a = wm_actor_create(6);
+    ASSERT_NE(a, nullptr);
+    wm_player = int32_t(a - wm_actors);
+    a->terrain = 0;
+    a->prev_x = a->prev_y = a->prev_z = 0;
+    a->x = 100;
+    a->direction = a->turn = 0;
+    wm_actor_look *look = wm_look_of(a);
+    if (look) look->frame = 0;
+    a->animation_frame = 0;
+    struct row {
+        int32_t lean_x;
+        int32_t y;
+    } rows[] = {{0, 100}, {1024, 300}};
+    for (const row &r : rows) {
+        wm_sprites_reset();
+        wm_lean[0] = r.lean_x;
+        wm_lean[1] = 0;
+        wm_emit_movement_effects(a, 1);
+        ASSERT_EQ(wm_sprites_active(), 2);
+        for (const wm_sprite &s : wm_sprites)
+            if (s.frame == WM_SPRITE_KIND_FIRST[16]) EXPECT_EQ(s.y, r.y) << "lean " << r.lean_x;
+    }
+    wm_lean[0] = 0;
+}
+
+// Sprites drawn into real batches: each frame's blend mode picks its batch (mode 2 the
+// third batch only for palette 20), the quad carries its frame's palette, and a sprite
+// 30,000 units off is not drawn though it still runs.
+class WorldMapSpriteQuads : public WorldMapSprites {
+  protected:
+    static texture *tex_load(texture *, tex_data *data, tex_format *) {
+        texture *t = tex_alloc();
+        t->data = data;
+        return t;
+    }
+    void SetUp() override {
+        WorldMapSprites::SetUp();
+        app = new app_record();
+        app->d3d2 = 1;
+        app->driver_kind = 1;
+        table = driver_table_alloc();
+        table->group_buffers_alloc = d3d2_group_arrays_alloc;
+        table->group_build = d3d2_group_array_build;
+        table->tex_load = tex_load;
+        app->driver_table = table;
+        app->instances = instance_list_create(64);
+        app->stats = stats_create();
+        app_set(app);
+        pool = prim_batch_pool_create(8, 8, 4, 8, app);
+        ASSERT_NE(pool, nullptr);
+        data = tex_data_create();
+        data->format.width = data->format.height = 256;
+        data->format.bytes_per_pixel = 2;
+        data->format.bits_per_pixel = 16;
+        saved = wm_specials;
+        for (prim_batch *&b : wm_specials.effects) {
+            render_setup setup;
+            render_setup_init(&setup);
+            setup.source_flags = 1;
+            setup.texture_data = data;
+            b = prim_batch_create(1, 12, &setup, nullptr, pool);
+            ASSERT_NE(b, nullptr);
+        }
+        wm_use_full_screen();
+        wm_fixed_view(0, 0, 0, 0, WM_VIEW_ELEVATION, WM_VIEW_DISTANCE);
+    }
+    void TearDown() override {
+        for (prim_batch *&b : wm_specials.effects)
+            prim_batch_destroy(b);
+        wm_specials = saved;
+        prim_batch_pool_free(pool);
+        tex_data_free(data);
+        instance_list_free(app->instances);
+        stats_free(app->stats);
+        driver_table_free(table);
+        app_set(nullptr);
+        delete app;
+    }
+    app_record *app = nullptr;
+    driver_table *table = nullptr;
+    prim_batch_pool *pool = nullptr;
+    tex_data *data = nullptr;
+    wm_special_batches saved;
+};
+
+TEST_F(WorldMapSpriteQuads, BatchPaletteAndTheFarCutOff) {
+    // Kind 28's single frame, given each blend mode and palette in turn.
+    wm_sprite_frame &f = wm_sprite_frames[WM_SPRITE_KIND_FIRST[28]];
+    struct row {
+        uint8_t mode, palette;
+        int batch;
+    } rows[] = {{0, 5, 0}, {1, 5, 1}, {2, 20, 2}, {2, 5, 0}, {3, 7, 3}, {1, 31, 1}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(testing::Message() << "mode " << int(r.mode) << " palette " << int(r.palette));
+        wm_sprites_reset();
+        f.mode = r.mode;
+        f.palette = r.palette;
+        for (prim_batch *b : wm_specials.effects)
+            b->generation = 0;
+        wm_emitter = {};
+        wm_emit_sprite(0, 0, 28, 0);
+        wm_sprites_frame();
+        ASSERT_EQ(wm_sprites_drawn(), 1);
+        for (int i = 0; i < 4; i++) {
+            const prim_batch *b = wm_specials.effects[i];
+            const int32_t n = b->generation ? b->reserved : 0;
+            EXPECT_EQ(n, i == r.batch ? 1 : 0) << "batch " << i;
+            if (i == r.batch && n == 1) EXPECT_EQ(b->chunks->page_start[0], r.palette);
+        }
+    }
+    for (int32_t x : {29999, 30000}) {
+        wm_sprites_reset();
+        wm_emitter = {};
+        wm_emitter.x = x;
+        wm_emit_sprite(0, 0, 28, 0);
+        wm_sprites_frame();
+        EXPECT_EQ(wm_sprites_drawn(), x < 30000 ? 1 : 0) << x;
+        EXPECT_EQ(wm_sprites_active(), 1) << "still runs";
+    }
+    wm_sprites_reset(); // the frame table again as built
 }
 
 TEST(WorldMapShadows, DarknessSizeFogAndModes) {

@@ -13,6 +13,7 @@
 #include "wm/module/wm_camera.h"
 #include "wm/module/wm_module.h"
 #include "wm/module/wm_world.h"
+#include "wm/script/wm_script.h"
 #include "wm/terrain/wm_block.h"
 #include "wm/wm_random.h"
 
@@ -225,7 +226,7 @@ void draw(const wm_sprite &s) {
     if (nearest > 65535.0f) return;
     for (host_d3d_tlvertex &o : out)
         o.sz = wm_depth_z(nearest);
-    wm_put_quad(b, out);
+    wm_put_quad(b, out, f.palette);
     drawn++;
 }
 
@@ -248,6 +249,22 @@ void velocity(int32_t x, int32_t y, int32_t z) {
     wm_emitter.vx = x;
     wm_emitter.vy = y;
     wm_emitter.vz = z;
+}
+
+// Turns an offset by the actor's whole rotation: the player's model 6 leans with the
+// slope (about x, then z) before its heading turns it.
+void turn_with_body(const wm_actor *a, int32_t heading, int32_t v[3]) {
+    if (a->model == 6 && a == wm_player_actor()) {
+        const double k = 2.0 * M_PI / 4096.0;
+        const double cx = std::cos(wm_lean[0] * k), sx = std::sin(wm_lean[0] * k);
+        const double cz = std::cos(wm_lean[1] * k), sz = std::sin(wm_lean[1] * k);
+        const double y1 = v[1] * cx - v[2] * sx, z1 = v[1] * sx + v[2] * cx;
+        const double x2 = v[0] * cz - y1 * sz, y2 = v[0] * sz + y1 * cz;
+        v[0] = int32_t(std::lround(x2));
+        v[1] = int32_t(std::lround(y2));
+        v[2] = int32_t(std::lround(z1));
+    }
+    wm_turn(heading, &v[0], &v[2]);
 }
 
 bool carrier_model(int32_t m) {
@@ -338,8 +355,7 @@ void wm_emit_movement_effects(const wm_actor *a, int moving) {
             emit(dir + 4 * t, 50 + c % 6);
             base_at(a, dir);
         }
-        // The ground under a vehicle that does not fly is where it stands.
-        const int32_t ground = a->fixed_height ? a->y - 1000 : a->y;
+        const int32_t ground = a->ground_height;
         if (k >= 3 && k <= 7 && a->y < ground + 1000 && n % 3 == 0) {
             velocity(dx / 2, 50, dz / 2);
             if (std::abs(dx / 2) + std::abs(dz / 2) >= 26) {
@@ -412,9 +428,9 @@ void wm_emit_movement_effects(const wm_actor *a, int moving) {
         } else {
             velocity(0, 20, 0);
             for (int32_t side : {150, -150}) {
-                int32_t ox = side, oz = -300;
-                wm_turn(dir, &ox, &oz);
-                offset(ox, 100, oz);
+                int32_t v[3] = {side, 100, -300};
+                turn_with_body(a, dir, v);
+                offset(v[0], v[1], v[2]);
                 emit(0, k == 4 ? 15 : 16, 0, 10);
             }
         }
@@ -505,7 +521,7 @@ void wm_emit_preset(const wm_actor *a, int32_t type) {
     }
 }
 
-// No step or command calls the puff: the frame's puffs come from preset 6.
+// The take-off effect of a boarded model 3.
 void wm_emit_puff(const wm_actor *a) {
     if (!a) return;
     wm_emitter = {};
@@ -544,11 +560,12 @@ void wm_sprites_frame(void) {
     for (wm_emitter_timer &t : wm_emitter_timers) {
         if (!t.on || t.period == 0) continue;
         if (t.countdown-- > 1) continue;
-        const wm_actor *a = wm_actor_of_model(t.model);
+        wm_actor *a = wm_actor_of_model(t.model);
         if (!a) {
             t.on = 0;
             continue;
         }
+        wm_scripts.current = a;
         t.countdown = t.period;
         wm_emit_preset(a, t.type);
     }

@@ -11,6 +11,7 @@
 #include "wm/draw/wm_models.h"
 #include "wm/draw/wm_overlay.h"
 #include "wm/draw/wm_sky.h"
+#include "wm/draw/wm_sprites.h"
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_module.h"
 #include "wm/module/wm_msg.h"
@@ -367,6 +368,7 @@ void wm_board(void) {
     if (a->model == 3) {
         a->fixed_height = 1;
         wm_camera.take_off = 1;
+        wm_emit_puff(a);
         if (wm_music_slot() <= 5) {
             const int32_t progress = le16(game_state + GS_SCRIPT_BANKS);
             wm_play_music(progress >= 1000 && progress <= 1199 ? 1 : 3);
