@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "battle/battle.h"
+#include "battle/fx/effect_thread.h"
 #include "battle/fx/fx_screen.h"
 #include "battle/fx/own/messages.h"
 #include "battle/fx/own/rain.h"
@@ -88,7 +89,7 @@ void take_header(int32_t actor, const battle_model *model, int32_t party) {
     const uint8_t *h = scene_model_header(model, &size);
     if (!h) return;
     a.model_flags = header_byte(h, size, 2);
-    if (!party && header_word(h, size, 0)) a.model_flags |= 0x40;
+    if (header_word(h, size, 0)) a.model_flags |= 0x40;
     a.size = header_word(h, size, 2);
     a.shadow_scale_x = uint16_t(header_word(h, size, 3));
     a.shadow_scale_z = uint16_t(header_word(h, size, 4));
@@ -227,6 +228,17 @@ void load_camera_and_stage(void) {
     }
 }
 
+// A following battle starts its first action afresh: the scene byte the last action's
+// script left (byte 8) goes.
+static void clear_action_scene_bytes(void) {
+    scene_state_bytes[8] = 0;
+}
+
+// No effect module is loading: a load under way finishes on a later frame's poll.
+static bool effect_thread_idle(void) {
+    return poll_magic_thread() == 0;
+}
+
 void load_enemy_models(void) {
     for (int32_t k = 0; k < enemy_kind_count; k++) {
         for (int32_t a = 4; a < SCENE_ACTORS; a++)
@@ -234,7 +246,13 @@ void load_enemy_models(void) {
         scene_free_model(&scene_models[3 + k]);
         scene_models[3 + k] = scene_load_enemy_model(enemy_kind_ids[k] - 20);
     }
-    models_loaded = enemy_kind_count;
+    // The count is raised past a poll of the effect-loading thread for each kind. A scene
+    // without enemy kinds counts 0, not 1: the start waits for the count to equal them.
+    models_loaded = 0;
+    for (int32_t k = 0; k < enemy_kind_count && k < 3; k++) {
+        poll_magic_thread();
+        models_loaded = k + 1;
+    }
 }
 
 void put_party_model(int32_t slot, battle_model *model) {
@@ -259,6 +277,7 @@ void load_party_models(void) {
     scene_models[FROG_MODEL_SLOT] = scene_load_party_model("FROG.DAT", -1, 1);
     for (const party_model_entry &e : party_model_order) {
         if (e.model == NO_PARTY_MODEL) break;
+        poll_magic_thread();
         put_party_model(e.slot, scene_load_party_model(party_model_file(e.model),
                                                        party_weapon_byte(e.slot), 0));
     }
@@ -416,6 +435,7 @@ void battle_start_sequence(void) {
     switch (scene_start_substate) {
     case 0:
         clear_battle_actors();
+        battle_phase = 0;
         start_first_battle();
         battle_frame();
         scene_start_substate = 1;
@@ -425,6 +445,11 @@ void battle_start_sequence(void) {
         scene_start_substate = 2;
         return;
     case 2:
+        // The menu opens only once the last battle's outcome is gone from the phase word.
+        // The outcome stays there for the results screen and nothing clears it, so the
+        // first step of the sequence does (below); else every battle after the first would
+        // wait here for ever.
+        if (battle_phase != 0) return;
         // The battle menu opens before the models load.
         btlmenu_set_mode(4);
         btlmenu_begin();
@@ -444,7 +469,7 @@ void battle_start_sequence(void) {
         return;
     case STATE_ENEMIES_LOADED:
         battle_frame();
-        if (models_loaded == enemy_kind_count) {
+        if (models_loaded == enemy_kind_count && effect_thread_idle()) {
             load_party_models();
             set_up_enemy_actors();
             scene_state = STATE_ENEMIES_PLACED;
@@ -459,7 +484,7 @@ void battle_start_sequence(void) {
         return;
     case STATE_PARTY_LOADED:
         battle_frame();
-        if (models_loaded == 3) {
+        if (models_loaded == 3 && effect_thread_idle()) {
             set_up_party_actors();
             for (int32_t a = 0; a < 3; a++)
                 battle_actors[a].script_flags |= SCRIPT_FADE_IN;
@@ -495,6 +520,7 @@ void battle_reentry_sequence(void) {
         set_scene_cameras(battle_scene.camera);
         glide_camera_index = 84;
         set_up_action_camera(CAMERA_GLIDE, scene_frame_counter);
+        clear_action_scene_bytes();
         scene_reentry_fade = 1;
         scene_reentry_substate = 1;
         [[fallthrough]];
@@ -528,7 +554,7 @@ void battle_reentry_sequence(void) {
         return;
     case 8:
         battle_frame();
-        if (models_loaded == enemy_kind_count) {
+        if (models_loaded == enemy_kind_count && effect_thread_idle()) {
             set_up_enemy_actors();
             scene_state = 9;
         }

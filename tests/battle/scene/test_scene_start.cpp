@@ -5,9 +5,11 @@
 
 #include <vector>
 
+#include "battle/fx/effect_thread.h"
 #include "battle/fx/own/messages.h"
 #include "battle/fx/task_pool.h"
 #include "battle/init/battle_records.h"
+#include "battle/rules/battle_start.h"
 #include "battle/rules/gauges.h"
 #include "battle/rules/scene_load.h"
 #include "battle/scene/actor.h"
@@ -15,6 +17,7 @@
 #include "battle/scene/scene_places.h"
 #include "battle/scene/scene_start.h"
 #include "menu/btlmenu/btlmenu.h"
+#include "thread/thread.h"
 
 namespace {
 
@@ -88,6 +91,57 @@ TEST(SceneStart, TheFirstBattleOpensWithTheCurtainAndNoOldMessage) {
     for (int call = 0; call < 40; call++)
         battle_start_sequence();
     EXPECT_EQ(sequence_tasks.live, 0) << "its 21 frames are over";
+    free_battle_scene();
+}
+
+// A worker that starts and then stays running until the test says it is done.
+int held_thread_start(thread_desc *desc) {
+    thread_set_state(THREAD_STATE_RUNNING, desc);
+    return 1;
+}
+
+void empty_scene(void) {
+    clear_battle_scene();
+    for (formation_placement &f : battle_scene.formation)
+        f.enemy_id = -1;
+    for (int a = 0; a < 3; a++)
+        combatant_views[a].character_id = uint8_t(a);
+}
+
+// A battle after a won one: the outcome (4, the results screen) is still in the phase
+// word, and the menu opens all the same; a scene without enemy kinds counts no models
+// and gets on.
+TEST(SceneStart, ABattleAfterAnOutcomeOpensItsMenuAndNoEnemiesIsNoWait) {
+    empty_scene();
+    battle_phase = 4;
+    run_result r = run(battle_start_sequence, 1);
+    ASSERT_EQ(scene_start_done, 1u);
+    EXPECT_EQ(battle_phase, 2);
+    EXPECT_EQ(models_loaded, 3);
+    EXPECT_EQ(r.states, (std::vector<int32_t>{0, 1, 6, 2, 3, 4}));
+    free_battle_scene();
+}
+
+// While an effect module loads on the worker, the models are not set up.
+TEST(SceneStart, TheModelsWaitForTheEffectThread) {
+    empty_scene();
+    battle_phase = 0;
+    scene_start_done = 0;
+    for (int call = 0; call < 3; call++)
+        battle_start_sequence();
+    ASSERT_EQ(scene_state, 1) << "enemies loaded";
+    magic_thread_ops = {thread_copy_desc, held_thread_start};
+    start_magic_thread([] {});
+    ASSERT_NE(magic_thread_record, nullptr);
+    for (int call = 0; call < 5; call++)
+        battle_start_sequence();
+    EXPECT_EQ(scene_state, 1) << "held while the worker runs";
+    thread_set_state(THREAD_STATE_DONE, magic_thread_record);
+    for (int call = 0; call < 3; call++)
+        battle_start_sequence();
+    EXPECT_NE(scene_state, 1);
+    EXPECT_EQ(magic_thread_record, nullptr);
+    magic_thread_ops = magic_thread_real_ops;
     free_battle_scene();
 }
 
