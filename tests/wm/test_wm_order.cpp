@@ -186,8 +186,8 @@ TEST(WorldMapFrameOrder, ALeaveSwitchesTheSkyOnInEveryVariant) {
 
 class WorldMapLoadDefaults : public wm_data_test {};
 
-// Entering resets the texture set to none; a map in camera mode 0 keeps the view centre
-// and its target at 160.
+// Entering keeps the texture set already loaded (its batches are rebuilt only when the set
+// changes); a map in camera mode 0 keeps the view centre and its target at 160.
 TEST_F(WorldMapLoadDefaults, TheCentreStaysAt160AndNoTextureSetIsLoaded) {
     open_archive({{"WM0.EV", assemble("script system 0\n  reset\n  push 0\n  cmd actor\n"
                                       "  cmd player\n  return\n")}});
@@ -195,8 +195,8 @@ TEST_F(WorldMapLoadDefaults, TheCentreStaysAt160AndNoTextureSetIsLoaded) {
     wm_texture_set = 2;
     wm_texture_sets_loaded = 4;
     wm_module_init(nullptr);
-    EXPECT_EQ(wm_texture_set, -1);
-    EXPECT_EQ(wm_texture_sets_loaded, 0);
+    EXPECT_EQ(wm_texture_set, 2);
+    EXPECT_EQ(wm_texture_sets_loaded, 4);
     wm_first_frame = 1;
     wm_phase = 0;
     uint32_t kind = 0, destination = 1, battle = 0;

@@ -185,9 +185,10 @@ void wm_terrain_light_changed(void) {
     wm_terrain_light_values(light_colour, light_ambient, light_dir);
 }
 
+// Nothing in the world map calls this: the set's batches stay loaded across visits, and
+// a load rebuilds them only when the set changes.
 void wm_texture_sets_reset(void) {
     wm_texture_sets_loaded = 0;
-    wm_texture_set = -1;
 }
 
 namespace {

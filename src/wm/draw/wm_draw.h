@@ -81,9 +81,9 @@ void wm_load_graphics(int32_t file_number, app_record *app);
 void wm_release_textures(void);
 // The terrain light changed: the terrain's vertex colours follow it.
 void wm_terrain_light_changed(void);
-// At the module's entry: no texture set loaded (-1) and the count of loads 0.
+// The count of texture-set loads back to 0.
 void wm_texture_sets_reset(void);
-// Texture sets loaded since the entry; only the tests read it.
+// Texture sets loaded; only the tests read it.
 extern int32_t wm_texture_sets_loaded;
 int wm_is_animated_texture(int32_t number);
 // Points the animated terrain numbers at this tick's frames.

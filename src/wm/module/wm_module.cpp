@@ -516,8 +516,6 @@ void wm_module_init(app_record *app) {
     // The menu layer draws the world map's windows and texts in the same layout.
     menu_set_display_mode(wm_display_layout);
     wm_tick = 0;
-    // No texture set counts as loaded: the first load builds the batches afresh.
-    wm_texture_sets_reset();
     psx_set_matrix_layout(1);
     psx_set_screen_height(224.0);
     pad_set_repeat(200, 50);
