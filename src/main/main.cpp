@@ -49,7 +49,10 @@ static const char GAME_OPTION_POINTER_FILE[] = "APP.CFG";
 
 static const int32_t SOUND_EFFECT_43 = 43;
 
-// The archives start-up opens, in order, with their slots.
+// The archives start-up opens, in order, with their slots. The world map's archive is not
+// among the six the start-up opens by its own order; the world map reads its data from
+// slot 5 and opens nothing itself, so it is opened here with the others, and a data set
+// without it fails at start-up as a missing field archive does.
 struct game_archive {
     const char *name;
     int slot;

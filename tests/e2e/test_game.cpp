@@ -91,7 +91,7 @@ TEST_F(Game, TheExecuteBufferFlavourShowsTheSameField) {
 // The archive's debug line is the one line on standard error, and the debug setting
 // shows it among the engine's other debug lines.
 TEST_F(Game, AMissingArchiveEndsTheProgramWithAFailureAndSaysWhichOne) {
-    for (const char *archive : {"moviecam/moviecam.lgp", "field/fdemo.lgp"}) {
+    for (const char *archive : {"moviecam/moviecam.lgp", "field/fdemo.lgp", "wm/world_us.lgp"}) {
         SCOPED_TRACE(archive);
         std::filesystem::rename(data(archive), data(archive) + ".gone");
         // The game's own path: the data path of the settings file and the archive's name.
