@@ -425,8 +425,10 @@ void set_name_from_text(int32_t character, int32_t text, const window_rules &rul
         debug_printf("msgwin: no character %d to name\n", int(character));
         return;
     }
+    // Up to the text's end byte, never past the record's 12-byte name; a name shorter than
+    // a full one gets its end byte, a longer one is read only as far as a full one.
     int32_t n = 0;
-    while (n < rules.name_length && window_text_byte(src, n) != 0xFF) {
+    while (n < CR_NAME_SIZE && window_text_byte(src, n) != 0xFF) {
         name[n] = window_text_byte(src, n);
         n++;
     }

@@ -439,7 +439,9 @@ TEST_F(Names, ACharacterNameFromAText) {
     } cases[] = {
         {glyphs("Zed"), cat({glyphs("Zed"), {0xFF}})},
         {glyphs("Ninechars"), glyphs("Ninechars")},
-        {glyphs("Twelve chars"), glyphs("Twelve ch")},
+        {glyphs("Tenletters"), glyphs("Tenletters")},
+        {glyphs("Twelve chars"), glyphs("Twelve chars")},
+        {glyphs("Fifteen letters"), glyphs("Fifteen lett")},
     };
     for (const name_case &c : cases) {
         SCOPED_TRACE(c.stored.size());
