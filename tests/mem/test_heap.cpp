@@ -93,11 +93,11 @@ TEST(HeapPool, FreeOutsideOrTwiceIsRefused) {
     EXPECT_EQ(heap_free(a, pool), 1);
     EXPECT_EQ(heap_free(b, pool), 1);
     std::string out = capture_debug([&] { EXPECT_EQ(heap_free(b, pool), 0); });
-    EXPECT_EQ(out, "HEAP ERROR: BLOCK FREED TWICE OR NEVER ALLOCATED \n");
+    EXPECT_EQ(out, "HEAP ERROR: MORE BLOCKS FREED THAN HANDED OUT \n");
     // A block past the bump pointer was never handed out.
     auto *never = pool->memory + 3 * 8;
     EXPECT_EQ(capture_debug([&] { heap_free(never, pool); }),
-              "HEAP ERROR: BLOCK FREED TWICE OR NEVER ALLOCATED \n");
+              "HEAP ERROR: BLOCK NEVER HANDED OUT \n");
     EXPECT_EQ(pool->free_count, 2);
     heap_destroy(pool);
 }

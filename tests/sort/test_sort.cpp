@@ -79,8 +79,8 @@ TEST(Sort, FullSorterRefusesAndResetEmpties) {
 TEST(Sort, BadBucketAndNullSorter) {
     sort_record *sorter = sort_create(4, 4);
     std::string out = capture_debug([&] {
-        EXPECT_EQ(sort_insert(sorter, 0, 4, tag(1)), 1);
-        EXPECT_EQ(sort_insert(sorter, 0, -1, tag(1)), 1);
+        EXPECT_EQ(sort_insert(sorter, 0, 4, tag(1)), -1);
+        EXPECT_EQ(sort_insert(sorter, 0, -1, tag(1)), -1);
     });
     EXPECT_EQ(out, "SORT ERROR: BUCKET 4 OUT OF RANGE \nSORT ERROR: BUCKET -1 OUT OF RANGE \n");
     EXPECT_EQ(sorter->count, 0);

@@ -114,10 +114,14 @@ int heap_free(void *block, heap_pool *pool) {
             continue;
         int32_t index = static_cast<int32_t>((address - chunk->memory) / chunk->block_size);
         // Only blocks handed out can come back, and no more of them than were handed
-        // out: a block freed twice (or never allocated) would otherwise run the free
-        // stack past its end and be handed out twice.
-        if (index >= chunk->used || chunk->free_count >= chunk->used) {
-            debug_print("HEAP ERROR: BLOCK FREED TWICE OR NEVER ALLOCATED \n");
+        // out: more frees would run the free stack past its end and hand a block out
+        // twice. A block freed twice while others are still out is not caught here.
+        if (index >= chunk->used) {
+            debug_print("HEAP ERROR: BLOCK NEVER HANDED OUT \n");
+            return 0;
+        }
+        if (chunk->free_count >= chunk->used) {
+            debug_print("HEAP ERROR: MORE BLOCKS FREED THAN HANDED OUT \n");
             return 0;
         }
         free_push(index, chunk);

@@ -56,12 +56,13 @@ int sort_reset(sort_record *sorter) {
 
 int sort_insert(sort_record *sorter, int32_t key, int32_t bucket, void *data) {
     if (!sorter || sorter->count >= sorter->capacity) return 1;
-    // A bucket outside the table would write past heads and tails.
+    // A bucket outside the table would write past heads and tails. It is refused with -1,
+    // apart from 1, which tells a full sorter.
     if (bucket < 0 || bucket >= sorter->bucket_count) {
         char text[200];
         std::snprintf(text, sizeof text, "SORT ERROR: BUCKET %d OUT OF RANGE \n", bucket);
         debug_print(text);
-        return 1;
+        return -1;
     }
     sort_item *item = sorter->next_free;
     item->next = nullptr;

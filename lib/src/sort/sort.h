@@ -27,5 +27,6 @@ struct sort_record {
 sort_record *sort_create(int32_t bucket_count, int32_t capacity);
 int sort_destroy(sort_record *sorter);
 int sort_reset(sort_record *sorter);
+// 0 inserted, 1 the sorter is full, -1 the bucket lies outside the table.
 int sort_insert(sort_record *sorter, int32_t key, int32_t bucket, void *data);
 void sort_visit(sort_record *sorter, sort_visit_proc callback);
