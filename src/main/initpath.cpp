@@ -83,12 +83,13 @@ void init_paths(void) {
     set_path(g_paths.app_path, DEFAULT_APP_PATH);
     set_path(g_paths.data_path, DEFAULT_DATA_PATH);
     set_path(g_paths.movie_path, DEFAULT_MOVIE_PATH);
+    // Every read starts from the defaults, the data path's origin among them.
+    g_data_path_from_settings = 0;
     if (settings_open_key()) {
         char value[GAME_PATH_SIZE];
         read_path_value("DataDrive", value);
         set_path(g_paths.data_drive, value);
         if (read_path_value("AppPath", value)) set_path(g_paths.app_path, value);
-        g_data_path_from_settings = 0;
         if (read_path_value("DataPath", value)) {
             if (strlen(value) + DATA_SUFFIX_MAX < size_t(GAME_PATH_SIZE)) {
                 set_path(g_paths.data_path, value);
