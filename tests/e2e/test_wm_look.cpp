@@ -69,6 +69,41 @@ TEST_F(WorldMapLook, TheOverlayThePartyItsShadowAndTheGreetingShow) {
     EXPECT_GT(count(s, 40, 40, 560, 60, white), 200);
 }
 
+// The sea's terrain number is animated: its batch steps through the wave frames on the
+// world map's clock, so the sea moves between frames while the ground stands still.
+TEST_F(WorldMapLook, TheSeaAnimatesThroughItsWaveFrames) {
+    // Over the rock patch to the desert islet (as the roamer's test walks), then Home: the
+    // lifted view shows the sea all round the sand.
+    constexpr int KEY_HOME = 0xC7;
+    recorded_input in = to_world_map();
+    in.press(KEY_CONFIRM, 335).hold(KEY_RIGHT, 345, 374).press(KEY_HOME, 420);
+    const std::string input = in.lines();
+    take_frames(input, {460, 466});
+    const snapshot a = frame_of(input, 460), b = frame_of(input, 466);
+    ASSERT_EQ(a.width, 640);
+    ASSERT_EQ(b.width, 640);
+    auto sea = [](uint32_t c) { return blue(c) > red(c) + 60 && blue(c) > green(c) + 30; };
+    auto sand = [](uint32_t c) { return red(c) > 150 && green(c) > 130 && blue(c) < 140; };
+    auto changed = [&](int x0, int y0, int w, int h, auto kind, int *of) {
+        int n = 0;
+        *of = 0;
+        for (int y = y0; y < y0 + h; y++)
+            for (int x = x0; x < x0 + w; x++)
+                if (kind(a.at(x, y))) {
+                    ++*of;
+                    n += a.at(x, y) != b.at(x, y);
+                }
+        return n;
+    };
+    int sea_pixels = 0, sand_pixels = 0;
+    const int sea_changed = changed(0, 120, 640, 80, sea, &sea_pixels);
+    const int sand_changed = changed(60, 210, 220, 40, sand, &sand_pixels);
+    ASSERT_GT(sea_pixels, 20000) << "the sea in view";
+    EXPECT_GT(sea_changed, sea_pixels / 5) << "the waves move";
+    ASSERT_GT(sand_pixels, 4000) << "the islet in view";
+    EXPECT_LT(sand_changed, sand_pixels / 50) << "the ground stands still";
+}
+
 TEST_F(WorldMapLook, TheRearButtonLiftsTheViewToTheSkyAndItsBand) {
     // Home is the second pair's rear button: it turns the first camera mode into the
     // turning one, whose flatter pitch and nearer distance bring the horizon on screen.

@@ -31,7 +31,9 @@ constexpr int GREETING = 2;
 constexpr uint8_t KIND_GRASS = 0, KIND_SAND = 1, KIND_WATER = 3, KIND_DESERT = 7;
 // Terrain events 3 and 4 run the block's event scripts 0 and 1.
 constexpr uint8_t EVENT_ENTRY = 3 << 5, EVENT_JUMP = 4 << 5;
-enum : uint16_t { TEX_GRASS = 0, TEX_ROCK = 1, TEX_SAND = 2, TEX_WATER = 3 };
+// The sea is the first animated terrain number: its batch is one of eight wave frames.
+enum : uint16_t { TEX_GRASS = 0, TEX_ROCK = 1, TEX_SAND = 2, TEX_WATER = 264 };
+constexpr int WAVE_FRAMES = 8, WAVE_TICKS = 10;
 
 // The land: an ellipse around the start, reaching farther north than south, with hills on
 // it.
@@ -62,14 +64,14 @@ std::vector<uint8_t> greeting(void) {
 
 // A 128 x 128 texture data file ("NAME.TEX", which the loader takes for "NAME.tim") of
 // two colours in a checker of `cell` texels, with a few specks of a third.
-std::vector<uint8_t> texture(uint32_t a, uint32_t b, uint32_t speck, int cell) {
+std::vector<uint8_t> texture(uint32_t a, uint32_t b, uint32_t speck, int cell, int shift = 0) {
     tex_file t = tex_file_palettised(128, 128, 8, 16, 1);
     t.palette[0] = 0xFF000000u | a;
     t.palette[1] = 0xFF000000u | b;
     t.palette[2] = 0xFF000000u | speck;
     for (int y = 0; y < 128; y++)
         for (int x = 0; x < 128; x++) {
-            uint8_t index = (((x / cell) + (y / cell)) & 1) ? 1 : 0;
+            uint8_t index = ((((x + shift) / cell) + (y / cell)) & 1) ? 1 : 0;
             if ((x * 37 + y * 91) % 53 == 0) index = 2;
             t.pixels[size_t(y) * 128 + size_t(x)] = index;
         }
@@ -357,7 +359,8 @@ int sample_wm_archive(std::vector<lgp_writer_file> *files, std::string *error) {
     back.triangle = uint16_t(sample_triangle_at(gate, SAMPLE_WM_RETURN_X, SAMPLE_WM_RETURN_Y));
     back.map_id = SAMPLE_GATE_MAP;
     back.direction = 0;
-    files->push_back({"wm.ta", wm_ta_build({})});
+    // The sea's animation: its eight frames, each shown for a few ticks of the 17 ms timer.
+    files->push_back({"wm.ta", wm_ta_build({{WAVE_FRAMES, WAVE_TICKS}})});
     files->push_back({"WM0.EV", script});
     // The texts open with the regions' names, by region number, which the menu shows as
     // the location; the messages follow.
@@ -369,7 +372,9 @@ int sample_wm_archive(std::vector<lgp_writer_file> *files, std::string *error) {
     files->push_back({"wm_grass.TEX", texture(0x309020, 0x40A828, 0x70C040, 16)});
     files->push_back({"wm_rock.TEX", texture(0x706860, 0x908880, 0x504840, 8)});
     files->push_back({"wm_sand.TEX", texture(0xD8C888, 0xE8D898, 0xB0A070, 32)});
-    files->push_back({"wm_water.TEX", texture(0x184090, 0x2050A8, 0x6090D0, 32)});
+    for (int f = 0; f < WAVE_FRAMES; f++)
+        files->push_back({"wm_wave" + std::to_string(f) + ".TEX",
+                          texture(0x184090, 0x2050A8, 0x6090D0, 32, f * 8)});
     // The map overlay, radar, shadow, effect sprites, sky band, meteor and the roamer's plate.
     const struct {
         const char *name;

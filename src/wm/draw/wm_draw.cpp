@@ -51,13 +51,15 @@ constexpr int32_t FRAME_TEXTURES = 108;
 // The sample's terrain textures of variant 0: grass, rock, sand and water; the other
 // numbers hold none.
 constexpr wm_terrain_texture TEXTURES_V0[] = {
-    {"wm_grass.tim", 0, 0}, {"wm_rock.tim", 0, 0}, {"wm_sand.tim", 0, 0}, {"wm_water.tim", 0, 0}};
+    {"wm_grass.tim", 0, 0}, {"wm_rock.tim", 0, 0}, {"wm_sand.tim", 0, 0}};
 constexpr wm_terrain_texture TEXTURES_V2[8] = {};
 constexpr wm_terrain_texture TEXTURES_V3[4] = {};
 
 // The frame textures of variant 0's animations: five of 8 frames, then seventeen of 4.
-// Our data set has no animated terrain, so the table names none.
-constexpr const char *FRAME_NAMES[FRAME_TEXTURES] = {};
+// Our data set animates only the first, the sea's eight waves.
+constexpr const char *FRAME_NAMES[FRAME_TEXTURES] = {"wm_wave0.tim", "wm_wave1.tim", "wm_wave2.tim",
+                                                     "wm_wave3.tim", "wm_wave4.tim", "wm_wave5.tim",
+                                                     "wm_wave6.tim", "wm_wave7.tim"};
 prim_batch *frame_batches[FRAME_TEXTURES];
 
 // The terrain light's direction, light 1's colour and the ambient colour, 0-255.
