@@ -574,6 +574,10 @@ void wm_global_exit(void) {
     if (wm_work_buffer) mem_free(wm_work_buffer, "wmdefine", __LINE__);
     wm_work_buffer = nullptr;
     wm_section_cache = nullptr;
+    // The packet areas lay in the work buffer: none is left to reset or fill.
+    for (wm_frame_record &r : wm_frame_records)
+        r.packets = nullptr;
+    packet_cursor = nullptr;
     if (timer_id) {
         host_timer_kill(timer_id);
         host_timer_end_period(TIMER_MS);
