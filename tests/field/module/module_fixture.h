@@ -190,6 +190,9 @@ class field_bench : public data_root_test {
         driver_calls().clear();
         counter() = fake_counter{};
         field_set_clock(&FAKE_CLOCK);
+        // A late frame of the test before is none of this one's.
+        field_late_flag = 0;
+        field_frame_excess = 0.0;
         field_request = {};
         field_request_pointer = nullptr;
         prev_module = 0;
