@@ -138,6 +138,9 @@ void mouse_axis_flags(int32_t *motion, uint32_t low, uint32_t high) {
 int pad_init(app_record *app) {
     g_pad.held = 0;
     g_pad.pressed = 0;
+    // No pointer motion read yet: none is left from before the start.
+    g_pad.mouse_flags = g_pad.mouse_motion_flags = 0;
+    g_pad.mouse_motion_x = g_pad.mouse_motion_y = 0;
     g_pad.app = app;
     int result = input_init(app);
     pad_default_bindings();
