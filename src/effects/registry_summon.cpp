@@ -1,5 +1,7 @@
 // The summon modules: one a summon id, each with its data folder, its file rows and the
-// places the battle reaches it from.
+// places the battle reaches it from. The summon sequence reaches every module by its own
+// id: a summon id without one would hide the party and wait for a creature that never
+// comes.
 #include <iterator>
 
 #include "effects/registry.h"
@@ -65,6 +67,7 @@ const render_file_entry fx_summon_pelo_rows[] = {
 };
 const fx_entry fx_summon_pelo_entries[] = {{"start_fx_pelo", start_fx_pelo}};
 const fx_reach fx_summon_pelo_reach[] = {
+    {FX_AT_SUMMON, 0, 1, 0},
     {FX_AT_PRELOAD, SUMMON_TYPE, 1, 0},
 };
 const int16_t fx_summon_pelo_preload[] = {42};
@@ -125,6 +128,7 @@ const render_file_entry fx_summon_kesp_rows[] = {
 };
 const fx_entry fx_summon_kesp_entries[] = {{"start_fx_kesp", start_fx_kesp}};
 const fx_reach fx_summon_kesp_reach[] = {
+    {FX_AT_SUMMON, 0, 3, 0},
     {FX_AT_PRELOAD, SUMMON_TYPE, 3, 0},
 };
 const int16_t fx_summon_kesp_preload[] = {40};
@@ -137,6 +141,7 @@ const render_file_entry fx_summon_gorven_rows[] = {
 };
 const fx_entry fx_summon_gorven_entries[] = {{"start_fx_gorven", start_fx_gorven}};
 const fx_reach fx_summon_gorven_reach[] = {
+    {FX_AT_SUMMON, 0, 4, 0},
     {FX_AT_PRELOAD, SUMMON_TYPE, 4, 0},
 };
 const int16_t fx_summon_gorven_preload[] = {39};
@@ -151,6 +156,7 @@ const render_file_entry fx_summon_morv2_rows[] = {
 };
 const fx_entry fx_summon_morv2_entries[] = {{"start_fx_morv2", start_fx_morv2}};
 const fx_reach fx_summon_morv2_reach[] = {
+    {FX_AT_SUMMON, 0, 5, 0},
     {FX_AT_PRELOAD, SUMMON_TYPE, 5, 0},
 };
 const int16_t fx_summon_morv2_preload[] = {252};
@@ -165,6 +171,7 @@ const render_file_entry fx_summon_selm_rows[] = {
 };
 const fx_entry fx_summon_selm_entries[] = {{"start_fx_selm", start_fx_selm}};
 const fx_reach fx_summon_selm_reach[] = {
+    {FX_AT_SUMMON, 0, 6, 0},
     {FX_AT_PRELOAD, SUMMON_TYPE, 6, 0},
 };
 const int16_t fx_summon_selm_preload[] = {15};
@@ -243,6 +250,7 @@ const render_file_entry fx_summon_vorne_rows[] = {
 };
 const fx_entry fx_summon_vorne_entries[] = {{"start_fx_vorne", start_fx_vorne}};
 const fx_reach fx_summon_vorne_reach[] = {
+    {FX_AT_SUMMON, 0, 8, 0},
     {FX_AT_PRELOAD, SUMMON_TYPE, 8, 0},
 };
 const int16_t fx_summon_vorne_preload[] = {193};
@@ -267,6 +275,7 @@ const render_file_entry fx_summon_bristam_rows[] = {
 };
 const fx_entry fx_summon_bristam_entries[] = {{"start_fx_bristam", start_fx_bristam}};
 const fx_reach fx_summon_bristam_reach[] = {
+    {FX_AT_SUMMON, 0, 9, 0},
     {FX_AT_PRELOAD, SUMMON_TYPE, 9, 0},
 };
 const int16_t fx_summon_bristam_preload[] = {191};
@@ -285,6 +294,7 @@ const render_file_entry fx_summon_solka_rows[] = {
 };
 const fx_entry fx_summon_solka_entries[] = {{"start_fx_solka", start_fx_solka}};
 const fx_reach fx_summon_solka_reach[] = {
+    {FX_AT_SUMMON, 0, 10, 0},
     {FX_AT_PRELOAD, SUMMON_TYPE, 10, 0},
 };
 const int16_t fx_summon_solka_preload[] = {179};
@@ -313,6 +323,7 @@ const render_file_entry fx_summon_greldon2_rows[] = {
 };
 const fx_entry fx_summon_greldon2_entries[] = {{"start_fx_greldon2", start_fx_greldon2}};
 const fx_reach fx_summon_greldon2_reach[] = {
+    {FX_AT_SUMMON, 0, 11, 0},
     {FX_AT_PRELOAD, SUMMON_TYPE, 11, 0},
 };
 const int16_t fx_summon_greldon2_preload[] = {262};
@@ -334,6 +345,7 @@ const render_file_entry fx_summon_hardeath_rows[] = {
 };
 const fx_entry fx_summon_hardeath_entries[] = {{"start_fx_hardeath", start_fx_hardeath}};
 const fx_reach fx_summon_hardeath_reach[] = {
+    {FX_AT_SUMMON, 0, 12, 0},
     {FX_AT_PRELOAD, SUMMON_TYPE, 12, 0},
 };
 const int16_t fx_summon_hardeath_preload[] = {235};
@@ -368,6 +380,7 @@ const render_file_entry fx_summon_wirbo_rows[] = {
 };
 const fx_entry fx_summon_wirbo_entries[] = {{"start_fx_wirbo", start_fx_wirbo}};
 const fx_reach fx_summon_wirbo_reach[] = {
+    {FX_AT_SUMMON, 0, 13, 0},
     {FX_AT_PRELOAD, SUMMON_TYPE, 13, 0},
 };
 const int16_t fx_summon_wirbo_preload[] = {213};
@@ -394,6 +407,7 @@ const render_file_entry fx_summon_greldon3_rows[] = {
 };
 const fx_entry fx_summon_greldon3_entries[] = {{"start_fx_greldon3", start_fx_greldon3}};
 const fx_reach fx_summon_greldon3_reach[] = {
+    {FX_AT_SUMMON, 0, 14, 0},
     {FX_AT_PRELOAD, SUMMON_TYPE, 14, 0},
 };
 const int16_t fx_summon_greldon3_preload[] = {265};
@@ -413,6 +427,7 @@ const render_file_entry fx_summon_wardens_rows[] = {
 };
 const fx_entry fx_summon_wardens_entries[] = {{"start_fx_wardens", start_fx_wardens}};
 const fx_reach fx_summon_wardens_reach[] = {
+    {FX_AT_SUMMON, 0, 15, 0},
     {FX_AT_PRELOAD, SUMMON_TYPE, 15, 0},
 };
 const int16_t fx_summon_wardens_preload[] = {271};
@@ -461,6 +476,7 @@ const render_file_entry fx_summon_morv1_rows[] = {
 };
 const fx_entry fx_summon_morv1_entries[] = {{"start_fx_morv1", start_fx_morv1}};
 const fx_reach fx_summon_morv1_reach[] = {
+    {FX_AT_SUMMON, 0, 17, 0},
     {FX_AT_PRELOAD, SUMMON_TYPE, 17, 0},
 };
 const int16_t fx_summon_morv1_preload[] = {253};

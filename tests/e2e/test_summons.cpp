@@ -5,7 +5,8 @@
 // frame of a battle fought by Attack shows none) and the creature in its own colours, the
 // party is back after it, the call is paid for, and two runs of the same input repeat byte
 // for byte. The blows land: each fells every enemy at once, which wins the battle and
-// counts the three to the caster.
+// counts the three to the caster. And every summon of the list ends and lets the battle
+// go on to its results.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -205,6 +206,51 @@ TEST_F(SummonsInBattle, EachSummonShowsItsCreatureAndFormsAndThePartyComesBack) 
             EXPECT_EQ(kills(after, c), kills(before, c) + (c == 2 ? 3 : 0)) << "member " << c;
         EXPECT_GT(state_u32(after, GS_MONEY), state_u32(before, GS_MONEY));
         EXPECT_EQ(saved_location(after).map, saved_location(before).map) << "the field is back";
+    }
+}
+
+// Every summon of the list, called the same way: the party is gone while it plays and drawn
+// again after it, still in the battle (its status window across the bottom, no window at
+// the top: the results open with one, and the field after them has neither), and the battle
+// goes on: the blow fells every enemy, counted to the caster alone, and the battle reaches
+// its results, where the party's state is written back. A sequence that never ends does not
+// stop a battle won by its blow, but the battle's end then comes while the party is still
+// hidden. Each row: the list entry, its module's folder, a frame with the party gone, a
+// frame with the party back before the victory, and the run's bound, just past the
+// write-back.
+struct ending_row {
+    int index;
+    const char *folder;
+    int gone, back, over;
+};
+const ending_row ENDINGS[] = {
+    {0, "SUMMON/VELUN", 600, 705, 780},       {1, "SUMMON/PELO", 650, 845, 920},
+    {2, "SUMMON/OXU", 650, 815, 890},         {3, "SUMMON/KESP", 700, 855, 930},
+    {4, "SUMMON/GORVEN", 700, 795, 870},      {5, "SUMMON/morv2", 700, 915, 980},
+    {6, "SUMMON/selm", 760, 845, 920},        {7, "SUMMON/GRELDON", 700, 955, 1030},
+    {8, "SUMMON/VORNE", 800, 925, 1000},      {9, "SUMMON/BRISTAM", 650, 955, 1020},
+    {10, "SUMMON/SOLKA", 750, 875, 950},      {11, "SUMMON/GRELDON2", 620, 1215, 1290},
+    {12, "summon/hardeath", 700, 1085, 1160}, {13, "SUMMON/wirbo", 700, 1045, 1120},
+    {14, "SUMMON/GRELDON3", 900, 1415, 1490}, {15, "SUMMON/VELUN2", 690, 745, 820},
+};
+
+TEST_F(SummonsInBattle, EverySummonEndsAndTheBattleGoesOn) {
+    const std::vector<uint8_t> before = play(hall_run(RUN_BATTLE).lines(), 600 - RUN_SHIFT);
+    ASSERT_FALSE(before.empty());
+    for (const ending_row &r : ENDINGS) {
+        SCOPED_TRACE(std::string("summon ") + std::to_string(r.index) + " " + r.folder);
+        std::map<int, snapshot> s;
+        const std::vector<uint8_t> after =
+            fight(summon_run(r.index).lines(), r.over, {r.gone, r.back}, &s);
+        ASSERT_FALSE(after.empty());
+        ASSERT_EQ(s[r.gone].width, 640);
+        ASSERT_EQ(s[r.back].width, 640);
+        EXPECT_LT(in_field(s[r.gone], party), 20) << "frame " << r.gone;
+        EXPECT_GT(in_field(s[r.back], party), 150) << "frame " << r.back;
+        EXPECT_GT(count(s[r.back], 0, 336, 640, 112, fill), 40000) << "the status window";
+        EXPECT_LT(count(s[r.back], 0, 0, 640, 64, fill), 1000) << "no window at the top";
+        for (int c = 0; c < 3; c++)
+            EXPECT_EQ(kills(after, c), kills(before, c) + (c == 2 ? 3 : 0)) << "member " << c;
     }
 }
 

@@ -41,7 +41,9 @@ TEST(EffectModules, TheNamedRowsAreFilledAndTheOthersStayEmpty) {
         EXPECT_NE(effect_start_table[effect_start_row(kind, id)], nullptr)
             << int(kind) << " " << int(id);
     EXPECT_NE(start_fx_lastboss, nullptr);
-    EXPECT_NE(summon_module_starts[16], nullptr);
+    // The summon sequence reaches every summon id's module.
+    for (int id = 0; id < SUMMON_MODELS; id++)
+        EXPECT_NE(summon_module_starts[id], nullptr) << "summon " << id;
     // An extra-model row the registry names gets its module's entry; a row no module
     // serves starts nothing.
     for (const extra_start_row &r : extra_start_table) {

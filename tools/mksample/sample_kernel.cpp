@@ -643,12 +643,12 @@ std::vector<uint8_t> command_table(void) {
     return t;
 }
 
-// The summons whose modules the battle's summon sequence plays strike a sure magical blow
-// with the magical formula. None of the special flags is set, so the blow takes HP and the
-// caster's magic drives it. Each aims at every enemy at once, which the Call command leaves
-// to each summon's own record: a summon never turns on its own party.
+// Every summon strikes a sure magical blow with the magical formula. None of the special
+// flags is set, so the blow takes HP and the caster's magic drives it. Each aims at every
+// enemy at once, which the Call command leaves to each summon's own record: a summon never
+// turns on its own party.
 void sample_summon_blows(uint8_t *attacks) {
-    for (int slot : {0, 2, 7, int(SAMPLE_SUMMON_SECOND_FORM_SLOT)}) {
+    for (int slot = 0; slot < 16; slot++) {
         uint8_t *r = attacks + (56 + slot) * ATTACK_RECORD_SIZE;
         r[ATK_HIT_CHANCE] = 255;
         r[ATK_DAMAGE] = 0x22; // the magical hit check, the magical formula

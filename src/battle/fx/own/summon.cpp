@@ -8,6 +8,8 @@
 #include "battle/fx/fx_actor.h"
 #include "battle/fx/fx_slots.h"
 #include "battle/fx/fx_world.h"
+#include "battle/fx/task_pool.h"
+#include "dbg/dbg.h"
 #include "menu/game_state.h"
 
 const summon_model_row summon_model_table[SUMMON_MODELS] = {
@@ -45,7 +47,8 @@ namespace {
 constexpr int32_t FADE_FRAMES = 14;
 constexpr int32_t SUMMON_SOUND = 41;
 constexpr int32_t CENTRE_PAN = 64;
-constexpr int32_t NO_SUMMON_ID = 15;
+// The one summon without a creature of its own: its module poses models of its own.
+constexpr int32_t NO_CREATURE_ID = 15;
 
 // Word 1 of the slot is the phase (the pool clears it for every new task), then a counter.
 struct phase_data {
@@ -125,10 +128,38 @@ void bring_back_party_and_bystanders(void) {
     }
 }
 
+void strike_targets(void) {
+    for (int16_t i = 0; i < FX_ACTORS; i++)
+        if (targeted(i)) queue_hit_event(i);
+}
+
+bool closing_task_added(void) {
+    for (task_routine r : sequence_tasks.routine)
+        if (r == end_extra_model_task) return true;
+    return false;
+}
+
+// The summon ends when its creature leaves (the scene's extra-model task then adds the
+// closing task) or its module adds the closing task itself. Should neither come (the
+// creature's task found no slot, its leave event was lost), the party would stay hidden:
+// once the effect pool is empty without a closing task, this adds one.
+void summon_close_guard(int32_t slot) {
+    if (closing_task_added()) {
+        end_sequence_task(slot);
+        return;
+    }
+    if (effect_tasks.live != 0) return;
+    end_sequence_task(slot);
+    add_sequence_task(end_extra_model_task);
+}
+
 } // namespace
 
 int16_t start_summon_sequence(void) {
-    return add_effect_task(run_summon_sequence);
+    const int16_t slot = add_effect_task(run_summon_sequence);
+    // With the effect pool full nothing plays, but the blow still lands.
+    if (slot < 0) strike_targets();
+    return slot;
 }
 
 void run_summon_sequence(int32_t slot) {
@@ -157,16 +188,28 @@ void run_summon_sequence(int32_t slot) {
     // Ids past the table (the summon ids run beyond it) load nothing.
     const bool in_table = id >= 0 && id < SUMMON_MODELS;
     if (in_table) load_and_set(summon_model_table[id].blend_mode, summon_model_table[id].file);
+    // Every summon id starts its own module (the registry fills the row of each): a summon
+    // that started none would leave the party hidden with nothing to bring it back.
+    const int16_t live_before = effect_tasks.live;
     if (in_table && summon_module_starts[id])
         summon_result = summon_module_starts[id](extra_scene.target_mask, extra_scene.acting_actor);
+    const bool playing = effect_tasks.live > live_before;
     end_effect_task(slot);
-    if (!in_table || id == NO_SUMMON_ID) {
-        // Nothing plays: bring the party back rather than wait for a creature forever.
+    if (!playing) {
+        // Nothing plays (no module, or it found no task slot): the blow lands all the same
+        // and the party comes back rather than wait for a creature forever.
+        if (in_table && summon_module_starts[id])
+            debug_printf("ERROR: SUMMON %d STARTED NO EFFECT TASK\n", int(id));
+        strike_targets();
         add_sequence_task(end_extra_model_task);
         return;
     }
-    reset_extra_actor();
-    actor(EXTRA_ACTOR).state_flags |= ACTOR_EXTRA_SHOWN;
+    // Without a creature of its own actor 3 would show the last summon's.
+    if (id != NO_CREATURE_ID) {
+        reset_extra_actor();
+        actor(EXTRA_ACTOR).state_flags |= ACTOR_EXTRA_SHOWN;
+    }
+    add_sequence_task(summon_close_guard);
 }
 
 int32_t start_extra_model_effect(uint16_t targets, int32_t) {

@@ -1,5 +1,5 @@
 // The summon sequence's phases with a stub module and a stub model loader; the bystanders
-// of layout 4; the extra-model effects; summons without a creature.
+// of layout 4; the extra-model effects; summons that play nothing or lose their end.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -47,9 +47,28 @@ int g_glides;
 void stub_glide(void) {
     g_glides++;
 }
+// The module's timeline: it lives g_module_frames frames (0: ends on its first call).
+int g_module_frames;
+void stub_timeline(int32_t slot) {
+    if (effect_tasks.slot[slot].word1++ >= g_module_frames) effect_tasks.slot[slot].word0 = -1;
+}
 int32_t stub_module(uint16_t targets, int32_t actor) {
     g_calls.push_back("module " + std::to_string(targets) + " " + std::to_string(actor));
+    add_effect_task(stub_timeline);
     return 0;
+}
+// A module that could not add its tasks (the pool full).
+int32_t stub_module_without_tasks(uint16_t, int32_t) {
+    g_calls.push_back("module");
+    return 0;
+}
+// The hit events in the ring, by actor.
+std::vector<int> hits(void) {
+    std::vector<int> v;
+    effect_event *e = nullptr;
+    while (uint32_t code = pop_effect_event(&e))
+        if (code == FX_EVENT_HIT) v.push_back(e->word[0]);
+    return v;
 }
 
 class Summon : public testing::Test {
@@ -76,6 +95,8 @@ class Summon : public testing::Test {
         for (fx_start_entry &s : summon_module_starts)
             s = nullptr;
         summon_module_starts[7] = stub_module;
+        g_module_frames = 0;
+        clear_effect_events();
         for (int i = 0; i < 3; i++)
             gs_set_u8(GS_PARTY_SLOTS + i, uint8_t(i));
     }
@@ -140,21 +161,53 @@ TEST_F(Summon, LayoutFourHidesOnlyTheBystanders) {
     EXPECT_EQ(fading, (std::vector<int>{4, 8, 9}));
 }
 
-TEST_F(Summon, ASummonWithoutACreatureEndsAndBringsThePartyBack) {
-    for (int id : {15, 19}) {
+// A summon that plays nothing (an id without a module, past the table, or a module that
+// found no task slot) strikes its targets at once and brings the party back.
+TEST_F(Summon, ASummonThatPlaysNothingStrikesAndBringsThePartyBack) {
+    for (int id : {15, 19, 7}) {
         SCOPED_TRACE(id);
         SetUp();
+        summon_module_starts[7] = stub_module_without_tasks;
         extra_scene.action_id = id;
+        extra_scene.target_mask = 0x30;
         start_summon_sequence();
         fx_harness::frames(16);
-        EXPECT_TRUE(g_calls.empty());
         EXPECT_EQ(effect_tasks.live, 0);
+        EXPECT_EQ(hits(), (std::vector<int>{4, 5}));
         fx_harness::frames(15);
         EXPECT_TRUE(fx_actors[0].script_flags & ACTOR_FADE_IN);
         EXPECT_EQ(fx_actors[EXTRA_ACTOR].action_done, 1);
+        EXPECT_EQ(cursor_hidden, 0);
         EXPECT_EQ(sequence_tasks.live, 0);
         TearDown();
     }
+}
+
+// With the effect pool full the sequence itself cannot start: the blow lands all the same.
+TEST_F(Summon, ASequenceWithoutATaskSlotStillStrikes) {
+    while (add_effect_task([](int32_t) {}) >= 0) {
+    }
+    extra_scene.target_mask = 0x40;
+    EXPECT_EQ(start_summon_sequence(), -1);
+    EXPECT_EQ(hits(), (std::vector<int>{6}));
+}
+
+// A module that plays but whose creature never brings the closing task (its show task found
+// no slot, its leave event was lost): once the module's tasks are done the party comes back.
+TEST_F(Summon, APlayingSummonWithoutItsClosingTaskStillEnds) {
+    extra_scene.action_id = 7;
+    g_module_frames = 30;
+    start_summon_sequence();
+    fx_harness::frames(16);
+    EXPECT_TRUE(hits().empty()) << "the module strikes, not the sequence";
+    EXPECT_EQ(effect_tasks.live, 1);
+    fx_harness::frames(25);
+    EXPECT_FALSE(fx_actors[0].script_flags & ACTOR_FADE_IN) << "the module still plays";
+    fx_harness::frames(40);
+    EXPECT_TRUE(fx_actors[0].script_flags & ACTOR_FADE_IN);
+    EXPECT_EQ(fx_actors[EXTRA_ACTOR].action_done, 1);
+    EXPECT_EQ(cursor_hidden, 0);
+    EXPECT_EQ(sequence_tasks.live, 0);
 }
 
 TEST_F(Summon, ExtraModelEffects) {
