@@ -38,8 +38,8 @@ struct fx_reach {
 };
 
 struct fx_entry {
-    const char *name;    // start_fx_<word>, start_fx_<word>_2, ... or the module's own name
-    effect_start start;  // null while the module is not built
+    const char *name; // start_fx_<word>, start_fx_<word>_2, ... or the module's own name
+    effect_start start;
 };
 
 struct fx_module {
@@ -47,7 +47,7 @@ struct fx_module {
     uint8_t family;     // fx_family
     const render_file_entry *rows;
     int32_t row_count;
-    effect_loader load; // null while the module is not built
+    effect_loader load;
     const fx_entry *entries;
     int32_t entry_count;
     const fx_reach *reach;

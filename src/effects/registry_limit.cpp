@@ -1,9 +1,8 @@
 // The limit family's modules, by limit id. Each module lists its folder, its file rows in
 // the order its tasks address them, its entries and where the battle reaches it (the start
 // table's limit rows, the hit entries the actor script drives, the preload windows).
-// Loaders and entries stay null until the module is built. Where the data names a
-// module's preload windows but not its row of the preload table, the module takes a row
-// no other module uses; the row number changes nothing in play.
+// Where the data names a module's preload windows but not its row of the preload table,
+// the module takes a row no other module uses; the row number changes nothing in play.
 #include "effects/limit/boltem.h"
 #include "effects/limit/brandul.h"
 #include "effects/limit/brolek.h"
@@ -779,8 +778,7 @@ const fx_module fx_limit_modules[] = {
                  load_fx_dise),
     fx_module_of("LIMIT/BRANDUL", FX_LIMIT, brandul_rows, brandul_entries, brandul_reach,
                  brandul_preload, load_fx_brandul),
-    fx_module_of("LIMIT/EVA", FX_LIMIT, eva_rows, eva_entries, eva_reach, eva_preload,
-                 load_fx_eva),
+    fx_module_of("LIMIT/EVA", FX_LIMIT, eva_rows, eva_entries, eva_reach, eva_preload, load_fx_eva),
     fx_module_of("LIMIT/VELSHOT", FX_LIMIT, velshot_rows, velshot_entries, velshot_reach,
                  velshot_preload, load_fx_velshot),
     fx_module_of("LIMIT/TESKADE", FX_LIMIT, teskade_rows, teskade_entries, teskade_reach,
@@ -815,7 +813,8 @@ const fx_module fx_limit_modules[] = {
                  g_rask_preload, load_fx_g_rask),
     fx_module_of("LIMIT3/V_KORN", FX_LIMIT, v_korn_rows, v_korn_entries, v_korn_reach,
                  v_korn_preload, load_fx_v_korn),
-    fx_module_of("LIMIT3/D_M", FX_LIMIT, d_m_rows, d_m_entries, d_m_reach, d_m_preload, load_fx_d_m),
+    fx_module_of("LIMIT3/D_M", FX_LIMIT, d_m_rows, d_m_entries, d_m_reach, d_m_preload,
+                 load_fx_d_m),
     fx_module_of("LIMIT3/SOLBRECK", FX_LIMIT, solbreck_rows, solbreck_entries, solbreck_reach,
                  solbreck_preload, load_fx_solbreck),
     fx_module_of("LIMIT3/TREVAL", FX_LIMIT, treval_rows, treval_entries, treval_reach,

@@ -1,6 +1,6 @@
 // The magic family's modules: spells, enemy skills, item uses and thrown weapons. Each
 // module lists its folder, its file rows in the order its tasks address them, its entries
-// and where the battle reaches it. Loaders and entries stay null until the module is built.
+// and where the battle reaches it.
 // Where the data names a module's preload windows but not its row of the preload table,
 // the module takes a row no other module uses; the row number changes nothing in play.
 #include "effects/enemy/hitmark.h"
@@ -1483,8 +1483,7 @@ const fx_module fx_magic_modules[] = {
                  kaenn_2_preload, load_fx_kaenn_2),
     fx_module_of("MAGIC/FREEZE", FX_MAGIC, freeze_rows, freeze_entries, freeze_reach,
                  freeze_preload, load_fx_freeze),
-    fx_module_of("MAGIC/BIO", FX_MAGIC, bio_rows, bio_entries, bio_reach, bio_preload,
-                 load_fx_bio),
+    fx_module_of("MAGIC/BIO", FX_MAGIC, bio_rows, bio_entries, bio_reach, bio_preload, load_fx_bio),
     fx_module_of("MAGIC/BIO2", FX_MAGIC, bio2_rows, bio2_entries, bio2_reach, bio2_preload,
                  load_fx_bio2),
     fx_module_of("MAGIC/BIO3", FX_MAGIC, bio3_rows, bio3_entries, bio3_reach, bio3_preload,

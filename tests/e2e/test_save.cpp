@@ -117,10 +117,9 @@ TEST_F(Save, SavedAtTheKeeperThenContinuedFromTheLoadScreen) {
         if (!ignored(at)) EXPECT_EQ(state[at], saved[at]) << "byte " << at;
 }
 
-// A newcomer's first save after the trigger line's tour: the tour's popup stood at a place
-// of its own, and the save's "Saved." box once opened there, waiting for a press the save
-// screen never passes it. Now the box closes by itself, the screen closes, the party walks
-// on and Ctrl+Q ends play (no frame is presented after it).
+// A newcomer's first save after the trigger line's tour: the save's "Saved." box closes by
+// itself, the screen closes, the party walks on and Ctrl+Q ends play (no frame is
+// presented after it).
 TEST_F(Save, TheFirstSaveAfterTheTourClosesAndPlayGoesOn) {
     constexpr int T = 1100; // the tour's popup closed and the field back
     // From the tour's line, 35 steps north and east to the keeper, who is talked to at

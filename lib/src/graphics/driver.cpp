@@ -32,7 +32,7 @@ void driver_table_free(driver_table *table) {
     if (table) mem_free(table, SRC, __LINE__);
 }
 
-// Slots whose routines are not built yet stay null; the wrappers skip a null slot.
+// A slot this back end leaves null does nothing: the wrappers skip a null slot.
 driver_table *driver_table_build_d3d(app_record *app) {
     driver_table *t = driver_table_alloc();
     if (!t) return nullptr;

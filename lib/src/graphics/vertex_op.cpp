@@ -158,8 +158,8 @@ void render_group_for_each_vertex(vertex_walk_proc routine, render_group *group)
     }
 }
 
-// The effect modules that deform their models call the walkers; until those are built,
-// only the tests do.
+// The effect modules that deform their models call the pair walker and the bounded
+// source walker; the unbounded source walker below has no caller but the tests.
 void render_group_for_each_vertex_pair(vertex_pair_proc routine, render_group *a, render_group *b) {
     if (!routine || !a || !b || a->group_count != b->group_count) return;
     app_record *app = app_get();

@@ -85,11 +85,6 @@ void run_loader_now(effect_loader loader) {
 
 } // namespace
 
-// For the effect modules; none of those built so far calls it.
-int32_t on_magic_thread(void) {
-    return t_on_worker ? 1 : 0;
-}
-
 void start_magic_thread(effect_loader loader) {
     if (magic_thread_record) {
         debug_print("ERROR: MAGIC THREAD ALREADY IN USE \n");

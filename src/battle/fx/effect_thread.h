@@ -40,5 +40,3 @@ void load_effect_module(render_object **handle, const char *folder, int32_t row_
 // battle's own sets, which stay for the battle).
 void load_effect_set(render_object **handle, const char *folder, int32_t row_count,
                      const render_file_entry *rows, int32_t key);
-// 1 on the effect-loading thread.
-int32_t on_magic_thread(void);

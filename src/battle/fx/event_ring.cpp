@@ -95,7 +95,7 @@ uint32_t pop_effect_event(effect_event **out) {
     return code;
 }
 
-// For the effect modules; none of those built so far calls it.
+// Only the tests read it: the scene drains the ring without counting.
 int32_t effect_events_pending(void) {
     const effect_event_ring_record &r = effect_event_ring;
     return int32_t((r.write + EFFECT_EVENT_SLOTS - r.read) % EFFECT_EVENT_SLOTS);

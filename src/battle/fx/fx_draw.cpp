@@ -124,8 +124,7 @@ void clear_draw_overrides(void) {
     g_over = {};
 }
 
-// The four one-shot overrides are for the effect modules; none of those built so far
-// arms one.
+// The four one-shot overrides: the wardens' backdrop and pit arm them.
 void set_draw_override_a(uint32_t x, uint32_t y, uint32_t z) {
     g_over.offset_armed = 1;
     g_over.offset[0] = float_of(x);

@@ -90,14 +90,12 @@ psx_matrix *effect_matrix_into(const psx_svector *point, int32_t push, psx_matri
     return out;
 }
 
-// For the effect modules; none of those built so far calls it.
 void effect_matrix_scaled(const psx_svector *point, const psx_svector *angles, int32_t scale,
                           int32_t push) {
     const psx_vector s{scale, scale, scale};
     scaled_local(point, angles, &s, push);
 }
 
-// For the effect modules; none of those built so far calls it.
 void effect_matrix_scaled_xyz(const psx_svector *point, const psx_svector *angles,
                               const psx_vector *scale, int32_t push) {
     scaled_local(point, angles, scale, push);
@@ -163,7 +161,7 @@ void axis_angle_matrix(int32_t angle, psx_matrix *out, const psx_vector *axis) {
     out->m[2][1] = int16_t(mul12(yz, k) + mul12(s, x));
 }
 
-// For the effect modules; none of those built so far calls it.
+// The toolkit offers it to the effect modules; none of them calls it.
 psx_svector *project_to_plane(psx_svector *point, const psx_svector *plane_point,
                               const psx_vector *normal) {
     const int32_t dx = point->x - plane_point->x;
@@ -176,7 +174,6 @@ psx_svector *project_to_plane(psx_svector *point, const psx_svector *plane_point
     return point;
 }
 
-// For the effect modules; none of those built so far calls it.
 int16_t plane_intersection(const psx_svector *a, const psx_svector *b, const psx_vector *normal) {
     const int32_t divisor = -normal->y;
     if (divisor == 0) return 0;

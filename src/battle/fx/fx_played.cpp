@@ -44,7 +44,6 @@ uint16_t played_result_mask(int32_t k) {
     return fx_played.result_flag_masks[k];
 }
 
-// For the effect modules; none of those built so far calls it.
 uint16_t result_flag0_mask(void) {
     return played_result_mask(0);
 }
@@ -53,7 +52,6 @@ uint16_t result_flag4_mask(void) {
     return played_result_mask(4);
 }
 
-// For the effect modules; none of those built so far calls it.
 int32_t played_primary_target(void) {
     return fx_played.primary_target ? *fx_played.primary_target : 15;
 }
@@ -72,7 +70,6 @@ void set_hit_damage_hidden(uint8_t value) {
     if (fx_played.hit_damage_hidden) *fx_played.hit_damage_hidden = value;
 }
 
-// For the effect modules; none of those built so far calls it.
 void played_actor_done(int32_t actor) {
     fx_played.actor_done(actor);
 }

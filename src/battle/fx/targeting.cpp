@@ -74,7 +74,6 @@ psx_svector *targets_centre(uint32_t mask, psx_svector *out) {
     return out;
 }
 
-// For the effect modules; none of those built so far calls it.
 psx_svector *targets_joint_average(uint16_t mask, psx_svector *out) {
     int32_t sx = 0, sy = 0, sz = 0, n = 0;
     for (int32_t i = 0; i < 10; i++) {
@@ -120,7 +119,6 @@ psx_svector *view_position_raw(const void *matrix, psx_svector *out) {
     return psx_apply_matrix_sv(&back, &d, out);
 }
 
-// For the effect modules; none of those built so far calls it.
 psx_svector *random_point_near(int16_t length, int16_t spread, psx_svector *out) {
     const int32_t r1 = host_rand();
     const int32_t jitter = spread > 0 ? 2 * (r1 % spread) - spread : 0;

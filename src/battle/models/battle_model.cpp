@@ -501,11 +501,10 @@ void load_limit_anims(battle_model *model, battle_load_opts *opts, render_setup 
     battle_fx_dir_leave(&setup->mode, &save);
 }
 
-// Nothing calls it: it reads every summon and extra model through once.
-void preload_effect_models(void) {
-    // The summon and extra model names belong to the summon sequence, which hands them
-    // over when it exists; with none known there is nothing to read through.
-}
+// Nothing calls it: it would read every summon and extra model through once. Their
+// tables belong to the summon sequence, a layer above the models, whose own read-through
+// (preload_summon_models, preload_extra_models) no code asks for either.
+void preload_effect_models(void) {}
 
 // ---- posing and the frame query
 

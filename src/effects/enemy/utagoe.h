@@ -8,8 +8,7 @@
 struct render_object;
 
 extern render_object *utagoe_handle;
-// The sway a note starts with: the lines of the original leave it unset, so the notes
-// here start with a small fixed one that grows by a sixteenth a frame.
+// The sway a note starts with: a small fixed amplitude that grows by a sixteenth a frame.
 constexpr int16_t UTAGOE_SWAY_START = 48;
 void load_fx_utagoe(void);
 int32_t start_fx_utagoe(uint16_t targets, int32_t actor);

@@ -400,7 +400,7 @@ void run_player(task_slot &slot, camera_script_player *player) {
 
 } // namespace
 
-// A module's begin starts its script here; no module with a camera script is built yet.
+// A module's begin starts its script here.
 int16_t start_camera_script(camera_script_player *player, const int16_t *script, size_t words,
                             const psx_matrix *matrix, int16_t default_actor) {
     const bool sequence = player->form->pool == CAMERA_IN_SEQUENCE_POOL;

@@ -83,7 +83,7 @@ struct camera_script_form {
     camera_pool pool = CAMERA_IN_EFFECT_POOL;
     // The attach point in the effect frame of a converting form; null: the joint's (or
     // the actor's) battle position taken into the effect frame (joint_in_effect_frame).
-    // Only a module's own form sets it (the wardens' summon, not built yet).
+    // Only a module's own form sets it.
     void (*attach_point)(int16_t actor, int16_t joint, const psx_matrix *matrix,
                          psx_svector *out) = nullptr;
 };

@@ -1,7 +1,6 @@
 // The shared mechanisms of modules with many small pieces: a particle pool (a module's
 // fixed table of callbacks beside a table of particle states, run by one effect task) and
-// a trail ring (the last N records of a moving emitter, overwritten oldest first). No
-// module of the tree has many pieces yet: the first that does calls these.
+// a trail ring (the last N records of a moving emitter, overwritten oldest first).
 #pragma once
 
 #include <cstdint>

@@ -322,7 +322,9 @@ void load_and_free(int32_t blend_mode, const char *name) {
 }
 } // namespace
 
-// Only preload_effect_models calls these two, and nothing calls it.
+// The read-through of every summon and extra model once. No code asks for it: its one
+// caller would be the battle models' preload_effect_models, which nothing calls either and
+// which, a layer below these tables, walks none of them.
 void preload_summon_models(void) {
     for (const summon_model_row &row : summon_model_table)
         load_and_free(row.blend_mode, row.file);
