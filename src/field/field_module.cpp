@@ -162,6 +162,9 @@ int switch_map_in_place(app_record *app, int clear_colour_bytes) {
     }
     field_has_started = 1;
     build_camera_matrices();
+    // The old map's release took the rain batch with it, and module entry is not run again
+    // for a jump: without a new batch the destination could never rain.
+    rain_init(app, nullptr);
     if (!setup_field_map(app)) {
         fail_field_map(app, map_id);
         return 0;
