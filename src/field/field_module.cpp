@@ -348,7 +348,7 @@ int setup_field_map(app_record *app) {
 
 void start_field_map(void) {
     field_request_record &r = field_request;
-    field_camera.movie_state[0] = field_camera.movie_state[1] = 0;
+    field_movie_camera_reset();
     field_movie_clear_playing();
     field_slide_flag = 0;
     if (prev_module == MAIN_STATE_BATTLE) {

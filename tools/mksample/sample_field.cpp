@@ -268,11 +268,13 @@ std::string tour_block(std::string *error) {
 
 std::string hall_script(const sample_layout &l) {
     const sample_line &line = l.trigger_lines[0];
+    const sample_line &vista = l.trigger_lines[1];
     return format(R"(models 1
 scale 512
 entity hall
 script 0
     OP_SET_BYTE b1[102], 7
+    OP_SET_BYTE b1[126], 0
     OP_BIT_SET b5[131], 7
     OP_PLAIN_SCROLL 2, %d, %d
     OP_RETURN
@@ -292,10 +294,25 @@ script 0
 script 3
     OP_BATTLE %d
     OP_RETURN
+entity vista
+script 0
+    OP_LINE_DEFINE %d, %d, %d, %d, %d, %d
+    OP_RETURN
+    OP_RETURN
+script 3
+    OP_IF_BYTE b1[126], 0, eq, seen
+    OP_SET_BYTE b1[126], 1
+    OP_CONTROL_LOCK 1
+    OP_MOVIE_SET %d
+    OP_MOVIE_PLAY
+    OP_CONTROL_LOCK 0
+seen:
+    OP_RETURN
 text 0 "Harrowmere Hall"
 )",
                   l.lower_plain.speed_x, l.lower_plain.speed_y, line.a.x, line.a.y, line.a.z,
-                  line.b.x, line.b.y, line.b.z, SAMPLE_CRYSTAL_BATTLE);
+                  line.b.x, line.b.y, line.b.z, SAMPLE_CRYSTAL_BATTLE, vista.a.x, vista.a.y,
+                  vista.a.z, vista.b.x, vista.b.y, vista.b.z, SAMPLE_FIELD_MOVIE);
 }
 
 std::string map_name(int id) {

@@ -148,6 +148,9 @@ sample_layout hall_layout() {
     l.gateways.push_back({{{-64, -32, 0}, {64, -32, 0}}, SAMPLE_GATE_MAP, 121, -688, 0, 128});
     // Along the west side, off the walks up and down the middle: the crystal stage's battle.
     l.trigger_lines.push_back({{-160, -480, 0}, {-160, -64, 0}});
+    // Along the east side, the screen's left, from the middle up: off the walks up and down
+    // the middle and east along the gateway's row. It plays the hall's movie.
+    l.trigger_lines.push_back({{160, -480, 0}, {160, -200, 0}});
     l.has_cover = false;
     l.lower_plain = {512, 256, 0, 0, 32, 0, 4, 0};
     return l;
