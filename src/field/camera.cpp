@@ -31,11 +31,32 @@ constexpr int32_t BG_CENTRE_Y = 232;
 
 enum : uint8_t { SCROLL_SET = 0, SCROLL_RUNNING = 1, SCROLL_ARRIVED = 2 };
 
-// The loaded camera section (a zero record without one).
+// The movie camera record in the camera section's layout, and the record the camera's
+// offsets and projection distance come from: the map's section (null here) or, while a
+// field movie drives the camera, the movie's.
+constexpr uint32_t MOVIE_RECORD_BYTES = 4 * 10;
+static_assert(MOVIE_RECORD_BYTES >= CAMERA_SECTION_BYTES);
+uint8_t g_movie_record[MOVIE_RECORD_BYTES];
+const uint8_t *g_camera_record;
+
+// The camera record in use (a zero record without one).
 camera_section current_section(void) {
     camera_section c{};
-    if (field_kept.camera) read_camera_section(field_kept.camera, CAMERA_SECTION_BYTES, &c);
+    if (g_camera_record)
+        read_camera_section(g_camera_record, MOVIE_RECORD_BYTES, &c);
+    else if (field_kept.camera)
+        read_camera_section(field_kept.camera, CAMERA_SECTION_BYTES, &c);
     return c;
+}
+
+psx_matrix matrix_of(const camera_section &c) {
+    psx_matrix m;
+    for (int row = 0; row < 3; row++)
+        for (int column = 0; column < 3; column++)
+            m.m[row][column] = c.rotation[3 * row + column];
+    for (int axis = 0; axis < 3; axis++)
+        m.t[axis] = c.translation[axis];
+    return m;
 }
 
 // A remainder that keeps the dividend's sign; a period of 0 leaves the value.
@@ -368,6 +389,32 @@ void update_camera(void) {
 }
 
 void field_feed_movie_camera(void) {
-    // The movie's camera track advances with the movie, whether or not it drives ours.
-    if (!movie_is_stopped()) update_movie_camera();
+    field_camera_state &c = field_camera;
+    if (!movie_is_stopped() && field_request.movie_camera_off != 1) {
+        c.movie_state[0] = 1;
+        const movie_camera_record *record = update_movie_camera();
+        // A movie without a camera track has no record of its own: the map's camera stays.
+        if (get_movie_camera_frame() == 0) return;
+        for (int i = 0; i < 10; i++)
+            put_le32(g_movie_record + 4 * i, record->word[i]);
+        camera_section movie{};
+        read_camera_section(g_movie_record, MOVIE_RECORD_BYTES, &movie);
+        field_camera_matrix = matrix_of(movie);
+        build_camera_matrices();
+        c.movie_state[1] = 1;
+        g_camera_record = g_movie_record;
+        return;
+    }
+    if (c.movie_state[0]) {
+        c.movie_state[0] = 0;
+        field_camera_matrix = field_camera_matrix_saved;
+        build_camera_matrices();
+        g_camera_record = nullptr;
+    }
+    c.movie_state[1] = 0;
+}
+
+void field_movie_camera_reset(void) {
+    field_camera.movie_state[0] = field_camera.movie_state[1] = 0;
+    g_camera_record = nullptr;
 }

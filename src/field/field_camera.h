@@ -42,7 +42,7 @@ struct field_camera_state {
     int32_t scripted;           // 1 while a script drives the camera, 0 while it follows
     int16_t camera_x, camera_y; // screen units: the negated projected point
     int32_t centre_x, centre_y; // 160 and 120 from a fresh map start
-    int32_t movie_state[2];     // the movie camera feed's two state words
+    int32_t movie_state[2];     // the movie camera active last frame; in use
     uint16_t scroll_frames, scroll_step;
     int16_t scroll_start_x, scroll_start_y;
     int16_t scroll_end_x, scroll_end_y;
@@ -64,8 +64,11 @@ void start_scroll_request(void);
 void run_scroll(void);
 void update_shake(field_shake_axis *axis);
 void update_camera(void);
-// While a field movie plays, its camera drives the field camera.
+// While a field movie plays, its camera track drives the field camera (matrix, offsets and
+// projection distance); once it stops the map's own camera comes back.
 void field_feed_movie_camera(void);
+// A map start: no movie camera in use, the camera record is the map's section.
+void field_movie_camera_reset(void);
 
 // Projects a world point through the field camera with the geometry offset at the
 // viewport origin; the depth, with the screen point in out_x, out_y.

@@ -35,8 +35,8 @@ extern uint16_t field_loading_map_id;
 // load_map's result, so only checks of the loader read it.
 extern int32_t field_map_loaded;
 
-// The field camera matrix from section 1 and the copy that a field movie restores. The
-// movie camera feed does not drive the field camera yet, so nothing restores the copy.
+// The field camera matrix from section 1 and the copy that is restored once a field
+// movie's camera has driven it.
 extern psx_matrix field_camera_matrix;
 extern psx_matrix field_camera_matrix_saved;
 

@@ -162,6 +162,9 @@ int switch_map_in_place(app_record *app, int clear_colour_bytes) {
     }
     field_has_started = 1;
     build_camera_matrices();
+    // The old map's release took the rain batch with it, and module entry is not run again
+    // for a jump: without a new batch the destination could never rain.
+    rain_init(app, nullptr);
     if (!setup_field_map(app)) {
         fail_field_map(app, map_id);
         return 0;
@@ -345,7 +348,7 @@ int setup_field_map(app_record *app) {
 
 void start_field_map(void) {
     field_request_record &r = field_request;
-    field_camera.movie_state[0] = field_camera.movie_state[1] = 0;
+    field_movie_camera_reset();
     field_movie_clear_playing();
     field_slide_flag = 0;
     if (prev_module == MAIN_STATE_BATTLE) {

@@ -11,14 +11,14 @@
 
 namespace {
 
-// South from the start, then west up to the board's line at x -100, facing it: confirm at
-// 142 opens the windows by 146; all four notices are typed by 190 and wait; the confirm at
-// CONFIRM shrinks them, closed by 215.
-constexpr int WALKED = 140, TYPED = 200, HELD = 205, CONFIRM = 210, CLOSED = 225;
+// South from the start to the edge below it, where the board's line runs, facing it:
+// confirm at 190 opens the windows by 194; all four notices are typed by 238 and wait; the
+// confirm at CONFIRM shrinks them, closed by 263.
+constexpr int WALKED = 188, TYPED = 248, HELD = 253, CONFIRM = 258, CLOSED = 273;
 
 recorded_input notices(void) {
     recorded_input in;
-    in.hold(KEY_DOWN, 5, 83).hold(KEY_RIGHT, 85, 137).press(KEY_CONFIRM, 142);
+    in.hold(KEY_DOWN, 5, 185).press(KEY_CONFIRM, 190);
     in.press(KEY_CONFIRM, CONFIRM);
     return in;
 }
@@ -67,7 +67,7 @@ TEST_F(FourWindows, TheNoticeBoardOpensFourWindowsEachWithItsOwnText) {
     }
     // Each window in its own place: the field shows between the boxes.
     EXPECT_FALSE(fill(typed.at(320, 89)));
-    EXPECT_FALSE(fill(typed.at(320, 375)));
+    EXPECT_FALSE(fill(typed.at(320, 410)));
     EXPECT_FALSE(fill(typed.at(160, 240)));
     // Four texts, not one: the ink of every two windows differs, measured from their corners.
     for (int i = 0; i < 4; i++)
@@ -83,15 +83,20 @@ TEST_F(FourWindows, TheNoticeBoardOpensFourWindowsEachWithItsOwnText) {
 }
 
 TEST_F(FourWindows, TheyStayOpenUntilOneConfirmClosesAllFour) {
-    const auto [held, closed] = frames(HELD, CLOSED);
-    ASSERT_FALSE(held.rgb.empty() || closed.rgb.empty());
+    const std::string input = notices().lines();
+    take_frames(input, {WALKED, HELD, CLOSED});
+    const snapshot before = frame_of(input, WALKED), held = frame_of(input, HELD),
+                   closed = frame_of(input, CLOSED);
+    ASSERT_FALSE(before.rgb.empty() || held.rgb.empty() || closed.rgb.empty());
     for (int k = 0; k < 4; k++) {
         const box &b = BOXES[k];
         SCOPED_TRACE("window " + std::to_string(k));
         EXPECT_GT(ink(held, b), 1500);
         EXPECT_TRUE(fill(held.at(b.x + 10, b.y + BOX_H / 2)));
         EXPECT_LT(ink(closed, b), 60);
-        EXPECT_LT(count(closed, b.x, b.y, BOX_W, BOX_H, fill), BOX_W * BOX_H / 10);
+        // No fill left but the field's own blues (the sky at the lower left), as before.
+        EXPECT_LT(count(closed, b.x, b.y, BOX_W, BOX_H, fill),
+                  count(before, b.x, b.y, BOX_W, BOX_H, fill) + BOX_W * BOX_H / 20);
     }
 }
 

@@ -41,11 +41,11 @@ TEST_F(FrameChecksums, FieldMenuAndMessageWindowFramesHoldTheirChecksums) {
     recorded_input talk;
     talk.hold(KEY_RIGHT, 5, 30).press(KEY_CONFIRM, 40);
     const frame_case cases[] = {
-        {"field", recorded_input().hold(KEY_RIGHT, 5, 30).lines(), 36, 0x33f2fccab3143973ull},
+        {"field", recorded_input().hold(KEY_RIGHT, 5, 30).lines(), 36, 0xa973ea77fca2f29bull},
         {"menu", recorded_input().press(KEY_MENU, menu_open).lines(), menu_open + MENU_OPEN_FRAMES,
          0x79b74f13b78c4035ull},
         // The first page typed and waiting for confirm.
-        {"message window", talk.finish(200), 105, 0x01319d15ada11689ull},
+        {"message window", talk.finish(200), 105, 0xf3500510d40a7108ull},
     };
     for (const frame_case &c : cases) {
         snapshot s = frame_of(c.input, c.frame);

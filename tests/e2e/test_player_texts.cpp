@@ -193,7 +193,7 @@ TEST_F(PlayerTexts, ALifeFeatherRaisesAFallenMember) {
 // map each show their own text.
 TEST_F(PlayerTexts, TheNameEntryKeyItemsAndTheWorldMapLocationShowTheirOwnTexts) {
     recorded_input scribe;
-    scribe.hold(KEY_DOWN, 5, 45).hold(KEY_RIGHT, 50, 85).press(KEY_CONFIRM, 95);
+    scribe.hold(KEY_UP, 5, 25).hold(KEY_RIGHT, 50, 85).press(KEY_CONFIRM, 95);
     const snapshot entry = frame_of(scribe.lines(), 140);
     ASSERT_EQ(entry.height, 480);
     // The title's glyphs are dimmed while the screen fades in: any light ink.
@@ -274,7 +274,7 @@ TEST_F(PlayerTexts, ABattleRaisesLevelsOnlyByTheGrowthTables) {
 // below her level, which she keeps with her experience, and her HP and MP are full.
 TEST_F(PlayerTexts, AMemberJoiningThroughTheScribeKeepsItsLevelWithFullHpAndMp) {
     recorded_input in;
-    in.hold(KEY_DOWN, 5, 45).hold(KEY_RIGHT, 50, 85).press(KEY_CONFIRM, 95);
+    in.hold(KEY_UP, 5, 25).hold(KEY_RIGHT, 50, 85).press(KEY_CONFIRM, 95);
     in.press(KEY_START, 155).press(KEY_CONFIRM, 165);
     in.press(KEY_CONFIRM, 300).press(KEY_START, 385).press(KEY_CONFIRM, 395);
     const std::vector<uint8_t> before = play(hall_run(RUN_BATTLE).lines(), 30);

@@ -341,12 +341,12 @@ TEST_F(Save, TheMerchantSellsTwoRemedies) {
     EXPECT_EQ(state_u16(state, GS_INVENTORY), 0 | 14 << 9) << "12 held, 2 bought";
 }
 
-// The scribe south-west of the start names the first character: two deletes, the grid's
+// The scribe above the villager names the first character: two deletes, the grid's
 // first glyph, then start and confirm end the entry.
 TEST_F(Save, TheScribeRenamesTheFirstCharacter) {
     constexpr int KEY_START = 0xD2;
     recorded_input in;
-    in.hold(KEY_DOWN, 5, 45).hold(KEY_RIGHT, 50, 85).press(KEY_CONFIRM, 95);
+    in.hold(KEY_UP, 5, 25).hold(KEY_RIGHT, 50, 85).press(KEY_CONFIRM, 95);
     in.press(KEY_RUN, 155).press(KEY_RUN, 165).press(KEY_CONFIRM, 175);
     in.press(KEY_START, 185).press(KEY_CONFIRM, 195);
     in.hold(KEY_RUN, 300, 304).press(KEY_Q, 301);
@@ -385,7 +385,7 @@ TEST_F(Save, TheScribesSecondNameJoinsTheSecondCharacter) {
     constexpr int KEY_START = 0xD2;
     auto talks = [](int times) {
         recorded_input in;
-        in.hold(KEY_DOWN, 5, 45).hold(KEY_RIGHT, 50, 85).press(KEY_CONFIRM, 95);
+        in.hold(KEY_UP, 5, 25).hold(KEY_RIGHT, 50, 85).press(KEY_CONFIRM, 95);
         in.press(KEY_START, 155).press(KEY_CONFIRM, 165);
         if (times == 2) {
             // The second name: the B key and Enter add a b, with Shift a B; then end it.

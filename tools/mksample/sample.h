@@ -41,6 +41,15 @@ constexpr int SAMPLE_TOUR_BLOCK = 1;
 int sample_background_sections(int map_id, const std::vector<uint8_t> &camera,
                                std::vector<uint8_t> *image, std::vector<uint8_t> *tiles,
                                std::vector<uint8_t> *prebuilt, std::string *error);
+// The hall's field movie (sample_field_movie.cpp), movie number 2 of the common table: a
+// sky the hall's figures are drawn over, and its camera track in the movie camera archive,
+// which swings the camera round the hall and back to the map's own.
+constexpr int SAMPLE_FIELD_MOVIE = 2;
+constexpr int SAMPLE_FIELD_MOVIE_FRAMES = 30;
+constexpr char SAMPLE_FIELD_MOVIE_FILE[] = "fmc02.avi";
+constexpr char SAMPLE_FIELD_MOVIE_CAMERA[] = "fmc02.cam";
+lgp_writer_file sample_field_movie_track(void);
+int sample_write_field_movie(const std::string &movie_folder, std::string *error);
 // Writes the tree under `root` (a host folder): kv3/data/..., harrowmere.reg.
 int sample_write_tree(const std::string &root, std::string *error);
 // The menu archive's textures: font and window pages of both sets and layouts, the

@@ -66,7 +66,8 @@ std::string notice_board(const sample_line &line, int board) {
                              "    OP_LINE_DEFINE %d, %d, %d, %d, %d, %d\n"
                              "    OP_RETURN\n"
                              "    OP_RETURN\n"
-                             "script 1\n",
+                             "script 1\n"
+                             "    OP_SET_BYTE b1[130], 1\n",
                              line.a.x, line.a.y, line.a.z, line.b.x, line.b.y, line.b.z);
     std::string helpers;
     for (int w = 1; w < 4; w++) {
@@ -81,7 +82,9 @@ std::string notice_board(const sample_line &line, int board) {
 // Bank 1 bytes the gate's scripts leave behind: 100 its start-up ran, 104 its starts,
 // 105 the first random byte, word 110 a saturating sum once the music starts; 120 the
 // villager was talked to, 121 the player crossed the trigger line, 124 the answer to the
-// villager's question (1 yes, 2 not yet). Bank 5 byte 131 bit 7 is the rain: off on the
+// villager's question (1 yes, 2 not yet); 127, 128 and 129 the arena's, the rites' and
+// the rainy field's lines were crossed, 130 the notice board was read. In the hall, 126:
+// its movie played this visit. Bank 5 byte 131 bit 7 is the rain: off on the
 // gate, on in the hall. The villager's talk: a message with the first character's name and
 // the count of the gate's starts, over two pages, then a question with two answers; to a
 // yes the villager turns to the gateway and says so, to a not yet it replies otherwise.
@@ -198,7 +201,8 @@ turn:
     OP_JUMP_BACK turn
 entity way_out
 script 0
-    OP_LINE_DEFINE -256, -192, 0, -256, 0, 0
+    # North of it a walk west along y -200..-150 meets neither this line nor the arena's.
+    OP_LINE_DEFINE -256, -150, 0, -256, 0, 0
     OP_RETURN
     OP_RETURN
 script 3
@@ -206,10 +210,13 @@ script 3
     OP_RETURN
 entity arena
 script 0
-    OP_LINE_DEFINE -320, -450, 0, -320, -150, 0
+    # South of the lane below the villager (y -555..-475) that the walk to the rainy field
+    # takes: a walk west after a second's walk south meets it.
+    OP_LINE_DEFINE -320, -460, 0, -320, -200, 0
     OP_RETURN
     OP_RETURN
 script 3
+    OP_SET_BYTE b1[127], 1
     OP_BATTLE_OPTIONS 64, 0
     OP_BATTLE %d
     OP_BATTLE_OPTIONS 0, 0
@@ -220,6 +227,7 @@ script 0
     OP_RETURN
     OP_RETURN
 script 3
+    OP_SET_BYTE b1[129], 1
     OP_BATTLE %d
     OP_RETURN
 entity rites
@@ -229,6 +237,7 @@ script 0
     OP_RETURN
     OP_RETURN
 script 3
+    OP_SET_BYTE b1[128], 1
     OP_BATTLE %d
     OP_RETURN
 )",
@@ -268,11 +277,13 @@ std::string tour_block(std::string *error) {
 
 std::string hall_script(const sample_layout &l) {
     const sample_line &line = l.trigger_lines[0];
+    const sample_line &vista = l.trigger_lines[1];
     return format(R"(models 1
 scale 512
 entity hall
 script 0
     OP_SET_BYTE b1[102], 7
+    OP_SET_BYTE b1[126], 0
     OP_BIT_SET b5[131], 7
     OP_PLAIN_SCROLL 2, %d, %d
     OP_RETURN
@@ -292,10 +303,25 @@ script 0
 script 3
     OP_BATTLE %d
     OP_RETURN
+entity vista
+script 0
+    OP_LINE_DEFINE %d, %d, %d, %d, %d, %d
+    OP_RETURN
+    OP_RETURN
+script 3
+    OP_IF_BYTE b1[126], 0, eq, seen
+    OP_SET_BYTE b1[126], 1
+    OP_CONTROL_LOCK 1
+    OP_MOVIE_SET %d
+    OP_MOVIE_PLAY
+    OP_CONTROL_LOCK 0
+seen:
+    OP_RETURN
 text 0 "Harrowmere Hall"
 )",
                   l.lower_plain.speed_x, l.lower_plain.speed_y, line.a.x, line.a.y, line.a.z,
-                  line.b.x, line.b.y, line.b.z, SAMPLE_CRYSTAL_BATTLE);
+                  line.b.x, line.b.y, line.b.z, SAMPLE_CRYSTAL_BATTLE, vista.a.x, vista.a.y,
+                  vista.a.z, vista.b.x, vista.b.y, vista.b.z, SAMPLE_FIELD_MOVIE);
 }
 
 std::string map_name(int id) {

@@ -7,7 +7,7 @@
 // units over two cells to a raised terrace. The demonstration starts at (121, -611) on
 // triangle 121, facing south. Walking north crosses a trigger line at y -644, a step or
 // two up, and the gateway to the hall at y -784, just behind the arch; a villager stands
-// west of the start; a notice board (a line at x -100) south-west of it; a door lies on
+// west of the start; a notice board (a line) on the south edge below the start; a door lies on
 // the terrace, whose outer wall the walkmesh keeps off. The background's arch and curtain
 // stand before the cover spot (121, -800).
 //
@@ -113,17 +113,18 @@ sample_layout gate_layout() {
     // it. Further north the reach (34 units, nine steps) lay where the curtain hides the
     // figure, with nothing to show where it is.
     l.trigger_lines.push_back({{0, -644, 0}, {256, -644, 0}});
-    // The notice board south-west of the start, across the walk west along y -300; off the
-    // walks south from the start and west along the gate's south edge.
-    l.trigger_lines.push_back({{-100, -400, 0}, {-100, -200, 0}});
+    // The notice board at the south edge below the start, south of where a figure walking
+    // into the edge stops (y -35), within its reach: it stands at the board facing it.
+    l.trigger_lines.push_back({{40, -16, 0}, {200, -16, 0}});
     l.doors.push_back({{352, -448, 64}, {416, -448, 64}});
     l.people.push_back({-40, -611, 0});
     // The save point's keeper, north-east of the start, off the walks east to the terrace,
     // south to the way out and north to the hall.
     l.people.push_back({281, -720, gate_height(281)});
-    // The merchant south-east of the start and the scribe south-west, off the paths.
+    // The merchant south-east of the start, and the scribe north of the villager, off the
+    // walks west along y -300 to the arena and north to the hall.
     l.people.push_back({281, -451, gate_height(281)});
-    l.people.push_back({-40, -451, 0});
+    l.people.push_back({-40, -700, 0});
     l.has_cover = true;
     l.cover_spot = {121, -800, 0};
     l.lower_plain = {512, 256, 0, 0, 64, 0, 8, 0};
@@ -148,6 +149,9 @@ sample_layout hall_layout() {
     l.gateways.push_back({{{-64, -32, 0}, {64, -32, 0}}, SAMPLE_GATE_MAP, 121, -688, 0, 128});
     // Along the west side, off the walks up and down the middle: the crystal stage's battle.
     l.trigger_lines.push_back({{-160, -480, 0}, {-160, -64, 0}});
+    // Along the east side, the screen's left, from the middle up: off the walks up and down
+    // the middle and east along the gateway's row. It plays the hall's movie.
+    l.trigger_lines.push_back({{160, -480, 0}, {160, -200, 0}});
     l.has_cover = false;
     l.lower_plain = {512, 256, 0, 0, 32, 0, 4, 0};
     return l;

@@ -107,7 +107,7 @@ int sample_write_tree(const std::string &root, std::string *error) {
         return 0;
     return write_archive(data + "/moviecam/moviecam.lgp",
                          {camera_track("fmc00.cam", 300), camera_track("fmc01.cam", 95),
-                          camera_track("fm1_00.cam", 200)},
+                          camera_track("fm1_00.cam", 200), sample_field_movie_track()},
                          error) &&
            write_archive(data + "/battle/bdemo.lgp", battle_files, error) &&
            write_archive(data + "/battle/mdemo.lgp", magic_files, error) &&
@@ -123,6 +123,7 @@ int sample_write_tree(const std::string &root, std::string *error) {
            sample_write_field_figure(root, error) && sample_write_marker(data, error) &&
            sample_write_battle_cameras(data, error) &&
            avi_write_sample_movies(data + "/movies", error) &&
+           sample_write_field_movie(data + "/movies", error) &&
            write_file(root + "/" + SAMPLE_SAVE_FILE, sample_save_file(), error) &&
            write_file(root + "/harrowmere.reg",
                       std::vector<uint8_t>(REGISTRY_TEXT, REGISTRY_TEXT + sizeof REGISTRY_TEXT - 1),
