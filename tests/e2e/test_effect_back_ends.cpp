@@ -30,7 +30,8 @@ constexpr double MAX_SHARE = 0.005;
 constexpr int BATTLE_ROWS = 332;
 
 // After the hall run: Corvin's third row (Call), down the one-column list to summon `index`,
-// confirmed, then its target.
+// confirmed, then its target. The summons' own test walks the same keys on to the battle's
+// end; this run stops after the frames compared, so it keeps no Attack presses after.
 std::string summon_call(int index) {
     recorded_input in = hall_run(RUN_BATTLE + 1);
     in.press(KEY_DOWN, RUN_FIRST_TURN).press(KEY_DOWN, RUN_FIRST_TURN + 8);
