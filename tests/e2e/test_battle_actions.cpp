@@ -163,14 +163,15 @@ TEST_F(BattleActions, TheChosenAttackStepsOutFellsTheMothAndComesBack) {
     EXPECT_EQ(at_home(out), 0) << "stepped out";
     EXPECT_GT(toward_them(out), 20) << "toward the enemies";
 
-    // The strike's number over the moth, rising in the frames after the hit.
-    auto over_moth = [](const snapshot &s) { return number_ink(s, 410, 190, 100, 80); };
+    // The strike's number over the moth, rising in the frames after the hit: in the upright
+    // view of the action's camera it stands above the middle of the field.
+    auto over_moth = [](const snapshot &s) { return number_ink(s, 260, 66, 120, 80); };
     EXPECT_EQ(over_moth(frame_of(input, 738 - SHIFT)).pixels, 0);
     const ink first = over_moth(frame_of(input, 739 - SHIFT));
     const ink risen = over_moth(frame_of(input, 743 - SHIFT));
     expect_two_digits(first, "the first frame");
     expect_two_digits(risen, "the highest");
-    EXPECT_LE(risen.mid, first.mid - 12);
+    EXPECT_LE(risen.mid, first.mid - 8) << "it rises (seen from farther than the member's)";
     EXPECT_EQ(over_moth(frame_of(input, 750 - SHIFT)).pixels, 0);
 
     const snapshot back = frame_of(input, 775 - SHIFT);

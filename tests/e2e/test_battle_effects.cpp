@@ -69,14 +69,15 @@ TEST_F(BattleEffects, AMothStruckDownRedensFadesAndIsGone) {
     // The first moth falls to the first member's blow at 746 - RUN_SHIFT and fades by its
     // death kind (a red fade of 14 frames) where the action camera shows it; while it fades
     // it is drawn in the semi-transparent pass under the additive blend state: bright at
-    // first, then its darkened red only tints the floor seen through it.
+    // first, then its darkened red only tints the hall seen through it. The upright view of
+    // the action camera shows it above the middle of the field.
     const std::string input = attack_run();
     take_frames(input, {748 - RUN_SHIFT, 760 - RUN_SHIFT, 766 - RUN_SHIFT});
     const snapshot struck = frame_of(input, 748 - RUN_SHIFT);
     const snapshot fading = frame_of(input, 760 - RUN_SHIFT);
     const snapshot gone = frame_of(input, 766 - RUN_SHIFT);
     auto in_view = [](const snapshot &s, bool (*test)(uint32_t)) {
-        return count(s, 360, 130, 200, 200, test);
+        return count(s, 240, 60, 160, 120, test);
     };
     EXPECT_GT(in_view(struck, burning), 2000);
     EXPECT_EQ(in_view(struck, moth), 0) << "no purple left on it";

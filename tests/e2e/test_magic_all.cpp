@@ -33,8 +33,9 @@ const all_target_row ROWS[] = {
     {44, "MAGIC/GRAV5", EFFECT_START + 65, 1244},
     // The blob at the targets' centre, swelling since frame 5, and its bubbles.
     {41, "MAGIC/BIO4", EFFECT_START + 20, 1294},
-    // The bowl grown out of the targets' centre since frame 32, over its floor ring.
-    {29, "magic/durma3", EFFECT_START + 45, 1214},
+    // The bowl grown out of the targets' centre since frame 32, over its floor ring (by
+    // frame 45 its additive layers fill the upright view and burn it white).
+    {29, "magic/durma3", EFFECT_START + 41, 1214},
 };
 
 class MagicOnAllEnemies : public SampleRun {};

@@ -42,9 +42,9 @@ struct use_row {
     int figure_frame = 0, figure_hue = 0, figure_shown = 0;
 };
 
-// The sample's figures: the winged one pink, the robed one blue-violet; no fighter, stage
-// or effect texture of the battle shows these hues.
-constexpr int WINGED_HUE = 310, ROBED_HUE = 250, FIGURE_WIDTH = 30;
+// The sample's robed figure is blue-violet; no fighter, stage or effect texture of the
+// battle shows that hue.
+constexpr int ROBED_HUE = 250, FIGURE_WIDTH = 30;
 
 struct item_row {
     int reach; // j: the code 64 + j
@@ -149,9 +149,10 @@ const spell_row SPELLS[] = {
     // The sparkles on Aren, the spell's own target, under the camera's close shot.
     {0, nullptr, 514, 1144},
     {1, nullptr, 514, 1184},
-    // The sparks drifting down about the moth under the close shot; the winged figure
-    // beside it as it arrives.
-    {7, nullptr, 574, 1204, 10000, 0, 567, WINGED_HUE, 5000},
+    // The sparks drifting down about the moth under the close shot. The winged figure
+    // arrives above the upright close shot, out of view but for its lower edge behind the
+    // message bar, so no frame of it is judged.
+    {7, nullptr, 574, 1204, 10000},
     // The motes rising about the moth while the rest of the field goes dark.
     {8, "magic/ormly", 586, 1264},
     // The fizz over the middle moth.
@@ -235,7 +236,8 @@ constexpr int REACH_ROWS[] = {0, 1, 3, 4, 5, 7, 8, 9, 10, 11, 13, 14, 21, 24, 34
 // Each on the enemy the pointer starts on. The sparkle rows but 7 and 8 fill the close shot
 // on the moth with their glow; 7 and 8 burst about it.
 const std::vector<item_row> SPARKLE_ITEMS = {
-    {0, nullptr, 982, 1584, 50000},
+    // Row 0's glow fills the close shot early (by 982 it lies dimmed in a corner).
+    {0, nullptr, 960, 1584, 50000},
     {1, nullptr, 1002, 1634, 50000},
     {2, nullptr, 1006, 1594, 50000},
     {3, nullptr, 1002, 1584, 50000},

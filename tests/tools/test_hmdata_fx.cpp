@@ -1333,9 +1333,10 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         {"special/heart2", {115}},     // the circle, disc and motes
         {"SPECIAL/CLUB2", {110, 125}}, // the orb and bolts; the rocks and sparks
         {"SPECIAL/DIA2", {100}},       // the blade
-        {"special/joker2", {110}},     // the clock
-        // SUMMON/WARDENS: the first warden's sparks flying to the target.
-        {"SUMMON/WARDENS", {167}},
+        {"special/joker2", {105}},     // the clock
+        // SUMMON/WARDENS: the first warden's sparks flying to the target, still over the floor
+        // (by 167 they lie over the pink backdrop, in the module's own hues).
+        {"SUMMON/WARDENS", {160}},
         // Enemy attacks. SUMMON/LASTBOSS, weapon/weapon1, SPECIAL/LASBOSS1 and WEAPON/WEAPON2
         // play whatever the mask, so a run without a target is no bare stage to compare
         // with, and MAGEND's drops (an eighth of a cell) light too few pixels to count:
@@ -1346,7 +1347,7 @@ TEST_F(HmdataFx, SnapshotsShowThePreloadedLimitsForms) {
         // SUMMON/wirbo: the funnel standing over the targets, smoke and rocks rising.
         {"SUMMON/wirbo", {200}},
         // SUMMON/BRISTAM: the circling dust and the dust falling by the risen creature.
-        {"SUMMON/BRISTAM", {120}},
+        {"SUMMON/BRISTAM", {110}},
         // SPECIAL/SEKIKA: the beams reaching the target; the crust bursting.
         {"SPECIAL/SEKIKA", {20, 90}},
         // SPECIAL/NADARE: the mounds crumbling; SPECIAL/REITO: the crystal falling apart.

@@ -9,18 +9,6 @@
 
 fx_model_loader effect_model_loader;
 
-float effect_prim_facing(void) {
-    float x[3], y[3];
-    for (int i = 0; i < 3; i++) {
-        float v[4];
-        psx_gte_get_vertex(i, v);
-        const float w = v[3] != 0.0f ? v[3] : 1.0f;
-        x[i] = v[0] / w;
-        y[i] = v[1] / w;
-    }
-    return (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
-}
-
 namespace {
 
 battle_model *g_last_model;
@@ -143,8 +131,11 @@ void draw_entry(const effect_prim_entry *e, void *context) {
         psx_rot_trans_pers3(&v[0], &v[1], &v[2], &screen, &flag);
     if (flag & 0x60000) return;
     if (!(d->flags & EFFECT_PRIM_NO_CULL)) {
-        const float z = effect_prim_facing();
-        if (g == 0 ? !(z > 0.0f) : z < 0.0f) return;
+        // The co-processor's face value decides (positive for the first group, not negative
+        // for the others); the layer reports every face as facing.
+        int32_t facing = 0;
+        psx_gte_store_nclip(&facing);
+        if (g == 0 ? facing <= 0 : facing < 0) return;
     }
     const uint8_t semi = (d->flags & EFFECT_PRIM_SEMI) ? 0x02 : 0x00;
     uint8_t *p = pass.out.put(quad ? 40 : 32);

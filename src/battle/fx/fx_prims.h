@@ -62,9 +62,6 @@ using effect_prim_visit = void (*)(const effect_prim_entry *entry, void *context
 // Reads the list, handing each whole entry to visit; 1 when the list was whole.
 int32_t effect_prim_walk(const uint8_t *data, size_t size, effect_prim_list *list,
                          effect_prim_visit visit, void *context);
-// The winding of the co-processor's first three projected slots on the screen (console
-// convention: positive is a front face), for the back-face tests of packet drawers.
-float effect_prim_facing(void);
 // Vertex of a byte offset; 0 when the offset is not one of the block's vertices.
 int32_t effect_prim_vertex(const effect_prim_list *list, int16_t offset, psx_svector *out);
 

@@ -228,7 +228,10 @@ void draw_stage(const stage_shape *stage, int32_t paused) {
 void build_battle_view(void) {
     battle_view_frame.ty = camera_shake;
     battle_view_frame.tz = camera_shake_z;
-    const psx_vector up = {0, 0, -4096};
+    // Up is the battle's -y. A look-at up along z instead collapses a camera that looks
+    // straight along z to one point and rolls every camera turned off the x = focus plane
+    // (a view along +z stood upside down); the nudge in the look-at is for -y too.
+    const psx_vector up = {0, -4096, 0};
     build_look_at_matrix(&battle_camera_matrix, &battle_camera.eye, &battle_camera.focus, &up);
     psx_matrix own, out;
     const psx_svector angles = {battle_view_frame.rot_x, battle_view_frame.rot_y,

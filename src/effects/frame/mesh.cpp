@@ -120,9 +120,12 @@ uint8_t *draw_mesh_form(const mesh_draw *record, const mesh_form *form) {
             psx_gte_store_flag(&flag);
             if (flag & 0x60000) continue;
             if (!(flags & MESH_BOTH_SIDES)) {
-                // A textured triangle edge-on is left out; the other faces only when turned away.
-                const float z = effect_prim_facing();
-                if (s == 0 ? !(z > 0.0f) : z < 0.0f) continue;
+                // The co-processor's face value: textured triangles need it positive, the
+                // other faces not negative. The layer reports every face as facing, so the
+                // test never leaves one out and both windings of a face are drawn.
+                int32_t facing = 0;
+                psx_gte_store_nclip(&facing);
+                if (s == 0 ? facing <= 0 : facing < 0) continue;
             }
             if (quad) {
                 psx_gte_set_vertex3(&v[3]);

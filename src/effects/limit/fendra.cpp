@@ -330,7 +330,9 @@ void *fendra_draw_flare(const fendra_flare_draw *record) {
         int32_t flag = 0, depth = 0;
         psx_gte_store_flag(&flag);
         if (flag & 0x60000) continue;
-        if (!(effect_prim_facing() > 0.0f)) continue;
+        int32_t facing = 0;
+        psx_gte_store_nclip(&facing); // every face counts as facing: both windings draw
+        if (facing <= 0) continue;
         psx_gte_store_otz_avg(&depth);
         std::memset(packet, 0, 32);
         packet[3] = 7;

@@ -173,7 +173,7 @@ void build_model(void) {
 
 // The ground's drawer culls no face; each face's grey comes from the model, cued by the
 // record's fade toward the far colour.
-chunk_model_draw ground_record = {&model, MESH_OWN_INTENSITY | MESH_BOTH_SIDES, 0, 0, 0x20, 0};
+chunk_model_draw ground_record = {&model, MESH_OWN_INTENSITY, 0, 0, 0x20, 0};
 
 // ---- the grab
 

@@ -1,5 +1,5 @@
-// Effect primitive lists: the packets drawn by group, the back-face test, shading and
-// depth cue, and lists that name vertices outside their block or stop short.
+// Effect primitive lists: the packets drawn by group, faces drawn whatever their winding, shading
+// and depth cue, and lists that name vertices outside their block or stop short.
 #include <gtest/gtest.h>
 
 #include "battle/fx/fx_prims.h"
@@ -45,7 +45,7 @@ class FxPrims : public testing::Test {
     }
 };
 
-TEST_F(FxPrims, GroupsDrawTheirPacketsWithTheBackFaceTest) {
+TEST_F(FxPrims, GroupsDrawTheirPacketsWhateverTheirWinding) {
     const std::vector<uint8_t> bytes = fx_prims_bytes(list());
     psx_matrix m;
     psx_identity_matrix(&m);
@@ -56,9 +56,11 @@ TEST_F(FxPrims, GroupsDrawTheirPacketsWithTheBackFaceTest) {
     std::vector<std::string> got;
     for (const std::string &l : fx_harness::pending())
         got.push_back(l.substr(0, 9));
-    // The back-facing triangle and the one with a vertex outside the block are skipped.
-    EXPECT_EQ(got, (std::vector<std::string>{"packet 24", "packet 2c", "packet 30", "packet 38"}));
-    EXPECT_EQ(end, buffer + 32 + 40 + 32 + 40);
+    // The back-facing triangle is drawn (the face value always reports a face as facing);
+    // only the one with a vertex outside the block is skipped.
+    EXPECT_EQ(got, (std::vector<std::string>{"packet 24", "packet 24", "packet 2c", "packet 30",
+                                             "packet 38"}));
+    EXPECT_EQ(end, buffer + 32 + 32 + 40 + 32 + 40);
     // The shade of the record (40 = 0x28) without the entries' own.
     EXPECT_NE(fx_harness::pending()[0].find(" 282828 uv"), std::string::npos);
     fx_harness::clear();

@@ -2,6 +2,7 @@
 // the channel choice, the look-at nudge, and camera files whose tables or ids do not fit.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -328,6 +329,60 @@ TEST_F(Camera, TheExtraModelsGlideHalvesTheWayAndEndsOnArrival) {
     EXPECT_EQ(battle_camera.eye.x, 999); // the last halves round to 0
     EXPECT_EQ(battle_camera.eye.z, -399);
     EXPECT_EQ(battle_camera.focus.y, 199);
+}
+
+// The battle view stands upright whichever way the camera turns about y, and looking straight
+// along z (either way) still gives a whole rotation: the world's up is the view's up (no roll),
+// the focus lies ahead of the eye at the middle of the view, and a step across the view
+// stays level.
+TEST_F(Camera, TheBattleViewStaysLevelAndWholeWhereverTheCameraLooks) {
+    camera_shake = camera_shake_z = 0;
+    battle_view_frame.rot_x = battle_view_frame.rot_y = battle_view_frame.rot_z = 0;
+    battle_view_frame.tx = 0;
+    const auto turn = [](const psx_matrix &m, int32_t x, int32_t y, int32_t z) {
+        psx_vector out;
+        out.x = (m.m[0][0] * x + m.m[0][1] * y + m.m[0][2] * z) >> 12;
+        out.y = (m.m[1][0] * x + m.m[1][1] * y + m.m[1][2] * z) >> 12;
+        out.z = (m.m[2][0] * x + m.m[2][1] * y + m.m[2][2] * z) >> 12;
+        return out;
+    };
+    struct {
+        const char *what;
+        int32_t angle; // of the eye about the focus, in 4096ths of a turn
+        int16_t height;
+    } cases[] = {
+        {"from -z, above", 0, -1500}, {"an eighth round", 512, -1500},
+        {"from +x", 1024, -1500},     {"from +z, above", 2048, -1500},
+        {"from -x, low", 3072, -300}, {"along +z, level", 0, 0},
+        {"along -z, level", 2048, 0}, {"three eighths round, level", 1536, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        battle_camera.focus = {100, -500, 200, 0};
+        battle_camera.eye = {int16_t(100 + psx_rsin(c.angle) * 5000 / 4096),
+                             int16_t(-500 + c.height),
+                             int16_t(200 - psx_rcos(c.angle) * 5000 / 4096), 0};
+        build_battle_view();
+        const psx_matrix &m = battle_view_frame.local;
+        for (int r = 0; r < 3; r++) {
+            const double len = double(m.m[r][0]) * m.m[r][0] + double(m.m[r][1]) * m.m[r][1] +
+                               double(m.m[r][2]) * m.m[r][2];
+            EXPECT_NEAR(len, 4096.0 * 4096.0, 4096.0 * 80) << "row " << r;
+        }
+        const psx_vector up = turn(m, 0, -4096, 0);
+        EXPECT_NEAR(up.x, 0, 8) << "rolled";
+        EXPECT_LT(up.y, -1000) << "upside down or flat";
+        // The focus ahead, in the middle.
+        const psx_vector f =
+            turn(m, battle_camera.focus.x, battle_camera.focus.y, battle_camera.focus.z);
+        EXPECT_NEAR(f.x + m.t[0], 0, 8);
+        EXPECT_NEAR(f.y + m.t[1], 0, 8);
+        EXPECT_GT(f.z + m.t[2], 4000);
+        // A step across the line of sight, on the ground plane, keeps its height on screen.
+        const psx_vector across = turn(m, psx_rcos(c.angle), 0, psx_rsin(c.angle));
+        EXPECT_GT(std::abs(across.x), 4000);
+        EXPECT_NEAR(across.y, 0, 8);
+    }
 }
 
 TEST_F(Camera, LookAtStraightDownTheUpVectorIsNudgedIntoARotation) {

@@ -1,6 +1,6 @@
 // Effect meshes: the packets of each section (tags, codes, page word, greys and depth cue)
-// in the plain and translucent drawers, the back-face rule, rewritten vertices, and meshes
-// that are refused before anything is drawn.
+// in the plain and translucent drawers, faces drawn whatever their winding, rewritten vertices, and
+// meshes that are refused before anything is drawn.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -19,8 +19,7 @@ using mesh_packets::kept;
 using mesh_packets::rgb;
 using mesh_packets::word;
 
-// One front-facing face per section over a square at z 1000, and one back-facing textured
-// triangle and one edge-on textured and gouraud triangle.
+// One front-facing face per section over a square at z 1000.
 fx_prims_list square(void) {
     fx_prims_list l;
     l.vertices = {{0, 0, 0}, {100, 0, 0}, {0, 100, 0}, {100, 100, 0}, {50, 0, 0}};
@@ -109,7 +108,9 @@ TEST_F(Mesh, SectionsDrawTheirTagsCodesPageAndColours) {
     }
 }
 
-TEST_F(Mesh, BackFacesAndEdgeOnTrianglesFollowTheBackFaceRule) {
+// The co-processor's face value always reports a face as facing, so neither form leaves out
+// a face turned away or edge-on, with or without the both-sides flag.
+TEST_F(Mesh, FacesTurnedAwayOrEdgeOnAreDrawnByBothForms) {
     fx_prims_list l;
     l.vertices = {{0, 0, 0}, {100, 0, 0}, {0, 100, 0}, {50, 0, 0}};
     fx_prims_entry front;
@@ -121,18 +122,22 @@ TEST_F(Mesh, BackFacesAndEdgeOnTrianglesFollowTheBackFaceRule) {
     l.groups[0] = {front, back, flat};
     fx_prims_entry g = flat;
     g.words[0] = 0x30FFFFFF;
-    l.groups[2] = {g};
+    fx_prims_entry g_back = back;
+    g_back.words[0] = 0x30FFFFFF;
+    l.groups[2] = {g, g_back};
     open(l);
-    mesh_draw d{&mesh, 0, 0, 0, 0, 0};
-    draw_effect_mesh(&d, nullptr, 12, nullptr);
-    // The front triangle and the edge-on gouraud one; the textured edge-on one is left out.
-    ASSERT_EQ(kept.size(), 2u);
-    EXPECT_EQ(kept[0][7], 0x24);
-    EXPECT_EQ(kept[1][7], 0x30);
-    kept.clear();
-    d.flags = MESH_BOTH_SIDES;
-    draw_effect_mesh(&d, nullptr, 12, nullptr);
-    EXPECT_EQ(kept.size(), 4u);
+    for (uint32_t flags : {0u, uint32_t(MESH_BOTH_SIDES)}) {
+        SCOPED_TRACE(flags);
+        mesh_draw d{&mesh, flags, 0, 0, 0, 0};
+        kept.clear();
+        draw_effect_mesh(&d, nullptr, 12, nullptr);
+        ASSERT_EQ(kept.size(), 5u);
+        for (int i = 0; i < 5; i++)
+            EXPECT_EQ(kept[i][7], i < 3 ? 0x24 : 0x30) << i;
+        kept.clear();
+        draw_effect_mesh_translucent(&d, nullptr, 12, nullptr);
+        EXPECT_EQ(kept.size(), 5u);
+    }
 }
 
 TEST_F(Mesh, TranslucentFormGreysFlatFacesAndAlwaysBlendsGouraudOnes) {
@@ -181,18 +186,32 @@ TEST_F(Mesh, RewrittenVerticesReachTheNextDrawAndCopyBack) {
     psx_svector v;
     ASSERT_EQ(mesh_get_vertex(&working, 1, &v), 1);
     EXPECT_EQ(v.x, 100);
-    // Vertex 1 moved across the square turns every face of it away.
+    // Vertex 1 moved across the square: the last face drawn (the gouraud quad) shows it left
+    // of the centre, and right of it again once the vertices are copied back.
+    const auto screen_x_of_vertex_1 = [&] {
+        kept.clear();
+        mesh_draw d{&mesh, 0, 0, 0, 0, 0};
+        draw_effect_mesh(&d, nullptr, 12, nullptr);
+        EXPECT_EQ(kept.size(), 4u);
+        float s[4];
+        psx_gte_get_vertex(1, s);
+        return s[0] / s[3];
+    };
+    const float centre = [&] {
+        psx_svector o{0, 0, 0, 0};
+        psx_gte_set_vertex0(&o);
+        psx_gte_project_vertex0();
+        float s[4];
+        psx_gte_get_vertex(0, s);
+        return s[0] / s[3];
+    }();
+    EXPECT_GT(screen_x_of_vertex_1(), centre);
     v.x = -100;
     EXPECT_EQ(mesh_set_vertex(&working, 1, &v), 1);
     EXPECT_EQ(mesh_set_vertex(&working, 5, &v), 0);
-    mesh_draw d{&mesh, 0, 0, 0, 0, 0};
-    draw_effect_mesh(&d, nullptr, 12, nullptr);
-    EXPECT_TRUE(kept.empty());
+    EXPECT_LT(screen_x_of_vertex_1(), centre);
     EXPECT_EQ(mesh_copy_vertices(&untouched, &working), 1);
-    kept.clear();
-    draw_effect_mesh(&d, nullptr, 12, nullptr);
-    ASSERT_EQ(kept.size(), 4u);
-    EXPECT_EQ(kept[0][7], 0x24);
+    EXPECT_GT(screen_x_of_vertex_1(), centre);
     mesh_blob other{};
     std::vector<uint8_t> small = fx_prims_bytes(fx_prims_list{});
     ASSERT_EQ(mesh_blob_open(small.data(), small.size(), "SMALL", &other), 1);

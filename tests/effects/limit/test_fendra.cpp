@@ -1,6 +1,6 @@
 // limit2/fendra over the frame-log harness: the launch sound at 25, the flares' swell sound
 // once, every target struck at 62, the dark stage and the end; the sphere the flares are
-// drawn with, its faces turned away left out; the two layers' colours as they swell.
+// drawn with, every face drawn whatever its winding; the two layers' colours as they swell.
 #include <cmath>
 
 #include "bytes/bytes.h"
@@ -77,7 +77,8 @@ TEST_F(Fendra, TheSphereIsWholeAndFacesOutward) {
             EXPECT_LE(r[at], 227);
         }
     }
-    // Drawn in front of the camera: the near half, in the colour of the record.
+    // Drawn in front of the camera: every face, the far half too (the face value never
+    // reports one turned away), in the colour of the record.
     psx_matrix view = fx_harness::camera();
     psx_set_rot_matrix(&view);
     psx_set_trans_matrix(&view);
@@ -88,9 +89,8 @@ TEST_F(Fendra, TheSphereIsWholeAndFacesOutward) {
     std::vector<std::string> drawn;
     for (const std::string &line : fx_harness::pending())
         if (line.rfind("packet 26", 0) == 0) drawn.push_back(line);
-    EXPECT_GT(drawn.size(), 120u);
-    EXPECT_LT(drawn.size(), 200u);
-    // The face nearest the camera is among them, the farthest is not (faces known by their
+    EXPECT_EQ(drawn.size(), 320u);
+    // The faces nearest and farthest from the camera are among them (faces known by their
     // texture coordinates).
     auto uv_of = [&](int face) {
         const uint8_t *r = m->sections[0].records + 16 * face;
@@ -118,7 +118,7 @@ TEST_F(Fendra, TheSphereIsWholeAndFacesOutward) {
         return false;
     };
     EXPECT_TRUE(drawn_face(nearest));
-    EXPECT_FALSE(drawn_face(farthest));
+    EXPECT_TRUE(drawn_face(farthest));
 }
 
 TEST_F(Fendra, TheLayersGlowToRedAndFadeToBlack) {

@@ -200,9 +200,9 @@ TEST_F(Grav, StreaksLiveFourFramesInATableOfTwenty) {
     EXPECT_EQ(streaks(54), 0);
 }
 
-// The sphere's disc shows its 48 faces every frame it runs; each shock ring shows one
-// winding of its 24 quads (both while it is still a point), darkening toward the far
-// colour as it widens.
+// The sphere's disc shows its 48 faces every frame it runs; each shock ring shows its 48
+// quads (24 stored in both windings, no face culled), darkening toward the far colour as
+// it widens.
 TEST_F(Grav, TheSphereDrawsItsDiscAndEachShockItsRing) {
     EXPECT_EQ(mesh_vertex_count(grav5_disc()), 49);
     EXPECT_EQ(mesh_vertex_count(grav5_ring()), 48);
@@ -212,8 +212,8 @@ TEST_F(Grav, TheSphereDrawsItsDiscAndEachShockItsRing) {
     effect_log::run(90, &r);
     struct {
         int frame, packets;
-    } cases[] = {{3, 0},    {4, 48},  {53, 48}, {54, 96}, {58, 120}, {60, 96},
-                 {68, 144}, {69, 96}, {75, 48}, {81, 24}, {82, 0}};
+    } cases[] = {{3, 0},    {4, 48},   {53, 48}, {54, 96}, {58, 144}, {60, 144},
+                 {68, 240}, {69, 192}, {75, 96}, {81, 48}, {82, 0}};
     for (const auto &c : cases)
         EXPECT_EQ(count(fx_harness::frame_lines(c.frame + 1), "packet "), c.packets)
             << "frame " << c.frame;

@@ -354,8 +354,8 @@ TEST_F(Vorne, ASparkWithoutItsTableEndsAtOnce) {
 
 // The dome's phases by the packets and sprites of a frame: the fly-in's bolt pieces alone while f
 // is 0, then both layers; the contraction's two layers until f reaches 0, then the ice alone; the
-// whole dome with its back faces left out; the shatter's pieces with an explosion at every second
-// one once f grows; the 140 converging explosions.
+// whole dome, every face drawn (none is culled); the shatter's pieces with an explosion at every
+// second one once f grows; the 140 converging explosions.
 TEST_F(Vorne, TheDomeFliesInClosesStandsAndBursts) {
     give_data();
     fx_harness::camera() = FAR_CAMERA;
@@ -363,28 +363,22 @@ TEST_F(Vorne, TheDomeFliesInClosesStandsAndBursts) {
     run_log r;
     play(146, &r);
     struct {
-        int from, to, semi, opaque_least, sprites;
+        int from, to, semi, opaque, sprites;
     } phases[] = {
-        {50, 57, 280, 0, -1},    // fly-in, f = 0: the bolt pieces
-        {58, 64, 560, 0, 0},     // fly-in: bolt and ice cross-fade
-        {65, 72, 560, 0, 0},     // contraction: ice and the last of the bolt layer
-        {73, 79, 280, 0, 0},     // contraction: ice alone
-        {80, 99, 0, 100, 0},     // the whole dome, its front faces
-        {100, 110, 280, 0, 0},   // shatter, f = 0
-        {111, 119, 280, 0, 140}, // shatter with the explosions
-        {120, 144, 0, 0, 140},   // converging explosions
+        {50, 57, 280, 0, -1},            // fly-in, f = 0: the bolt pieces
+        {58, 64, 560, 0, 0},             // fly-in: bolt and ice cross-fade
+        {65, 72, 560, 0, 0},             // contraction: ice and the last of the bolt layer
+        {73, 79, 280, 0, 0},             // contraction: ice alone
+        {80, 99, 0, VORNE_TRIANGLES, 0}, // the whole dome, both sides
+        {100, 110, 280, 0, 0},           // shatter, f = 0
+        {111, 119, 280, 0, 140},         // shatter with the explosions
+        {120, 144, 0, 0, 140},           // converging explosions
     };
     for (const auto &p : phases)
         for (int f = p.from; f <= p.to; f++) {
             SCOPED_TRACE(f);
             EXPECT_EQ(count(r, f, "packet 26"), p.semi);
-            const int opaque = count(r, f, "packet 24");
-            if (p.opaque_least) {
-                EXPECT_GE(opaque, p.opaque_least);
-                EXPECT_LT(opaque, VORNE_TRIANGLES);
-            } else {
-                EXPECT_EQ(opaque, 0);
-            }
+            EXPECT_EQ(count(r, f, "packet 24"), p.opaque);
             if (p.sprites >= 0) {
                 EXPECT_EQ(count(r, f, "quad"), p.sprites);
             }

@@ -453,6 +453,74 @@ TEST_F(Differential, BatchesModelsAndLines) {
 // own world matrix, written into the batch's one primitive at draw time), with the depth
 // test off as the effects' layer has it: blended and opaque, palettised, direct and
 // untextured, over a ramp that shows each blend.
+// Both back ends keep one cull mode that the culling render states set: "no culling" on
+// draws both windings until a cull order is set again (turning it off changes nothing), the
+// counter-clockwise order drops the counter-clockwise faces, the clockwise order the others.
+// Each row draws a clockwise triangle on the left and a counter-clockwise one on the right.
+TEST_F(Differential, BothBackEndsCullTheFacesTheirOneCullModeSays) {
+    struct row {
+        const char *what;
+        std::function<void(app_record *)> set;
+        bool left, right; // drawn
+    };
+    static render_state no_cull_on{}, no_cull_off{}, order_ccw{};
+    no_cull_on.mask = no_cull_off.mask = 1u << RS_NO_CULL;
+    no_cull_on.value = 1u << RS_NO_CULL;
+    order_ccw.mask = 1u << RS_CULL_ORDER | 1u << RS_DITHER;
+    const std::vector<row> rows = {
+        {"as the device starts", [](app_record *) {}, true, false},
+        {"no culling on and off again",
+         [](app_record *a) {
+             gfx_set_render_state(RS_NO_CULL, 1, a);
+             gfx_set_render_state(RS_NO_CULL, 0, a);
+         },
+         true, true},
+        {"a state with the counter-clockwise order",
+         [](app_record *a) { gfx_apply_render_state_masked(&order_ccw, a); }, true, false},
+        {"the clockwise order", [](app_record *a) { gfx_set_render_state(RS_CULL_ORDER, 1, a); },
+         false, true},
+        {"a state with no culling, then one without it",
+         [](app_record *a) {
+             gfx_apply_render_state_masked(&no_cull_on, a);
+             gfx_apply_render_state_masked(&no_cull_off, a);
+         },
+         true, true},
+    };
+    const auto band = [](size_t i) { return 20.0f + 90.0f * float(i); };
+    const std::vector<std::vector<uint16_t>> d3d = compare({
+        {"culling by the cull mode",
+         [&, this] {
+             std::vector<prim_batch *> tris;
+             for (size_t i = 0; i < rows.size(); i++)
+                 tris.push_back(batch(PRIM_TF2D));
+             return [=, this] {
+                 for (size_t i = 0; i < rows.size(); i++) {
+                     rows[i].set(app);
+                     ASSERT_EQ(prim_batch_begin(2, tris[i]), 1);
+                     auto *out = static_cast<uint8_t *>(tris[i]->vertex_cursor);
+                     const float y = band(i);
+                     put(out, 40, y, 0xFFFFFF00u);
+                     put(out + 32, 280, y, 0xFFFFFF00u);
+                     put(out + 64, 40, y + 80, 0xFFFFFF00u);
+                     put(out + 96, 360, y, 0xFF00FFFFu);
+                     put(out + 128, 360, y + 80, 0xFF00FFFFu);
+                     put(out + 160, 600, y, 0xFF00FFFFu);
+                     prim_batch_flush(tris[i], app);
+                 }
+                 gfx_set_render_state(RS_CULL_ORDER, 0, app);
+             };
+         },
+         0},
+    });
+    ASSERT_EQ(d3d.size(), 1u);
+    for (size_t i = 0; i < rows.size(); i++) {
+        SCOPED_TRACE(rows[i].what);
+        const size_t y = size_t(band(i) + 20);
+        EXPECT_EQ(d3d[0][y * 640 + 80] != d3d[0][0], rows[i].left);
+        EXPECT_EQ(d3d[0][y * 640 + 400] != d3d[0][0], rows[i].right);
+    }
+}
+
 TEST_F(Differential, InstancedPrimitivesWithTheDepthTestOff) {
     struct sprite_case {
         const char *name;

@@ -37,21 +37,35 @@ TEST_F(RenderState, TheFastPathTouchesOnlyTextureBlendAndShade) {
         EXPECT_EQ(groups->values[id], 7) << id;
 }
 
-TEST_F(RenderState, CullingOffStaysOffUntilSlot24) {
+// The culling bytes follow the device's one cull mode: "no culling" on holds until a cull
+// order is set, by slot 24 or by a state with the order in its mask; turning it off alone
+// changes nothing.
+TEST_F(RenderState, CullingOffHoldsUntilACullOrderIsSet) {
     render_state off = make_state(BIT << RS_NO_CULL | BIT << RS_Z_TEST, BIT << RS_NO_CULL);
     sw_apply_render_state(&off, app);
     EXPECT_EQ(groups->values[RS_NO_CULL], 1);
     EXPECT_EQ(groups->values[RS_Z_TEST], 0);
-    render_state on = make_state(BIT << RS_NO_CULL | BIT << RS_CULL_ORDER | BIT << RS_DITHER,
+    render_state cleared = make_state(BIT << RS_NO_CULL | BIT << RS_DITHER, 0);
+    sw_apply_render_state(&cleared, app);
+    EXPECT_EQ(groups->values[RS_NO_CULL], 1);
+    sw_set_render_state(RS_NO_CULL, 0, app);
+    EXPECT_EQ(groups->values[RS_NO_CULL], 1) << "turning it off leaves the mode";
+    render_state cw = make_state(BIT << RS_NO_CULL | BIT << RS_CULL_ORDER | BIT << RS_DITHER,
                                  BIT << RS_CULL_ORDER);
-    sw_apply_render_state(&on, app);
+    sw_apply_render_state(&cw, app);
+    EXPECT_EQ(groups->values[RS_NO_CULL], 0);
+    EXPECT_EQ(groups->values[RS_CULL_ORDER], 1);
+    sw_set_render_state(RS_NO_CULL, 1, app);
+    EXPECT_EQ(groups->values[RS_NO_CULL], 1);
+    sw_set_render_state(RS_CULL_ORDER, 0, app);
+    EXPECT_EQ(groups->values[RS_NO_CULL], 0);
+    EXPECT_EQ(groups->values[RS_CULL_ORDER], 0);
+    // "No culling" on in a state wins over the order it also holds.
+    render_state both = make_state(BIT << RS_NO_CULL | BIT << RS_CULL_ORDER | BIT << RS_DITHER,
+                                   BIT << RS_NO_CULL | BIT << RS_CULL_ORDER);
+    sw_apply_render_state(&both, app);
     EXPECT_EQ(groups->values[RS_NO_CULL], 1);
     EXPECT_EQ(groups->values[RS_CULL_ORDER], 1);
-    sw_set_render_state(RS_NO_CULL, 0, app);
-    EXPECT_EQ(groups->values[RS_NO_CULL], 0);
-    render_state order = make_state(BIT << RS_CULL_ORDER | BIT << RS_DITHER, 0);
-    sw_apply_render_state(&order, app);
-    EXPECT_EQ(groups->values[RS_CULL_ORDER], 0);
 }
 
 TEST_F(RenderState, BlendModeAndShading) {

@@ -3,6 +3,7 @@
 #include "graphics/sw/sw_draw.h"
 
 #include <cstring>
+#include <utility>
 
 #include "graphics/directx.h"
 #include "graphics/draw_list.h"
@@ -36,6 +37,10 @@ void sw_draw_batch_triangles(int transformed, int32_t vertex_count, const uint16
         sw_load_tl_vertices(vertex_count, vertices, vb, r);
     if (vb->clip_and) return;
     const int cull_off = app->state_groups ? app->state_groups->values[RS_NO_CULL] : 0;
+    // The clockwise cull order keeps the faces the other order drops: the same test on the
+    // corners taken the other way round.
+    const bool clockwise_culled =
+        !cull_off && app->state_groups && app->state_groups->values[RS_CULL_ORDER];
     span_routine_set *set = &r->routines;
     const sw_triangle_proc draw = r->triangle;
     SW_VERTEX *v = vb->vertices;
@@ -44,6 +49,7 @@ void sw_draw_batch_triangles(int transformed, int32_t vertex_count, const uint16
         const uint16_t i0 = indices[3 * t], i1 = indices[3 * t + 1], i2 = indices[3 * t + 2];
         if (i0 >= vertex_count || i1 >= vertex_count || i2 >= vertex_count) continue;
         SW_VERTEX *a = &v[i0], *b = &v[i1], *c = &v[i2];
+        if (clockwise_culled) std::swap(b, c);
         if (any_outside) {
             if (a->visible && b->visible && c->visible) {
                 if (sw_front_facing(a, b, c))

@@ -126,7 +126,13 @@ void sw_light_group(render_group *group, light_record *light) {
 
 void sw_set_render_state(int id, int value, app_record *app) {
     if (!app || !app->state_groups || id < 0 || id >= 32) return;
-    app->state_groups->values[id] = uint8_t(value);
+    uint8_t *values = app->state_groups->values;
+    // The culling bytes follow the device's one cull mode, so that both back ends cull the
+    // same faces: turning "no culling" off leaves the mode as it is, and a cull order sets
+    // a culling mode.
+    if (id == RS_NO_CULL && !value) return;
+    if (id == RS_CULL_ORDER) values[RS_NO_CULL] = 0;
+    values[id] = uint8_t(value);
 }
 
 // The colour key of the texture's current page: the page's flag byte when its palette
@@ -193,10 +199,13 @@ void sw_apply_render_state(render_state *state, app_record *app) {
     if (has(RS_TEXTURE)) w.texture();
     if (has(RS_DITHER)) w.byte(RS_DITHER);
     if (has(RS_PERSPECTIVE)) w.byte(RS_PERSPECTIVE);
-    if (has(RS_NO_CULL)) {
-        if (w.on(RS_NO_CULL)) w.g->values[RS_NO_CULL] = 1;
+    // As the device's cull mode: none while "no culling" is on, else set by a cull order
+    // in the mask, else kept.
+    if (has(RS_NO_CULL) && w.on(RS_NO_CULL)) {
+        w.g->values[RS_NO_CULL] = 1;
         if (has(RS_CULL_ORDER)) w.byte(RS_CULL_ORDER);
     } else if (has(RS_CULL_ORDER)) {
+        w.g->values[RS_NO_CULL] = 0;
         w.byte(RS_CULL_ORDER);
     }
     if (has(RS_Z_TEST)) w.byte(RS_Z_TEST);
