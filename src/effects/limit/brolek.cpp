@@ -15,6 +15,7 @@
 #include "battle/fx/fx_world.h"
 #include "battle/fx/targeting.h"
 #include "bytes/bytes.h"
+#include "effects/enemy/enemy_sound.h"
 #include "effects/frame/camera_player.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/limit/limit_kit.h"
@@ -386,7 +387,7 @@ void fx_brolek_actor_fall(int32_t) {
     a->y = brolek_home[d.actor][1];
     if (brolek_mask >> d.actor & 1) {
         queue_hit_event(d.actor);
-        limit_sound_at_actor(LAND_SOUND, d.actor);
+        fx_actor_sound(LAND_SOUND, d.actor, 64);
     }
     fx_end(s);
 }
@@ -565,7 +566,7 @@ void fx_brolek_main(int32_t) {
         ball.velocity[1] = int16_t((brolek_centre.y - d.point.y) / 10);
         ball.velocity[2] = int16_t((brolek_centre.z - d.point.z) / 10);
         if (flight_data *b = fx_add<flight_data>(fx_brolek_fireball)) *b = ball;
-        limit_sound_at_actor(FIREBALL_SOUND, d.actor);
+        fx_actor_sound(FIREBALL_SOUND, d.actor, 64);
         fx_add_task(fx_brolek_shake);
     } else if (f == BURST_AT) {
         fx_add_task(fx_brolek_ring);
