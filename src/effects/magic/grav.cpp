@@ -218,8 +218,8 @@ struct tier {
     int32_t cell_row; // the flash's and ring cells' texture
 };
 
-effect_cell_draw flash_cell = {-64, -64, 0, 64, 127, 127, 128, 128, 128, 30920, 79, nullptr};
-effect_cell_draw ring_cell = {-16, -16, 128, 64, 31, 31, 128, 128, 128, 31048, 47, nullptr};
+effect_cell_draw flash_cell = {-64, -64, 0, 64, 127, 127, 128, 128, 128, 79, 30920, nullptr};
+effect_cell_draw ring_cell = {-16, -16, 128, 64, 31, 31, 128, 128, 128, 47, 31048, nullptr};
 
 void *grav2_cursor;
 void *grav3_1_cursor;
@@ -569,7 +569,7 @@ struct grav5_point {
     int16_t turn[3];      // 6-8: velocity or angles
 };
 
-effect_cell_draw grav5_cell = {-24, -24, 0, 0, 47, 47, 128, 128, 128, 30920, 47, nullptr};
+effect_cell_draw grav5_cell = {-24, -24, 0, 0, 47, 47, 128, 128, 128, 47, 30920, nullptr};
 effect_model_draw grav5_model = {nullptr, 0, 0, 0, 0, 0};
 
 // ---- the meshes
