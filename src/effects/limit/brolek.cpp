@@ -223,9 +223,6 @@ struct puff_data {
     int16_t rise;
     int16_t kind;
 };
-struct shake_data {
-    int16_t moved; // what the shake has added to the focus so far
-};
 struct fall_data {
     int16_t speed;
     int16_t actor;
@@ -356,20 +353,13 @@ void fx_brolek_flash(int32_t) {
     if (++s.word1 >= 40) fx_end(s);
 }
 
-// The focus bobs by 60, 50 .. 10 on alternate sides and is set back where it was at the
-// end (the bobs alone would leave it 30 lower on the screen for good).
+// The focus bobs by 60, 50 .. 10 on alternate sides: a net 30 that stays.
 void fx_brolek_shake(int32_t) {
     if (fx_timeline_held()) return;
     task_slot &s = fx_running_slot();
-    shake_data &d = slot_data<shake_data>(s);
     const int32_t r = s.word1;
-    const int32_t dy = r % 2 == 0 ? 60 - 10 * r : -(60 - 10 * r);
-    nudge_focus(dy);
-    d.moved = int16_t(d.moved + dy);
-    if (++s.word1 >= 6) {
-        nudge_focus(-d.moved);
-        fx_end(s);
-    }
+    nudge_focus(r % 2 == 0 ? 60 - 10 * r : -(60 - 10 * r));
+    if (++s.word1 >= 6) fx_end(s);
 }
 
 void fx_brolek_actor_fall(int32_t) {
