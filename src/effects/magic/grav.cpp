@@ -339,14 +339,16 @@ void fx_grav2_main(int32_t) {
     if (fx_timeline_held()) return;
     task_slot &s = fx_running_slot();
     const tier_main &d = slot_data<tier_main>(s);
-    if (s.word1 == 0) add_ball(fx_grav2_ball, d.caster, d.joint);
+    // The target's hit joint is read where it stands at each use, not kept.
+    if (s.word1 == 0) add_ball(fx_grav2_ball, d.caster, hit_joint(d.target));
     if (s.word1 == 8) {
+        const psx_svector joint = hit_joint(d.target);
         const int16_t push = push_of(d.target);
-        add_piece(fx_grav2_flash, d.joint, push);
-        play_effect_sound(ONE_SOUND, pan_of_point(&d.joint), 75);
-        add_piece(fx_grav2_ring, d.joint, push);
-        if (tier_piece *r = add_piece(fx_grav2_ring, d.joint, push)) r->angles[1] = 1024;
-        add_piece(fx_grav2_swirl, d.joint, push);
+        add_piece(fx_grav2_flash, joint, push);
+        play_effect_sound(ONE_SOUND, pan_of_point(&joint), 75);
+        add_piece(fx_grav2_ring, joint, push);
+        if (tier_piece *r = add_piece(fx_grav2_ring, joint, push)) r->angles[1] = 1024;
+        add_piece(fx_grav2_swirl, joint, push);
         queue_hit_event(d.target);
         fx_end(s);
         return;
