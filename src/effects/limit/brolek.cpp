@@ -499,8 +499,12 @@ void fx_brolek_ground(int32_t) {
     else
         move_shards();
     if (f == SWELL_RUNS) {
-        for (int16_t a = 0; a < FX_ACTORS; a++)
-            if (fall_data *d = fx_add<fall_data>(fx_brolek_actor_fall)) *d = {-40, a};
+        for (int16_t a = 0; a < FX_ACTORS; a++) {
+            if (fall_data *d = fx_add<fall_data>(fx_brolek_actor_fall))
+                *d = {-40, a};
+            else if (brolek_mask >> a & 1)
+                limit_strike_now(a);
+        }
         play_effect_sound(32, 64, BREAK_SOUND);
     }
     if (++s.word1 >= GROUND_RUNS) fx_end(s);
@@ -627,6 +631,8 @@ void begin_fx_brolek(uint16_t targets, int32_t actor) {
     if (main_data *d = fx_add<main_data>(fx_brolek_main)) {
         limit_hit_point(actor, &d->point);
         d->actor = int16_t(actor);
+    } else {
+        limit_strike_mask_now(targets);
     }
     targets_centre(targets, &brolek_centre);
     brolek_centre.x = 0;
