@@ -38,11 +38,10 @@ const fx_file_fact fx_facts_magic_limit[] = {
     {"MAGIC/GRAV1", "GRAV_1.SPT", 5, 0, 0, 0, 0, 0},
     {"MAGIC/GRAV1", "ELEC_3.SPT", 12, 3, 0, 0, 0, 0},
     {"MAGIC/GRAV2", "GRAV_2.SPT", 5, 0, 0, 0, 0, 0},
-    // The gravity cells' palette words name rows 483 (the flash, the all-target cell) and
-    // 485 (the rings) of palettes from row 480.
+    // The gravity cells' palette words name rows 483 (the flash) and 485 (the rings) of
+    // palettes from row 480.
     {"MAGIC/GRAV2", "TOLBEX03.TIM", 0, 0, 6, 0, 0, 0, 480},
     {"MAGIC/GRAV3_1", "TOLBEY03.TIM", 0, 0, 6, 0, 0, 0, 480},
-    {"MAGIC/GRAV5", "TAMA_1.TIM", 0, 0, 6, 0, 0, 0, 480},
     {"MAGIC/GRAV2", "ELEC_4.SPT", 12, 3, 0, 0, 0, 0},
     {"MAGIC/GRAV3_1", "GRAV_2.SPT", 5, 0, 0, 0, 0, 0},
     {"MAGIC/GRAV3_1", "ELEC_4.SPT", 12, 3, 0, 0, 0, 0},
