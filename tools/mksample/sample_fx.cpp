@@ -170,6 +170,10 @@ int write_texture(writer &w, const std::string &folder, const std::string &name,
     tim_file t = tim_file_make(0, width, height, rows);
     tex_file tex = tex_file_palettised(width, height, 4, 16, rows);
     tex_file_set(&tex, 8, 1); // index 0 is the colour key
+    // Where a palette word names its row, the rows sit where the words look for them.
+    const int palette_y = fact ? fact->palette_y : 0;
+    t.clut_y = uint16_t(palette_y);
+    tex_file_set(&tex, 224, palette_y);
     for (int r = 0; r < rows; r++)
         for (int i = 0; i < 16; i++) {
             uint8_t c[3] = {0, 0, 0};

@@ -16,6 +16,7 @@ struct fx_file_fact {
     uint8_t palette_rows;     // TIM: palette rows (0: 1)
     uint16_t source_vertices; // RSD: polygon vertices, where the module rewrites them (0: any)
     uint16_t width, height;   // TIM: size in pixels (0: the default)
+    uint16_t palette_y;       // TIM: the frame-buffer row of its first palette (0: row 0)
 };
 
 // Magic and limit modules' facts; summon and enemy modules' facts.

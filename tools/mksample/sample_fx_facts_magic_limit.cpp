@@ -38,6 +38,10 @@ const fx_file_fact fx_facts_magic_limit[] = {
     {"MAGIC/GRAV1", "GRAV_1.SPT", 5, 0, 0, 0, 0, 0},
     {"MAGIC/GRAV1", "ELEC_3.SPT", 12, 3, 0, 0, 0, 0},
     {"MAGIC/GRAV2", "GRAV_2.SPT", 5, 0, 0, 0, 0, 0},
+    // The gravity cells' palette words name rows 483 (the flash) and 485 (the rings) of
+    // palettes from row 480.
+    {"MAGIC/GRAV2", "TOLBEX03.TIM", 0, 0, 6, 0, 0, 0, 480},
+    {"MAGIC/GRAV3_1", "TOLBEY03.TIM", 0, 0, 6, 0, 0, 0, 480},
     {"MAGIC/GRAV2", "ELEC_4.SPT", 12, 3, 0, 0, 0, 0},
     {"MAGIC/GRAV3_1", "GRAV_2.SPT", 5, 0, 0, 0, 0, 0},
     {"MAGIC/GRAV3_1", "ELEC_4.SPT", 12, 3, 0, 0, 0, 0},
@@ -59,6 +63,8 @@ const fx_file_fact fx_facts_magic_limit[] = {
     {"LIMIT/QUELD", "HITMARK.SPT", 3, 0, 0, 0, 0, 0},
     {"LIMIT/EVA", "01.RSD", 0, 0, 0, 259, 0, 0},
     {"LIMIT/ORSK", "M_BRAKE.SPT", 3, 0, 0, 0, 0, 0},
+    // VELSHOT's sparks and shards draw palette row 480, its debris row 481.
+    {"LIMIT/VELSHOT", "VELSHOT.TIM", 0, 0, 2, 0, 0, 0, 480},
     {"LIMIT/TESKADE", "HAHEN.SPT", 3, 0, 0, 0, 0, 0},
     {"LIMIT/T_LANCE", "LOCK_ON.SPT", 2, 0, 0, 0, 0, 0},
     {"LIMIT/T_LANCE", "ROCKS.SPT", 1, 0, 0, 0, 0, 0},

@@ -9,6 +9,7 @@
 #include "battle/fx/fx_world.h"
 #include "battle/fx/own/hitmark.h"
 #include "effects/enemy/blast_pieces.h"
+#include "effects/enemy/enemy_sound.h"
 #include "effects/frame/camera_player.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
@@ -208,7 +209,7 @@ void fx_bakyu_launch(int16_t target, int16_t actor) {
 void begin_fx_bakyu(uint16_t targets, int32_t actor) {
     limit_for_each_target(targets, int16_t(actor), 4, fx_bakyu_launch);
     free_line_records(bakyu_lines, BAKYU_LINES);
-    limit_sound_at_actor(OPENING_SOUND, actor);
+    fx_actor_sound(OPENING_SOUND, actor, 0);
     stage_colour[0] = stage_colour[1] = stage_colour[2] = 0;
     start_stage_dim(3072, 8);
 }

@@ -221,8 +221,8 @@ void load_fx_dengeki(void) {
 int32_t start_fx_dengeki(uint16_t targets, int32_t actor) {
     load_fx_dengeki();
     trail_sprite = flicker_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
-    glow_cell = {-64, -64, 0, 64, 127, 127, 0, 0, 0, 0x78c8, 0x002f, nullptr};
-    ring_cell = {-16, -16, 128, 64, 31, 31, 0, 0, 0, 0x7948, 0x002f, nullptr};
+    glow_cell = {-64, -64, 0, 64, 127, 127, 0, 0, 0, 0x002f, 0x78c8, nullptr};
+    ring_cell = {-16, -16, 128, 64, 31, 31, 0, 0, 0, 0x002f, 0x7948, nullptr};
     actor_data *d = fx_add<actor_data>(fx_dengeki_main);
     if (!d) {
         limit_strike_all(targets);

@@ -8,6 +8,7 @@
 #include "battle/fx/event_ring.h"
 #include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_matrix.h"
+#include "effects/enemy/enemy_sound.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/limit/limit_kit.h"
 #include "effects/magic/skill_kit.h"
@@ -154,7 +155,7 @@ void fx_dokufuki_launch(int16_t target, int16_t actor) {
 void begin_fx_dokufuki(uint16_t targets, int32_t actor) {
     if (!fx_has_targets(targets)) return;
     limit_for_each_target(targets, int16_t(actor), 4, fx_dokufuki_launch);
-    limit_sound_at_actor(SPRAY_SOUND, actor);
+    fx_actor_sound(SPRAY_SOUND, actor, 0);
     SoundAccessSection(SOUND_PLAY_CH, CENTRE_PAN, BLOW_SOUND, 0, 0, 0);
 }
 

@@ -8,6 +8,7 @@
 #include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_screen.h"
 #include "battle/fx/targeting.h"
+#include "effects/enemy/enemy_sound.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/limit/limit_kit.h"
 #include "effects/magic/skill_kit.h"
@@ -86,7 +87,7 @@ void fx_hakai_target(int16_t target, int16_t actor) {
 
 void begin_fx_hakai(uint16_t targets, int32_t actor) {
     limit_for_each_target(targets, int16_t(actor), 4, fx_hakai_target);
-    limit_sound_at_actor(CRACKLE_SOUND, actor);
+    fx_actor_sound(CRACKLE_SOUND, actor, 0);
 }
 
 } // namespace

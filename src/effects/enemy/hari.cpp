@@ -8,6 +8,7 @@
 #include "battle/fx/fx_played.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/targeting.h"
+#include "effects/enemy/enemy_sound.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
 #include "effects/limit/limit_kit.h"
@@ -183,6 +184,6 @@ int32_t start_fx_hari(uint16_t targets, int32_t actor) {
     load_fx_hari();
     if (!fx_has_targets(targets)) return 0;
     limit_for_each_target(targets, int16_t(actor), 4, fx_hari_launch);
-    limit_sound_at_actor(THROW_SOUND, actor);
+    fx_actor_sound(THROW_SOUND, actor, 0);
     return 0;
 }

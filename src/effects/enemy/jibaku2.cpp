@@ -5,6 +5,7 @@
 #include "battle/fx/fx_world.h"
 #include "battle/fx/targeting.h"
 #include "effects/enemy/blast_pieces.h"
+#include "effects/enemy/enemy_sound.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/limit/limit_kit.h"
 #include "host/host_rand.h"
@@ -77,7 +78,7 @@ void fx_jibaku2_main(int32_t) {
             blast_debris(&jibaku2_kit, {x, 0, z, 0}, v, int16_t(host_rand() % 20));
         }
         blast_burst(&jibaku2_kit, ground);
-        limit_sound_at_actor(BLAST_SOUND, d.actor);
+        fx_actor_sound(BLAST_SOUND, d.actor, 0);
     }
     if (f == 16 || f == 20 || f == 24) blast_trio_ring(&jibaku2_kit, ground, (f - 16) / 4);
     if (f >= 16 && f <= 20) {
@@ -113,7 +114,7 @@ void begin_fx_jibaku2(uint16_t targets, int32_t actor) {
     load_fx_jibaku2();
     blast_kit_reset(&jibaku2_kit);
     limit_for_each_target(targets, int16_t(actor), 4, fx_jibaku2_target);
-    limit_sound_at_actor(OPENING_SOUND, actor);
+    fx_actor_sound(OPENING_SOUND, actor, 0);
     fx_add_task(fx_jibaku2_dim);
 }
 

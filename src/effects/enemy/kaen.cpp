@@ -6,6 +6,7 @@
 #include "battle/fx/fx_world.h"
 #include "battle/fx/targeting.h"
 #include "effects/enemy/blast_pieces.h"
+#include "effects/enemy/enemy_sound.h"
 #include "effects/enemy/gas.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/limit/limit_kit.h"
@@ -98,7 +99,7 @@ void fx_kaen_main(int32_t) {
     }
     if (f == 8) {
         ground_debris(&kaen_embers, t, EMBERS);
-        limit_sound_at_actor(BURST_SOUND, d.target);
+        fx_actor_sound(BURST_SOUND, d.target, 0);
     }
     if (f >= 12 && f <= 18) add_burst(blast_scatter(t, 600), 1);
     if (f == HIT_FRAME) queue_hit_event(d.target);
@@ -116,7 +117,7 @@ void begin_fx_kaen(uint16_t targets, int32_t actor) {
     load_fx_kaen();
     blast_kit_reset(&kaen_embers);
     limit_for_each_target(targets, int16_t(actor), 4, fx_kaen_launch);
-    limit_sound_at_actor(OPENING_SOUND, actor);
+    fx_actor_sound(OPENING_SOUND, actor, 0);
 }
 
 } // namespace

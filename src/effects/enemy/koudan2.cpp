@@ -1,7 +1,5 @@
-// The bullet's string of sprites is scaled toward the bullet's start point (the
-// attacker's joint) rather than toward the battle's origin, so that it trails the same
-// way wherever the battle stands: short as the bullet leaves, long as it nears the
-// target. The bullet reaches the target point in its last step.
+// The bullet's string of sprites is scaled toward the battle's origin. The bullet reaches
+// the target point in its last step.
 #include "effects/enemy/koudan2.h"
 
 #include "battle/fx/event_ring.h"
@@ -41,11 +39,10 @@ void move(psx_svector &p, const psx_svector &v) {
     p = {int16_t(p.x + v.x), int16_t(p.y + v.y), int16_t(p.z + v.z), 0};
 }
 
-// Words 2-4 position, 6-8 velocity, 10-12 the start point.
+// Words 2-4 position, 6-8 velocity.
 struct bullet_data {
     psx_svector position;
     psx_svector velocity;
-    psx_svector start;
 };
 // Words 2-4 position, 6-8 velocity, 12 size (rings), 13 the frame or the kind.
 struct piece_data {
@@ -61,7 +58,7 @@ void fx_koudan2_bullet(int32_t) {
     koudan_kit &k = kit_of(s);
     bullet_data &d = slot_data<bullet_data>(s);
     for (int32_t i = 0; i < STRING_POINTS; i++) {
-        const psx_svector p = koudan_string_point(d.start, d.position, i);
+        const psx_svector p = koudan_string_point(d.position, i);
         const auto draw = [&](int32_t row, int32_t scale) {
             effect_matrix_at(&p, scale, 0);
             limit_draw_sprite(&k.bullet, *k.set, row, 0, k.cursor);
@@ -198,8 +195,7 @@ void koudan_bullet(koudan_kit *kit, const psx_svector &start, const psx_svector 
     if (bullet_data *b = add_piece<bullet_data>(kit, fx_koudan2_bullet))
         *b = {start,
               {int16_t((target.x - start.x) / life), int16_t((target.y - start.y) / life),
-               int16_t((target.z - start.z) / life), 0},
-              start};
+               int16_t((target.z - start.z) / life), 0}};
 }
 
 void koudan_spark(koudan_kit *kit, const psx_svector &at, const psx_svector &velocity,
@@ -213,11 +209,9 @@ void koudan_flash(koudan_kit *kit, const psx_svector &at) {
         *p = {at, {0, 0, 0, 0}, {0, 0}, 0, 0};
 }
 
-psx_svector koudan_string_point(const psx_svector &start, const psx_svector &at, int32_t i) {
+psx_svector koudan_string_point(const psx_svector &at, int32_t i) {
     const int32_t k = 6 - i;
-    return {int16_t(start.x + k * (at.x - start.x) / 6),
-            int16_t(start.y + k * (at.y - start.y) / 6),
-            int16_t(start.z + k * (at.z - start.z) / 6), 0};
+    return {int16_t(k * at.x / 6), int16_t(k * at.y / 6), int16_t(k * at.z / 6), 0};
 }
 
 void koudan_launch(task_routine main, int16_t target, int16_t actor) {

@@ -34,9 +34,10 @@ void koudan_bullet(koudan_kit *kit, const psx_svector &start, const psx_svector 
 void koudan_spark(koudan_kit *kit, const psx_svector &at, const psx_svector &velocity,
                   int16_t kind);
 void koudan_flash(koudan_kit *kit, const psx_svector &at);
-// The point of a bullet's string: its place scaled from the start point by (6 - i) / 6,
-// so that point 0 is the bullet, point 6 the start and points 7-10 beyond it.
-psx_svector koudan_string_point(const psx_svector &start, const psx_svector &at, int32_t i);
+// The point of a bullet's string: its place scaled toward the battle's origin by
+// (6 - i) / 6 (truncating), so that point 0 is the bullet, point 6 the origin and points
+// 7-10 beyond it.
+psx_svector koudan_string_point(const psx_svector &at, int32_t i);
 // Adds the target's timeline with the attacker's joint and the target's hit joint; a
 // timeline the pool has no room for strikes its target at once.
 void koudan_launch(task_routine main, int16_t target, int16_t actor);

@@ -10,6 +10,7 @@
 #include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_matrix.h"
 #include "battle/fx/fx_world.h"
+#include "effects/enemy/enemy_sound.h"
 #include "effects/enemy/hari.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
@@ -133,7 +134,7 @@ void begin_fx_mizu(uint16_t targets, int32_t actor) {
     load_fx_mizu();
     if (!fx_has_targets(targets)) return;
     limit_for_each_target(targets, int16_t(actor), 4, fx_mizu_launch);
-    limit_sound_at_actor(JET_SOUND, actor);
+    fx_actor_sound(JET_SOUND, actor, 0);
 }
 
 } // namespace

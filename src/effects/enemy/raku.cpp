@@ -5,6 +5,7 @@
 #include "battle/fx/fx_matrix.h"
 #include "battle/fx/fx_world.h"
 #include "effects/enemy/blast_pieces.h"
+#include "effects/enemy/enemy_sound.h"
 #include "effects/frame/camera_player.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
@@ -245,7 +246,7 @@ void fx_raku_target(int16_t target, int16_t actor) {
 void begin_fx_raku(uint16_t targets, int32_t actor) {
     load_fx_raku();
     limit_for_each_target(targets, int16_t(actor), 4, fx_raku_target);
-    limit_sound_at_actor(OPENING_SOUND, actor);
+    fx_actor_sound(OPENING_SOUND, actor, 0);
 }
 
 } // namespace

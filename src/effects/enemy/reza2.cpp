@@ -6,6 +6,7 @@
 #include "battle/fx/fx_packet.h"
 #include "battle/fx/fx_world.h"
 #include "effects/enemy/blast_pieces.h"
+#include "effects/enemy/enemy_sound.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
 #include "effects/limit/limit_kit.h"
@@ -197,7 +198,7 @@ void fx_reza2_launch(int16_t target, int16_t actor) {
 void begin_fx_reza2(uint16_t targets, int32_t actor) {
     reza2_primary = fx_first_target(targets);
     limit_for_each_target(targets, int16_t(actor), 4, fx_reza2_launch);
-    limit_sound_at_actor(OPENING_SOUND, actor);
+    fx_actor_sound(OPENING_SOUND, actor, 0);
     free_line_records(reza2_lines, REZA2_LINES);
 }
 

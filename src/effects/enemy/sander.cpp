@@ -5,6 +5,7 @@
 #include "battle/fx/fx_screen.h"
 #include "battle/fx/fx_world.h"
 #include "effects/enemy/blast_pieces.h"
+#include "effects/enemy/enemy_sound.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
 #include "effects/limit/limit_kit.h"
@@ -163,7 +164,7 @@ void fx_sander_main(int32_t) {
             const int16_t z = int16_t(c.z + host_rand() % 1600 - 800);
             blast_smoke(&sander_kit, {x, y, z, 0});
         }
-        limit_sound_at_actor(STRIKE_SOUND, d.target);
+        fx_actor_sound(STRIKE_SOUND, d.target, 0);
     }
     if (f == 12 || f == 16 || f == 20) blast_trio_ring(&sander_kit, ground, (f - 12) / 4);
     if (f >= 27 && f <= 33) {
@@ -201,7 +202,7 @@ void begin_fx_sander(uint16_t targets, int32_t actor) {
     bolt_sprite = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
     impact_model = {nullptr, 0, 0, 128, 0, 0};
     limit_for_each_target(targets, int16_t(actor), 4, fx_sander_launch);
-    limit_sound_at_actor(OPENING_SOUND, actor);
+    fx_actor_sound(OPENING_SOUND, actor, 0);
     stage_colour[0] = stage_colour[1] = stage_colour[2] = 0;
     start_stage_dim(3072, 10);
 }

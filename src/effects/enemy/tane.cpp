@@ -5,6 +5,7 @@
 
 #include "battle/fx/event_ring.h"
 #include "battle/fx/fx_draw.h"
+#include "effects/enemy/enemy_sound.h"
 #include "effects/enemy/hari.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/limit/limit_kit.h"
@@ -133,6 +134,6 @@ int32_t start_fx_tane(uint16_t targets, int32_t actor) {
     load_fx_tane();
     if (!fx_has_targets(targets)) return 0;
     limit_for_each_target(targets, int16_t(actor), 4, fx_tane_launch);
-    limit_sound_at_actor(THROW_SOUND, actor);
+    fx_actor_sound(THROW_SOUND, actor, 0);
     return 0;
 }

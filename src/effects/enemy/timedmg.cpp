@@ -189,22 +189,27 @@ void fx_timedmg_dial(int32_t) {
     if (!piece_frame(s, dial_sprite, &radius)) return;
     const int32_t h = psx_get_geom_screen() > 0 ? psx_get_geom_screen() : 1;
     const int32_t depth = h * 5 / 2;
-    const screen_frame screen = screen_of_camera();
     psx_matrix frame{};
     psx_rot_matrix_yxz(&d.angles, &frame);
+    frame.t[2] = depth;
+    // The ring is projected onto the picture (640 x 480) and each dial stands at that point
+    // less the picture's centre, moved by five times the centre's offset in the console's
+    // 320 x 240 screen, at the ring's depth.
+    const int32_t shift_x = 5 * (timedmg_centre[0] / 2 - 160) - 320;
+    const int32_t shift_y = 5 * (timedmg_centre[1] / 2 - 120) - 240;
     for (int32_t p = 0; p < 16; p++) {
         const psx_svector at = {int16_t(radius * psx_rsin(256 * p) / 4096),
                                 int16_t(radius * psx_rsin(1024 * p) / 32768),
                                 int16_t(radius * psx_rcos(256 * p) / 4096), 0};
-        psx_vector turned{};
-        psx_apply_matrix(&frame, &at, &turned);
-        const int32_t z = turned.z + depth > 0 ? turned.z + depth : 1;
-        // The ring's point as the console projects it at its depth, drawn at the dials'
-        // depth about the centre's screen point.
+        psx_set_rot_matrix(&frame);
+        psx_set_trans_matrix(&frame);
+        int16_t sxy[2] = {0, 0};
+        int32_t pz = 0, flag = 0;
+        psx_rot_trans_pers_float(&at, sxy, &pz, &flag);
         psx_matrix m{};
         m.m[0][0] = m.m[1][1] = m.m[2][2] = 512;
-        m.t[0] = turned.x * h / z + (timedmg_centre[0] - screen.x) * depth / screen.focal;
-        m.t[1] = turned.y * h / z + (timedmg_centre[1] - screen.y) * depth / screen.focal;
+        m.t[0] = sxy[0] + shift_x;
+        m.t[1] = sxy[1] + shift_y;
         m.t[2] = depth;
         psx_set_rot_matrix(&m);
         psx_set_trans_matrix(&m);

@@ -6,6 +6,7 @@
 #include "battle/fx/fx_screen.h"
 #include "battle/fx/fx_world.h"
 #include "effects/enemy/blast_pieces.h"
+#include "effects/enemy/enemy_sound.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
 #include "effects/limit/limit_kit.h"
@@ -197,7 +198,7 @@ void fx_turara_target(int16_t target, int16_t actor) {
 void begin_fx_turara(uint16_t targets, int32_t actor) {
     fx_add_task(fx_turara_undim);
     limit_for_each_target(targets, int16_t(actor), 4, fx_turara_target);
-    limit_sound_at_actor(OPENING_SOUND, actor);
+    fx_actor_sound(OPENING_SOUND, actor, 0);
     stage_colour[0] = 0;
     stage_colour[1] = 0;
     stage_colour[2] = 64;

@@ -15,6 +15,7 @@
 #include "battle/fx/fx_world.h"
 #include "battle/fx/targeting.h"
 #include "bytes/bytes.h"
+#include "effects/enemy/enemy_sound.h"
 #include "effects/frame/camera_player.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/limit/limit_kit.h"
@@ -222,9 +223,6 @@ struct puff_data {
     int16_t rise;
     int16_t kind;
 };
-struct shake_data {
-    int16_t moved; // what the shake has added to the focus so far
-};
 struct fall_data {
     int16_t speed;
     int16_t actor;
@@ -355,20 +353,13 @@ void fx_brolek_flash(int32_t) {
     if (++s.word1 >= 40) fx_end(s);
 }
 
-// The focus bobs by 60, 50 .. 10 on alternate sides and is set back where it was at the
-// end (the bobs alone would leave it 30 lower on the screen for good).
+// The focus bobs by 60, 50 .. 10 on alternate sides: a net 30 that stays.
 void fx_brolek_shake(int32_t) {
     if (fx_timeline_held()) return;
     task_slot &s = fx_running_slot();
-    shake_data &d = slot_data<shake_data>(s);
     const int32_t r = s.word1;
-    const int32_t dy = r % 2 == 0 ? 60 - 10 * r : -(60 - 10 * r);
-    nudge_focus(dy);
-    d.moved = int16_t(d.moved + dy);
-    if (++s.word1 >= 6) {
-        nudge_focus(-d.moved);
-        fx_end(s);
-    }
+    nudge_focus(r % 2 == 0 ? 60 - 10 * r : -(60 - 10 * r));
+    if (++s.word1 >= 6) fx_end(s);
 }
 
 void fx_brolek_actor_fall(int32_t) {
@@ -386,7 +377,7 @@ void fx_brolek_actor_fall(int32_t) {
     a->y = brolek_home[d.actor][1];
     if (brolek_mask >> d.actor & 1) {
         queue_hit_event(d.actor);
-        limit_sound_at_actor(LAND_SOUND, d.actor);
+        fx_actor_sound(LAND_SOUND, d.actor, 64);
     }
     fx_end(s);
 }
@@ -508,8 +499,12 @@ void fx_brolek_ground(int32_t) {
     else
         move_shards();
     if (f == SWELL_RUNS) {
-        for (int16_t a = 0; a < FX_ACTORS; a++)
-            if (fall_data *d = fx_add<fall_data>(fx_brolek_actor_fall)) *d = {-40, a};
+        for (int16_t a = 0; a < FX_ACTORS; a++) {
+            if (fall_data *d = fx_add<fall_data>(fx_brolek_actor_fall))
+                *d = {-40, a};
+            else if (brolek_mask >> a & 1)
+                limit_strike_now(a);
+        }
         play_effect_sound(32, 64, BREAK_SOUND);
     }
     if (++s.word1 >= GROUND_RUNS) fx_end(s);
@@ -565,7 +560,7 @@ void fx_brolek_main(int32_t) {
         ball.velocity[1] = int16_t((brolek_centre.y - d.point.y) / 10);
         ball.velocity[2] = int16_t((brolek_centre.z - d.point.z) / 10);
         if (flight_data *b = fx_add<flight_data>(fx_brolek_fireball)) *b = ball;
-        limit_sound_at_actor(FIREBALL_SOUND, d.actor);
+        fx_actor_sound(FIREBALL_SOUND, d.actor, 64);
         fx_add_task(fx_brolek_shake);
     } else if (f == BURST_AT) {
         fx_add_task(fx_brolek_ring);
@@ -636,6 +631,8 @@ void begin_fx_brolek(uint16_t targets, int32_t actor) {
     if (main_data *d = fx_add<main_data>(fx_brolek_main)) {
         limit_hit_point(actor, &d->point);
         d->actor = int16_t(actor);
+    } else {
+        limit_strike_mask_now(targets);
     }
     targets_centre(targets, &brolek_centre);
     brolek_centre.x = 0;

@@ -33,7 +33,7 @@ psx_svector curiobox_origin;
 
 effect_model_draw model_draw = {nullptr, 0, 0, 0, 0, 0};
 effect_sprite_draw puff_draw = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
-effect_cell_draw dust_cell = {-16, -16, 0, 32, 31, 31, 128, 128, 128, 0x7dc7, 0x003c, nullptr};
+effect_cell_draw dust_cell = {-16, -16, 0, 32, 31, 31, 128, 128, 128, 0x003c, 0x7dc7, nullptr};
 
 struct hammer_data {
     psx_svector centre;

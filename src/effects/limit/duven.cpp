@@ -7,6 +7,7 @@
 #include "battle/fx/fx_screen.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/targeting.h"
+#include "effects/enemy/enemy_sound.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/limit/limit_kit.h"
 #include "graphics/render.h"
@@ -179,13 +180,13 @@ void fx_duven_main(int32_t) {
             *b = {{int16_t(d.point.x + 3 * sx), d.point.y, int16_t(d.point.z + 3 * sz), 0}, a};
         stage_colour[0] = stage_colour[1] = stage_colour[2] = 24;
         start_stage_dim(4096, 40);
-        limit_sound_at_actor(BLAST_SOUND, d.actor);
+        fx_actor_sound(BLAST_SOUND, d.actor, 0);
     }
     if (f == BLAST_AT || f == BLAST_AT + 10 || f == BLAST_AT + 20)
         if (wave_data *w = fx_add<wave_data>(fx_duven_wave)) *w = {{d.point.x, 0, d.point.z, 0}};
     if (f == FLASH_AT) {
         fx_add_task(fx_duven_flash);
-        limit_sound_at_actor(FLASH_SOUND, d.actor);
+        fx_actor_sound(FLASH_SOUND, d.actor, 0);
     }
     if (f == STRIKE_AT) limit_strike_all(duven_mask);
     if (f == LAST) {

@@ -497,7 +497,11 @@ void begin_fx_eva(uint16_t targets, int32_t actor) {
     start_particle_runner(&eva_pool);
     const int16_t *script = static_cast<const int16_t *>(fx_rand_pick(EVA_SCRIPT, EVA_SCRIPT));
     start_camera_script(&eva_camera, script, std::size(EVA_SCRIPT), &eva_matrix, int16_t(actor));
-    fx_add_task(fx_eva_main);
+    // Only a timeline that runs can clear the busy word again.
+    if (!fx_add_task(fx_eva_main)) {
+        limit_strike_mask_now(targets);
+        return;
+    }
     effect_busy = 1;
     stage_hide_flags |= RAIN_FLAG;
 }

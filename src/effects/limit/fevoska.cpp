@@ -9,6 +9,7 @@
 #include "battle/fx/fx_played.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/targeting.h"
+#include "effects/enemy/enemy_sound.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/limit/limit_kit.h"
 #include "graphics/render.h"
@@ -83,7 +84,7 @@ void strike(int32_t actor, int16_t k) {
     effect_event *ev = push_effect_event(FX_EVENT_HIT_INDEXED);
     ev->word[0] = e;
     ev->word[8] = k;
-    limit_sound_at_actor(STRIKE_SOUND, e);
+    fx_actor_sound(STRIKE_SOUND, e, 0);
 }
 
 void fx_fevoska_main(int32_t) {

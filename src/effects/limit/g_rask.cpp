@@ -6,6 +6,7 @@
 #include "battle/fx/fx_matrix.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/own/hitmark.h"
+#include "effects/enemy/enemy_sound.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/limit/limit_kit.h"
 #include "graphics/render.h"
@@ -66,7 +67,7 @@ void fx_g_rask_main(int32_t) {
     task_slot &s = fx_running_slot();
     const main_data &d = slot_data<main_data>(s);
     const int16_t c = s.word1;
-    if (c == RUN_SOUND) limit_sound_at_actor(RISE_SOUND, d.actor);
+    if (c == RUN_SOUND) fx_actor_sound(RISE_SOUND, d.actor, 0);
     if (c == RUN_DUST) {
         for (int32_t i = 0; i < DUST; i++) {
             const int16_t rise = int16_t(-(host_rand() % 200));
@@ -77,12 +78,12 @@ void fx_g_rask_main(int32_t) {
             }
         }
         show_hit_mark_at_actor(d.target, 33, 4096);
-        limit_sound_at_actor(DUST_SOUND, d.actor);
+        fx_actor_sound(DUST_SOUND, d.actor, 0);
     }
     if (c == RUN_STRIKE) {
         if (sprite_data *p = fx_add<sprite_data>(fx_g_rask_hit)) p->position = d.hit;
         queue_hit_event(d.target);
-        limit_sound_at_actor(STRIKE_SOUND, d.actor);
+        fx_actor_sound(STRIKE_SOUND, d.actor, 0);
     }
     if (++s.word1 > LAST_RUN) fx_end(s);
 }

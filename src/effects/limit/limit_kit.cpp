@@ -65,6 +65,10 @@ void limit_strike_now(int32_t target) {
 void limit_for_each_target(uint16_t mask, int16_t arg, int16_t interval, target_callback callback) {
     if (!(mask & 0x3FF)) return;
     if (for_each_target_timed(mask, arg, interval, callback) >= 0) return;
+    limit_strike_mask_now(mask);
+}
+
+void limit_strike_mask_now(uint16_t mask) {
     for (int32_t i = 0; i < 10; i++)
         if (mask >> i & 1) limit_strike_now(i);
 }

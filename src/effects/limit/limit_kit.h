@@ -40,6 +40,9 @@ void limit_strike_now(int32_t target);
 void limit_for_each_target(uint16_t mask, int16_t arg, int16_t interval, target_callback callback);
 // queue_hit_event for each actor of bits 0-9 of the mask, lowest first.
 void limit_strike_all(uint16_t mask);
+// The same where the task that would strike them cannot be added: limit_strike_now for
+// each, so that the debug output names every one.
+void limit_strike_mask_now(uint16_t mask);
 // The indexed hit: the scene shows damage-list entry `entry` on the actor.
 void limit_strike_entry(int32_t actor, int32_t entry);
 

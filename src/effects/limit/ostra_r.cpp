@@ -49,8 +49,8 @@ effect_model_draw ostra_r_shadow_draw = {nullptr, 0, 0, 64, 0, 0};
 psx_vector ostra_r_meteor_scale;
 psx_matrix ostra_r_shadow_matrix;
 effect_sprite_draw ostra_r_smoke_draw = {nullptr, nullptr, 96, 96, 96, 0, 0, nullptr};
-effect_cell_draw ostra_r_spark_cell = {-16, -16, 0,   160,    31,   31,
-                                       128, 128, 128, 0x7a07, 0x3a, nullptr};
+effect_cell_draw ostra_r_spark_cell = {-16, -16, 0,   160,  31,     31,
+                                       128, 128, 128, 0x3a, 0x7a07, nullptr};
 
 struct main_data {
     int16_t spare[12];

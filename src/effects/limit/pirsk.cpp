@@ -14,6 +14,7 @@
 #include "battle/fx/fx_world.h"
 #include "battle/fx/targeting.h"
 #include "effects/frame/fx_frame.h"
+#include "effects/limit/limit_kit.h"
 #include "graphics/render.h"
 #include "host/host_rand.h"
 
@@ -204,6 +205,8 @@ void pirsk_per_target(int16_t target, int16_t) {
         d->target = target;
         d->push = int16_t(-fx_world.actor_size(target));
         actor_joint_position(target, fx_world.actor_joint(target, 0), &d->point);
+    } else {
+        limit_strike_now(target);
     }
 }
 
@@ -214,7 +217,7 @@ void load_fx_pirsk(void) {
 }
 
 void begin_fx_pirsk(uint16_t targets, int32_t actor) {
-    for_each_target_timed(targets, int16_t(actor), 0, pirsk_per_target);
+    limit_for_each_target(targets, int16_t(actor), 0, pirsk_per_target);
     if (star_data *d = fx_add<star_data>(fx_pirsk_sound))
         actor_joint_position(actor, fx_world.actor_joint(actor, 0), &d->point);
 }

@@ -14,6 +14,7 @@
 #include "battle/fx/targeting.h"
 #include "battle/fx/task_pool.h"
 #include "effects/frame/fx_frame.h"
+#include "effects/limit/limit_kit.h"
 #include "graphics/render.h"
 #include "host/host_rand.h"
 
@@ -225,6 +226,8 @@ void s_guard_per_target(int16_t target, int16_t) {
     if (target_data *d = fx_add<target_data>(fx_s_guard_target)) {
         d->target = target;
         actor_joint_position(target, fx_world.actor_joint(target, 0), &d->point);
+    } else {
+        limit_strike_now(target);
     }
 }
 
@@ -238,7 +241,7 @@ void begin_fx_s_guard(uint16_t targets, int32_t actor) {
     s_guard_clear_stars();
     fx_add_task(fx_s_guard_stars);
     s_guard_targets = targets;
-    for_each_target_timed(targets, int16_t(actor), 0, s_guard_per_target);
+    limit_for_each_target(targets, int16_t(actor), 0, s_guard_per_target);
     fx_add_task(fx_s_guard_sound);
 }
 

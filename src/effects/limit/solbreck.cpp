@@ -13,6 +13,7 @@
 #include "battle/fx/fx_target.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/targeting.h"
+#include "effects/enemy/enemy_sound.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
 #include "effects/limit/limit_kit.h"
@@ -262,7 +263,7 @@ void fx_solbreck_main(int32_t) {
         if (main_data *h = fx_add<main_data>(fx_solbreck_held)) h->actor = d.actor;
         break;
     case 42:
-        limit_sound_at_actor(FUSE_SOUND, d.actor);
+        fx_actor_sound(FUSE_SOUND, d.actor, 64);
         break;
     case 70:
         throw_stick(d);

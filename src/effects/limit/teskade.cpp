@@ -6,7 +6,6 @@
 #include "battle/fx/fx_screen.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/targeting.h"
-#include "dbg/dbg.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
 #include "effects/limit/limit_kit.h"
@@ -222,10 +221,14 @@ void add_at_centre(task_routine routine, const psx_svector &centre) {
     if (centre_data *d = fx_add<centre_data>(routine)) d->centre = centre;
 }
 
-void strike_targets(uint32_t mask) {
-    limit_strike_all(uint16_t(mask));
+void pose_struck(uint32_t mask) {
     for (int32_t a = 0; a < 10; a++)
         if (fx_actor *t = mask >> a & 1 ? fx_actor_of(a) : nullptr) t->anim_speed = STRUCK_POSE;
+}
+
+void strike_targets(uint32_t mask) {
+    limit_strike_all(uint16_t(mask));
+    pose_struck(mask);
 }
 
 void fx_teskade_main(int32_t) {
@@ -273,8 +276,8 @@ void begin_fx_teskade(uint16_t targets) {
         return;
     }
     // The timeline carries the strike: without it every target is struck now.
-    debug_printf("EFFECT: TESKADE NOT STARTED, STRUCK AT ONCE \n");
-    strike_targets(targets);
+    limit_strike_mask_now(uint16_t(targets));
+    pose_struck(targets);
 }
 
 int32_t start_fx_teskade(uint16_t targets, int32_t) {

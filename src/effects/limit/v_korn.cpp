@@ -12,6 +12,7 @@
 #include "battle/fx/fx_world.h"
 #include "battle/fx/targeting.h"
 #include "bytes/bytes.h"
+#include "effects/enemy/enemy_sound.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
 #include "effects/frame/mesh.h"
@@ -258,7 +259,7 @@ void fx_v_korn_dome(int32_t) {
     reshape();
     if (++s.word1 >= MORPH_STEPS) {
         if (sprite_data *p = fx_add<sprite_data>(fx_v_korn_shatter)) p->position = d.position;
-        limit_sound_at_actor(DOME_SOUND, d.actor);
+        fx_actor_sound(DOME_SOUND, d.actor, 0);
         fx_end(s);
     }
 }
@@ -287,7 +288,7 @@ void open_dome(main_data &d) {
         m->position = p;
         m->actor = d.actor;
     }
-    limit_sound_at_actor(DOME_SOUND, d.actor);
+    fx_actor_sound(DOME_SOUND, d.actor, 0);
 }
 
 void fx_v_korn_main(int32_t) {
@@ -300,10 +301,10 @@ void fx_v_korn_main(int32_t) {
     v_korn_motion = {int16_t(j.x - v_korn_last.x), int16_t(j.y - v_korn_last.y),
                      int16_t(j.z - v_korn_last.z), 0};
     v_korn_last = j;
-    if (c == 28) limit_sound_at_actor(RISE_SOUND, d.actor);
+    if (c == 28) fx_actor_sound(RISE_SOUND, d.actor, 0);
     if (c == 54) {
         if (actor_data *f = fx_add<actor_data>(fx_v_korn_force)) f->actor = d.actor;
-        limit_sound_at_actor(FORCE_SOUND, d.actor);
+        fx_actor_sound(FORCE_SOUND, d.actor, 0);
     }
     if (c == 60) {
         d.point = {j.x, 0, j.z, 0};
@@ -324,7 +325,7 @@ void fx_v_korn_main(int32_t) {
         }
     if (c == 80) {
         limit_strike_all(v_korn_mask);
-        limit_sound_at_actor(STRIKE_SOUND, d.actor);
+        fx_actor_sound(STRIKE_SOUND, d.actor, 0);
     }
     if (++s.word1 > 99) fx_end(s);
 }

@@ -24,15 +24,15 @@ effect_model_draw velshot_shell = {nullptr, 0, 0, 0, 0x20, 0};
 
 // Large, middle and small cells of the sparks and shards, and of the debris.
 effect_cell_draw spark_cells[3] = {
-    {-16, -16, 128, 0, 32, 32, 128, 128, 128, 0x7808, 0x002c, nullptr},
-    {-12, -12, 128, 32, 24, 24, 128, 128, 128, 0x7808, 0x002c, nullptr},
-    {-8, -8, 128, 56, 16, 16, 128, 128, 128, 0x7808, 0x002c, nullptr},
+    {-16, -16, 128, 0, 32, 32, 128, 128, 128, 0x002c, 0x7808, nullptr},
+    {-12, -12, 128, 32, 24, 24, 128, 128, 128, 0x002c, 0x7808, nullptr},
+    {-8, -8, 128, 56, 16, 16, 128, 128, 128, 0x002c, 0x7808, nullptr},
 };
 effect_cell_draw shard_cells[3] = {spark_cells[0], spark_cells[1], spark_cells[2]};
 effect_cell_draw debris_cells[3] = {
-    {-16, -16, 160, 0, 32, 32, 128, 128, 128, 0x7848, 0x002c, nullptr},
-    {-12, -12, 152, 32, 24, 24, 128, 128, 128, 0x7848, 0x002c, nullptr},
-    {-8, -8, 144, 56, 16, 16, 128, 128, 128, 0x7848, 0x002c, nullptr},
+    {-16, -16, 160, 0, 32, 32, 128, 128, 128, 0x002c, 0x7848, nullptr},
+    {-12, -12, 152, 32, 24, 24, 128, 128, 128, 0x002c, 0x7848, nullptr},
+    {-8, -8, 144, 56, 16, 16, 128, 128, 128, 0x002c, 0x7848, nullptr},
 };
 
 // A debris piece: a shell piece that tumbles (angles and their steps per run).

@@ -4,6 +4,7 @@
 #include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_matrix.h"
 #include "battle/fx/targeting.h"
+#include "effects/enemy/enemy_sound.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/limit/limit_kit.h"
 
@@ -37,7 +38,7 @@ void fx_voskel_bolt(int32_t) {
 
 void bolt(const target_data &d) {
     if (bolt_data *b = fx_add<bolt_data>(fx_voskel_bolt)) *b = {d.point};
-    limit_sound_at_actor(BOLT_SOUND, d.actor);
+    fx_actor_sound(BOLT_SOUND, d.actor, 0);
 }
 
 void fx_voskel_target(int32_t) {
@@ -46,7 +47,7 @@ void fx_voskel_target(int32_t) {
     const target_data &d = slot_data<target_data>(s);
     const int32_t f = s.word1;
     if (f == FIRST_BOLT) bolt(d);
-    if (f == THUNDER_AT) limit_sound_at_actor(THUNDER_SOUND, d.actor);
+    if (f == THUNDER_AT) fx_actor_sound(THUNDER_SOUND, d.actor, 0);
     if (f == SECOND_BOLT) {
         bolt(d);
         queue_hit_event(d.target);

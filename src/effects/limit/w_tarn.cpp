@@ -11,6 +11,7 @@
 #include "battle/fx/fx_screen.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/own/hitmark.h"
+#include "effects/enemy/enemy_sound.h"
 #include "effects/frame/fx_frame.h"
 #include "effects/frame/fx_local.h"
 #include "effects/limit/key_shape.h"
@@ -164,7 +165,7 @@ void fx_w_tarn_swoop(int32_t) {
     if (c == SWOOP_HIT) {
         show_result(d.struck, d.k);
         show_hit_mark_at_actor(d.struck, 35, 4096);
-        limit_sound_at_actor(STRIKE_SOUND, d.actor);
+        fx_actor_sound(STRIKE_SOUND, d.actor, 0);
     }
     if (c == SWOOP_BLAST) {
         if (blast_data *b = fx_add<blast_data>(fx_w_tarn_blast)) {
@@ -172,7 +173,7 @@ void fx_w_tarn_swoop(int32_t) {
             b->scale = {2000, 2000, 2000, 0};
         }
         fx_add_task(fx_w_tarn_flash);
-        limit_sound_at_actor(BLAST_SOUND, d.actor);
+        fx_actor_sound(BLAST_SOUND, d.actor, 0);
     }
     s.word1++;
     if (c == SWOOP_LAST) fx_end(s);
@@ -204,7 +205,7 @@ void fx_w_tarn_main(int32_t) {
     task_slot &s = fx_running_slot();
     const main_data &d = slot_data<main_data>(s);
     const int16_t c = s.word1;
-    if (c == RUN_SOUND) limit_sound_at_actor(RISE_SOUND, d.actor);
+    if (c == RUN_SOUND) fx_actor_sound(RISE_SOUND, d.actor, 0);
     if (w_tarn_strike < SWOOPS && c == w_tarn_strike_frames[w_tarn_strike]) {
         swoop(d, w_tarn_strike);
         w_tarn_strike++;

@@ -46,7 +46,7 @@ struct shell_data {
     int32_t scale, growth;
 };
 
-effect_cell_draw barno_cell = {-16, -16, 0, 64, 31, 31, 128, 128, 128, 0x7b07, 0x3a, nullptr};
+effect_cell_draw barno_cell = {-16, -16, 0, 64, 31, 31, 128, 128, 128, 0x3a, 0x7b07, nullptr};
 void *barno_cursor;
 
 void draw_model(int32_t row, uint32_t flags, int16_t fade, int16_t variant) {

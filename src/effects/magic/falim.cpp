@@ -53,7 +53,7 @@ effect_sprite_draw vortex_a = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
 effect_sprite_draw vortex_b = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
 // Lays the sprites flat on the ground: a quarter turn about x, scaled per frame.
 psx_matrix vortex_matrix = {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {0, 0, 0}};
-effect_cell_draw inflow_cell = {-16, -16, 128, 0, 31, 31, 128, 128, 128, 30856, 45, nullptr};
+effect_cell_draw inflow_cell = {-16, -16, 128, 0, 31, 31, 128, 128, 128, 45, 30856, nullptr};
 effect_model_draw ring_model = {nullptr, 0, 0, 0, 0, 0};
 psx_vector ring_scale = {0, 4096, 0};
 psx_svector falim_spin;

@@ -33,8 +33,8 @@ struct full_point {
 effect_model_draw ring_model = {nullptr, 0, 0, 0, 0x20, 0};
 effect_model_draw glow_model = {nullptr, 0, 0, 0, 0x20, 0};
 // Quad half sizes, cell, colour; the depth word rides in the unused page word.
-effect_cell_draw spark_cell = {-32, -32, 0, 0, 63, 63, 128, 128, 128, 0x7888, 0x002e, nullptr};
-effect_cell_draw shard_cell = {-32, -32, 0, 0, 63, 63, 128, 128, 128, 0x7888, 0x002e, nullptr};
+effect_cell_draw spark_cell = {-32, -32, 0, 0, 63, 63, 128, 128, 128, 0x002e, 0x7888, nullptr};
+effect_cell_draw shard_cell = {-32, -32, 0, 0, 63, 63, 128, 128, 128, 0x002e, 0x7888, nullptr};
 psx_matrix full_work;
 void *full_cursor;
 

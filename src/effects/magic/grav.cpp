@@ -218,8 +218,8 @@ struct tier {
     int32_t cell_row; // the flash's and ring cells' texture
 };
 
-effect_cell_draw flash_cell = {-64, -64, 0, 64, 127, 127, 128, 128, 128, 30920, 79, nullptr};
-effect_cell_draw ring_cell = {-16, -16, 128, 64, 31, 31, 128, 128, 128, 31048, 47, nullptr};
+effect_cell_draw flash_cell = {-64, -64, 0, 64, 127, 127, 128, 128, 128, 79, 30920, nullptr};
+effect_cell_draw ring_cell = {-16, -16, 128, 64, 31, 31, 128, 128, 128, 47, 31048, nullptr};
 
 void *grav2_cursor;
 void *grav3_1_cursor;
@@ -339,14 +339,16 @@ void fx_grav2_main(int32_t) {
     if (fx_timeline_held()) return;
     task_slot &s = fx_running_slot();
     const tier_main &d = slot_data<tier_main>(s);
-    if (s.word1 == 0) add_ball(fx_grav2_ball, d.caster, d.joint);
+    // The target's hit joint is read where it stands at each use, not kept.
+    if (s.word1 == 0) add_ball(fx_grav2_ball, d.caster, hit_joint(d.target));
     if (s.word1 == 8) {
+        const psx_svector joint = hit_joint(d.target);
         const int16_t push = push_of(d.target);
-        add_piece(fx_grav2_flash, d.joint, push);
-        play_effect_sound(ONE_SOUND, pan_of_point(&d.joint), 75);
-        add_piece(fx_grav2_ring, d.joint, push);
-        if (tier_piece *r = add_piece(fx_grav2_ring, d.joint, push)) r->angles[1] = 1024;
-        add_piece(fx_grav2_swirl, d.joint, push);
+        add_piece(fx_grav2_flash, joint, push);
+        play_effect_sound(ONE_SOUND, pan_of_point(&joint), 75);
+        add_piece(fx_grav2_ring, joint, push);
+        if (tier_piece *r = add_piece(fx_grav2_ring, joint, push)) r->angles[1] = 1024;
+        add_piece(fx_grav2_swirl, joint, push);
         queue_hit_event(d.target);
         fx_end(s);
         return;
@@ -569,7 +571,7 @@ struct grav5_point {
     int16_t turn[3];      // 6-8: velocity or angles
 };
 
-effect_cell_draw grav5_cell = {-24, -24, 0, 0, 47, 47, 128, 128, 128, 30920, 47, nullptr};
+effect_cell_draw grav5_cell = {-24, -24, 0, 0, 47, 47, 128, 128, 128, 47, 30920, nullptr};
 effect_model_draw grav5_model = {nullptr, 0, 0, 0, 0, 0};
 
 // ---- the meshes

@@ -36,7 +36,7 @@ struct cell_data {
     int16_t scale, vx, vz;
 };
 
-effect_cell_draw hanmmer_cell = {-16, -16, 0, 32, 31, 31, 128, 128, 128, 0x7dc7, 0x3c, nullptr};
+effect_cell_draw hanmmer_cell = {-16, -16, 0, 32, 31, 31, 128, 128, 128, 0x3c, 0x7dc7, nullptr};
 void *hanmmer_cursor;
 
 int32_t mul12(int32_t a, int32_t b) {

@@ -81,18 +81,9 @@ void cell_step(const streak_kind &k) {
         return;
     }
     const uint8_t g = uint8_t(t <= 12 ? 128 : 128 - 32 * (t - 13));
-    effect_cell_draw cell = {k.half,
-                             k.half,
-                             0,
-                             0,
-                             uint8_t(k.size),
-                             uint8_t(k.size),
-                             g,
-                             g,
-                             g,
-                             16368,
-                             172,
-                             render_object_get_batch(0, *k.set)};
+    effect_cell_draw cell = {
+        k.half, k.half, 0, 0,   uint8_t(k.size), uint8_t(k.size),
+        g,      g,      g, 172, 16368,           render_object_get_batch(0, *k.set)};
     effect_cell_draw *record = &cell;
     if (&k == &MIRT) {
         mirt_cell = cell;

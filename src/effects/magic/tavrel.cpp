@@ -46,7 +46,7 @@ struct cell_data {
 };
 
 int32_t tavrel_target;
-effect_cell_draw tavrel_cell = {-16, -16, 0, 32, 31, 31, 128, 128, 128, 0x7847, 0x3a, nullptr};
+effect_cell_draw tavrel_cell = {-16, -16, 0, 32, 31, 31, 128, 128, 128, 0x3a, 0x7847, nullptr};
 void *tavrel_cursor;
 
 struct sine_table {

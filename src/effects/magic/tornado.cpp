@@ -46,7 +46,7 @@ struct tornado_funnel {
 psx_svector tornado_spin;
 task_slot *wisp_runner;
 task_slot *ribbon_runner;
-effect_cell_draw trail_cell = {-24, -24, 0, 0, 47, 47, 128, 128, 128, 30728, 44, nullptr};
+effect_cell_draw trail_cell = {-24, -24, 0, 0, 47, 47, 128, 128, 128, 44, 30728, nullptr};
 effect_model_draw funnel_model = {nullptr, 0, 0, 0, 0, 0};
 void *tornado_cursor;
 

@@ -79,7 +79,7 @@ const int16_t SCRIPT_B[] = {
 static_assert(std::size(SCRIPT_B) == 115);
 
 // The dust and the bolt tips share one cell record (the dust rewrites its u).
-effect_cell_draw cell_record = {-16, -16, 0, 0, 31, 31, 128, 128, 128, 0x7d07, 0x003c, nullptr};
+effect_cell_draw cell_record = {-16, -16, 0, 0, 31, 31, 128, 128, 128, 0x003c, 0x7d07, nullptr};
 psx_matrix tip_matrix = {{{0x6000, 0, 0}, {0, 0x6000, 0}, {0, 0, 0x6000}}, {0, 0, 0}};
 effect_sprite_draw hit_spark_record = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
 effect_sprite_draw spark_record = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};

@@ -109,9 +109,9 @@ psx_svector gather_radius = {0, 0, 0, 0};
 effect_model_draw sphere_record = {nullptr, 0, 0, 0, 0, 0};
 effect_prim_draw fragments_record = {SELM_SPHERE_BYTES, sizeof SELM_SPHERE_BYTES, 0x28, 255, 0x20,
                                      fragment_offset,   SELM_SPHERE_QUADS};
-effect_cell_draw gather_record = {-24, -24, 128, 0, 48, 48, 128, 128, 128, 0x78c8, 0x002e, nullptr};
+effect_cell_draw gather_record = {-24, -24, 128, 0, 48, 48, 128, 128, 128, 0x002e, 0x78c8, nullptr};
 effect_cell_draw splash_drop_record = {-24, -24, 128, 0,      48,     48,
-                                       128, 128, 128, 0x78c8, 0x002e, nullptr};
+                                       128, 128, 128, 0x002e, 0x78c8, nullptr};
 effect_model_draw surface_record = {nullptr, 0, 0, 0, 0, 0};
 effect_model_draw swell_record[2] = {{nullptr, 0, 0, 0, 0, 0}, {nullptr, 0, 0, 0, 0, 0}};
 effect_model_draw wave_record[2] = {{nullptr, 0, 0, 0, 0, 0}, {nullptr, 0, 0, 0, 0, 0}};

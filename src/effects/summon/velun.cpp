@@ -53,7 +53,7 @@ effect_sprite_draw smoke_record = {nullptr, nullptr, 128, 128, 128, 0, 0, nullpt
 effect_sprite_draw dust_record = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
 effect_sprite_draw stars_record = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
 effect_sprite_draw eyes_record = {nullptr, nullptr, 128, 128, 128, 0, 0, nullptr};
-effect_cell_draw crash_record = {-128, -96, 0, 0, 255, 191, 128, 128, 128, 0x3ff0, 0x008d, nullptr};
+effect_cell_draw crash_record = {-128, -96, 0, 0, 255, 191, 128, 128, 128, 0x008d, 0x3ff0, nullptr};
 psx_matrix crash_matrix = {{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, {0, 0, 0}};
 psx_matrix eye_matrices[2] = {{{{512, 0, 0}, {0, 512, 0}, {0, 0, 512}}, {0, 0, 0}},
                               {{{512, 0, 0}, {0, 512, 0}, {0, 0, 512}}, {0, 0, 0}}};

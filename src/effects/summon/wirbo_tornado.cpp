@@ -273,9 +273,10 @@ void fx_wirbo_swirl_spawner(int32_t) {
         d->born = int16_t(b);
         spawn_point(300, h, d->x, d->y, d->z);
         d->speed = int16_t((host_rand() % 20 + 30) * h >> 12);
+        // The angle bytes are drawn x, z, y.
         d->angle[0] = uint8_t(((host_rand() & 0x3f) - 32) >> 4);
-        d->angle[1] = uint8_t(host_rand() & 0xff);
         d->angle[2] = uint8_t(((host_rand() & 0x3f) - 32) >> 4);
+        d->angle[1] = uint8_t(host_rand() & 0xff);
         d->size = int16_t(((host_rand() & 0x1ff) + 0x700) * sz >> 12);
     }
 }

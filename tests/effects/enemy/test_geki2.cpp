@@ -44,7 +44,10 @@ TEST_F(Geki2, EveryTargetIsStruckAtThirtyFiveUnderADarkenedStage) {
         start_fx_geki2(mask, 0);
         const run_log r = run(80);
         EXPECT_EQ(r.hits, hits_at(35, mask));
-        EXPECT_EQ(r.sounds, (std::vector<at>{{0, 371}}));
+        std::vector<at> heard = {{0, 371}};
+        for (int k = 0; k < count_targets(mask); k++)
+            heard.push_back({25, 250});
+        EXPECT_EQ(r.sounds, heard);
         EXPECT_EQ(r.stage[16], 4096);
         EXPECT_EQ(r.stage[51], 0);
         EXPECT_GE(r.end, 54);

@@ -81,19 +81,19 @@ TEST_F(Koudan, EachTargetIsStruckAtTwentyWithTheFlash) {
     }
 }
 
-TEST_F(Koudan, TheStringRunsFromTheBulletThroughItsStart) {
-    const psx_svector start = {600, -1200, -600, 0}, at = {1800, -600, 1200, 0};
+// The string runs from the bullet through the battle's origin, wherever the bullet
+// started; the divisions truncate toward zero.
+TEST_F(Koudan, TheStringRunsFromTheBulletThroughTheBattleOrigin) {
+    const psx_svector at = {1800, -601, 1201, 0};
     const struct {
         int i;
         psx_svector want;
     } cases[] = {
-        {0, at},
-        {3, {1200, -900, 300, 0}},
-        {6, start},
-        {9, {0, -1500, -1500, 0}},
+        {0, at},           {3, {900, -300, 600, 0}},  {5, {300, -100, 200, 0}},
+        {6, {0, 0, 0, 0}}, {9, {-900, 300, -600, 0}},
     };
     for (const auto &c : cases) {
-        const psx_svector p = koudan_string_point(start, at, c.i);
+        const psx_svector p = koudan_string_point(at, c.i);
         EXPECT_EQ(p.x, c.want.x) << c.i;
         EXPECT_EQ(p.y, c.want.y) << c.i;
         EXPECT_EQ(p.z, c.want.z) << c.i;

@@ -68,7 +68,8 @@ TEST_F(Sumi, EachModeSpitsItsPairsAndStrikes) {
         effect_log::run(60, &r);
         EXPECT_EQ(r.hits, c.hits);
         EXPECT_EQ(r.end, c.end);
-        EXPECT_EQ(sounds, std::vector<frame_actor>{});
+        // The spit sound at the attacker.
+        EXPECT_EQ(sounds, (std::vector<frame_actor>{{0, 138}}));
         if (c.mask != 0x10) continue;
         // Each blob lives 12 frames: the blobs drawn are two for each pair of the last 12.
         for (int f = 0; f < 24; f++) {

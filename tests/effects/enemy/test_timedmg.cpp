@@ -1,9 +1,12 @@
 // SPECIAL/TIMEDMG over the frame-log harness: only the first target is warped and struck,
 // at frame 39; the patch around it is grabbed into a layer at frame 0 and that layer is
 // kept until the mesh drawing it ends ten frames later; the centre stays 60 pixels inside
-// the viewport; the stage dims by a quarter and comes back once only the tracking is left.
+// the viewport; the stage dims by a quarter and comes back once only the tracking is left;
+// the dials stand five times the centre's offset out.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "battle/fx/fx_world.h"
 #include "effects/enemy/timedmg.h"
@@ -172,6 +175,37 @@ TEST_F(Timedmg, TheMeshAndItsWarp) {
         EXPECT_EQ(colour, w.colour) << w.b;
         EXPECT_EQ(radius, w.radius) << w.b;
     }
+}
+
+// Each dial stands where its ring point projects onto the 640 x 480 picture, less the
+// picture's centre, moved by five times the centre's offset in the console's 320 x 240
+// screen, at 2.5 times the projection distance. In its first frame the ring has no size:
+// all 64 dials stand at the projection of its middle.
+TEST_F(Timedmg, TheDialsStandFiveTimesTheCentresOffsetOut) {
+    start_fx_timedmg(0x10, 0);
+    const run_log r = run(5);
+    const int depth = psx_get_geom_screen() * 5 / 2;
+    psx_matrix frame{};
+    psx_identity_matrix(&frame);
+    frame.t[2] = depth;
+    psx_set_rot_matrix(&frame);
+    psx_set_trans_matrix(&frame);
+    const psx_svector middle = {0, 0, 0, 0};
+    int16_t sxy[2] = {0, 0};
+    int32_t pz = 0, flag = 0;
+    psx_rot_trans_pers_float(&middle, sxy, &pz, &flag);
+    const int want[3] = {sxy[0] + 5 * (timedmg_centre[0] / 2 - 160) - 320,
+                         sxy[1] + 5 * (timedmg_centre[1] / 2 - 120) - 240, depth};
+    int dials = 0;
+    for (const std::string &l : r.draws[4]) {
+        if (l.rfind("quad batch 11 ", 0) != 0) continue;
+        float p[3] = {};
+        ASSERT_EQ(sscanf(l.c_str() + l.find(" at ("), " at (%g,%g,%g)", &p[0], &p[1], &p[2]), 3);
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(int(p[i]), want[i]) << l;
+        dials++;
+    }
+    EXPECT_EQ(dials, 64);
 }
 
 TEST_F(Timedmg, AFullPoolStillStrikes) {

@@ -70,6 +70,10 @@ inline std::vector<at> &sound_sink() {
     static std::vector<at> s;
     return s;
 }
+inline void (*&harness_sound())(int32_t, int32_t) {
+    static void (*hook)(int32_t, int32_t);
+    return hook;
+}
 inline int &sound_frame() {
     static int f;
     return f;
@@ -92,6 +96,12 @@ class limit_fixture : public testing::Test {
         fx_harness::camera().t[2] = CAMERA_Z;
         effect_sound_out = [](int32_t, int32_t id, int32_t, int32_t, int32_t) {
             if (id) sound_sink().push_back({sound_frame(), id});
+        };
+        // The sounds panned by an actor count too; the harness still logs them with their pan.
+        harness_sound() = fx_world.play_sound;
+        fx_world.play_sound = [](int32_t id, int32_t pan) {
+            if (id) sound_sink().push_back({sound_frame(), id});
+            if (harness_sound()) harness_sound()(id, pan);
         };
         // The party at z -2000 facing the enemies at z 2000, actors 4-9 one apart.
         for (int a = 0; a < 10; a++) {

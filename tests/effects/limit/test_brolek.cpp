@@ -1,6 +1,6 @@
 // LIMIT2/BROLEK over the frame-log harness: the sounds of the fireball, the burst, the
 // mound and its break, each target struck as it lands and no one else, the end at 111;
-// the floor disc and its mound; the actors riding the mound; the camera's focus set back
+// the floor disc and its mound; the actors riding the mound; the camera's focus 30 lower
 // after the shake; the two grabbed pictures described and freed; the flash on two frames;
 // the pieces' grey held to a colour byte and their texture halved in the small display.
 #include <gtest/gtest.h>
@@ -180,7 +180,7 @@ TEST_F(Brolek, TheActorsRideTheirNearestVertex) {
     }
 }
 
-TEST_F(Brolek, TheFocusIsSetBackAfterTheShakeAndTheFlash) {
+TEST_F(Brolek, TheShakeLeavesTheFocusThirtyLowerAndTheFlashBobsAboutIt) {
     start_fx_brolek(0x10, 0);
     run_log r;
     std::vector<int> focus_y;
@@ -191,10 +191,10 @@ TEST_F(Brolek, TheFocusIsSetBackAfterTheShakeAndTheFlash) {
     EXPECT_EQ(focus_y[31], -500);
     EXPECT_EQ(focus_y[32], -440);
     EXPECT_EQ(focus_y[33], -490);
-    EXPECT_EQ(focus_y[37], -500); // the last bob and the way back
-    EXPECT_EQ(focus_y[42], -468); // the flash bobs by 32
-    EXPECT_EQ(focus_y[43], -500);
-    EXPECT_EQ(focus_y[89], -500);
+    EXPECT_EQ(focus_y[37], -470); // +60 -50 +40 -30 +20 -10
+    EXPECT_EQ(focus_y[42], -438); // the flash bobs by 32
+    EXPECT_EQ(focus_y[43], -470);
+    EXPECT_EQ(focus_y[89], -470);
 }
 
 TEST_F(Brolek, TheFloorIsGrabbedTwiceAndFreedAtTheEnd) {

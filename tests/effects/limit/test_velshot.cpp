@@ -4,7 +4,9 @@
 // balls share their spin; pieces end early under the floor; strikes without room.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "battle/fx/fx_screen.h"
@@ -105,6 +107,28 @@ TEST_F(ShellBall, SparksFadeInAndTheBallsShareTheirSpin) {
             if (line.rfind("model", 0) == 0) rows.insert(effect_log::field(line, "row0"));
         EXPECT_EQ(rows.size(), 6u) << "six shells, each turned on";
     }
+}
+
+// The cells name their palette by its row: with the texture's palette rows from 480, the
+// sparks and shards draw row 480 (page 0) and the debris row 481 (page 1).
+TEST_F(ShellBall, CellsDrawThePaletteRowsTheirWordsName) {
+    fx_harness::place_bone(0, -1, fx_harness::camera());
+    velshot_handle =
+        set.model(&inner.model)
+            .model(&outer.model)
+            .sprite(fx_harness::batch(2, 256, 256, 255, 480), effect_log::sprite_table(3))
+            .done();
+    start_fx_velshot(0x10, 0);
+    run_log r;
+    effect_log::run(23, &r);
+    std::map<std::string, int> pages;
+    for (const std::string &line : r.lines[7])
+        if (line.rfind("quad", 0) == 0) pages[effect_log::field(line, "page")]++;
+    EXPECT_EQ(pages, (std::map<std::string, int>{{"0", 16}})) << "sparks";
+    pages.clear();
+    for (const std::string &line : r.lines[22])
+        if (line.rfind("quad", 0) == 0) pages[effect_log::field(line, "page")]++;
+    EXPECT_EQ(pages, (std::map<std::string, int>{{"0", 30}, {"1", 50}})) << "shards, debris";
 }
 
 TEST_F(ShellBall, PiecesEndEarlyUnderTheFloor) {

@@ -44,6 +44,7 @@ struct run_log {
 inline int g_frame;
 inline int g_ran; // harness frames since begin
 inline std::vector<frame_actor> *g_sounds;
+inline void (*g_actor_sound)(int32_t id, int32_t pan); // the harness's own logger
 
 // Fresh pools and actors, seed 1, sounds recorded by frame.
 inline void begin(std::vector<frame_actor> *sounds) {
@@ -55,6 +56,12 @@ inline void begin(std::vector<frame_actor> *sounds) {
     g_sounds = sounds;
     effect_sound_out = [](int32_t, int32_t id, int32_t, int32_t, int32_t) {
         if (g_sounds) g_sounds->push_back({g_frame, id});
+    };
+    // The sounds panned by an actor count too; the harness still logs them with their pan.
+    g_actor_sound = fx_world.play_sound;
+    fx_world.play_sound = [](int32_t id, int32_t pan) {
+        if (g_sounds) g_sounds->push_back({g_frame, id});
+        if (g_actor_sound) g_actor_sound(id, pan);
     };
     stage_colour[0] = stage_colour[1] = stage_colour[2] = 0;
 }

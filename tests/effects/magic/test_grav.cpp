@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "effect_log.h"
 #include "effects/frame/mesh.h"
@@ -227,6 +230,42 @@ TEST_F(Grav, TheSphereDrawsItsDiscAndEachShockItsRing) {
     };
     EXPECT_EQ(last_ring(55), "ffffff");
     EXPECT_EQ(last_ring(69).substr(0, 1), "1");
+}
+
+// The flash and ring cells name their palette rows, 483 and 485: over a texture whose
+// palette rows start at 480 they draw pages 3 and 5.
+TEST_F(Grav, TheCellsDrawThePaletteRowsTheirWordsName) {
+    give_data();
+    sets[1].items[4].primary = fx_harness::batch(5, 256, 256, 255, 480);
+    start_fx_grav2(0x10, 0);
+    run_log r;
+    effect_log::run(40, &r);
+    std::set<std::string> pages;
+    for (const std::vector<std::string> &frame : r.lines)
+        for (const std::string &l : frame)
+            if (l.rfind("quad batch 5 ", 0) == 0) pages.insert(effect_log::field(l, "page"));
+    EXPECT_EQ(pages, (std::set<std::string>{"3", "5"}));
+}
+
+// GRAV2 reads its target's hit joint when it strikes: a target that moved during the
+// flight is struck where it now stands.
+TEST_F(Grav, TheStrikeLandsWhereTheTargetsJointIsAtFrameEight) {
+    const psx_svector moved = {-400, -900, 2500, 0};
+    std::vector<std::string> flash[2];
+    for (int late : {0, 1}) {
+        restart();
+        give_data();
+        fx_harness::actor(4).joint_positions[0] = late ? psx_svector{-1000, -500, 3000, 0} : moved;
+        start_fx_grav2(0x10, 0);
+        run_log r;
+        effect_log::run(4, &r);
+        fx_harness::actor(4).joint_positions[0] = moved;
+        effect_log::run(6, &r);
+        for (const std::string &l : r.lines[8])
+            if (l.rfind("quad batch 5 ", 0) == 0) flash[late].push_back(l);
+    }
+    ASSERT_FALSE(flash[0].empty());
+    EXPECT_EQ(flash[1], flash[0]);
 }
 
 TEST_F(Grav, WithoutDataNothingDrawsButTheHitsAndSoundsCome) {

@@ -3,6 +3,7 @@
 #include "battle/fx/fx_actor.h"
 #include "battle/fx/fx_screen.h"
 #include "battle/fx/fx_slots.h"
+#include "battle/fx/fx_sound.h"
 #include "battle/fx/fx_world.h"
 #include "sound/sound.h"
 
@@ -167,9 +168,7 @@ int (*death_sound_command)(int32_t code, int32_t a, int32_t b, int32_t c, int32_
                            int32_t e) = SoundAccessSection;
 
 int32_t death_sound_pan(int32_t screen_x) {
-    const int32_t width = fx_view.width > 0 ? fx_view.width : 320;
-    const int32_t pan = screen_x * 128 / width;
-    return pan < 0 ? 0 : pan > 127 ? 127 : pan;
+    return pan_of_view_x(screen_x);
 }
 
 int16_t start_death_animation(int32_t actor, int32_t kind, int32_t sound) {
