@@ -4,6 +4,7 @@
 // A run from a changed start state loads it from save file 0 on the load screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,35 @@ TEST_F(PlayerTexts, TheMagicScreenCastsItsHealingSpellsOnTheParty) {
     ASSERT_EQ(restore.height, 480);
     expect_text(mend, 8, 172, 624, 30, "Restores an ally's HP.", true);
     expect_text(restore, 8, 172, 624, 30, "Raises a fallen ally.", true);
+}
+
+// The Rite Keeper names each rite in the message bar as it casts it: save slot 4 of the
+// sample save file, east along the start row and north over the terrace's line into the
+// rites' battle, where the first five rites come round by these frames.
+TEST_F(PlayerTexts, TheRiteKeepersRitesAreNamedInTheMessageBar) {
+    std::filesystem::create_directories(file("kv3/save"));
+    write(file("kv3/save/save00.kv3"), read(file("kv3/sample_save00.kv3")));
+    recorded_input in = spell_cast::load_slot(4);
+    in.hold(KEY_LEFT, LOADED + 5, LOADED + 100).hold(KEY_UP, LOADED + 102, LOADED + 240);
+    const struct {
+        int frame;
+        const char *name;
+    } rites[] = {{540, "Flame Breath"},
+                 {624, "Sear Beam"},
+                 {704, "Water Jet"},
+                 {788, "Seed Shot"},
+                 {880, "Sand Storm"}};
+    std::vector<int> frames;
+    for (const auto &r : rites)
+        frames.push_back(r.frame);
+    take_frames(in.lines(), frames);
+    for (const auto &r : rites) {
+        SCOPED_TRACE(r.name);
+        const snapshot bar = frame_of(in.lines(), r.frame);
+        ASSERT_EQ(bar.height, 480);
+        // The message bar's glyph rows.
+        expect_text(bar, 40, 28, 560, 24, r.name);
+    }
 }
 
 // The scribe's name entry, the item screen's key items and the menu opened on the world

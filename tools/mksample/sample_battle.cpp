@@ -18,9 +18,9 @@ constexpr uint16_t ATTACK_DUST = 0x0151;
 constexpr uint16_t ATTACK_WING = 0x0152;
 constexpr uint16_t ATTACK_RITE = 0x0160;
 constexpr uint8_t COMMAND_ENEMY_ATTACK = 32;
-// The battle's own script that preloads the action's effect, waits for it and starts it:
-// the models' attack script only strikes, and would never play a rite's effect.
-constexpr uint8_t ENEMY_MAGIC_SCRIPT = 52;
+// The models' magic script plays a rite's effect, which their attack script, that only
+// strikes, never would, and names the rite (the battle's own script 52 plays it unnamed).
+constexpr uint8_t ENEMY_MAGIC_SCRIPT = SAMPLE_ENEMY_MAGIC_SCRIPT;
 // The rites by the monster-magic row each plays (SAMPLE_RITE_EFFECTS).
 const char *const RITE_NAMES[SAMPLE_RITE_COUNT] = {
     "Flame Breath", "Sear Beam", "Water Jet",  "Seed Shot", "Sand Storm",
