@@ -291,6 +291,19 @@ constexpr int LIFE_FEATHER = 7;
 const char *const ITEM_NAMES[ITEM_NAME_COUNT] = {"Tonic",       "Draught",     "Hale Draught",
                                                  "Clear Water", "Spirit Tea",  "Salve",
                                                  "Hearth Brew", "Life Feather"};
+// The items that each play one item row of the effects (codes from SAMPLE_REACH_ITEM_FIRST),
+// named by what their rows show.
+const char *const REACH_ITEM_NAMES[SAMPLE_REACH_ITEM_COUNT] = {
+    "Glow Vial",  "Star Dust",   "Dew Drop",     "Bright Salt", "Moon Water",
+    "Smoke Bomb", "Bubble Jar",  "Fizz Powder",  "Blue Charge", "Falling Star",
+    "Grave Ash",  "Ring Bell",   "Chain Blast",  "Spirit Doll", "Thunder Orb",
+    "Storm Orb",  "Shade Stone", "Bright Stone", "Fire Orb"};
+std::string item_name(int code) {
+    if (code < ITEM_NAME_COUNT) return ITEM_NAMES[code];
+    const int reach = code - SAMPLE_REACH_ITEM_FIRST;
+    if (reach >= 0 && reach < SAMPLE_REACH_ITEM_COUNT) return REACH_ITEM_NAMES[reach];
+    return "Item " + std::to_string(code);
+}
 // The key items: their names and what each is for.
 struct key_item {
     const char *name, *help;
@@ -433,7 +446,7 @@ std::vector<std::string> names_of_section(int section) {
         break;
     case 2: // items
         for (int i = 0; i < 128; i++)
-            texts.push_back(i < ITEM_NAME_COUNT ? ITEM_NAMES[i] : numbered("Item", i));
+            texts.push_back(item_name(i));
         break;
     case 3: // weapons: the first four of each owner's twelve by metal
         for (int i = 0; i < 128; i++)

@@ -183,7 +183,8 @@ TEST(sample_kernel, command_names_follow_the_battle_command_ids) {
 
 // What the battle and the menus name on screen has a name of its own, never the filler a
 // text without one gets: the spells, summons, enemy skills and techniques (section 9, and
-// the summons again in section 17) and the battle messages the rules queue (section 16).
+// the summons again in section 17), the stocked items (section 10) and the battle messages
+// the rules queue (section 16).
 // All the text sections fit the game's text area together.
 TEST(sample_kernel, every_name_and_battle_message_shown_has_its_own_text) {
     const auto texts = kernel_texts();
@@ -203,6 +204,9 @@ TEST(sample_kernel, every_name_and_battle_message_shown_has_its_own_text) {
             EXPECT_FALSE(names[i].empty()) << i;
             EXPECT_FALSE(starts(names[i], r.filler)) << i << " " << names[i];
         }
+    // The items the sample stocks for its effects (codes 64-82) name themselves too.
+    for (size_t code = 64; code < 83; code++)
+        EXPECT_FALSE(starts(texts[10].at(code), "Item ")) << code;
     ASSERT_EQ(texts[17].size(), 16u);
     for (size_t i = 0; i < 16; i++)
         EXPECT_EQ(texts[17][i], names[56 + i]) << i;
