@@ -71,22 +71,22 @@ struct effect_seen {
     std::vector<int> frames;
 };
 
-// The rites come round every hundred frames or so, the items' effects between them as their
-// users' turns come.
+// The rites come round every hundred frames or so, each turn lasting as long as its name
+// stays in the message bar, the items' effects between them as their users' turns come.
 const effect_seen EFFECTS[] = {
     {"monster magic 1", "SPECIAL/KAEN", {536, 540, 544}},
-    {"monster magic 5", "SPECIAL/REZA2", {608, 612, 616}},
-    {"monster magic 6", "SPECIAL/MIZU", {686, 688, 690}},
-    {"monster magic 7", "SPECIAL/TANE", {756, 760, 764}},
-    {"monster magic 13", "special/sander", {852, 860, 864}},
-    {"item 9", "SPECIAL/KEMU1", {916, 920, 924}},
-    {"monster magic 27", "SPECIAL/BAKYU", {956, 960, 964}},
-    {"monster magic 31", "SPECIAL/HARI", {1054, 1056, 1058}},
-    {"item 13", "SPECIAL/HAKAI", {1132, 1144, 1148}},
-    {"monster magic 64", "SPECIAL/KEMU1", {1164, 1168, 1172}},
-    {"monster magic 67", "SPECIAL/JIBAKU2", {1248, 1252, 1256}},
-    {"monster magic 122", "SPECIAL/DOKUFUKI", {1360, 1368, 1376}},
-    {"item 21", "special/renbaku", {1420, 1424, 1432}},
+    {"monster magic 5", "SPECIAL/REZA2", {612, 616, 620}},
+    {"monster magic 6", "SPECIAL/MIZU", {698, 702, 706}},
+    {"monster magic 7", "SPECIAL/TANE", {784, 788, 792}},
+    {"item 9", "SPECIAL/KEMU1", {856, 860, 864}},
+    {"monster magic 13", "special/sander", {904, 908, 912}},
+    {"monster magic 27", "SPECIAL/BAKYU", {1012, 1016, 1020}},
+    {"monster magic 31", "SPECIAL/HARI", {1150, 1154, 1158}},
+    {"item 13", "SPECIAL/HAKAI", {1156, 1160, 1164}},
+    {"monster magic 64", "SPECIAL/KEMU1", {1196, 1200, 1204}},
+    {"monster magic 67", "SPECIAL/JIBAKU2", {1288, 1292, 1296}},
+    {"item 21", "special/renbaku", {1396, 1400, 1404}},
+    {"monster magic 122", "SPECIAL/DOKUFUKI", {1412, 1416, 1420}},
 };
 
 // The hall's battle fought by Attack, reached by the hall run, frames over its whole fight:

@@ -43,9 +43,9 @@ TEST_F(FrameChecksums, FieldMenuAndMessageWindowFramesHoldTheirChecksums) {
     const frame_case cases[] = {
         {"field", recorded_input().hold(KEY_RIGHT, 5, 30).lines(), 36, 0xa973ea77fca2f29bull},
         {"menu", recorded_input().press(KEY_MENU, menu_open).lines(), menu_open + MENU_OPEN_FRAMES,
-         0x79b74f13b78c4035ull},
+         0xfbd021697d1d4b58ull},
         // The first page typed and waiting for confirm.
-        {"message window", talk.finish(200), 105, 0xf3500510d40a7108ull},
+        {"message window", talk.finish(200), 105, 0x887987f1836d2e02ull},
     };
     for (const frame_case &c : cases) {
         snapshot s = frame_of(c.input, c.frame);

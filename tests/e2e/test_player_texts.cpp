@@ -4,6 +4,7 @@
 // A run from a changed start state loads it from save file 0 on the load screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -146,8 +147,8 @@ TEST_F(PlayerTexts, ACommandGridOfThreeColumnsKeepsEachNameInItsColumn) {
 }
 
 TEST_F(PlayerTexts, AHarmfulSpellsTargetChoiceStartsOnTheEnemies) {
-    // Corvin, ready first: his spell list (second row), its first spell (Ember); the target
-    // choice then waits.
+    // Corvin, ready first: his spell list (second row), its first spell, which the sample
+    // aims at the enemies first; the target choice then waits.
     recorded_input in = hall_run(RUN_BATTLE + 1);
     in.press(KEY_DOWN, FIRST_TURN).press(KEY_CONFIRM, FIRST_TURN + 8);
     in.press(KEY_CONFIRM, FIRST_TURN + 32);
@@ -185,8 +186,106 @@ TEST_F(PlayerTexts, ALifeFeatherRaisesAFallenMember) {
     const std::vector<uint8_t> after = play(in.lines(), SLOT_OVER);
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(state_u16(after, GS_BATTLE_COUNT), state_u16(state, GS_BATTLE_COUNT) + 1);
-    EXPECT_EQ(item_count(after, 2), item_count(state, 2) - 1) << "one feather spent";
+    EXPECT_EQ(item_count(after, 7), item_count(state, 7) - 1) << "one feather spent";
     EXPECT_GT(le16(member(after, 1) + CR_CURRENT_HP), 0) << "Brisa stands";
+}
+
+// The menu's screens from a loaded start state: the field is back by MENU_FIELD, the main
+// menu has slid in by MENU_FIELD + 60, a screen has opened 50 frames after its command.
+constexpr int MENU_FIELD = 260;
+
+// From the item screen a feather raises a fallen member and is spent; on a living one it is
+// refused and kept.
+TEST_F(PlayerTexts, TheItemScreensFeatherRaisesAFallenMemberAndNotALivingOne) {
+    std::vector<uint8_t> state = start_state();
+    ASSERT_EQ(state.size(), size_t(GAME_STATE_SIZE));
+    put_le16(member(state, 0) + CR_CURRENT_HP, 100);
+    put_le16(member(state, 1) + CR_CURRENT_HP, 0);
+    put_start(state);
+    const int f = MENU_FIELD;
+    recorded_input in;
+    in.press(KEY_CONFIRM, 40).press(KEY_CONFIRM, 60).press(KEY_CONFIRM, 180);
+    // Items opens on its list: the third entry, the feather; then Brisa (the second slot),
+    // then Aren (the first).
+    in.press(KEY_MENU, f).press(KEY_CONFIRM, f + 60);
+    in.press(KEY_DOWN, f + 110).press(KEY_DOWN, f + 120).press(KEY_CONFIRM, f + 130);
+    in.press(KEY_DOWN, f + 150).press(KEY_CONFIRM, f + 160);
+    in.press(KEY_UP, f + 180).press(KEY_CONFIRM, f + 190);
+    const std::vector<uint8_t> after = take_frames(in.lines(), {f + 140}, f + 220);
+    ASSERT_FALSE(after.empty());
+    // A quarter of her maximum, which her gear sets below her record's.
+    EXPECT_GT(le16(member(after, 1) + CR_CURRENT_HP), 0) << "Brisa stands";
+    EXPECT_LE(le16(member(after, 1) + CR_CURRENT_HP), le16(member(state, 1) + CR_MAX_HP) / 4);
+    EXPECT_EQ(le16(member(after, 0) + CR_CURRENT_HP), 100) << "Aren, standing, is not healed";
+    EXPECT_EQ(item_count(after, 7), item_count(state, 7) - 1) << "one feather spent";
+    // The help line names what the feather does.
+    const snapshot chosen = frame_of(in.lines(), f + 140);
+    ASSERT_EQ(chosen.height, 480);
+    expect_text(chosen, 8, 60, 624, 30, "Raises a fallen member.", true);
+}
+
+// The spells that the magic screen casts on the party are the healing ones: Corvin's first,
+// Mend, says so and heals Aren; Restore, two rows down, raises Brisa; a Restore on Aren, who
+// stands, is refused without its cost.
+TEST_F(PlayerTexts, TheMagicScreenCastsItsHealingSpellsOnTheParty) {
+    std::vector<uint8_t> state = start_state();
+    ASSERT_EQ(state.size(), size_t(GAME_STATE_SIZE));
+    put_le16(member(state, 0) + CR_CURRENT_HP, 100);
+    put_le16(member(state, 1) + CR_CURRENT_HP, 0);
+    put_start(state);
+    const int f = MENU_FIELD;
+    recorded_input in;
+    in.press(KEY_CONFIRM, 40).press(KEY_CONFIRM, 60).press(KEY_CONFIRM, 180);
+    // Spells, then Corvin (the third member), the magic kind, the first spell on Aren.
+    in.press(KEY_MENU, f).press(KEY_DOWN, f + 50).press(KEY_CONFIRM, f + 60);
+    in.press(KEY_DOWN, f + 80).press(KEY_DOWN, f + 90).press(KEY_CONFIRM, f + 100);
+    in.press(KEY_CONFIRM, f + 150).press(KEY_CONFIRM, f + 180).press(KEY_CONFIRM, f + 200);
+    // Back to the list, down two rows and right to Restore, on Brisa, then on Aren.
+    in.press(KEY_RUN, f + 220).press(KEY_DOWN, f + 240).press(KEY_DOWN, f + 250);
+    in.press(KEY_RIGHT, f + 260).press(KEY_CONFIRM, f + 270);
+    in.press(KEY_DOWN, f + 290).press(KEY_CONFIRM, f + 300);
+    in.press(KEY_UP, f + 320).press(KEY_CONFIRM, f + 330);
+    const std::vector<uint8_t> after = take_frames(in.lines(), {f + 170, f + 266}, f + 360);
+    ASSERT_FALSE(after.empty());
+    EXPECT_GT(le16(member(after, 0) + CR_CURRENT_HP), 100) << "Mend heals Aren";
+    EXPECT_GT(le16(member(after, 1) + CR_CURRENT_HP), 0) << "Restore raises Brisa";
+    EXPECT_LE(le16(member(after, 1) + CR_CURRENT_HP), le16(member(state, 1) + CR_MAX_HP) / 4);
+    // Mend costs 4 and Restore 25, each paid once.
+    EXPECT_EQ(le16(member(after, 2) + CR_CURRENT_MP), le16(member(state, 2) + CR_CURRENT_MP) - 29);
+    const snapshot mend = frame_of(in.lines(), f + 170), restore = frame_of(in.lines(), f + 266);
+    ASSERT_EQ(mend.height, 480);
+    ASSERT_EQ(restore.height, 480);
+    expect_text(mend, 8, 172, 624, 30, "Restores an ally's HP.", true);
+    expect_text(restore, 8, 172, 624, 30, "Raises a fallen ally.", true);
+}
+
+// The Rite Keeper names each rite in the message bar as it casts it: save slot 4 of the
+// sample save file, east along the start row and north over the terrace's line into the
+// rites' battle, where the first five rites come round by these frames.
+TEST_F(PlayerTexts, TheRiteKeepersRitesAreNamedInTheMessageBar) {
+    std::filesystem::create_directories(file("kv3/save"));
+    write(file("kv3/save/save00.kv3"), read(file("kv3/sample_save00.kv3")));
+    recorded_input in = spell_cast::load_slot(4);
+    in.hold(KEY_LEFT, LOADED + 5, LOADED + 100).hold(KEY_UP, LOADED + 102, LOADED + 240);
+    const struct {
+        int frame;
+        const char *name;
+    } rites[] = {{540, "Flame Breath"},
+                 {624, "Sear Beam"},
+                 {704, "Water Jet"},
+                 {788, "Seed Shot"},
+                 {880, "Sand Storm"}};
+    std::vector<int> frames;
+    for (const auto &r : rites)
+        frames.push_back(r.frame);
+    take_frames(in.lines(), frames);
+    for (const auto &r : rites) {
+        SCOPED_TRACE(r.name);
+        const snapshot bar = frame_of(in.lines(), r.frame);
+        ASSERT_EQ(bar.height, 480);
+        // The message bar's glyph rows.
+        expect_text(bar, 40, 28, 560, 24, r.name);
+    }
 }
 
 // The scribe's name entry, the item screen's key items and the menu opened on the world
@@ -239,7 +338,7 @@ TEST_F(PlayerTexts, TheHelpBarSaysWhatTheCommandItemOrSpellDoes) {
     } rows[] = {
         {items, f - 5, "Strikes every foe."},       // Corvin's first command
         {items, f + 60, "Raises a fallen member."}, // the third item
-        {spells, f + 24, "Burns one foe."},         // the first spell
+        {spells, f + 24, "Restores an ally's HP."}, // the first spell
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.help);

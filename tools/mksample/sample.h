@@ -103,6 +103,9 @@ int sample_rain_scene(std::vector<uint8_t> *out, std::string *error);
 // monster-magic rows of the effect start table, one a turn (SAMPLE_RITE_EFFECTS).
 constexpr uint16_t SAMPLE_RITES_BATTLE = 504;
 constexpr int32_t SAMPLE_RITE_COUNT = 10;
+// The enemy models' magic script: it preloads the action's effect, waits for it, starts it
+// and names the action in the message bar.
+constexpr uint8_t SAMPLE_ENEMY_MAGIC_SCRIPT = 9;
 constexpr uint8_t SAMPLE_RITE_EFFECTS[SAMPLE_RITE_COUNT] = {1, 5, 6, 7, 13, 27, 31, 64, 67, 122};
 int sample_rites_spec(scene_spec *spec, std::string *error);
 // The kernel's attack records name the effect each plays (byte 13): spell n magic row n,

@@ -18,9 +18,13 @@ constexpr uint16_t ATTACK_DUST = 0x0151;
 constexpr uint16_t ATTACK_WING = 0x0152;
 constexpr uint16_t ATTACK_RITE = 0x0160;
 constexpr uint8_t COMMAND_ENEMY_ATTACK = 32;
-// The battle's own script that preloads the action's effect, waits for it and starts it:
-// the models' attack script only strikes, and would never play a rite's effect.
-constexpr uint8_t ENEMY_MAGIC_SCRIPT = 52;
+// The models' magic script plays a rite's effect, which their attack script, that only
+// strikes, never would, and names the rite (the battle's own script 52 plays it unnamed).
+constexpr uint8_t ENEMY_MAGIC_SCRIPT = SAMPLE_ENEMY_MAGIC_SCRIPT;
+// The rites by the monster-magic row each plays (SAMPLE_RITE_EFFECTS).
+const char *const RITE_NAMES[SAMPLE_RITE_COUNT] = {
+    "Flame Breath", "Sear Beam", "Water Jet",  "Seed Shot", "Sand Storm",
+    "Void Pull",    "Needles",   "Smoke Veil", "Blast",     "Venom Breath"};
 constexpr uint32_t STATUS_SLEEP = 1u << 5;
 
 // The enemy kinds' scripts: slot 1 is the actor's turn. Targets go into the AI's target
@@ -107,7 +111,7 @@ int sample_hall_spec(scene_spec *spec, std::string *error) {
     rat.actions[0] = ATTACK_BITE;
     rat.animations[0] = 8; // the models' attack script
     rat.attack_ids[0] = ATTACK_BITE;
-    rat.item_rates[0] = 32; // a dropped Salve, half the time
+    rat.item_rates[0] = 32; // a dropped Spirit Tea, half the time
     rat.item_codes[0] = 4;
 
     scene_enemy_spec &moth = s.enemies[1];
@@ -188,7 +192,7 @@ int sample_rites_spec(scene_spec *spec, std::string *error) {
         rite.power = 4;
         rite.target = 0x03;
         rite.effect = SAMPLE_RITE_EFFECTS[k];
-        s.attacks[k] = attack(id, ("Rite " + std::to_string(k + 1)).c_str(), rite);
+        s.attacks[k] = attack(id, RITE_NAMES[k], rite);
         caster.actions[k] = id;
         caster.animations[k] = ENEMY_MAGIC_SCRIPT;
         // Turn k casts rite k and moves the counter on.

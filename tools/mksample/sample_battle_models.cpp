@@ -157,8 +157,10 @@ std::vector<std::vector<uint8_t>> scripts(bool enemy, bool limits = false) {
                                          6,    0xF4, 6,    0xF3, 0xF9, 0xEE};
     if (enemy) {
         out[1] = {HURT, 0xF6, 0xEE};
-        out.resize(ENEMY_ATTACK_SCRIPT + 1, out[0]);
+        out.resize(SAMPLE_ENEMY_MAGIC_SCRIPT + 1, out[0]);
         out[ENEMY_ATTACK_SCRIPT] = attack;
+        // Magic as the battle's own script 52 plays it, named as its effect starts.
+        out[SAMPLE_ENEMY_MAGIC_SCRIPT] = {0xE8, 0xC9, 0xF4, 1, 0xF3, 0xCA, 0xEC, 0xEA, 0xEE};
         return out;
     }
     out.resize(36, out[0]);

@@ -96,6 +96,9 @@ int sample_glyphs_render(sample_glyphs *out, std::string *error) {
     if (font.load(' ')) space = std::max(2, int(font.slot()->advance.x + 64) / 128);
     for (uint8_t &w : out->widths)
         w = width_byte(0, space); // cells without a picture advance as a space
+    // The blank between words: every glyph's advance closes on its own ink, so the space
+    // adds the pixel of spacing a glyph leaves on each side, or words run together.
+    out->widths[char_code_of(' ')] = width_byte(0, space + 2);
 
     for (int code = 1; code < CHAR_CODE_COUNT && code < SAMPLE_BASE_GLYPHS; code++) {
         if (!font.load(uint32_t(char_code_char(uint8_t(code))))) continue;

@@ -236,16 +236,38 @@ const sample_character CHARACTERS[9] = {
 
 // --- texts ------------------------------------------------------------------------------
 
-constexpr int MAGIC_NAME_COUNT = 20;
+// Every spell has its name. The menu's magic screen casts spells 0-2 (Mend), 7 and 8
+// (Restore) and 51 (Renew) on the party, so those ids name the healing spells; the others
+// are named by what their effect rows play.
+constexpr int MAGIC_NAME_COUNT = 56;
 const char *const MAGIC_NAMES[MAGIC_NAME_COUNT] = {
-    "Ember",    "Ember II",  "Ember III",  "Frost",    "Frost II", "Frost III", "Spark",
-    "Spark II", "Spark III", "Mend",       "Mend II",  "Mend III", "Restore",   "Restore II",
-    "Tremor",   "Tremor II", "Tremor III", "Slowfall", "Quicken",  "Halt"};
-// The spells that aid their target: Mend, Restore and Quicken.
-bool spell_aids(int spell) {
+    "Mend",      "Mend II",    "Mend III",  "Ward",      "Mirror",    "Veil",      "Cleanse",
+    "Restore",   "Restore II", "Blight",    "Bubble",    "Slowfall",  "Quicken",   "Halt",
+    "Hush",      "Slumber",    "Muddle",    "Weaken",    "Drain",     "Sap",       "Gauge",
+    "Float",     "Shade",      "Glimmer",   "Rampart",   "Bind",      "Dispel",    "Ember",
+    "Ember II",  "Ember III",  "Frost",     "Frost II",  "Frost III", "Spark",     "Spark II",
+    "Spark III", "Blaze",      "Hailstorm", "Stormcall", "Tremor",    "Tremor II", "Plague",
+    "Gust",      "Gale",       "Crush",     "Crush II",  "Wave",      "Deluge",    "Doom",
+    "Nova",      "Starfall",   "Renew",     "Comet",     "Comet II",  "Flare",     "Ruin"};
+// The first twenty spells' aims: 9-13 and 18 keep the aims their effect rows are shown with,
+// the others start on the enemies' side (the battle's effect tests cast them so).
+constexpr int AIMED_SPELL_COUNT = 20;
+bool spell_keeps_aim(int spell) {
     return (spell >= 9 && spell <= 13) || spell == 18;
 }
-const char *const SUMMON_NAMES[5] = {"Wyrm", "Tide", "Golem", "Phoenix", "Colossus"};
+// The summons by slot; the last plays the first summon's second form.
+constexpr int SUMMON_COUNT = 16;
+const char *const SUMMON_NAMES[SUMMON_COUNT] = {
+    "Wyrm",      "Tide",       "Golem",      "Phoenix",     "Colossus",   "Sylph",
+    "Kraken",    "Storm Hawk", "Frost Maid", "Stone Snake", "Ember Lion", "Night Mare",
+    "Sea Drake", "Thunder Ox", "Old Oak",    "Wyrm Reborn"};
+// The enemy skills by their place in the enemy-skill list.
+constexpr int ENEMY_SKILL_COUNT = 24;
+const char *const ENEMY_SKILL_NAMES[ENEMY_SKILL_COUNT] = {
+    "Acid Spit", "Web Shot",   "Bone Rattle", "Sand Gust",   "Mist Breath", "Rot Touch",
+    "Howl",      "Shell Bash", "Venom Fang",  "Mind Blast",  "Needle Rain", "Cold Breath",
+    "Ash Cloud", "Dark Pulse", "Stone Gaze",  "Leech",       "Spore Cloud", "Hex Song",
+    "Fire Spit", "Tail Whip",  "Quill Storm", "Grave Chill", "Wail",        "Shock Coil"};
 // The techniques by limit id, as the technique screen and the battle name them.
 const char *const TECHNIQUE_NAMES[] = {
     "Cleave",     "Rising Arc", "Stone Fist",  "Thorn Rain", "Hollow Cut", "Gale Step",
@@ -262,11 +284,26 @@ const char *const COMMAND_NAMES[28] = {
     "",      "Strike", "Spell", "Call",  "Use",   "Pilfer", "Scan",   "Coins",  "Toss",   "Shift",
     "Focus", "Sway",   "Echo",  "Lore",  nullptr, nullptr,  nullptr,  "Snatch", "Change", "Defend",
     "Limit", "Spells", "Calls", "Items", "Sweep", "Double", "Flurry", "Quad"};
+// By item code, as the menu's item screen uses them: 0-2 restore HP, 3 and 4 MP, 5 both,
+// 6 the whole party's, 7 raises a fallen member.
 constexpr int ITEM_NAME_COUNT = 8;
-constexpr int LIFE_FEATHER = 2;
-const char *const ITEM_NAMES[ITEM_NAME_COUNT] = {"Tonic",       "Draught",    "Life Feather",
-                                                 "Clear Water", "Salve",      "Spirit Tea",
-                                                 "Smoke Ball",  "Bright Lamp"};
+constexpr int LIFE_FEATHER = 7;
+const char *const ITEM_NAMES[ITEM_NAME_COUNT] = {"Tonic",       "Draught",     "Hale Draught",
+                                                 "Clear Water", "Spirit Tea",  "Salve",
+                                                 "Hearth Brew", "Life Feather"};
+// The items that each play one item row of the effects (codes from SAMPLE_REACH_ITEM_FIRST),
+// named by what their rows show.
+const char *const REACH_ITEM_NAMES[SAMPLE_REACH_ITEM_COUNT] = {
+    "Glow Vial",  "Star Dust",   "Dew Drop",     "Bright Salt", "Moon Water",
+    "Smoke Bomb", "Bubble Jar",  "Fizz Powder",  "Blue Charge", "Falling Star",
+    "Grave Ash",  "Ring Bell",   "Chain Blast",  "Spirit Doll", "Thunder Orb",
+    "Storm Orb",  "Shade Stone", "Bright Stone", "Fire Orb"};
+std::string item_name(int code) {
+    if (code < ITEM_NAME_COUNT) return ITEM_NAMES[code];
+    const int reach = code - SAMPLE_REACH_ITEM_FIRST;
+    if (reach >= 0 && reach < SAMPLE_REACH_ITEM_COUNT) return REACH_ITEM_NAMES[reach];
+    return "Item " + std::to_string(code);
+}
 // The key items: their names and what each is for.
 struct key_item {
     const char *name, *help;
@@ -373,7 +410,18 @@ std::string numbered(const char *stem, int n) {
 }
 
 std::string summon_name(int i) {
-    return i < 5 ? SUMMON_NAMES[i] : numbered("Call", i);
+    return SUMMON_NAMES[i];
+}
+
+// The techniques past the named ones take a word of each list, so that every limit id has
+// a name of its own.
+std::string technique_name(int i) {
+    static const char *const FIRST[12] = {"Iron",  "Storm", "Ash",   "Frost", "Sun",   "Moon",
+                                          "Stone", "Wind",  "Blood", "Star",  "Thorn", "Hawk"};
+    static const char *const SECOND[6] = {"Fang", "Cut", "Drive", "Break", "Rush", "Strike"};
+    const int named = int(std::size(TECHNIQUE_NAMES));
+    if (i < named) return TECHNIQUE_NAMES[i];
+    return std::string(FIRST[(i - named) % 12]) + " " + SECOND[(i - named) / 12 % 6];
 }
 
 // The names of the kinds whose base section is `section` (0-7), stored in section + 8.
@@ -387,19 +435,18 @@ std::vector<std::string> names_of_section(int section) {
         break;
     case 1: // kinds 0-3: magic, summons, enemy skills, commands
         for (int i = 0; i < 56; i++)
-            texts.push_back(i < MAGIC_NAME_COUNT ? MAGIC_NAMES[i] : numbered("Spell", i));
+            texts.push_back(MAGIC_NAMES[i]);
         for (int i = 0; i < 16; i++)
             texts.push_back(summon_name(i));
         for (int i = 0; i < 56; i++)
-            texts.push_back(numbered("Skill", i));
+            texts.push_back(i < ENEMY_SKILL_COUNT ? ENEMY_SKILL_NAMES[i] : numbered("Skill", i));
         // Kind 3 from 128: the techniques, by limit id.
         for (int i = 0; i < 96; i++)
-            texts.push_back(i < int(std::size(TECHNIQUE_NAMES)) ? TECHNIQUE_NAMES[i]
-                                                                : numbered("Technique", i));
+            texts.push_back(technique_name(i));
         break;
     case 2: // items
         for (int i = 0; i < 128; i++)
-            texts.push_back(i < ITEM_NAME_COUNT ? ITEM_NAMES[i] : numbered("Item", i));
+            texts.push_back(item_name(i));
         break;
     case 3: // weapons: the first four of each owner's twelve by metal
         for (int i = 0; i < 128; i++)
@@ -487,7 +534,34 @@ const char *command_help(int id) {
     }
 }
 
-const char *const MAGIC_HELP[MAGIC_NAME_COUNT] = {"Burns one foe.",
+const char *const MAGIC_HELP[MAGIC_NAME_COUNT] = {"Restores an ally's HP.",
+                                                  "Restores more HP.",
+                                                  "Restores much HP.",
+                                                  "Guards against blows.",
+                                                  "Turns spells back.",
+                                                  "Guards against spells.",
+                                                  "Cures an ailment.",
+                                                  "Raises a fallen ally.",
+                                                  "Raises a fallen ally fully.",
+                                                  "Poisons one foe.",
+                                                  "Turns one foe to a bubble.",
+                                                  "Slows one foe.",
+                                                  "Hastens one ally.",
+                                                  "Stops one foe in time.",
+                                                  "Silences one foe.",
+                                                  "Puts one foe to sleep.",
+                                                  "Confuses one foe.",
+                                                  "Weakens one foe.",
+                                                  "Drains a foe's HP.",
+                                                  "Drains a foe's MP.",
+                                                  "Reads a foe's HP.",
+                                                  "Lifts an ally off the ground.",
+                                                  "Hides an ally in shade.",
+                                                  "Blinds one foe.",
+                                                  "Walls the party in.",
+                                                  "Binds one foe.",
+                                                  "Undoes a spell.",
+                                                  "Burns one foe.",
                                                   "Burns one foe fiercely.",
                                                   "Burns one foe with fury.",
                                                   "Chills one foe.",
@@ -495,27 +569,41 @@ const char *const MAGIC_HELP[MAGIC_NAME_COUNT] = {"Burns one foe.",
                                                   "Freezes one foe solid.",
                                                   "Shocks one foe.",
                                                   "Jolts one foe.",
-                                                  "Strikes one foe with lightning.",
-                                                  "Restores an ally's HP.",
-                                                  "Restores more HP.",
-                                                  "Restores much HP.",
-                                                  "Cures an ailment.",
-                                                  "Cures every ailment.",
-                                                  "Shakes the ground under a foe.",
-                                                  "Quakes under a foe.",
-                                                  "Splits the earth under a foe.",
-                                                  "Slows one foe.",
-                                                  "Hastens one ally.",
-                                                  "Stops one foe in time."};
-const char *const SUMMON_HELP[5] = {"The Wyrm breathes on the foes.",
-                                    "The Tide washes over the foes.", "The Golem crushes the foes.",
-                                    "The Phoenix burns the foes.",
-                                    "The Colossus tramples the foes."};
+                                                  "Strikes with lightning.",
+                                                  "Burns every foe.",
+                                                  "Freezes every foe.",
+                                                  "Strikes every foe.",
+                                                  "Shakes the ground.",
+                                                  "Quakes under the foes.",
+                                                  "Poisons every foe.",
+                                                  "A gust of wind.",
+                                                  "A gale on every foe.",
+                                                  "Crushes one foe.",
+                                                  "Crushes every foe.",
+                                                  "A wave on one foe.",
+                                                  "A flood on every foe.",
+                                                  "Dooms one foe.",
+                                                  "A burst of light.",
+                                                  "Stars fall on the foes.",
+                                                  "Restores all HP.",
+                                                  "A comet on one foe.",
+                                                  "Comets on every foe.",
+                                                  "A blaze of white fire.",
+                                                  "Ruins every foe."};
+const char *const SUMMON_HELP[SUMMON_COUNT] = {
+    "The Wyrm breathes on the foes.",   "The Tide washes over the foes.",
+    "The Golem crushes the foes.",      "The Phoenix burns the foes.",
+    "The Colossus tramples the foes.",  "The Sylph cuts the foes with wind.",
+    "The Kraken drags the foes down.",  "The Storm Hawk strikes with lightning.",
+    "The Frost Maid freezes the foes.", "The Stone Snake bites the foes.",
+    "The Ember Lion burns the foes.",   "The Night Mare haunts the foes.",
+    "The Sea Drake floods the foes.",   "The Thunder Ox charges the foes.",
+    "The Old Oak binds the foes.",      "The Wyrm rises again."};
 const char *const ITEM_HELP[ITEM_NAME_COUNT] = {
-    "A remedy for one member's HP.", "A remedy for one member's MP.",
-    "Raises a fallen member.",       "A remedy for one member's ailments.",
-    "A salve for one member's HP.",  "A tea for one member's MP.",
-    "A smoke that hides the party.", "A lamp that lights the way."};
+    "Restores some of a member's HP.", "Restores more of a member's HP.",
+    "Restores all of a member's HP.",  "Restores some of a member's MP.",
+    "Restores all of a member's MP.",  "Restores a member's HP and MP.",
+    "Restores the whole party.",       "Raises a fallen member."};
 
 // What the name of section `section` + 8 at `index` does, in plain words; the rows that
 // only carry an effect, and the equipment, say so briefly (the text area is small).
@@ -524,10 +612,10 @@ std::string help_text(int section, int index) {
     case 0:
         return command_help(index);
     case 1: // spells, summons, enemy skills, limits
-        if (index < 56) return index < MAGIC_NAME_COUNT ? MAGIC_HELP[index] : "Effect row.";
-        if (index < 72) return index - 56 < 5 ? SUMMON_HELP[index - 56] : "Effect row.";
-        if (index < 128) return "Foe skill.";
-        return "Limit.";
+        if (index < 56) return MAGIC_HELP[index];
+        if (index < 72) return SUMMON_HELP[index - 56];
+        if (index < 128) return "A skill learned from a foe.";
+        return "A limit technique.";
     case 2:
         return index < ITEM_NAME_COUNT ? ITEM_HELP[index] : "Effect row.";
     case 3:
@@ -542,6 +630,72 @@ std::string help_text(int section, int index) {
         return index < KEY_ITEM_COUNT ? KEY_ITEMS[index].help : "A key item.";
     default:
         return "";
+    }
+}
+
+// The battle messages the rules queue (section 16), by their ids; the values they are
+// queued with fill the inserts in order.
+const char *const ELEMENT_NAMES[16] = {
+    "Fire",  "Ice",     "Lightning", "Earth", "Poison", "Gravity", "Water", "Wind",
+    "Light", "Healing", "Blade",     "Blow",  "Fist",   "Arrow",   "Cry",   "Dark"};
+const char *battle_message(int index) {
+    if (index >= 93 && index < 109) return ELEMENT_NAMES[index - 93];
+    switch (index) {
+    case 8:
+        return "The party has fallen.";
+    case 47:
+        return "Stole {item ?}!";
+    case 48:
+        return "Could not steal.";
+    case 49:
+        return "Nothing to steal.";
+    case 50:
+        return "A first strike!";
+    case 51:
+        return "Attacked from behind!";
+    case 52:
+        return "Attacked from the side!";
+    case 53:
+        return "Surrounded!";
+    case 54:
+        return "There is no running away!";
+    case 81:
+        return "All sevens!";
+    case 82:
+        return "Got back {item ?}.";
+    case 83:
+        return "{item ?} was stolen!";
+    case 84:
+        return "Got back {num ?} coins.";
+    case 85:
+        return "{num ?} coins were stolen!";
+    case 86:
+        return "It turned into {item ?}.";
+    case 87:
+        return "{battle ?} cannot use {text9 ?}.";
+    case 88:
+        return "{battle ?} has nothing to repeat.";
+    case 89:
+        return "The spell takes hold.";
+    case 90:
+        return "{battle ?}{letter ?} is under control.";
+    case 91:
+    case 92:
+        return "Not enough MP.";
+    case 109:
+        return "Weak to {text16 ?}.";
+    case 115:
+        return "Learned {text9 ?}!";
+    case 116:
+        return "{battle ?}{letter ?} level {num ?}";
+    case 117:
+        return "HP {num ?}/{num ?} MP {num ?}/{num ?}";
+    case 118:
+        return "Nothing can be read.";
+    case 122:
+        return "{battle ?} strikes back!";
+    default:
+        return nullptr;
     }
 }
 
@@ -583,6 +737,7 @@ std::vector<std::string> section_texts(int section) {
                 break;
             default: {
                 const char *phrase = results_phrase(i);
+                if (!phrase) phrase = battle_message(i);
                 texts.push_back(phrase ? phrase : numbered("Battle", i));
                 break;
             }
@@ -681,10 +836,10 @@ std::vector<uint8_t> attack_table(void) {
     // cursor on the enemies' side, several targets), so that a cast by hand plays it.
     for (int i : {29, 41, 44})
         t[i * ATTACK_RECORD_SIZE + 12] = 0x07;
-    // The harmful named spells start on the enemies' side, the cursor free; the healing
-    // ones and the haste keep the aims their effect rows are shown with.
-    for (int i = 0; i < MAGIC_NAME_COUNT; i++)
-        if (!spell_aids(i)) t[i * ATTACK_RECORD_SIZE + 12] = 0x03;
+    // The first spells start on the enemies' side, the cursor free, but for those that keep
+    // the aims their effect rows are shown with.
+    for (int i = 0; i < AIMED_SPELL_COUNT; i++)
+        if (!spell_keeps_aim(i)) t[i * ATTACK_RECORD_SIZE + 12] = 0x03;
     // Spells 36-38, whose own rows play nothing, lend the other aim to the spells with
     // both forms: 36 plays spell 29 on one enemy, 37 and 38 spells 32 and 35 on all.
     const int other_aim[][3] = {{36, 29, 0x03}, {37, 32, 0x07}, {38, 35, 0x07}};
@@ -714,6 +869,7 @@ std::vector<uint8_t> item_table(void) {
         if (i < ITEM_NAME_COUNT) r[3] = 0x01;
     }
     t[6 * ITEM_RECORD_SIZE + 10] = 0x01; // item 6 cannot be sold
+    t[2 * ITEM_RECORD_SIZE + 16] = 0;    // the Hale Draught is usable in battle
     // The Life Feather raises a fallen member: it takes the down status away, every time.
     // Its preview is the hit points; byte 16 also holds the usable-where bits the battle
     // reads, and bit 1 there would keep it out of the battle's item list.

@@ -38,7 +38,7 @@ std::vector<uint8_t> sample_demo_save(void) {
         put_le16(gs + GS_INVENTORY + 2 * i, 0xFFFF);
     // Ten kinds: remedies first, then a spare weapon, armour and accessory (codes 128 on,
     // 256 on and 288 on), so that every list of the item screens has entries.
-    const uint16_t items[][2] = {{0, 12}, {1, 4}, {2, 3},   {3, 6},   {4, 9},
+    const uint16_t items[][2] = {{0, 12}, {1, 4}, {7, 3},   {3, 6},   {4, 9},
                                  {5, 2},  {6, 1}, {130, 1}, {257, 1}, {291, 1}};
     for (size_t i = 0; i < sizeof items / sizeof items[0]; i++)
         put_le16(gs + GS_INVENTORY + 2 * int32_t(i), uint16_t(items[i][0] | (items[i][1] << 9)));

@@ -52,11 +52,12 @@ std::vector<uint8_t> codes(const char *text) {
     return out;
 }
 
-// The greeting: its second line counts the crossings with a five-place number, whose
-// leading zeros the world map's windows type as their own filler code.
+// The greeting: its second line counts the crossings, a decimal without leading zeros (the
+// five-place form would type its leading zeros as the world map's filler code, which the
+// sample's type draws as underscores).
 std::vector<uint8_t> greeting(void) {
     std::vector<uint8_t> out = codes("Welcome to the world beyond the gate.");
-    out.insert(out.end(), {0xE7, 0xFE, 0xE1});
+    out.insert(out.end(), {0xE7, 0xFE, 0xDE});
     const std::vector<uint8_t> rest = codes(" crossings so far.");
     out.insert(out.end(), rest.begin(), rest.end());
     return out;

@@ -135,11 +135,14 @@ TEST_F(sample_menu, glyph_widths_match_the_painted_glyphs) {
         EXPECT_LT(last, 2 * advance) << c;
         EXPECT_GE(last + 2, 2 * (advance - 1)) << c;
     }
-    // Narrow letters advance less than wide ones, and the space is blank with a word gap.
-    EXPECT_LT(glyphs->widths[char_code_of('i')] & 31, glyphs->widths[char_code_of('m')] & 31);
+    // Narrow letters advance less than wide ones, and the space is blank with a word gap:
+    // as wide as a narrow letter at least (words run together with less), not as a wide one.
+    const int narrow = glyphs->widths[char_code_of('i')] & 31;
+    const int wide = glyphs->widths[char_code_of('m')] & 31;
+    EXPECT_LT(narrow, wide);
     EXPECT_EQ(glyphs->widths[0] >> 5, 0);
-    EXPECT_GE(glyphs->widths[0] & 31, 2);
-    EXPECT_LE(glyphs->widths[0] & 31, 4);
+    EXPECT_GE(glyphs->widths[0] & 31, narrow + 1);
+    EXPECT_LT(glyphs->widths[0] & 31, wide);
     for (int y = 0; y < 24; y++)
         for (int x = 0; x < 24; x++)
             EXPECT_EQ(a.at(x, y), 0);

@@ -11,6 +11,7 @@
 #include "event_asm.h"
 #include "field_writer.h"
 #include "kernel_writer.h"
+#include "main/text.h"
 #include "menu/game_state.h"
 #include "menu_script_writer.h"
 #include "sample.h"
@@ -178,6 +179,52 @@ TEST(sample_kernel, command_names_follow_the_battle_command_ids) {
     for (const auto &r : rows)
         EXPECT_NE(names.at(size_t(128 + r.id)), r.name) << r.id;
     EXPECT_EQ(names.at(128), "Cleave");
+}
+
+// What the battle and the menus name on screen has a name of its own, never the filler a
+// text without one gets: the spells, summons, enemy skills and techniques (section 9, and
+// the summons again in section 17), the stocked items (section 10) and the battle messages
+// the rules queue (section 16).
+// All the text sections fit the game's text area together.
+TEST(sample_kernel, every_name_and_battle_message_shown_has_its_own_text) {
+    const auto texts = kernel_texts();
+    ASSERT_EQ(texts.size(), 19u);
+    auto starts = [](const std::string &text, const char *filler) {
+        return text.rfind(filler, 0) == 0;
+    };
+    const std::vector<std::string> &names = texts[9];
+    ASSERT_GE(names.size(), 224u);
+    const struct {
+        size_t first, end;
+        const char *filler;
+    } ranges[] = {
+        {0, 56, "Spell "}, {56, 72, "Call "}, {72, 96, "Skill "}, {128, 224, "Technique "}};
+    for (const auto &r : ranges)
+        for (size_t i = r.first; i < r.end; i++) {
+            EXPECT_FALSE(names[i].empty()) << i;
+            EXPECT_FALSE(starts(names[i], r.filler)) << i << " " << names[i];
+        }
+    // The items the sample stocks for its effects (codes 64-82) name themselves too.
+    for (size_t code = 64; code < 83; code++)
+        EXPECT_FALSE(starts(texts[10].at(code), "Item ")) << code;
+    ASSERT_EQ(texts[17].size(), 16u);
+    for (size_t i = 0; i < 16; i++)
+        EXPECT_EQ(texts[17][i], names[56 + i]) << i;
+    const std::vector<std::string> &messages = texts[16];
+    ASSERT_EQ(messages.size(), 128u);
+    for (int id : {8,  47, 48, 49, 50, 51, 52, 53,  54,  81,  82,  83,  84,  85, 86,
+                   87, 88, 89, 90, 91, 92, 93, 108, 109, 115, 116, 117, 118, 122})
+        EXPECT_FALSE(starts(messages[size_t(id)], "Battle ")) << id;
+
+    bytes kernel;
+    std::string error;
+    ASSERT_TRUE(sample_kernel_bin(&kernel, &error)) << error;
+    std::vector<kernel_section> sections;
+    ASSERT_TRUE(kernel_archive_unpack(kernel.data(), kernel.size(), &sections, &error)) << error;
+    size_t area = 0;
+    for (const kernel_section &section : sections)
+        if (section.id == 9) area += section.data.size();
+    EXPECT_LE(area, size_t(TEXT_AREA_SIZE));
 }
 
 // Every command name of the battle menu's grid fits its column: 88 pixels at 640x480, each
