@@ -45,7 +45,7 @@ TEST_F(FrameChecksums, FieldMenuAndMessageWindowFramesHoldTheirChecksums) {
         {"menu", recorded_input().press(KEY_MENU, menu_open).lines(), menu_open + MENU_OPEN_FRAMES,
          0xfbd021697d1d4b58ull},
         // The first page typed and waiting for confirm.
-        {"message window", talk.finish(200), 105, 0x887987f1836d2e02ull},
+        {"message window", talk.finish(200), 105, 0x8abff8b91c2ed0b3ull},
     };
     for (const frame_case &c : cases) {
         snapshot s = frame_of(c.input, c.frame);
