@@ -4,6 +4,7 @@
 // frame that stays empty.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -350,7 +351,7 @@ const sheet_row ROWS[] = {
     {"SPECIAL/TRIANGLE", "234"}, // the prism flickers in, drawn in even frames only
     {"SPECIAL/MISAIRU", "12"},   // the missile is gone at 20, its explosions (21-26) too by 29
     {"SPECIAL/HARRIER", "123"},  // the last debris plays out before frame 29
-    {"SUMMON/selm"},    // The sickle and self-destruct attacks.
+    {"SUMMON/selm"},             // The sickle and self-destruct attacks.
     {"SPECIAL/KAMA2"},
     {"SPECIAL/KAMA"},
     {"SPECIAL/JIBAKU1", "123"}, // the last blast has played out by frame 14
@@ -380,8 +381,9 @@ const sheet_row ROWS[] = {
     {"SPECIAL/MGBEAM"},
     {"SPECIAL/SARCHI"},
     {"SPECIAL/ONPA"},
-    {"SPECIAL/KIENGIRI", "23"}, // the launch flash stays within the attacker at 1; all is over by 29
-    {"special/tan", "123"},     // the last hit sprite has played out by frame 23
+    {"SPECIAL/KIENGIRI",
+     "23"},                 // the launch flash stays within the attacker at 1; all is over by 29
+    {"special/tan", "123"}, // the last hit sprite has played out by frame 23
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.
@@ -429,6 +431,37 @@ TEST_F(FxSheet, EveryModuleLightsTheStageAtItsFourFrames) {
     }
 }
 
+// The sheet of every built module, as it lists them by default: each shows at least one
+// frame that the bare stage does not, which a module drawing nothing on the stage (no
+// weapon frame to start from, no screen to grab) fails.
+TEST_F(FxSheet, EveryBuiltModuleShowsAFrameOfItsOwn) {
+    std::string list, out;
+    ASSERT_EQ(run("list", &list), 0);
+    int built = 0;
+    std::istringstream modules(list);
+    for (std::string line; std::getline(modules, line);)
+        if (line.size() > 10 && line.compare(line.size() - 6, 6, " built") == 0 &&
+            line.compare(line.size() - 10, 10, " not built") != 0)
+            built++;
+    ASSERT_EQ(run("sheet --out sheet.png --root '" + dir + "/sample'", &out), 0) << out;
+    EXPECT_NE(out.find("sheet sheet.png modules " + std::to_string(built) + "\n"),
+              std::string::npos)
+        << out;
+    std::istringstream lines(out);
+    int judged = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("module ", 0) != 0) continue;
+        const std::string name = line.substr(7, line.find(' ', 7) - 7);
+        std::vector<int> lit;
+        std::string frames;
+        ASSERT_TRUE(lit_of(line + "\n", name, &lit, &frames)) << line;
+        EXPECT_GE(*std::max_element(lit.begin(), lit.end()), LEAST_LIT)
+            << name << ": none of frames " << frames << " shows the module";
+        judged++;
+    }
+    EXPECT_EQ(judged, built);
+}
+
 // A module the registry lacks and an empty name are refused by name; the
 // option is the sheet's alone.
 TEST_F(FxSheet, NamedModulesMustBeBuilt) {
@@ -441,7 +474,8 @@ TEST_F(FxSheet, NamedModulesMustBeBuilt) {
     EXPECT_NE(run("trace MAGIC/FIRE --folders MAGIC/FIRE" + root, &out), 0);
     EXPECT_NE(out.find("the sheet's"), std::string::npos) << out;
     ASSERT_EQ(run("sheet --folders MAGIC/FIRE:1" + root, &out), 0) << out;
-    EXPECT_NE(out.find("module MAGIC/FIRE:1 frames 1,5,9,13 lit "), std::string::npos) << out;
+    // The fire's life is 14 frames: of each of its four spans the frame its flames fill most.
+    EXPECT_NE(out.find("module MAGIC/FIRE:1 frames 3,7,11,14 lit "), std::string::npos) << out;
 }
 
 } // namespace

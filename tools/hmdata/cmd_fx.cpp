@@ -279,8 +279,8 @@ struct sheet {
 };
 
 // The frames a module is pictured at: SHEET_FRAMES groups of SHEET_CANDIDATES spread over
-// its life (up to its last draw when it outlives the longest run); the sheet shows, of each group, the
-// frame that lights the most pixels, so that a module whose forms come and go between the
+// its life (up to its last draw when it outlives the longest run); the sheet shows, of each group,
+// the frame that lights the most pixels, so that a module whose forms come and go between the
 // groups' first frames is still shown with them (of frames that light as many, such as a
 // darkened stage's, the one with the most effect draws).
 constexpr int32_t SHEET_CANDIDATES = 3;
