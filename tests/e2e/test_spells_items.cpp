@@ -32,7 +32,7 @@ struct use_row {
     recorded_input walk;
     const char *folder;
     int frame;
-    int shown = 1000; // the fewest pixels of its colours the frame shows
+    int shown = 1000;       // the fewest pixels of its colours the frame shows
     int over = BATTLE_OVER; // the run's bound
     // Degrees the band reaches below the folder's hue: a model's rim, lit and blended
     // over the field, runs below it.
@@ -158,12 +158,14 @@ const spell_row SPELLS[] = {
     {9, "magic/wessoth", 570, 1184, 2500},
     // The bubbles swelling over the target.
     {10, "MAGIC/KROA", 566, 1224},
-    // The textured disc under Aren, the spell's own target.
-    {28, "MAGIC/DURLA", 550, 1154, 10000},
+    // The textured disc under Aren, the spell's own target (it shows from 552).
+    {28, "MAGIC/DURLA", 556, 1154, 10000},
     // The gathering model swelling over the moth.
     {30, "MAGIC/KLOMED", 558, 1224, 500},
-    // The gathering model over the moth, its rim's hues below the folder's.
-    {31, "MAGIC/KLOMER2", 562, 1244, 3000, 60},
+    // The gathering model over the moth, its rim's hues below the folder's: it shows from
+    // 594 to 626, about 6000 pixels at its first swell against some 300 between (the
+    // moth's attack and its hit flash, at 558-562, light as many in these hues).
+    {31, "MAGIC/KLOMER2", 596, 1244, 3000, 60},
     // The shell about the moth under the close shot.
     {32, "magic/klomet", 598, 1254, 10000},
     // The bolt's texture across the close shot of the moth.
