@@ -69,6 +69,10 @@ struct effect_seen {
     const char *what;
     const char *folder;
     std::vector<int> frames;
+    // The fewest pixels of its colours its best frame shows: above what the same frames show
+    // when the module's files are gone (a few hundred; HAKAI's burst leaves some 4700 of the
+    // hit's flash and its own untextured forms).
+    int shown = 1000;
 };
 
 // The rites come round every hundred frames or so, the items' effects between them as their
@@ -82,7 +86,7 @@ const effect_seen EFFECTS[] = {
     {"item 9", "SPECIAL/KEMU1", {916, 920, 924}},
     {"monster magic 27", "SPECIAL/BAKYU", {956, 960, 964}},
     {"monster magic 31", "SPECIAL/HARI", {1054, 1056, 1058}},
-    {"item 13", "SPECIAL/HAKAI", {1132, 1144, 1148}},
+    {"item 13", "SPECIAL/HAKAI", {1132, 1144, 1148}, 10000},
     {"monster magic 64", "SPECIAL/KEMU1", {1164, 1168, 1172}},
     {"monster magic 67", "SPECIAL/JIBAKU2", {1248, 1252, 1256}},
     {"monster magic 122", "SPECIAL/DOKUFUKI", {1360, 1368, 1376}},
@@ -188,7 +192,7 @@ TEST_F(EnemyAttacks, EveryRiteAndItemShowsItsEffectAndLands) {
             const int n = unseen_pixels(shot, seen, spell_cast::folder_hue(e.folder));
             if (n > best) best = n, at = f;
         }
-        EXPECT_GT(best, 1000) << "at its best at frame " << at;
+        EXPECT_GT(best, e.shown) << "at its best at frame " << at;
     }
 
     // The battle is won (every member shares the Keeper's experience) and the field is back.

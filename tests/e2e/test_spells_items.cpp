@@ -170,8 +170,9 @@ const spell_row SPELLS[] = {
     {32, "magic/klomet", 598, 1254, 10000},
     // The bolt's texture across the close shot of the moth.
     {33, "MAGIC/THUNDER", 606, 1304},
-    // The rings about the moth.
-    {34, "MAGIC/KESTRAVO", 610, 1224},
+    // The rings about the moth: some 40000 pixels, where the same frame without the
+    // module's files shows some 3000 of these hues.
+    {34, "MAGIC/KESTRAVO", 610, 1224, 10000},
     // The flash of the bolt and its cross.
     {35, "MAGIC/THUNDER3", 598, 1244},
     // Spell 29 on one moth: the cloud about it.
