@@ -249,8 +249,9 @@ const std::vector<item_row> SPARKLE_ITEMS = {
     {11, nullptr, 1150, 1694, 8000},
 };
 const std::vector<item_row> MODULE_ITEMS = {
-    // The square of smoke over the moth.
-    {7, "SPECIAL/KEMU1", 1106, 1634, 10000},
+    // The smoke over the moth: it shows from 1088 to 1100, some 2700 pixels where the same
+    // frames without the module's files show 150; the glowing square at 1104 is not its.
+    {7, "SPECIAL/KEMU1", 1094, 1634, 1500},
     // The bubbles.
     {8, "MAGIC/KROA", 1166, 1684, 3000},
     // The fizz.
