@@ -4,7 +4,6 @@
 // frame that stays empty.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -429,37 +428,6 @@ TEST_F(FxSheet, EveryModuleLightsTheStageAtItsFourFrames) {
                                                  << " (of frames " << frames << ") is empty";
         }
     }
-}
-
-// The sheet of every built module, as it lists them by default: each shows at least one
-// frame that the bare stage does not, which a module drawing nothing on the stage (no
-// weapon frame to start from, no screen to grab) fails.
-TEST_F(FxSheet, EveryBuiltModuleShowsAFrameOfItsOwn) {
-    std::string list, out;
-    ASSERT_EQ(run("list", &list), 0);
-    int built = 0;
-    std::istringstream modules(list);
-    for (std::string line; std::getline(modules, line);)
-        if (line.size() > 10 && line.compare(line.size() - 6, 6, " built") == 0 &&
-            line.compare(line.size() - 10, 10, " not built") != 0)
-            built++;
-    ASSERT_EQ(run("sheet --out sheet.png --root '" + dir + "/sample'", &out), 0) << out;
-    EXPECT_NE(out.find("sheet sheet.png modules " + std::to_string(built) + "\n"),
-              std::string::npos)
-        << out;
-    std::istringstream lines(out);
-    int judged = 0;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("module ", 0) != 0) continue;
-        const std::string name = line.substr(7, line.find(' ', 7) - 7);
-        std::vector<int> lit;
-        std::string frames;
-        ASSERT_TRUE(lit_of(line + "\n", name, &lit, &frames)) << line;
-        EXPECT_GE(*std::max_element(lit.begin(), lit.end()), LEAST_LIT)
-            << name << ": none of frames " << frames << " shows the module";
-        judged++;
-    }
-    EXPECT_EQ(judged, built);
 }
 
 // A module the registry lacks and an empty name are refused by name; the

@@ -217,14 +217,40 @@ TEST_F(HmdataFx, TheAurasRingsAreHiddenBehindTheWallAndTheMembers) {
 
 // A row a built module: the first row's four quarter-size frames are not blank (the
 // battle's rows of each), and its name is written under them in the debug font's white.
+// Every built module shows at least one frame that the bare stage does not: one that draws
+// nothing on the stage (no weapon frame to start from, no screen to grab) fails.
 TEST_F(HmdataFx, ContactSheetOfTheBuiltModules) {
-    std::string out;
+    std::string list, out;
+    ASSERT_EQ(run("list", &list), 0);
+    int built = 0;
+    std::istringstream listed(list);
+    for (std::string line; std::getline(listed, line);)
+        if (line.size() > 10 && line.compare(line.size() - 6, 6, " built") == 0 &&
+            line.compare(line.size() - 10, 10, " not built") != 0)
+            built++;
     ASSERT_EQ(run("sheet --out sheet.png --root '" + dir + "/sample'", &out), 0) << out;
     int modules = 0;
     const size_t at = out.find("sheet sheet.png modules ");
     ASSERT_NE(at, std::string::npos) << out;
     EXPECT_EQ(sscanf(out.c_str() + at, "sheet sheet.png modules %d", &modules), 1);
-    EXPECT_GT(modules, 1) << out;
+    EXPECT_EQ(modules, built) << out;
+    // "module M frames 1,5,9,13 lit 103,238,372,405 draws 1,3,3,3"
+    std::istringstream lines(out);
+    int judged = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("module ", 0) != 0) continue;
+        std::istringstream words(line);
+        std::string word, name, frames, lit;
+        words >> word >> name >> word >> frames >> word >> lit;
+        int most = 0;
+        std::istringstream counts(lit);
+        for (std::string n; std::getline(counts, n, ',');)
+            most = std::max(most, std::atoi(n.c_str()));
+        // Fewer lit pixels than a small sprite covers is an empty frame.
+        EXPECT_GE(most, 20) << name << ": none of frames " << frames << " shows the module";
+        judged++;
+    }
+    EXPECT_EQ(judged, built);
     const picture sheet = read_png(get("sheet.png"));
     ASSERT_GT(sheet.width, 4 * 160);
     ASSERT_GE(sheet.height, 83 + 16);
