@@ -2,7 +2,8 @@
 // entries, its start-table and other rows, its preload rows, built or not), and the trace
 // of one entry run on the battle scene over a data set: its hits, sounds and end by frame;
 // pictures of such a run's frames, and a contact sheet of the built modules (or those
-// named) with a line a module of the pixels its four frames light and the draws they make.
+// named) with a line a module of its four frames (the most lit of each quarter of its
+// life), the pixels each lights against the bare stage and the draws they make.
 #include "hmdata.h"
 
 #include <algorithm>
