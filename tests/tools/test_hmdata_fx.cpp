@@ -215,6 +215,37 @@ TEST_F(HmdataFx, TheAurasRingsAreHiddenBehindTheWallAndTheMembers) {
     EXPECT_GT(hidden, bodies * 9 / 10);
 }
 
+// The stage as the effects find it in battle: the members' weapons posed (the balls that
+// grow at the acting member's weapon light pixels from the start), a screen the render
+// layers grab (the mound of the captured floor rises green before the back wall), and the
+// menu archive open (no battle window or font texture fails to load).
+TEST_F(HmdataFx, TheStagePosesTheWeaponsAndGrabsItsScreen) {
+    const std::string root = " --root '" + dir + "/sample'";
+    std::string out;
+    ASSERT_EQ(run("sheet --folders LIMIT/VELSHOT,LIMIT/ORSK --out balls.png" + root, &out), 0)
+        << out;
+    for (const std::string module : {"LIMIT/VELSHOT", "LIMIT/ORSK"}) {
+        const size_t at = out.find("module " + module + " frames ");
+        ASSERT_NE(at, std::string::npos) << out;
+        std::istringstream words(out.substr(at, out.find('\n', at) - at));
+        std::string word, frames, lit;
+        words >> word >> word >> word >> frames >> word >> lit;
+        EXPECT_GT(std::atoi(lit.c_str()), 500) << module << " before its blast, frames " << frames;
+    }
+    ASSERT_EQ(run("snapshot LIMIT2/BROLEK --frames 80 --out mound" + root + " 2>&1", &out), 0)
+        << out;
+    EXPECT_EQ(out.find("OFFSET ERROR"), std::string::npos) << out;
+    const picture mound = read_png(get("mound/LIMIT2-BROLEK-1-f80.png"));
+    ASSERT_EQ(mound.width, 640);
+    int green = 0;
+    for (int y = 20; y < 110; y++)
+        for (int x = 160; x < 480; x++) {
+            const uint8_t *c = mound.at(x, y);
+            if (c[1] > c[0] + 8 && c[1] > c[2] + 8) green++;
+        }
+    EXPECT_GT(green, 3000) << "the captured floor over the back wall";
+}
+
 // A row a built module: the first row's four quarter-size frames are not blank (the
 // battle's rows of each), and its name is written under them in the debug font's white.
 // Every built module shows at least one frame that the bare stage does not: one that draws
