@@ -50,9 +50,9 @@ const sheet_row ROWS[] = {
     {"LIMIT/QUELD", "4"},      // 30 frames of wind-up
     {"limit2/sulvinor", "34"}, // its sparkle at 31 lies behind the eye on this stage
     {"limit2/ostra_r"},
-    {"LIMIT/KANDRE", "4"}, // the band at 10 and 19 follows a blade the stage does not swing
+    {"LIMIT/KANDRE", "24"}, // the band follows the blade, which swings at 16 but not at 19
     {"LIMIT/SORVICK", "234"},
-    {"LIMIT/VAUNT", "3"}, // so does its trail at 59
+    {"LIMIT/VAUNT", "3"}, // so does its trail, which the sheet meets at 40
     {"limit2/dise", "234"},
     {"LIMIT/T_LANCE", "234"},
     {"LIMIT/TEMLOR", "234"},
@@ -107,11 +107,11 @@ const sheet_row ROWS[] = {
     {"LIMIT/ORLEK"},
     {"LIMIT/BRANDUL"},
     {"LIMIT/EVA"},
-    {"LIMIT/VELSHOT", "34"},
+    {"LIMIT/VELSHOT"}, // the ball grows at the weapon from the start
     {"LIMIT/TESKADE", "4"},
-    {"LIMIT/ORSK", "34"},
+    {"LIMIT/ORSK"},
     {"LIMIT/DURBLOW", "23"},
-    {"LIMIT/R_VANT", "4"},
+    {"LIMIT/R_VANT", "34"},
     // The ice and tile bursts, walls, items and thrown weapons, the rocks and flares, the
     // limits of the third and fourth sets and the summons; rova1 by its blows, ruretto by its
     // roulette (its plain form draws nothing at one target). Not here: the coin volley and
