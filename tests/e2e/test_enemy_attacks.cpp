@@ -69,6 +69,10 @@ struct effect_seen {
     const char *what;
     const char *folder;
     std::vector<int> frames;
+    // The fewest pixels of its colours its best frame shows: above what the same frames show
+    // when the module's files are gone (a few hundred; HAKAI's burst leaves some 4700 of the
+    // hit's flash and its own untextured forms).
+    int shown = 1000;
 };
 
 // The rites come round every hundred frames or so, each turn lasting as long as its name
@@ -82,7 +86,7 @@ const effect_seen EFFECTS[] = {
     {"monster magic 13", "special/sander", {904, 908, 912}},
     {"monster magic 27", "SPECIAL/BAKYU", {1012, 1016, 1020}},
     {"monster magic 31", "SPECIAL/HARI", {1150, 1154, 1158}},
-    {"item 13", "SPECIAL/HAKAI", {1156, 1160, 1164}},
+    {"item 13", "SPECIAL/HAKAI", {1156, 1160, 1164}, 10000},
     {"monster magic 64", "SPECIAL/KEMU1", {1196, 1200, 1204}},
     {"monster magic 67", "SPECIAL/JIBAKU2", {1288, 1292, 1296}},
     {"item 21", "special/renbaku", {1396, 1400, 1404}},
@@ -188,7 +192,7 @@ TEST_F(EnemyAttacks, EveryRiteAndItemShowsItsEffectAndLands) {
             const int n = unseen_pixels(shot, seen, spell_cast::folder_hue(e.folder));
             if (n > best) best = n, at = f;
         }
-        EXPECT_GT(best, 1000) << "at its best at frame " << at;
+        EXPECT_GT(best, e.shown) << "at its best at frame " << at;
     }
 
     // The battle is won (every member shares the Keeper's experience) and the field is back.

@@ -16,8 +16,9 @@ using namespace spell_cast;
 
 // Fire, spell 27, opens the tenth row of Corvin's spell list.
 constexpr int FIRE = 27;
-// A frame while the fire burns on the moth.
-constexpr int CAST_FRAME = RUN_FIRST_TURN + 150;
+// A frame while the fire burns on the moth, at its fullest: it draws from 550 to 567 after
+// the hall run, under the spell's camera.
+constexpr int CAST_FRAME = RUN_FIRST_TURN + 182;
 // The party is back in the field by then, its state as it stays.
 constexpr int FIRE_OVER = 1440 - RUN_SHIFT;
 
@@ -36,12 +37,13 @@ TEST_F(FireInBattle, CorvinsFireBurnsOnTheMothAndTheBattleIsWon) {
     const snapshot plain = frame_of(attack_run().lines(), CAST_FRAME);
     ASSERT_EQ(fire.height, 480);
     ASSERT_EQ(plain.height, 480);
-    // Over the middle moth, where the Attack's target pointer stands.
+    // Over the battle: some 3800 pixels, where the same frame without the fire's files shows
+    // some 800 of its colours (the spell's camera shows the stage as the Attack's does not).
     int flames = 0;
-    for (int y = 100; y < 200; y++)
-        for (int x = 290; x < 420; x++)
+    for (int y = 64; y < 332; y++)
+        for (int x = 0; x < 640; x++)
             if (fire_coloured(fire.at(x, y)) && !fire_coloured(plain.at(x, y))) flames++;
-    EXPECT_GT(flames, 10);
+    EXPECT_GT(flames, 2000);
 
     const std::vector<uint8_t> before = play(hall_run(RUN_BATTLE).lines(), RUN_FIRST_TURN);
     const std::vector<uint8_t> after = play(fire_run().lines(), FIRE_OVER);

@@ -65,7 +65,8 @@ struct limit_use {
     std::vector<int> frames;
     // The pixels of its colours one of its frames shows at least: fewer are figures blended
     // anew or an enemy's flash as a blow lands. VAUNT's trail runs at its member's feet, by
-    // the menu's edge.
+    // the menu's edge. VELSHOT's and ORSK's frames show up to 170 such pixels when their
+    // modules' files are gone, so their balls must light more.
     int shown = 150;
 };
 
@@ -94,7 +95,8 @@ const limit_run RUNS[] = {
     {4,
      0,
      1354,
-     {{0, 0, "LIMIT/KANDRE", {831, 834, 837}}, {1, 7, "LIMIT/VELSHOT", every_third(932, 950)}}},
+     {{0, 0, "LIMIT/KANDRE", {831, 834, 837}},
+      {1, 7, "LIMIT/VELSHOT", every_third(932, 950), 500}}},
     {4,
      1,
      1314,
@@ -102,7 +104,7 @@ const limit_run RUNS[] = {
     {4,
      2,
      1334,
-     {{0, 4, "limit2/ostra_r", {876, 879, 882}}, {1, 9, "LIMIT/ORSK", every_third(914, 938)}}},
+     {{0, 4, "limit2/ostra_r", {876, 879, 882}}, {1, 9, "LIMIT/ORSK", every_third(914, 938), 500}}},
     {5,
      0,
      1334,

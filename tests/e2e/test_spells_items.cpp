@@ -32,7 +32,7 @@ struct use_row {
     recorded_input walk;
     const char *folder;
     int frame;
-    int shown = 1000; // the fewest pixels of its colours the frame shows
+    int shown = 1000;       // the fewest pixels of its colours the frame shows
     int over = BATTLE_OVER; // the run's bound
     // Degrees the band reaches below the folder's hue: a model's rim, lit and blended
     // over the field, runs below it.
@@ -159,18 +159,21 @@ const spell_row SPELLS[] = {
     {9, "magic/wessoth", 570, 1184, 2500},
     // The bubbles swelling over the target.
     {10, "MAGIC/KROA", 566, 1224},
-    // The textured disc under Aren, the spell's own target.
-    {28, "MAGIC/DURLA", 550, 1154, 10000},
+    // The textured disc under Aren, the spell's own target (it shows from 552).
+    {28, "MAGIC/DURLA", 556, 1154, 10000},
     // The gathering model swelling over the moth.
     {30, "MAGIC/KLOMED", 558, 1224, 500},
-    // The gathering model over the moth, its rim's hues below the folder's.
-    {31, "MAGIC/KLOMER2", 562, 1244, 3000, 60},
+    // The gathering model over the moth, its rim's hues below the folder's: it shows from
+    // 594 to 626, about 6000 pixels at its first swell against some 300 between (the
+    // moth's attack and its hit flash, at 558-562, light as many in these hues).
+    {31, "MAGIC/KLOMER2", 596, 1244, 3000, 60},
     // The shell about the moth under the close shot.
     {32, "magic/klomet", 598, 1254, 10000},
     // The bolt's texture across the close shot of the moth.
     {33, "MAGIC/THUNDER", 606, 1304},
-    // The rings about the moth.
-    {34, "MAGIC/KESTRAVO", 610, 1224},
+    // The rings about the moth: some 40000 pixels, where the same frame without the
+    // module's files shows some 3000 of these hues.
+    {34, "MAGIC/KESTRAVO", 610, 1224, 10000},
     // The flash of the bolt and its cross.
     {35, "MAGIC/THUNDER3", 598, 1244},
     // Spell 29 on one moth: the cloud about it.
@@ -248,8 +251,9 @@ const std::vector<item_row> SPARKLE_ITEMS = {
     {11, nullptr, 1150, 1694, 8000},
 };
 const std::vector<item_row> MODULE_ITEMS = {
-    // The square of smoke over the moth.
-    {7, "SPECIAL/KEMU1", 1106, 1634, 10000},
+    // The smoke over the moth: it shows from 1088 to 1100, some 2700 pixels where the same
+    // frames without the module's files show 150; the glowing square at 1104 is not its.
+    {7, "SPECIAL/KEMU1", 1094, 1634, 1500},
     // The bubbles.
     {8, "MAGIC/KROA", 1166, 1684, 3000},
     // The fizz.

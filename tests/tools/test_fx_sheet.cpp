@@ -50,9 +50,9 @@ const sheet_row ROWS[] = {
     {"LIMIT/QUELD", "4"},      // 30 frames of wind-up
     {"limit2/sulvinor", "34"}, // its sparkle at 31 lies behind the eye on this stage
     {"limit2/ostra_r"},
-    {"LIMIT/KANDRE", "4"}, // the band at 10 and 19 follows a blade the stage does not swing
+    {"LIMIT/KANDRE", "24"}, // the band follows the blade, which swings at 16 but not at 19
     {"LIMIT/SORVICK", "234"},
-    {"LIMIT/VAUNT", "3"}, // so does its trail at 59
+    {"LIMIT/VAUNT", "3"}, // so does its trail, which the sheet meets at 40
     {"limit2/dise", "234"},
     {"LIMIT/T_LANCE", "234"},
     {"LIMIT/TEMLOR", "234"},
@@ -107,11 +107,11 @@ const sheet_row ROWS[] = {
     {"LIMIT/ORLEK"},
     {"LIMIT/BRANDUL"},
     {"LIMIT/EVA"},
-    {"LIMIT/VELSHOT", "34"},
+    {"LIMIT/VELSHOT"}, // the ball grows at the weapon from the start
     {"LIMIT/TESKADE", "4"},
-    {"LIMIT/ORSK", "34"},
+    {"LIMIT/ORSK"},
     {"LIMIT/DURBLOW", "23"},
-    {"LIMIT/R_VANT", "4"},
+    {"LIMIT/R_VANT", "34"},
     // The ice and tile bursts, walls, items and thrown weapons, the rocks and flares, the
     // limits of the third and fourth sets and the summons; rova1 by its blows, ruretto by its
     // roulette (its plain form draws nothing at one target). Not here: the coin volley and
@@ -350,7 +350,7 @@ const sheet_row ROWS[] = {
     {"SPECIAL/TRIANGLE", "234"}, // the prism flickers in, drawn in even frames only
     {"SPECIAL/MISAIRU", "12"},   // the missile is gone at 20, its explosions (21-26) too by 29
     {"SPECIAL/HARRIER", "123"},  // the last debris plays out before frame 29
-    {"SUMMON/selm"},    // The sickle and self-destruct attacks.
+    {"SUMMON/selm"},             // The sickle and self-destruct attacks.
     {"SPECIAL/KAMA2"},
     {"SPECIAL/KAMA"},
     {"SPECIAL/JIBAKU1", "123"}, // the last blast has played out by frame 14
@@ -380,8 +380,9 @@ const sheet_row ROWS[] = {
     {"SPECIAL/MGBEAM"},
     {"SPECIAL/SARCHI"},
     {"SPECIAL/ONPA"},
-    {"SPECIAL/KIENGIRI", "23"}, // the launch flash stays within the attacker at 1; all is over by 29
-    {"special/tan", "123"},     // the last hit sprite has played out by frame 23
+    {"SPECIAL/KIENGIRI",
+     "23"},                 // the launch flash stays within the attacker at 1; all is over by 29
+    {"special/tan", "123"}, // the last hit sprite has played out by frame 23
 };
 
 // Fewer lit pixels than a small sprite covers is an empty frame.
@@ -441,7 +442,8 @@ TEST_F(FxSheet, NamedModulesMustBeBuilt) {
     EXPECT_NE(run("trace MAGIC/FIRE --folders MAGIC/FIRE" + root, &out), 0);
     EXPECT_NE(out.find("the sheet's"), std::string::npos) << out;
     ASSERT_EQ(run("sheet --folders MAGIC/FIRE:1" + root, &out), 0) << out;
-    EXPECT_NE(out.find("module MAGIC/FIRE:1 frames 1,5,9,13 lit "), std::string::npos) << out;
+    // The fire's life is 14 frames: of each of its four spans the frame its flames fill most.
+    EXPECT_NE(out.find("module MAGIC/FIRE:1 frames 3,7,11,14 lit "), std::string::npos) << out;
 }
 
 } // namespace

@@ -215,16 +215,73 @@ TEST_F(HmdataFx, TheAurasRingsAreHiddenBehindTheWallAndTheMembers) {
     EXPECT_GT(hidden, bodies * 9 / 10);
 }
 
+// The stage as the effects find it in battle: the members' weapons posed (the balls that
+// grow at the acting member's weapon light pixels from the start), a screen the render
+// layers grab (the mound of the captured floor rises green before the back wall), and the
+// menu archive open (no battle window or font texture fails to load).
+TEST_F(HmdataFx, TheStagePosesTheWeaponsAndGrabsItsScreen) {
+    const std::string root = " --root '" + dir + "/sample'";
+    std::string out;
+    ASSERT_EQ(run("sheet --folders LIMIT/VELSHOT,LIMIT/ORSK --out balls.png" + root, &out), 0)
+        << out;
+    for (const std::string module : {"LIMIT/VELSHOT", "LIMIT/ORSK"}) {
+        const size_t at = out.find("module " + module + " frames ");
+        ASSERT_NE(at, std::string::npos) << out;
+        std::istringstream words(out.substr(at, out.find('\n', at) - at));
+        std::string word, frames, lit;
+        words >> word >> word >> word >> frames >> word >> lit;
+        EXPECT_GT(std::atoi(lit.c_str()), 500) << module << " before its blast, frames " << frames;
+    }
+    ASSERT_EQ(run("snapshot LIMIT2/BROLEK --frames 80 --out mound" + root + " 2>&1", &out), 0)
+        << out;
+    EXPECT_EQ(out.find("OFFSET ERROR"), std::string::npos) << out;
+    const picture mound = read_png(get("mound/LIMIT2-BROLEK-1-f80.png"));
+    ASSERT_EQ(mound.width, 640);
+    int green = 0;
+    for (int y = 20; y < 110; y++)
+        for (int x = 160; x < 480; x++) {
+            const uint8_t *c = mound.at(x, y);
+            if (c[1] > c[0] + 8 && c[1] > c[2] + 8) green++;
+        }
+    EXPECT_GT(green, 3000) << "the captured floor over the back wall";
+}
+
 // A row a built module: the first row's four quarter-size frames are not blank (the
 // battle's rows of each), and its name is written under them in the debug font's white.
+// Every built module shows at least one frame that the bare stage does not: one that draws
+// nothing on the stage (no weapon frame to start from, no screen to grab) fails.
 TEST_F(HmdataFx, ContactSheetOfTheBuiltModules) {
-    std::string out;
+    std::string list, out;
+    ASSERT_EQ(run("list", &list), 0);
+    int built = 0;
+    std::istringstream listed(list);
+    for (std::string line; std::getline(listed, line);)
+        if (line.size() > 10 && line.compare(line.size() - 6, 6, " built") == 0 &&
+            line.compare(line.size() - 10, 10, " not built") != 0)
+            built++;
     ASSERT_EQ(run("sheet --out sheet.png --root '" + dir + "/sample'", &out), 0) << out;
     int modules = 0;
     const size_t at = out.find("sheet sheet.png modules ");
     ASSERT_NE(at, std::string::npos) << out;
     EXPECT_EQ(sscanf(out.c_str() + at, "sheet sheet.png modules %d", &modules), 1);
-    EXPECT_GT(modules, 1) << out;
+    EXPECT_EQ(modules, built) << out;
+    // "module M frames 1,5,9,13 lit 103,238,372,405 draws 1,3,3,3"
+    std::istringstream lines(out);
+    int judged = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("module ", 0) != 0) continue;
+        std::istringstream words(line);
+        std::string word, name, frames, lit;
+        words >> word >> name >> word >> frames >> word >> lit;
+        int most = 0;
+        std::istringstream counts(lit);
+        for (std::string n; std::getline(counts, n, ',');)
+            most = std::max(most, std::atoi(n.c_str()));
+        // Fewer lit pixels than a small sprite covers is an empty frame.
+        EXPECT_GE(most, 20) << name << ": none of frames " << frames << " shows the module";
+        judged++;
+    }
+    EXPECT_EQ(judged, built);
     const picture sheet = read_png(get("sheet.png"));
     ASSERT_GT(sheet.width, 4 * 160);
     ASSERT_GE(sheet.height, 83 + 16);

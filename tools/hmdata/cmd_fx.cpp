@@ -2,7 +2,8 @@
 // entries, its start-table and other rows, its preload rows, built or not), and the trace
 // of one entry run on the battle scene over a data set: its hits, sounds and end by frame;
 // pictures of such a run's frames, and a contact sheet of the built modules (or those
-// named) with a line a module of the pixels its four frames light and the draws they make.
+// named) with a line a module of its four frames (the most lit of each quarter of its
+// life), the pixels each lights against the bare stage and the draws they make.
 #include "hmdata.h"
 
 #include <algorithm>
@@ -271,21 +272,27 @@ constexpr int32_t SHEET_SCALE = 4;
 constexpr int32_t SHEET_FRAMES = 4;
 constexpr int32_t SHEET_GAP = 4;
 constexpr int32_t SHEET_COLUMNS = 2;
-constexpr int32_t SHEET_LONGEST_RUN = 120;
+constexpr int32_t SHEET_LONGEST_RUN = 1800;
 
 struct sheet {
     int32_t width = 0, height = 0;
     std::vector<uint32_t> pixels; // 0x00RRGGBB
 };
 
-// The frames a module shows on the sheet: spread over its life, or its first two seconds
-// when it outlives the longest run.
-std::vector<int32_t> sheet_frames(int32_t end) {
+// The frames a module is pictured at: SHEET_FRAMES groups of SHEET_CANDIDATES spread over
+// its life (up to its last draw when it outlives the longest run); the sheet shows, of each group,
+// the frame that lights the most pixels, so that a module whose forms come and go between the
+// groups' first frames is still shown with them (of frames that light as many, such as a
+// darkened stage's, the one with the most effect draws).
+constexpr int32_t SHEET_CANDIDATES = 3;
+std::vector<int32_t> candidate_frames(int32_t end, int32_t last_drawn) {
+    const int32_t n = SHEET_FRAMES * SHEET_CANDIDATES;
+    const int32_t life = end >= 0 ? end : last_drawn >= 0 ? last_drawn + 1 : SHEET_LONGEST_RUN;
     std::vector<int32_t> frames;
-    for (int32_t k = 0; k < SHEET_FRAMES; k++)
-        frames.push_back(end > SHEET_FRAMES ? 1 + (end - 1) * k / SHEET_FRAMES
-                         : end >= 0         ? k
-                                            : 1 + k * SHEET_LONGEST_RUN / 4);
+    for (int32_t k = 0; k < n; k++) {
+        const int32_t f = life > n ? 1 + (life - 1) * k / n : k;
+        if (frames.empty() || f > frames.back()) frames.push_back(f);
+    }
     return frames;
 }
 
@@ -381,8 +388,63 @@ std::string joined(const std::vector<int32_t> &values) {
     return text;
 }
 
+// A module's frames on the sheet: one a group of candidates, with the pixels each lights
+// and the effect draws it makes.
+struct shown_frames {
+    std::vector<fx_trace_picture> pictures;
+    std::vector<int32_t> frames, lit, draws;
+    int32_t most_lit(void) const {
+        return lit.empty() ? 0 : *std::max_element(lit.begin(), lit.end());
+    }
+};
+
+// Three runs of the entry: to its end (which spreads its candidate frames), of the bare stage
+// at those frames and of the entry keeping them; of each group the most lit frame is shown.
+// The bare stage runs the same at any place in a sheet, so it is run afresh beside each
+// module rather than kept for every frame any module asks for.
+int picture_module(fx_trace_entry entry, const fx_trace_request &side, shown_frames *out,
+                   std::string *error) {
+    fx_trace_request request = side;
+    request.frames = SHEET_LONGEST_RUN;
+    request.until_end = true;
+    fx_trace_result first;
+    if (!fx_trace_run(entry, request, &first, error)) return 0;
+    request = side;
+    request.pictures = candidate_frames(first.end, first.last_drawn);
+    request.frames = request.pictures.back() + 1;
+    fx_trace_result bare, shown;
+    if (!fx_trace_run(bare_stage, request, &bare, error) ||
+        !fx_trace_run(entry, request, &shown, error))
+        return 0;
+    const size_t n = shown.pictures.size();
+    if (bare.pictures.size() != n) {
+        *error = "the bare stage kept other frames";
+        return 0;
+    }
+    std::vector<int32_t> lit(n);
+    for (size_t k = 0; k < n; k++)
+        lit[k] = lit_pixels(shown.pictures[k], bare.pictures[k]);
+    *out = {};
+    for (size_t g = 0; g < size_t(SHEET_FRAMES); g++) {
+        const size_t from = g * n / SHEET_FRAMES, to = (g + 1) * n / SHEET_FRAMES;
+        if (from >= to) continue;
+        size_t best = from;
+        for (size_t k = from + 1; k < to; k++)
+            if (lit[k] > lit[best] ||
+                (lit[k] == lit[best] && shown.pictures[k].draws > shown.pictures[best].draws))
+                best = k;
+        out->frames.push_back(shown.pictures[best].frame);
+        out->lit.push_back(lit[best]);
+        out->draws.push_back(shown.pictures[best].draws);
+        out->pictures.push_back(std::move(shown.pictures[best]));
+    }
+    return 1;
+}
+
 // A row a module, and a line a module on standard output: its four frames, the pixels each
-// lights against the bare stage and the effect draws it makes.
+// lights against the bare stage and the effect draws it makes. A module listed by default
+// whose first entry lights nothing (a hit of a chain, a form for more targets) is shown by
+// the first of its other entries that does.
 int make_sheet(int argc, char **argv) {
     fx_options o;
     const std::string bad = read_options(argc, argv, 2, false, &o);
@@ -408,70 +470,36 @@ int make_sheet(int argc, char **argv) {
         request.targets = enemy ? 0x1 : 0x10;
         return request;
     };
-    auto enemy_of = [&](int32_t n) { return shown_modules[size_t(n)].module->family == FX_ENEMY; };
-    // First the frame each module ends, which places its four frames.
-    std::vector<std::vector<int32_t>> frames(static_cast<size_t>(count));
+    std::vector<std::string> lines;
     for (int32_t n = 0; n < count; n++) {
-        const sheet_module &m = shown_modules[size_t(n)];
-        fx_trace_request request = side_request(enemy_of(n));
-        request.frames = SHEET_LONGEST_RUN;
-        request.until_end = true;
+        sheet_module &m = shown_modules[size_t(n)];
+        const fx_trace_request side = side_request(m.module->family == FX_ENEMY);
+        shown_frames shown;
         std::string error;
-        fx_trace_result first;
-        if (!fx_trace_run(m.entry, request, &first, &error)) {
+        if (!picture_module(m.entry, side, &shown, &error)) {
             fprintf(stderr, "hmdata fx: %s: %s\n", m.name.c_str(), error.c_str());
             return 1;
         }
-        frames[size_t(n)] = sheet_frames(first.end);
-    }
-    // Then, side by side, the modules' frames and those of the bare stage: the stage alone
-    // runs the same whatever module follows, so one bare run serves every module that
-    // strikes the same side, taken one side at a time.
-    std::vector<std::string> lines(static_cast<size_t>(count));
-    for (const bool enemy : {false, true}) {
-        std::vector<int32_t> wanted;
-        for (int32_t n = 0; n < count; n++)
-            if (enemy_of(n) == enemy)
-                wanted.insert(wanted.end(), frames[size_t(n)].begin(), frames[size_t(n)].end());
-        if (wanted.empty()) continue;
-        std::sort(wanted.begin(), wanted.end());
-        wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-        fx_trace_request request = side_request(enemy);
-        request.pictures = wanted;
-        request.frames = wanted.back() + 1;
-        std::string error;
-        fx_trace_result bare;
-        if (!fx_trace_run(bare_stage, request, &bare, &error)) {
-            fprintf(stderr, "hmdata fx: the bare stage: %s\n", error.c_str());
-            return 1;
-        }
-        for (int32_t n = 0; n < count; n++) {
-            if (enemy_of(n) != enemy) continue;
-            const sheet_module &m = shown_modules[size_t(n)];
-            fx_trace_request shown_request = side_request(enemy);
-            shown_request.pictures = frames[size_t(n)];
-            shown_request.frames = shown_request.pictures.back() + 1;
-            fx_trace_result shown;
-            if (!fx_trace_run(m.entry, shown_request, &shown, &error)) {
+        for (int32_t e = 1; o.folders.empty() && shown.most_lit() == 0 &&
+                            e < m.module->entry_count && m.module->folder;
+             e++) {
+            if (!m.module->entries[e].start) continue;
+            shown_frames other;
+            if (!picture_module(m.module->entries[e].start, side, &other, &error)) {
                 fprintf(stderr, "hmdata fx: %s: %s\n", m.name.c_str(), error.c_str());
                 return 1;
             }
-            const int32_t left = n % columns * cell_w + SHEET_GAP;
-            const int32_t top = n / columns * cell_h + SHEET_GAP;
-            std::vector<int32_t> lit, draws;
-            for (size_t k = 0; k < shown.pictures.size(); k++) {
-                const fx_trace_picture &p = shown.pictures[k];
-                paste_quarter(p, left + int32_t(k) * (tile_w + SHEET_GAP), top, &s);
-                const auto at =
-                    std::find_if(bare.pictures.begin(), bare.pictures.end(),
-                                 [&](const fx_trace_picture &b) { return b.frame == p.frame; });
-                lit.push_back(at != bare.pictures.end() ? lit_pixels(p, *at) : 0);
-                draws.push_back(p.draws);
-            }
-            caption(m.name, left, top + tile_h + SHEET_GAP / 2, &s);
-            lines[size_t(n)] = "module " + m.name + " frames " + joined(shown_request.pictures) +
-                               " lit " + joined(lit) + " draws " + joined(draws);
+            if (other.most_lit() == 0) continue;
+            shown = std::move(other);
+            m.name = std::string(m.module->folder) + ":" + std::to_string(e + 1);
         }
+        const int32_t left = n % columns * cell_w + SHEET_GAP;
+        const int32_t top = n / columns * cell_h + SHEET_GAP;
+        for (size_t k = 0; k < shown.pictures.size(); k++)
+            paste_quarter(shown.pictures[k], left + int32_t(k) * (tile_w + SHEET_GAP), top, &s);
+        caption(m.name, left, top + tile_h + SHEET_GAP / 2, &s);
+        lines.push_back("module " + m.name + " frames " + joined(shown.frames) + " lit " +
+                        joined(shown.lit) + " draws " + joined(shown.draws));
     }
     for (const std::string &line : lines)
         printf("%s\n", line.c_str());

@@ -43,6 +43,8 @@
 #include "graphics/sort_list.h"
 #include "graphics/psx.h"
 #include "graphics/render.h"
+#include "graphics/render_layer.h"
+#include "host/host_ddraw.h"
 #include "graphics/sw/sw_driver.h"
 #include "host/host_rand.h"
 #include "main/initpath.h"
@@ -71,6 +73,30 @@ struct own_effect {
 };
 const own_effect OWN[] = {{"EFFECT/HITMARK", own_hit_mark}, {"MAGIC/LIMIT", own_aura}};
 
+// The screen as a grab reads it: the frame the rasteriser drew last, which stands in for
+// the front and the back surface alike (these runs present nothing). A layer's grab at a
+// frame's start reads the frame before, and one that draws its model first reads that.
+host_surface_desc g_screen;
+host_surface_desc *lock_screen(int surface) {
+    app_record *app = app_get();
+    int32_t pitch = 0;
+    uint8_t *address = nullptr;
+    if (surface < 0 || surface > 4 || !app || !sw_frame_buffer_info(&pitch, &address, app) ||
+        !address)
+        return nullptr;
+    g_screen = {};
+    g_screen.size = sizeof g_screen;
+    g_screen.width = uint32_t(app->width);
+    g_screen.height = uint32_t(app->height);
+    g_screen.pitch = pitch;
+    g_screen.surface = address;
+    g_screen.pixel_format.rgb_bit_count = 16;
+    return &g_screen;
+}
+int unlock_screen(int) {
+    return 1;
+}
+
 app_record *software_app(void) {
     static app_record *app = [] {
         auto *a = new app_record();
@@ -91,6 +117,8 @@ app_record *software_app(void) {
         app_set(a);
         a->driver_table = driver_table_build_sw(a);
         if (!a->driver_table || !sw_create(a)) return static_cast<app_record *>(nullptr);
+        a->driver_table->lock_surface = lock_screen;
+        a->driver_table->unlock_surface = unlock_screen;
         dx_matrix_initialize(a);
         gfx_set_viewport(0, 0, 640, 480, a);
         stack_record *stack = stack_create(32);
@@ -196,6 +224,11 @@ void place_actors(void) {
         size_t header_size = 0;
         const uint8_t *h = a.model ? scene_model_header(a.model, &header_size) : nullptr;
         if (h && header_size >= 6) a.size = int16_t(h[4] | h[5] << 8);
+        // Bit 7 of the header's flags: a weapon (a party model's) or an extra part (an
+        // enemy's) posed in a second pass, whose matrix the auxiliary frame keeps on the
+        // actor's root; effects that start at the weapon read that frame.
+        if (h && header_size >= 3) a.model_flags = h[2];
+        if (a.model_flags & 0x80) actor_aux_coords[i].coord.parent = &a.root;
     }
 }
 
@@ -212,8 +245,10 @@ int set_up(const std::string &root, app_record *app, std::string *error) {
         *error = "no data path under " + root;
         return 0;
     }
-    for (auto [name, slot] :
-         {std::pair<const char *, int>{"battle/bdemo.lgp", 2}, {"battle/mdemo.lgp", 3}}) {
+    // The battle's two archives and the menu's, whose windows and fonts the battle loads.
+    for (auto [name, slot] : {std::pair<const char *, int>{"battle/bdemo.lgp", 2},
+                              {"battle/mdemo.lgp", 3},
+                              {"menu/menu_us.lgp", 4}}) {
         const std::string path = std::string(data) + name;
         if (lgp_open(path.c_str(), slot) != 1) {
             *error = path + ": cannot open";
@@ -262,9 +297,15 @@ int set_up(const std::string &root, app_record *app, std::string *error) {
 // One battle frame drawn as the battle module draws it: the actors are posed (their joints
 // placed) and handed to the effects, the pools run, the render pool's objects count the
 // frame, and the sorted list (the effects' translucent draws) goes last. A frame not `kept`
-// is drawn without its pixels: each frame is cleared before it is drawn, and a layer's grab
-// reads a display surface that these runs have not (it finds none to lock), so no kept
-// frame owes anything to the pixels of the frames before it.
+// is drawn without its pixels, unless a layer asked for in it grabs the screen at the next
+// frame's start: each frame is cleared before it is drawn, so only such a grab reads the
+// pixels of the frame before.
+bool layer_asked_for(void) {
+    for (int32_t i = 0; b3d && i < B3D_LAYERS; i++)
+        if (b3d->layers[i].state == RENDER_LAYER_CREATE) return true;
+    return false;
+}
+
 void draw_frame(app_record *app, bool run_pools, bool kept) {
     // Layers asked for last frame are built now; finished ones go.
     step_b3d_layers();
@@ -286,7 +327,7 @@ void draw_frame(app_record *app, bool run_pools, bool kept) {
         run_sequence_tasks();
         run_effect_tasks();
     }
-    sw_set_discard(!kept, app);
+    sw_set_discard(!kept && !layer_asked_for(), app);
     draw_battle_scene();
     gfx_set_render_mode(1, app);
     draw_list_flush(app);
@@ -447,6 +488,7 @@ int fx_trace_run(fx_trace_entry entry, const fx_trace_request &request, fx_trace
         const int32_t drawn_before = out->draws;
         const bool kept = wanted(request.pictures, f);
         draw_frame(app, true, kept);
+        if (out->draws > drawn_before) out->last_drawn = f;
         if (kept && !keep_picture(app, f, out->draws - drawn_before, out)) {
             *error = "the software rasteriser has no frame to read";
             drawn = false;

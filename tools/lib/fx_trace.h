@@ -35,6 +35,7 @@ struct fx_trace_picture {
 struct fx_trace_result {
     std::vector<std::string> lines; // the event lines and the last line
     int32_t hits = 0, sounds = 0, end = -1, draws = 0;
+    int32_t last_drawn = -1;                // the last frame that made an effect draw
     std::vector<fx_trace_picture> pictures; // in the order of their frames
 };
 

@@ -37,14 +37,16 @@ lmd_part box_part(int16_t x0, int16_t x1, int16_t y0, int16_t y1, int16_t z0, in
 
 // A band of sky: rings of textured quads round the view, the texture laid over it once.
 // The second model's band lies higher and narrower. Its deltas pull each ring inwards
-// and up, so that the morph closes the band toward a dome.
+// and up, so that the morph closes the band toward a dome. The module stands the band's
+// axis along the line of sight, 1900 to 3900 in front of the eye: narrow enough to lie
+// within the view there.
 void sky_model(int which, std::vector<uint8_t> *lmd, std::vector<uint8_t> *ply) {
     constexpr int SEGMENTS = 12, RINGS = 4;
     lmd_part part;
     part.tpage = 0x20;
     ply->clear();
     byte_writer deltas(ply);
-    const float radius = which == 0 ? 3000.0f : 2200.0f, base = which == 0 ? -200.0f : -1200.0f;
+    const float radius = which == 0 ? 1300.0f : 950.0f, base = which == 0 ? -200.0f : -1200.0f;
     for (int r = 0; r <= RINGS; r++)
         for (int s = 0; s < SEGMENTS; s++) {
             const float a = 6.2831853f * float(s) / SEGMENTS;

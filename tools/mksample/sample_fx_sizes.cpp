@@ -112,5 +112,9 @@ const fx_model_size fx_model_sizes[] = {
     {"SUMMON/VORNE", "FIRE_2.RSD", 700},
     {"SUMMON/VORNE", "BOMB_1.RSD", 1000},
     {"SUMMON/VORNE", "SONIC_1.RSD", 2400},
+    // SUMMON/wirbo's swirls at a half and its gusts at two fifths, in a column 4000 to 8000
+    // above the ground: about a quarter of the column across.
+    {"SUMMON/wirbo", "wind_1.rsd", 3000},
+    {"SUMMON/wirbo", "wind_2.rsd", 3500},
 };
 const int32_t fx_model_size_count = std::size(fx_model_sizes);
