@@ -296,16 +296,25 @@ def module_members(pristine, folder):
 
 
 def target_list(which, pristine):
-    """The damaged files and members of a set, each with the walk that reads it: "field"
+    """The damaged files and members of sets, each with the walk that reads it: "field"
     (what the first seconds read), "battle" (the hall's battle), "effects" (the effects'
-    textures, sprite tables and models, the boss models and the movie), or "all" (the three
-    in that order: a "field" or "battle" case is the same case in "all" only when it draws a
-    target of its own set)."""
-    field = [(f, None, (FIELD, 0)) for f in FILES] + [(p, m, (FIELD, 0)) for p, m in MEMBERS]
-    battle = [(f, None, (HALL, 0)) for f in BATTLE_FILES] + \
-        [(p, m, (HALL, 0)) for p, m in BATTLE_MEMBERS]
-    if which in ("field", "battle"):
-        return {"field": field, "battle": battle}[which]
+    textures, sprite tables and models, the boss models and the movie), several of them
+    separated by commas, or "all" (the three in that order). A case of one set is the same
+    case in a longer list only when it draws a target of its own set."""
+    if which == "all":
+        which = "field,battle,effects"
+    targets = []
+    for name in which.split(","):
+        targets += set_targets(name, pristine)
+    return targets
+
+
+def set_targets(name, pristine):
+    if name == "field":
+        return [(f, None, (FIELD, 0)) for f in FILES] + [(p, m, (FIELD, 0)) for p, m in MEMBERS]
+    if name == "battle":
+        return [(f, None, (HALL, 0)) for f in BATTLE_FILES] + \
+            [(p, m, (HALL, 0)) for p, m in BATTLE_MEMBERS]
     effects = [(f, None, (HALL, 0)) for f in EFFECT_FILES]
     effects += [(EFFECT_ARCHIVE, m, (FIRE, 0)) for m in module_members(pristine, "MAGIC/FIRE")]
     for folder, frames in RITES:
@@ -313,7 +322,14 @@ def target_list(which, pristine):
                     for m in module_members(pristine, folder)]
     effects += [(f, None, ("trace " + module, 60)) for f, module in BOSS_FILES]
     effects += [(f, None, (WAY_OUT, 0)) for f in MOVIES]
-    return {"effects": effects, "all": field + battle + effects}[which]
+    return effects
+
+
+def target_sets(text):
+    """The --targets argument, checked."""
+    if text != "all" and any(n not in ("field", "battle", "effects") for n in text.split(",")):
+        raise argparse.ArgumentTypeError("not all, field, battle or effects: " + text)
+    return text
 
 
 def make_case(number, seed, pristine, targets):
@@ -476,9 +492,9 @@ def main():
     parser.add_argument("--hmdata", help="the data tool, which plays the boss models' "
                         "effects (default: beside --mksample's folder)")
     parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--targets", choices=["all", "field", "battle", "effects"],
-                        default="all", help="the files damaged: all, the field's first seconds, "
-                        "the hall battle's, the effects'")
+    parser.add_argument("--targets", default="all", type=target_sets,
+                        help="the files damaged: all, or field (the first seconds), battle (the "
+                        "hall's battle), effects, or several separated by commas")
     parser.add_argument("--named", type=int, nargs="*", default=[],
                         help="cases of --seed run as well, each of which must be named")
     parser.add_argument("--frames", type=int, default=50, help="frames a run is bounded to")
