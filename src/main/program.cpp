@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
 
 #include "battle/battle.h"
@@ -13,6 +14,7 @@
 #include "host/host_file.h"
 #include "host/host_registry.h"
 #include "host/host_replay.h"
+#include "host/host_run.h"
 #include "host/host_time.h"
 #include "host/host_window.h"
 #include "main/main.h"
@@ -76,9 +78,55 @@ int settings_file_found(void) {
     return 0;
 }
 
+constexpr int EXIT_USAGE = 2;
+
+const char USAGE[] =
+    "Usage: harrowmere [--help]\n"
+    "Plays the game on the data its settings file names. Settings from the environment:\n"
+    "  HARROWMERE_REGISTRY        the settings file (default: harrowmere.reg in the working "
+    "folder)\n"
+    "  HARROWMERE_ROOT            the folder the game's paths resolve in (default: the settings "
+    "file's)\n"
+    "  HARROWMERE_FRAMES          end after this many frames (0 or unset: no bound)\n"
+    "  HARROWMERE_SNAPSHOT        write a presented frame to this PPM file (%d: the frame's "
+    "number)\n"
+    "  HARROWMERE_SNAPSHOT_FRAME  which presented frames, separated by commas (default: 30)\n"
+    "  HARROWMERE_INPUT           replay this input file; live input is then ignored\n"
+    "  HARROWMERE_RECORD          record the run's keys and buttons to this file\n"
+    "  HARROWMERE_FIXED_CLOCK     milliseconds a frame of a clock that only the frames move on "
+    "(0: the wall clock)\n"
+    "  HARROWMERE_STATE_OUT       write the saved game state to this file at the end\n"
+    "  HARROWMERE_DEBUG           1: the engine's debug lines go to standard error\n"
+    "A value that cannot be used ends the program with status 1 before any window opens.\n";
+
+// The program takes no arguments but --help: anything else is refused, so that a mistyped
+// option does not start the game as if it had been understood. -1: go on; else the status.
+int take_arguments(int argc, char **argv) {
+    for (int i = 1; i < argc; i++) {
+        if (!strcmp(argv[i], "--help") || !strcmp(argv[i], "-h")) {
+            fputs(USAGE, stdout);
+            return 0;
+        }
+    }
+    if (argc > 1) {
+        fprintf(stderr, "harrowmere: unknown argument \"%s\" (the program takes none but --help)\n",
+                argv[1]);
+        return EXIT_USAGE;
+    }
+    return -1;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
+    if (const int status = take_arguments(argc, argv); status >= 0) return status;
+    // A run control that cannot be used (a frame bound that is no number, an input file
+    // that cannot be read) would leave a headless run unbounded or undriven: it ends here.
+    char refused[600];
+    if (!host_run_controls_check(refused, sizeof refused)) {
+        host_notice(refused);
+        return EXIT_FAILED;
+    }
     // First of all, so that a signal during start-up ends play as a later one does.
     host_close_on_signals();
     host_signal_state(game_state, sizeof game_state, getenv("HARROWMERE_STATE_OUT"));

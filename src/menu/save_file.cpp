@@ -233,9 +233,16 @@ int32_t save_write_slot(int32_t file_and_slot, int32_t top_row, int32_t cursor_r
     const uint16_t mask = uint16_t(used_slot_mask | (1u << slot));
     save_file_compose(last_position, mask, slot_buffer, bytes);
     char host[2 * NAME_SIZE], why[128] = "the path leaves the data root";
-    if (!save_file_name(file, path, sizeof path) || !host_resolve_path(path, host, sizeof host) ||
-        !host_replace_file(host, bytes, SAVE_FILE_SIZE, why, sizeof why)) {
-        debug_printf("Cannot write the save file %s (%s)\n", path, why);
+    const int resolved =
+        save_file_name(file, path, sizeof path) && host_resolve_path(path, host, sizeof host);
+    if (!resolved || !host_replace_file(host, bytes, SAVE_FILE_SIZE, why, sizeof why)) {
+        // The screen says only "Could not save.": the person is told the file and the
+        // system's reason once, debug output or not.
+        char line[4 * NAME_SIZE + 160];
+        const char *named = resolved ? host : path;
+        snprintf(line, sizeof line, "Cannot write the save file %s (%s)\n", named, why);
+        debug_print(line);
+        debug_refusal(named, line);
         return 1;
     }
     used_slot_mask = mask;

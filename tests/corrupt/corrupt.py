@@ -4,8 +4,11 @@
 Builds the sample data once with mksample, then for each case damages one file (or one
 member of an archive) of a copy of it: a truncation, flipped bytes, a zeroed header, a
 huge count or an offset outside the file. The program runs headless on the copy for a
-bounded number of frames (a battle file's case runs into the hall's battle), and the run
-is judged:
+bounded number of frames, on a walk that reads the damaged file: a battle file's case runs
+into the hall's battle, an effect file's case plays the action whose effect reads it (Fire
+in the hall's battle, the rites in the Rite Keeper's battle), a movie's case takes the way
+out to the closing movie, and a boss model's case plays its effect through `hmdata fx
+trace`. The run is judged:
 
   named   the program said what was wrong, in a line on standard error naming the file
   clean   no line at all and a normal exit: the damage changed nothing the game reads
@@ -16,6 +19,8 @@ is judged:
           or it looked clean, but a run with the debug output on shows a refusal that
           standard error kept to itself
   unnamed a --named case ran clean
+  misnamed a line blames an archive entry that the archive does not hold, or gives the
+          archive lookup's own line ("OFFSET ERROR"), which names no archive
 
 Exit status 0 when every case is named or clean (and every --named case named), 1
 otherwise; --list shows each case.
@@ -71,6 +76,18 @@ BATTLE_MEMBERS = [("kv3/data/battle/bdemo.lgp", name) for name in [
     "RSAA", "RSAB", "RSAN", "RSCK", "RSDA", "RTAA", "RTAB", "RTAO", "RTDA", "RUAA", "RUAB",
     "RUAS", "RUDA", "DWAA", "DWAB", "DWAM", "DWDA", "DXAA", "DXAB", "DXCK", "DXDA", "OGAA",
     "OGAB", "OGAM", "SBAA", "SBAB", "SBCK", "SBDA"]]
+# The effects' files: the common effect textures the battle loads beside SEFFECT1, the
+# effect archive's members of the modules that the effect walks play (found by the loose
+# copies of each module's folder), the boss model files, and the closing movie.
+EFFECT_FILES = ["kv3/data/battle/SEFFECT2.TEX", "kv3/data/battle/SEFFECT3.TEX"]
+EFFECT_ARCHIVE = "kv3/data/battle/mdemo.lgp"
+# What an effect archive member is read as: the binary forms of sprite tables (.S),
+# textures (.TEX) and models (.RSD, .P); the sources beside them are not read.
+EFFECT_KINDS = (".S", ".TEX", ".RSD", ".P")
+# A boss model file and the module that reads it, played alone on the sample's stage.
+BOSS_FILES = [("kv3/data/battle/ENEMY331.DAT", "SUMMON/LASTBOSS"),
+              ("kv3/data/battle/ENEMY012.DAT", "weapon/weapon1")]
+MOVIES = ["kv3/data/movies/demo.avi"]
 KINDS = ["truncate", "flip", "zero_header", "huge_count", "offset_outside"]
 # Damage other than a truncation lands in a file's first bytes, where its counts,
 # offsets and headers lie: a flipped pixel or sample is no fault a reader can see.
@@ -99,30 +116,146 @@ BATTLE_FRAMES = 424
 # The display options of the software rasteriser.
 SOFTWARE_RASTERISER = "640 480 np hw nosys full nocaps alpha d3d2 sw"
 
+CONFIRM, DOWN, UP, LEFT, RIGHT = 0x1C, 0xD0, 0xC8, 0xCB, 0xCD
 
-def is_battle(path):
-    return any(path == p for p in BATTLE_FILES) or any(path == p for p, _ in BATTLE_MEMBERS)
+
+class Keys:
+    """An input file built by frames, as the e2e tests build theirs (e2e/recorded_input.h)."""
+
+    def __init__(self, text=""):
+        self.text = text
+
+    def hold(self, key, down, up):
+        self.text += "%d key 0x%02X down\n%d key 0x%02X up\n" % (down, key, up, key)
+        return self
+
+    def press(self, key, at):
+        return self.hold(key, at, at + 2)
+
+
+# Fire from Corvin's orb in the hall's battle (e2e/spell_cast.h): his first command window
+# opens at 378, the spell list's tenth row holds Fire, and the fire burns from about 500.
+def fire_walk():
+    keys = Keys(BATTLE_INPUT)
+    first = 378
+    keys.press(DOWN, first).press(CONFIRM, first + 8)
+    at = first + 24
+    for _ in range(27 // 3):
+        keys.press(DOWN, at)
+        at += 6
+    keys.press(CONFIRM, at + 8).press(CONFIRM, at + 24)
+    return keys.text
+
+
+FIRE_FRAMES = 560
+
+
+# The rites' battle from slot 4 of the sample save file (e2e/test_enemy_attacks.cpp): the
+# load screen, east along the start row and north over the terrace's line; the first three
+# command windows use the reach items 71, 74 (on the Keeper) and 76 while the Keeper casts
+# its rites in turn.
+def rites_walk():
+    keys = Keys()
+    keys.press(CONFIRM, 40).press(CONFIRM, 60)
+    for i in range(4):
+        keys.press(DOWN, 100 + 10 * i)
+    keys.press(CONFIRM, 180)
+    loaded = 190
+    keys.hold(LEFT, loaded + 5, loaded + 100).hold(UP, loaded + 102, loaded + 240)
+    for window, place, side in [(650, 19, 0), (900, 22, UP), (1170, 24, 0)]:
+        keys.press(DOWN, window).press(DOWN, window + 6).press(DOWN, window + 12)
+        keys.press(CONFIRM, window + 24)
+        for i in range(place):
+            keys.press(DOWN, window + 50 + 6 * i)
+        chosen = window + 50 + 6 * place + 10
+        keys.press(CONFIRM, chosen)
+        if side:
+            keys.press(side, chosen + 12)
+        keys.press(CONFIRM, chosen + 20)
+    return keys.text
+
+
+# The rites' modules and the frame by which each has played its effect (the last frame at
+# which that test sees it, and some more).
+RITES = [("SPECIAL/KAEN", 560), ("SPECIAL/REZA2", 630), ("SPECIAL/MIZU", 700),
+         ("SPECIAL/TANE", 780), ("special/sander", 880), ("SPECIAL/KEMU1", 940),
+         ("SPECIAL/BAKYU", 980), ("SPECIAL/HARI", 1075), ("SPECIAL/HAKAI", 1165),
+         ("SPECIAL/JIBAKU2", 1275), ("SPECIAL/DOKUFUKI", 1395), ("special/renbaku", 1450)]
+
+# The gate's way out (e2e/recorded_input.h): play ends through the closing movie.
+WAY_OUT_INPUT = Keys().hold(DOWN, 5, 200).hold(RIGHT, 200, 400).text
+WAY_OUT_FRAMES = 3000
+
+
+class Walk:
+    """What a case plays to reach its damaged file: the program with an input for a number
+    of frames (from a save slot when `save`), or one effect module through the trace tool."""
+
+    def __init__(self, kind, text="", frames=0, save=False, module=None):
+        self.kind, self.text, self.frames, self.save, self.module = kind, text, frames, save, module
+
+
+FIELD, HALL, FIRE, WAY_OUT = "field", "hall", "fire", "way out"
+
+
+def walk_of(kind, frames, args):
+    if kind == FIELD:
+        return Walk(FIELD, INPUT, args.frames)
+    if kind == HALL:
+        return Walk(HALL, BATTLE_INPUT, BATTLE_FRAMES)
+    if kind == FIRE:
+        return Walk(FIRE, fire_walk(), FIRE_FRAMES)
+    if kind == WAY_OUT:
+        return Walk(WAY_OUT, WAY_OUT_INPUT, WAY_OUT_FRAMES)
+    if kind == "rites":
+        return Walk("rites", rites_walk(), frames, save=True)
+    return Walk(kind, frames=frames, module=kind[len("trace "):])
 
 SANITIZER = re.compile(r"AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|"
                        r"runtime error:|ThreadSanitizer")
 
 
-def lgp_member(data, name):
-    """The data range of an archive member: (start, size)."""
+def lgp_entries(data):
+    """The entries of an archive: (name, folder or "", data offset). A name stored more than
+    once has the folder of its copy from the archive's folder groups."""
     count = struct.unpack_from("<I", data, 12)[0]
+    entries = []
     for i in range(count):
         entry = 16 + 27 * i
-        entry_name = data[entry:entry + 20].split(b"\0")[0].decode("latin-1")
-        if entry_name == name:
-            at = struct.unpack_from("<I", data, entry + 20)[0]
+        name = data[entry:entry + 20].split(b"\0")[0].decode("latin-1")
+        entries.append([name, "", struct.unpack_from("<I", data, entry + 20)[0]])
+    at = 16 + 27 * count + 30 * 30 * 4
+    groups = struct.unpack_from("<H", data, at)[0]
+    at += 2
+    for _ in range(groups):
+        copies = struct.unpack_from("<H", data, at)[0]
+        at += 2
+        for _ in range(copies):
+            folder = data[at:at + 128].split(b"\0")[0].decode("latin-1")
+            entries[struct.unpack_from("<H", data, at + 128)[0]][1] = folder
+            at += 130
+    return entries
+
+
+def lgp_member(data, member):
+    """The data range of an archive member, "NAME" or "FOLDER/NAME" for a name stored more
+    than once: (start, size)."""
+    folder, _, name = member.rpartition("/")
+    for entry_name, entry_folder, at in lgp_entries(data):
+        if entry_name.lower() == name.lower() and \
+                (not entry_folder or entry_folder.lower().endswith(folder.lower())):
             return at + 24, struct.unpack_from("<I", data, at + 20)[0]
-    raise KeyError(name)
+    raise KeyError(member)
 
 
-def damage(data, start, size, kind, rng):
-    """`data` with the range [start, start + size) damaged by `kind`."""
+def damage(data, start, size, kind, rng, in_place=False):
+    """`data` with the range [start, start + size) damaged by `kind`. An archive member cut
+    `in_place` keeps the archive whole and gives the member a smaller size in its header."""
     out = bytearray(data)
     head = min(size, HEAD)
+    if kind == "truncate" and in_place:
+        struct.pack_into("<I", out, start - 4, rng.randrange(0, max(size, 1)))
+        return bytes(out)
     if kind == "truncate":
         return bytes(out[:start + rng.randrange(0, max(size, 1))])
     if kind == "flip":
@@ -145,29 +278,79 @@ def damage(data, start, size, kind, rng):
     return bytes(out)
 
 
-def target_list(which):
-    """The damaged files and members of a set: "field" (what the first seconds read),
-    "battle", or "all" (the two, field first: a "field" case is the same case in "all" only
-    when it draws a field target)."""
-    field = [(f, None) for f in FILES] + MEMBERS
-    battle = [(f, None) for f in BATTLE_FILES] + BATTLE_MEMBERS
-    return {"field": field, "battle": battle, "all": field + battle}[which]
+def module_members(pristine, folder):
+    """The effect archive's members that a module reads: the binary files of its folder's
+    loose copy, as "FOLDER/NAME" (the archive tells copies of a name apart by folder)."""
+    battle = os.path.join(pristine, "kv3/data/battle")
+    here = battle
+    for part in folder.split("/"):
+        found = [n for n in os.listdir(here) if n.lower() == part.lower()]
+        if not found:
+            return []
+        here = os.path.join(here, found[0])
+    with open(os.path.join(pristine, EFFECT_ARCHIVE), "rb") as f:
+        stored = {(n.lower(), d.lower()) for n, d, _ in lgp_entries(f.read())}
+    names = sorted(n for n in os.listdir(here) if os.path.splitext(n)[1].upper() in EFFECT_KINDS)
+    return [folder + "/" + n for n in names
+            if any(s == n.lower() and (not d or d.endswith(folder.lower())) for s, d in stored)]
 
 
-def make_case(number, seed, pristine, which="all"):
-    """The case's target, kind and damaged bytes, all drawn from its own seed."""
+def target_list(which, pristine):
+    """The damaged files and members of sets, each with the walk that reads it: "field"
+    (what the first seconds read), "battle" (the hall's battle), "effects" (the effects'
+    textures, sprite tables and models, the boss models and the movie), several of them
+    separated by commas, or "all" (the three in that order). A case of one set is the same
+    case in a longer list only when it draws a target of its own set."""
+    if which == "all":
+        which = "field,battle,effects"
+    targets = []
+    for name in which.split(","):
+        targets += set_targets(name, pristine)
+    return targets
+
+
+def set_targets(name, pristine):
+    if name == "field":
+        return [(f, None, (FIELD, 0)) for f in FILES] + [(p, m, (FIELD, 0)) for p, m in MEMBERS]
+    if name == "battle":
+        return [(f, None, (HALL, 0)) for f in BATTLE_FILES] + \
+            [(p, m, (HALL, 0)) for p, m in BATTLE_MEMBERS]
+    effects = [(f, None, (HALL, 0)) for f in EFFECT_FILES]
+    effects += [(EFFECT_ARCHIVE, m, (FIRE, 0)) for m in module_members(pristine, "MAGIC/FIRE")]
+    for folder, frames in RITES:
+        effects += [(EFFECT_ARCHIVE, m, ("rites", frames))
+                    for m in module_members(pristine, folder)]
+    effects += [(f, None, ("trace " + module, 60)) for f, module in BOSS_FILES]
+    effects += [(f, None, (WAY_OUT, 0)) for f in MOVIES]
+    return effects
+
+
+def target_sets(text):
+    """The --targets argument, checked."""
+    if text != "all" and any(n not in ("field", "battle", "effects") for n in text.split(",")):
+        raise argparse.ArgumentTypeError("not all, field, battle or effects: " + text)
+    return text
+
+
+def make_case(number, seed, pristine, targets):
+    """The case's target, its walk, kind and damaged bytes, all drawn from its own seed."""
     rng = random.Random(seed * 1000003 + number)
-    targets = target_list(which)
-    path, member = targets[rng.randrange(len(targets))]
+    path, member, walk = targets[rng.randrange(len(targets))]
     kind = KINDS[rng.randrange(len(KINDS))]
     with open(os.path.join(pristine, path), "rb") as f:
         data = f.read()
     start, size = lgp_member(data, member) if member else (0, len(data))
-    return path, member, kind, damage(data, start, size, kind, rng)
+    # A cut effect member is cut inside its archive, where the effect's reader meets it;
+    # the field's and battle's members cut their archive, as their fixed sets have it.
+    in_place = member is not None and path == EFFECT_ARCHIVE
+    return path, member, walk, kind, damage(data, start, size, kind, rng, in_place)
 
 
-def copy_tree(pristine, root, damaged_path, damaged_bytes):
-    """A copy of the sample in `root`: links for the files, new bytes for the damaged one."""
+def copy_tree(pristine, root, damaged_path, damaged_bytes, walk=None):
+    """A copy of the sample in `root`: links for the files, new bytes for the damaged one.
+    The trace tool writes the battle folder's common textures from their sources: for its
+    walks that folder's own files (but its archives) are copies."""
+    written = os.path.normpath("kv3/data/battle") if walk and walk.module else None
     for folder, _, files in os.walk(pristine):
         rel = os.path.relpath(folder, pristine)
         os.makedirs(os.path.join(root, rel), exist_ok=True)
@@ -177,6 +360,8 @@ def copy_tree(pristine, root, damaged_path, damaged_bytes):
             if os.path.normpath(os.path.join(rel, name)) == os.path.normpath(damaged_path):
                 with open(target, "wb") as f:
                     f.write(damaged_bytes)
+            elif os.path.normpath(rel) == written and not name.lower().endswith(".lgp"):
+                shutil.copyfile(source, target)
             else:
                 os.link(source, target)
 
@@ -185,28 +370,63 @@ def names_file(line, path, member):
     """The line names the damaged file (or the archive member) by its file name."""
     words = [os.path.basename(path)]
     if member:
-        words.append(member)
+        words.append(member.rpartition("/")[2])
     low = line.lower()
     return any(w.lower() in low for w in words)
 
 
-def run_program(args, root, debug=False, battle=False):
-    """The program's exit status (None: the time bound passed) and standard error."""
+def run_program(args, root, walk, debug=False):
+    """The walk's exit status (None: the time bound passed) and standard error."""
     env = {k: v for k, v in os.environ.items() if not k.startswith("HARROWMERE_")}
-    env.update(SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
-               HARROWMERE_REGISTRY=os.path.join(root, "harrowmere.reg"),
-               HARROWMERE_ROOT=root,
-               HARROWMERE_FRAMES=str(BATTLE_FRAMES if battle else args.frames),
-               HARROWMERE_FIXED_CLOCK="17",
-               HARROWMERE_INPUT=os.path.join(root, "battle.txt" if battle else "play.txt"))
+    env.update(SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+    if walk.module:
+        command = [args.hmdata, "fx", "trace", walk.module, "--frames", str(walk.frames),
+                   "--root", root]
+    else:
+        command = [args.program]
+        # The field's walk reads the tree's input file, which its cases damage.
+        replayed = os.path.join(root, "play.txt" if walk.kind == FIELD else "walk.txt")
+        if walk.kind != FIELD:
+            with open(replayed, "w") as f:
+                f.write(walk.text)
+        if walk.save:
+            os.makedirs(os.path.join(root, "kv3/save"), exist_ok=True)
+            shutil.copyfile(os.path.join(root, "kv3/sample_save00.kv3"),
+                            os.path.join(root, "kv3/save/save00.kv3"))
+        env.update(HARROWMERE_REGISTRY=os.path.join(root, "harrowmere.reg"),
+                   HARROWMERE_ROOT=root, HARROWMERE_FRAMES=str(walk.frames),
+                   HARROWMERE_FIXED_CLOCK="17", HARROWMERE_INPUT=replayed)
     if debug:
         env["HARROWMERE_DEBUG"] = "1"
     try:
-        done = subprocess.run([args.program], env=env, cwd=root, stdout=subprocess.DEVNULL,
+        done = subprocess.run(command, env=env, cwd=root, stdout=subprocess.DEVNULL,
                               stderr=subprocess.PIPE, timeout=args.timeout)
         return done.returncode, done.stderr.decode("latin-1")
     except subprocess.TimeoutExpired as e:
         return None, (e.stderr or b"").decode("latin-1")
+
+
+ENTRY_LABEL = re.compile(r"\((\S+\.lgp) entry ([^)]+)\)", re.IGNORECASE)
+
+
+def archive_entries(pristine):
+    """The entry names of every archive of the sample, by the archive's file name."""
+    entries = {}
+    for folder, _, files in os.walk(pristine):
+        for name in files:
+            if name.lower().endswith(".lgp"):
+                with open(os.path.join(folder, name), "rb") as f:
+                    entries[name.lower()] = {n.lower() for n, _, _ in lgp_entries(f.read())}
+    return entries
+
+
+def misnames(line, entries):
+    """The line takes an entry the archive lacks for one of its files, or is the archive
+    lookup's own line."""
+    if "OFFSET ERROR" in line:
+        return True
+    return any(entry.lower() not in entries.get(archive.lower(), {entry.lower()})
+               for archive, entry in ENTRY_LABEL.findall(line))
 
 
 def refusals(err):
@@ -214,26 +434,30 @@ def refusals(err):
     return [l.strip() for l in err.splitlines() if "ERROR" in l or "refused" in l]
 
 
-def run_case(number, args, pristine, work, baselines):
-    path, member, kind, damaged = make_case(number, args.seed, pristine, args.targets)
-    battle = is_battle(path)
-    baseline = baselines[battle]
+def run_case(number, args, pristine, work, targets, baselines):
+    path, member, walk_key, kind, damaged = make_case(number, args.seed, pristine, targets)
+    walk = walk_of(*walk_key, args)
+    said, baseline = baselines[walk.kind]
     root = os.path.join(work, "case%04d" % number)
-    copy_tree(pristine, root, path, damaged)
-    code, err = run_program(args, root, battle=battle)
-    lines = [l for l in err.splitlines() if l.strip()]
+    copy_tree(pristine, root, path, damaged, walk)
+    code, err = run_program(args, root, walk)
+    # What the undamaged walk says too (the trace tool's own lines) is no case's.
+    lines = [l for l in err.splitlines() if l.strip() and l.strip() not in said]
     if code is None:
         verdict = "hang"
     elif SANITIZER.search(err):
         verdict = "report"
     elif code < 0 or code not in (0, 1):
         verdict = "crash"
+    elif any(misnames(l, args.entries) for l in lines):
+        verdict = "misnamed"
+        lines = [next(l for l in lines if misnames(l, args.entries))]
     elif any(names_file(l, path, member) for l in lines):
         verdict = "named"
     elif code == 0 and not lines:
         verdict = "clean"
         # A reader that refuses in its debug line alone looks clean from outside.
-        _, debug_err = run_program(args, root, debug=True, battle=battle)
+        _, debug_err = run_program(args, root, walk, debug=True)
         hidden = [l for l in refusals(debug_err) if l not in baseline]
         if hidden:
             verdict, lines = "silent", ["(debug output only) " + hidden[0]]
@@ -265,9 +489,12 @@ def main():
     parser.add_argument("--mksample", required=True, help="the sample data builder")
     parser.add_argument("--count", type=int, default=40, help="cases, numbered from --first")
     parser.add_argument("--first", type=int, default=0)
+    parser.add_argument("--hmdata", help="the data tool, which plays the boss models' "
+                        "effects (default: beside --mksample's folder)")
     parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--targets", choices=["all", "field", "battle"], default="all",
-                        help="the files damaged: all, the field's first seconds, the battle's")
+    parser.add_argument("--targets", default="all", type=target_sets,
+                        help="the files damaged: all, or field (the first seconds), battle (the "
+                        "hall's battle), effects, or several separated by commas")
     parser.add_argument("--named", type=int, nargs="*", default=[],
                         help="cases of --seed run as well, each of which must be named")
     parser.add_argument("--frames", type=int, default=50, help="frames a run is bounded to")
@@ -278,6 +505,8 @@ def main():
     args = parser.parse_args()
     args.program = os.path.abspath(args.program)
     args.mksample = os.path.abspath(args.mksample)
+    args.hmdata = os.path.abspath(args.hmdata or os.path.join(
+        os.path.dirname(args.mksample), "hmdata"))
 
     work = tempfile.mkdtemp(prefix="hm_corrupt_")
     pristine = os.path.join(work, "sample")
@@ -289,23 +518,36 @@ def main():
             f.write("sw.cfg\n")
         with open(os.path.join(pristine, "sw.cfg"), "w") as f:
             f.write(SOFTWARE_RASTERISER + "\n")
+    # The field's first seconds read the input file: "play.txt" is one of the targets.
     with open(os.path.join(pristine, "play.txt"), "w") as f:
         f.write(INPUT)
-    with open(os.path.join(pristine, "battle.txt"), "w") as f:
-        f.write(BATTLE_INPUT)
     before = snapshot(pristine)
-    # The undamaged sample's own debug refusals are no case's, on each of the two walks.
-    undamaged = os.path.join(work, "undamaged")
-    copy_tree(pristine, undamaged, "", b"")
-    baselines = {battle: set(refusals(run_program(args, undamaged, debug=True, battle=battle)[1]))
-                 for battle in (False, True)}
-    shutil.rmtree(undamaged, ignore_errors=True)
+    args.entries = archive_entries(pristine)
+    targets = target_list(args.targets, pristine)
+    cases = list(range(args.first, args.first + args.count))
+    cases += [n for n in args.named if n not in cases]
+
+    # The undamaged sample's own lines and debug refusals are no case's, on each walk the
+    # cases take (the longest of each kind: a shorter one says no more).
+    longest = {}
+    for n in cases:
+        walk = walk_of(*make_case(n, args.seed, pristine, targets)[2], args)
+        if walk.kind not in longest or walk.frames > longest[walk.kind].frames:
+            longest[walk.kind] = walk
+
+    def baseline(walk):
+        undamaged = os.path.join(work, "undamaged " + walk.kind.replace("/", "_"))
+        copy_tree(pristine, undamaged, "", b"", walk)
+        said = {l.strip() for l in run_program(args, undamaged, walk)[1].splitlines()}
+        debug = set(refusals(run_program(args, undamaged, walk, debug=True)[1]))
+        shutil.rmtree(undamaged, ignore_errors=True)
+        return walk.kind, (said, debug)
 
     results = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        cases = list(range(args.first, args.first + args.count))
-        cases += [n for n in args.named if n not in cases]
-        for result in pool.map(lambda n: run_case(n, args, pristine, work, baselines), cases):
+        baselines = dict(pool.map(baseline, longest.values()))
+        for result in pool.map(lambda n: run_case(n, args, pristine, work, targets, baselines),
+                               cases):
             results.append(result)
 
     tally = {}

@@ -133,13 +133,13 @@ TEST_F(DebugRouting, ARefusedArchiveEntryIsNamedByItsArchiveToo) {
         // An entry the archive lacks is the fault of the file that named it.
         data_file_reading set("FROG.DAT");
         data_file_reading part("FROG.P00");
-        debug_archive_entry("FROG.P00", "bdemo.lgp", "RSAM");
-        debug_missing_file("FROG.P00");
+        debug_missing_entry("FROG.P00", "bdemo.lgp", "RSAM");
     };
-    EXPECT_EQ(captured(read), "ERROR: POLYGON FILE ROVA.P06 IS TOO SHORT (bdemo.lgp entry RUAS)\n"
-                              "ERROR: POLYGON FILE LOOSE.P00 IS TOO SHORT\n"
-                              "FROG.DAT: ERROR: COULD NOT OPEN FILE FROG.P00 (bdemo.lgp entry "
-                              "RSAM)\n");
+    EXPECT_EQ(captured(read),
+              "ERROR: POLYGON FILE ROVA.P06 IS TOO SHORT (bdemo.lgp entry RUAS)\n"
+              "ERROR: POLYGON FILE LOOSE.P00 IS TOO SHORT\n"
+              "FROG.DAT: ERROR: COULD NOT OPEN FILE FROG.P00: ENTRY RSAM IS MISSING "
+              "FROM bdemo.lgp\n");
 }
 
 // A file that proves missing is the fault of the file that named it, if one did.

@@ -82,6 +82,58 @@ TEST(Program, ADataPathThatCannotServeNamesTheSettingsFile) {
     }
 }
 
+// The program takes --help alone: it prints the settings and starts nothing; any other
+// argument is refused with status 2 before anything starts, settings file or not.
+TEST(Program, HelpPrintsTheSettingsAndAnUnknownArgumentIsRefused) {
+    const std::filesystem::path folder = test_folder();
+    const std::string program = std::string(HM_PROGRAM_PATH);
+    std::string output;
+    EXPECT_EQ(run_command("cd " + folder.string() + " && " + program + " --help", &output), 0);
+    EXPECT_EQ(output.rfind("Usage: harrowmere [--help]\n", 0), 0u) << output;
+    for (const char *name :
+         {"HARROWMERE_REGISTRY", "HARROWMERE_ROOT", "HARROWMERE_FRAMES", "HARROWMERE_SNAPSHOT ",
+          "HARROWMERE_SNAPSHOT_FRAME", "HARROWMERE_INPUT", "HARROWMERE_RECORD",
+          "HARROWMERE_FIXED_CLOCK", "HARROWMERE_STATE_OUT", "HARROWMERE_DEBUG"})
+        EXPECT_NE(output.find(name), std::string::npos) << name;
+    for (const char *argument : {"--frames=20", "play", "-x"}) {
+        EXPECT_EQ(run_command("cd " + folder.string() + " && " + program + " " + argument, &output),
+                  2)
+            << argument;
+        EXPECT_EQ(output, "harrowmere: unknown argument \"" + std::string(argument) +
+                              "\" (the program takes none but --help)\n");
+    }
+}
+
+// A run control that cannot be used ends the program with one line naming it and its value
+// and status 1, before the settings file is looked for or a window opens: a headless run
+// with a frame bound that is no number would otherwise run until something kills it.
+TEST(Program, ARunControlThatCannotBeUsedEndsTheProgram) {
+    const std::filesystem::path folder = test_folder();
+    const std::string missing = (folder / "none.txt").string();
+    const struct {
+        std::string setting, said;
+    } cases[] = {
+        {"HARROWMERE_FRAMES=abc", "HARROWMERE_FRAMES is not a frame count (0 or more): \"abc\"\n"},
+        {"HARROWMERE_FRAMES=-5", "HARROWMERE_FRAMES is not a frame count (0 or more): \"-5\"\n"},
+        {"HARROWMERE_SNAPSHOT_FRAME=abc",
+         "HARROWMERE_SNAPSHOT_FRAME is not a frame number (1 or more) or a list of them separated "
+         "by commas: \"abc\"\n"},
+        {"HARROWMERE_INPUT=" + missing,
+         "HARROWMERE_INPUT: cannot read \"" + missing + "\": No such file or directory\n"},
+    };
+    for (const auto &c : cases) {
+        std::string output;
+        // No settings file: the program would say so if it got that far.
+        const int code = run_command("cd " + folder.string() +
+                                         " && env -u HARROWMERE_REGISTRY -u HARROWMERE_ROOT "
+                                         "-u HARROWMERE_FRAMES SDL_VIDEODRIVER=offscreen " +
+                                         c.setting + " timeout 600 " + HM_PROGRAM_PATH,
+                                     &output);
+        EXPECT_EQ(code, 1) << c.setting;
+        EXPECT_EQ(output, c.said) << c.setting;
+    }
+}
+
 } // namespace
 
 // Without a display server the game would otherwise run unseen on a driver that shows

@@ -113,16 +113,19 @@ TEST_F(Replay, BadLinesAreSkippedWithOneLineEach) {
     EXPECT_EQ(le32(state, GS_PLAY_FRACTION), LAST_FRAME * TICK_FRACTION);
 }
 
-// Run settings that cannot serve are each said once, and the run goes on without them.
-TEST_F(Replay, AnInputFolderAndAnUnwritableSnapshotAreSaidOnce) {
+// A snapshot that cannot be written is said once, and the run goes on without it; an input
+// that cannot be read ends the program before it starts.
+TEST_F(Replay, AnUnwritableSnapshotIsSaidOnceAndAnInputFolderEndsTheRun) {
+    game_run folder = run(40, "HARROWMERE_INPUT=" + file(""));
+    EXPECT_EQ(folder.exit_code, 1) << folder.output;
+    EXPECT_EQ(folder.output,
+              "HARROWMERE_INPUT: cannot read \"" + file("") + "\": it is a folder\n");
+
     const std::string shot = file("no/such/folder/shot%d.ppm");
-    game_run r = run(40, "HARROWMERE_INPUT=" + file("") + " HARROWMERE_SNAPSHOT=" + shot +
-                             " HARROWMERE_SNAPSHOT_FRAME=5,10");
+    game_run r = run(40, "HARROWMERE_SNAPSHOT=" + shot + " HARROWMERE_SNAPSHOT_FRAME=5,10");
     ASSERT_EQ(r.exit_code, 0) << r.output;
-    const std::string folder = "HARROWMERE_INPUT: cannot read \"" + file("") + "\": it is a folder";
     const std::string snapshot =
         "HARROWMERE_SNAPSHOT: cannot write \"" + file("no/such/folder/shot5.ppm");
-    EXPECT_NE(r.output.find(folder), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(snapshot), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("HARROWMERE_SNAPSHOT", r.output.find(snapshot) + 1), std::string::npos)
         << r.output;

@@ -62,6 +62,14 @@ uint32_t state_u32_at(const uint8_t *p) {
     return uint32_t(state_u16_at(p)) | uint32_t(state_u16_at(p + 2)) << 16;
 }
 
+// How many lines of the output begin with `start`.
+int said_once(const std::string &output, const std::string &start) {
+    int n = 0;
+    for (size_t at = output.find(start); at != std::string::npos; at = output.find(start, at + 1))
+        if (at == 0 || output[at - 1] == '\n') n++;
+    return n;
+}
+
 class Save : public SampleRun {
   protected:
     std::string save_file(int n) const {
@@ -249,13 +257,14 @@ TEST_F(Save, ASaveOnAFullDiskFailsAndKeepsTheEarlierFile) {
     // program itself must set aside.
     write_text(file("play.txt"), save_at_keeper(2));
     std::string command =
-        "sh -c \"ulimit -f 40; exec env HARROWMERE_FIXED_CLOCK=17 HARROWMERE_DEBUG=1"
+        "sh -c \"ulimit -f 40; exec env -u HARROWMERE_DEBUG HARROWMERE_FIXED_CLOCK=17"
         " HARROWMERE_INPUT=" +
         file("play.txt") + " " + base_environment() + " " + hang_guard() + " " +
         std::string(HM_PROGRAM_PATH) + "\"";
     std::string output;
     EXPECT_EQ(run_command(command, &output), 0) << output;
-    EXPECT_NE(output.find("Cannot write the save file"), std::string::npos) << output;
+    // Said without the debug output: the screen shows only "Could not save.".
+    EXPECT_EQ(said_once(output, "Cannot write the save file " + save_file(2) + " ("), 1) << output;
     EXPECT_EQ(read(save_file(2)), before) << "byte for byte";
 }
 
@@ -266,10 +275,10 @@ TEST_F(Save, ASaveWhoseNewFileCannotBeMadeFailsAndKeepsTheEarlierFile) {
     put_save_file(2, before);
     std::filesystem::create_directories(save_file(2) + ".new/blocked");
     write_text(file("play.txt"), save_at_keeper(2));
-    game_run r =
-        run(0, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_DEBUG=1 HARROWMERE_INPUT=" + file("play.txt"));
+    game_run r = run(0, "HARROWMERE_FIXED_CLOCK=17 HARROWMERE_INPUT=" + file("play.txt"));
     EXPECT_EQ(r.exit_code, 0) << r.output;
-    EXPECT_NE(r.output.find("Cannot write the save file"), std::string::npos) << r.output;
+    EXPECT_EQ(said_once(r.output, "Cannot write the save file " + save_file(2) + " ("), 1)
+        << r.output;
     EXPECT_NE(r.output.find("cannot create the new file"), std::string::npos) << r.output;
     EXPECT_EQ(read(save_file(2)), before) << "byte for byte";
 }

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <thread>
 
+#include "dbg/dbg.h"
 #include "file/direct.h"
 #include "file/file.h"
 #include "file/file_fixture.h"
 #include "file/smcdfile.h"
+#include "host/host_window.h"
 #include "mem/mem.h"
 #include "support/capture.h"
 
@@ -115,15 +117,15 @@ TEST_F(file_test, archive_handles) {
 TEST_F(file_test, archive_open_failures) {
     std::string text;
     text = capture_debug([&] { EXPECT_EQ(file_open_mode(&archive, "none.bin"), nullptr); });
-    EXPECT_EQ(text, "OFFSET ERROR: none.bin \nERROR: COULD NOT OPEN FILE none.bin (data.lgp entry "
-                    "none.bin)\n");
+    EXPECT_EQ(text, "OFFSET ERROR: none.bin \nERROR: COULD NOT OPEN FILE none.bin: ENTRY none.bin "
+                    "IS MISSING FROM data.lgp\n");
 
     archive.map_name = [](const char *path, char *out) {
         snprintf(out, FILE_PATH_MAX, "m_%s", path);
     };
     text = capture_debug([&] { EXPECT_EQ(file_open_mode(&archive, "none.bin"), nullptr); });
-    EXPECT_EQ(text, "OFFSET ERROR: none.bin m_none.bin \nERROR: COULD NOT OPEN FILE none.bin "
-                    "(data.lgp entry m_none.bin)\n");
+    EXPECT_EQ(text, "OFFSET ERROR: none.bin m_none.bin \nERROR: COULD NOT OPEN FILE none.bin: "
+                    "ENTRY m_none.bin IS MISSING FROM data.lgp\n");
     archive.map_name = [](const char *, char *out) { snprintf(out, FILE_PATH_MAX, "ten.bin"); };
     file_handle *h = file_open_mode(&archive, "anything");
     ASSERT_NE(h, nullptr);
@@ -150,6 +152,32 @@ TEST_F(file_test, archive_open_failures) {
     archive.slot = 9;
     EXPECT_EQ(capture_debug([&] { EXPECT_EQ(file_open_mode(&archive, "ten.bin"), nullptr); }),
               "OFFSET ERROR: ten.bin \nERROR: COULD NOT OPEN FILE ten.bin\n");
+}
+
+// What a person sees of an entry the archive lacks: one line naming the file that asked for
+// it, the archive, the entry looked for and that it is missing; no line that takes the
+// missing entry for a file of the archive, then or later.
+TEST_F(file_test, a_missing_entry_names_its_archive_and_the_file_that_asked) {
+    archive.map_name = [](const char *, char *out) { snprintf(out, FILE_PATH_MAX, "RTAX"); };
+    host_set_debugger_attached(0);
+    testing::internal::CaptureStderr();
+    {
+        data_file_reading set("BRENK.DAT");
+        data_file_reading part("BRENK.P11");
+        EXPECT_EQ(file_open_mode(&archive, "BRENK.P11"), nullptr);
+        debug_print("ERROR: POLYGON FILE BRENK.P11 IS NOT READ\n");
+    }
+    {
+        data_file_reading model("ENEMY100.DAT");
+        EXPECT_EQ(file_open_mode(&archive, "ENEMY100.D"), nullptr);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "BRENK.DAT: ERROR: COULD NOT OPEN FILE BRENK.P11: ENTRY RTAX IS MISSING FROM "
+              "data.lgp\n"
+              "ERROR: POLYGON FILE BRENK.P11 IS NOT READ\n"
+              "ENEMY100.DAT: ERROR: COULD NOT OPEN FILE ENEMY100.D: ENTRY RTAX IS MISSING FROM "
+              "data.lgp\n");
+    host_set_debugger_attached(1);
 }
 
 TEST_F(file_test, archive_handles_on_two_threads) {

@@ -525,7 +525,7 @@ TEST(HostWindowEnv, FrameLimitComesFromTheEnvironment) {
 
     setenv("HARROWMERE_FRAMES", "12x", 1);
     EXPECT_EXIT(exit(host_frame_limit() == 0 ? 0 : 1), ::testing::ExitedWithCode(0),
-                "HARROWMERE_FRAMES is not a frame count: \"12x\"");
+                "HARROWMERE_FRAMES is not a frame count \\(0 or more\\): \"12x\"");
     unsetenv("HARROWMERE_FRAMES");
 }
 

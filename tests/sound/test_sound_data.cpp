@@ -133,11 +133,37 @@ TEST(SoundObserver, TellsTheMultiAndTheChannelCommandsIds) {
     EXPECT_EQ(heard, (std::vector<int32_t>{5, 6, 577}));
 }
 
-TEST_F(SoundData, LongFolderNamesAreCut) {
-    std::string folder(300, 'x');
+// The settings take a data path of up to 247 characters: sound and music below one of 200
+// start, cache and play as below a short one; only a longer folder than any data path
+// gives is cut.
+TEST_F(SoundData, FoldersOfEveryDataPathTheSettingsTakeServeSoundAndMusic) {
+    const std::string deep = std::string(200, 'd');
+    std::filesystem::create_directories(root + "/" + deep + "/sound");
+    std::filesystem::create_directories(root + "/" + deep + "/music");
+    ASSERT_TRUE(audio_write_files(root + "/" + deep + "/sound",
+                                  {pcm_effect(2, std::vector<int16_t>(2205, 100), 1, 22050)}));
+    std::ofstream(root + "/" + deep + "/music/music.idx", std::ios::binary)
+        << music_idx_text({"a"});
+    wav_music tune;
+    tune.format = wave_format_pcm(2, 44100, 16);
+    tune.data = pcm_bytes(pattern_samples(20000));
+    std::vector<uint8_t> wav = wav_build(tune);
+    ASSERT_TRUE(
+        tool_write_file((root + "/" + deep + "/music/a.wav").c_str(), wav.data(), wav.size()));
+    const std::string sound = "\\" + deep + "\\sound", music = "\\" + deep + "\\music";
+    ASSERT_EQ(sound_init(sound.c_str(), music.c_str(), nullptr), 1);
+    EXPECT_EQ(std::string(g_sound.effect_folder), sound);
+    EXPECT_NE(g_sound.cache[2], nullptr);
+    EXPECT_STREQ(g_sound.music_names[1], "a");
+    sound_play_music(1);
+    EXPECT_EQ(sound_music_playing(), 1);
+    EXPECT_EQ(std::string(g_sound.music_path), music + "\\a.wav");
+    sound_shutdown();
+
+    const std::string folder(300, 'x');
     EXPECT_EQ(sound_init(folder.c_str(), folder.c_str(), nullptr), 0);
-    EXPECT_EQ(strlen(g_sound.effect_folder), 127u);
-    EXPECT_EQ(strlen(g_sound.music_folder), 127u);
+    EXPECT_EQ(strlen(g_sound.effect_folder), size_t(SOUND_FOLDER_SIZE - 1));
+    EXPECT_EQ(strlen(g_sound.music_folder), size_t(SOUND_FOLDER_SIZE - 1));
 }
 
 TEST(SoundTables, VolumeAndPanValues) {

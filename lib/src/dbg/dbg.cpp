@@ -95,15 +95,31 @@ const char *debug_naming_file(const char *name) {
     return previous;
 }
 
-void debug_missing_file(const char *path) {
+namespace {
+
+// "ERROR: COULD NOT OPEN FILE path" and what follows it. Where `path` is the data file being
+// read, and another file named it, the fault is the naming file's: the refusal names that one.
+void could_not_open(const char *path, const char *after) {
     const char *reading = t_data_file;
     if (reading && t_naming_file && path && !strcasecmp(base_name(reading), base_name(path)))
         t_data_file = t_naming_file;
-    // A file just looked for in an archive: the line says which, and the entry it had to be.
-    const char *where = path ? archive_label(path, true) : nullptr;
-    debug_printf("ERROR: COULD NOT OPEN FILE %s%s%s%s\n", path ? path : "", where ? " (" : "",
-                 where ? where : "", where ? ")" : "");
+    debug_printf("ERROR: COULD NOT OPEN FILE %s%s\n", path ? path : "", after);
     t_data_file = reading;
+}
+
+} // namespace
+
+void debug_missing_file(const char *path) {
+    // A file just opened from an archive: the line says which, and the entry it is.
+    const char *where = path ? archive_label(path, true) : nullptr;
+    std::string after = where ? std::string(" (") + where + ")" : "";
+    could_not_open(path, after.c_str());
+}
+
+void debug_missing_entry(const char *path, const char *archive, const char *entry) {
+    std::string after = std::string(": ENTRY ") + (entry ? entry : "") + " IS MISSING FROM " +
+                        (archive ? archive : "ITS ARCHIVE");
+    could_not_open(path, after.c_str());
 }
 
 const char *debug_archive_entry_of(const char *path) {

@@ -60,6 +60,9 @@ const char *debug_naming_file(const char *name);
 // "ERROR: COULD NOT OPEN FILE path". Where `path` is the data file being read, and another
 // file named it, the fault is the naming file's: the refusal names that one.
 void debug_missing_file(const char *path);
+// The same for a file that an archive has no entry for: the line names the entry looked
+// for and the archive ("...: ENTRY DWAA IS MISSING FROM bdemo.lgp").
+void debug_missing_entry(const char *path, const char *archive, const char *entry);
 
 // Names the data file read while it lives; the file read around it is the one that named it.
 struct data_file_reading {

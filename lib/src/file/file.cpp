@@ -55,23 +55,33 @@ file_handle *open_archive(file_handle *handle, const char *path, const char *nam
     switch (handle->mode) {
     case FILE_MODE_READ: {
         lgp_set_current_slot(handle->slot);
-        // Lines about this file name the archive and the entry too, found or not.
         const lgp_slot *archive = lgp_get_slot(handle->slot);
-        if (archive && archive->name[0]) debug_archive_entry(path, archive->name, name);
+        const char *archive_name = archive && archive->name[0] ? archive->name : nullptr;
         uint32_t offset = lgp_find(name, handle->slot);
         if (offset) {
+            // Lines about this file name the archive and its entry too.
+            if (archive_name) debug_archive_entry(path, archive_name, name);
             if (lgp_seek(offset + LGP_DATA_HEADER, handle->slot)) {
                 handle->descriptor = int32_t(offset);
                 handle->archive_size = lgp_entry_size(offset, handle->slot);
                 return handle;
             }
             debug_printf("SEEK ERROR: %s \n", path);
-        } else if (mapped) {
-            debug_printf("OFFSET ERROR: %s %s \n", path, name);
-        } else {
-            debug_printf("OFFSET ERROR: %s \n", path);
+            debug_missing_file(path);
+            break;
         }
-        debug_missing_file(path);
+        // No such entry: the offset line is the debug output's alone; the person is told
+        // which entry the archive lacks, for the file that asked for it.
+        const char *reading = debug_data_file(nullptr);
+        if (mapped)
+            debug_printf("OFFSET ERROR: %s %s \n", path, name);
+        else
+            debug_printf("OFFSET ERROR: %s \n", path);
+        debug_data_file(reading);
+        if (archive_name)
+            debug_missing_entry(path, archive_name, name);
+        else
+            debug_missing_file(path);
         break;
     }
     case FILE_MODE_READ_TEXT:

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "file/direct.h"
+#include "dbg/dbg.h"
 #include "file/file.h"
 #include "graphics/dx_dbg.h"
 #include "graphics/dx_rend.h"
@@ -132,6 +133,7 @@ shp_record *shp_load(const char *path, render_setup *setup) {
     int32_t size = 0;
     uint8_t *data = load_in_folder(setup, nullptr, nullptr, &size, path);
     if (!data) return nullptr;
+    data_file_reading reading(path);
     shp_frame *frames = build_frames(table_kind::shp, data, size, path);
     auto *r = frames ? static_cast<shp_record *>(mem_calloc(1, sizeof(shp_record), SRC, __LINE__))
                      : nullptr;
@@ -179,7 +181,11 @@ spt_record *spt_load(const char *path, render_setup *setup) {
     uint8_t *data =
         load_in_folder(setup, &setup->mode, setup->convert_mode ? path : nullptr, &size, binary);
     if (!data) return nullptr;
-    shp_frame *frames = build_frames(table_kind::spt, data, size, path);
+    // The file read is the binary table, in the set-up's archive or folder: its refusal names
+    // that one (and its archive entry), once, for the person too; the effect then plays
+    // without its sprites.
+    data_file_reading reading(binary);
+    shp_frame *frames = build_frames(table_kind::spt, data, size, binary);
     auto *r = frames ? static_cast<spt_record *>(mem_calloc(1, sizeof(spt_record), SRC, __LINE__))
                      : nullptr;
     if (!r) {
@@ -190,7 +196,7 @@ spt_record *spt_load(const char *path, render_setup *setup) {
     r->header = data;
     r->frames = frames;
     r->data = data;
-    collect_pages(r, path);
+    collect_pages(r, binary);
     return r;
 }
 

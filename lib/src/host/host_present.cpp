@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/host_display_internal.h"
+#include "host/host_run.h"
 #include "host/host_window.h"
 
 namespace {
@@ -39,17 +40,9 @@ void snapshot_read_environment(snapshot_settings &s) {
         const char *path = std::getenv("HARROWMERE_SNAPSHOT");
         const char *n = std::getenv("HARROWMERE_SNAPSHOT_FRAME");
         s.path = path ? path : "";
-        // One number or several separated by commas; none valid takes the default.
+        // The program refuses a list it cannot use before it starts; unset keeps the default.
         std::vector<long> frames;
-        for (const char *at = n; at && *at;) {
-            char *end = nullptr;
-            long v = std::strtol(at, &end, 10);
-            if (end == at) break;
-            if (v > 0) frames.push_back(v);
-            if (*end != ',') break;
-            at = end + 1;
-        }
-        if (!frames.empty()) s.wanted = frames;
+        if (host_run_parse_snapshot_frames(n, &frames)) s.wanted = frames;
     });
 }
 

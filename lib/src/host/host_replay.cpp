@@ -17,6 +17,7 @@
 
 #include "host/host_input.h"
 #include "host/host_internal.h"
+#include "host/host_run.h"
 #include "host/host_time.h"
 #include "host/host_window.h"
 
@@ -44,7 +45,6 @@ const char *const BUTTON_NAMES[HOST_REPLAY_BUTTON_COUNT] = {
 };
 
 constexpr uint32_t DEFAULT_FIXED_STEP_MS = 17;
-constexpr uint32_t MAX_FIXED_STEP_MS = 1000;
 constexpr int64_t MAX_FRAME = 1000000000000ll;
 
 struct replay_state {
@@ -347,15 +347,15 @@ void host_replay_start(void) {
         uint32_t step = replayed || recorded ? DEFAULT_FIXED_STEP_MS : 0;
         const char *clock = getenv("HARROWMERE_FIXED_CLOCK");
         if (clock && *clock) {
-            int64_t ms = number_of(clock, 0);
-            if (ms < 0 || ms > MAX_FIXED_STEP_MS) {
+            uint32_t ms = 0;
+            if (!host_run_parse_fixed_clock(clock, &ms)) {
                 char line[200];
                 snprintf(line, sizeof line,
                          "HARROWMERE_FIXED_CLOCK is not a frame time (0 to %u ms): \"%.64s\"\n",
-                         unsigned(MAX_FIXED_STEP_MS), clock);
+                         unsigned(HOST_RUN_MAX_FIXED_STEP_MS), clock);
                 report(line);
             } else {
-                step = uint32_t(ms);
+                step = ms;
             }
         }
         host_time_set_fixed_step(step);

@@ -20,6 +20,7 @@
 
 #include "host/host_file.h"
 #include "host/host_internal.h"
+#include "host/host_run.h"
 #include "host/host_time.h"
 
 namespace {
@@ -574,12 +575,11 @@ void before_pass(void) {
 void frame_limit_read_env(void) {
     const char *text = getenv("HARROWMERE_FRAMES");
     if (!text || !*text) return;
-    char *end = nullptr;
-    errno = 0;
-    long frames = strtol(text, &end, 10);
-    if (errno || *end || frames < 0) {
+    long frames = 0;
+    if (!host_run_parse_frames(text, &frames)) {
         char line[160];
-        snprintf(line, sizeof line, "HARROWMERE_FRAMES is not a frame count: \"%.64s\"\n", text);
+        snprintf(line, sizeof line,
+                 "HARROWMERE_FRAMES is not a frame count (0 or more): \"%.64s\"\n", text);
         host_notice(line);
         return;
     }

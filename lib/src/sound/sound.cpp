@@ -56,7 +56,8 @@ int32_t sound_pan_value(int32_t pan) {
     return pan_table[table_index(pan)];
 }
 
-// A folder name into its 128-byte field; a longer one is cut with a line saying so.
+// A folder name into its field; a longer one, which no data path of the settings makes, is
+// cut with a line saying so.
 static void copy_folder(const char *path, char *out) {
     if (!path) path = "";
     size_t length = strlen(path);

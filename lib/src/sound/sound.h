@@ -15,9 +15,12 @@ constexpr int32_t SOUND_EFFECT_COUNT = 750;
 constexpr int32_t SOUND_MUSIC_COUNT = 98;
 constexpr int32_t SOUND_CHANNEL_COUNT = 5;
 constexpr int32_t SOUND_STREAM_COUNT = 5;
-constexpr int32_t SOUND_FOLDER_SIZE = 128;
+// As long as the game's path buffers: every data path the settings accept, with its
+// "sound" or "music" joined, fits.
+constexpr int32_t SOUND_FOLDER_SIZE = 256;
 constexpr int32_t SOUND_MUSIC_NAME_SIZE = 20; // 19 characters
-constexpr int32_t SOUND_MUSIC_PATH_SIZE = 164;
+// The music folder, a separator, a name and ".wav".
+constexpr int32_t SOUND_MUSIC_PATH_SIZE = SOUND_FOLDER_SIZE + SOUND_MUSIC_NAME_SIZE + 8;
 constexpr int32_t SOUND_FMT_HEADER_SIZE = 24;
 
 struct sound_effect_entry {

@@ -38,8 +38,14 @@ effect_prim_list list_of(const poly_part *part) {
     return l;
 }
 
+// The file being read (poly_model_load names it), or a stand-in for bytes read directly.
+const char *model_name(void) {
+    const char *name = debug_data_file_read();
+    return name ? name : "(bytes)";
+}
+
 int32_t refuse(const char *why) {
-    debug_printf("BOSS MODEL: %s, NOT READ \n", why);
+    debug_printf("ERROR: BOSS MODEL %s: %s, NOT READ \n", model_name(), why);
     return 0;
 }
 
@@ -67,7 +73,8 @@ int32_t poly_model_read(const uint8_t *data, size_t size, poly_model *out) {
         const uint32_t at = le32(section.data + 4 + entry * PART_ENTRY_SIZE + 4);
         if (at == 0) continue;
         if (at >= section.size || !read_part(section.data + at, section.size - at, &parts[i])) {
-            debug_printf("BOSS MODEL: PART %d OUTSIDE THE FILE, LEFT OUT \n", i);
+            debug_printf("ERROR: BOSS MODEL %s: PART %d OUTSIDE THE FILE, LEFT OUT \n",
+                         model_name(), i);
             parts[i] = {};
         }
     }
@@ -81,6 +88,9 @@ int32_t poly_model_read(const uint8_t *data, size_t size, poly_model *out) {
 int32_t poly_model_load(const char *path, poly_model *out) {
     *out = {};
     if (!path) return 0;
+    // A boss whose model does not read dies without its pieces: a missing or damaged file
+    // is told once, for the person too.
+    data_file_reading reading(path);
     int32_t size = 0;
     auto *file = static_cast<uint8_t *>(file_load(&size, path));
     if (!file) return 0;

@@ -4,6 +4,7 @@
 // primitive model's size, restore and shattered draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "effects/frame/poly_parts.h"
 #include "graphics/psx.h"
 #include "graphics/psxgraph.h"
+#include "host/host_window.h"
 #include "poly_parts_writer.h"
 #include "support/capture.h"
 #include "support/test_folder.h"
@@ -151,6 +153,46 @@ TEST_F(PolyParts, LoadsAWholeFileAndFreesIt) {
     EXPECT_EQ(
         poly_model_load(tool_engine_path((dir / "NONE.DAT").string().c_str()).c_str(), &model), 0);
     EXPECT_EQ(poly_model_load(nullptr, &model), 0);
+}
+
+// Without its model a boss dies without its pieces: a damaged or missing file is told on
+// standard error, once, with the file's name and what is wrong.
+TEST_F(PolyParts, ADamagedOrMissingFileIsNamedOnStandardError) {
+    const std::filesystem::path dir = test_folder();
+    std::vector<uint8_t> cut = model_of(2);
+    cut.resize(6);
+    std::vector<uint8_t> far = model_of(2);
+    put_le32(far.data() + 4, 0xFFFFFF00);
+    const struct {
+        const char *file;
+        std::vector<uint8_t> bytes;
+        const char *said;
+    } cases[] = {
+        {"ENEMY331.DAT", cut, "SECTION TABLE OUTSIDE THE FILE"},
+        {"ENEMY012.DAT", far, "MODEL SECTION OUTSIDE THE FILE"},
+        {"MISSING.DAT", {}, "COULD NOT OPEN FILE"},
+    };
+    host_set_debugger_attached(0); // what a person sees, without the debug output
+    for (const auto &c : cases) {
+        const std::string path = (dir / c.file).string();
+        if (!c.bytes.empty())
+            ASSERT_TRUE(tool_write_file(path.c_str(), c.bytes.data(), c.bytes.size()));
+        const std::string engine = tool_engine_path(path.c_str());
+        for (int again = 0; again < 2; again++) {
+            ::testing::internal::CaptureStderr();
+            EXPECT_EQ(poly_model_load(engine.c_str(), &model), 0) << c.file;
+            const std::string said = ::testing::internal::GetCapturedStderr();
+            if (again) {
+                EXPECT_EQ(said, "") << c.file << ": said once";
+                continue;
+            }
+            EXPECT_NE(said.find("ERROR"), std::string::npos) << said;
+            EXPECT_NE(said.find(c.file), std::string::npos) << said;
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        }
+    }
+    host_set_debugger_attached(1);
 }
 
 TEST_F(PolyParts, PiecesAreCentredPolygonsAndStopAtTheLimit) {

@@ -2,6 +2,7 @@
 // lists, and the conversion of SPT text into the binary on every load in convert mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -12,7 +13,10 @@
 #include "graphics/directx.h"
 #include "graphics/dx_rend.h"
 #include "graphics/shp.h"
+#include "file/lgp.h"
 #include "host/host_file.h"
+#include "host/host_window.h"
+#include "lgp_writer.h"
 #include "shp_writer.h"
 #include "tool_file.h"
 #include "support/test_folder.h"
@@ -142,7 +146,7 @@ TEST_F(shp_test, SptListsAtMostFourPages) {
     spt_record *r = nullptr;
     std::string text = capture([&] { r = spt_load("FX.SPT", &setup); });
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(text, "SPT ERROR: FILE FX.SPT, MAXIMUM TEXTURE PAGES EXCEEDED \n");
+    EXPECT_EQ(text, "SPT ERROR: FILE FX.S, MAXIMUM TEXTURE PAGES EXCEEDED \n");
     ASSERT_EQ(r->page_count, 4);
     EXPECT_EQ(r->pages[0], 3);
     EXPECT_EQ(r->pages[1], 5);
@@ -155,7 +159,48 @@ TEST_F(shp_test, SptListsAtMostFourPages) {
     put("FX.S", bad);
     text = capture([&] { r = spt_load("FX.SPT", &setup); });
     EXPECT_EQ(r, nullptr);
-    EXPECT_EQ(text, "SPT ERROR: FILE FX.SPT, INCORRECT FILE TYPE OR VERSION \n");
+    EXPECT_EQ(text, "SPT ERROR: FILE FX.S, INCORRECT FILE TYPE OR VERSION \n");
+}
+
+// An effect whose sprite table is refused plays without its sprites: the person is told,
+// once, which table of which archive is damaged and how.
+TEST_F(shp_test, ARefusedTableInAnArchiveIsNamedOnceOnStandardError) {
+    std::vector<shp_writer_frame> frames(2);
+    frames[0].items = {item(1), item(2)};
+    frames[1].items = {item(1)};
+    const std::vector<uint8_t> good = shp_table_bytes(frames);
+    std::vector<uint8_t> cut(good.begin(), good.begin() + 30), zeroed = good, huge = good;
+    std::fill(zeroed.begin(), zeroed.begin() + 8, 0);
+    huge[4] = 0xFF;
+    huge[5] = 0xFF;
+    const std::vector<lgp_writer_file> members = {
+        {"FX_CUT.S", cut}, {"FX_ZERO.S", zeroed}, {"FX_HUGE.S", huge}, {"FX_GOOD.S", good}};
+    std::string error;
+    ASSERT_TRUE(lgp_write_file((root + "/fx.lgp").c_str(), members, &error)) << error;
+    ASSERT_EQ(lgp_open("fx.lgp", 3), 1);
+    setup.mode.in_archive = 1;
+    setup.mode.slot = 3;
+    const struct {
+        const char *table, *said;
+    } cases[] = {
+        {"FX_CUT.SPT", "SPT ERROR: FILE FX_CUT.S, INCORRECT FILE SIZE (fx.lgp entry FX_CUT.S)\n"},
+        {"FX_ZERO.SPT",
+         "SPT ERROR: FILE FX_ZERO.S, INCORRECT FILE TYPE OR VERSION (fx.lgp entry FX_ZERO.S)\n"},
+        {"FX_HUGE.SPT",
+         "SPT ERROR: FILE FX_HUGE.S, INCORRECT FILE SIZE (fx.lgp entry FX_HUGE.S)\n"},
+        {"FX_GOOD.SPT", ""},
+    };
+    host_set_debugger_attached(0); // what a person sees, without the debug output
+    for (const auto &c : cases)
+        for (int again = 0; again < 2; again++) {
+            testing::internal::CaptureStderr();
+            spt_record *r = spt_load(c.table, &setup);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), again ? "" : c.said) << c.table;
+            EXPECT_EQ(r != nullptr, !*c.said) << c.table;
+            spt_free(r);
+        }
+    host_set_debugger_attached(1);
+    lgp_close(3);
 }
 
 TEST_F(shp_test, ConvertModeRewritesTheBinaryOnEveryLoad) {
