@@ -2,7 +2,8 @@
 // (EFFECT/HITMARK), the aura's rings and sparks (MAGIC/LIMIT), the barrier's shields
 // (EFFECT/S_BARIA), the gun fire's shell and muzzle flash (MAGIC/MGUN), and the rain's
 // splash texture RAIN7.TIM. The sprite tables draw from the battle's common effect
-// textures; their cells are small bursts of growing size, one frame a step. The battle's
+// textures: the hit marks' cells are the whole glow, the others small bursts of growing
+// size, one frame a step. The battle's
 // render pool reads the effect folders from the magic archive (slot 3), so their files
 // go there as well, under their own names.
 #include <algorithm>
@@ -53,17 +54,16 @@ std::vector<uint8_t> burst_table(int frames, int u, int v, int16_t palette) {
     return shp_table_bytes(out);
 }
 
-// A hit mark's table: `frames` frames of one cell, a square of the common effect texture's
-// 64x64 glow around its centre that widens by 4 texels a frame from `first`, so that the
-// burst both grows and shows more of the glow's fading rim.
-std::vector<uint8_t> glow_table(int frames, int first) {
+// A hit mark's table: `frames` frames of one cell, the whole 64x64 glow of the common
+// effect texture, centred on the origin. The cell reaches the glow's clear rim on every side:
+// a cell cut from inside the glow would end in hard, bright edges and show as a square.
+std::vector<uint8_t> glow_table(int frames) {
     std::vector<shp_writer_frame> out(static_cast<size_t>(frames));
     for (int f = 0; f < frames; f++) {
-        const int size = std::min(64, first + 4 * f);
         shp_writer_item cell;
-        cell.x = cell.y = int16_t(-size / 2);
-        cell.u = cell.v = int16_t(32 - size / 2);
-        cell.width = cell.height = uint8_t(size);
+        cell.x = cell.y = -32;
+        cell.u = cell.v = 0;
+        cell.width = cell.height = 64;
         out[size_t(f)].items = {cell};
     }
     return shp_table_bytes(out);
@@ -157,7 +157,7 @@ int sample_write_effects(const std::string &data, std::string *error) {
         if (!folder(battle + "/" + dir, error)) return 0;
     for (int i = 0; i < 8; i++) {
         const std::string name = hitmark + "/JO_C0" + std::to_string(i + 1);
-        if (!write_table(name, glow_table(4 + i % 3, 12 + i), error)) return 0;
+        if (!write_table(name, glow_table(4 + i % 3), error)) return 0;
     }
     const uint8_t gold[3] = {230, 200, 80}, blue[3] = {80, 140, 240}, grey[3] = {150, 150, 150};
     const uint8_t flame[3] = {250, 180, 60};

@@ -228,4 +228,8 @@ int16_t start_battle_curtain(void) {
 void forget_screen_tasks(void) {
     flash_task_slot = -1;
     stage_dim_task_slot = -1;
+    // The fade to black is dropped with its pool: a veil it leaves set would black out the
+    // menu's rows in every later battle.
+    battle_screen_faded = 0;
+    battle_fade_level = 0;
 }

@@ -28,5 +28,6 @@ void *draw_black_band(int32_t x, int32_t y, int32_t width, int32_t height, uint8
 int16_t start_fade_to_black(void);
 int16_t start_battle_curtain(void);
 
-// A reset of the task pools drops the flash and dim tasks: their slots are forgotten.
+// A reset of the task pools drops the flash and dim tasks and the fade to black: their
+// slots are forgotten and the veil is lifted.
 void forget_screen_tasks(void);

@@ -102,6 +102,11 @@ TEST_F(FxScreen, FadeToBlackVeilLevels) {
     EXPECT_EQ(seen[17], 255);
     EXPECT_EQ(battle_screen_faded, 1);
     EXPECT_EQ(sequence_tasks.live, 1); // never ends by itself
+    // The pool reset at the battle's end drops the task and lifts its veil: the next battle's
+    // menu rows are not darkened.
+    reset_task_pools();
+    EXPECT_EQ(battle_screen_faded, 0);
+    EXPECT_EQ(battle_fade_level, 0);
 }
 
 TEST_F(FxScreen, CurtainBandsAtDoubleScale) {
