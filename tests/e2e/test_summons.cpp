@@ -102,10 +102,14 @@ struct summon_row {
     int cost;
     int over; // the party is back in the field by then, its state as it stays
     std::vector<int> gone, forms, shown, back;
+    // The fewest pixels of the module's hue its forms show: above what the same frames show
+    // with the module's files gone.
+    int forms_at_least = 200;
 };
 const summon_row ROWS[] = {
     // The smoke puffs of the creature's run; the golden creature crossing the view.
-    {0, "SUMMON/VELUN", 0xAA6E1E, 14, 974, {524}, {594, 604}, {584}, {704}},
+    // Its smoke shares the field's hue: some 10,000 pixels show with its files gone.
+    {0, "SUMMON/VELUN", 0xAA6E1E, 14, 974, {524}, {594, 604}, {584}, {704}, 50000},
     // The ground plate and circle; the creature in its column of flame; the flame cone.
     {2, "SUMMON/OXU", 0x28C8C8, 20, 1024, {564}, {574, 584, 714}, {614, 624}, {814}},
     // The flashes falling from the sky, the fireballs and explosions; the creature
@@ -188,7 +192,7 @@ TEST_F(SummonsInBattle, EachSummonShowsItsCreatureAndFormsAndThePartyComesBack) 
         int forms = 0;
         for (int f : r.forms)
             forms = std::max(forms, form_pixels(s.at(f), plain[f], folder_hue(r.folder)));
-        EXPECT_GT(forms, 200);
+        EXPECT_GT(forms, r.forms_at_least);
         int creature = 0;
         for (int f : r.shown) {
             const auto body = [&](uint32_t c) { return shade_of(c, r.creature, 8, 0.12); };
