@@ -166,7 +166,6 @@ void draw_entry(const effect_prim_entry *e, void *context) {
 
 } // namespace
 
-// For the effect modules; none of those built so far calls it.
 uint8_t *draw_effect_primitives(const effect_prim_draw *d, const psx_matrix *matrix, int32_t,
                                 uint8_t *prim_buffer, prim_batch *texture_a, prim_batch *texture_b,
                                 prim_batch *texture_c, prim_batch *texture_d) {
@@ -188,7 +187,9 @@ uint8_t *draw_effect_primitives(const effect_prim_draw *d, const psx_matrix *mat
     return prim_buffer ? pass.out.base + pass.out.used : prim_buffer;
 }
 
-// For the effect modules; none of those built so far calls it.
+// No module calls it: the wardens, the one module that loads posed models, load their
+// thirteen straight through the battle's loader, since this keeper frees the model before
+// each time it loads one.
 battle_model *load_effect_model(int32_t preset, int32_t blend_mode, const char *name) {
     if (!name || !effect_model_loader.load) return nullptr;
     // The loader frees the model before when it replaces it, and hands it back when
@@ -197,7 +198,6 @@ battle_model *load_effect_model(int32_t preset, int32_t blend_mode, const char *
     return g_last_model;
 }
 
-// For the effect modules; none of those built so far calls it.
 void draw_effect_actor_model(int32_t fade, const psx_matrix *matrix, int32_t frame,
                              battle_model *model) {
     if (!model || !effect_model_loader.draw) return;

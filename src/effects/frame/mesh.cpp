@@ -37,8 +37,7 @@ void put_rgb(uint8_t *at, const uint8_t *rgb) {
 
 } // namespace
 
-// The mesh readers and drawers serve the effect modules that carry meshes; none of those
-// is built yet, so only the tests call them.
+// The mesh readers and drawers serve the effect modules that carry meshes.
 int32_t mesh_blob_open(uint8_t *data, size_t size, const char *name, mesh_blob *out) {
     mesh_blob m{};
     byte_reader r(data, size);

@@ -352,7 +352,7 @@ size_t prim_model_size(const uint8_t *data, size_t capacity) {
 }
 
 // For the modules that carry primitive models of their own (the gaze, avalanche and
-// crystal attacks); none of those built so far calls it.
+// crystal attacks).
 size_t prim_model_restore(uint8_t *working, size_t working_size, const uint8_t *pristine,
                           size_t pristine_size) {
     const size_t n = prim_model_size(pristine, pristine_size);
@@ -403,7 +403,7 @@ int32_t place_triangle(const prim_model_view &m, const uint8_t *rec, const psx_s
 
 } // namespace
 
-// For the same modules; none of those built so far calls it.
+// For the same modules.
 int32_t draw_shattered_model(const prim_shatter_draw *record, const psx_svector *offsets,
                              int32_t offset_count, const psx_matrix *m, const psx_matrix *f) {
     prim_model_view v{};
