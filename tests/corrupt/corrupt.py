@@ -177,10 +177,10 @@ def rites_walk():
 
 # The rites' modules and the frame by which each has played its effect (the last frame at
 # which that test sees it, and some more).
-RITES = [("SPECIAL/KAEN", 560), ("SPECIAL/REZA2", 630), ("SPECIAL/MIZU", 700),
-         ("SPECIAL/TANE", 780), ("special/sander", 880), ("SPECIAL/KEMU1", 940),
-         ("SPECIAL/BAKYU", 980), ("SPECIAL/HARI", 1075), ("SPECIAL/HAKAI", 1165),
-         ("SPECIAL/JIBAKU2", 1275), ("SPECIAL/DOKUFUKI", 1395), ("special/renbaku", 1450)]
+RITES = [("SPECIAL/KAEN", 560), ("SPECIAL/REZA2", 640), ("SPECIAL/MIZU", 720),
+         ("SPECIAL/TANE", 810), ("special/sander", 930), ("SPECIAL/KEMU1", 1220),
+         ("SPECIAL/BAKYU", 1040), ("SPECIAL/HARI", 1175), ("SPECIAL/HAKAI", 1185),
+         ("SPECIAL/JIBAKU2", 1315), ("SPECIAL/DOKUFUKI", 1440), ("special/renbaku", 1425)]
 
 # The gate's way out (e2e/recorded_input.h): play ends through the closing movie.
 WAY_OUT_INPUT = Keys().hold(DOWN, 5, 200).hold(RIGHT, 200, 400).text
