@@ -101,7 +101,8 @@ std::string summary(const std::string &once) {
     return summary(counts);
 }
 
-TEST(StrikeAtOnce, EveryEntryStrikesEachTargetOnceWhenItsPoolsAreFull) {
+// Calls fn(entry name) with the trace set for every built entry of the registry; the count.
+template <class Fn> int for_each_entry(Fn fn) {
     int entries = 0;
     for (int32_t i = 0; i < fx_module_total(); i++) {
         const fx_module *m = fx_module_at(i);
@@ -110,27 +111,28 @@ TEST(StrikeAtOnce, EveryEntryStrikesEachTargetOnceWhenItsPoolsAreFull) {
             if (!entry.start) continue;
             SCOPED_TRACE(name_of(m->folder) + " " + name_of(entry.name));
             entries++;
-            const start_outcome out = start_with_pools(entry.start, TARGETS, true);
-            const char *struck = struck_of(name_of(entry.name));
-            EXPECT_EQ(summary(out.hits), summary(struck)) << out.said;
-            EXPECT_EQ(summary(out.lines), summary(struck)) << out.said;
+            fn(entry);
         }
     }
+    return entries;
+}
+
+TEST(StrikeAtOnce, EveryEntryStrikesEachTargetOnceWhenItsPoolsAreFull) {
+    const int entries = for_each_entry([](const fx_entry &entry) {
+        const start_outcome out = start_with_pools(entry.start, TARGETS, true);
+        const char *struck = struck_of(name_of(entry.name));
+        EXPECT_EQ(summary(out.hits), summary(struck)) << out.said;
+        EXPECT_EQ(summary(out.lines), summary(struck)) << out.said;
+    });
     EXPECT_GT(entries, 0);
 }
 
 TEST(StrikeAtOnce, EveryEntryGivenNoTargetStrikesNoOne) {
-    for (int32_t i = 0; i < fx_module_total(); i++) {
-        const fx_module *m = fx_module_at(i);
-        for (int32_t e = 0; e < m->entry_count; e++) {
-            const fx_entry &entry = m->entries[e];
-            if (!entry.start) continue;
-            SCOPED_TRACE(name_of(m->folder) + " " + name_of(entry.name));
-            const start_outcome out = start_with_pools(entry.start, 0, true);
-            for (int a = 0; a < 16; a++)
-                EXPECT_EQ(out.lines[a], 0) << out.said;
-        }
-    }
+    for_each_entry([](const fx_entry &entry) {
+        const start_outcome out = start_with_pools(entry.start, 0, true);
+        EXPECT_EQ(summary(out.hits), "") << out.said;
+        EXPECT_EQ(summary(out.lines), "") << out.said;
+    });
 }
 
 // Fixtures of what an entry may do, each judged by what the guarded start adds.
