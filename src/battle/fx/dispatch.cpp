@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "battle/fx/effect_thread.h"
+#include "battle/fx/event_ring.h"
 #include "battle/fx/fx_played.h"
 #include "battle/fx/fx_slots.h"
 #include "battle/fx/own/summon.h"
 #include "battle/fx/scratch_cells.h"
 #include "battle/rules/action_queue.h"
+#include "dbg/dbg.h"
 #include "sound/sound.h"
 
 effect_start effect_start_table[EFFECT_START_ROWS];
@@ -71,8 +73,35 @@ constexpr uint8_t LIMIT_WITH_SIDE = 2;
 constexpr int32_t BOSS_DEATH_SOUND_ARG = 300;
 constexpr int16_t BOSS_DEATH_SOUND_DELAY = 2;
 
+constexpr int32_t FX_TARGETS = 10;
+
+// Strikes at once made during the start under way (the entry's own or the guard's).
+int32_t g_strikes_at_once;
+int32_t g_last_strikes;
+
+bool is_hit_code(uint32_t code) {
+    return code == FX_EVENT_HIT || code == FX_EVENT_HIT_ALT || code == FX_EVENT_BARRIER_HIT ||
+           code == FX_EVENT_HIT_QUIET || code == FX_EVENT_HIT_INDEXED;
+}
+
+// The actors of bits 0-9 that the ring's events from `from` on strike.
+uint16_t struck_since(uint32_t from) {
+    uint16_t struck = 0;
+    const effect_event_ring_record &r = effect_event_ring;
+    for (uint32_t i = from; i != r.write; i = (i + 1) % EFFECT_EVENT_SLOTS) {
+        const int16_t a = r.records[i].word[0];
+        if (is_hit_code(r.codes[i]) && a >= 0 && a < FX_TARGETS) struck |= uint16_t(1u << a);
+    }
+    return struck;
+}
+
+void name_struck_at_once(int32_t target) {
+    debug_printf("EFFECT: TASK OF ACTOR %d NOT STARTED, STRUCK AT ONCE \n", int(target));
+    g_strikes_at_once++;
+}
+
 int32_t start_entry(effect_start entry) {
-    return entry ? entry(played_target_mask(), played_acting_actor()) : 0;
+    return start_effect_entry(entry, played_target_mask(), played_acting_actor());
 }
 
 void start_row(int32_t row) {
@@ -109,6 +138,53 @@ void boss_death_sound_task(int32_t slot) {
 }
 
 } // namespace
+
+void fx_strike_now(int32_t target) {
+    name_struck_at_once(target);
+    queue_hit_event(int16_t(target));
+}
+
+void fx_strike_mask_now(uint16_t mask) {
+    for (int32_t i = 0; i < FX_TARGETS; i++)
+        if (mask >> i & 1) fx_strike_now(i);
+}
+
+int32_t start_effect_entry(effect_start entry, uint16_t targets, int32_t actor) {
+    g_last_strikes = 0;
+    if (!entry) return 0;
+    // A start inside a start (an entry that starts another) keeps the outer one's count.
+    const task_add_watch outer = effect_add_watch;
+    const int32_t outer_strikes = g_strikes_at_once;
+    effect_add_watch = {};
+    g_strikes_at_once = 0;
+    const uint32_t ring_from = effect_event_ring.write;
+    const int32_t result = entry(targets, actor);
+    if (effect_add_watch.first_refused && g_strikes_at_once == 0) {
+        // A target the start struck already (a fallback of its own that names no one) is
+        // named and not struck again.
+        const uint16_t struck = struck_since(ring_from);
+        for (int32_t i = 0; i < FX_TARGETS; i++) {
+            if (!(targets >> i & 1)) continue;
+            if (struck >> i & 1)
+                name_struck_at_once(i);
+            else
+                fx_strike_now(i);
+        }
+    }
+    const task_add_watch inner = effect_add_watch;
+    effect_add_watch = outer;
+    if (effect_add_watch.asked == 0 && inner.asked) {
+        effect_add_watch.asked = inner.asked;
+        effect_add_watch.first_refused = inner.first_refused;
+    }
+    g_last_strikes = g_strikes_at_once;
+    g_strikes_at_once += outer_strikes;
+    return result;
+}
+
+int32_t effect_entry_struck_at_once(void) {
+    return g_last_strikes;
+}
 
 void clear_effect_tables(void) {
     memset(effect_start_table, 0, sizeof effect_start_table);
@@ -208,7 +284,7 @@ void start_action_effect(int32_t actor) {
 // The last boss's death start; nothing in the battle's own code calls it.
 void start_boss_death_effect(uint16_t targets) {
     fx_played.party_no_marker();
-    if (start_fx_lastboss) start_fx_lastboss(targets, played_acting_actor());
+    start_effect_entry(start_fx_lastboss, targets, played_acting_actor());
     const int16_t slot = add_sequence_task(boss_death_sound_task);
     if (slot >= 0) sequence_tasks.slot[slot].word1 = 0;
 }

@@ -50,6 +50,20 @@ extern int32_t summon_result;
 // 1: the scripts preload on the thread; 0: no preloading, every start flushes first.
 extern int32_t preload_enabled;
 
+// A target whose task cannot be added is struck at once, with one debug line each.
+void fx_strike_now(int32_t target);
+void fx_strike_mask_now(uint16_t mask);
+
+// Every start of an effect entry goes through here. When the first task the entry asks of
+// the effect or the sequence pool is refused, and the entry itself struck no one at once,
+// each target of bits 0-9 of the mask is named in the debug line and, unless the start
+// gave it a hit already, struck at once: the battle would otherwise wait for hits that
+// never come. A start whose tasks run is left alone (their hits come as the entry's own),
+// and so is an empty mask.
+int32_t start_effect_entry(effect_start entry, uint16_t targets, int32_t actor);
+// How many strikes at once the last guarded start made (the entry's own or the guard's).
+int32_t effect_entry_struck_at_once(void);
+
 // Empties every table (the effect modules then fill theirs).
 void clear_effect_tables(void);
 

@@ -12,11 +12,20 @@ task_pool<camera_task_slot, CAMERA_TASK_SLOTS> camera_tasks;
 
 uint32_t battle_running;
 task_routine action_name_routine;
+task_add_watch effect_add_watch;
 
 namespace {
 
 // The error stop's code of each pool when it is full.
 constexpr int32_t TASK_POOL_FULL = 97;
+
+int16_t watched(int16_t slot) {
+    if (!effect_add_watch.asked) {
+        effect_add_watch.asked = 1;
+        effect_add_watch.first_refused = slot < 0;
+    }
+    return slot;
+}
 
 template <typename Pool>
 int16_t take_slot(Pool &pool, int32_t first, task_routine routine, int32_t full_code) {
@@ -67,7 +76,7 @@ auto always = [](task_routine) { return true; };
 } // namespace
 
 int16_t add_effect_task(task_routine routine) {
-    return take_slot(effect_tasks, effect_tasks.running, routine, 1);
+    return watched(take_slot(effect_tasks, effect_tasks.running, routine, 1));
 }
 
 int16_t add_actor_task(task_routine routine) {
@@ -75,7 +84,7 @@ int16_t add_actor_task(task_routine routine) {
 }
 
 int16_t add_sequence_task(task_routine routine) {
-    return take_slot(sequence_tasks, sequence_tasks.running, routine, 4);
+    return watched(take_slot(sequence_tasks, sequence_tasks.running, routine, 4));
 }
 
 int16_t add_camera_task(task_routine routine) {

@@ -61,6 +61,15 @@ void run_actor_tasks(void);
 void run_sequence_tasks(void);
 void run_camera_tasks(void);
 
+// What the effect and the sequence pools did with the adds asked of them while an effect
+// entry starts: whether one was asked, and whether the first was refused. The entry's
+// guarded start reads it (dispatch.h); outside a start nothing reads it.
+struct task_add_watch {
+    int32_t asked;
+    int32_t first_refused;
+};
+extern task_add_watch effect_add_watch;
+
 // Empties every pool (the camera pool through reset_camera_tasks).
 void reset_task_pools(void);
 void reset_camera_tasks(void);

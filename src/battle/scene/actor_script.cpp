@@ -48,7 +48,7 @@ void list_events(int32_t delay, int32_t index) {
     schedule_list_events(int16_t(delay), int16_t(index));
 }
 void limit_hit(int32_t k, uint16_t mask, int32_t actor) {
-    if (k >= 0 && k < LIMIT_HIT_STARTS && start_fx_rova1_hit[k]) start_fx_rova1_hit[k](mask, actor);
+    if (k >= 0 && k < LIMIT_HIT_STARTS) start_effect_entry(start_fx_rova1_hit[k], mask, actor);
 }
 void damage_number(int32_t show_flags, int32_t value, int32_t actor) {
     spawn_damage_number(actor, value, uint32_t(show_flags));

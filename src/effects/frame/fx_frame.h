@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+// fx_strike_now and fx_strike_mask_now: the strike at once of a target whose task cannot
+// be added, shared with the guarded start of every entry.
+#include "battle/fx/dispatch.h"
 #include "battle/fx/fx_slots.h"
 #include "graphics/psx.h"
 

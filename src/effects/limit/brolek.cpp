@@ -632,7 +632,7 @@ void begin_fx_brolek(uint16_t targets, int32_t actor) {
         limit_hit_point(actor, &d->point);
         d->actor = int16_t(actor);
     } else {
-        limit_strike_mask_now(targets);
+        fx_strike_mask_now(targets);
     }
     targets_centre(targets, &brolek_centre);
     brolek_centre.x = 0;

@@ -367,7 +367,7 @@ void begin_fx_c_m(uint16_t mask, int32_t actor) {
     // Without its timeline nothing would end the dark stage or the busy word: the targets
     // are struck and the stage is left alone.
     if (!d) {
-        limit_strike_mask_now(mask);
+        fx_strike_mask_now(mask);
         return;
     }
     d->point = p;

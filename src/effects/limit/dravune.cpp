@@ -114,7 +114,7 @@ void load_fx_dravune(void) {
 void begin_fx_dravune(uint16_t targets, int32_t) {
     dravune_mask = targets;
     targets_centre(targets, &dravune_centre);
-    if (!fx_add_task(fx_dravune_main)) limit_strike_mask_now(targets);
+    if (!fx_add_task(fx_dravune_main)) fx_strike_mask_now(targets);
 }
 
 int32_t start_fx_dravune(uint16_t targets, int32_t actor) {

@@ -499,7 +499,7 @@ void begin_fx_eva(uint16_t targets, int32_t actor) {
     start_camera_script(&eva_camera, script, std::size(EVA_SCRIPT), &eva_matrix, int16_t(actor));
     // Only a timeline that runs can clear the busy word again.
     if (!fx_add_task(fx_eva_main)) {
-        limit_strike_mask_now(targets);
+        fx_strike_mask_now(targets);
         return;
     }
     effect_busy = 1;

@@ -1,5 +1,6 @@
 #include "effects/limit/limit_kit.h"
 
+#include "battle/fx/dispatch.h"
 #include "battle/fx/event_ring.h"
 #include "battle/fx/fx_draw.h"
 #include "battle/fx/fx_matrix.h"
@@ -58,19 +59,13 @@ psx_svector limit_blade_point(const psx_svector *local) {
 }
 
 void limit_strike_now(int32_t target) {
-    debug_printf("EFFECT: TASK OF ACTOR %d NOT STARTED, STRUCK AT ONCE \n", int(target));
-    queue_hit_event(int16_t(target));
+    fx_strike_now(target);
 }
 
 void limit_for_each_target(uint16_t mask, int16_t arg, int16_t interval, target_callback callback) {
     if (!(mask & 0x3FF)) return;
     if (for_each_target_timed(mask, arg, interval, callback) >= 0) return;
-    limit_strike_mask_now(mask);
-}
-
-void limit_strike_mask_now(uint16_t mask) {
-    for (int32_t i = 0; i < 10; i++)
-        if (mask >> i & 1) limit_strike_now(i);
+    fx_strike_mask_now(mask);
 }
 
 void limit_strike_all(uint16_t mask) {

@@ -33,16 +33,14 @@ int32_t limit_load_blade_frame(int32_t actor);
 psx_svector limit_blade_point(const psx_svector *local);
 
 // The strike of a task that could not be added: the target is hit at once rather than
-// never. Every hit the module carries in a child task falls back to this.
+// never. Every hit the module carries in a child task falls back to this (fx_strike_now of
+// the effect frame, named for the limit modules' use).
 void limit_strike_now(int32_t target);
 // for_each_target_timed, whose every target is struck at once when its task cannot be
 // added (the per-target tasks carry the hits).
 void limit_for_each_target(uint16_t mask, int16_t arg, int16_t interval, target_callback callback);
 // queue_hit_event for each actor of bits 0-9 of the mask, lowest first.
 void limit_strike_all(uint16_t mask);
-// The same where the task that would strike them cannot be added: limit_strike_now for
-// each, so that the debug output names every one.
-void limit_strike_mask_now(uint16_t mask);
 // The indexed hit: the scene shows damage-list entry `entry` on the actor.
 void limit_strike_entry(int32_t actor, int32_t entry);
 

@@ -144,7 +144,7 @@ void load_fx_tarniv(void) {
 
 void begin_fx_tarniv(uint16_t targets, int32_t) {
     tarniv_mask = targets;
-    if (!fx_add_task(fx_tarniv_main)) limit_strike_mask_now(targets);
+    if (!fx_add_task(fx_tarniv_main)) fx_strike_mask_now(targets);
     for (tarniv_particle &p : tarniv_particles)
         p.kind = TARNIV_FREE;
 }

@@ -276,7 +276,7 @@ void begin_fx_teskade(uint16_t targets) {
         return;
     }
     // The timeline carries the strike: without it every target is struck now.
-    limit_strike_mask_now(uint16_t(targets));
+    fx_strike_mask_now(uint16_t(targets));
     pose_struck(targets);
 }
 

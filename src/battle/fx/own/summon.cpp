@@ -192,15 +192,18 @@ void run_summon_sequence(int32_t slot) {
     // that started none would leave the party hidden with nothing to bring it back.
     const int16_t live_before = effect_tasks.live;
     if (in_table && summon_module_starts[id])
-        summon_result = summon_module_starts[id](extra_scene.target_mask, extra_scene.acting_actor);
+        summon_result = start_effect_entry(summon_module_starts[id], extra_scene.target_mask,
+                                           extra_scene.acting_actor);
     const bool playing = effect_tasks.live > live_before;
+    // A start whose first task was refused has struck its targets already.
+    const bool struck = in_table && summon_module_starts[id] && effect_entry_struck_at_once();
     end_effect_task(slot);
     if (!playing) {
         // Nothing plays (no module, or it found no task slot): the blow lands all the same
         // and the party comes back rather than wait for a creature forever.
         if (in_table && summon_module_starts[id])
             debug_printf("ERROR: SUMMON %d STARTED NO EFFECT TASK\n", int(id));
-        strike_targets();
+        if (!struck) strike_targets();
         add_sequence_task(end_extra_model_task);
         return;
     }
@@ -216,7 +219,7 @@ int32_t start_extra_model_effect(uint16_t targets, int32_t) {
     extra_actor_mode = 1;
     for (const extra_start_row &row : extra_start_table) {
         if (row.kind != extra_scene.action_kind || row.id != extra_scene.action_id) continue;
-        if (row.start) row.start(targets, extra_scene.acting_actor);
+        start_effect_entry(row.start, targets, extra_scene.acting_actor);
         if (row.model >= 0 && row.model < EXTRA_MODELS)
             load_and_set(6, extra_model_table[row.model]);
         break;

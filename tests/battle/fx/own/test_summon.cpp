@@ -62,6 +62,24 @@ int32_t stub_module_without_tasks(uint16_t, int32_t) {
     g_calls.push_back("module");
     return 0;
 }
+// A module whose first task is refused: the pool is full while it starts (the filler
+// leaves with the start, so that nothing plays after it).
+int32_t stub_module_refused(uint16_t, int32_t) {
+    bool filled[EFFECT_TASK_SLOTS] = {};
+    for (int i = 0; i < EFFECT_TASK_SLOTS; i++)
+        if (!effect_tasks.routine[i]) {
+            effect_tasks.routine[i] = stub_timeline;
+            effect_tasks.live++;
+            filled[i] = true;
+        }
+    add_effect_task(stub_timeline);
+    for (int i = 0; i < EFFECT_TASK_SLOTS; i++)
+        if (filled[i]) {
+            effect_tasks.routine[i] = nullptr;
+            effect_tasks.live--;
+        }
+    return 0;
+}
 // The hit events in the ring, by actor.
 std::vector<int> hits(void) {
     std::vector<int> v;
@@ -181,6 +199,17 @@ TEST_F(Summon, ASummonThatPlaysNothingStrikesAndBringsThePartyBack) {
         EXPECT_EQ(sequence_tasks.live, 0);
         TearDown();
     }
+}
+
+// The module's start strikes its targets at once when its first task is refused; the
+// sequence, finding nothing playing, does not strike them a second time.
+TEST_F(Summon, AModuleWhoseFirstTaskIsRefusedStrikesEachTargetOnce) {
+    summon_module_starts[7] = stub_module_refused;
+    extra_scene.action_id = 7;
+    extra_scene.target_mask = 0x30;
+    start_summon_sequence();
+    fx_harness::frames(16);
+    EXPECT_EQ(hits(), (std::vector<int>{4, 5}));
 }
 
 // With the effect pool full the sequence itself cannot start: the blow lands all the same.
