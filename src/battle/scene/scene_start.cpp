@@ -408,6 +408,8 @@ void set_up_battle_view(void) {
         battle_actors[a].root.tx = battle_actors[a].root.ty = battle_actors[a].root.tz = 0;
         actor_draw_states[a].uv_generation = 0;
     }
+    // The stage's far colour from the last battle's effects is gone.
+    memset(stage_colour, 0, sizeof stage_colour);
     if (scene_stage_id == RAIN_STAGE) {
         // The splash texture belongs to the 3-D data and goes with its other batches.
         battle_rain_batch = b3d ? b3d->batches[B3D_RAIN] : nullptr;

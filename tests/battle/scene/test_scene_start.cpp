@@ -114,7 +114,9 @@ void empty_scene(void) {
 TEST(SceneStart, ABattleAfterAnOutcomeOpensItsMenuAndNoEnemiesIsNoWait) {
     empty_scene();
     battle_phase = 4;
+    stage_colour[0] = stage_colour[1] = stage_colour[2] = 90; // left by an effect
     run_result r = run(battle_start_sequence, 1);
+    EXPECT_EQ(stage_colour[0] | stage_colour[1] | stage_colour[2], 0);
     ASSERT_EQ(scene_start_done, 1u);
     EXPECT_EQ(battle_phase, 2);
     EXPECT_EQ(models_loaded, 3);
