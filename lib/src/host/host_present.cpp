@@ -147,9 +147,6 @@ int present_memory(host_surface *front) {
     if (front->window && host_window_sdl(front->window) && shows_nothing()) return 1;
     auto *window = static_cast<SDL_Window *>(host_window_sdl(front->window));
     if (!window) return 0;
-    // SDL would otherwise back the window surface with a texture of its OpenGL renderer.
-    static std::once_flag hint;
-    std::call_once(hint, [] { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); });
     SDL_Surface *screen = SDL_GetWindowSurface(window);
     if (!screen) return report_once(&reported, "no window surface"), 0;
     const host_ddpixelformat &f = front->format;
