@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include "host/host_display_internal.h"
 #include "host/host_window.h"
 
@@ -231,7 +233,51 @@ void host_snapshot_write(const host_surface *front) {
     if (std::fclose(f) != 0 || !written) snapshot_failed(s, path, written ? errno : error);
 }
 
+namespace {
+
+// HARROWMERE_FRAME_TIMES: each present appends the wall and the process's CPU time since
+// the one before, in milliseconds, so that a run's worst frames can be found, not only its
+// mean.
+struct frame_times {
+    std::once_flag from_environment;
+    FILE *file = nullptr;
+    double wall = -1, cpu = -1;
+};
+
+double clock_ms(clockid_t which) {
+    timespec t{};
+    clock_gettime(which, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+void note_frame_time(void) {
+    static frame_times *times = new frame_times;
+    std::call_once(times->from_environment, [] {
+        const char *path = std::getenv("HARROWMERE_FRAME_TIMES");
+        if (!path || !*path) return;
+        times->file = std::fopen(path, "w");
+        if (!times->file) {
+            char line[400];
+            snprintf(line, sizeof line, "HARROWMERE_FRAME_TIMES: cannot write \"%.256s\": %s\n",
+                     path, std::strerror(errno));
+            host_notice(line);
+        }
+    });
+    if (!times->file) return;
+    const double wall = clock_ms(CLOCK_MONOTONIC), cpu = clock_ms(CLOCK_PROCESS_CPUTIME_ID);
+    if (times->wall >= 0) {
+        std::fprintf(times->file, "%.3f %.3f\n", wall - times->wall, cpu - times->cpu);
+        std::fflush(times->file);
+    }
+    times->wall = wall;
+    times->cpu = cpu;
+}
+
+} // namespace
+
 int host_present(host_surface *front) {
-    if (front->gl_target) return hgl_on_thread() && hgl_present(front);
-    return present_memory(front);
+    const int shown =
+        front->gl_target ? hgl_on_thread() && hgl_present(front) : present_memory(front);
+    note_frame_time();
+    return shown;
 }
