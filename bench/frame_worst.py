@@ -91,12 +91,26 @@ def summon_battle(index):
     return events + keep_confirming(at + 200, at + 700)
 
 
+def two_battles():
+    """The hall's battle fought by Attack and won by 1004; then on up and down the hall at a
+    run into the next battle, fought the same way."""
+    events = hall_run(RUN_BATTLE + 1) + keep_confirming(RUN_FIRST_TURN, 1004)
+    start, key = 1010, UP
+    while start < 2300:
+        events += hold(key, start, start + 22) + hold(RUN, start, start + 22)
+        start += 24
+        key = DOWN if key == UP else UP
+    return events + keep_confirming(1010, 2400)
+
+
 # name, budget constant, input events, first and last frame of the stretch, what it shows.
 STRETCHES = [
     ("rites_battle", "BATTLE_FRAME_MS", rites_battle(), 440, 2600,
      "the rites' battle: ten rites, three items, the party's blows"),
     ("summon_battle", "BATTLE_FRAME_MS", summon_battle(2), 215, 1020,
      "the hall's battle with the flame summon called"),
+    ("two_battles", "BATTLE_FRAME_MS", two_battles(), 1010, 2400,
+     "the hall's battle won, then the hall run on into a second battle, won too"),
     ("world_map", "WORLD_MAP_FRAME_MS",
      hold(LEFT, 5, 75) + hold(DOWN, 77, 225) + press(CONFIRM, 335) + press(HOME, 339), 230,
      660, "the world map from its first frame, its message opened and closed"),
@@ -131,14 +145,16 @@ def percentile(values, p):
 
 
 def summary(times, first, last):
-    """Worst, 99th percentile and mean of wall and of CPU, and the worst frame's number."""
+    """Worst, 99th percentile and mean of wall and of CPU, the worst frame's number, and the
+    resident memory at the first and the last frame."""
     span = times[max(first - 2, 0):max(last - 1, 0)]
     wall = [t[0] for t in span]
     cpu = [t[1] for t in span]
     worst_at = first + max(range(len(cpu)), key=lambda i: cpu[i])
     return dict(wall_worst=max(wall), wall_p99=percentile(wall, 99),
                 wall_mean=statistics.mean(wall), cpu_worst=max(cpu),
-                cpu_p99=percentile(cpu, 99), cpu_mean=statistics.mean(cpu), worst_at=worst_at)
+                cpu_p99=percentile(cpu, 99), cpu_mean=statistics.mean(cpu), worst_at=worst_at,
+                rss_first=span[0][2] / 1024, rss_last=span[-1][2] / 1024)
 
 
 def main():
@@ -180,9 +196,9 @@ def main():
         sample.close()
     print("frames in ms, medians of %d round%s on %d cores (the process's affinity):" %
           (rounds, "" if rounds == 1 else "s", len(os.sched_getaffinity(0))))
-    print("%-14s %-13s %8s %8s %8s %8s %8s %8s %7s %6s" %
+    print("%-14s %-13s %8s %8s %8s %8s %8s %8s %7s %6s %15s" %
           ("stretch", "back end", "cpu max", "cpu p99", "cpu mean", "wall max", "wall p99",
-           "wall mean", "half", "at"))
+           "wall mean", "half", "at", "resident MiB"))
     over = False
     for name, budget, _, first, last, what in stretches:
         half = frame_ms[budget] / 2
@@ -191,10 +207,10 @@ def main():
             m = {k: statistics.median(r[k] for r in rows) for k in rows[0]}
             fits = m["cpu_worst"] <= half and m["wall_worst"] <= half
             over = over or not fits
-            print("%-14s %-13s %8.2f %8.2f %8.2f %8.2f %8.2f %9.2f %7s %6d" %
+            print("%-14s %-13s %8.2f %8.2f %8.2f %8.2f %8.2f %9.2f %7s %6d %7.1f->%6.1f" %
                   (name, end, m["cpu_worst"], m["cpu_p99"], m["cpu_mean"], m["wall_worst"],
                    m["wall_p99"], m["wall_mean"], "fits" if fits else "OVER",
-                   int(m["worst_at"])))
+                   int(m["worst_at"]), m["rss_first"], m["rss_last"]))
         print("%-14s (%s; frames %d-%d, half of the %.0f ms frame is %.1f ms)" %
               ("", what, first, last, frame_ms[budget], half))
     if over:

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <time.h>
+#include <unistd.h>
 
 #include "host/host_display_internal.h"
 #include "host/host_window.h"
@@ -237,12 +238,22 @@ namespace {
 
 // HARROWMERE_FRAME_TIMES: each present appends the wall and the process's CPU time since
 // the one before, in milliseconds, so that a run's worst frames can be found, not only its
-// mean.
+// mean, and the resident memory in KiB, so that what grows over a long run shows.
 struct frame_times {
     std::once_flag from_environment;
     FILE *file = nullptr;
     double wall = -1, cpu = -1;
 };
+
+long resident_kib(void) {
+    static const long page_kib = sysconf(_SC_PAGESIZE) / 1024;
+    FILE *f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    long size = 0, resident = 0;
+    const int read = std::fscanf(f, "%ld %ld", &size, &resident);
+    std::fclose(f);
+    return read == 2 ? resident * page_kib : 0;
+}
 
 double clock_ms(clockid_t which) {
     timespec t{};
@@ -266,7 +277,8 @@ void note_frame_time(void) {
     if (!times->file) return;
     const double wall = clock_ms(CLOCK_MONOTONIC), cpu = clock_ms(CLOCK_PROCESS_CPUTIME_ID);
     if (times->wall >= 0) {
-        std::fprintf(times->file, "%.3f %.3f\n", wall - times->wall, cpu - times->cpu);
+        std::fprintf(times->file, "%.3f %.3f %ld\n", wall - times->wall, cpu - times->cpu,
+                     resident_kib());
         std::fflush(times->file);
     }
     times->wall = wall;
