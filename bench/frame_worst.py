@@ -119,17 +119,10 @@ QUICK_STRETCHES = ("world_map",)
 
 
 def run_frames(program, sample, input_path, frames, software, threads, times_path):
-    """Each frame's (wall ms, cpu ms), from the program's own record of its presents."""
+    """Each frame's (wall ms, cpu ms, resident KiB), from the program's record of its presents."""
     sample.choose(software)
-    env = {k: v for k, v in os.environ.items()
-           if not k.startswith("HARROWMERE_") and k != "LP_NUM_THREADS"}
-    env.update(SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
-               HARROWMERE_REGISTRY=os.path.join(sample.root, "harrowmere.reg"),
-               HARROWMERE_ROOT=sample.root, HARROWMERE_INPUT=input_path,
-               HARROWMERE_FIXED_CLOCK="17", HARROWMERE_FRAMES=str(frames),
-               HARROWMERE_FRAME_TIMES=times_path)
-    if threads is not None:
-        env["LP_NUM_THREADS"] = threads
+    env = frame_cost.run_environment(sample, input_path, frames, threads,
+                                     HARROWMERE_FRAME_TIMES=times_path)
     done = subprocess.run([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     if done.returncode != 0:
         sys.exit("%s ended with status %d:\n%s" %

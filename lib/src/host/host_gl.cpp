@@ -18,6 +18,7 @@
 
 #include "host/host_display_internal.h"
 #include "host/host_internal.h"
+#include "host/host_window.h"
 
 namespace {
 
@@ -1619,6 +1620,10 @@ int hgl_create_context(SDL_Window *window) {
     sh_cap(CAP_DITHER, false);
     SDL_GL_SetSwapInterval(0);
     g_warm_ms = warm_draw_states();
+    char line[128];
+    snprintf(line, sizeof line, "host display: %zu draw states made ready in %.0f ms\n",
+             sizeof DRAW_STATES / sizeof DRAW_STATES[0], g_warm_ms);
+    host_debugger_output(line);
     d.gl_ready = 1;
     return 1;
 }
@@ -1730,10 +1735,21 @@ void hgl_chain_reattach(host_surface *root) {
         if (s->gl_color || s->gl_fbo) ensure_target(s);
 }
 
+static void present_window(host_surface *front);
+
 int hgl_present(host_surface *front) {
-    host_display_state &d = host_display();
     if (!hgl_target_prepare(front)) return 0;
     if (host_snapshot_due(front) && hgl_target_read(front)) host_snapshot_write(front);
+    // Headless, the copy into the window and the swap (a drawing pass of the driver's, a
+    // sixth of a frame) would show the frame to no one.
+    if (!host_video_shows_nothing()) present_window(front);
+    g_colors_frame++;
+    hgl_collect_garbage();
+    return 1;
+}
+
+static void present_window(host_surface *front) {
+    host_display_state &d = host_display();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(d.window, &dw, &dh);
     if (dw < 1 || dh < 1) {
@@ -1747,9 +1763,6 @@ int hgl_present(host_surface *front) {
     glBlitFramebuffer(0, 0, front->width, front->height, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
                       (dw == front->width && dh == front->height) ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(d.window);
-    g_colors_frame++;
-    hgl_collect_garbage();
-    return 1;
 }
 
 int hgl_clear(host_surface *t, const host_d3d_rect *rects, uint32_t count, uint32_t flags,

@@ -131,10 +131,12 @@ bool copy_direct(const host_surface *front, SDL_Surface *screen) {
     return true;
 }
 
+} // namespace
+
 // A driver that shows nothing (the headless runs) keeps no picture to fill: copying every
 // frame into its window surface would be a copy nobody sees. Those drivers can be asked to
 // save their frames, and then the window surface is what they save.
-bool shows_nothing(void) {
+int host_video_shows_nothing(void) {
     const char *driver = SDL_GetCurrentVideoDriver();
     if (!driver) return false;
     if (!std::strcmp(driver, "dummy"))
@@ -144,10 +146,12 @@ bool shows_nothing(void) {
     return false;
 }
 
+namespace {
+
 int present_memory(host_surface *front) {
     static int reported = 0;
     if (host_snapshot_due(front)) host_snapshot_write(front);
-    if (front->window && host_window_sdl(front->window) && shows_nothing()) return 1;
+    if (front->window && host_window_sdl(front->window) && host_video_shows_nothing()) return 1;
     auto *window = static_cast<SDL_Window *>(host_window_sdl(front->window));
     if (!window) return 0;
     SDL_Surface *screen = SDL_GetWindowSurface(window);
