@@ -1741,8 +1741,13 @@ int hgl_present(host_surface *front) {
     if (!hgl_target_prepare(front)) return 0;
     if (host_snapshot_due(front) && hgl_target_read(front)) host_snapshot_write(front);
     // Headless, the copy into the window and the swap (a drawing pass of the driver's, a
-    // sixth of a frame) would show the frame to no one.
-    if (!host_video_shows_nothing()) present_window(front);
+    // sixth of a frame) would show the frame to no one. The frame is still waited for, as
+    // the swap waits: the driver frees what a frame deleted only once it has drawn it, and
+    // unwaited frames held 70 MiB more (a flush alone did not return it).
+    if (!host_video_shows_nothing())
+        present_window(front);
+    else
+        glFinish();
     g_colors_frame++;
     hgl_collect_garbage();
     return 1;
