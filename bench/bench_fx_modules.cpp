@@ -11,16 +11,20 @@
 //
 // Then the costliest module of each set of modules (the most draws a frame on the trace,
 // cast on all six enemies) drawn frame by frame over its whole life, started again as it
-// ends, on each back end: OpenGL through Mesa in one thread, whose frame should stay under
-// a quarter of the battle frame, and the software rasteriser, under a twentieth. Counters:
-// frame_ms, of_frame, goal (the share it should stay under), draws (the effect draws a
-// frame) and lives (the runs covered). Take these figures a benchmark a process
+// ends, on each back end: OpenGL through Mesa in one thread and the software rasteriser;
+// beside them the modules whose frames fill the screen (the mean of a life hides them).
+// Counters: frame_ms (the mean), worst_ms and p99_ms (the life's worst frame and its 99th
+// percentile, first frames included), of_frame (the worst as a share of the battle frame),
+// goal (the share the worst should stay under: half the frame on Mesa, a tenth on the
+// rasteriser), draws (the effect draws a frame) and lives (the runs covered). Take these figures a
+// benchmark a process
 // (--benchmark_filter=costliest/SET/MODULE/BACKEND): run after the fire and mesh frames on
 // both back ends, the same modules' frames come out several times cheaper with the same
 // draws, which their traces do not show.
 //   build/bench/bench_bench_fx_modules
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -201,9 +205,13 @@ const costliest COSTLIEST[] = {
     {"enemies_first", "WEAPON/WEAPON2"},     // about 690
     {"enemy_attacks", "SPECIAL/HUBUKI"},     // about 1300
     {"enemy_attacks_last", "SPECIAL/COLD1"}, // about 140 (SUNA 121, ITO 116)
+    // Fewer draws, but frames that cover the screen.
+    {"fills_screen", "MAGIC/THUNDER4"},  // its bolts and flash over the whole view
+    {"fills_screen", "SUMMON/GRELDON"},  // the flashes falling from the sky
+    {"fills_screen", "SUMMON/GRELDON3"}, // the longest summon
+    {"fills_screen", "LIMIT/NERVUS"},    // its full-screen flash
 };
-constexpr double MESA_GOAL = 1.0 / 4, SOFTWARE_GOAL = 1.0 / 20;
-constexpr int32_t WARM_UP_FRAMES = 600;
+constexpr double MESA_GOAL = 1.0 / 2, SOFTWARE_GOAL = 1.0 / 10;
 
 // The effect draws of the frames measured, counted on their way to the renderer.
 int64_t g_draws;
@@ -240,25 +248,32 @@ void module_life_on(benchmark::State &state, const char *module, app_record *app
     }
     fx_trace_request request;
     request.targets = ALL_ENEMIES;
-    // One life untimed first: what a back end makes once for a draw (Mesa's shaders) is
-    // made before the frames are measured.
-    fx_trace_start(entry, request, app);
-    for (int32_t f = 0; f < WARM_UP_FRAMES && fx_trace_running(); f++)
-        fx_trace_frame(app);
+    // The first life is timed too: its first frames are the ones a player meets (the
+    // module's files read, Mesa's code for its draw states made when the device started).
     reset_task_pools();
     double total_ms = 0;
     int64_t lives = 0;
     g_draws = 0;
+    std::vector<double> times;
     fx_use_target(&COUNTING);
     for (auto _ : state) {
         if (!fx_trace_running()) {
             fx_trace_start(entry, request, app);
             lives++;
         }
-        total_ms += timed_frame(app, wait);
+        const double ms = timed_frame(app, wait);
+        times.push_back(ms);
+        total_ms += ms;
     }
     fx_use_target(nullptr);
     const double frames = frame_counters(state, total_ms);
+    std::sort(times.begin(), times.end());
+    const double worst = times.empty() ? 0 : times.back();
+    const double p99 =
+        times.empty() ? 0 : times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    state.counters["worst_ms"] = benchmark::Counter(worst);
+    state.counters["p99_ms"] = benchmark::Counter(p99);
+    state.counters["of_frame"] = benchmark::Counter(worst / BATTLE_FRAME_MS);
     state.counters["draws"] = benchmark::Counter(double(g_draws) / frames);
     state.counters["goal"] = benchmark::Counter(goal);
     state.counters["lives"] = benchmark::Counter(double(lives));

@@ -105,17 +105,23 @@ def back_ends(extra_threads):
     return ends
 
 
-def run_once(program, sample, input_path, frames, software, threads):
-    """CPU seconds, wall seconds and context switches of one run to `frames` frames."""
-    sample.choose(software)
+def run_environment(sample, input_path, frames, threads, **more):
+    """The environment of a headless run of the sample to `frames` frames."""
     env = {k: v for k, v in os.environ.items()
            if not k.startswith("HARROWMERE_") and k != "LP_NUM_THREADS"}
     env.update(SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
                HARROWMERE_REGISTRY=os.path.join(sample.root, "harrowmere.reg"),
                HARROWMERE_ROOT=sample.root, HARROWMERE_INPUT=input_path,
-               HARROWMERE_FIXED_CLOCK="17", HARROWMERE_FRAMES=str(frames))
+               HARROWMERE_FIXED_CLOCK="17", HARROWMERE_FRAMES=str(frames), **more)
     if threads is not None:
         env["LP_NUM_THREADS"] = threads
+    return env
+
+
+def run_once(program, sample, input_path, frames, software, threads):
+    """CPU seconds, wall seconds and context switches of one run to `frames` frames."""
+    sample.choose(software)
+    env = run_environment(sample, input_path, frames, threads)
     start = time.monotonic()
     child = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
                              stderr=subprocess.PIPE)

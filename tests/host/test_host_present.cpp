@@ -234,6 +234,9 @@ TEST_F(HostPresent, ADriverThatShowsNothingTakesTheSnapshotAlone) {
     make_chain(0);
     SDL_Surface *screen = SDL_GetWindowSurface(static_cast<SDL_Window *>(host_window_sdl(window)));
     ASSERT_NE(screen, nullptr);
+    // Asked for before any present, the window surface is still memory: SDL decides that
+    // once a process, and a renderer's context would stay current into later cases.
+    EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
     SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0x12, 0x34, 0x56));
     host_snapshot_set(shot.c_str(), 1);
     paint(back, 0);

@@ -186,6 +186,9 @@ int host_format_bytes(const host_ddpixelformat *format);
 int host_present(host_surface *front);
 // HARROWMERE_SNAPSHOT: counts the presents; 1 when this one is the frame to write (and
 // the surface has 16-bit pixels). The writer reads the surface's memory.
+// Whether the video driver shows nothing and saves nothing (the headless runs): a frame
+// given to its window is seen by no one.
+int host_video_shows_nothing(void);
 int host_snapshot_due(const host_surface *front);
 void host_snapshot_write(const host_surface *front);
 

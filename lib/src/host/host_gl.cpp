@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 #include <sched.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -17,17 +18,23 @@
 
 #include "host/host_display_internal.h"
 #include "host/host_internal.h"
+#include "host/host_window.h"
 
 namespace {
 
 std::thread::id g_thread;
 
+// Uniforms keep their values in the program, so each program remembers what it was last
+// sent, by location, and a draw sends only what differs.
+constexpr int CACHED_LOCATIONS = 64;
 struct gl_program {
     GLuint program;
     GLint kind, mvp, target, vp_map, vp_z, unlit_color;
     GLint flat, perspective, tex, texels, tex_size, colors_height, masks, shifts, maxima, linear,
         address_u, address_v, pow2, key, key_range, tex_blend, tex_alpha, specular, fog, fog_color,
         alpha_func, alpha_ref, slotted;
+    uint64_t sent;
+    uint32_t values[CACHED_LOCATIONS][16];
 };
 
 // What a pixel does depends on a few modes; each combination gets its own program with
@@ -69,6 +76,203 @@ GLuint g_vao, g_vbo, g_ebo;
 // in u and in v (v's only where the colour texture holds one slot: the shader addresses
 // the rows of more).
 GLuint g_samplers[3][3];
+
+// The OpenGL state as last sent, so that a draw sends only what changed since the one
+// before: each draw used to send some 44 calls of state and uniforms whatever changed.
+// UNKNOWN is state that something else may have changed; the setters send it again. Reset
+// with each context; deleting names forgets the bindings that may have held them (OpenGL
+// unbinds a deleted name, and may hand the name out again).
+constexpr uint32_t UNKNOWN = 0xFFFFFFFFu;
+enum { CAP_SCISSOR, CAP_DEPTH, CAP_DEPTH_CLAMP, CAP_CULL, CAP_BLEND, CAP_DITHER, CAP_COUNT };
+struct gl_shadow {
+    uint32_t program, fbo, vao, array_buffer, active, textures[3], sampler2;
+    uint32_t caps[CAP_COUNT];
+    uint32_t viewport[4], scissor[4];
+    uint32_t depth_func, depth_mask, cull_face, blend_src, blend_dst, polygon, alpha_mask;
+    uint32_t slot; // the bits of attribute 5's constant value
+};
+gl_shadow g_sh;
+
+void sh_reset(void) {
+    memset(&g_sh, 0xFF, sizeof g_sh);
+}
+
+void sh_forget_bindings(void) {
+    g_sh.fbo = g_sh.active = g_sh.sampler2 = UNKNOWN;
+    for (uint32_t &t : g_sh.textures)
+        t = UNKNOWN;
+}
+
+void sh_cap(int which, bool on) {
+    static const GLenum CAPS[CAP_COUNT] = {GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_DEPTH_CLAMP,
+                                           GL_CULL_FACE,    GL_BLEND,      GL_DITHER};
+    if (g_sh.caps[which] == uint32_t(on)) return;
+    g_sh.caps[which] = uint32_t(on);
+    if (on)
+        glEnable(CAPS[which]);
+    else
+        glDisable(CAPS[which]);
+}
+
+// GL_FRAMEBUFFER: both the draw and the read binding.
+void sh_framebuffer(GLuint fbo) {
+    if (g_sh.fbo == fbo) return;
+    g_sh.fbo = fbo;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+}
+
+// A binding of one of the two alone: the pair is then no longer known as one.
+void sh_framebuffer_one(GLenum which, GLuint fbo) {
+    g_sh.fbo = UNKNOWN;
+    glBindFramebuffer(which, fbo);
+}
+
+void sh_program(GLuint program) {
+    if (g_sh.program == program) return;
+    g_sh.program = program;
+    glUseProgram(program);
+}
+
+void sh_texture(uint32_t unit, GLuint tex) {
+    if (g_sh.textures[unit] == tex && g_sh.active == unit) return;
+    if (g_sh.active != unit) {
+        g_sh.active = unit;
+        glActiveTexture(GL_TEXTURE0 + unit);
+    }
+    if (g_sh.textures[unit] == tex) return;
+    g_sh.textures[unit] = tex;
+    glBindTexture(GL_TEXTURE_2D, tex);
+}
+
+void sh_delete_textures(GLsizei n, const GLuint *names) {
+    glDeleteTextures(n, names);
+    sh_forget_bindings();
+}
+
+void sh_sampler2(GLuint sampler) {
+    if (g_sh.sampler2 == sampler) return;
+    g_sh.sampler2 = sampler;
+    glBindSampler(2, sampler);
+}
+
+void sh_array_buffer(GLuint buffer) {
+    if (g_sh.array_buffer == buffer) return;
+    g_sh.array_buffer = buffer;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+}
+
+void sh_viewport(GLint x, GLint y, GLint w, GLint h) {
+    const uint32_t v[4] = {uint32_t(x), uint32_t(y), uint32_t(w), uint32_t(h)};
+    if (!memcmp(v, g_sh.viewport, sizeof v)) return;
+    memcpy(g_sh.viewport, v, sizeof v);
+    glViewport(x, y, w, h);
+}
+
+void sh_scissor(GLint x, GLint y, GLint w, GLint h) {
+    const uint32_t v[4] = {uint32_t(x), uint32_t(y), uint32_t(w), uint32_t(h)};
+    if (!memcmp(v, g_sh.scissor, sizeof v)) return;
+    memcpy(g_sh.scissor, v, sizeof v);
+    glScissor(x, y, w, h);
+}
+
+void sh_depth_func(GLenum f) {
+    if (g_sh.depth_func == f) return;
+    g_sh.depth_func = f;
+    glDepthFunc(f);
+}
+
+void sh_depth_mask(bool on) {
+    if (g_sh.depth_mask == uint32_t(on)) return;
+    g_sh.depth_mask = uint32_t(on);
+    glDepthMask(on ? GL_TRUE : GL_FALSE);
+}
+
+void sh_cull_face(GLenum f) {
+    if (g_sh.cull_face == f) return;
+    g_sh.cull_face = f;
+    glCullFace(f);
+}
+
+void sh_blend_func(GLenum src, GLenum dst) {
+    if (g_sh.blend_src == src && g_sh.blend_dst == dst) return;
+    g_sh.blend_src = src;
+    g_sh.blend_dst = dst;
+    glBlendFunc(src, dst);
+}
+
+void sh_polygon_mode(GLenum mode) {
+    if (g_sh.polygon == mode) return;
+    g_sh.polygon = mode;
+    glPolygonMode(GL_FRONT_AND_BACK, mode);
+}
+
+// Colour channels are always written; alpha only by clears.
+void sh_alpha_mask(bool on) {
+    if (g_sh.alpha_mask == uint32_t(on)) return;
+    g_sh.alpha_mask = uint32_t(on);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, on ? GL_TRUE : GL_FALSE);
+}
+
+void sh_slot(float slot) {
+    uint32_t bits;
+    memcpy(&bits, &slot, sizeof bits);
+    if (g_sh.slot == bits) return;
+    g_sh.slot = bits;
+    glVertexAttrib1f(5, slot);
+}
+
+// Whether a uniform of the current program already holds these bytes (or has no
+// location: a constant of the variant); if not, they are noted as sent.
+bool uniform_holds(GLint location, const void *value, size_t bytes) {
+    if (location < 0) return true;
+    if (location >= CACHED_LOCATIONS) return false;
+    gl_program &p = g_prog;
+    const uint64_t bit = uint64_t(1) << location;
+    if ((p.sent & bit) && !memcmp(p.values[location], value, bytes)) return true;
+    memcpy(p.values[location], value, bytes);
+    p.sent |= bit;
+    return false;
+}
+
+void uniform_1i(GLint location, GLint a) {
+    if (!uniform_holds(location, &a, sizeof a)) glUniform1i(location, a);
+}
+
+void uniform_1f(GLint location, GLfloat a) {
+    if (!uniform_holds(location, &a, sizeof a)) glUniform1f(location, a);
+}
+
+void uniform_2i(GLint location, GLint a, GLint b) {
+    const GLint v[2] = {a, b};
+    if (!uniform_holds(location, v, sizeof v)) glUniform2iv(location, 1, v);
+}
+
+void uniform_2ui(GLint location, GLuint a, GLuint b) {
+    const GLuint v[2] = {a, b};
+    if (!uniform_holds(location, v, sizeof v)) glUniform2uiv(location, 1, v);
+}
+
+void uniform_2f(GLint location, GLfloat a, GLfloat b) {
+    const GLfloat v[2] = {a, b};
+    if (!uniform_holds(location, v, sizeof v)) glUniform2fv(location, 1, v);
+}
+
+void uniform_3f(GLint location, const GLfloat *v) {
+    if (!uniform_holds(location, v, 3 * sizeof *v)) glUniform3fv(location, 1, v);
+}
+
+void uniform_4f(GLint location, const GLfloat *v) {
+    if (!uniform_holds(location, v, 4 * sizeof *v)) glUniform4fv(location, 1, v);
+}
+
+void uniform_4ui(GLint location, const GLuint *v) {
+    if (!uniform_holds(location, v, 4 * sizeof *v)) glUniform4uiv(location, 1, v);
+}
+
+void uniform_matrix(GLint location, const float_matrix &m) {
+    if (!uniform_holds(location, &m.m[0][0], 16 * sizeof(float)))
+        glUniformMatrix4fv(location, 1, GL_FALSE, &m.m[0][0]);
+}
 
 const char VERTEX_SHADER[] = R"(
 layout(location = 0) in vec3 a_pos;
@@ -329,6 +533,7 @@ int build_program(const gl_variant *variant, gl_program *out) {
         return 0;
     }
     gl_program &g = *out;
+    g = gl_program{};
     g.program = p;
 #define U(field, name) g.field = glGetUniformLocation(p, name)
     U(kind, "u_kind");
@@ -361,7 +566,7 @@ int build_program(const gl_variant *variant, gl_program *out) {
     U(alpha_func, "u_alpha_func");
     U(alpha_ref, "u_alpha_ref");
 #undef U
-    glUseProgram(p);
+    sh_program(p);
     glUniform1i(g.texels, 0);
     glUniform1i(glGetUniformLocation(p, "u_colors"), 2);
     return 1;
@@ -374,6 +579,7 @@ void delete_programs(void) {
     if (g_general.program) glDeleteProgram(g_general.program);
     g_general = gl_program{};
     g_prog_ptr = &g_general;
+    g_sh.program = UNKNOWN;
 }
 
 // Makes the program of a draw's modes current (built at its first use; the general one
@@ -391,7 +597,7 @@ void select_program(const gl_variant &v) {
         if (found != g_programs.end()) chosen = &found->second;
     }
     g_prog_ptr = chosen;
-    glUseProgram(chosen->program);
+    sh_program(chosen->program);
 }
 
 bool current(uint32_t generation) {
@@ -437,7 +643,7 @@ int ensure_target(host_surface *s) {
     if (!current(s->gl_generation)) forget_names(s);
     if (!s->gl_color) {
         glGenTextures(1, &s->gl_color);
-        glBindTexture(GL_TEXTURE_2D, s->gl_color);
+        sh_texture(0, s->gl_color);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         // The driver keeps it red first whatever layout is named here, so reads ask for
@@ -453,7 +659,7 @@ int ensure_target(host_surface *s) {
         depth = s->zbuffer->gl_depth;
     }
     if (s->gl_fbo_color != s->gl_color || s->gl_fbo_depth != depth) {
-        glBindFramebuffer(GL_FRAMEBUFFER, s->gl_fbo);
+        sh_framebuffer(s->gl_fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s->gl_color, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
@@ -495,12 +701,12 @@ bool driver_packs_as_we_do(void) {
         ramp[i] = 0xFF000000u | i << 16 | (255 - i) << 8 | i;
     GLuint tex = 0, fbo = 0;
     glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
+    sh_texture(0, tex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, ramp);
     glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    sh_framebuffer_one(GL_READ_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
     bool same = false;
     if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
@@ -512,9 +718,9 @@ bool driver_packs_as_we_do(void) {
         for (int i = 0; i < 256; i++)
             same = same && packed[i] == pack565(ramp[i]);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    sh_framebuffer_one(GL_READ_FRAMEBUFFER, 0);
     glDeleteFramebuffers(1, &fbo);
-    glDeleteTextures(1, &tex);
+    sh_delete_textures(1, &tex);
     return same;
 }
 
@@ -542,7 +748,7 @@ bool read_packed(host_surface *s) {
     if (g_packing_generation != host_display().generation) {
         g_packing_generation = host_display().generation;
         g_packing_matches = driver_packs_as_we_do();
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, s->gl_fbo);
+        sh_framebuffer_one(GL_READ_FRAMEBUFFER, s->gl_fbo);
     }
     if (!g_packing_matches) return false;
     g_read_buffer.resize(size_t(s->width) * size_t(s->height));
@@ -561,8 +767,7 @@ int ensure_raw(host_surface *s, int force) {
         glGenTextures(1, &s->gl_tex);
         fresh = 1;
     }
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, s->gl_tex);
+    sh_texture(0, s->gl_tex);
     int dirty = s->gl_target ? 0 : s->cpu_dirty.exchange(0);
     if (fresh || dirty || force) {
         GLenum internal = GL_R8UI, type = GL_UNSIGNED_BYTE;
@@ -712,7 +917,6 @@ int bind_colors(host_surface *s) {
         c.pixels = pixels;
     }
     int slot = find_colors_slot(s, c);
-    glActiveTexture(GL_TEXTURE2);
     if (slot < 0) {
         // New pixels make every slot stale; a texture still full starts again with this
         // palette.
@@ -728,9 +932,9 @@ int bind_colors(host_surface *s) {
         slot = int(c.slots.size()) - 1;
         // Never rewritten: a texture that queued drawing still reads would make the driver
         // finish that drawing first. The old one lives on inside the driver until then.
-        if (c.tex) glDeleteTextures(1, &c.tex);
+        if (c.tex) sh_delete_textures(1, &c.tex);
         glGenTextures(1, &c.tex);
-        glBindTexture(GL_TEXTURE_2D, c.tex);
+        sh_texture(2, c.tex);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -738,9 +942,8 @@ int bind_colors(host_surface *s) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s->width, s->height * GLsizei(c.slots.size()), 0,
                      GL_RGBA, GL_UNSIGNED_BYTE, c.rgba.data());
     } else {
-        glBindTexture(GL_TEXTURE_2D, c.tex);
+        sh_texture(2, c.tex);
     }
-    glActiveTexture(GL_TEXTURE0);
     return slot;
 }
 
@@ -792,12 +995,12 @@ int texture_uniforms(host_surface *s, int address_u, int address_v) {
     ensure_raw(s, 0);
     if (mode == 2) {
         slot = bind_colors(s);
-        glBindSampler(2, g_samplers[sampler_index(address_u)][sampler_index(address_v)]);
+        sh_sampler2(g_samplers[sampler_index(address_u)][sampler_index(address_v)]);
         const size_t slots = g_colors[s].slots.size();
-        glUniform1f(g_prog.colors_height, float(s->height) * float(slots));
-        glUniform1i(g_prog.slotted, slots > 1 ? 1 : 0);
+        uniform_1f(g_prog.colors_height, float(s->height) * float(slots));
+        uniform_1i(g_prog.slotted, slots > 1 ? 1 : 0);
     }
-    glVertexAttrib1f(5, float(slot));
+    sh_slot(float(slot));
     uint32_t masks[4] = {f.r_mask, f.g_mask, f.b_mask, f.a_mask};
     GLuint shifts[4];
     float maxima[4];
@@ -805,12 +1008,12 @@ int texture_uniforms(host_surface *s, int address_u, int address_v) {
         shifts[i] = GLuint(bit_lowest(masks[i]));
         maxima[i] = mode == 1 ? float(masks[i] >> shifts[i]) : 0.0f;
     }
-    glUniform1i(g_prog.tex, mode);
-    glUniform2i(g_prog.tex_size, s->width, s->height);
-    glUniform4ui(g_prog.masks, masks[0], masks[1], masks[2], masks[3]);
-    glUniform4ui(g_prog.shifts, shifts[0], shifts[1], shifts[2], shifts[3]);
-    glUniform4f(g_prog.maxima, maxima[0], maxima[1], maxima[2], maxima[3]);
-    glUniform1i(g_prog.tex_alpha, texture_has_alpha(s));
+    uniform_1i(g_prog.tex, mode);
+    uniform_2i(g_prog.tex_size, s->width, s->height);
+    uniform_4ui(g_prog.masks, masks);
+    uniform_4ui(g_prog.shifts, shifts);
+    uniform_4f(g_prog.maxima, maxima);
+    uniform_1i(g_prog.tex_alpha, texture_has_alpha(s));
     return slot;
 }
 
@@ -837,9 +1040,11 @@ int sides_pow2(const host_surface *s) {
 
 void use_program(const gl_variant &v) {
     select_program(v);
-    glBindVertexArray(g_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g_vbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_ebo);
+    if (g_sh.vao != g_vao) {
+        g_sh.vao = g_vao;
+        glBindVertexArray(g_vao); // holds the index buffer's binding
+    }
+    sh_array_buffer(g_vbo);
 }
 
 GLenum blend_factor(uint32_t v, bool src) {
@@ -1119,18 +1324,200 @@ void flush_pending(void) {
             g_slot_generation = host_display().generation;
             glGenBuffers(1, &g_slot_vbo);
         }
-        glBindBuffer(GL_ARRAY_BUFFER, g_slot_vbo);
+        sh_array_buffer(g_slot_vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g_pending.slots.size() * sizeof(float)),
                      g_pending.slots.data(), GL_STREAM_DRAW);
         glVertexAttribPointer(5, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
         glEnableVertexAttribArray(5);
-        glBindBuffer(GL_ARRAY_BUFFER, g_vbo);
+        sh_array_buffer(g_vbo);
     } else {
-        glVertexAttrib1f(5, g_pending.slots.front());
+        sh_slot(g_pending.slots.front());
     }
     glDrawElements(GL_TRIANGLES, GLsizei(g_pending.indices.size()), GL_UNSIGNED_INT, nullptr);
-    if (g_pending.mixed) glDisableVertexAttribArray(5);
+    if (g_pending.mixed) {
+        glDisableVertexAttribArray(5);
+        g_sh.slot = UNKNOWN; // the constant value is undefined after an array drew
+    }
 }
+
+// --- draw states built before play ---------------------------------------------------
+
+// What a software OpenGL builds machine code for at the first draw that meets it: the
+// program, the fixed-function state the pixels pass through, and the formats and kinds of
+// sides (powers of two or not) of the target and the textures. Built at a draw, it took a
+// frame 26-64 ms; so every state that play meets (host_gl_states.h, written from what
+// HARROWMERE_GL_STATES records) is drawn once, into a scratch target, when the context is
+// made.
+struct draw_state {
+    uint32_t variant;
+    uint32_t blend_src, blend_dst; // UNKNOWN: no blending
+    uint32_t depth_func;           // 0: no depth test
+    uint32_t depth_mask, depth_bits, depth_clamp, polygon, dither;
+    uint32_t raw_bytes, raw_pow2;  // the raw texture: bytes a texel, bit 0 wide, bit 1 high
+    uint32_t colors_pow2, sampler; // the colour texture's sides, its sampler (u * 3 + v)
+};
+
+#include "host/host_gl_states.h"
+
+gl_variant variant_of(uint32_t key) {
+    auto field = [key](int at, int bits) { return int(key >> at & ((1u << bits) - 1)); };
+    return gl_variant{field(0, 2),  field(2, 1),  field(3, 1),  field(4, 2),
+                      field(6, 1),  field(7, 1),  field(8, 4),  field(12, 1),
+                      field(13, 1), field(14, 1), field(15, 4), field(19, 2),
+                      field(21, 2), field(23, 1), field(24, 1), field(25, 1)};
+}
+
+uint32_t pow2_sides(int32_t width, int32_t height) {
+    auto pow2 = [](int32_t n) { return n > 0 && (n & (n - 1)) == 0; };
+    return (pow2(width) ? 1u : 0u) | (pow2(height) ? 2u : 0u);
+}
+
+// The state of the draw about to go out, from what was last sent.
+draw_state state_of_draw(uint32_t variant_key, const host_surface *tex, const host_surface *t) {
+    draw_state d{};
+    d.variant = variant_key;
+    const bool blend = g_sh.caps[CAP_BLEND] == 1;
+    d.blend_src = blend ? g_sh.blend_src : UNKNOWN;
+    d.blend_dst = blend ? g_sh.blend_dst : UNKNOWN;
+    const bool depth = g_sh.caps[CAP_DEPTH] == 1;
+    d.depth_func = depth ? g_sh.depth_func : 0;
+    d.depth_mask = depth ? g_sh.depth_mask : 0;
+    d.depth_bits = t->zbuffer ? (t->zbuffer->zbits == 16 ? 16 : 24) : 0;
+    d.depth_clamp = g_sh.caps[CAP_DEPTH_CLAMP];
+    d.polygon = g_sh.polygon;
+    d.dither = g_sh.caps[CAP_DITHER];
+    if (tex) {
+        d.raw_bytes = uint32_t(tex->bytes_per_pixel);
+        d.raw_pow2 = pow2_sides(tex->width, tex->height);
+        if (texture_mode(tex) == 2) {
+            auto c = g_colors.find(tex);
+            const int32_t slots = c != g_colors.end() ? int32_t(c->second.slots.size()) : 1;
+            d.colors_pow2 = pow2_sides(tex->width, tex->height * slots);
+            d.sampler = g_sh.sampler2 == UNKNOWN ? 0 : [] {
+                for (int i = 0; i < 9; i++)
+                    if (g_samplers[i / 3][i % 3] == g_sh.sampler2) return uint32_t(i);
+                return 0u;
+            }();
+        }
+    }
+    return d;
+}
+
+// HARROWMERE_GL_STATES: each draw state met for the first time in the run is appended to
+// this file as a line of host_gl_states.h.
+struct state_record {
+    bool checked = false;
+    FILE *file = nullptr;
+    std::vector<draw_state> seen;
+};
+state_record g_state_record;
+
+void note_draw_state(const gl_variant &v, const host_surface *tex, const host_surface *t) {
+    state_record &r = g_state_record;
+    if (!r.checked) {
+        r.checked = true;
+        const char *path = getenv("HARROWMERE_GL_STATES");
+        if (path && *path) r.file = fopen(path, "a");
+    }
+    if (!r.file || !variant_fits(v)) return;
+    const draw_state d = state_of_draw(variant_key(v), tex, t);
+    for (const draw_state &e : r.seen)
+        if (!memcmp(&e, &d, sizeof d)) return;
+    r.seen.push_back(d);
+    fprintf(r.file, "    {0x%08x, 0x%x, 0x%x, 0x%x, %u, %u, %u, 0x%x, %u, %u, %u, %u, %u},\n",
+            d.variant, d.blend_src, d.blend_dst, d.depth_func, d.depth_mask, d.depth_bits,
+            d.depth_clamp, d.polygon, d.dither, d.raw_bytes, d.raw_pow2, d.colors_pow2, d.sampler);
+    fflush(r.file);
+}
+
+// A scratch texture whose sides are powers of two or not as `pow2` says.
+GLuint scratch_texture(GLenum internal, GLenum format, GLenum type, uint32_t pow2) {
+    const GLsizei w = (pow2 & 1) ? 8 : 6, h = (pow2 & 2) ? 8 : 6;
+    std::vector<uint32_t> zeros(size_t(w) * size_t(h));
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    sh_texture(0, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), w, h, 0, format, type, zeros.data());
+    return tex;
+}
+
+// Draws each state of the table once into an 8x8 scratch target with the target's
+// formats; milliseconds it took.
+double warm_draw_states(void) {
+    const auto start = std::chrono::steady_clock::now();
+    GLuint color = scratch_texture(GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, 3);
+    GLuint depths[2] = {};
+    glGenRenderbuffers(2, depths);
+    GLuint fbos[3] = {};
+    glGenFramebuffers(3, fbos);
+    for (int i = 0; i < 3; i++) {
+        sh_framebuffer(fbos[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        if (i) {
+            glBindRenderbuffer(GL_RENDERBUFFER, depths[i - 1]);
+            glRenderbufferStorage(GL_RENDERBUFFER, depth_format(i == 1 ? 16 : 24), 8, 8);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                      depths[i - 1]);
+        }
+    }
+    GLuint raw[3][4] = {}, colors[4] = {};
+    for (int b = 0; b < 3; b++)
+        for (uint32_t p = 0; p < 4; p++) {
+            const GLenum internal[3] = {GL_R8UI, GL_R16UI, GL_R32UI};
+            const GLenum type[3] = {GL_UNSIGNED_BYTE, GL_UNSIGNED_SHORT, GL_UNSIGNED_INT};
+            raw[b][p] = scratch_texture(internal[b], GL_RED_INTEGER, type[b], p);
+            if (!b) colors[p] = scratch_texture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        }
+    const host_d3d_tlvertex triangle[3] = {
+        {0.0f, 0.0f, 0.5f, 1.0f, 0xFFFFFFFFu, 0xFF000000u, 0.0f, 0.0f},
+        {8.0f, 0.0f, 0.5f, 1.0f, 0xFFFFFFFFu, 0xFF000000u, 1.0f, 0.0f},
+        {0.0f, 8.0f, 0.5f, 1.0f, 0xFFFFFFFFu, 0xFF000000u, 0.0f, 1.0f},
+    };
+    for (const draw_state &d : DRAW_STATES) {
+        const gl_variant v = variant_of(d.variant);
+        if (!variant_fits(v)) continue;
+        use_program(v);
+        if (g_prog_ptr == &g_general) continue; // the variant did not build
+        sh_framebuffer(fbos[d.depth_bits == 16 ? 1 : d.depth_bits ? 2 : 0]);
+        sh_viewport(0, 0, 8, 8);
+        sh_cap(CAP_SCISSOR, true);
+        sh_scissor(0, 0, 8, 8);
+        sh_cap(CAP_DEPTH, d.depth_func != 0);
+        if (d.depth_func) {
+            sh_depth_func(d.depth_func);
+            sh_depth_mask(d.depth_mask != 0);
+        }
+        sh_cap(CAP_DEPTH_CLAMP, d.depth_clamp == 1);
+        sh_cap(CAP_CULL, false);
+        sh_cap(CAP_BLEND, d.blend_src != UNKNOWN);
+        if (d.blend_src != UNKNOWN) sh_blend_func(d.blend_src, d.blend_dst);
+        sh_polygon_mode(d.polygon == UNKNOWN ? GL_FILL : d.polygon);
+        sh_cap(CAP_DITHER, d.dither == 1);
+        sh_alpha_mask(false);
+        const int bytes = d.raw_bytes == 4 ? 2 : d.raw_bytes == 2 ? 1 : 0;
+        if (v.tex) sh_texture(0, raw[bytes][d.raw_pow2 & 3]);
+        if (v.tex == 2) {
+            sh_texture(2, colors[d.colors_pow2 & 3]);
+            sh_sampler2(g_samplers[d.sampler / 3 % 3][d.sampler % 3]);
+        }
+        sh_slot(0.0f);
+        upload_vertices(triangle, 3);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glFinish();
+    glDeleteFramebuffers(3, fbos);
+    glDeleteRenderbuffers(2, depths);
+    sh_delete_textures(1, &color);
+    sh_delete_textures(12, &raw[0][0]);
+    sh_delete_textures(4, colors);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+double g_warm_ms = 0;
 
 } // namespace
 
@@ -1202,6 +1589,7 @@ int hgl_create_context(SDL_Window *window) {
     d.context = context;
     d.generation++;
     g_thread = std::this_thread::get_id();
+    sh_reset();
     if (!build_program(nullptr, &g_general)) {
         SDL_GL_DeleteContext(context);
         d.context = nullptr;
@@ -1213,7 +1601,8 @@ int hgl_create_context(SDL_Window *window) {
     glGenBuffers(1, &g_vbo);
     glGenBuffers(1, &g_ebo);
     glBindVertexArray(g_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g_vbo);
+    g_sh.vao = g_vao;
+    sh_array_buffer(g_vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_ebo);
     auto offset = [](size_t n) { return reinterpret_cast<const void *>(n); };
     glEnableVertexAttribArray(0);
@@ -1228,8 +1617,13 @@ int hgl_create_context(SDL_Window *window) {
     glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, 32, offset(24));
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
     glFrontFace(GL_CCW);
-    glDisable(GL_DITHER);
+    sh_cap(CAP_DITHER, false);
     SDL_GL_SetSwapInterval(0);
+    g_warm_ms = warm_draw_states();
+    char line[128];
+    snprintf(line, sizeof line, "host display: %zu draw states made ready in %.0f ms\n",
+             sizeof DRAW_STATES / sizeof DRAW_STATES[0], g_warm_ms);
+    host_debugger_output(line);
     d.gl_ready = 1;
     return 1;
 }
@@ -1265,11 +1659,12 @@ void hgl_collect_garbage(void) {
         !d.garbage_renderbuffers.empty())
         flush_pending(); // it may draw with what is to go
     if (!d.garbage_textures.empty()) {
-        glDeleteTextures(GLsizei(d.garbage_textures.size()), d.garbage_textures.data());
+        sh_delete_textures(GLsizei(d.garbage_textures.size()), d.garbage_textures.data());
         d.garbage_textures.clear();
     }
     if (!d.garbage_framebuffers.empty()) {
         glDeleteFramebuffers(GLsizei(d.garbage_framebuffers.size()), d.garbage_framebuffers.data());
+        sh_forget_bindings();
         d.garbage_framebuffers.clear();
     }
     if (!d.garbage_renderbuffers.empty()) {
@@ -1309,7 +1704,7 @@ int hgl_target_prepare(host_surface *s) {
     if (s->cpu_dirty.exchange(0)) {
         GLenum format, type;
         target_transfer(s, &format, &type);
-        glBindTexture(GL_TEXTURE_2D, s->gl_color);
+        sh_texture(0, s->gl_color);
         row_length(GL_UNPACK_ROW_LENGTH, s);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, s->width, s->height, format, type, s->memory);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -1322,7 +1717,7 @@ int hgl_target_read(host_surface *s) {
     if (!hgl_target_prepare(s)) return 0;
     g_colors_frame++;
     if (!s->gpu_newer) return 1;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s->gl_fbo);
+    sh_framebuffer_one(GL_READ_FRAMEBUFFER, s->gl_fbo);
     if (s->bytes_per_pixel != 2 || !g_read_packed || !read_packed(s)) {
         GLenum format, type;
         target_transfer(s, &format, &type);
@@ -1340,26 +1735,39 @@ void hgl_chain_reattach(host_surface *root) {
         if (s->gl_color || s->gl_fbo) ensure_target(s);
 }
 
+static void present_window(host_surface *front);
+
 int hgl_present(host_surface *front) {
-    host_display_state &d = host_display();
     if (!hgl_target_prepare(front)) return 0;
     if (host_snapshot_due(front) && hgl_target_read(front)) host_snapshot_write(front);
+    // Headless, the copy into the window and the swap (a drawing pass of the driver's, a
+    // sixth of a frame) would show the frame to no one. The frame is still waited for, as
+    // the swap waits: the driver frees what a frame deleted only once it has drawn it, and
+    // unwaited frames held 70 MiB more (a flush alone did not return it).
+    if (!host_video_shows_nothing())
+        present_window(front);
+    else
+        glFinish();
+    g_colors_frame++;
+    hgl_collect_garbage();
+    return 1;
+}
+
+static void present_window(host_surface *front) {
+    host_display_state &d = host_display();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(d.window, &dw, &dh);
     if (dw < 1 || dh < 1) {
         dw = front->width;
         dh = front->height;
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, front->gl_fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
+    sh_framebuffer_one(GL_READ_FRAMEBUFFER, front->gl_fbo);
+    sh_framebuffer_one(GL_DRAW_FRAMEBUFFER, 0);
+    sh_cap(CAP_SCISSOR, false);
     // Target rows run top-down; the window's run bottom-up.
     glBlitFramebuffer(0, 0, front->width, front->height, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
                       (dw == front->width && dh == front->height) ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(d.window);
-    g_colors_frame++;
-    hgl_collect_garbage();
-    return 1;
 }
 
 int hgl_clear(host_surface *t, const host_d3d_rect *rects, uint32_t count, uint32_t flags,
@@ -1378,20 +1786,20 @@ int hgl_clear(host_surface *t, const host_d3d_rect *rects, uint32_t count, uint3
     if (flags & HOST_D3DCLEAR_TARGET) mask |= GL_COLOR_BUFFER_BIT;
     if ((flags & HOST_D3DCLEAR_ZBUFFER) && t->zbuffer) mask |= GL_DEPTH_BUFFER_BIT;
     if (!mask) return 1;
-    glBindFramebuffer(GL_FRAMEBUFFER, t->gl_fbo);
-    glViewport(0, 0, t->width, t->height);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
+    sh_framebuffer(t->gl_fbo);
+    sh_viewport(0, 0, t->width, t->height);
+    sh_alpha_mask(true);
+    sh_depth_mask(true);
     glClearColor(rgba[0], rgba[1], rgba[2], 1.0f);
     glClearDepth(depth);
-    glEnable(GL_SCISSOR_TEST);
+    sh_cap(CAP_SCISSOR, true);
     for (uint32_t i = 0; i < count; i++) {
         int x1 = rects[i].x1 < 0 ? 0 : rects[i].x1;
         int y1 = rects[i].y1 < 0 ? 0 : rects[i].y1;
         int x2 = rects[i].x2 > t->width ? t->width : rects[i].x2;
         int y2 = rects[i].y2 > t->height ? t->height : rects[i].y2;
         if (x1 >= x2 || y1 >= y2) continue;
-        glScissor(x1, y1, x2 - x1, y2 - y1);
+        sh_scissor(x1, y1, x2 - x1, y2 - y1);
         glClear(mask);
     }
     if (mask & GL_COLOR_BUFFER_BIT) t->gpu_newer = 1;
@@ -1416,9 +1824,9 @@ int hgl_blit(host_surface *dest, const host_rect *dr, host_surface *src, const h
     if (!hgl_target_prepare(dest)) return 0;
     if (src->gl_target && !key && src != dest) {
         if (!hgl_target_prepare(src)) return 0;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, src->gl_fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dest->gl_fbo);
-        glDisable(GL_SCISSOR_TEST);
+        sh_framebuffer_one(GL_READ_FRAMEBUFFER, src->gl_fbo);
+        sh_framebuffer_one(GL_DRAW_FRAMEBUFFER, dest->gl_fbo);
+        sh_cap(CAP_SCISSOR, false);
         glBlitFramebuffer(sr->left, sr->top, sr->right, sr->bottom, dr->left, dr->top, dr->right,
                           dr->bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         dest->gpu_newer = 1;
@@ -1449,29 +1857,30 @@ int hgl_blit(host_surface *dest, const host_rect *dr, host_surface *src, const h
     use_program(variant);
     if (force) ensure_raw(src, 1);
     texture_uniforms(src, HOST_D3DTADDRESS_CLAMP, HOST_D3DTADDRESS_CLAMP);
-    glBindFramebuffer(GL_FRAMEBUFFER, dest->gl_fbo);
-    glViewport(0, 0, dest->width, dest->height);
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_DEPTH_CLAMP);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-    glUniform1i(g_prog.kind, 3);
-    glUniform2f(g_prog.target, float(dest->width), float(dest->height));
-    glUniform1i(g_prog.flat, 0);
-    glUniform1i(g_prog.perspective, 1);
-    glUniform1i(g_prog.linear, 0);
-    glUniform1i(g_prog.address_u, HOST_D3DTADDRESS_CLAMP);
-    glUniform1i(g_prog.address_v, HOST_D3DTADDRESS_CLAMP);
-    glUniform1i(g_prog.pow2, 0);
-    glUniform1i(g_prog.key, key);
-    glUniform2ui(g_prog.key_range, color_key->low, color_key->high);
-    glUniform1i(g_prog.tex_blend, HOST_D3DTBLEND_COPY);
-    glUniform1i(g_prog.specular, 0);
-    glUniform1i(g_prog.fog, 0);
-    glUniform1i(g_prog.alpha_func, HOST_D3DCMP_ALWAYS);
+    sh_framebuffer(dest->gl_fbo);
+    sh_viewport(0, 0, dest->width, dest->height);
+    sh_cap(CAP_SCISSOR, false);
+    sh_cap(CAP_DEPTH, false);
+    sh_cap(CAP_DEPTH_CLAMP, false);
+    sh_cap(CAP_CULL, false);
+    sh_cap(CAP_BLEND, false);
+    sh_polygon_mode(GL_FILL);
+    sh_alpha_mask(false);
+    uniform_1i(g_prog.kind, 3);
+    uniform_2f(g_prog.target, float(dest->width), float(dest->height));
+    uniform_1i(g_prog.flat, 0);
+    uniform_1i(g_prog.perspective, 1);
+    uniform_1i(g_prog.linear, 0);
+    uniform_1i(g_prog.address_u, HOST_D3DTADDRESS_CLAMP);
+    uniform_1i(g_prog.address_v, HOST_D3DTADDRESS_CLAMP);
+    uniform_1i(g_prog.pow2, 0);
+    uniform_1i(g_prog.key, key);
+    uniform_2ui(g_prog.key_range, color_key->low, color_key->high);
+    uniform_1i(g_prog.tex_blend, HOST_D3DTBLEND_COPY);
+    uniform_1i(g_prog.specular, 0);
+    uniform_1i(g_prog.fog, 0);
+    uniform_1i(g_prog.alpha_func, HOST_D3DCMP_ALWAYS);
+    note_draw_state(variant, src, dest);
     float u0 = float(sr->left) / float(src->width), u1 = float(sr->right) / float(src->width);
     float v0 = float(sr->top) / float(src->height), v1 = float(sr->bottom) / float(src->height);
     float x0 = float(dr->left), x1 = float(dr->right), y0 = float(dr->top), y1 = float(dr->bottom);
@@ -1536,101 +1945,88 @@ uint32_t hgl_draw(host_d3d_device *dev, uint32_t primitive_type, uint32_t vertex
                        affine,
                        tex ? colors_slotted(tex) : 0};
     use_program(variant);
-    glBindFramebuffer(GL_FRAMEBUFFER, t->gl_fbo);
-    glViewport(0, 0, t->width, t->height);
+    sh_framebuffer(t->gl_fbo);
+    sh_viewport(0, 0, t->width, t->height);
 
     host_viewport_map map;
     host_viewport_mapping(dev->current_viewport, &map);
-    glEnable(GL_SCISSOR_TEST);
+    sh_cap(CAP_SCISSOR, true);
     if (flags & HOST_D3DDP_DONOTCLIP)
-        glScissor(0, 0, t->width, t->height);
+        sh_scissor(0, 0, t->width, t->height);
     else if (vertex_type == HOST_D3DVT_TLVERTEX)
-        glScissor(map.rect_x, map.rect_y, map.rect_w, map.rect_h);
+        sh_scissor(map.rect_x, map.rect_y, map.rect_w, map.rect_h);
     else
-        glScissor(map.clip_x0, map.clip_y0, map.clip_x1 - map.clip_x0, map.clip_y1 - map.clip_y0);
+        sh_scissor(map.clip_x0, map.clip_y0, map.clip_x1 - map.clip_x0, map.clip_y1 - map.clip_y0);
 
-    if (s[HOST_D3DRS_ZENABLE] && t->zbuffer) {
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(compare_func(s[HOST_D3DRS_ZFUNC]));
-        glDepthMask(s[HOST_D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-    } else {
-        glDisable(GL_DEPTH_TEST);
+    const bool depth = s[HOST_D3DRS_ZENABLE] && t->zbuffer;
+    sh_cap(CAP_DEPTH, depth);
+    if (depth) {
+        sh_depth_func(compare_func(s[HOST_D3DRS_ZFUNC]));
+        sh_depth_mask(s[HOST_D3DRS_ZWRITEENABLE] != 0);
     }
-    if (vertex_type == HOST_D3DVT_TLVERTEX)
-        glEnable(GL_DEPTH_CLAMP);
-    else
-        glDisable(GL_DEPTH_CLAMP);
+    sh_cap(CAP_DEPTH_CLAMP, vertex_type == HOST_D3DVT_TLVERTEX);
     // Screen-clockwise triangles are counter-clockwise on the target, whose y runs down.
-    switch (s[HOST_D3DRS_CULLMODE]) {
-    case HOST_D3DCULL_CW:
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_FRONT);
-        break;
-    case HOST_D3DCULL_CCW:
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        break;
-    default:
-        glDisable(GL_CULL_FACE);
-        break;
-    }
+    const uint32_t cull = s[HOST_D3DRS_CULLMODE];
+    sh_cap(CAP_CULL, cull == HOST_D3DCULL_CW || cull == HOST_D3DCULL_CCW);
+    if (cull == HOST_D3DCULL_CW || cull == HOST_D3DCULL_CCW)
+        sh_cull_face(cull == HOST_D3DCULL_CW ? GL_FRONT : GL_BACK);
+    sh_cap(CAP_BLEND, s[HOST_D3DRS_ALPHABLENDENABLE] != 0);
     if (s[HOST_D3DRS_ALPHABLENDENABLE]) {
-        glEnable(GL_BLEND);
         // The two "both" source factors set the destination factor as well.
         uint32_t src = s[HOST_D3DRS_SRCBLEND], dest = s[HOST_D3DRS_DESTBLEND];
         if (src == HOST_D3DBLEND_BOTHSRCALPHA || src == HOST_D3DBLEND_BOTHINVSRCALPHA) dest = src;
-        glBlendFunc(blend_factor(src, true), blend_factor(dest, false));
-    } else {
-        glDisable(GL_BLEND);
+        sh_blend_func(blend_factor(src, true), blend_factor(dest, false));
     }
     uint32_t fill = s[HOST_D3DRS_FILLMODE];
-    glPolygonMode(GL_FRONT_AND_BACK, fill == HOST_D3DFILL_WIREFRAME ? GL_LINE
-                                     : fill == HOST_D3DFILL_POINT   ? GL_POINT
-                                                                    : GL_FILL);
-    if (s[HOST_D3DRS_DITHERENABLE])
-        glEnable(GL_DITHER);
-    else
-        glDisable(GL_DITHER);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    sh_polygon_mode(fill == HOST_D3DFILL_WIREFRAME ? GL_LINE
+                    : fill == HOST_D3DFILL_POINT   ? GL_POINT
+                                                   : GL_FILL);
+    sh_cap(CAP_DITHER, s[HOST_D3DRS_DITHERENABLE] != 0);
+    sh_alpha_mask(false);
 
-    glUniform1i(g_prog.kind, int(vertex_type));
-    glUniform2f(g_prog.target, float(t->width), float(t->height));
-    float_matrix wv, mvp;
-    matrix_multiply(dev->world, dev->view, &wv);
-    matrix_multiply(wv, dev->projection, &mvp);
-    glUniformMatrix4fv(g_prog.mvp, 1, GL_FALSE, &mvp.m[0][0]);
-    glUniform4f(g_prog.vp_map, map.ox, map.oy, map.sx, map.sy);
-    glUniform2f(g_prog.vp_z, map.min_z, map.max_z);
-    float unlit[4];
-    unlit_color(dev, unlit);
-    glUniform4f(g_prog.unlit_color, unlit[0], unlit[1], unlit[2], unlit[3]);
-    glUniform1i(g_prog.flat, s[HOST_D3DRS_SHADEMODE] == HOST_D3DSHADE_FLAT ? 1 : 0);
-    glUniform1i(g_prog.perspective, s[HOST_D3DRS_TEXTUREPERSPECTIVE] ? 1 : 0);
+    uniform_1i(g_prog.kind, int(vertex_type));
+    uniform_2f(g_prog.target, float(t->width), float(t->height));
+    if (vertex_type != HOST_D3DVT_TLVERTEX) {
+        // Transformed vertices use neither the matrices nor the viewport's mapping.
+        float_matrix wv, mvp;
+        matrix_multiply(dev->world, dev->view, &wv);
+        matrix_multiply(wv, dev->projection, &mvp);
+        uniform_matrix(g_prog.mvp, mvp);
+        const float vp_map[4] = {map.ox, map.oy, map.sx, map.sy};
+        uniform_4f(g_prog.vp_map, vp_map);
+        uniform_2f(g_prog.vp_z, map.min_z, map.max_z);
+        float unlit[4];
+        unlit_color(dev, unlit);
+        uniform_4f(g_prog.unlit_color, unlit);
+    }
+    uniform_1i(g_prog.flat, s[HOST_D3DRS_SHADEMODE] == HOST_D3DSHADE_FLAT ? 1 : 0);
+    uniform_1i(g_prog.perspective, s[HOST_D3DRS_TEXTUREPERSPECTIVE] ? 1 : 0);
 
     int slot = 0;
     if (tex) {
         slot = texture_uniforms(tex, address_u, address_v);
         int linear = s[HOST_D3DRS_TEXTUREMAG] == HOST_D3DFILTER_LINEAR;
-        glUniform1i(g_prog.linear, linear);
-        glUniform1i(g_prog.address_u, address_u);
-        glUniform1i(g_prog.address_v, address_v);
-        glUniform1i(g_prog.pow2, sides_pow2(tex));
+        uniform_1i(g_prog.linear, linear);
+        uniform_1i(g_prog.address_u, address_u);
+        uniform_1i(g_prog.address_v, address_v);
+        uniform_1i(g_prog.pow2, sides_pow2(tex));
         int key = s[HOST_D3DRS_COLORKEYENABLE] && tex->has_src_key;
-        glUniform1i(g_prog.key, key);
-        glUniform2ui(g_prog.key_range, tex->src_key.low, tex->src_key.high);
-        glUniform1i(g_prog.tex_blend, int(s[HOST_D3DRS_TEXTUREMAPBLEND]));
+        uniform_1i(g_prog.key, key);
+        uniform_2ui(g_prog.key_range, tex->src_key.low, tex->src_key.high);
+        uniform_1i(g_prog.tex_blend, int(s[HOST_D3DRS_TEXTUREMAPBLEND]));
     } else {
-        glUniform1i(g_prog.tex, 0);
-        glUniform1i(g_prog.key, 0);
+        uniform_1i(g_prog.tex, 0);
+        uniform_1i(g_prog.key, 0);
     }
-    glUniform1i(g_prog.specular, s[HOST_D3DRS_SPECULARENABLE] ? 1 : 0);
-    glUniform1i(g_prog.fog, s[HOST_D3DRS_FOGENABLE] ? 1 : 0);
+    uniform_1i(g_prog.specular, s[HOST_D3DRS_SPECULARENABLE] ? 1 : 0);
+    uniform_1i(g_prog.fog, s[HOST_D3DRS_FOGENABLE] ? 1 : 0);
     float fog[4];
     color_of(s[HOST_D3DRS_FOGCOLOR], fog);
-    glUniform3f(g_prog.fog_color, fog[0], fog[1], fog[2]);
-    glUniform1i(g_prog.alpha_func, int(func));
+    uniform_3f(g_prog.fog_color, fog);
+    uniform_1i(g_prog.alpha_func, int(func));
     uint32_t ref = s[HOST_D3DRS_ALPHAREF];
-    glUniform1f(g_prog.alpha_ref, float(ref > 255 ? 255 : ref));
+    uniform_1f(g_prog.alpha_ref, float(ref > 255 ? 255 : ref));
+    note_draw_state(variant, tex, t);
 
     GLenum mode = primitive_mode(primitive_type);
     bool triangles = primitive_type >= HOST_D3DPT_TRIANGLELIST;

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+#include <unistd.h>
+
 #include "host/host_display_internal.h"
 #include "host/host_run.h"
 #include "host/host_window.h"
@@ -121,10 +124,12 @@ bool copy_direct(const host_surface *front, SDL_Surface *screen) {
     return true;
 }
 
+} // namespace
+
 // A driver that shows nothing (the headless runs) keeps no picture to fill: copying every
 // frame into its window surface would be a copy nobody sees. Those drivers can be asked to
 // save their frames, and then the window surface is what they save.
-bool shows_nothing(void) {
+int host_video_shows_nothing(void) {
     const char *driver = SDL_GetCurrentVideoDriver();
     if (!driver) return false;
     if (!std::strcmp(driver, "dummy"))
@@ -134,15 +139,14 @@ bool shows_nothing(void) {
     return false;
 }
 
+namespace {
+
 int present_memory(host_surface *front) {
     static int reported = 0;
     if (host_snapshot_due(front)) host_snapshot_write(front);
-    if (front->window && host_window_sdl(front->window) && shows_nothing()) return 1;
+    if (front->window && host_window_sdl(front->window) && host_video_shows_nothing()) return 1;
     auto *window = static_cast<SDL_Window *>(host_window_sdl(front->window));
     if (!window) return 0;
-    // SDL would otherwise back the window surface with a texture of its OpenGL renderer.
-    static std::once_flag hint;
-    std::call_once(hint, [] { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); });
     SDL_Surface *screen = SDL_GetWindowSurface(window);
     if (!screen) return report_once(&reported, "no window surface"), 0;
     const host_ddpixelformat &f = front->format;
@@ -227,7 +231,62 @@ void host_snapshot_write(const host_surface *front) {
     if (std::fclose(f) != 0 || !written) snapshot_failed(s, path, written ? errno : error);
 }
 
+namespace {
+
+// HARROWMERE_FRAME_TIMES: each present appends the wall and the process's CPU time since
+// the one before, in milliseconds, so that a run's worst frames can be found, not only its
+// mean, and the resident memory in KiB, so that what grows over a long run shows.
+struct frame_times {
+    std::once_flag from_environment;
+    FILE *file = nullptr;
+    double wall = -1, cpu = -1;
+};
+
+long resident_kib(void) {
+    static const long page_kib = sysconf(_SC_PAGESIZE) / 1024;
+    FILE *f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    long size = 0, resident = 0;
+    const int read = std::fscanf(f, "%ld %ld", &size, &resident);
+    std::fclose(f);
+    return read == 2 ? resident * page_kib : 0;
+}
+
+double clock_ms(clockid_t which) {
+    timespec t{};
+    clock_gettime(which, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+void note_frame_time(void) {
+    static frame_times *times = new frame_times;
+    std::call_once(times->from_environment, [] {
+        const char *path = std::getenv("HARROWMERE_FRAME_TIMES");
+        if (!path || !*path) return;
+        times->file = std::fopen(path, "w");
+        if (!times->file) {
+            char line[400];
+            snprintf(line, sizeof line, "HARROWMERE_FRAME_TIMES: cannot write \"%.256s\": %s\n",
+                     path, std::strerror(errno));
+            host_notice(line);
+        }
+    });
+    if (!times->file) return;
+    const double wall = clock_ms(CLOCK_MONOTONIC), cpu = clock_ms(CLOCK_PROCESS_CPUTIME_ID);
+    if (times->wall >= 0) {
+        std::fprintf(times->file, "%.3f %.3f %ld\n", wall - times->wall, cpu - times->cpu,
+                     resident_kib());
+        std::fflush(times->file);
+    }
+    times->wall = wall;
+    times->cpu = cpu;
+}
+
+} // namespace
+
 int host_present(host_surface *front) {
-    if (front->gl_target) return hgl_on_thread() && hgl_present(front);
-    return present_memory(front);
+    const int shown =
+        front->gl_target ? hgl_on_thread() && hgl_present(front) : present_memory(front);
+    note_frame_time();
+    return shown;
 }

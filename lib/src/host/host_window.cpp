@@ -631,6 +631,10 @@ int host_sdl_video_init(void) {
     if (g_video_up) return 1;
     const char *asked = getenv("SDL_VIDEODRIVER");
     const bool driver_asked = asked && asked[0];
+    // The memory present fills the window surface itself; SDL would otherwise back it with
+    // a texture of an OpenGL renderer of its own, a context current on the thread. SDL
+    // settles that once for every window, at the first window surface anyone asks for.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (!driver_asked && no_display_server()) return no_display();
         char line[256];
