@@ -2,6 +2,7 @@
 // turning, the control lock's owners, the take-off blend and the zoom limits; then the
 // boarding states, the short press and where leaving is allowed.
 #include <cstring>
+#include <vector>
 
 #include "input/pad.h"
 #include "menu/game_state.h"
@@ -128,6 +129,45 @@ TEST_F(ControlTest, ShoulderButtonsTurnTheCamera) {
     EXPECT_NEAR(p->x - p->prev_x, 60, 1);
     EXPECT_NEAR(p->z - p->prev_z, 0, 1);
     EXPECT_EQ(p->direction, 1024);
+}
+
+// The menu button read through the update's pad reading, frame by frame: what the pad
+// holds and newly presses, whether the terrain pass had run to its end and whether a
+// message window is open. Frames paced by the wall clock can fit a whole tap into a frame
+// whose terrain pass lags: it still opens the menu at the next frame of control.
+TEST_F(ControlTest, AMenuTapWhileTheTerrainLagsOpensTheMenuAtTheNextFrameOfControl) {
+    struct pad_frame {
+        uint32_t held, pressed;
+        int terrain_done, message_open;
+    };
+    const uint32_t M = WM_PAD_MENU;
+    struct {
+        const char *what;
+        std::vector<pad_frame> frames;
+        bool opens;
+    } cases[] = {
+        {"a tap in a lagging frame", {{M, M, 0, 0}, {0, 0, 1, 0}}, true},
+        {"a tap over two lagging frames", {{M, M, 0, 0}, {0, 0, 0, 0}, {0, 0, 1, 0}}, true},
+        {"held from a lagging frame on", {{M, M, 0, 0}, {M, 0, 1, 0}}, true},
+        {"held out of a message window", {{M, M, 1, 1}, {M, 0, 1, 0}}, true},
+        {"a tap in a frame of control", {{M, M, 1, 0}}, true},
+        {"a tap while a message is open", {{M, M, 1, 1}, {0, 0, 1, 0}}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        wm_phase = 1;
+        for (const pad_frame &f : c.frames) {
+            pad_set_held_pressed(f.held, f.pressed);
+            wm_control_update(f.terrain_done, f.message_open);
+        }
+        pad_set_held_pressed(0, 0);
+        EXPECT_EQ(wm_phase, c.opens ? 2 : 1);
+        EXPECT_EQ(wm_control_on(), c.opens ? 0 : 1);
+    }
+    wm_phase = 0;
+    wm_lock_control(6);
+    wm_unlock_control(6);
 }
 
 TEST_F(ControlTest, LockOwners) {

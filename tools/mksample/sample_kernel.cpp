@@ -277,12 +277,13 @@ const char *const TECHNIQUE_NAMES[] = {
 };
 
 // By command id, as the battle rules number them (18 changes row, 19 defends, 20 is the
-// limit); 14-16 are no command and get the filler names. Each fits the battle menu's
-// command column (88 pixels at 640x480), so a grid of four columns never overprints;
-// command 7 takes turns with command 8's name.
+// limit); 14-16 are no command: the cost panel beside the spell and summon lists labels its
+// counts with 14 (casts left of a repeated spell) and 15 (casts left on all targets). Each
+// fits the battle menu's command column (88 pixels at 640x480), so a grid of four columns
+// never overprints; command 7 takes turns with command 8's name.
 const char *const COMMAND_NAMES[28] = {
     "",      "Strike", "Spell", "Call",  "Use",   "Pilfer", "Scan",   "Coins",  "Toss",   "Shift",
-    "Focus", "Sway",   "Echo",  "Lore",  nullptr, nullptr,  nullptr,  "Snatch", "Change", "Defend",
+    "Focus", "Sway",   "Echo",  "Lore",  "Cast",  "All",    "Wait",   "Snatch", "Change", "Defend",
     "Limit", "Spells", "Calls", "Items", "Sweep", "Double", "Flurry", "Quad"};
 // By item code, as the menu's item screen uses them: 0-2 restore HP, 3 and 4 MP, 5 both,
 // 6 the whole party's, 7 raises a fallen member.

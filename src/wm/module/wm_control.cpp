@@ -2,6 +2,7 @@
 // at yaw 0 looks) or relative to the camera, turns the camera, and opens the menu.
 #include "wm/module/wm_control.h"
 
+#include "input/pad.h"
 #include "wm/module/wm_actor.h"
 #include "wm/module/wm_camera.h"
 #include "wm/module/wm_module.h"
@@ -13,6 +14,7 @@
 #include "wm/wm_random.h"
 
 uint32_t wm_previous_held;
+uint32_t wm_waiting_presses;
 
 namespace {
 
@@ -67,6 +69,7 @@ int wm_pad_vector(uint32_t held, int32_t s, int32_t *dx, int32_t *dz, int32_t *d
 
 void wm_control_reset(void) {
     wm_previous_held = 0;
+    wm_waiting_presses = 0;
 }
 
 namespace {
@@ -127,7 +130,8 @@ int32_t climb_or_dive(wm_actor *p, bool up, bool down) {
 void wm_player_control(uint32_t held) {
     wm_actor *p = wm_player_actor();
     if (!p) return;
-    const uint32_t pressed = held & ~wm_previous_held;
+    const uint32_t pressed = (held & ~wm_previous_held) | wm_waiting_presses;
+    wm_waiting_presses = 0;
     wm_camera_state &c = wm_camera;
     wm_camera_follow &f = wm_view_follow;
     if (c.mode <= 1 && wm_variant != 3 && (held & (WM_PAD_L1 | WM_PAD_R1))) wm_camera_set_mode(2);
@@ -211,6 +215,14 @@ void wm_player_control(uint32_t held) {
     if (held & (WM_PAD_L1 | WM_PAD_R1 | WM_PAD_LEFT | WM_PAD_RIGHT)) wm_random_byte();
     wm_previous_held = held;
     move_player(p, dx, dz);
+}
+
+void wm_control_update(int terrain_done, int message_open) {
+    if (!wm_player_actor() || !wm_control_on() || message_open) return;
+    if (terrain_done)
+        wm_player_control(pad_held(0xFFFFu));
+    else
+        wm_waiting_presses |= pad_pressed(0xFFFFu);
 }
 
 void wm_player_drift(void) {

@@ -32,6 +32,11 @@ struct wm_actor;
 
 // One frame of player control with the held pad bits.
 void wm_player_control(uint32_t held);
+// The update's pad reading: player control reads the pad once the last terrain pass has run
+// to its end, and not while a message window is open or control is off. A press is new
+// against the last frame of control; one made while the terrain pass lags waits for the
+// next such frame.
+void wm_control_update(int terrain_done, int message_open);
 // A frame without player control: on the currents' kind they still carry the player.
 void wm_player_drift(void);
 // The menu button in play: the flyer asks system function 6; a walker or the rider off
@@ -39,3 +44,7 @@ void wm_player_drift(void);
 void wm_menu_button(const wm_actor *player);
 // The held mask of the last frame of player control.
 extern uint32_t wm_previous_held;
+// Bits newly pressed in frames whose terrain pass had not run to its end: the next frame of
+// control takes them as newly pressed. Frames paced by the wall clock can fit a whole tap
+// into such frames, and the pad's own pressed bits last one frame only.
+extern uint32_t wm_waiting_presses;

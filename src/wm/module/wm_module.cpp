@@ -103,15 +103,11 @@ void install_menu(app_record *app) {
     app_switch_module(&record, app);
 }
 
-// Player control with the camera steps around it: only once the last terrain pass has
-// run to its end, and the pad is not read while a message window is open. With control
-// off the currents still carry the player.
+// Player control with the camera steps around it. With control off the currents still
+// carry the player.
 void control_step(void) {
     wm_camera_height_step();
-    if (wm_player_actor() && wm_control_on() && wm_terrain_pass_done() && !wm_message_open_now())
-        wm_player_control(pad_held(0xFFFFu));
-    else
-        wm_previous_held = pad_held(0xFFFFu);
+    wm_control_update(wm_terrain_pass_done(), wm_message_open_now());
     if (!wm_control_on()) wm_player_drift();
     wm_camera_ease();
 }

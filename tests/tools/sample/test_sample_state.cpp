@@ -174,7 +174,9 @@ TEST(sample_kernel, command_names_follow_the_battle_command_ids) {
         SCOPED_TRACE(r.id);
         EXPECT_EQ(menu.at(size_t(r.id)), r.name);
     }
-    EXPECT_EQ(menu.at(15), "Note 15"); // no command
+    // No commands, but the cost panel's labels.
+    EXPECT_EQ(menu.at(14), "Cast");
+    EXPECT_EQ(menu.at(15), "All");
     // Names looked up as techniques (kind 3, from 128) are techniques, not commands.
     for (const auto &r : rows)
         EXPECT_NE(names.at(size_t(128 + r.id)), r.name) << r.id;
