@@ -67,9 +67,10 @@ TEST_F(SoundData, AStaticEffectOfAnUnknownWaveFormatIsNamed) {
     odd.format[1] = 0xFF;
     write_effects({odd});
     write_music({"a"});
+    const int attached = host_debugger_attached();
     host_set_debugger_attached(0);
     std::string text = capture_debug([&] { EXPECT_EQ(start(), 1); });
-    host_set_debugger_attached(-1);
+    host_set_debugger_attached(attached); // the later cases' captures read debugger lines
     EXPECT_EQ(g_sound.cache[1], nullptr);
     EXPECT_NE(g_sound.cache[2], nullptr);
     EXPECT_EQ(text, std::string(g_sound.audio_dat_path) +

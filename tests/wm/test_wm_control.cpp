@@ -29,6 +29,8 @@ struct ControlTest : ::testing::Test {
         p->x = p->prev_x = 100000;
         p->z = p->prev_z = 100000;
     }
+    // Cases set the second variant: the later ones judge the first.
+    void TearDown() override { wm_variant = 0; }
     void frame(uint32_t held) {
         p->prev_x = p->x;
         p->prev_z = p->z;

@@ -26,7 +26,10 @@ class WorldMapLook : public ::testing::Test {
         wm_actors_reset();
         wm_world_reset();
     }
-    void TearDown() override { wm_view_follow.fog_distance = 5000; }
+    void TearDown() override {
+        wm_view_follow.fog_distance = 5000;
+        wm_variant = 0; // a case rides in the second variant: the later ones judge the first
+    }
 };
 
 TEST_F(WorldMapLook, TheBandScrollsWithTheCameraAndComesBack) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "wm/draw/wm_draw.h"
+#include "wm/module/wm_module.h"
 #include "wm/terrain/wm_block.h"
 #include "wm/terrain/wm_ground.h"
 #include "wm/terrain/wm_pass.h"
@@ -140,6 +141,7 @@ TEST(WorldMapGround, TheGroundQueryTakesTheNearestTriangleAndKeepsACache) {
     wm_float_vertex f[6];
     wm_block_float_vertices(&b, f);
     wm_walk = {};
+    wm_variant = 0; // the second variant takes the lowest always: a case before may leave it
     int32_t h = 450;
     const wm_block_triangle *t = nullptr;
     EXPECT_EQ(wm_find_ground(&b, f, 100, 100, nullptr, &h, &t, nullptr, 0), 1);

@@ -60,6 +60,11 @@ inline void wm_fixed_view(int32_t x, int32_t y, int32_t z, int32_t yaw, int32_t 
 
 class wm_data_test : public data_root_test {
   protected:
+    // A module run may end in the second variant: the cases after judge the first.
+    void TearDown() override {
+        wm_variant = 0;
+        data_root_test::TearDown();
+    }
     // Puts the members into the world-map archive and opens it.
     void open_archive(const std::vector<lgp_writer_file> &files) {
         put_archive("world_us.lgp", files);

@@ -167,6 +167,13 @@ void debug_forget_refusal(void) {
     if (g_last_refusal) g_last_refusal->clear();
 }
 
+// No caller in the program, which is one run: the test programs play many in one process.
+void debug_forget_refused_files(void) {
+    std::lock_guard<std::mutex> lock(g_refusal_lock);
+    if (g_refused) g_refused->clear();
+    if (g_last_refusal) g_last_refusal->clear();
+}
+
 void debug_print(const char *text) {
     if (text && t_data_file && (strstr(text, "ERROR") || strstr(text, "refused")))
         debug_refusal(t_data_file, text);

@@ -53,6 +53,9 @@ const char *debug_archive_entry_of(const char *path);
 void debug_last_refusal(char *text, size_t size);
 // Forgets the last refusal line, before a load whose failure should give its own reason.
 void debug_forget_refusal(void);
+// Forgets which files were named on standard error, as at the start of a run: only a
+// harness that plays several runs in one process calls it.
+void debug_forget_refused_files(void);
 
 // The file that named the one being read (null: none), for a file that proves missing;
 // returns the one set before.

@@ -123,10 +123,12 @@ int app_create_window(void *instance, app_record *app) {
     }
 
     // Only the Direct3D back end draws with OpenGL; the software rasteriser's window takes
-    // none, so that its GL library is never loaded.
+    // none, so that its GL library is never loaded. The choice is this window's alone:
+    // the next window made takes OpenGL again.
     host_set_window_gl(app->driver_kind == 0);
     host_window window = host_create_window(EX_STYLE_APP_WINDOW, class_name, app->window_title,
                                             style, INT_MIN, INT_MIN, width, height);
+    host_set_window_gl(1);
     if (!app->show_cursor) host_show_cursor(0);
     app->window = window;
     if (!window) return 0;

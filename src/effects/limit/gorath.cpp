@@ -8,6 +8,7 @@
 #include "battle/fx/fx_target.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/targeting.h"
+#include "battle/fx/task_pool.h"
 #include "bytes/bytes.h"
 #include "dbg/dbg.h"
 #include "effects/frame/fx_frame.h"
@@ -90,7 +91,6 @@ psx_svector block_vertex(int32_t i) {
 // ---- the module's records
 uint32_t gorath_targets;
 int32_t gorath_actor;
-int32_t gorath_running; // an effect of the first entry is under way
 int16_t gorath_viewport[4];
 psx_svector gorath_deltas[GORATH_VERTICES];
 psx_svector gorath_saved_positions[10];
@@ -357,7 +357,6 @@ void finish(bool restore) {
                 if (!(gorath_saved_flags[i] & LIFTED)) a->draw_flags &= ~LIFTED;
             }
     gorath_flags |= GORATH_RELEASE | GORATH_DONE | GORATH_RISEN;
-    gorath_running = 0;
     effect_busy = 0;
     free_layers();
     stage_fade_level = 0;
@@ -558,18 +557,27 @@ void fx_gorath_setup(int32_t) {
     gorath_start_camera(int16_t(gorath_actor));
 }
 
-void fx_gorath_wait(int32_t) {
-    task_slot &s = fx_running_slot();
-    // A waiter of the second entry with no effect to join would wait for ever.
-    if ((gorath_flags & uint32_t(slot_data<wait_data>(s).bit)) || !gorath_running) fx_end(s);
-}
-
 void fx_gorath_hold(int32_t) {
     task_slot &s = fx_running_slot(FX_SEQUENCE_POOL);
     if (gorath_flags & GORATH_RELEASE) {
         s.word0 = -1;
         s.word1 = -1;
     }
+}
+
+// An effect of the first entry is under way while its hold lives: a flag of its own would
+// outlive pools emptied under a play cut short.
+bool first_entry_running(void) {
+    for (int32_t i = 0; i < SEQUENCE_TASK_SLOTS; i++)
+        if (sequence_tasks.routine[i] == fx_gorath_hold && sequence_tasks.slot[i].word0 != -1)
+            return true;
+    return false;
+}
+
+void fx_gorath_wait(int32_t) {
+    task_slot &s = fx_running_slot();
+    // A waiter of the second entry with no effect to join would wait for ever.
+    if ((gorath_flags & uint32_t(slot_data<wait_data>(s).bit)) || !first_entry_running()) fx_end(s);
 }
 
 void add_waiter(int16_t bit) {
@@ -682,7 +690,6 @@ void begin_fx_gorath(uint16_t targets, int32_t actor) {
     gorath_targets = targets;
     gorath_actor = actor;
     gorath_flags = 0;
-    gorath_running = 1;
     add_waiter(GORATH_RISEN);
     if (!fx_add_task(fx_gorath_setup)) {
         debug_printf("EFFECT: GORATH NOT STARTED, STRUCK AT ONCE \n");

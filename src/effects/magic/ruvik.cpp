@@ -273,6 +273,8 @@ void ruvik_nearest_winds(const psx_svector &p, int32_t *nearest, int32_t *second
 }
 
 void load_fx_ruvik(void) {
+    // The fade is 0 at load: a cast cut short must not darken the next one's first frames.
+    ruvik_fade = 0;
     fx_load_module(&ruvik_handle, "blue/ruvik");
 }
 

@@ -345,6 +345,10 @@ void fx_gorven_smoke_burst(int32_t) {
 }
 
 void load_fx_gorven(void) {
+    // -1 at load: a play cut short before its end gave the floor grabs back claims nothing
+    // now, and the snapshot claims its layers afresh.
+    for (int32_t &layer : gorven.layers)
+        layer = -1;
     fx_load_module(&gorven.set, "SUMMON/GORVEN");
 }
 

@@ -681,6 +681,9 @@ void begin_fx_oxu(uint16_t targets, int32_t actor) {
 } // namespace
 
 void load_fx_oxu(void) {
+    // -1 at load: a play cut short before the haze gave its grabs back claims nothing now.
+    for (int32_t &layer : oxu_layers)
+        layer = -1;
     fx_load_module(&oxu_set, "SUMMON/OXU");
 }
 

@@ -47,6 +47,12 @@ class EventRing : public testing::Test {
         fx_played.damage_list = g_list;
         fx_world.pause_shown = &g_pause;
     }
+    // The played record and the hooks point at this file's tables: the next case's own.
+    void TearDown() override {
+        reset_task_pools();
+        fx_played_reset();
+        fx_world_reset();
+    }
 };
 
 TEST_F(EventRing, EventsComeOutInOrderAndAnEmptyRingGivesTheLastRecordRead) {

@@ -10,6 +10,7 @@
 #include "battle/models/battle_model.h"
 #include "battle/models/battle_paths.h"
 #include "battle/models/stage_model.h"
+#include "dbg/dbg.h"
 #include "file/lgp.h"
 #include "graphics/dx_rend.h"
 #include "host/host_file.h"
@@ -31,6 +32,8 @@ class sample_models_test : public testing::Test {
         ASSERT_EQ(lgp_open("/kv3/data/battle/bdemo.lgp", 2), 1);
         app = std::make_unique<model_app>();
         set_battle_data_dir("/kv3/data/BATTLE");
+        // Each file is named once a run: a case before this one may have named these.
+        debug_forget_refused_files();
     }
     void TearDown() override {
         set_battle_data_dir(nullptr);

@@ -228,6 +228,20 @@ TEST_F(Gorath, TheSecondEntryAloneEndsItsWaiterAtOnceAndDrawsNothing) {
     EXPECT_TRUE(r.log.hits.empty());
 }
 
+// A first entry's play cut short (its pools emptied at the battle's end) leaves no effect
+// for a later second entry to join.
+TEST_F(Gorath, AfterAPlayCutShortTheSecondEntryAloneStillEndsAtOnce) {
+    give_data();
+    start_fx_gorath(0x10, 0);
+    play(GROUND + 1);
+    restart();
+    give_data();
+    EXPECT_EQ(start_fx_gorath_2(0x10, 0), 0);
+    const result r = play(5);
+    EXPECT_EQ(r.end, 0);
+    EXPECT_EQ(effect_tasks.live + sequence_tasks.live, 0);
+}
+
 TEST_F(Gorath, JoinedWithTheActorsOwnBitItSkipsTheSlideTheFlyersAndTheSecondStrike) {
     give_data();
     start_fx_gorath(0x10, 0);

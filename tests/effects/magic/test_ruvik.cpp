@@ -60,6 +60,22 @@ TEST_F(Ruvik, EveryTargetIsStruckWhileTheStageSinksToBlack) {
     }
 }
 
+// A cast cut short in the dark leaves the next cast's first frames undarkened.
+TEST_F(Ruvik, ACastCutShortLeavesTheNextOneStartingLit) {
+    give_data();
+    start_fx_ruvik(0x10, 0);
+    rock_log::frames r;
+    rock_log::run(40, &r);
+    ASSERT_EQ(r.log.stage[39], 3876);
+    restart();
+    give_data();
+    start_fx_ruvik(0x10, 0);
+    rock_log::frames again;
+    rock_log::run(14, &again);
+    for (int f = 0; f < 14; f++)
+        EXPECT_EQ(again.log.stage[size_t(f)], 0) << f;
+}
+
 TEST_F(Ruvik, EachEmberIsDrawnForItsLifeAsADotAndAStreak) {
     give_data();
     start_fx_ruvik(0x70, 0);

@@ -187,6 +187,20 @@ TEST_F(Gorven, TheSecondGrabClaimsOnlyLayersNotHeld) {
     EXPECT_EQ(freed, (std::vector<int>{0, 1, 2, 3}));
 }
 
+// A play cut short while it holds the floor grabs leaves the next play claiming afresh.
+TEST_F(Gorven, APlayCutShortLeavesTheNextOneItsFourClaims) {
+    fx_world.capture_floor = fake_capture;
+    start_fx_gorven(0x10, 0);
+    run_log r;
+    play(5, &r);
+    ASSERT_EQ(g_claims.size(), 4u);
+    restart();
+    fx_world.capture_floor = fake_capture;
+    start_fx_gorven(0x10, 0);
+    play(5, &r);
+    EXPECT_EQ(g_claims.size(), 4u) << "claimed again, not taken as held";
+}
+
 TEST_F(Gorven, WithoutAStageNoLayerIsClaimedAndTheEffectStillPlays) {
     fx_world.capture_floor = [](const fx_floor_capture *) { return -1; };
     start_fx_gorven(0x70, 0);

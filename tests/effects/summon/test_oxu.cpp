@@ -258,6 +258,20 @@ TEST_F(Oxu, TheHeatHazeGrabsThreePicturesAndGivesThemBack) {
 }
 
 // The smoke comes from bone 5 of the creature; a creature of three bones gives its first.
+// A play cut short while the haze holds its grabs leaves the next play holding none.
+TEST_F(Oxu, APlayCutShortInTheHazeLeavesTheNextOneNoGrabs) {
+    give_data();
+    start_fx_oxu(0x10, 0);
+    run_log r;
+    play(199, &r);
+    ASSERT_EQ(oxu_layers[0], 0);
+    restart();
+    give_data();
+    start_fx_oxu(0x10, 0);
+    for (int32_t l : oxu_layers)
+        EXPECT_EQ(l, -1);
+}
+
 TEST_F(Oxu, SmokeFromACreatureWithTooFewBonesComesFromItsFirstBone) {
     give_data();
     fx_actors[3].joint_count = 3;

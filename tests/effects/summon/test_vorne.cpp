@@ -235,6 +235,9 @@ TEST_F(Vorne, APauseFreezesTheFireballsAndTheirTrail) {
 // The shells turn 64 a frame for 30 frames and nothing resets them: a second play goes on
 // from the first's turn.
 TEST_F(Vorne, TheBombShellsKeepTheirTurnBetweenPlays) {
+    // Square, as at program start: the turns of earlier cases' plays drift from square.
+    for (psx_matrix &m : vorne.bombs)
+        m = {{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, {0, 0, VORNE_BLAST_Z}};
     const psx_matrix before = vorne.bombs[0];
     start_fx_vorne(0x10, 0);
     run_log r;

@@ -53,6 +53,7 @@ class enemy_pointers : public menu_fixture {
     void TearDown() override {
         b3d = saved_scene;
         scene_state = 0;
+        cursor_hidden = cursor_suppressed = 0; // a hidden cursor refuses every later target
         targetable_mask = 0;
         gs_set_party_flag(0);
         for (prim_batch *&b : set)

@@ -237,7 +237,12 @@ void begin(int32_t scale) {
     psx_set_layers_enabled(1);
     reset_task_pools();
     battle_running = 1;
+    // As a battle's start does: what the last case's effects left in the words they write.
     stage_fade_level = 0;
+    stage_hide_flags = 0;
+    camera_shake = camera_shake_z = 0;
+    effect_busy = 0;
+    cursor_hidden = 0;
 }
 
 void end(void) {
