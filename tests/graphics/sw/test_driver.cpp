@@ -203,4 +203,30 @@ TEST_F(Driver, PresentCopiesTheViewportOrTheDirtyRectangles) {
     EXPECT_EQ(back_pixels[size_t(11 * 64 + 11)], 0x9999);
 }
 
+// A clear fills the back surface's rectangle too; what is put on the back surface after it
+// (a movie frame) stays where the frame is still the clear pixel, and the frame's own
+// pixels go over it. Without a clear since the last present the copy is whole.
+TEST_F(Driver, AFrameBlittedOnTheBackSurfaceAfterTheClearShowsThroughTheClearedFrame) {
+    back_pixels.assign(64 * 32, 0x2222);
+    app->driver_table->lock_surface = fake_lock;
+    app->driver_table->unlock_surface = fake_unlock;
+    const float color[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    sw_set_clear_color(color, app);
+    gfx_set_viewport(0, 0, 8, 4, app);
+    sw_clear(1, 1, 1, app);
+    EXPECT_EQ(back_pixels[size_t(2 * 64 + 3)], 0xF800) << "the back surface is cleared too";
+    EXPECT_EQ(back_pixels[size_t(5 * 64 + 3)], 0x2222) << "outside the viewport it is not";
+    for (int x = 0; x < 8; x++)
+        back_pixels[size_t(1 * 64 + x)] = 0x0F0F; // the movie's row
+    set_pixel(2, 1, 0x7777);                      // a model drawn over it
+    sw_present(app);
+    for (int x = 0; x < 8; x++)
+        EXPECT_EQ(back_pixels[size_t(1 * 64 + x)], x == 2 ? 0x7777 : 0x0F0F) << x;
+    EXPECT_EQ(back_pixels[size_t(2 * 64 + 3)], 0xF800);
+    // The next present without a clear copies the frame whole.
+    back_pixels[size_t(1 * 64 + 5)] = 0x0F0F;
+    sw_present(app);
+    EXPECT_EQ(back_pixels[size_t(1 * 64 + 5)], 0xF800);
+}
+
 } // namespace

@@ -272,6 +272,44 @@ void fill(uint32_t pixel, int32_t bpp, const rect &r, uint8_t *pixels, int32_t p
 // Colour-fill blits say so in their flags; the fill is queued.
 const uint32_t DDBLT_ASYNC = 0x200;
 
+// The rectangle of the back surface filled with the clear pixel: by a colour-fill blit when
+// the device has one, else through a lock. 1 when it was filled.
+int clear_back(const rect &r, uint32_t pixel, app_record *app) {
+    driver_table *table = app->driver_table;
+    const auto *caps = static_cast<const host_ddcaps *>(app->hw_dd_caps);
+    auto *back = static_cast<host_surface *>(app_dd_object(1));
+    if (caps && (caps->caps & HOST_DDCAPS_BLTCOLORFILL) && back) {
+        host_blt_fx fx;
+        memset(&fx, 0, sizeof fx);
+        fx.size = 100;
+        fx.fill_color = pixel;
+        host_rect dest = {r.x, r.y, r.x + r.w, r.y + r.h};
+        if (dx_check(host_surface_blt(back, &dest, nullptr, nullptr,
+                                      HOST_DDBLT_COLORFILL | DDBLT_ASYNC, &fx),
+                     SRC, __LINE__) != 0)
+            return 1;
+    }
+    if (!table || !table->lock_surface) return 0;
+    host_surface_desc *d = table->lock_surface(1);
+    if (!d) return 0;
+    const int32_t bpp = app->display_format.bytes_per_pixel;
+    fill(pixel, bpp, clipped(r, int32_t(d->width), int32_t(d->height)),
+         static_cast<uint8_t *>(d->surface), d->pitch);
+    if (table->unlock_surface) table->unlock_surface(1);
+    return 1;
+}
+
+// One row of the frame onto the back surface, leaving the back's pixel wherever the frame
+// holds the clear pixel.
+template <typename T> void copy_over_cleared(const uint8_t *from, uint8_t *to, int32_t n, T clear) {
+    for (int32_t i = 0; i < n; i++) {
+        T v;
+        memcpy(&v, from + sizeof(T) * size_t(i), sizeof v);
+        if (v != clear) memcpy(to + sizeof(T) * size_t(i), &v, sizeof v);
+    }
+}
+
+
 } // namespace
 
 void sw_clear(int color, int depth, int viewport, app_record *app) {
@@ -287,28 +325,16 @@ void sw_clear(int color, int depth, int viewport, app_record *app) {
     if (color) {
         if (s->config.separate_buffer) {
             fill(pixel, s->config.bytes_per_pixel, r, s->frame, s->pitch);
+            // The back surface is cleared as well, so that a frame blitted onto it before the
+            // present (a field movie's) is not lost under the frame's copy.
+            if (r.w > 0 && r.h > 0 && clear_back(r, pixel, app)) {
+                s->back_cleared = 1;
+                s->back_cleared_x = r.x, s->back_cleared_y = r.y;
+                s->back_cleared_w = r.w, s->back_cleared_h = r.h;
+                s->back_cleared_pixel = pixel;
+            }
         } else if (r.w > 0 && r.h > 0) {
-            const auto *caps = static_cast<const host_ddcaps *>(app->hw_dd_caps);
-            bool done = false;
-            auto *back = static_cast<host_surface *>(app_dd_object(1));
-            if (caps && (caps->caps & HOST_DDCAPS_BLTCOLORFILL) && back) {
-                host_blt_fx fx;
-                memset(&fx, 0, sizeof fx);
-                fx.size = 100;
-                fx.fill_color = pixel;
-                host_rect dest = {r.x, r.y, r.x + r.w, r.y + r.h};
-                done = dx_check(host_surface_blt(back, &dest, nullptr, nullptr,
-                                                 HOST_DDBLT_COLORFILL | DDBLT_ASYNC, &fx),
-                                SRC, __LINE__) != 0;
-            }
-            if (!done && table && table->lock_surface) {
-                if (host_surface_desc *d = table->lock_surface(1)) {
-                    const int32_t bpp = app->display_format.bytes_per_pixel;
-                    fill(pixel, bpp, clipped(r, int32_t(d->width), int32_t(d->height)),
-                         static_cast<uint8_t *>(d->surface), d->pitch);
-                    if (table->unlock_surface) table->unlock_surface(1);
-                }
-            }
+            clear_back(r, pixel, app);
         }
     }
     if (depth) z_buffer_clear(r.x, r.y, r.w, r.h, s->zbuf);
@@ -355,13 +381,27 @@ void sw_present(app_record *app) {
                 s->config.width < int32_t(d->width) ? s->config.width : int32_t(d->width);
             const int32_t h =
                 s->config.height < int32_t(d->height) ? s->config.height : int32_t(d->height);
+            const rect cleared = {s->back_cleared_x, s->back_cleared_y, s->back_cleared_w,
+                                  s->back_cleared_h};
             auto copy = [&](rect r) {
                 r = clipped(r, w, h);
                 if (r.w < 1 || r.h < 1 || !back) return;
                 const int32_t row = r.w * bpp;
-                pix_copy_rect(row, r.h, s->pitch - row, back_pitch - row,
-                              s->frame + int64_t(r.y) * s->pitch + int64_t(r.x) * bpp,
-                              back + int64_t(r.y) * back_pitch + int64_t(r.x) * bpp);
+                const bool inside = s->back_cleared && r.x >= cleared.x && r.y >= cleared.y &&
+                                    r.x + r.w <= cleared.x + cleared.w &&
+                                    r.y + r.h <= cleared.y + cleared.h;
+                const uint8_t *from = s->frame + int64_t(r.y) * s->pitch + int64_t(r.x) * bpp;
+                uint8_t *to = back + int64_t(r.y) * back_pitch + int64_t(r.x) * bpp;
+                if (!inside || (bpp != 2 && bpp != 4)) {
+                    pix_copy_rect(row, r.h, s->pitch - row, back_pitch - row, from, to);
+                    return;
+                }
+                for (int32_t y = 0; y < r.h; y++, from += s->pitch, to += back_pitch) {
+                    if (bpp == 2)
+                        copy_over_cleared(from, to, r.w, uint16_t(s->back_cleared_pixel));
+                    else
+                        copy_over_cleared(from, to, r.w, s->back_cleared_pixel);
+                }
             };
             if (s->dirty_mode) {
                 for (const app_dirty_rect &d2 : app->dirty_rects)
@@ -372,6 +412,7 @@ void sw_present(app_record *app) {
             if (table->unlock_surface) table->unlock_surface(1);
         }
     }
+    if (s) s->back_cleared = 0;
     dx_flip(app);
 }
 

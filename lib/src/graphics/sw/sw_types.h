@@ -265,6 +265,12 @@ struct sw_state {
     int32_t in_scene;
     int32_t scene_locked;
     int32_t dirty_mode;
+    // With a frame of its own: the rectangle of the back surface that the last colour clear
+    // filled too, until the present. What is put straight on the back surface there in the
+    // meantime (a movie frame) shows where the frame is still the clear pixel.
+    int32_t back_cleared;
+    int32_t back_cleared_x, back_cleared_y, back_cleared_w, back_cleared_h;
+    uint32_t back_cleared_pixel;
     // A page of 256 screen pixels for palettes whose page would run past their table.
     uint32_t page_pixels[256];
     uint32_t page_half[256];
