@@ -16,6 +16,7 @@
 #include "battle/fx/fx_sound.h"
 #include "battle/fx/fx_world.h"
 #include "battle/fx/harness/fx_harness.h"
+#include "sound/sound.h"
 #include "battle/fx/task_pool.h"
 #include "graphics/render.h"
 #include "host/host_rand.h"
@@ -67,7 +68,8 @@ inline void begin(std::vector<frame_actor> *sounds) {
 }
 
 inline void end() {
-    effect_sound_out = nullptr;
+    effect_sound_out = sound_play_multi; // the player's own, as the next case expects
+    fx_world.play_sound = g_actor_sound;
     g_sounds = nullptr;
     fx_harness::end();
 }

@@ -3,6 +3,8 @@
 // as its own target, and every beam drawn with its tapered tip.
 #include <gtest/gtest.h>
 
+#include "sound/sound.h"
+
 #include <string>
 #include <vector>
 
@@ -42,7 +44,7 @@ class Reazer : public testing::Test {
         }
     }
     void TearDown() override {
-        effect_sound_out = nullptr;
+        effect_sound_out = sound_play_multi;
         fx_harness::end();
     }
     reazer_run run(uint16_t mask, int actor, unsigned seed) {
